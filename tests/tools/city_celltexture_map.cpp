@@ -1,0 +1,296 @@
+// celltexture_map: draws or prints a 2D cell texture over a window of
+// lattice points.
+//
+//   celltexture_map CELL OUT.ppm X0 Y0 W H [options]
+//       writes a PPM of two panels side by side, P x P pixels per lattice
+//       point, y upward: the level (grey from 0 black to 2 white, negative
+//       levels blue) and the code (its FPROCCOLOR colour, with a fixed
+//       16-entry colour cycle for codes 0..15).
+//   celltexture_map --values CELL X0 Y0 W H [options]
+//       prints a line "perm" with the 1024 permutation entries, then one line
+//       "x y level code" per point, x fastest, in round-trip precision. The
+//       pyramid form prints "x y px py pz pw" (the four doubles it writes).
+//   celltexture_map --list
+//       prints each cell's name and form.
+//
+// Options: --pixels P (default 4), --identity (perm[i] = i) or --seed N
+// (SetRndTempTables seed; default 0, the library's fixed default), --code C
+// (each point's code starts at C; default 0), --stride S (lattice step
+// between points; default 1), --param V (the seed argument of the maze form;
+// default 0), --count N (the pyramid form's count; default 16). A pyramid
+// point is sampled at (x + 0.5, y + 0.5).
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "celltextures/catalog2d.h"
+#include "noise/mazecolor.h"
+#include "noise/tables.h"
+
+namespace {
+
+struct Options
+{
+  const kvcell::CellEntry* cell = nullptr;
+  int32_t x0 = 0, y0 = 0, width = 0, height = 0;
+  int32_t pixels = 4, stride = 1, count = 16;
+  int32_t seed = 0;
+  bool identity = false;
+  int16_t code = 0;
+  double param = 0.0;
+};
+
+// The result at one lattice point.
+struct Sample
+{
+  double level = 0.0;
+  int16_t code = 0;
+  dvector4d point;  // the pyramid form's four doubles
+};
+
+int usage()
+{
+  std::fprintf(stderr,
+               "usage: celltexture_map CELL OUT.ppm X0 Y0 W H [--pixels P] [--identity | --seed N]"
+               " [--code C] [--stride S] [--param V] [--count N]\n"
+               "       celltexture_map --values CELL X0 Y0 W H [options]\n"
+               "       celltexture_map --list\n");
+  return 2;
+}
+
+bool parseLong(const char* s, long lo, long hi, long& out)
+{
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s, &end, 10);
+  if (errno != 0 || end == s || *end != '\0' || v < lo || v > hi)
+    return false;
+  out = v;
+  return true;
+}
+
+bool parseInt(const char* s, long lo, long hi, int32_t& out)
+{
+  long v;
+  if (!parseLong(s, lo, hi, v))
+    return false;
+  out = int32_t(v);
+  return true;
+}
+
+// Parses CELL X0 Y0 W H and the options from argv[first].
+bool parseArgs(int argc, char** argv, int first, Options& o)
+{
+  if (argc - first < 5)
+    return false;
+  o.cell = kvcell::findCell2D(argv[first]);
+  if (!o.cell) {
+    std::fprintf(stderr, "celltexture_map: unknown cell %s\n", argv[first]);
+    return false;
+  }
+  if (!parseInt(argv[first + 1], INT32_MIN, INT32_MAX, o.x0) ||
+      !parseInt(argv[first + 2], INT32_MIN, INT32_MAX, o.y0) ||
+      !parseInt(argv[first + 3], 1, 4096, o.width) || !parseInt(argv[first + 4], 1, 4096, o.height))
+    return false;
+  for (int i = first + 5; i < argc; i++) {
+    const char* a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    int32_t code;
+    bool ok = true;
+    if (std::strcmp(a, "--identity") == 0) {
+      o.identity = true;
+      continue;
+    }
+    if (!v)
+      return false;
+    if (std::strcmp(a, "--pixels") == 0) {
+      ok = parseInt(v, 1, 64, o.pixels);
+    } else if (std::strcmp(a, "--seed") == 0) {
+      ok = parseInt(v, INT16_MIN, INT16_MAX, o.seed);
+    } else if (std::strcmp(a, "--code") == 0) {
+      ok = parseInt(v, INT16_MIN, INT16_MAX, code);
+      o.code = int16_t(code);
+    } else if (std::strcmp(a, "--stride") == 0) {
+      ok = parseInt(v, 1, 1 << 20, o.stride);
+    } else if (std::strcmp(a, "--count") == 0) {
+      ok = parseInt(v, INT32_MIN, INT32_MAX, o.count);
+    } else if (std::strcmp(a, "--param") == 0) {
+      char* end = nullptr;
+      o.param = std::strtod(v, &end);
+      ok = end != v && *end == '\0';
+    } else {
+      ok = false;
+    }
+    if (!ok)
+      return false;
+    i++;
+  }
+  return true;
+}
+
+std::unique_ptr<KVtables> makeTables(const Options& o)
+{
+  auto t = std::make_unique<KVtables>();
+  SetRndTempTables(t.get(), short(o.seed));
+  if (o.identity) {
+    for (int32_t i = 0; i < 1024; i++)
+      t->perm[i] = i;
+    arb_compRndVecTable(t.get());
+  }
+  return t;
+}
+
+// Lattice coordinate i steps from the origin, wrapping like the cells do.
+int32_t latticeAt(int32_t origin, int32_t i, int32_t stride)
+{
+  return int32_t(uint32_t(origin) + uint32_t(i) * uint32_t(stride));
+}
+
+Sample sampleAt(const KVtables* t, const Options& o, int32_t x, int32_t y)
+{
+  Sample s;
+  s.code = o.code;
+  const kvcell::CellEntry& c = *o.cell;
+  switch (c.form) {
+    case kvcell::Form::Cell:
+      s.level = c.cell(t, x, y, &s.code);
+      break;
+    case kvcell::Form::Maze:
+      s.level = c.maze(t, x, y, o.param, &s.code);
+      break;
+    case kvcell::Form::Level:
+      s.level = c.level(t, x, y);
+      break;
+    case kvcell::Form::Flag:
+      s.level = c.flag(t, x, y);
+      break;
+    case kvcell::Form::Pyramid:
+      s.point = {double(x) + 0.5, double(y) + 0.5, 0.0, 0.0};
+      c.pyramid(t, x, y, o.count, &s.point);
+      s.level = s.point.w;
+      break;
+  }
+  return s;
+}
+
+int printValues(const KVtables* t, const Options& o)
+{
+  std::printf("perm");
+  for (int i = 0; i < 1024; i++)
+    std::printf(" %d", t->perm[i]);
+  std::printf("\n");
+  for (int32_t j = 0; j < o.height; j++) {
+    for (int32_t i = 0; i < o.width; i++) {
+      const int32_t x = latticeAt(o.x0, i, o.stride), y = latticeAt(o.y0, j, o.stride);
+      const Sample s = sampleAt(t, o, x, y);
+      if (o.cell->form == kvcell::Form::Pyramid)
+        std::printf("%d %d %.17g %.17g %.17g %.17g\n", x, y, s.point.x, s.point.y, s.point.z,
+                    s.point.w);
+      else
+        std::printf("%d %d %.17g %d\n", x, y, s.level, int(s.code));
+    }
+  }
+  return 0;
+}
+
+uint8_t channel(double v)
+{
+  return v <= 0.0 ? 0 : v >= 255.0 ? 255 : uint8_t(v);
+}
+
+void levelColor(double level, uint8_t rgb[3])
+{
+  if (level < 0.0) {
+    rgb[0] = rgb[1] = 0;
+    rgb[2] = channel(96.0 - 159.0 * (level < -1.0 ? -1.0 : level));
+    return;
+  }
+  rgb[0] = rgb[1] = rgb[2] = channel(level * 127.5);
+}
+
+// A fixed cycle of 16 well-separated colours for codes 0..15.
+constexpr floatcolor kCycle[16] = {
+    {230, 25, 75},  {60, 180, 75},   {255, 225, 25}, {0, 130, 200},
+    {245, 130, 48}, {145, 30, 180},  {70, 240, 240}, {240, 50, 230},
+    {210, 245, 60}, {250, 190, 212}, {0, 128, 128},  {220, 190, 255},
+    {170, 110, 40}, {255, 250, 200}, {128, 0, 0},    {170, 255, 195},
+};
+
+void codeColor(int16_t code, uint8_t rgb[3])
+{
+  floatcolor c;
+  const double shade = 0.5;
+  FPROCCOLOR(&c, kCycle, code, &shade);
+  rgb[0] = channel(c.red);
+  rgb[1] = channel(c.green);
+  rgb[2] = channel(c.blue);
+}
+
+int drawMap(const KVtables* t, const Options& o, const char* path)
+{
+  constexpr int32_t kGap = 8;
+  const int32_t p = o.pixels;
+  const int32_t panel = o.width * p, w = 2 * panel + kGap, h = o.height * p;
+  std::vector<uint8_t> image(size_t(w) * size_t(h) * 3, 64);
+  for (int32_t j = 0; j < o.height; j++) {
+    for (int32_t i = 0; i < o.width; i++) {
+      const Sample s = sampleAt(t, o, latticeAt(o.x0, i, o.stride), latticeAt(o.y0, j, o.stride));
+      uint8_t level[3], code[3];
+      levelColor(s.level, level);
+      codeColor(s.code, code);
+      const int32_t row0 = (o.height - 1 - j) * p;  // y upward
+      for (int32_t dy = 0; dy < p; dy++) {
+        for (int32_t dx = 0; dx < p; dx++) {
+          uint8_t* a = &image[(size_t(row0 + dy) * size_t(w) + size_t(i * p + dx)) * 3];
+          uint8_t* b = a + size_t(panel + kGap) * 3;
+          std::memcpy(a, level, 3);
+          std::memcpy(b, code, 3);
+        }
+      }
+    }
+  }
+  FILE* f = std::fopen(path, "wb");
+  if (!f) {
+    std::fprintf(stderr, "celltexture_map: cannot write %s\n", path);
+    return 1;
+  }
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  const bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  if (std::fclose(f) != 0 || !ok) {
+    std::fprintf(stderr, "celltexture_map: write failed for %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+    for (const kvcell::CellEntry& c : kvcell::cells2D())
+      std::printf("%s %s\n", c.name, kvcell::formName(c.form));
+    return 0;
+  }
+  Options o;
+  if (argc >= 2 && std::strcmp(argv[1], "--values") == 0) {
+    if (!parseArgs(argc, argv, 2, o))
+      return usage();
+    return printValues(makeTables(o).get(), o);
+  }
+  if (argc < 3) {
+    return usage();
+  }
+  // CELL OUT.ppm X0 Y0 W H: the path sits between the cell and the window.
+  std::vector<char*> rest(argv, argv + argc);
+  const char* out = argv[2];
+  rest.erase(rest.begin() + 2);
+  if (!parseArgs(int(rest.size()), rest.data(), 1, o))
+    return usage();
+  return drawMap(makeTables(o).get(), o, out);
+}
