@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/windowport.h"
+#include "platform/ui.h"
+#include "tests/imaging/test_buffers.h"
+
 namespace {
 
 OffView ViewAt(int16_t zoom)
@@ -96,6 +100,106 @@ TEST(OffViewTest, InitViewTakesTheNearestValidZoom)
   EXPECT_EQ(view.zoom, 3071);
   EXPECT_EQ(view.relRect, (Rect{0, 0, 0, 0}));
   EXPECT_EQ(ViewWhere2OffWhere(&view, Point{100, 100}).v, 0);
+}
+
+// The mouse and hand scrolling on scripted mouse samples.
+struct OffViewMouse : testing::Test
+{
+  void SetUp() override { kvui::startScripted(); }
+  void TearDown() override
+  {
+    SetGWorld(nullptr, nullptr);
+    kvui::stop();
+  }
+  // The mouse pressed at the global point, then moved through `moves` and
+  // released where it last was.
+  static void Press(kvui::Point at, const std::vector<kvui::Point>& moves = {})
+  {
+    kvui::script::mouse(at, true);
+    kvui::pump();
+    for (kvui::Point m : moves)
+      kvui::script::mouse(m, true), at = m;
+    kvui::script::mouse(at, false);
+  }
+};
+
+TEST_F(OffViewMouse, MousePositionFromTheCurrentPortsMouse)
+{
+  std::vector<uint8_t> pixels(4 * 4 * 4);
+  CGrafPtr port = NewPixelPort(pixels.data(), 16, Rect{0, 0, 4, 4}, 32, kPixelFormatBGRA);
+  port->globalOrigin = Point{40, 70};
+  SetGWorld(port, nullptr);
+  OffView view = ViewAt(24);  // drawn from (0, 90)
+  view.originV = 40, view.originH = 70;
+  Press(kvui::Point{140, 271});
+  EXPECT_EQ(GetMousePosition(&view), (Point{100, 111}));
+
+  view.zoom = 48;
+  view.relRect = Rect{10, 20, 110, 180};
+  double where[2];
+  GetMousefloatPosition(where, &view);
+  EXPECT_DOUBLE_EQ(where[0], 75.5);  // h first
+  EXPECT_DOUBLE_EQ(where[1], 60.0);
+  EXPECT_EQ(GetMousePosition(&view), (Point{60, 75}));
+  // Left of the picture: -9.5 columns from relRect.left 0, truncated toward zero.
+  view.relRect.left = 0;
+  kvui::script::mouse(kvui::Point{140, 141}, false);
+  kvui::pump();
+  GetMousefloatPosition(where, &view);
+  EXPECT_DOUBLE_EQ(where[0], -9.5);
+  EXPECT_EQ(GetMousePosition(&view).h, -9);
+  SetGWorld(nullptr, nullptr);
+  DisposePixelPort(port);
+}
+
+struct HandCase
+{
+  const char* what;
+  int16_t zoom;
+  bool follow;
+  std::vector<kvui::Point> moves;  // global; pressed at (110, 110)
+  Rect relRect;
+};
+
+TEST_F(OffViewMouse, HandMoveScrollsDrawsAndFlushes)
+{
+  const HandCase cases[] = {
+      // The centre moves against each step, unscaled; a repeated sample is no move.
+      {"steps", 24, false, {{105, 100}, {105, 100}}, Rect{5, 10, 25, 40}},
+      {"limited to the bounds", 24, false, {{105, 100}, {-500, -500}}, Rect{40, 30, 60, 60}},
+      // Following: the movement from the start at the zoom, truncated toward zero.
+      {"follow", 48, true, {{100, 90}}, Rect{5, 10, 15, 25}},
+      {"follow truncated", 48, true, {{100, 90}, {101, 90}}, Rect{4, 10, 14, 25}},
+  };
+  for (const HandCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    kvui::startScripted();
+    kvui::WindowRef w = kvui::newWindow(kvui::WindowKind::document, {100, 100, 120, 130}, "hand");
+    kvui::showWindow(w);
+    CGrafPtr port = NewWindowPort(w);
+    ASSERT_NE(port, nullptr);
+    OffworldGuard world{Make(Rect{0, 0, 60, 60}, 32)};
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 60; ++x) {
+        uint8_t* p = world.w->pixels.baseAddr + y * world.w->pixels.rowBytes + 4 * x;
+        p[0] = 255, p[1] = uint8_t(4 * x), p[2] = uint8_t(4 * y), p[3] = 9;
+      }
+    OffView view;
+    InitView(&view, Rect{0, 0, 20, 30}, Rect{0, 0, 60, 60}, c.zoom);
+    view.world = world.w;
+    Press(kvui::Point{110, 110}, c.moves);
+    DoHandMove(w, world.w, &view, c.follow);
+    EXPECT_EQ(view.relRect, c.relRect);
+    EXPECT_EQ(kvui::script::pending(), 0u);
+    ASSERT_FALSE(kvui::script::flushes().empty());
+    // The window shows the visible part's top-left pixel at the draw position.
+    const kvui::Surface shown = kvui::script::shownPixels(w);
+    const uint8_t* p = shown.pixels + view.drawTop * shown.rowBytes + 4 * view.drawLeft;
+    EXPECT_EQ(p[2], 4 * c.relRect.left);  // red, in the window's B, G, R, A order
+    EXPECT_EQ(p[1], 4 * c.relRect.top);
+    SetGWorld(nullptr, nullptr);
+    DisposeWindowPort(port);
+  }
 }
 
 }  // namespace
