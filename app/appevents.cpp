@@ -53,14 +53,20 @@ void sendShowFile(frefinfos* record)
   DoGeneralCommand(int32_t(fourcc("ofsr")), record);
 }
 
+// Messages of other programs run as commands do: held while another
+// handler runs (see App_HoldNestedCommand), with a copy of their bytes.
 void onOpcode(const uint8_t* data, size_t length, void*)
 {
-  OpcodeHandler(data, length);
+  std::vector<uint8_t> bytes(data, data + length);
+  if (!App_HoldNestedCommand([bytes] { OpcodeHandler(bytes.data(), bytes.size()); }))
+    OpcodeHandler(data, length);
 }
 
 void onOpcodeFile(const uint8_t* data, size_t length, void*)
 {
-  OpcodeFileHandler(data, length);
+  std::vector<uint8_t> bytes(data, data + length);
+  if (!App_HoldNestedCommand([bytes] { OpcodeFileHandler(bytes.data(), bytes.size()); }))
+    OpcodeFileHandler(data, length);
 }
 
 void onQuit(const uint8_t*, size_t, void*)
@@ -75,7 +81,8 @@ void onPreferences(const uint8_t*, size_t, void*)
 
 void onOpenDocuments(const std::vector<std::string>& paths, void*)
 {
-  HandleOpenDoc(paths);
+  if (!App_HoldNestedCommand([paths] { HandleOpenDoc(paths); }))
+    HandleOpenDoc(paths);
 }
 
 // Sends the payload to the sibling's action when the sibling runs.

@@ -4,6 +4,7 @@
 #include "app/menus.h"
 #include "app/prefs.h"
 #include "app/services.h"
+#include "engine/render.h"
 #include "foundation/appshell.h"
 #include "foundation/numbers.h"
 #include "platform/menubar.h"
@@ -94,8 +95,26 @@ void AdjustMenu(int16_t menuID)
   }
 }
 
+bool App_HoldNestedCommand(std::function<void()> command)
+{
+  if (kvui::dispatchDepth() <= 1)
+    return false;
+  gKVabort.commandPending.store(1);
+  kvui::postTopLevelCommand([command = std::move(command)] {
+    if (!kvui::commandWaiting())
+      gKVabort.commandPending.store(0);
+    command();
+  });
+  return true;
+}
+
 int16_t DoGeneralCommand(int32_t command, void* data)
 {
+  // Commands with data come from handlers that hold their own copy (the
+  // messages of other programs); stopping the sound is never held.
+  if (!data && command != int32_t(fourcc("StoP")) &&
+      App_HoldNestedCommand([command] { DoGeneralCommand(command, nullptr); }))
+    return 0;
   Edoc* browser = gCurDoc;
   switch (command) {
     case int32_t(fourcc("new ")):

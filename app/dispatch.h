@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/types.h"
 
@@ -30,6 +31,14 @@ int32_t AppEventHandler(const AppEvent& event);
 // browser's answer (-9874 when it does not handle them), 0 without a
 // browser.
 int16_t DoGeneralCommand(int32_t command, void* data);
+// A command that arrives while another handler is still running below it
+// (an animation or sound play, a full-screen render, a dialog or a pop-up
+// waiting for input, each pumping events) could free what that handler
+// still uses: such a command is held and runs once the application loop is
+// back at its top, and the running operation is asked to end
+// (`gKVabort.commandPending`). True when `command` was held; false when the
+// caller may run it now.
+bool App_HoldNestedCommand(std::function<void()> command);
 // Brings one menu's enabled state up to date before it shows.
 void AdjustMenu(int16_t menuID);
 

@@ -23,6 +23,7 @@
 #include "imaging/windowport.h"
 #include "platform/menubar.h"
 #include "platform/ui.h"
+#include "ui/atsutext.h"
 #include "ui/filedialogs.h"
 #include "ui/qztext.h"
 #include "ui/registry.h"
@@ -67,13 +68,53 @@ bool anyDocument()
   return false;
 }
 
+bool isOpen(const Edoc* browser)
+{
+  return std::find(std::begin(gDocRegistry), std::end(gDocRegistry), browser) !=
+         std::end(gDocRegistry);
+}
+
+// Holds a browser command that arrives inside another running handler (see
+// App_HoldNestedCommand): it runs later on the same browser, if that is
+// still open. Messages and resizes only draw, and run at once.
+bool holdNested(IB_MainDoc* browser, int32_t command, void* data)
+{
+  if (command == 504 || command == int32_t(fourcc("wsiz")))
+    return false;
+  // Item commands carry the browser itself; other data is the caller's.
+  if (data && data != browser)
+    return false;
+  return App_HoldNestedCommand([browser, command] {
+    if (!isOpen(browser))
+      return;
+    if (command == int32_t(fourcc("clos")))
+      browser->Close();
+    else
+      IB_MainDoc_Command(browser, command, nullptr);
+  });
+}
+
+// The example trees made beside the program (build folder), else the
+// program's own folder.
+FileRef examplesFolder()
+{
+  const FileRef examples = gAppInfos.applicationFolder.child("examples");
+  return kvfs::isFolder(examples) ? examples : gAppInfos.applicationFolder;
+}
+
+// The remembered folder no longer exists: the user is asked for one.
+bool rememberedFolderGone()
+{
+  return !gPrefs.lastFolder.empty() && !kvfs::isFolder(gPrefs.lastFolder);
+}
+
 // The folder the browser opens on: the preferences' last folder while it
-// exists, else the application's folder.
+// exists, else the examples.
 FileRef startFolder()
 {
   if (!gPrefs.lastFolder.empty() && kvfs::isFolder(gPrefs.lastFolder))
     return gPrefs.lastFolder;
-  return gAppInfos.applicationFolder;
+  return examplesFolder();
 }
 
 // The item's name as a Pascal string (cut to 255 bytes).
@@ -162,9 +203,28 @@ IB_MainDoc::IB_MainDoc(int32_t windowClass, uint32_t attributes, const Rect* bou
   ResizeUI(portRect);
   Kovrelin_SoundinfosInit(&soundSettings);
   arb_Init(&thumbnailSystem);
+  const bool gone = rememberedFolderGone();
   ShowFolder(startFolder());
+  folderGone_ = gone;
   UpdateWindow();
   redrawNeeded = 1;
+  // Asked once the program runs its loop: the window is shown by then, and
+  // a folder named on the command line comes first.
+  if (folderGone_)
+    kvui::postTopLevelCommand([this] {
+      if (isOpen(this))
+        AskForGoneFolder();
+    });
+}
+
+void IB_MainDoc::AskForGoneFolder()
+{
+  if (!folderGone_)
+    return;
+  folderGone_ = false;
+  Browser_Init(true);
+  if (window)
+    kvui::invalidate(window, nullptr);
 }
 
 IB_MainDoc::~IB_MainDoc()
@@ -223,6 +283,7 @@ void IB_MainDoc::UpdateWindow()
 
 void IB_MainDoc::ShowFolder(const FileRef& shown)
 {
+  folderGone_ = false;
   shownFolder = shown;
   Browser_Init(false);
   if (window)
@@ -394,9 +455,7 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
     backgroundColor[0] = 1.0f;
     backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kFormatTooOldGrey;
     look.just = 1;
-    Str255 text;
-    SetPString(text, "Format too old");
-    Draw_TextBox(this, text, box);
+    DrawFormatTooOld(box);
   } else {
     int32_t dest[2];
     packRect(box, dest);
@@ -415,15 +474,48 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
   arb_Clear(&thumbnailSystem, true, true);
 }
 
+// The grey box with "Format too old" wrapped inside it: a thumbnail is too
+// narrow for the text on one line.
+void IB_MainDoc::DrawFormatTooOld(const Rect& box)
+{
+  const Str255 none = {0};
+  Draw_TextBox(this, none, box);
+  Str255 text;
+  SetPString(text, "Format too old");
+  const normalcolor colour{255, uint8_t(textColor[1] * 255.0f + 0.5f),
+                           uint8_t(textColor[2] * 255.0f + 0.5f),
+                           uint8_t(textColor[3] * 255.0f + 0.5f)};
+  // Two lines of the look, centred in the box's height.
+  const int16_t lines = int16_t(2 * (look.size + look.size / 4 + 1));
+  Rect inner = box;
+  inner.top = int16_t(box.top + std::max(0, (RectHeight(box) - lines) / 2));
+  CGrafPtr saved = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&saved, &device);
+  SetGWorld(port, nullptr);
+  ATSU_drawString(&look, text, inner, colour);
+  SetGWorld(saved, device);
+}
+
 void IB_MainDoc::Draw()
 {
   if (!window)
     return;
   if (!context)
     OpenContext();
-  if (!redrawNeeded || !set)
+  if (!set)
     return;
+  // Everything when asked to; otherwise what was invalidated since (an
+  // item that was pressed, a thumbnail of a new page).
   Rect bounds = portRect;
+  kvui::Rect invalid;
+  if (!redrawNeeded) {
+    if (!kvui::updateRect(window, &invalid))
+      return;
+    bounds = intersection(portRect, RectFromUI(invalid));
+    if (!meets(bounds, bounds))
+      return;
+  }
   set->Draw(&bounds);
   Browser_draw(bounds);
   FlushContext();
@@ -675,6 +767,9 @@ int16_t IB_MainDoc::DoDocCommand(int32_t command, void* data)
 int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data)
 {
   auto* browser = static_cast<IB_MainDoc*>(doc);
+  // Not closed now: a held close reports that it did not close yet.
+  if (holdNested(browser, command, data))
+    return command == int32_t(fourcc("clos")) ? 1 : 0;
   if (command == 504) {
     browser->DoDisplayMessage();
     return 0;

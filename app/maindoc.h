@@ -94,6 +94,7 @@ public:
   // or "Format too old"; with option held the readable tree is written
   // back in the current format.
   void draw_kv_icon(const FileRef& file, const Rect& box);
+  void DrawFormatTooOld(const Rect& box);
   // Reads the file into the world's document and renders it in the preview
   // box; preview valid = 1 when it could be read.
   void draw_kv_preview(const FileRef& file);
@@ -145,7 +146,11 @@ private:
   void ChangePage();
   // The destructor's steps, once.
   void StoreInPreferences();
+  // At start-up, when the remembered folder is gone: the folder dialog,
+  // unless a folder was shown since (named on the command line or sent).
+  void AskForGoneFolder();
   bool stored_ = false;
+  bool folderGone_ = false;
 };
 
 // The browser's command callback.

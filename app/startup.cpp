@@ -37,7 +37,8 @@ constexpr normalcolor kShadowColor{255, 0, 255, 0};
 
 void onOpenRequest(const std::vector<std::string>& paths, void*)
 {
-  KVapp_OpenDocuments(paths);
+  if (!App_HoldNestedCommand([paths] { KVapp_OpenDocuments(paths); }))
+    KVapp_OpenDocuments(paths);
 }
 
 void fillApplicationRecord()

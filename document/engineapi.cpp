@@ -120,9 +120,11 @@ int16_t renderInto(sfuncSystem* doc, CGrafPtr window, const int32_t* placement, 
   return KV_MultiProcRender(job, 0);
 }
 
+// A key, the mouse, or a command (a quit, a close) waiting for the play.
 bool stopRequested()
 {
-  return KV_isKeyDown(kKeyCodeEscape) || gKVabort.mouseDown.load();
+  return KV_isKeyDown(kKeyCodeEscape) || gKVabort.mouseDown.load() ||
+         gKVabort.commandPending.load();
 }
 
 void freeIcon(AccessPix*& icon)

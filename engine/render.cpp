@@ -105,7 +105,9 @@ int16_t KVeventabort(renderjob*, int32_t row)
     return 0;
   const bool escape = KV_isKeyDown(kKeyCodeEscape);
   const bool commandPeriod = KV_isKeyDown(kKeyCodeCommand) && KV_isKeyDown(kKeyCodePeriod);
-  if (!escape && !commandPeriod)
+  // A quit or close held for the render ends it as Escape does.
+  const bool commandWaits = gKVabort.commandPending.load() != 0;
+  if (!escape && !commandPeriod && !commandWaits)
     return 0;
   gKVabort.aborted.store(1);
   return 1;

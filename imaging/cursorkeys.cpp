@@ -44,11 +44,12 @@ bool ButtonFalse()
   return !kvui::isButtonDown();
 }
 
+// Also ends when a command (a quit, a close) waits for the caller to return.
 void WaitForButton()
 {
   while (true) {
     kvui::pump();
-    if (kvui::isButtonDown() || !kvui::isStarted())
+    if (kvui::isButtonDown() || !kvui::isStarted() || kvui::commandWaiting())
       return;
     if (kvui::isScriptedBackend() && kvui::script::pending() == 0)
       return;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <gio/gio.h>
 
+#include "platform/ui.h"
+
 namespace kvipc {
 
 namespace {
@@ -20,6 +22,16 @@ State& S()
   return state;
 }
 
+// Requests reach the program once GIO's dispatch has returned (see
+// kvui::postTask), never inside the D-Bus callback.
+void handOver(std::vector<std::string> paths)
+{
+  kvui::postTask([paths = std::move(paths)] {
+    if (S().handler)
+      S().handler(paths, S().user);
+  });
+}
+
 void onOpen(GApplication*, GFile** files, gint count, gchar*, gpointer)
 {
   std::vector<std::string> paths;
@@ -29,15 +41,13 @@ void onOpen(GApplication*, GFile** files, gint count, gchar*, gpointer)
       paths.emplace_back(path);
     g_free(path);
   }
-  if (S().handler)
-    S().handler(paths, S().user);
+  handOver(std::move(paths));
 }
 
 // An activation without paths: an "open documents" request with none.
 void onActivate(GApplication*, gpointer)
 {
-  if (S().handler)
-    S().handler({}, S().user);
+  handOver({});
 }
 
 // Hands the paths to the primary instance and waits until they are sent.
@@ -135,16 +145,19 @@ struct ActionTarget
 
 void onAction(GSimpleAction*, GVariant* parameter, gpointer data)
 {
-  auto* target = static_cast<ActionTarget*>(data);
+  const ActionTarget target = *static_cast<ActionTarget*>(data);
   if (!parameter) {
-    target->handler(nullptr, 0, target->user);
+    kvui::postTask([target] { target.handler(nullptr, 0, target.user); });
     return;
   }
   if (!g_variant_is_of_type(parameter, G_VARIANT_TYPE_BYTESTRING))
     return;
   gsize length = 0;
-  const void* bytes = g_variant_get_fixed_array(parameter, &length, 1);
-  target->handler(static_cast<const uint8_t*>(bytes), length, target->user);
+  const auto* bytes = static_cast<const uint8_t*>(g_variant_get_fixed_array(parameter, &length, 1));
+  // The bytes are the call's: the handler gets a copy, after the call.
+  kvui::postTask([target, copy = std::vector<uint8_t>(bytes, bytes + length)] {
+    target.handler(copy.data(), copy.size(), target.user);
+  });
 }
 
 void freeTarget(gpointer data, GClosure*)

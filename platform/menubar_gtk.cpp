@@ -53,10 +53,13 @@ void freeRefs(Bar* b)
 void onItemActivate(GtkMenuItem*, gpointer data)
 {
   // The command may close the window and free its bar: the place is copied.
+  // It runs once GTK's dispatch has returned, as a handler of its own.
   const ItemRef ref = *static_cast<ItemRef*>(data);
-  chooseItem(ref.menu, ref.item);
-  // A check item toggles itself: the model says what it shows.
-  gtkSyncItem(ref.menu, ref.item);
+  kvui::postTask([ref] {
+    chooseItem(ref.menu, ref.item);
+    // A check item toggles itself: the model says what it shows.
+    gtkSyncItem(ref.menu, ref.item);
+  });
 }
 
 void fillWindowMenu(GtkWidget* submenu);
@@ -95,7 +98,8 @@ GtkWidget* makeItem(Bar* b, const Menu& m, size_t index)
 
 void onWindowItem(GtkMenuItem*, gpointer data)
 {
-  chooseItem(kWindowMenuID, int16_t(GPOINTER_TO_INT(data)));
+  const auto item = int16_t(GPOINTER_TO_INT(data));
+  kvui::postTask([item] { chooseItem(kWindowMenuID, item); });
 }
 
 void fillWindowMenu(GtkWidget* submenu)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,7 @@ struct ChooserRequest
   std::string title;                   // empty: the toolkit's own title
   std::string clientName;              // the application's name
   bool multiple = false;               // open: several files may be chosen
+  bool folders = false;                // open: a folder may be chosen as an item
   std::string saveName;                // save: the proposed name
   std::vector<std::string> typeNames;  // the codes filtered on, for the record
   ChooserFilter filter = nullptr;      // null: every item shown
@@ -376,6 +378,30 @@ struct MenuPlacement
 // Shows the menu at the global point; the 1-based entry chosen or 0.
 int32_t popUpMenu(const std::vector<MenuEntry>& entries, Point where,
                   const MenuPlacement& placement = {});
+
+// ---- Program code and the toolkit's callbacks --------------------------------------------
+//
+// The GTK backend never runs program code inside a callback of GTK or GIO:
+// what the user (or another program) did is recorded there, and handed to
+// the program (window handlers, modal steps, menu commands, messages) once
+// the toolkit's dispatch has returned, from the layer's own pump, wait or
+// loop. A handler may therefore wait for the mouse or run a loop of its own
+// wherever it was started: the toolkit is never asked for its next event
+// from inside the dispatch of the previous one.
+
+// Queues program code to run that way, in order, as a handler of its own
+// (it counts in dispatchDepth). Runs it at once when the layer is not
+// started.
+void postTask(std::function<void()> task);
+// How many handlers are running on the stack: window handlers, modal steps
+// and posted tasks. 0 in the application loop itself, 1 in a handler it
+// called, more inside a wait or loop that a handler started.
+int32_t dispatchDepth();
+// Queues a command that must not run inside another handler (it could free
+// what that handler still uses): the application loop runs it, in order,
+// once it is back at its top. commandWaiting() is true until then.
+void postTopLevelCommand(std::function<void()> command);
+bool commandWaiting();
 
 // ---- Application loop -------------------------------------------------------------------
 

@@ -103,6 +103,9 @@ std::string saveNameNow(Chooser* c)
   return text;
 }
 
+// The response of the open dialog's folder button.
+constexpr gint kResponseFolder = 1;
+
 GtkWidget* makeDialog(Chooser* c)
 {
   static const GtkFileChooserAction actions[] = {GTK_FILE_CHOOSER_ACTION_OPEN,
@@ -120,6 +123,10 @@ GtkWidget* makeDialog(Chooser* c)
   gtk_file_chooser_set_local_only(chooser, TRUE);
   if (c->request.kind == ChooserKind::open)
     gtk_file_chooser_set_select_multiple(chooser, c->request.multiple);
+  // GTK's open dialog enters a folder instead of choosing it: a button of
+  // its own chooses the selected folder, or the one shown.
+  if (c->request.kind == ChooserKind::open && c->request.folders)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "Choose _Folder", kResponseFolder);
   if (c->request.kind == ChooserKind::save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, c->saveName.c_str());
@@ -156,6 +163,21 @@ void fillReply(Chooser* c, GtkFileChooser* chooser, ChooserReply* reply)
   size_t slash = path.rfind('/');
   reply->folder = slash == 0 ? "/" : path.substr(0, slash);
   reply->name = path.substr(slash + 1);
+}
+
+// The selected folders, else the folder shown.
+void fillFolderReply(GtkFileChooser* chooser, ChooserReply* reply)
+{
+  reply->paths.clear();
+  for (const std::string& path : chosenPaths(chooser))
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
+      reply->paths.push_back(path);
+  if (!reply->paths.empty())
+    return;
+  if (gchar* shown = gtk_file_chooser_get_current_folder(chooser)) {
+    reply->paths.emplace_back(shown);
+    g_free(shown);
+  }
 }
 
 // ---- Pop-up menus -------------------------------------------------------------------
@@ -225,8 +247,14 @@ bool gtkRunChooser(Chooser* c, ChooserReply* reply)
   // still loading) leaves the dialog open, as if it had not been pressed: a
   // dialog that reports a choice always hands back a file.
   bool chosen = false;
-  while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    fillReply(c, GTK_FILE_CHOOSER(dialog), reply);
+  for (;;) {
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    if (response == kResponseFolder)
+      fillFolderReply(GTK_FILE_CHOOSER(dialog), reply);
+    else if (response == GTK_RESPONSE_ACCEPT)
+      fillReply(c, GTK_FILE_CHOOSER(dialog), reply);
+    else
+      break;
     if (!reply->paths.empty()) {
       chosen = true;
       break;

@@ -23,6 +23,14 @@ struct ModalFrame
   int32_t result = kEventNotHandled;
 };
 
+// Program code waiting for the toolkit's dispatch to return: input
+// records, and tasks that run as handlers of their own.
+struct Posted
+{
+  std::function<void()> run;
+  bool handler = false;
+};
+
 struct State
 {
   bool started = false;
@@ -45,6 +53,9 @@ struct State
   bool trackMoved = false, trackReleased = false;
   bool releasePending = false;  // a kept release, delivered at the next pump
   std::vector<ModalFrame*> modal;
+  std::deque<Posted> posted;
+  std::deque<std::function<void()>> topLevel;
+  int32_t depth = 0;  // handlers running on the stack
 };
 
 State& S()
@@ -92,6 +103,22 @@ Event makeEvent(int16_t what, Window* w, uint16_t modifiers)
   return e;
 }
 
+// Counts a handler for the life of the object.
+class HandlerScope
+{
+public:
+  HandlerScope() { ++S().depth; }
+  ~HandlerScope() { --S().depth; }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+int32_t runStep(ModalFrame* frame, const Event& e)
+{
+  HandlerScope handler;
+  return frame->step(e, frame->user);
+}
+
 // Hands an event to the modal loop, the window's handler or the queue.
 void deliver(const Event& e)
 {
@@ -103,7 +130,7 @@ void deliver(const Event& e)
                                              e.what == keyUp || e.what == modifiersChanged));
     if (forModal) {
       if (top->result == kEventNotHandled)
-        top->result = top->step(e, top->user);
+        top->result = runStep(top, e);
       return;
     }
     if (e.what == mouseDown) {
@@ -113,6 +140,7 @@ void deliver(const Event& e)
   }
   Window* w = e.window;
   if (w && known(w) && w->handler) {
+    HandlerScope handler;
     w->handler(w, e, w->handlerUser);
     return;
   }
@@ -164,6 +192,37 @@ void deliverUpdates()
     if (known(w))
       w->invalid = false;
   }
+}
+
+// Runs what toolkit callbacks recorded and the posted tasks, in order;
+// true when there was any.
+bool runPosted()
+{
+  State& s = S();
+  bool ran = false;
+  while (!s.posted.empty()) {
+    Posted p = std::move(s.posted.front());
+    s.posted.pop_front();
+    ran = true;
+    if (p.handler) {
+      HandlerScope handler;
+      p.run();
+    } else {
+      p.run();
+    }
+  }
+  return ran;
+}
+
+// The backend's input step, then what its callbacks recorded. What was
+// recorded earlier (inside a toolkit loop of its own, a file chooser or a
+// menu) runs first, without waiting.
+bool processInput(bool wait, int32_t timeoutMs)
+{
+  if (!S().posted.empty())
+    return runPosted();
+  bool got = S().backend.processInput(wait, timeoutMs);
+  return runPosted() || got;
 }
 
 void clampRect(const Window* w, Rect* r)
@@ -433,6 +492,8 @@ void stop()
     disposeWindow(s.windows.front());
   if (s.backend.stop)
     s.backend.stop();
+  s.posted.clear();
+  s.topLevel.clear();
   s.started = false;
 }
 
@@ -748,7 +809,7 @@ void pump()
   }
   // Bounded so that a backend that keeps finding input cannot hold the
   // caller forever.
-  for (int i = 0; i < 10000 && s.backend.processInput(false, 0); ++i) {
+  for (int i = 0; i < 10000 && processInput(false, 0); ++i) {
   }
   deliverUpdates();
 }
@@ -814,12 +875,12 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
   constexpr uint32_t kIdleTicks = 6;
   uint32_t lastIdle = kvclock::ticks();
   while (frame.result == kEventNotHandled) {
-    bool got = s.backend.processInput(true, 1000 * int32_t(kIdleTicks) / 60);
+    bool got = processInput(true, 1000 * int32_t(kIdleTicks) / 60);
     deliverUpdates();
     if (frame.result != kEventNotHandled || !known(modal))
       break;
     if (!got || kvclock::ticks() - lastIdle >= kIdleTicks) {
-      frame.result = step(makeEvent(nullEvent, modal, s.modifiers), user);
+      frame.result = runStep(&frame, makeEvent(nullEvent, modal, s.modifiers));
       lastIdle = kvclock::ticks();
       if (frame.result == kEventNotHandled && !got && s.backend.scripted) {
         // Nothing left to play: the loop can never end by itself.
@@ -885,7 +946,7 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
     uint32_t start = kvclock::ticks();
     while (true) {
       int32_t waitMs = 1000 / 60;
-      bool got = s.backend.processInput(true, waitMs);
+      bool got = processInput(true, waitMs);
       if (s.trackReleased || !s.button) {
         result = TrackResult::released;
         break;
@@ -982,6 +1043,58 @@ bool clipboardBlock(const std::string& mimeType, std::vector<uint8_t>* out)
 
 // ---- Application loop -------------------------------------------------------------------
 
+namespace {
+
+// The commands held for the loop's top, in order, each as a handler.
+bool runTopLevelCommands()
+{
+  State& s = S();
+  bool ran = false;
+  while (s.depth == 0 && !s.topLevel.empty() && !L().quit) {
+    std::function<void()> command = std::move(s.topLevel.front());
+    s.topLevel.pop_front();
+    ran = true;
+    HandlerScope handler;
+    command();
+  }
+  return ran;
+}
+
+}  // namespace
+
+void postTask(std::function<void()> task)
+{
+  if (!task)
+    return;
+  if (!allowed()) {
+    task();
+    return;
+  }
+  S().posted.push_back(Posted{std::move(task), true});
+}
+
+void detail::postInput(std::function<void()> record)
+{
+  if (allowed() && record)
+    S().posted.push_back(Posted{std::move(record), false});
+}
+
+int32_t dispatchDepth()
+{
+  return allowed() ? S().depth : 0;
+}
+
+void postTopLevelCommand(std::function<void()> command)
+{
+  if (allowed() && command)
+    S().topLevel.push_back(std::move(command));
+}
+
+bool commandWaiting()
+{
+  return allowed() && !S().topLevel.empty();
+}
+
 bool runApplicationLoop()
 {
   if (!allowed() || L().running)
@@ -992,9 +1105,10 @@ bool runApplicationLoop()
   constexpr int32_t kWaitMs = 100;
   bool spent = false;
   while (!l.quit) {
-    bool got = S().backend.processInput(true, kWaitMs);
+    bool got = processInput(true, kWaitMs);
     pump();
     settleActivation();
+    got = runTopLevelCommands() || got;
     if (!got && S().backend.scripted && !l.quit) {
       spent = true;
       break;

@@ -30,6 +30,14 @@ Native* nativeOf(Window* w)
   return static_cast<Native*>(w->native);
 }
 
+// What a GTK callback saw, handed to the layer once GTK's dispatch has
+// returned: the program's handlers never run inside a GTK callback.
+void record(std::function<void()> input)
+{
+  ++gInputCount;
+  detail::postInput(std::move(input));
+}
+
 // ---- Key and modifier tables -------------------------------------------------------
 
 struct KeyEntry
@@ -187,45 +195,48 @@ gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data)
   // GTK's own double and triple presses are left out: the layer counts.
   if (e->button != 1 || (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE))
     return TRUE;
-  ++gInputCount;
-  detail::inputMouse(static_cast<Window*>(data), rootPoint(e->x_root, e->y_root),
-                     e->type == GDK_BUTTON_PRESS, modifiersOfGdkState(e->state));
+  record([w = static_cast<Window*>(data), where = rootPoint(e->x_root, e->y_root),
+          down = e->type == GDK_BUTTON_PRESS,
+          mods = modifiersOfGdkState(e->state)] { detail::inputMouse(w, where, down, mods); });
   return TRUE;
 }
 
 gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer data)
 {
-  ++gInputCount;
   bool button = (e->state & GDK_BUTTON1_MASK) != 0;
   // During a press the implicit grab keeps the events with the pressed
   // window, outside it too.
-  detail::inputMouse(button ? static_cast<Window*>(data) : nullptr, rootPoint(e->x_root, e->y_root),
-                     button, modifiersOfGdkState(e->state));
+  record([w = button ? static_cast<Window*>(data) : nullptr,
+          where = rootPoint(e->x_root, e->y_root), button,
+          mods = modifiersOfGdkState(e->state)] { detail::inputMouse(w, where, button, mods); });
   return TRUE;
 }
 
 gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data)
 {
-  ++gInputCount;
   auto* w = static_cast<Window*>(data);
   bool down = e->type == GDK_KEY_PRESS;
   uint16_t mods = modifiersOfGdkState(e->state);
   if (uint16_t bit = modifierOfKey(e->keyval)) {
     // The state GDK gives is the one before this key.
-    detail::inputModifiers(w, down ? uint16_t(mods | bit) : uint16_t(mods & ~bit));
+    uint16_t now = down ? uint16_t(mods | bit) : uint16_t(mods & ~bit);
+    record([w, now] { detail::inputModifiers(w, now); });
     return TRUE;
   }
   int32_t code = keyCodeOfKeyval(e->keyval);
   if (code < 0)
     return TRUE;
-  detail::inputKey(w, code, characterOf(e->keyval), down, false, mods);
+  record([w, code, character = characterOf(e->keyval), down, mods] {
+    detail::inputKey(w, code, character, down, false, mods);
+  });
   return TRUE;
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
-  ++gInputCount;
-  detail::inputWindowEvent(static_cast<Window*>(data), windowClose, 0, currentModifiers());
+  record([w = static_cast<Window*>(data)] {
+    detail::inputWindowEvent(w, windowClose, 0, currentModifiers());
+  });
   return TRUE;  // the program decides whether the window goes
 }
 
@@ -241,12 +252,13 @@ void reportBounds(Window* w, bool resizeDone)
   int height = gtk_widget_get_allocated_height(n->area);
   if (width <= 1 && height <= 1)
     return;
-  detail::inputBounds(w, Rect{y, x, y + height, x + width}, resizeDone);
+  record([w, content = Rect{y, x, y + height, x + width}, resizeDone] {
+    detail::inputBounds(w, content, resizeDone);
+  });
 }
 
 gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
 {
-  ++gInputCount;
   reportBounds(static_cast<Window*>(data), false);
   return FALSE;
 }
@@ -258,8 +270,7 @@ void onSizeAllocate(GtkWidget*, GdkRectangle*, gpointer data)
 
 gboolean onFocus(GtkWidget*, GdkEventFocus* e, gpointer data)
 {
-  ++gInputCount;
-  detail::inputActivate(static_cast<Window*>(data), e->in != 0);
+  record([w = static_cast<Window*>(data), in = e->in != 0] { detail::inputActivate(w, in); });
   return FALSE;
 }
 
@@ -432,6 +443,10 @@ void gtkFlush(Window* w, Rect r)
   gdk_window_end_draw_frame(gw, dc);
   cairo_region_destroy(region);
   gdk_display_flush(gdk_window_get_display(gw));
+  // Painted again in GTK's next frame: what is drawn before the server has
+  // mapped the window (the first pictures, right after it is shown) is
+  // otherwise lost.
+  gtk_widget_queue_draw_area(n->area, area.x, area.y, area.width, area.height);
 }
 
 void gtkBeep()

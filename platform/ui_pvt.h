@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/ui.h"
@@ -106,6 +107,11 @@ Window* windowAt(Point where);
 // Makes the surfaces width x height, keeping what fits.
 void resizeSurfaces(Window* w, int32_t width, int32_t height);
 void fillShown(Window* w);
+
+// Queues what a toolkit callback recorded (a call of the input functions
+// below): it runs once the toolkit's dispatch has returned, from the
+// layer's pump, waits and loops, in order with the posted tasks.
+void postInput(std::function<void()> record);
 
 // Input from the backend. `target`: the window the backend delivers to (null:
 // the one under the mouse, or the front window for keys).

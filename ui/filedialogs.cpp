@@ -188,9 +188,9 @@ void drawCustomArea(kvui::Chooser* chooser, NavUserData* block)
 // The favourite folders as a pop-up: entry 1 the application's folder.
 void favouritesPopUp(kvui::Chooser* chooser, NavUserData* block, kvui::Point where)
 {
-  std::vector<kvui::MenuEntry> entries;
+  std::vector<kvui::MenuEntry> entries{{"Application directory"}};
   int count = std::clamp<int>(block->favouriteCount, 0, kIOFavouriteCount);
-  for (int i = 0; i < count; ++i)
+  for (int i = 1; i < count; ++i)
     entries.push_back(
         {block->favourites[i].name.empty() ? std::string("/") : block->favourites[i].name});
   int32_t chosen = kvui::popUpMenu(entries, where);
@@ -299,6 +299,8 @@ int16_t NOpenFile(OSType creator)
   kvui::ChooserRequest request = baseRequest(kvui::ChooserKind::open);
   request.multiple = true;
   request.filter = chooserFilter;
+  // A folder may stand for a document unless folders are only browsed.
+  request.folders = gIOdata.browseFolders == 0;
   if (creator != 0 && gIOdata.typeCount > 0)
     request.typeNames = typeNames();
   kvui::ChooserReply reply;
@@ -326,6 +328,10 @@ OSErr NChooseFolder()
   if (!kvui::isStarted())
     return -1;
   kvui::ChooserRequest request = baseRequest(kvui::ChooserKind::folder);
+  // The folder dialog has no custom strip and no default location: a
+  // preview hook or a location an earlier request left has no part in it.
+  request.eventProc = nullptr;
+  request.eventUser = nullptr;
   kvui::ChooserReply reply;
   if (!kvui::runChooser(request, &reply) || reply.paths.empty())
     return userCanceledErr;

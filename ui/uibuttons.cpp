@@ -71,22 +71,39 @@ int16_t* valueOf(const uiNumberInfo& number)
   return static_cast<int16_t*>(number.data);
 }
 
-// Draws back what the window shows under r with the button's highlight.
-void highlightScreen(uiset* set, const Rect& r)
+// What the window shows under r, as an image (null when it cannot be read).
+CGImageRef captureScreen(uiset* set, const Rect& r)
 {
   if (!set->owner || !set->owner->port)
-    return;
+    return nullptr;
   AccessPix pixels;
   CGContextRef captured = QZ_CaptureScreenPix(set->owner->port, &pixels, r);
   if (!captured)
-    return;
+    return nullptr;
   CGImageRef image = QZ_BitmapContextCreateImage(captured);
   uint8_t* base = nullptr;
   QZ_KillBitmapContext(&captured, &base);
-  if (!image)
+  return image;
+}
+
+// A button over pixels its owner draws (look 3): pressed or hovered, what
+// the window shows under r is drawn back with the highlight; the plain
+// pixels are kept in `cached`, so that the idle look draws them back as
+// they were (nothing is drawn when nothing was kept).
+void highlightScreen(uiset* set, const Rect& r, bool lit, CGImageRef& cached)
+{
+  if (lit && !cached)
+    cached = captureScreen(set, r);
+  if (!cached)
     return;
-  QZdraw_image(set->drawingContext(), r.left, r.top, image, &set->pictureDraw);
-  QZ_ImageRelease(image);
+  QZDrawFlags plain = set->pictureDraw;
+  if (!lit)
+    plain.hilitMode = 0;
+  QZdraw_image(set->drawingContext(), r.left, r.top, cached, &plain);
+  if (!lit) {
+    QZ_ImageRelease(cached);
+    cached = nullptr;
+  }
 }
 
 void paintTab(CGContextRef ctx, const Rect& cell, normalcolor c)
@@ -134,10 +151,8 @@ void uitem_pictButton::Draw(uiset* set)
       }
       return;
     case 3:
-      if (state > 0) {
-        flags.hilitMode = uint8_t(GetAltHilit(set, state, altStyle, visibility));
-        highlightScreen(set, rect);
-      }
+      flags.hilitMode = uint8_t(GetAltHilit(set, state, altStyle, visibility));
+      highlightScreen(set, rect, state > 0, cachedImage);
       return;
     default:
       flags.color = kOpaqueRed;
