@@ -18,8 +18,9 @@ struct Stream
   int32_t framesPerCallback = 0;
   SDL_AudioDeviceID device = 0;
   std::atomic<bool> running{false};
-  std::thread pacer;           // the null output's thread
-  std::vector<float> scratch;  // the null output's samples
+  std::atomic<uint64_t> guarded{0};  // output samples the guard changed
+  std::thread pacer;                 // the null output's thread
+  std::vector<float> scratch;        // the null output's samples
 };
 
 namespace {
@@ -51,11 +52,23 @@ bool sdlReady()
   return gSdlReady;
 }
 
+// Runs the stream's callback on `frames` frames; an output stream's samples
+// then pass the guard.
+void runCallback(Stream* s, float* samples, int32_t frames)
+{
+  s->request.callback(samples, frames, s->request.user);
+  if (s->request.capture || frames <= 0)
+    return;
+  const size_t count = size_t(frames) * size_t(s->request.channels);
+  if (const uint32_t changed = guardSamples(samples, count))
+    s->guarded.fetch_add(changed, std::memory_order_relaxed);
+}
+
 void sdlCallback(void* user, Uint8* bytes, int length)
 {
   auto* s = static_cast<Stream*>(user);
   const int32_t frameBytes = int32_t(sizeof(float)) * s->request.channels;
-  s->request.callback(reinterpret_cast<float*>(bytes), length / frameBytes, s->request.user);
+  runCallback(s, reinterpret_cast<float*>(bytes), length / frameBytes);
 }
 
 bool openSdl(Stream* s)
@@ -95,7 +108,7 @@ void pace(Stream* s)
                                                     double(std::max(s->request.rate, 1)));
   auto next = clock::now();
   while (s->running.load(std::memory_order_acquire)) {
-    s->request.callback(s->scratch.data(), s->framesPerCallback, s->request.user);
+    runCallback(s, s->scratch.data(), s->framesPerCallback);
     next += std::chrono::duration_cast<clock::duration>(period);
     std::this_thread::sleep_until(next);
   }
@@ -155,6 +168,24 @@ void closeStream(Stream* s)
       gLatestManual = nullptr;
   }
   delete s;
+}
+
+uint64_t streamGuardedSamples(const Stream* s)
+{
+  return s ? s->guarded.load(std::memory_order_relaxed) : 0;
+}
+
+uint32_t guardSamples(float* samples, size_t count)
+{
+  uint32_t changed = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const float v = samples[i];
+    if (v >= -1.0f && v <= 1.0f)
+      continue;  // NaN fails both comparisons
+    samples[i] = v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : 0.0f);
+    ++changed;
+  }
+  return changed;
 }
 
 bool isStreamRunning(const Stream* s)
@@ -220,7 +251,7 @@ bool manualRender(float* samples, int32_t frames)
   }
   if (!s || !s->running.load(std::memory_order_acquire) || frames < 0)
     return false;
-  s->request.callback(samples, frames, s->request.user);
+  runCallback(s, samples, frames);
   return true;
 }
 

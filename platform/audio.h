@@ -10,9 +10,11 @@
 //
 // Samples are 32-bit floats, interleaved when there are two channels (left
 // first). A stream is opened stopped; the callback runs only between start
-// and stop, never after close returns.
+// and stop, never after close returns. Whatever an output callback leaves
+// passes the output guard (guardSamples) before the device sees it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +59,8 @@ void stopStream(Stream* stream);
 void closeStream(Stream* stream);
 bool isStreamRunning(const Stream* stream);
 Backend streamBackend(const Stream* stream);
+// The output samples the guard changed since the stream opened.
+uint64_t streamGuardedSamples(const Stream* stream);
 // What the device gave: its frames per callback, channels and rate.
 int32_t streamFramesPerCallback(const Stream* stream);
 // The channels of the callback's frames.
@@ -65,6 +69,13 @@ int32_t streamChannels(const Stream* stream);
 // (playing or paused), a manual stream, or the null output; the null stand-in
 // of a capture device is not.
 bool isStreamDeviceAlive(const Stream* stream);
+
+// The output guard, where samples leave the program (the device callback
+// and every audio-file writer): a sample above 1 becomes 1, below -1
+// becomes -1 (infinities included), and NaN becomes 0 (silence), so that no
+// value outside [-1, 1] reaches a device or a file. Returns how many
+// samples it changed. Allocates nothing: safe on the audio thread.
+uint32_t guardSamples(float* samples, size_t count);
 
 struct Device
 {

@@ -16,6 +16,7 @@
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
 #include "foundation/pstrings.h"
+#include "platform/audio.h"
 #include "sound/audiofiles_pvt.h"
 #include "sound/samples.h"
 #include "ui/dialogalerts.h"
@@ -50,6 +51,8 @@ OSType typeOfMajor(int32_t format)
       return fourcc("NeXT");
     case SF_FORMAT_MPEG:
       return fourcc("MPG3");
+    case SF_FORMAT_SD2:
+      return fourcc("Sd2f");
     default:
       return fourcc("AIFF");
   }
@@ -64,6 +67,27 @@ OSType typeOfOpenFile(KVaudioFile* file)
   SF_INFO info{};
   sf_command(file->sf, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
   return typeOfMajor(info.format);
+}
+
+// libsndfile keeps an SD2 file's resource fork in "._NAME" beside it: a
+// sound file is renamed or removed with that companion when it has one.
+std::string companionPath(const FileRef& ref)
+{
+  return ref.parentRef().child("._" + ref.name).path();
+}
+
+bool renameSoundFile(const FileRef& from, const FileRef& to)
+{
+  if (std::rename(from.path().c_str(), to.path().c_str()) != 0)
+    return false;
+  std::rename(companionPath(from).c_str(), companionPath(to).c_str());
+  return true;
+}
+
+void removeSoundFile(const FileRef& ref)
+{
+  std::remove(ref.path().c_str());
+  std::remove(companionPath(ref).c_str());
 }
 
 void setTypeList(std::initializer_list<OSType> types)
@@ -90,7 +114,7 @@ FileRef kvsound::targetOf(const soundDocInfos& record)
 void soundDocInfos_init(soundDocInfos* record, uint32_t frames, uint16_t channels)
 {
   *record = soundDocInfos{};
-  // 'Sd2f' needs a resource fork: new records are AIFF files.
+  // New records are AIFF files: an 'Sd2f' file needs its companion fork file.
   record->type = fourcc("AIFF");
   record->state = 1;
   record->stereo = 1;
@@ -156,7 +180,9 @@ int16_t FixsdocDepth(OSType type, int16_t bytes)
 {
   if (type == fourcc("WAVE"))
     return std::clamp<int16_t>(bytes, 2, 3);
-  if (type == fourcc("Sd2f") || type == fourcc("AIFF"))
+  if (type == fourcc("Sd2f"))
+    return std::clamp<int16_t>(bytes, 2, 3);  // libsndfile's SD2 holds up to 24 bits
+  if (type == fourcc("AIFF"))
     return std::clamp<int16_t>(bytes, 2, 4);
   return bytes;
 }
@@ -408,7 +434,7 @@ int32_t xWriteAccess_SoundFile(ExtAudioFileRef file, const float* samples, uint3
   int32_t err = 0;
   if (file->ring) {
     if (!file->ring->push(samples, size_t(frames) * size_t(file->channels))) {
-      file->droppedFrames.fetch_add(frames, std::memory_order_relaxed);
+      file->framesLost.fetch_add(frames, std::memory_order_relaxed);
       return -1;
     }
   } else {
@@ -419,16 +445,36 @@ int32_t xWriteAccess_SoundFile(ExtAudioFileRef file, const float* samples, uint3
   return err;
 }
 
-void xCloseAccess_SoundFile(soundDocInfos* record, ExtAudioFileRef* file)
+int32_t xCloseAccess_SoundFile(soundDocInfos* record, ExtAudioFileRef* file,
+                               SoundFileWriteReport* report)
 {
   gRTEffect.recordToFile = 0;
+  SoundFileWriteReport result;
   if (file && *file) {
+    KVaudioFile* f = *file;
     if (record)
-      record->file = (*file)->ref;
+      record->file = f->ref;
+    // The queued appends are written (or counted as lost) first; closing
+    // then completes the file's header for the frames it holds.
+    stopWriter(f);
+    result.error = f->writeError.load();
+    result.framesWritten = f->framesWritten;
+    result.framesLost = f->framesLost.load();
+    if (f->writing && f->sf) {
+      const int closed = sf_close(f->sf);
+      f->sf = nullptr;
+      if (closed != 0 && result.error == 0)
+        result.error = closed;
+    }
     AUfile_Dispose(file);
   }
   if (record && record->loop.loopCount >= 1)
     AUfile_SaveLoops(record);
+  if (report)
+    *report = result;
+  if (result.error != 0)
+    return result.error;
+  return result.framesLost > 0 ? kSoundFramesLost : 0;
 }
 
 int32_t AUfile_MemorySave(soundDocInfos* record, const AudioStreamBasicDescription* clientFormat,
@@ -484,6 +530,9 @@ int32_t AUfile_SaveLoops(soundDocInfos* record)
     sf_count_t n = 0;
     if (copy.bytesPerSample == -4) {
       n = sf_readf_float(source->sf, floats.data(), kChunkFrames);
+      // The copy passes the output guard as every write does.
+      if (n > 0)
+        kvaudio::guardSamples(floats.data(), size_t(n) * size_t(source->channels));
       if (n > 0 && sf_writef_float(out->sf, floats.data(), n) != n)
         err = ioErr;
     } else {
@@ -558,12 +607,12 @@ bool ConvertSampleRateToDisk(soundDocInfos* record, double rate, uint8_t replace
   *record = saved;
   if (replace && complete) {
     const FileRef original = targetOf(saved);
-    complete = std::rename(written.path().c_str(), original.path().c_str()) == 0;
+    complete = renameSoundFile(written, original);
     if (complete)
       AUfile_GetInfos(record, 1);
   } else if (replace && !written.empty()) {
     // Only a complete copy may take the source's place; the source stays.
-    std::remove(written.path().c_str());
+    removeSoundFile(written);
   }
   record->state = 3;
   return complete;

@@ -6,10 +6,12 @@
 // the open and save dialogs with their hooks, and a waveform overview.
 //
 // Types: 'AIFF', 'AIFC', 'WAVE', 'caff' (CAF), 'NeXT' (AU), 'MPG3' (MPEG
-// layer III, read and written when libsndfile offers it); 'mp4f' and 'm4af'
-// (MPEG-4 audio) are read through the movie layer's decoder, never written. 'Sd2f' keeps its format
-// and loops in a resource fork, which files here lack: a record of that type is written as 'AIFF'.
-// Loops are kept in AIFF (MARK/INST) and WAVE (smpl) files only.
+// layer III, read and written when libsndfile offers it), 'Sd2f' (Sound
+// Designer II: the samples in the file, its format in a resource fork that
+// libsndfile keeps in a companion file "._NAME" beside it; 16 or 24-bit);
+// 'mp4f' and 'm4af' (MPEG-4 audio) are read through the movie layer's
+// decoder, never written. Loops are kept in AIFF (MARK/INST) and WAVE
+// (smpl) files only: libsndfile neither writes nor reads an SD2 file's loop.
 //
 // Main thread (or one worker) per open file; xWriteAccess_SoundFile on an
 // asynchronous file may run on the audio thread.
@@ -68,7 +70,7 @@ void SetAudioFormat(AudioStreamBasicDescription* asbd, int16_t bytesPerSample, u
                     double rate);
 // The file format a record is written in.
 void SetAudioDocFormat(const soundDocInfos* record, AudioStreamBasicDescription* asbd);
-// The sample size held to what the type stores: 'WAVE' 2..3, 'Sd2f' and
+// The sample size held to what the type stores: 'WAVE' and 'Sd2f' 2..3,
 // 'AIFF' 2..4, others unchanged.
 int16_t FixsdocDepth(OSType type, int16_t bytes);
 // Sets gIOdata's type list: nine types, or the short list of four.
@@ -119,12 +121,26 @@ int32_t CreateOutputSoundFile(soundDocInfos* record, ExtAudioFileRef* out,
 ExtAudioFileRef xCreateAccess_SoundFile(soundDocInfos* record, FileRef* copyOut, uint8_t ask,
                                         uint16_t async);
 // Appends frames x channels floats, adds the bytes to *byteCounter.
-// Asynchronous files only queue them (no allocation, no lock, no file call).
+// Asynchronous files only queue them (no allocation, no lock, no file call);
+// a full queue refuses them (-1, counted as lost) and a failed writer's
+// error shows only at the close.
 int32_t xWriteAccess_SoundFile(ExtAudioFileRef file, const float* samples, uint32_t frames,
                                uint32_t* byteCounter);
-// Finishes queued writes, closes, saves the record's loop (count >= 1),
-// clears recordToFile.
-void xCloseAccess_SoundFile(soundDocInfos* record, ExtAudioFileRef* file);
+// What became of the frames appended to a file.
+struct SoundFileWriteReport
+{
+  int32_t error = 0;           // the first failed write's (or the close's) error; 0 none
+  uint64_t framesWritten = 0;  // frames the file holds
+  uint64_t framesLost = 0;     // appended but never written (full queue, failed writer)
+};
+// The close's answer when no write failed but frames were lost.
+inline constexpr int32_t kSoundFramesLost = -2;
+// Finishes queued writes, closes (the file then describes the frames it
+// holds), saves the record's loop (count >= 1), clears recordToFile. 0 when
+// every appended frame reached the file; else the first error, or
+// kSoundFramesLost; the details in *report when given.
+int32_t xCloseAccess_SoundFile(soundDocInfos* record, ExtAudioFileRef* file,
+                               SoundFileWriteReport* report = nullptr);
 // Writes frames x channels interleaved floats as the whole file.
 int32_t AUfile_MemorySave(soundDocInfos* record, const AudioStreamBasicDescription* clientFormat,
                           const AudioBufferList* data);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <samplerate.h>
 #include <sndfile.h>
 
 #include "foundation/checked.h"
+#include "platform/audio.h"
 #include "platform/moviewrite.h"
 #include "platform/sniff.h"
 #include "sound/audiofiles_pvt.h"
@@ -78,6 +80,8 @@ int32_t majorFormatOf(OSType type)
     return SF_FORMAT_AU;
   if (type == fourcc("MPG3"))
     return SF_FORMAT_MPEG;
+  if (type == fourcc("Sd2f"))
+    return SF_FORMAT_SD2;
   return SF_FORMAT_AIFF;
 }
 
@@ -135,28 +139,33 @@ int32_t writeConverted(KVaudioFile* file, const float* samples, uint32_t frames)
 {
   SNDFILE* sf = file->sf;
   const size_t channels = size_t(file->channels);
-  if (file->bytesPerSample == -4)
-    return sf_writef_float(sf, samples, frames) == sf_count_t(frames) ? 0 : sf_error(sf);
-  // Through the conversion area, a block at a time.
-  const size_t block = file->convertArea.size() / channels;
+  // A block at a time through the guard area (the output guard: nothing
+  // outside [-1, 1], no NaN, reaches the file), then in the file's size.
+  const size_t block = file->guardArea.size() / channels;
   for (size_t done = 0; done < frames;) {
     const size_t n = std::min<size_t>(block, frames - done);
-    const float* src = samples + done * channels;
+    const size_t count = n * channels;
+    float* guarded = file->guardArea.data();
+    std::copy_n(samples + done * channels, count, guarded);
+    file->guardedSamples += kvaudio::guardSamples(guarded, count);
     int32_t* area = file->convertArea.data();
     sf_count_t written = 0;
-    if (file->bytesPerSample == 2) {
+    if (file->bytesPerSample == -4) {
+      written = sf_writef_float(sf, guarded, sf_count_t(n));
+    } else if (file->bytesPerSample == 2) {
       auto* shorts = reinterpret_cast<int16_t*>(area);
-      ConvertFLoatTo16(src, shorts, uint32_t(n * channels), 0);
+      ConvertFLoatTo16(guarded, shorts, uint32_t(count), 0);
       written = sf_writef_short(sf, shorts, sf_count_t(n));
     } else if (file->bytesPerSample == 3) {
       // 24-bit samples x 8388607, carried in the top three bytes of an int.
-      for (size_t i = 0; i < n * channels; ++i)
-        area[i] = int32_t(std::clamp(src[i], -1.0f, 1.0f) * 8388607.0f) * 256;
+      for (size_t i = 0; i < count; ++i)
+        area[i] = int32_t(guarded[i] * 8388607.0f) * 256;
       written = sf_writef_int(sf, area, sf_count_t(n));
     } else {
-      ConvertFLoatTo32(src, area, uint32_t(n * channels), 0);
+      ConvertFLoatTo32(guarded, area, uint32_t(count), 0);
       written = sf_writef_int(sf, area, sf_count_t(n));
     }
+    file->framesWritten += uint64_t(std::max<sf_count_t>(written, 0));
     if (written != sf_count_t(n))
       return sf_error(sf) ? sf_error(sf) : -1;
     done += n;
@@ -164,17 +173,27 @@ int32_t writeConverted(KVaudioFile* file, const float* samples, uint32_t frames)
   return 0;
 }
 
+// A file-size limit (ulimit -f) would end the program with SIGXFSZ at the
+// first write past it; ignored, that write fails (EFBIG) and is reported.
+static void ignoreFileSizeSignal()
+{
+  static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+}
+
 KVaudioFile* createForWrite(const soundDocInfos& record, const FileRef& ref)
 {
+  ignoreFileSizeSignal();
   if (record.channels < 1 || record.channels > kAudioMaxChannels ||
       !rateIsValid(record.sampleRate) || record.sampleRate > 1e7)
     return nullptr;
   SF_INFO info{};
   info.samplerate = int(record.sampleRate);
   info.channels = record.channels;
-  const int16_t bytes = record.type == fourcc("caff") && record.bytesPerSample == -4
-                            ? int16_t(-4)
-                            : std::clamp<int16_t>(record.bytesPerSample, 2, 4);
+  const int16_t bytes =
+      record.type == fourcc("caff") && record.bytesPerSample == -4
+          ? int16_t(-4)
+          : FixsdocDepth(record.type, std::clamp<int16_t>(record.bytesPerSample, 2, 4));
   info.format = majorFormatOf(record.type) | subFormatOf(bytes);
   // Each format's own byte order: WAVE little-endian, AIFF and CAF
   // big-endian (an explicit order would make an AIFC file instead).
@@ -193,10 +212,13 @@ KVaudioFile* createForWrite(const soundDocInfos& record, const FileRef& ref)
   file->channels = record.channels;
   file->bytesPerSample = bytes;
   file->convertArea.assign(size_t(4096) * size_t(record.channels), 0);
+  file->guardArea.assign(file->convertArea.size(), 0.0f);
   return file;
 }
 
 // The writer thread: drains the ring into the file until closing and empty.
+// After a failed write (a full disk, a file-size limit) it writes no more:
+// what it takes is counted as lost, so that the queue never fills behind it.
 static void writerLoop(KVaudioFile* file)
 {
   const size_t channels = size_t(file->channels);
@@ -204,9 +226,18 @@ static void writerLoop(KVaudioFile* file)
   for (;;) {
     const size_t taken = file->ring->pop(block.data(), block.size());
     if (taken > 0) {
-      const int32_t err = writeConverted(file, block.data(), uint32_t(taken / channels));
-      if (err && !file->writeError.load())
-        file->writeError.store(err);
+      const uint64_t frames = taken / channels;
+      if (file->writeError.load(std::memory_order_relaxed) != 0) {
+        file->framesLost.fetch_add(frames, std::memory_order_relaxed);
+        continue;
+      }
+      const uint64_t before = file->framesWritten;
+      const int32_t err = writeConverted(file, block.data(), uint32_t(frames));
+      if (err) {
+        file->writeError.store(err, std::memory_order_relaxed);
+        file->framesLost.fetch_add(frames - (file->framesWritten - before),
+                                   std::memory_order_relaxed);
+      }
       continue;
     }
     if (file->closing.load(std::memory_order_acquire) && file->ring->available() == 0)

@@ -61,14 +61,19 @@ struct KVaudioFile
   std::vector<float> converterInput;
   bool fileAtEnd = false;
   int64_t clientFrame = 0;  // the client frame the next read delivers
-  // Writing: the conversion area and the asynchronous writer.
+  // Writing: the guard and conversion areas and the asynchronous writer.
+  std::vector<float> guardArea;
   std::vector<int32_t> convertArea;
+  uint64_t guardedSamples = 0;  // samples the output guard changed (writer's side)
   std::unique_ptr<kvsound::FloatRing> ring;
   std::thread writer;
   std::atomic<bool> closing{false};
-  std::atomic<uint32_t> droppedFrames{0};
-  std::atomic<int32_t> writeError{0};
-  SoundLoopBlock loopWritten;  // the loop stored at creation
+  // Frames appended that never reached the file: refused by a full queue,
+  // or taken by the writer after (or in) a failed write.
+  std::atomic<uint64_t> framesLost{0};
+  std::atomic<int32_t> writeError{0};  // the first failed write's error
+  uint64_t framesWritten = 0;          // by the side that writes (writer thread or caller)
+  SoundLoopBlock loopWritten;          // the loop stored at creation
 };
 
 namespace kvsound {

@@ -235,8 +235,7 @@ bool MASTER_SOUNDFILE_GET(FileRef* location, uint8_t shortList)
 bool AUfile_Put(soundDocInfos* record, uint8_t ask)
 {
   GetSupportedCoreAudioTypes();
-  // 'Sd2f' keeps its format in a resource fork, which files here lack.
-  if (record->type == fourcc("Sd2f") || !isSupportedAudioType(record->type))
+  if (!isSupportedAudioType(record->type))
     record->type = fourcc("AIFF");
   if (record->type != fourcc("caff") || record->bytesPerSample != -4)
     record->bytesPerSample =

@@ -274,6 +274,7 @@ void FXresetHandover(FXruntime* rt)
   for (filtersecondorder& f : rt->live)
     f = filtersecondorder();
   rt->state[0] = rt->state[1] = 0;
+  rt->diverged = 0;
 }
 
 void FXpublish(FXruntime* rt, bool reset)
@@ -300,14 +301,20 @@ bool FXbeginBlock(FXruntime* rt)
       copyfiltercoefficients(&rt->live[k], rt->current->filter[k]);
   }
   if (rt->resetRequest.exchange(0, std::memory_order_acq_rel)) {
-    for (filtersecondorder& f : rt->live)
-      clearresonnantfilter(&f);
-    rt->state[0] = rt->state[1] = 0;
-    for (FXarea& a : rt->area)
-      FXclearArea(a);
+    FXclearState(rt);
     changed = true;
   }
   return changed;
+}
+
+void FXclearState(FXruntime* rt)
+{
+  for (filtersecondorder& f : rt->live)
+    clearresonnantfilter(&f);
+  rt->state[0] = rt->state[1] = 0;
+  for (FXarea& a : rt->area)
+    FXclearArea(a);
+  rt->diverged = 0;
 }
 
 // --- Output and values ------------------------------------------------------------
@@ -319,7 +326,7 @@ double FXfinitePan(double pan)
 
 double FXfiniteLevel(double level)
 {
-  return std::isfinite(level) ? level : 0.0;
+  return FXgain(level);
 }
 
 double FXpanScale(double pan, double level)
@@ -329,8 +336,8 @@ double FXpanScale(double pan, double level)
   return norm > 0 ? FXfiniteLevel(level) / norm : 0.0;
 }
 
-FXout::FXout(const FXcoefs& c, void* outL, void* outR, int16_t outKind)
-    : left(outL), right(outR), kind(outKind)
+FXout::FXout(const FXcoefs& c, void* outL, void* outR, int16_t outKind, uint8_t* divergedFlag)
+    : left(outL), right(outR), kind(outKind), diverged(divergedFlag)
 {
   if (kind == kFXaddDouble) {
     double pan = FXfinitePan(c.pan);
@@ -344,6 +351,8 @@ FXout::FXout(const FXcoefs& c, void* outL, void* outR, int16_t outKind)
 
 void FXout::put(int32_t i, double l, double r) const
 {
+  l = settled(l);
+  r = settled(r);
   switch (kind) {
     case kFXaddDouble:
       static_cast<double*>(left)[i] += l * wl;
@@ -393,6 +402,16 @@ double FXclamp(double x, double lo, double hi)
   if (!(x >= lo))
     return lo;
   return x > hi ? hi : x;
+}
+
+double FXfeedback(double x)
+{
+  return FXclamp(FXfinite(x), -kFXmaxFeedback, kFXmaxFeedback);
+}
+
+double FXgain(double x)
+{
+  return FXclamp(FXfinite(x), -kFXmaxGain, kFXmaxGain);
 }
 
 void FXclearArea(FXarea& a)

@@ -92,6 +92,7 @@ struct FXruntime
   const FXcoefs* current = nullptr;
   filtersecondorder live[kFXfilters];
   double state[2] = {};
+  uint8_t diverged = 0;  // raised by a block whose output diverged
 
   // The hand-over: three slots; the writer owns one, the reader one, and
   // `shared` (slot | fresh bit) the third.
@@ -101,6 +102,10 @@ struct FXruntime
   std::atomic<uint8_t> shared{2};
   std::atomic<uint8_t> resetRequest{0};
 };
+
+// The level an effect plays at: NaN and infinities give 0, and it is held to
+// +-1000.
+double FXfiniteLevel(double level);
 
 // --- Lifecycle (main thread) -------------------------------------------------
 
@@ -141,13 +146,21 @@ inline constexpr int32_t kFilterFileVersion = 5;
 inline constexpr int16_t kFilterNamesList = 500;
 
 // The 136 file bytes of the settings, and back (false when fewer than 136
-// bytes are given; the settings then stay as they were). The stored active
-// byte is not taken: the runtime's memory decides what is active.
+// bytes are given or FilterFileRefusal refuses them; the settings then stay
+// as they were). The stored active byte is not taken: the runtime's memory
+// decides what is active.
 void FilterFileBytes(const filterinfos& settings, unsigned char out[kFilterFileSize]);
 bool FilterFromBytes(filterinfos* settings, const unsigned char* bytes, int64_t size);
+// Why 136 file bytes cannot be taken as settings, or null when they can: a
+// double (p1 to p5, pan, level) that is not a finite number, which no mode
+// can run on (the bytes of p5 in mode 13, and of p4 and p5 in mode 14, hold
+// 16-bit values and are not examined). Finite values out of a mode's range
+// are held to it when the effect is adjusted.
+const char* FilterFileRefusal(const unsigned char* bytes, int64_t size);
 OSErr WriteTFilter(const filterinfos* settings, int16_t fork);
-// A file under 136 bytes gives eofErr and changes nothing.
-OSErr ReadTFilter(filterinfos* settings, int16_t fork);
+// A file under 136 bytes gives eofErr, a refused one paramErr (its reason
+// in *why when given); both change nothing.
+OSErr ReadTFilter(filterinfos* settings, int16_t fork, const char** why = nullptr);
 // Save and open dialogs: 1 when a file was written or read, 0 otherwise.
 int16_t SFwrite_filter(const filterinfos* settings, frefinfos* record);
 int16_t SFread_filter(filterinfos* settings, frefinfos* record);

@@ -33,10 +33,21 @@ struct FXblock
         count(samples),
         changed(FXbeginBlock(runtime)),
         c(*runtime->current),
-        out(c, outL, outR, kind),
+        out(c, outL, outR, kind, &runtime->diverged),
         left(runtime->area[0].data.get()),
         right(runtime->area[1].data.get())
   {}
+
+  // A block whose output diverged asks for a reset: the next block starts
+  // from cleared state (its kernels installed again) instead of passing the
+  // overflow on.
+  ~FXblock()
+  {
+    if (rt->diverged)
+      rt->resetRequest.store(1, std::memory_order_release);
+  }
+  FXblock(const FXblock&) = delete;
+  FXblock& operator=(const FXblock&) = delete;
 
   // When `dry` holds (no memory, or a set the mode cannot run), passes the
   // input with the channel weights and says so: the run then returns.

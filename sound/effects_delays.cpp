@@ -23,7 +23,7 @@ int32_t chorusArea(int area)
 // value 0: mix; 1: depth in samples (held inside the ring); rate: angle a sample.
 void adjustChorus(const filterinfos& s, const FXruntime&, FXcoefs& c)
 {
-  c.value[0] = 0.5 * FXfinite(s.p1);
+  c.value[0] = 0.5 * FXgain(s.p1);
   double period = 0.001 * gSAMPLERATE * FXfinite(s.p2);
   c.rate = period > 0 ? kTwoPi / period : 0.0;
   c.value[1] = FXclamp(0.001 * gSAMPLERATE * FXfinite(s.p3), -126.0, 126.0);
@@ -43,14 +43,15 @@ int32_t echoArea(int)
   return echoRing() + 2 * kSmoothTaps;
 }
 
-// value: mix, feedback, smoothing steepness (0 to 50), p4; the smoothing
-// kernel of both channels from that steepness.
+// value: mix, feedback (held to its stable range: the smoothing kernel sums
+// to 1, so the loop's gain is the feedback), smoothing steepness (0 to 50),
+// p4; the smoothing kernel of both channels from that steepness.
 void echoValues(const filterinfos& s, FXcoefs& c)
 {
-  c.value[0] = FXfinite(s.p1);
-  c.value[1] = FXfinite(s.p2);
+  c.value[0] = FXgain(s.p1);
+  c.value[1] = FXfeedback(s.p2);
   c.value[2] = FXclamp(s.p3, 0.0, 50.0);
-  c.value[3] = FXfinite(s.p4);
+  c.value[3] = FXgain(s.p4);
   FXgaussKernels(c, kSmoothTaps, c.value[2]);
 }
 
@@ -124,7 +125,9 @@ int32_t futurArea(int)
 }
 
 // length 0, 1: the allpass delays (delay2 = 0.9 delay1), 2: the comb delay,
-// 3: comb offset, 4: kernel ring offset, 5: comb ring length; value: p1..p4.
+// 3: comb offset, 4: kernel ring offset, 5: comb ring length; value: mix,
+// allpass gain (held to its stable range), comb amount (-1 to 1, so that
+// the comb's gain 0.799 p3 + 0.2 stays below 1), input gain.
 void adjustFutur(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
 {
   int32_t apMax = futurAllpassMax();
@@ -137,10 +140,10 @@ void adjustFutur(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
   c.length[3] = 2 * apMax;
   c.length[4] = 2 * apMax + comb;
   c.length[5] = comb;
-  c.value[0] = FXfinite(s.p1);
-  c.value[1] = FXfinite(s.p2);
-  c.value[2] = FXfinite(s.p3);
-  c.value[3] = FXfinite(s.p4);
+  c.value[0] = FXgain(s.p1);
+  c.value[1] = FXfeedback(s.p2);
+  c.value[2] = FXclamp(s.p3, -1.0, 1.0);
+  c.value[3] = FXgain(s.p4);
   double taps[2 * kFXkernelTaps];
   rotfilter_sine(taps, kFuturTaps, 1, 1.0);
   FXsetKernels(c, taps, kFuturTaps);

@@ -27,7 +27,8 @@ int32_t distortionArea(int)
   return FXmsToSamples(500) + 2;
 }
 
-// value: mix, drive, comb gain p4, 1 - p4.
+// value: mix, drive (0 .. kFXmaxGain), comb gain p4 (held to its stable
+// range), 1 - p4.
 void adjustDistortion(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
 {
   FXringDelays(s, rt, c);
@@ -38,9 +39,9 @@ void adjustDistortion(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
   else
     fixedResonator(&c.filter[1], FXfinite(s.p2), -0.89994, 1.79988, -0.8098920036, 0.32129049865);
   c.filter[1].gain *= 0.45;
-  c.value[0] = FXfinite(s.p1);
-  c.value[1] = FXfinite(s.p3);
-  c.value[2] = FXfinite(s.p4);
+  c.value[0] = FXgain(s.p1);
+  c.value[1] = FXclamp(s.p3, 0.0, kFXmaxGain);
+  c.value[2] = FXfeedback(s.p4);
   c.value[3] = 1 - c.value[2];
 }
 
@@ -65,7 +66,8 @@ int32_t wsdistoArea(int)
   return FXmsToSamples(1000) + 2;
 }
 
-// value: mix, curve scale (1..16), amount (0..1), comb gain.
+// value: mix, curve scale (1..16), amount (0..1), comb gain (held to its
+// stable range).
 void adjustWSdisto(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
 {
   FXringDelays(s, rt, c);
@@ -76,10 +78,10 @@ void adjustWSdisto(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
     c.bandValue[k] = FXbandValue(s, 4 + k);
     c.filter[k].gain = c.bandValue[k] * (k == 0 ? 0.003 : 0.000375);
   }
-  c.value[0] = FXfinite(s.p1);
+  c.value[0] = FXgain(s.p1);
   c.value[1] = FXclamp(s.p2, 1.0, 16.0);
   c.value[2] = FXclamp(s.p3, 0.0, 1.0);
-  c.value[3] = FXfinite(s.p4);
+  c.value[3] = FXfeedback(s.p4);
 }
 
 // The curve read at a position counted in points, wrapped onto 0..2047 with

@@ -1,13 +1,19 @@
 // Filter files ('wfle', creator 'QjMs', extension "tef"): 136 big-endian
 // bytes: version 5, variant, active, mode, time1, time2, the seven doubles
 // p1..p5, pan, level, then 64 reserved zero bytes.
+#include <cmath>
 #include <cstring>
+#include <string>
 
+#include "foundation/appshell.h"
 #include "foundation/bigendian.h"
 #include "foundation/filenames.h"
+#include "foundation/handles.h"
 #include "foundation/iodata.h"
+#include "foundation/pstrings.h"
 #include "platform/resources.h"
 #include "sound/effects.h"
+#include "ui/dialogbase.h"
 #include "ui/filedialogs.h"
 
 namespace {
@@ -51,9 +57,26 @@ void FilterFileBytes(const filterinfos& settings, unsigned char out[kFilterFileS
   static_assert(kDoublesAt + 7 * 8 == kReservedAt);
 }
 
-bool FilterFromBytes(filterinfos* settings, const unsigned char* bytes, int64_t size)
+const char* FilterFileRefusal(const unsigned char* bytes, int64_t size)
 {
   if (!bytes || size < kFilterFileSize)
+    return "the file is shorter than 136 bytes";
+  static const char* const kNotFinite[7] = {
+      "p1 is not a finite number",   "p2 is not a finite number", "p3 is not a finite number",
+      "p4 is not a finite number",   "p5 is not a finite number", "pan is not a finite number",
+      "level is not a finite number"};
+  const int16_t mode = be::get_i16(bytes + 6);
+  for (int k = 0; k < 7; ++k) {
+    const bool bandValues = (mode == 13 && k == 4) || (mode == 14 && (k == 3 || k == 4));
+    if (!bandValues && !std::isfinite(be::get_f64(bytes + kDoublesAt + 8 * k)))
+      return kNotFinite[k];
+  }
+  return nullptr;
+}
+
+bool FilterFromBytes(filterinfos* settings, const unsigned char* bytes, int64_t size)
+{
+  if (FilterFileRefusal(bytes, size))
     return false;
   // The stored active byte is not taken: whether the mode's memory exists is
   // the runtime's to say, and the settings' mode may now differ from it.
@@ -73,7 +96,7 @@ OSErr WriteTFilter(const filterinfos* settings, int16_t fork)
   return PBfFile_Write(fork, kFilterFileSize, bytes, 0, false);
 }
 
-OSErr ReadTFilter(filterinfos* settings, int16_t fork)
+OSErr ReadTFilter(filterinfos* settings, int16_t fork, const char** why)
 {
   // The read fills a short file's missing bytes with zeros and says nothing:
   // the size is checked here so that a short file changes nothing.
@@ -85,6 +108,11 @@ OSErr ReadTFilter(filterinfos* settings, int16_t fork)
   unsigned char bytes[kFilterFileSize];
   if (OSErr err = PBfFile_Read(fork, kFilterFileSize, bytes, 0, false, 0); err != noErr)
     return err;
+  if (const char* refusal = FilterFileRefusal(bytes, kFilterFileSize)) {
+    if (why)
+      *why = refusal;
+    return paramErr;
+  }
   FilterFromBytes(settings, bytes, kFilterFileSize);
   return noErr;
 }
@@ -133,7 +161,14 @@ int16_t SFread_filter(filterinfos* settings, frefinfos* record)
   int16_t fork = PBfFile_Open(ref, fsRdPerm);
   if (fork == 0)
     return 0;
-  OSErr err = ReadTFilter(settings, fork);
+  const char* why = nullptr;
+  OSErr err = ReadTFilter(settings, fork, &why);
   PBfFile_Close(fork);
+  if (why) {
+    // The user is told why the effect was not taken.
+    Str255 text;
+    SetPString(text, (std::string("Effect file refused: ") + why).c_str());
+    do_AlertUser_dlog(kAlertDialogID, 0, text);
+  }
   return err == noErr ? 1 : 0;
 }

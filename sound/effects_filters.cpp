@@ -29,8 +29,8 @@ void adjustFilter(const filterinfos& s, const FXruntime&, FXcoefs& c)
 {
   // Frequency and resonance are held to their ranges (0 to half the rate,
   // 0 to 1): outside them the designs are unstable.
-  double mix = FXfinite(s.p1), freq = FXclamp(s.p2, 0.0, gSAMPLERATE / 2), q = FXclamp(s.p3, 0, 1);
-  double gain = FXfinite(s.p4);
+  double mix = FXgain(s.p1), freq = FXclamp(s.p2, 0.0, gSAMPLERATE / 2), q = FXclamp(s.p3, 0, 1);
+  double gain = FXgain(s.p4);
   filtersecondorder& f = c.filter[0];
   if (s.mode == 1)
     Setuphpfilter(&f, freq, q);
@@ -62,7 +62,7 @@ void adjustSweep(const filterinfos& s, const FXruntime&, FXcoefs& c)
   double freq = FXclamp(s.p2, 0.0, gSAMPLERATE / 2), q = FXclamp(s.p3, 0.0, 1.0);
   Setupresonnantfilter(&c.filter[0], 0.75 * freq, q);
   double period = 0.001 * gSAMPLERATE * FXfinite(s.p5);
-  c.sweep[0] = FXfinite(s.p1);
+  c.sweep[0] = FXgain(s.p1);
   c.sweep[1] = freq;
   c.sweep[2] = q;
   c.sweep[3] = period > 0 ? period : 0;
@@ -82,14 +82,15 @@ int32_t resofeedbackArea(int)
   return FXmsToSamples(1000) + 2;
 }
 
-// length 0, 1: the delays; value: p1..p4; sweep: frequency, bandwidth.
+// length 0, 1: the delays; value: mix, frequency, bandwidth, comb feedback
+// (held to its stable range); sweep: frequency, bandwidth.
 void adjustResoFeedback(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
 {
   FXringDelays(s, rt, c);
-  c.value[0] = FXfinite(s.p1);
+  c.value[0] = FXgain(s.p1);
   c.value[1] = FXfinite(s.p2);
   c.value[2] = FXfinite(s.p3);
-  c.value[3] = FXfinite(s.p4);
+  c.value[3] = FXfeedback(s.p4);
   c.rate = kTwoPi / (double(c.length[0] + c.length[1]) * 16);
   c.sweep[0] = c.value[1];
   c.sweep[1] = c.value[2];
@@ -114,7 +115,7 @@ void adjustParamEQ8(const filterinfos& s, const FXruntime&, FXcoefs& c)
     SetupGSOfilter(&c.filter[k], s.variant != 0 ? 2 : 5, 1.0, f * double(1 << k), width);
   for (int k = 0; k < 8; ++k)
     c.bandValue[k] = FXbandValue(s, k);
-  c.value[0] = FXfinite(s.p1);
+  c.value[0] = FXgain(s.p1);
 }
 
 }  // namespace

@@ -107,11 +107,17 @@ double resonatorGain(double r)
   return ((1 - r * r) * 0.5 - 1) * 0.75 + 1;
 }
 
+// A pole radius held inside the unit circle (to +-0.9999): beyond it the
+// filter's output grows without end. NaN gives 0.
+double stableRadius(double r)
+{
+  return r == r ? std::fmax(-0.9999, std::fmin(r, 0.9999)) : 0.0;
+}
+
 void setResonator(filtersecondorder* f, double angle, double q, double gainFactor)
 {
-  // A resonance below 0 would put the poles on or outside the unit circle:
-  // the radius is held to 0.9999 at most (and -0.9999 at least).
-  double r = std::fmax(-0.9999, std::fmin(resonatorRadius(q), 0.9999));
+  // A resonance below 0 would put the poles on or outside the unit circle.
+  double r = stableRadius(resonatorRadius(q));
   setCoefficients(f, resonatorGain(r) * gainFactor, 2 * r * std::cos(angle), -r * r, 1, 0, -r);
 }
 
@@ -131,11 +137,18 @@ void SetupGSOfilter(filtersecondorder* f, int32_t type, double g, double freq, d
 {
   // Below 21.5332 Hz the design sits at the lowest frequency, whose angle
   // is kept as the constant 135.29708585655948 / rate (2 pi x 21.5332).
-  double w = freq >= 21.5332 ? 2 * kPi * freq / gSAMPLERATE : 135.29708585655948 / gSAMPLERATE;
+  // Above half the rate the designs turn unstable (sin w < 0): the
+  // frequency is held to 0.49 x the rate.
+  double w = freq >= 21.5332
+                 ? 2 * kPi * std::fmin(freq, kFXhighestFraction * gSAMPLERATE) / gSAMPLERATE
+                 : 135.29708585655948 / gSAMPLERATE;
   if (type == 0) {
     setResonator(f, w, q, g);
     return;
   }
+  // The bandwidth is held to 0 .. 16 octaves (q to 0 .. 8/3): beyond it the
+  // design's numbers overflow.
+  q = q >= 0 ? std::fmin(q, kFXwidestQ) : 0.0;
   double octaves = std::fmax(6 * q, 1.0 / 12.0);
   double A = std::pow(2.0, octaves);
   double Q = std::sqrt(A) / (A - 1);
@@ -184,7 +197,7 @@ void SetupGSOfilter(filtersecondorder* f, int32_t type, double g, double freq, d
 void Setuphpfilter(filtersecondorder* f, double freq, double q)
 {
   double theta = filtertheta(freq);
-  double r = 0.5 - 0.49 * q;
+  double r = stableRadius(0.5 - 0.49 * q);
   setCoefficients(f, 2 * std::sqrt(poleResponse(r, theta)), -2 * r * std::cos(theta), r * r, 1, -1,
                   0);
 }
@@ -192,7 +205,9 @@ void Setuphpfilter(filtersecondorder* f, double freq, double q)
 void Setuplpfilter(filtersecondorder* f, double freq, double q)
 {
   double theta = filtertheta(freq);
-  double r = 0.8 - 0.3 * q * (kPi / 2 - theta) / (kPi / 2);
+  // Above a quarter of the rate a resonance over 2/3 would carry the radius
+  // past 1: it is held inside the unit circle.
+  double r = stableRadius(0.8 - 0.3 * q * (kPi / 2 - theta) / (kPi / 2));
   setCoefficients(f, 1.5 * std::sqrt(poleResponse(r, theta)), -2 * r * std::cos(theta), r * r, 1,
                   1 - q, 0);
 }

@@ -29,6 +29,11 @@ static_assert(sizeof(filtersecondorder) == 14 * sizeof(double));
 
 // The lowest frequency the designers place: 44,100 / 2048 Hz.
 inline constexpr double kFXlowestFrequency = 21.533203125;
+// SetupGSOfilter holds its frequency to this fraction of the rate and its
+// resonance q to 0 .. kFXwidestQ (a bandwidth of 16 octaves): outside, its
+// designs are unstable or overflow.
+inline constexpr double kFXhighestFraction = 0.49;
+inline constexpr double kFXwidestQ = 16.0 / 6.0;
 
 // --- Filter step and designers -------------------------------------------
 
@@ -49,10 +54,13 @@ void Setupresonnantfilter(filtersecondorder* f, double freq, double q);
 // Types 0 (resonator), 1 notch, 2 and 6 peak of amplitude 8, 3 high-pass,
 // 4 low-pass, 5 band-pass, with a bandwidth of max(6 q, 1/12) octaves and
 // gain g; stored ready for applySOfilter. Frequencies below 21.5332 Hz are
-// designed at the lowest frequency (angle 135.29708585655948 / rate). Another
-// type, or a design that is not finite, gives a pass-through of gain g.
+// designed at the lowest frequency (angle 135.29708585655948 / rate), those
+// above 0.49 x the rate at that frequency; q is held to 0 .. 8/3 (NaN 0) for
+// types 1 to 6. Another type, or a design that is not finite, gives a
+// pass-through of gain g.
 void SetupGSOfilter(filtersecondorder* f, int32_t type, double g, double freq, double q);
-// High-pass and low-pass for sofilter's step (feedback subtracted).
+// High-pass and low-pass for sofilter's step (feedback subtracted); their
+// pole radius is held to +-0.9999 (NaN 0).
 void Setuphpfilter(filtersecondorder* f, double freq, double q);
 void Setuplpfilter(filtersecondorder* f, double freq, double q);
 

@@ -19,7 +19,8 @@ int32_t earlyrefArea(int)
   return FXmsToSamples(800);
 }
 
-// length k: stage k's ring; value: mix, gain g, input scale.
+// length k: stage k's ring; value: mix, gain g (held to the allpass's
+// stable range), input scale.
 void adjustEarlyRef(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
 {
   double size = FXclamp(0.01 * s.p3, 0.5, 2.0);
@@ -35,9 +36,9 @@ void adjustEarlyRef(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
       room -= 2 * L;
     }
   }
-  c.value[0] = FXfinite(s.p1);
-  c.value[1] = 0.5 * FXfinite(s.p2);
-  c.value[2] = FXfinite(s.p4);
+  c.value[0] = FXgain(s.p1);
+  c.value[1] = FXfeedback(0.5 * FXfinite(s.p2));
+  c.value[2] = FXgain(s.p4);
 }
 
 double earlyChain(const FXcoefs& c, double* area, const int32_t* lengths, int64_t n, double x)
@@ -84,12 +85,14 @@ int32_t reverbArea(int)
 
 // length 0..9: comb delays; 10, 11: allpass stages; 12: pre-delay ring;
 // value: mix, decay, comb gain, comb blend; sweep: allpass gain and factor.
+// The decay is held to 0 .. 2, where the comb gain 0.5 + 0.45 d (2 - d)
+// stays in 0.5 .. 0.95 and the allpass gain 0.7 - 0.25 d in 0.2 .. 0.7.
 void adjustReverb(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
 {
   ReverbLayout lay = reverbLayout();
   if (rt.area[0].size < lay.total())
     return;
-  double decay = FXfinite(s.p2);
+  double decay = FXclamp(s.p2, 0.0, 2.0);
   double damping = FXclamp(s.p4, 0.05, 1.0);
   double size = FXclamp(0.01 * s.p3, 0.1, 1.5);
   for (int k = 0; k < 10; ++k)
@@ -98,7 +101,7 @@ void adjustReverb(const filterinfos& s, const FXruntime& rt, FXcoefs& c)
     c.length[10 + k] = FXclampLength(FXmsToSamples(kReverbAllpassMs[k] * size), 1, lay.allpass / 4);
   double preMs = std::fmin(0.005 * FXfinite(s.p3) * 35 + 15, 50.0);
   c.length[12] = FXclampLength(FXmsToSamples(preMs), 1, lay.pre);
-  c.value[0] = FXfinite(s.p1);
+  c.value[0] = FXgain(s.p1);
   c.value[1] = decay;
   c.value[2] = 0.5 + 0.45 * decay * (2 - decay);
   c.value[3] = 0.5 + 0.45 * damping;

@@ -10,6 +10,7 @@
 #include "foundation/checked.h"
 #include "foundation/filenames.h"
 #include "foundation/folders.h"
+#include "foundation/iodata.h"
 #include "foundation/numbers.h"
 #include "platform/files.h"
 #include "sound/audiofiles.h"
@@ -118,12 +119,18 @@ int32_t listNumberedNotes(const std::string& base, size_t digitsAt, const std::s
 }
 
 // The folder's files of the short audio type list, at most max.
-int32_t listAudioFiles(const FileRef& folder, FileRef* list, int32_t max)
+// The folder's files of the type list as it is now.
+int32_t listFilesOfCurrentTypes(const FileRef& folder, FileRef* list, int32_t max)
 {
-  GetSupportedCoreAudioTypes();
   for (int32_t i = 0; i < max; ++i)
     list[i] = FileRef{};
   return IterateFiles_searchproc(folder, matchtypeprocptr, list, 0, max, 0);
+}
+
+int32_t listAudioFiles(const FileRef& folder, FileRef* list, int32_t max)
+{
+  GetSupportedCoreAudioTypes();
+  return listFilesOfCurrentTypes(folder, list, max);
 }
 
 // Every audio file of the folder, keys spread from 24 to below 108.
@@ -260,8 +267,13 @@ void REORDERnumber(ConstStringPtr src, StringPtr dst)
 
 int32_t ReorderSoundFileList(const FileRef& folder, FileRef* list, int32_t max)
 {
-  if (list && max > 0)
-    listAudioFiles(folder, list, max);
+  if (!list || max <= 0)
+    return 0;
+  // The audio types the caller's dialog set (the full or the short list);
+  // none set: the full list.
+  if (gIOdata.typeCount < 1)
+    GetSupportedAudioTypes();
+  listFilesOfCurrentTypes(folder, list, max);
   return 0;
 }
 

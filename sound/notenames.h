@@ -44,7 +44,9 @@ void LogicREORDERNOTENAME(ConstStringPtr src, StringPtr dst);
 // front and " NNN" (a leading 0 shown as a space) written over its last four
 // characters, the name's length and extension kept. Others are copied.
 void REORDERnumber(ConstStringPtr src, StringPtr dst);
-// Fills list with the folder's files of the short audio type list; 0.
+// Fills list with the folder's files of the current audio type list (the
+// full or the short one, as the caller last set it; the full list when none
+// is set); 0.
 int32_t ReorderSoundFileList(const FileRef& folder, FileRef* list, int32_t max);
 // The files of one sampled instrument around the chosen file, with the key of
 // each in keys (may be null); the count.

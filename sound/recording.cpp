@@ -307,15 +307,23 @@ int32_t SoundFile_RECORD(RecordSettings* block, soundDocInfos* record)
   return 0;
 }
 
-void SoundFile_RECORD_Stop(AudioDeviceID outputDevice)
+int32_t SoundFile_RECORD_Stop(AudioDeviceID outputDevice, SoundFileWriteReport* report)
 {
   RTinfos* rt = &gRTEffect;
   // The capture closes (and its callbacks end) before the file does.
   if (rt->recording)
     DefaultAU_Record_Stop(rt->outputUnit, outputDevice);
-  xCloseAccess_SoundFile(nullptr, &rt->audioFile);
+  SoundFileWriteReport written;
+  const int32_t result = xCloseAccess_SoundFile(nullptr, &rt->audioFile, &written);
+  // The bytes recorded are those the file holds (in its format), not those
+  // that were queued.
+  rt->bytesRecorded = uint32_t(
+      std::min<uint64_t>(written.framesWritten * rt->recordFormat.bytesPerFrame, UINT32_MAX));
   rt->running = 0;
   rt->recording = 0;
+  if (report)
+    *report = written;
+  return result;
 }
 
 // ---- Analysis ------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "sound/rtaudio.h"
 
 struct soundDocInfos;
+struct SoundFileWriteReport;
 
 inline constexpr int kRecordMapChannels = 16;
 // Frames one input callback handles: the device's frames come in pieces of
@@ -101,8 +102,13 @@ uint32_t DefaultAU_Record_Render(RecordSettings* block, uint32_t frames);
 // the unit (alert 1059 string 4) or the file fail.
 int32_t SoundFile_RECORD(RecordSettings* block, soundDocInfos* record);
 // Ends the recording: the capture closes (the unit plays again, on
-// outputDevice when it is not 0), then the file, its queued appends written.
-void SoundFile_RECORD_Stop(AudioDeviceID outputDevice);
+// outputDevice when it is not 0), then the file, its queued appends written;
+// the file is then a complete file of the frames it holds, and
+// gRTEffect.bytesRecorded their bytes. 0 when every recorded frame reached
+// the file; else the writer's first error (a full disk, a file-size limit)
+// or kSoundFramesLost (the queue overflowed); the frames written and lost
+// in *report when given.
+int32_t SoundFile_RECORD_Stop(AudioDeviceID outputDevice, SoundFileWriteReport* report = nullptr);
 void MyRecordToFile(void* refCon, uint32_t frames);
 
 // ---- Analysis ------------------------------------------------------------------------

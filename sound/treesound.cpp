@@ -71,13 +71,14 @@ SoundRow soundRow(uint16_t kind)
   }
 }
 
+// Held to [-1, 1]; a value that is not a number is silence.
 float clipSample(double v)
 {
   if (v < -1.0)
     return -1.0f;
   if (v > 1.0)
     return 1.0f;
-  return float(v);
+  return v == v ? float(v) : 0.0f;
 }
 
 // The base frequency of the settings' pitch: 110 x 2^(pitch / 12) Hz.

@@ -38,8 +38,8 @@ void NewSoundprocStrereo(KVSoundruntime* rt, uint32_t n, float* dest);
 double newsoundevaluate(sfuncSystem* system, sSoundfunc* settings, double step, double t,
                         float* dest, int channels);
 // One batch of the output component's values to samples, clipped to
-// [-1, 1], as its family's table row says; a mono row written into a stereo
-// destination fills both channels, a stereo row into a mono one its left.
+// [-1, 1] (NaN, a tree's undefined value, as silence), as its family's table row says; a mono row
+// written into a stereo destination fills both channels, a stereo row into a mono one its left.
 void fDIRECTsound(const gfunc* output, float* dest, int channels);
 // Whether the output family plays as stereo frames.
 bool KV_soundIsStereo(uint16_t outputKind);

@@ -13,8 +13,10 @@ namespace {
 
 // Entries the shifted copy crossfades at its start.
 constexpr int32_t kShiftCrossfade = 64;
-// The curve BalanceWtable multiplies by: one sine period.
+// The curve BalanceWtable multiplies by: one sine period (shape 13 at
+// frequency 1; at 0 the shape is flat zero and would erase the table).
 constexpr int32_t kBalanceCurveShape = 13;
+constexpr double kBalanceCurvePeriods = 1.0;
 
 // The table an index-remapping operation reads: src itself, or a copy of it
 // when the destination is the source.
@@ -124,7 +126,7 @@ void BalanceWtable(double* table, int32_t n)
   const int64_t start = int64_t(n / 2) + 2 * int64_t(n - n / 2);
   for (int32_t i = 0; i < n; ++i)
     turned[size_t(i)] = gshift ? table[i] : table[(start + 2 * int64_t(i)) % n];
-  dvector_Curve(table, n, kBalanceCurveShape, 0.0);
+  dvector_Curve(table, n, kBalanceCurveShape, kBalanceCurvePeriods);
   for (int32_t i = 0; i < n; ++i)
     table[i] *= turned[size_t(i)];
 }

@@ -61,8 +61,9 @@ void NormScaleYtable(const double* src, double* dst, double scale, uint32_t n, d
 // In place by mode: 0 all 0.0; 8 sign(x) x^2; 9 1 - (1 - x)^2; 10 sign(x)
 // (1 - (1 - |x|)^2); 12 normalised to a peak of 1.0; other modes leave it.
 void scaletable(double* table, int32_t n, int16_t mode);
-// The table becomes a sine period (curve 13) times a copy of itself read at
-// twice the speed and turned by half a period (with the shift key held, the
+// The table becomes a sine period (curve 13 at frequency 1: sin(2 pi i / n))
+// times a copy of itself read at twice the speed and turned by half a period,
+// c[i] = table[(n/2 + 2 (n - n/2) + 2i) mod n] (with the shift key held, the
 // copy as it is).
 void BalanceWtable(double* table, int32_t n);
 // v = (k/n - 0.5) x (2a - 1) + src[k] - (b - 0.5); dst[k] = min(v, 1.0) when

@@ -1,7 +1,8 @@
 // Audio files: the format and name tables, writing and reading back through
 // libsndfile (synchronous and asynchronous appends, the mix renderer's
 // record), frames scaled by the play rate, loops, rate conversion, the
-// waveform overview and the disk player's fill procedure.
+// waveform overview, the disk player's fill procedure, and the output guard
+// on every writer and on the disk play.
 #include "sound/audiofiles.h"
 
 #include <chrono>
@@ -133,8 +134,8 @@ TEST(AudioFormats, TypeListsAndNames)
   EXPECT_FALSE(isSupportedAudioType(fourcc("MPG3")));
   EXPECT_FALSE(isSupportedAudioType(fourcc("MooV")));
 
-  // Saving turns types outside the short list (and Sd2f) into AIFF.
-  for (OSType type : {fourcc("MooV"), fourcc("NeXT"), fourcc("Sd2f")}) {
+  // Saving turns types outside the short list into AIFF; Sd2f stays.
+  for (OSType type : {fourcc("MooV"), fourcc("NeXT")}) {
     soundDocInfos r;
     soundDocInfos_init(&r, 10, 2);
     r.type = type;
@@ -190,11 +191,10 @@ TEST_F(AudioFiles, WrittenFilesReadBackInEveryFormat)
     int16_t bytes;
     uint16_t channels;
     double tolerance;
-  } cases[] = {{fourcc("AIFF"), 2, 2, 2.0 / 32767},
-               {fourcc("AIFF"), 3, 1, 2.0 / 8388607},
-               {fourcc("WAVE"), 2, 1, 2.0 / 32767},
-               {fourcc("caff"), -4, 2, 0},
-               {fourcc("caff"), 4, 1, 1e-7}};
+  } cases[] = {{fourcc("AIFF"), 2, 2, 2.0 / 32767},  {fourcc("AIFF"), 3, 1, 2.0 / 8388607},
+               {fourcc("WAVE"), 2, 1, 2.0 / 32767},  {fourcc("caff"), -4, 2, 0},
+               {fourcc("caff"), 4, 1, 1e-7},         {fourcc("Sd2f"), 2, 2, 2.0 / 32767},
+               {fourcc("Sd2f"), 3, 1, 2.0 / 8388607}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.type << std::dec << " " << c.bytes);
     soundDocInfos r = record("ramp", c.type, c.bytes, c.channels);
@@ -216,6 +216,29 @@ TEST_F(AudioFiles, WrittenFilesReadBackInEveryFormat)
     EXPECT_EQ(left, right);
     EXPECT_NEAR(left[500], 0.5f, c.tolerance + 1e-7);
   }
+}
+
+TEST_F(AudioFiles, Sd2fKeepsItsForkBesideTheFileButNoLoop)
+{
+  soundDocInfos save = record("take.mov", fourcc("Sd2f"), 4, 2);
+  ASSERT_TRUE(AUfile_Put(&save, 0));
+  EXPECT_EQ(save.type, fourcc("Sd2f"));
+  EXPECT_EQ(save.bytesPerSample, 3);  // libsndfile's SD2 holds at most 24 bits
+  EXPECT_EQ(nameOf(save), "take.LR");
+
+  soundDocInfos r = record("take", fourcc("Sd2f"), 2, 2);
+  r.loop.loopCount = 1;
+  r.loop.loopStart = 10;
+  r.loop.loopEnd = 300;
+  writeRamp(&r);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "take.LR"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "._take.LR"));  // the resource fork
+  soundDocInfos read = r;
+  ASSERT_EQ(AUfile_GetInfos(&read, 1), 0);
+  EXPECT_EQ(read.type, fourcc("Sd2f"));
+  EXPECT_EQ(read.sampleRate, 44100.0);
+  EXPECT_EQ(read.frames, 1000u);
+  EXPECT_EQ(read.loop.loopCount, 0);  // libsndfile keeps no SD2 loop
 }
 
 TEST_F(AudioFiles, FramesScaleByThePlayRateAndChunksStayInside)
@@ -489,6 +512,108 @@ TEST_F(AudioFiles, WaveformOverviewOfShortAndLongFiles)
       EXPECT_EQ(columns, 64);
     }
   }
+}
+
+// Samples no file may hold, and what the output guard makes of them.
+const std::vector<float> kHostile = {NAN, INFINITY, -INFINITY, 1e30f, 1.5f, -2.0f, 0.25f, -NAN};
+const std::vector<float> kGuarded = {0.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 0.25f, 0.0f};
+
+// A file's samples as libsndfile reads them (floats at full scale 1).
+std::vector<float> fileSamples(const FileRef& ref)
+{
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(ref.path().c_str(), SFM_READ, &info);
+  if (!sf)
+    return {};
+  std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
+  sf_readf_float(sf, samples.data(), info.frames);
+  sf_close(sf);
+  return samples;
+}
+
+TEST_F(AudioFiles, EveryWriterPassesTheOutputGuard)
+{
+  const struct
+  {
+    OSType type;
+    int16_t bytes;
+    float tolerance;
+  } formats[] = {{fourcc("caff"), -4, 0.0f},
+                 {fourcc("WAVE"), 2, 1.0f / 16000},
+                 {fourcc("AIFF"), 3, 1.0f / 4000000},
+                 {fourcc("caff"), 4, 2e-7f}};
+  // 100 stereo frames of the hostile samples, appended synchronously, through
+  // the writer thread, or saved whole from memory.
+  std::vector<float> samples(200);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = kHostile[i % kHostile.size()];
+  for (const auto& f : formats) {
+    for (int how = 0; how < 3; ++how) {
+      SCOPED_TRACE(testing::Message()
+                   << std::hex << f.type << std::dec << " " << f.bytes << " " << how);
+      soundDocInfos r = record("guarded", f.type, f.bytes, 2, 100);
+      if (how == 2) {
+        AudioBufferList data{samples.data(), uint32_t(samples.size() * sizeof(float)), 2};
+        ASSERT_EQ(AUfile_MemorySave(&r, nullptr, &data), 0);
+      } else {
+        ExtAudioFileRef file = xCreateAccess_SoundFile(&r, nullptr, 0, uint16_t(how));
+        ASSERT_NE(file, nullptr);
+        uint32_t bytes = 0;
+        ASSERT_EQ(xWriteAccess_SoundFile(file, samples.data(), 100, &bytes), 0);
+        xCloseAccess_SoundFile(&r, &file);
+      }
+      const std::vector<float> back = fileSamples(r.file);
+      ASSERT_EQ(back.size(), samples.size());
+      for (size_t i = 0; i < back.size(); ++i)
+        ASSERT_NEAR(back[i], kGuarded[i % kGuarded.size()], f.tolerance) << i;
+    }
+  }
+}
+
+TEST_F(AudioFiles, DiskPlayOfAFloatFileHoldingNaNReachesTheDeviceGuarded)
+{
+  // A float file written by libsndfile itself, NaN and infinities included.
+  const FileRef ref = FileRef::fromPath((folder_ / "hostile.caf").string());
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 1;
+  info.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT;
+  SNDFILE* sf = sf_open(ref.path().c_str(), SFM_WRITE, &info);
+  ASSERT_NE(sf, nullptr);
+  std::vector<float> samples(4096);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = kHostile[i % kHostile.size()];
+  ASSERT_EQ(sf_writef_float(sf, samples.data(), 4096), 4096);
+  sf_close(sf);
+  ASSERT_TRUE(std::isnan(fileSamples(ref).at(0)));  // libsndfile keeps the NaN
+
+  std::vector<float> block(kRTworkBlockSize / sizeof(float));
+  kvaudio::useManualBackend(true);
+  RT_init(&gRTEffect, block.data(), nullptr);
+  soundDocInfos r = record("hostile.caf", fourcc("caff"), -4, 1, 4096);
+  ASSERT_EQ(AUfile_GetInfos(&r, 0), 0);
+  ASSERT_TRUE(AUfile_openprepare(&r));
+  // As RT_diskPlay starts it, without its modal wait: the test is the device.
+  gRTEffect.framesPerFill = 1024;
+  ASSERT_EQ(DefaultAU_Prepare(gRTEffect.outputUnit, 44100.0, 1), 0);
+  gRTEffect.samplesPerFill = 1024;
+  gRTEffect.stop = 0;
+  RT_start(&gRTEffect, gRTEffect.outputUnit, r.frames, 0);
+  std::vector<float> out(1024, -9.0f);
+  gRTEffect.lastFramesRead = 0;
+  for (int tries = 0; tries < 500 && gRTEffect.lastFramesRead == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    gRTEffect.position = 0;
+    ASSERT_TRUE(kvaudio::manualRender(out.data(), 1024));
+  }
+  ASSERT_EQ(gRTEffect.lastFramesRead, 1024u);
+  for (size_t i = 0; i < out.size(); ++i)
+    ASSERT_EQ(out[i], kGuarded[i % kGuarded.size()]) << i;
+  EXPECT_GE(kvaudio::streamGuardedSamples(gRTEffect.outputUnit->stream), 768u);
+  DefaultAU_Stop(&gRTEffect);
+  AUfile_diskclose();
+  RT_kill(&gRTEffect);
+  kvaudio::useManualBackend(false);
 }
 
 }  // namespace

@@ -9,8 +9,13 @@
 - An impulse through the echo (mode 6) comes back after 200 ms.
 - A filter file written by the tool reads back with struct: big-endian,
   version 5, the 16-bit values of mode 13 in the reversed bytes of p5.
-- Damaged files (short, unknown mode, huge times, NaN) run to a finite
-  output: dry for another mode, the running echo for a short file.
+- Damaged files (short, unknown mode, huge times) run to a finite output:
+  dry for an unknown mode, the running echo for a short file; a file with
+  a NaN is refused with its reason.
+- 100 hostile filter files over every mode (NaN, infinities, 1e300,
+  negative and huge feedbacks, gains and delays, odd variants) each give a
+  finite output or a clear refusal: a refusal exactly when a double the
+  mode reads is not finite.
 
 usage: effects_check.py EFFECT_TOOL
 """
@@ -158,8 +163,6 @@ def check_damaged(tmp):
                                     1.0) + bytes(64),
         "huge times": struct.pack(">iBBhii7d", 5, 0, 1, 6, 2**31 - 1, -2**31, 0.6, 0.6, 0.5, 1, 0,
                                   0.5, 1.0) + bytes(64),
-        "nan": struct.pack(">iBBhii7d", 5, 255, 1, 6, 200, 200, *([float("nan")] * 5), 0.5,
-                           1.0) + bytes(64),
     }
     for name, data in cases.items():
         path = os.path.join(tmp, name.replace(" ", "_") + ".tef")
@@ -176,11 +179,73 @@ def check_damaged(tmp):
             check(read_raw(ref) == y, "a short file leaves the running echo as it was")
 
 
+# Hostile values for the seven doubles and the two times.
+HOSTILE_DOUBLES = [float("nan"), float("inf"), float("-inf"), 1e300, -1e300, -5.0, 5.0, 1e6,
+                   -1e6, 0.999999, -1.0, 1e-300]
+HOSTILE_TIMES = [-2**31, 2**31 - 1, 0, -5, 5000, 10**6]
+
+
+def hostile_files():
+    """100 (name, bytes, refused) triples: every mode, each double in turn
+    hostile (the others the mode's defaults pushed to extremes)."""
+    files = []
+    k = 0
+    while len(files) < 100:
+        mode = 1 + k % 14
+        field = (k // 14) % 7
+        value = HOSTILE_DOUBLES[k % len(HOSTILE_DOUBLES)]
+        doubles = [HOSTILE_DOUBLES[(k + 3 * j + 1) % len(HOSTILE_DOUBLES)] for j in range(7)]
+        doubles = [d if math.isfinite(d) else 0.9 for d in doubles]
+        doubles[field] = value
+        t1 = HOSTILE_TIMES[k % len(HOSTILE_TIMES)]
+        t2 = HOSTILE_TIMES[(k + 2) % len(HOSTILE_TIMES)]
+        variant = (0, 6, 7, 255)[k % 4]
+        data = struct.pack(">iBBhii7d", 5, variant, 1, mode, t1, t2, *doubles) + bytes(64)
+        band_fields = {13: (4,), 14: (3, 4)}.get(mode, ())
+        refused = not math.isfinite(value) and field not in band_fields
+        files.append((f"m{mode}_p{field}_{k}", data, refused))
+        k += 1
+    return files
+
+
+def check_hostile(tmp):
+    n = 3000
+    impulse_and_noise = [0.0] * (2 * n)
+    impulse_and_noise[0] = impulse_and_noise[1] = 1.0
+    for i in range(2, 2 * n):
+        impulse_and_noise[i] = math.sin(i * 0.731) * 0.8
+    src = os.path.join(tmp, "hostile_in.raw")
+    write_raw(src, impulse_and_noise)
+    files = hostile_files()
+    paths = []
+    for name, data, _ in files:
+        paths.append(os.path.join(tmp, name + ".tef"))
+        open(paths[-1], "wb").write(data)
+    # One process for all of them: the tool's start-up dominates.
+    result = subprocess.run([TOOL, "run-each", src, tmp, *paths], capture_output=True, text=True)
+    statuses = dict(line.split() for line in result.stdout.splitlines())
+    reasons = {line.split(".tef refused: ")[0].rsplit("/", 1)[-1]: line.split("refused: ")[1]
+               for line in result.stderr.splitlines() if ".tef refused: " in line}
+    for name, _, refused in files:
+        status = statuses.get(name + ".tef")
+        if refused:
+            check(status == "3" and "not a finite number" in reasons.get(name, ""),
+                  f"{name}: refused with a reason (status {status}, {reasons.get(name)!r})")
+            continue
+        if status != "0":
+            check(False, f"{name}: status {status}")
+            continue
+        y = read_raw(os.path.join(tmp, name + ".tef.raw"))
+        check(len(y) == 2 * n and all(math.isfinite(v) for v in y),
+              f"{name}: finite output ({sum(not math.isfinite(v) for v in y)} not)")
+
+
 with tempfile.TemporaryDirectory() as tmp:
     check_designs()
     check_echo(tmp)
     check_file(tmp)
     check_damaged(tmp)
+    check_hostile(tmp)
 
 if failures:
     print(f"{len(failures)} failures")

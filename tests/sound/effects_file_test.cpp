@@ -124,8 +124,9 @@ TEST(FilterFile, RoundTripThroughAFileAndShortFilesChangeNothing)
 
 TEST(FilterFile, ReadingDamagedFilesOverARunningEffect)
 {
-  // Unknown modes, huge times and NaN parameters: after the read the effect
-  // is dry (another mode) or adjusted and clamped (its own mode).
+  // Unknown modes, huge times and huge parameters: after the read the
+  // effect is dry (another mode) or adjusted and clamped (its own mode).
+  // Parameters that are not numbers are refused and change nothing.
   filterinfos s;
   s.pan = 0.5;
   s.level = 1.0;
@@ -138,8 +139,15 @@ TEST(FilterFile, ReadingDamagedFilesOverARunningEffect)
     damaged.active = 1;
     damaged.time1 = 2147483647;
     damaged.time2 = -2147483647 - 1;
-    damaged.p1 = damaged.p2 = damaged.p3 = NAN;
+    damaged.p1 = damaged.p2 = damaged.p3 = 1e300;
     unsigned char b[kFilterFileSize];
+    damaged.p2 = NAN;
+    FilterFileBytes(damaged, b);
+    EXPECT_STREQ(FilterFileRefusal(b, kFilterFileSize), "p2 is not a finite number");
+    const filterinfos before = s;
+    ASSERT_FALSE(FilterFromBytes(&s, b, kFilterFileSize));
+    expectSameFields(before, s);
+    damaged.p2 = -1e300;
     FilterFileBytes(damaged, b);
     ASSERT_TRUE(FilterFromBytes(&s, b, kFilterFileSize));
     EXPECT_EQ(s.active, 1);  // still the runtime's word, from the mode change

@@ -1,7 +1,8 @@
 // The effect modes through the lifecycle and the block entry points: the
 // defaults, the dry paths, every mode on an impulse and noise with every
 // output kind, the values each mode derives, resets, the memory of another
-// mode, damaged settings, and adjust racing the audio thread.
+// mode, damaged settings, adjust racing the audio thread, and hostile
+// filter files: refused, or held to a bounded output.
 #include "sound/effects_modes.h"
 
 #include <atomic>
@@ -453,6 +454,115 @@ TEST_F(EffectModes, ImpulsePreviewOfTheEarlyReflections)
   EXPECT_GT(total, 0.0);
   s.mode = 6;
   EXPECT_EQ(SoundEffects_filter_impulsepreview(&s, columns.data(), 64, 441), 0);
+}
+
+// Filter-file bytes that no mode may turn into a non-finite or runaway
+// output: one of the seven doubles hostile (NaN, infinities, 1e300, negative
+// and huge feedbacks and gains), the times and variant hostile around it. A
+// double that is not finite is refused at load, unless its bytes hold the
+// 16-bit values of modes 13 and 14; everything else plays bounded.
+TEST_F(EffectModes, HostileFilterFilesAreRefusedOrPlayBounded)
+{
+  const double values[] = {NAN, INFINITY, -INFINITY, 1e300, -1e300, -5.0, 5.0, 1e6};
+  const int32_t times[] = {INT32_MIN, INT32_MAX, 0, -5, 1000000};
+  const uint8_t variants[] = {0, 6, 7, 255};
+  std::vector<double> in = noise(1024, 9), l, r;
+  in[0] = 1.0;
+  int count = 0;
+  for (int16_t mode = 1; mode <= kFXmodeCount; ++mode) {
+    for (int field = 0; field < 7; ++field) {
+      for (double value : values) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " field " << field << " " << value);
+        Effect fx(mode);
+        filterinfos hostile = fx.s;
+        double* fields[7] = {&hostile.p1, &hostile.p2,  &hostile.p3,   &hostile.p4,
+                             &hostile.p5, &hostile.pan, &hostile.level};
+        *fields[field] = value;
+        hostile.time1 = times[count % 5];
+        hostile.time2 = times[(count + 2) % 5];
+        hostile.variant = variants[count % 4];
+        ++count;
+        unsigned char bytes[kFilterFileSize];
+        FilterFileBytes(hostile, bytes);
+        const bool bandValues =
+            (mode == 13 && field == 4) || (mode == 14 && field >= 3 && field <= 4);
+        const bool refuse = !std::isfinite(value) && !bandValues;
+        const char* why = FilterFileRefusal(bytes, kFilterFileSize);
+        ASSERT_EQ(why != nullptr, refuse);
+        unsigned char before[kFilterFileSize], after[kFilterFileSize];
+        FilterFileBytes(fx.s, before);
+        ASSERT_EQ(FilterFromBytes(&fx.s, bytes, kFilterFileSize), !refuse);
+        if (refuse) {
+          EXPECT_NE(std::strstr(why, "not a finite number"), nullptr) << why;
+          FilterFileBytes(fx.s, after);
+          EXPECT_EQ(std::memcmp(before, after, kFilterFileSize), 0);  // unchanged
+          continue;
+        }
+        SoundEffects_FilterKill(&fx.s, fx.rt.get());
+        SoundEffects_FilterInit(&fx.s, fx.rt.get());
+        SoundEffects_FilterAdjust(&fx.s, fx.rt.get(), true);
+        for (int16_t kind : {kFXstoreDouble, kFXaddFloat, kFXaddDouble}) {
+          fx.run(in, in, kind, l, r);
+          for (int32_t i = 0; i < 1024; ++i)
+            ASSERT_TRUE(std::fabs(l[size_t(i)]) < 1e16 && std::fabs(r[size_t(i)]) < 1e16)
+                << "kind " << kind << " sample " << i << ": " << l[size_t(i)] << " "
+                << r[size_t(i)];
+        }
+      }
+    }
+  }
+}
+
+// A feedback beyond the stable range is held to it: the echo with feedback
+// -5 or 5 decays instead of growing.
+TEST_F(EffectModes, FeedbackOutsideItsStableRangeIsHeld)
+{
+  const int32_t n = 8192;
+  std::vector<double> impulse(n, 0.0), silence(n, 0.0), l, r;
+  impulse[0] = 1.0;
+  for (int16_t mode : {6, 8, 9, 10, 12, 13}) {
+    for (double feedback : {-5.0, 5.0, 1e300}) {
+      Effect fx(mode);
+      fx.s.time1 = fx.s.time2 = 30;  // short delays: many round trips
+      if (mode == 6 || mode == 10 || mode == 12)
+        fx.s.p2 = feedback;
+      else
+        fx.s.p4 = feedback;
+      SoundEffects_FilterAdjust(&fx.s, fx.rt.get(), true);
+      fx.run(impulse, impulse, kFXstoreDouble, l, r);
+      double peak = 0;
+      for (int b = 0; b < 20; ++b) {
+        fx.run(silence, silence, kFXstoreDouble, l, r);
+        for (double v : l)
+          peak = std::fmax(peak, std::fabs(v));
+      }
+      EXPECT_LT(peak, 100.0) << "mode " << mode << " feedback " << feedback;
+      EXPECT_FALSE(fx.rt->diverged) << "mode " << mode;
+    }
+  }
+}
+
+// A sample that is not a number (or an overflow) is never passed on: it
+// comes out as silence, and the state it poisoned is cleared, so that the
+// next block plays as a fresh effect would.
+TEST_F(EffectModes, AStateThatTurnsNonFiniteIsResetNotPassedOn)
+{
+  const int32_t n = 512;
+  std::vector<double> poisoned = noise(n, 4), clean = noise(n, 5), l, r, fl, fr;
+  poisoned[100] = NAN;
+  for (int16_t mode : {3, 6, 11, 13, 14}) {
+    Effect fx(mode);
+    fx.run(clean, clean, kFXstoreDouble, l, r);
+    fx.run(poisoned, poisoned, kFXstoreDouble, l, r);
+    EXPECT_EQ(l[100], 0.0) << mode;
+    EXPECT_TRUE(allFinite(l) && allFinite(r)) << mode;
+    Effect fresh(mode);
+    fresh.position = fx.position;
+    fx.run(clean, clean, kFXstoreDouble, l, r);
+    fresh.run(clean, clean, kFXstoreDouble, fl, fr);
+    EXPECT_EQ(l, fl) << mode;
+    EXPECT_EQ(r, fr) << mode;
+  }
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // instrument gathered from a folder, and scale conversion tables.
 #include "sound/notenames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "../platform/tempfolder.h"
+#include "foundation/iodata.h"
+#include "sound/audiofiles.h"
 #include "sound/sequencer.h"
 
 namespace {
@@ -136,6 +139,32 @@ TEST(NoteNames, SampleListsOfOneInstrument)
   EXPECT_EQ(l.keys[0], 24);
   EXPECT_EQ(l.keys[1], 52);
   EXPECT_EQ(l.keys[2], 80);
+}
+
+TEST(NoteNames, ReorderListsTheCurrentAudioTypes)
+{
+  TempFolder folder;
+  for (const char* n : {"a.aif", "b.wav", "c.mp3", "d.m4a", "e.snd", "f.txt"})
+    folder.write(n, "x");
+  const auto listed = [&] {
+    std::vector<FileRef> list(8);
+    EXPECT_EQ(ReorderSoundFileList(folder.root(), list.data(), 8), 0);
+    std::vector<std::string> names;
+    for (const FileRef& f : list)
+      if (!f.name.empty())
+        names.push_back(f.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // The full list as the caller set it: MP3, MPEG-4 audio and AU files too.
+  GetSupportedAudioTypes();
+  EXPECT_EQ(listed(), (std::vector<std::string>{"a.aif", "b.wav", "c.mp3", "d.m4a", "e.snd"}));
+  // The short list: AIFF and WAVE here.
+  GetSupportedCoreAudioTypes();
+  EXPECT_EQ(listed(), (std::vector<std::string>{"a.aif", "b.wav"}));
+  // No list set: the full one.
+  gIOdata.typeCount = 0;
+  EXPECT_EQ(listed().size(), 5u);
 }
 
 TEST(NoteNames, ConversionTables)

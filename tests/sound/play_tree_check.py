@@ -11,6 +11,10 @@ amplitude 0.0975 x pi/2 x sqrt 2 = 0.2166 (RMS 0.153), played mono.
    RMS amplitude and the peak.
 2. With a driver that does not exist the play goes on silently: one line on
    standard error, exit status 0, at real-time pace.
+3. Trees whose output is NaN, infinite or 1e300 (A = nan, inf, -inf, 1e300)
+   write only finite samples in [-1, 1]: the tree sound takes NaN as
+   silence and clips the rest, and the output guard holds whatever reaches
+   the device.
 
 Usage: play_tree_check.py PLAY_TREE_TOOL
 """
@@ -80,6 +84,21 @@ def check_disk(tool, failures):
             failures.append(f"sox frequency {stats['Rough   frequency']}")
 
 
+def check_hostile(tool, failures):
+    with tempfile.TemporaryDirectory() as folder:
+        for a in ("nan", "inf", "-inf", "1e300"):
+            raw = os.path.join(folder, f"hostile_{a}.raw")
+            env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw)
+            out = subprocess.run([tool, f"member:2:0:{a}:1:0", "0.5"], env=env,
+                                 capture_output=True, text=True)
+            data = open(raw, "rb").read() if os.path.exists(raw) else b""
+            samples = struct.unpack(f"<{len(data) // 4}f", data[: len(data) // 4 * 4])
+            bad = [x for x in samples if not (math.isfinite(x) and -1.0 <= x <= 1.0)]
+            if out.returncode != 0 or len(samples) < 8192 or bad:
+                failures.append(f"A = {a}: status {out.returncode}, {len(samples)} samples, "
+                                f"{len(bad)} outside [-1, 1] (first {bad[:3]})")
+
+
 def check_no_driver(tool, failures):
     env = dict(os.environ, SDL_AUDIODRIVER="nosuchdriver")
     start = time.monotonic()
@@ -96,6 +115,7 @@ def main():
     tool = sys.argv[1]
     failures = []
     check_disk(tool, failures)
+    check_hostile(tool, failures)
     check_no_driver(tool, failures)
     for failure in failures:
         print(failure)

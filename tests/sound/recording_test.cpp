@@ -1,8 +1,8 @@
 // Recording and analysis on the manual audio backend (a two-channel capture
 // device whose callback the test calls): the client format and channel map,
 // callbacks cut into pieces of 1024 frames, band results read as whole sets
-// while the audio thread writes, the alerts of a refused device, and a
-// recording read back from its file.
+// while the audio thread writes, the alerts of a refused device, a
+// recording read back from its file, and one whose file meets a size limit.
 #include "sound/recording.h"
 
 #include <atomic>
@@ -10,12 +10,14 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
 #include "foundation/appshell.h"
 #include "foundation/iodata.h"
 #include "foundation/mempool.h"
+#include "foundation/pstrings.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
 #include "sound/audiofiles.h"
@@ -205,7 +207,11 @@ TEST_F(Recording, ARecordingIsWrittenToTheChosenFile)
   ASSERT_TRUE(kvaudio::manualRender(frames.data(), 1500));
   ASSERT_TRUE(kvaudio::manualRender(frames.data() + 3000, 1000));
   EXPECT_EQ(gRTEffect.position.load(), 2500u);
-  SoundFile_RECORD_Stop(0);
+  SoundFileWriteReport report;
+  EXPECT_EQ(SoundFile_RECORD_Stop(0, &report), 0);
+  EXPECT_EQ(report.framesWritten, 2500u);
+  EXPECT_EQ(report.framesLost, 0u);
+  EXPECT_EQ(gRTEffect.bytesRecorded, 2500u * 2 * 2);  // 16-bit stereo
   EXPECT_EQ(gRTEffect.recording, 0);
   EXPECT_EQ(gRTEffect.audioFile, nullptr);
   kvui::stop();
@@ -218,6 +224,79 @@ TEST_F(Recording, ARecordingIsWrittenToTheChosenFile)
   ASSERT_EQ(AUfile_MemoryRead(&back, read.data(), 1), 0);
   for (size_t i = 0; i < read.size(); i += 97)
     EXPECT_NEAR(read[i], sent[i], 1.0 / 16000) << i;
+}
+
+// The file-size limit of this process (ulimit -f), lowered for one scope.
+class FileSizeLimit
+{
+public:
+  explicit FileSizeLimit(rlim_t bytes)
+  {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+  rlimit saved_{};
+};
+
+TEST_F(Recording, AFileThatCannotBeWrittenIsReportedAndHoldsWhatWasWritten)
+{
+  TempFolder tmp;
+  soundDocInfos record;
+  RecordSettings block;
+  ASSERT_EQ(startStereoRecording(tmp, "full.aif", &record, &block), 0);
+  doSoundRecord_stop();
+  const std::vector<float> sine = stereoSine(1024, 3, 0.5, -0.25);
+  SoundFileWriteReport report;
+  int32_t result = 0;
+  {
+    // 64 KB: about 0.37 s of 16-bit stereo, of the 3 s recorded.
+    FileSizeLimit limit(64 * 1024);
+    for (int call = 0; call < 130; ++call) {
+      std::vector<float> frames = sine;
+      ASSERT_TRUE(kvaudio::manualRender(frames.data(), 1024));
+    }
+    result = SoundFile_RECORD_Stop(0, &report);
+  }
+  kvui::stop();
+  EXPECT_NE(result, 0);
+  EXPECT_GT(report.framesWritten, 0u);
+  EXPECT_LT(report.framesWritten * 4, 64u * 1024);
+  EXPECT_EQ(report.framesWritten + report.framesLost, 130u * 1024);
+  EXPECT_EQ(gRTEffect.bytesRecorded, report.framesWritten * 4);
+  // The file is a whole AIFF file of the frames it holds.
+  soundDocInfos back;
+  soundDocInfos_init(&back, 0, 2);
+  ASSERT_EQ(Get_SoundFileInfos(tmp.ref("full.aif"), &back, 0), report.framesWritten);
+  std::vector<float> read(size_t(report.framesWritten) * 2);
+  ASSERT_EQ(AUfile_MemoryRead(&back, read.data(), 1), 0);
+  for (size_t i = 0; i < read.size(); i += 97)
+    EXPECT_NEAR(read[i], sine[i % sine.size()], 1.0 / 16000) << i;
+}
+
+TEST_F(Recording, AppendsTheQueueCannotHoldAreCountedAsLost)
+{
+  TempFolder tmp;
+  soundDocInfos record;
+  soundDocInfos_init(&record, 0, 2);
+  record.file = tmp.root();
+  SetPString(record.name, "queue.aif");
+  ExtAudioFileRef file = xCreateAccess_SoundFile(&record, nullptr, 0, 1);
+  ASSERT_NE(file, nullptr);
+  // More than the queue holds at once: refused whole, and counted.
+  std::vector<float> many(size_t(300000) * 2, 0.25f);
+  uint32_t bytes = 0;
+  EXPECT_EQ(xWriteAccess_SoundFile(file, many.data(), 300000, &bytes), -1);
+  EXPECT_EQ(xWriteAccess_SoundFile(file, many.data(), 1000, &bytes), 0);
+  SoundFileWriteReport report;
+  EXPECT_EQ(xCloseAccess_SoundFile(&record, &file, &report), kSoundFramesLost);
+  EXPECT_EQ(report.framesLost, 300000u);
+  EXPECT_EQ(report.framesWritten, 1000u);
+  EXPECT_EQ(report.error, 0);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The real-time output on the manual audio backend: the test calls the
 // device callback with the frame counts it chooses. The fill procedure
-// writes a ramp (sample value = frame number), so order, gaps and fades show
-// in the output.
+// writes a ramp (sample value = frame number x 2^-16, exact in a float and
+// inside the output guard's [-1, 1]), so order, gaps and fades show in the
+// output.
 #include "sound/rtaudio.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -23,6 +25,12 @@ int16_t recordCommand(int32_t command, void*)
   return 0;
 }
 
+// The ramp's value at a frame.
+float ramp(uint32_t frame)
+{
+  return float(frame) / 65536.0f;
+}
+
 void rampFill(RTinfos* rt, float* buffer, uint32_t frames)
 {
   if (!buffer) {
@@ -32,7 +40,7 @@ void rampFill(RTinfos* rt, float* buffer, uint32_t frames)
   const uint32_t p = rt->position.load();
   for (uint32_t i = 0; i < frames; ++i)
     for (uint32_t c = 0; c < rt->channels; ++c)
-      buffer[i * rt->channels + c] = float(p + i);
+      buffer[i * rt->channels + c] = ramp(p + i);
   rt->position = p + frames;
 }
 
@@ -128,7 +136,7 @@ TEST_F(RealTimeOutput, RampComesOutWholeThroughAnyCallbackSize)
         // The vector is exactly one callback long: ASan sees any write past it.
         const std::vector<float> out = callback(callbackFrames);
         for (uint32_t i = 0; i < callbackFrames; ++i)
-          ASSERT_EQ(out[i], float(expected++)) << i;
+          ASSERT_EQ(out[i], ramp(expected++)) << i;
       }
       EXPECT_EQ(gRTEffect.done.load(), 0);  // endless
       EXPECT_TRUE(endPlay());
@@ -141,7 +149,7 @@ TEST_F(RealTimeOutput, StereoRingInterleavesBothChannels)
   RT_idleplay_Start(rampFill, nullptr, 1, 0, 256, 2, 1);
   const std::vector<float> out = callback(256);
   EXPECT_EQ(out[0], 0.0f);
-  EXPECT_EQ(out[2 * 255 + 1], 255.0f);
+  EXPECT_EQ(out[2 * 255 + 1], ramp(255));
 }
 
 TEST_F(RealTimeOutput, RingPlayDrainsOneSecondPastItsLimitAndFades)
@@ -161,7 +169,7 @@ TEST_F(RealTimeOutput, RingPlayDrainsOneSecondPastItsLimitAndFades)
   // ring had drained before the callback saw the stop.
   const bool silent = std::all_of(last.begin(), last.end(), [](float v) { return v == 0; });
   const bool faded =
-      last[0] > float(limit + 44100 - 2048 * 4) && last[1024] == (last[0] + 1024) * 0.5f;
+      last[0] > ramp(limit + 44100 - 2048 * 4) && last[1024] == (last[0] + ramp(1024)) * 0.5f;
   EXPECT_TRUE(silent || faded);
   EXPECT_TRUE(RT_idleplay_Stop());
   EXPECT_EQ(gRTEffect.running.load(), 0);
@@ -176,18 +184,55 @@ TEST_F(RealTimeOutput, DirectPlayStopsAtItsLimit)
   EXPECT_EQ(gRTEffect.done.load(), 0);
   const std::vector<float> out = callback(512);  // position reaches 1024
   EXPECT_EQ(gRTEffect.done.load(), 1);
-  EXPECT_FLOAT_EQ(out[0], 512.0f);
-  EXPECT_FLOAT_EQ(out[256], 768.0f * 0.5f);
+  EXPECT_FLOAT_EQ(out[0], ramp(512));
+  EXPECT_FLOAT_EQ(out[256], ramp(768) * 0.5f);
 }
 
 TEST_F(RealTimeOutput, SimplePlayLoopsWhenEndless)
 {
-  std::vector<float> left = {1, 2, 3};
+  std::vector<float> left = {0.25f, 0.5f, 0.75f};
   gRTEffect.leftSamples = left.data();
   RT_idleplay_Start(simple_play, nullptr, 0, 3, 4, 0, 1);
   const std::vector<float> out = callback(4);
-  EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 1}));
+  EXPECT_EQ(out, (std::vector<float>{0.25f, 0.5f, 0.75f, 0.25f}));
   EXPECT_TRUE(endPlay());  // while the samples exist
+}
+
+// What a fill leaves beyond [-1, 1] never reaches the device: the output
+// guard holds it there, NaN as silence, in direct and in ring mode, and
+// counts what it changed.
+void hostileFill(RTinfos* rt, float* buffer, uint32_t frames)
+{
+  static const float values[] = {NAN, INFINITY, -INFINITY, 1e30f, 2.0f, -2.0f, 0.5f, -1.0f};
+  if (!buffer)
+    return;
+  for (uint32_t i = 0; i < frames * rt->channels; ++i)
+    buffer[i] = values[i % 8];
+  rt->position.fetch_add(frames);
+}
+
+TEST_F(RealTimeOutput, TheOutputGuardHoldsEverySampleToOneAndSilencesNaN)
+{
+  const std::vector<float> expected = {0.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 0.5f, -1.0f};
+  for (uint8_t slots : {0, 3}) {
+    SCOPED_TRACE(int(slots));
+    RT_idleplay_Start(hostileFill, nullptr, 1, 0, 512, slots, 1);
+    const std::vector<float> out = callback(512);
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(out[i], expected[i % 8]) << i;
+    // Six of every eight samples were changed.
+    EXPECT_EQ(kvaudio::streamGuardedSamples(gRTEffect.outputUnit->stream), 512u * 2 / 8 * 6);
+    EXPECT_TRUE(endPlay());
+  }
+}
+
+TEST(OutputGuard, ChangesOnlyWhatLiesOutsideOneAndCountsIt)
+{
+  float samples[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.999f, NAN, -NAN, INFINITY, 3e38f, -1.0001f};
+  EXPECT_EQ(kvaudio::guardSamples(samples, 10), 5u);
+  const float expected[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.999f, 0.0f, 0.0f, 1.0f, 1.0f, -1.0f};
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(samples[i], expected[i]) << i;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@ soxi reads each file's type, rate, bits and channels; python3's wave and
 aifc read the samples back and compare them with the sine the tool writes
 (440 Hz at 0.5, 44,100 frames); aifc reads an AIFF loop as markers 1 and 2;
 a resampled copy has the new rate and length; MPEG-4 audio made by ffmpeg
-reads back; damaged files give an error and no sanitizer report.
+reads back; damaged files give an error and no sanitizer report; an Sd2f
+file and its resource fork beside it read back through sndfile-info.
 
 Usage: sound_file_check.py SOUND_FILE_TOOL
 """
@@ -77,8 +78,39 @@ CASES = [
     ("caff", "-4", "2", "caf", "32", ".caf"),
     ("caff", "3", "1", "caf", "24", ".caf"),
     ("NeXT", "2", "1", "aiff", "16", ".aif"),  # saved as AIFF
-    ("Sd2f", "2", "2", "aiff", "16", ".aif"),  # no resource fork: AIFF
 ]
+
+
+def sndfile_info(path):
+    """sndfile-info's "Name : value" lines (libsndfile's own reading)."""
+    out = subprocess.run(["sndfile-info", path], capture_output=True, text=True)
+    fields = {}
+    for line in out.stdout.splitlines():
+        if " : " in line:
+            key, value = line.split(" : ", 1)
+            fields.setdefault(key.strip(), value.strip())
+    return fields
+
+
+def check_sd2(d):
+    """Sd2f through libsndfile: the samples in NAME.LR, the resource fork in
+    ._NAME.LR beside it, as sndfile-info reads them. The loop asked for is
+    not kept: libsndfile neither writes nor reads an SD2 loop."""
+    r = run("write", os.path.join(d, "take.x"), "Sd2f", "2", "2", "1000", "20000")
+    path = r.stdout.strip()
+    check(r.returncode == 0 and path.endswith("take.LR"), "Sd2f written as %s" % path)
+    fork = os.path.join(d, "._take.LR")
+    check(os.path.exists(fork), "Sd2f resource fork beside the file")
+    info = sndfile_info(path)
+    check(info.get("Resource fork") == fork, "sndfile-info finds the fork: %s" % info)
+    check(info.get("Sample Rate") == "44100" and info.get("Frames") == str(FRAMES)
+          and info.get("Channels") == "2", "sndfile-info reads the SD2 format: %s" % info)
+    check(run("info", path).stdout.split() == ["Sd2f", "44100", "2", "2", str(FRAMES), "loop",
+                                               "none"], "tool reads Sd2f: %s" % run("info", path).stdout)
+    raw = open(path, "rb").read()
+    samples = struct.unpack(">%dh" % (len(raw) // 2), raw)
+    worst = max(abs(samples[2 * i] / 32767 - sine(i)) for i in range(0, FRAMES, 101))
+    check(worst <= 1.01 / 32767, "Sd2f samples big-endian 16-bit (worst %g)" % worst)
 
 with tempfile.TemporaryDirectory() as d:
     for kind, size, channels, soxtype, bits, ext in CASES:
@@ -105,6 +137,8 @@ with tempfile.TemporaryDirectory() as d:
                 width = a.getsampwidth()
                 compare_samples(decode(a.readframes(FRAMES), width, a.getnchannels(), True),
                                 width, what)
+
+    check_sd2(d)
 
     # Loops: AIFF markers 1 and 2 at the start and end, read back by aifc
     # and by the tool; WAVE keeps its loop in smpl data.

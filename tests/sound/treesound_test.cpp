@@ -190,13 +190,17 @@ TEST(TreeSoundOutput, FamilyRowsAndClipping)
     EXPECT_FLOAT_EQ(frames[30], float(c.left)) << c.family;
     EXPECT_FLOAT_EQ(frames[31], float(c.right)) << c.family;
   }
+  // Beyond [-1, 1] (infinities and 1e300 included) the sample clips; NaN,
+  // a tree's undefined value, is silence.
   g.family = 3;
-  g.outputs[0][0] = 100;
-  g.outputs[1][0] = -100;
+  const double values[] = {100, -100, INFINITY, -INFINITY, 1e300, -1e300, NAN, -NAN};
+  const float expected[] = {1, -1, 1, -1, 1, -1, 0, 0};
+  for (int i = 0; i < 8; ++i)
+    g.outputs[i % 2][i / 2] = values[i];
   float clipped[32];
   fDIRECTsound(&g, clipped, 2);
-  EXPECT_EQ(clipped[0], 1.0f);
-  EXPECT_EQ(clipped[1], -1.0f);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(clipped[i], expected[i]) << values[i];
 }
 
 }  // namespace

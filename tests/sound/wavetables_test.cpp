@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -121,13 +122,13 @@ TEST(WaveTableOperations, BalanceMultipliesASinePeriodByTheTurnedTable)
     gshift = shift;
     std::vector<double> t = ramp(8);
     BalanceWtable(t.data(), 8);
-    std::vector<double> curve(8);
-    dvector_Curve(curve.data(), 8, 13, 0.0);
-    // Without shift: table[(12 + 2i) mod 8] = 4, 6, 0, 2, 4, 6, 0, 2.
+    // Without shift: table[(12 + 2i) mod 8] = 4, 6, 0, 2, 4, 6, 0, 2; the
+    // curve is one sine period, sin(2 pi i / 8).
     const std::vector<double> turned =
         shift ? ramp(8) : std::vector<double>{4, 6, 0, 2, 4, 6, 0, 2};
     for (size_t i = 0; i < 8; ++i)
-      EXPECT_DOUBLE_EQ(t[i], curve[i] * turned[i]) << int(shift) << " " << i;
+      EXPECT_NEAR(t[i], std::sin(2 * std::numbers::pi * double(i) / 8) * turned[i], 1e-12)
+          << int(shift) << " " << i;
   }
   gshift = 0;
 }

@@ -4,18 +4,28 @@
 //   effect_tool write MODE OUT.tef       the mode's defaults as a filter file
 //   effect_tool read FILE                the file's fields, one "name value" a line
 //   effect_tool run MODE|FILE IN.raw OUT.raw
+//   effect_tool run-each IN.raw OUTDIR FILE...
+//                                        run for each FILE into OUTDIR/NAME.raw
+//                                        (NAME the file's name), one process
+//                                        for many files; prints `NAME STATUS`
+//                                        a line, STATUS the exit status run
+//                                        would give
 //   effect_tool design TYPE F Q          prints gain a1 a2 b0 b1 b2
 //
 // run: IN and OUT are interleaved stereo 32-bit floats. The effect runs with
 // output kind 2 (stored), level 1, pan 0.5, in blocks of 512 frames. With a
 // MODE the effect enters that mode; with a FILE an effect already running
-// mode 6 reads the file over its settings, is adjusted with reset and runs,
-// as a user loading a file does (a file of another mode leaves it dry).
+// mode 6 loads the file as a user does: the file's settings replace the
+// echo's, the memory of the file's mode is made (none for an unknown mode,
+// which then runs dry) and the effect is adjusted with reset. A file that
+// cannot be read (too short) leaves the echo running; a refused one (a
+// number that is not finite) is named with its reason on standard error and
+// nothing runs (exit status 3).
 // design: TYPE 0..6 is the general designer (gain 1; stored for the step
 // that adds feedback), "hp", "lp" and "reso" the designers of modes 1, 2
 // and 3 (hp and lp stored for the step that subtracts it).
 // Exit status 0 on success, 1 when a file cannot be read or written, 2 for
-// bad arguments.
+// bad arguments, 3 for a refused filter file.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,12 +72,14 @@ int writeFilter(const char* modeText, const char* path)
   return err == noErr && closed == noErr ? 0 : 1;
 }
 
-bool readFilter(const char* path, filterinfos* s)
+// Reads a filter file over the settings; false when it cannot be read or is
+// refused (the reason then in *why).
+bool readFilter(const char* path, filterinfos* s, const char** why = nullptr)
 {
   int16_t fork = PBfFile_Open(FileRef::fromPath(path), fsRdPerm);
   if (fork == 0)
     return false;
-  OSErr err = ReadTFilter(s, fork);
+  OSErr err = ReadTFilter(s, fork, why);
   PBfFile_Close(fork);
   return err == noErr;
 }
@@ -75,8 +87,12 @@ bool readFilter(const char* path, filterinfos* s)
 int printFilter(const char* path)
 {
   filterinfos s;
-  if (!readFilter(path, &s))
-    return 1;
+  const char* why = nullptr;
+  if (!readFilter(path, &s, &why)) {
+    if (why)
+      std::fprintf(stderr, "effect_tool: %s refused: %s\n", path, why);
+    return why ? 3 : 1;
+  }
   std::printf("variant %d\nmode %d\ntime1 %d\ntime2 %d\n", s.variant, s.mode, s.time1, s.time2);
   const char* names[] = {"p1", "p2", "p3", "p4", "p5", "pan", "level"};
   const double values[] = {s.p1, s.p2, s.p3, s.p4, s.p5, s.pan, s.level};
@@ -109,7 +125,7 @@ void runBlock(filterinfos& s, FXruntime& rt, uint32_t position, const double* l,
     rt.run(&s, &rt, l, r, outL, outR, kFXstoreDouble, n);
     return;
   }
-  double level = std::isfinite(s.level) ? s.level : 0.0;
+  double level = FXfiniteLevel(s.level);
   for (int32_t i = 0; i < n; ++i) {
     outL[i] = l[i] * level;
     outR[i] = r[i] * level;
@@ -127,7 +143,15 @@ int runEffect(const char* what, const char* inPath, const char* outPath)
     SoundEffects_FilterModeChanged(&s, rt.get(), mode);
   } else {
     SoundEffects_FilterModeChanged(&s, rt.get(), 6);
-    if (!readFilter(what, &s)) {
+    const char* why = nullptr;
+    if (readFilter(what, &s, &why)) {
+      SoundEffects_FilterKill(&s, rt.get());
+      SoundEffects_FilterInit(&s, rt.get());
+    } else if (why) {
+      std::fprintf(stderr, "effect_tool: %s refused: %s\n", what, why);
+      SoundEffects_FilterKill(&s, rt.get());
+      return 3;
+    } else {
       std::fprintf(stderr, "effect_tool: %s is not a filter file; the echo goes on\n", what);
     }
     SoundEffects_FilterAdjust(&s, rt.get(), true);
@@ -158,6 +182,17 @@ int runEffect(const char* what, const char* inPath, const char* outPath)
   return std::fclose(f) == 0 && written == out.size() ? 0 : 1;
 }
 
+int runEach(const char* inPath, const char* outDir, char** files, int count)
+{
+  for (int k = 0; k < count; ++k) {
+    std::string name = files[k];
+    name = name.substr(name.find_last_of('/') + 1);
+    const std::string out = std::string(outDir) + "/" + name + ".raw";
+    std::printf("%s %d\n", name.c_str(), runEffect(files[k], inPath, out.c_str()));
+  }
+  return 0;
+}
+
 int design(const char* type, const char* freqText, const char* qText)
 {
   double freq = std::atof(freqText), q = std::atof(qText);
@@ -186,10 +221,12 @@ int main(int argc, char** argv)
     return printFilter(argv[2]);
   if (command == "run" && argc == 5)
     return runEffect(argv[2], argv[3], argv[4]);
+  if (command == "run-each" && argc >= 5)
+    return runEach(argv[2], argv[3], argv + 4, argc - 4);
   if (command == "design" && argc == 5)
     return design(argv[2], argv[3], argv[4]);
   std::fprintf(stderr,
                "usage: effect_tool write MODE OUT.tef | read FILE | run MODE|FILE IN.raw OUT.raw"
-               " | design TYPE F Q\n");
+               " | run-each IN.raw OUTDIR FILE... | design TYPE F Q\n");
   return 2;
 }

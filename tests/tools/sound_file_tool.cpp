@@ -19,20 +19,36 @@
 //       and sine sum of bands 0 to 7, in order) on one line; a stereo file's
 //       frames are the mean of their channels, a shorter file is padded with
 //       silence.
+//   sound_file_tool record OUT SECONDS
+//       records SECONDS of a stereo 440 Hz sine at amplitude 0.5 as the
+//       program records (SoundFile_RECORD: a 16-bit stereo AIFF file, the
+//       save dialog answering OUT, appends through the writer thread) from
+//       a capture device the tool drives itself, 1024 frames a callback at
+//       real-time pace;
+//       prints `result R written W lost L bytes B` (SoundFile_RECORD_Stop's
+//       answer, the frames the file holds and lost, gRTEffect.bytesRecorded).
 // Exit status 0 on success, 1 when a file cannot be read or written, 2 for
-// bad arguments.
+// bad arguments, 4 when a recording reports a failure.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/filenames.h"
+#include "foundation/iodata.h"
+#include "foundation/mempool.h"
 #include "foundation/pstrings.h"
+#include "platform/audio.h"
+#include "platform/ui.h"
 #include "sound/audiofiles.h"
 #include "sound/bands.h"
+#include "sound/recording.h"
 
 namespace {
 
@@ -44,7 +60,8 @@ int usage()
                "usage: sound_file_tool write OUT TYPE BYTES CHANNELS [LOOPSTART LOOPEND]\n"
                "       sound_file_tool info FILE\n"
                "       sound_file_tool resample FILE RATE\n"
-               "       sound_file_tool bands FILE\n");
+               "       sound_file_tool bands FILE\n"
+               "       sound_file_tool record OUT SECONDS\n");
   return 2;
 }
 
@@ -202,6 +219,58 @@ int bands(const char* path)
   return 0;
 }
 
+int record(const char* outPath, const char* secondsText)
+{
+  long seconds = 0;
+  if (!parseLong(secondsText, seconds) || seconds < 1 || seconds > 60)
+    return usage();
+  kvaudio::useManualBackend(true);
+  finit(&gMemPool, kMemPoolFloorSize);
+  std::vector<float> work(kRTworkBlockSize / sizeof(float));
+  RT_init(&gRTEffect, work.data(), nullptr);
+  gSAMPLERATE = 44100.0;
+  // The save dialog answers OUT.
+  const FileRef out = FileRef::fromPath(outPath);
+  kvui::startScripted();
+  SetUpNavUserDatas(&gIOdata, 0, kSoundCreator, fourcc("AIFF"));
+  soundDocInfos doc;
+  soundDocInfos_init(&doc, 0, 2);
+  doc.file = out.parentRef();
+  kvui::script::ChooserAnswer save;
+  save.folder = out.parentRef().path();
+  save.name = out.name;
+  kvui::script::chooserAnswer(save);
+  RecordSettings block;
+  Record_Init(&block);
+  block.stereo = 1;
+  if (SoundFile_RECORD(&block, &doc) != 0) {
+    std::fprintf(stderr, "sound_file_tool: the recording did not start\n");
+    return 1;
+  }
+  // The device: 1024 frames a callback of a continuing sine, at the pace of
+  // a real device.
+  const uint32_t total = uint32_t(seconds) * kFrames;
+  std::vector<float> frames(2048);
+  auto next = std::chrono::steady_clock::now();
+  for (uint32_t at = 0; at < total; at += 1024) {
+    next += std::chrono::microseconds(1024 * 1000000 / kFrames);
+    std::this_thread::sleep_until(next);
+    for (uint32_t i = 0; i < 1024; ++i) {
+      const float v = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * (at + i) / kFrames));
+      frames[2 * i] = frames[2 * i + 1] = v;
+    }
+    kvaudio::manualRender(frames.data(), 1024);
+  }
+  SoundFileWriteReport report;
+  const int32_t result = SoundFile_RECORD_Stop(0, &report);
+  kvui::stop();
+  std::printf("result %d written %llu lost %llu bytes %u\n", int(result),
+              static_cast<unsigned long long>(report.framesWritten),
+              static_cast<unsigned long long>(report.framesLost), gRTEffect.bytesRecorded);
+  RT_kill(&gRTEffect);
+  return result == 0 ? 0 : 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -217,5 +286,7 @@ int main(int argc, char** argv)
     return resample(argv[2], argv[3]);
   if (command == "bands" && argc == 3)
     return bands(argv[2]);
+  if (command == "record" && argc == 4)
+    return record(argv[2], argv[3]);
   return usage();
 }
