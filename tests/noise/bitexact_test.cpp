@@ -373,4 +373,35 @@ TEST(NoiseBitExact, EveryCaseReproducesTheRecordedBits)
   }
 }
 
+// The batch forms give, sample for sample, the bits of the one-sample forms,
+// over a batch holding every test point (and a short batch of the first few).
+TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  for (const Point& p : points()) {
+    x.push_back(p.x);
+    y.push_back(p.y);
+  }
+  for (int n : {int(x.size()), 3}) {
+    std::vector<double> out(n);
+    fPerlinNoise2D_batch(t.get(), x.data(), y.data(), out.data(), n);
+    for (int i = 0; i < n; i++)
+      EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
+                std::bit_cast<uint64_t>(fPerlinNoise2D(t.get(), x[i], y[i])))
+          << "fPerlinNoise2D_batch, sample " << i;
+    for (NoiseBasisProc2D basis : {fPerlinNoise2D, frandom2D, fSRidgednoise}) {
+      for (double fmax : {1e7, 40.0, 0.1}) {
+        fractalsinfos fi = driverRecord(t.get());
+        fractal2D_batch(&fi, basis, x.data(), y.data(), out.data(), n, 0.7, fmax, 1.0, 0.3, 0.55);
+        for (int i = 0; i < n; i++)
+          EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
+                    std::bit_cast<uint64_t>(
+                        fractal2D_procptr(&fi, basis, x[i], y[i], 0.7, fmax, 1.0, 0.3, 0.55)))
+              << "fractal2D_batch, fmax " << fmax << ", sample " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
