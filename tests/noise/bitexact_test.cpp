@@ -22,6 +22,7 @@
 #include "noise/drivers.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
+#include "noise/spots.h"
 #include "noise_test_support.h"
 
 namespace {
@@ -199,6 +200,26 @@ std::vector<Case> cellular()
        [](const KVtables* t, const Point& p) {
          Outputs o(4);
          ColorBubble(t, p.x, p.y, &o[0], &o[1]);
+         return o;
+       }},
+      {"Jitter_Cones",
+       [](const KVtables* t, const Point& p) {
+         Outputs o{0.0, -2.0, 0.5};
+         Jitter_Cones(t, p.x, p.y, &o[0], 4.0);
+         Jitter_Cones(t, p.x, p.y, &o[1], 0.0);
+         Jitter_Cones(t, p.x, p.y, &o[2], 1.3);
+         return o;
+       }},
+      {"Jitter_Twirl",
+       [](const KVtables* t, const Point& p) {
+         Outputs o{0.25, -0.5};
+         Jitter_Twirl(t, p.x, p.y, &o[0], &o[1], 2.0);
+         return o;
+       }},
+      {"Jitter_VecBubble",
+       [](const KVtables* t, const Point& p) {
+         Outputs o{0.0, 0.0};
+         Jitter_VecBubble(t, p.x, p.y, &o[0], &o[1], 3.0);
          return o;
        }},
       {"Bubble3D",
