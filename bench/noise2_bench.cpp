@@ -1,4 +1,5 @@
-// Per-sample cost of the cellular bases and of a parameterised driver with
+// Samples per second on one processor (items_per_second, per CPU second):
+// per-sample cost of the cellular bases and of a parameterised driver with
 // its body, over a row of samples as a component batch would request them.
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -6,6 +7,7 @@
 #include "noise/bodies.h"
 #include "noise/cellular.h"
 #include "noise/multifractal.h"
+#include "noise/spots.h"
 #include "noise/tables.h"
 
 namespace {
@@ -32,6 +34,17 @@ void BM_CellularBasis(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+double cones(const KVtables* t, double x, double y)
+{
+  double h = 0.0;
+  Jitter_Cones(t, x, y, &h, 4.0);
+  return h;
+}
+
+void BM_Jitter_Cones(benchmark::State& state)
+{
+  BM_CellularBasis<cones>(state);
+}
 void BM_Jitter_Voron(benchmark::State& state)
 {
   BM_CellularBasis<Jitter_Voron>(state);
@@ -77,6 +90,7 @@ void BM_MFPV4d_fp4futur(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_Jitter_Cones);
 BENCHMARK(BM_Jitter_Voron);
 BENCHMARK(BM_Jitter_Circle);
 BENCHMARK(BM_Multifractal2Dparam_bubblerock);

@@ -1,5 +1,7 @@
-// Samples per second of the per-sample noise paths: one lattice noise, a
-// 16-octave fractal sum over it, and the table sine.
+// Samples per second on one processor (items_per_second, per CPU second) of
+// the noise paths: fPerlinNoise2D, a 16-octave fractal sum over it, each one
+// sample per call and as a batch of 16 samples (the evaluators' batch), and
+// the table sine.
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -34,6 +36,24 @@ void BM_fPerlinNoise2D(benchmark::State& state)
 }
 BENCHMARK(BM_fPerlinNoise2D);
 
+void BM_fPerlinNoise2D_batch(benchmark::State& state)
+{
+  auto t = benchTables();
+  double x[kBatch], y[kBatch], out[kBatch];
+  for (int i = 0; i < kBatch; i++)
+    x[i] = i * 0.173 - 1.1;
+  double row = -3.3;
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; i++)
+      y[i] = row;
+    fPerlinNoise2D_batch(t.get(), x, y, out, kBatch);
+    benchmark::DoNotOptimize(out);
+    row += 0.0137;
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_fPerlinNoise2D_batch);
+
 void BM_fractal2D_16octaves(benchmark::State& state)
 {
   auto t = benchTables();
@@ -53,6 +73,28 @@ void BM_fractal2D_16octaves(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_fractal2D_16octaves);
+
+void BM_fractal2D_16octaves_batch(benchmark::State& state)
+{
+  auto t = benchTables();
+  fractalsinfos fi;
+  Kovrelin_DefaultFractGlobals(&fi);
+  fi.octaves = 16;
+  fi.tables = t.get();
+  double x[kBatch], y[kBatch], out[kBatch];
+  for (int i = 0; i < kBatch; i++)
+    x[i] = i * 0.0173;
+  double row = 0.25;
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; i++)
+      y[i] = row;
+    fractal2D_batch(&fi, fPerlinNoise2D, x, y, out, kBatch, 1.0, 1e7, 1.0, 0.3, 0.5);
+    benchmark::DoNotOptimize(out);
+    row += 0.0011;
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_fractal2D_16octaves_batch);
 
 void BM_TableSin(benchmark::State& state)
 {

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "noise/lattice_kernels.h"
 #include "noise/noise_pvt.h"
+#include "noise/noises.h"
 
 namespace {
 
@@ -38,30 +40,44 @@ struct ScalarBand
   bool phaseAlwaysSteps;
 };
 
-// The octave loop of the scalar drivers: sums amplitude times `sample(o)`
-// until the amplitude is negligible, the octave count is reached, or the
-// frequency passes fmax (that last octave is faded).
-template <class Sample>
-double sumScalarOctaves(const fractalsinfos* fi, const ScalarBand& band, double f0, double fmax,
-                        double amp, double phase, double gain, Sample sample)
+// The octave loop of the scalar drivers: `full(o)` adds an octave at its
+// amplitude, until the amplitude is negligible, the octave count is reached,
+// or the frequency passes fmax: that last octave goes to `faded(o, fade)`.
+// The octaves depend on the settings alone, not on the sample, so one loop
+// serves a whole batch of samples.
+template <class Full, class Faded>
+void scalarOctaves(const fractalsinfos* fi, const ScalarBand& band, double f0, double fmax,
+                   double amp, double phase, double gain, Full full, Faded faded)
 {
   if (f0 > fmax * band.L || fi->octaves < 1)
-    return 0.0;
-  double sum = 0.0;
+    return;
   for (Octave o{f0, amp, phase, 0};;) {
     if (std::fabs(o.a) < kNegligibleAmplitude)
-      return sum;
-    double v = sample(o);
-    if (o.f > fmax)
-      return sum + o.a * bandFade(o.f, fmax, band.c) * v;
-    sum += o.a * v;
+      return;
+    if (o.f > fmax) {
+      faded(o, bandFade(o.f, fmax, band.c));
+      return;
+    }
+    full(o);
     if (band.phaseAlwaysSteps || fi->phaseFactor != 0.0)
       o.p = o.p * fi->phaseFactor + kHalfPi;
     o.a *= gain;
     o.f *= band.L;
     if (++o.k >= fi->octaves)
-      return sum;
+      return;
   }
+}
+
+// The sum of amplitude times `sample(o)` over the octaves of scalarOctaves.
+template <class Sample>
+double sumScalarOctaves(const fractalsinfos* fi, const ScalarBand& band, double f0, double fmax,
+                        double amp, double phase, double gain, Sample sample)
+{
+  double sum = 0.0;
+  scalarOctaves(
+      fi, band, f0, fmax, amp, phase, gain, [&](const Octave& o) { sum += o.a * sample(o); },
+      [&](const Octave& o, double fade) { sum = sum + o.a * fade * sample(o); });
+  return sum;
 }
 
 // True when the vector drivers have nothing to sum: the start frequency lies
@@ -128,12 +144,69 @@ double fractal1D_procptr(fractalsinfos* fi, NoiseBasisProc1D basis, double x, do
                           [&](const Octave& o) { return basis(fi->tables, (x + o.p) * o.f); });
 }
 
+namespace {
+
+template <class Basis>
+double fractal2D(const fractalsinfos* fi, Basis basis, double x, double y, double f0, double fmax,
+                 double amp, double phase, double gain)
+{
+  const KVtables* t = fi->tables;
+  return sumScalarOctaves(fi, {fi->lacunarity, fi->fade, false}, f0, fmax, amp, phase, gain,
+                          [&](const Octave& o) { return basis(t, (x + o.p) * o.f, y * o.f); });
+}
+
+// fractal2D over a batch: octave by octave, each octave over every sample.
+template <class Basis>
+void fractal2DBatch(const fractalsinfos* fi, Basis basis, const double* x, const double* y,
+                    double* out, int n, double f0, double fmax, double amp, double phase,
+                    double gain)
+{
+  const KVtables* t = fi->tables;
+  for (int i = 0; i < n; i++)
+    out[i] = 0.0;
+  scalarOctaves(
+      fi, {fi->lacunarity, fi->fade, false}, f0, fmax, amp, phase, gain,
+      [&](const Octave& o) {
+        for (int i = 0; i < n; i++)
+          out[i] += o.a * basis(t, (x[i] + o.p) * o.f, y[i] * o.f);
+      },
+      [&](const Octave& o, double fade) {
+        for (int i = 0; i < n; i++)
+          out[i] = out[i] + o.a * fade * basis(t, (x[i] + o.p) * o.f, y[i] * o.f);
+      });
+}
+
+// The bases that the 2D drivers run inlined, as function objects (a plain
+// function would be passed, and called, through a pointer).
+constexpr auto kPerlin2D = [](const KVtables* t, double x, double y) {
+  return kvnoise::perlin2D(t, x, y);
+};
+constexpr auto kRandom2D = [](const KVtables* t, double x, double y) {
+  return kvnoise::random2D(t, x, y);
+};
+
+}  // namespace
+
 double fractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double f0,
                          double fmax, double amp, double phase, double gain)
 {
-  return sumScalarOctaves(
-      fi, {fi->lacunarity, fi->fade, false}, f0, fmax, amp, phase, gain,
-      [&](const Octave& o) { return basis(fi->tables, (x + o.p) * o.f, y * o.f); });
+  // The most used bases run inlined in the octave loop.
+  if (basis == fPerlinNoise2D)
+    return fractal2D(fi, kPerlin2D, x, y, f0, fmax, amp, phase, gain);
+  if (basis == frandom2D)
+    return fractal2D(fi, kRandom2D, x, y, f0, fmax, amp, phase, gain);
+  return fractal2D(fi, basis, x, y, f0, fmax, amp, phase, gain);
+}
+
+void fractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x, const double* y,
+                     double* out, int n, double f0, double fmax, double amp, double phase,
+                     double gain)
+{
+  if (basis == fPerlinNoise2D)
+    return fractal2DBatch(fi, kPerlin2D, x, y, out, n, f0, fmax, amp, phase, gain);
+  if (basis == frandom2D)
+    return fractal2DBatch(fi, kRandom2D, x, y, out, n, f0, fmax, amp, phase, gain);
+  fractal2DBatch(fi, basis, x, y, out, n, f0, fmax, amp, phase, gain);
 }
 
 double fractal3D_procptr(fractalsinfos* fi, NoiseBasisProc3D basis, double x, double y, double z,

@@ -43,6 +43,13 @@ double fractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, do
                          double fmax, double amp, double phase, double gain);
 double fractal3D_procptr(fractalsinfos* fi, NoiseBasisProc3D basis, double x, double y, double z,
                          double f0, double fmax, double amp, double phase, double gain);
+// The batch form of fractal2D_procptr: out[i] is fractal2D_procptr at
+// (x[i], y[i]) for i < n, bit for bit, with one octave loop for the batch
+// (the evaluators hand out batches of 16 samples). out must not overlap x or
+// y.
+void fractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x, const double* y,
+                     double* out, int n, double f0, double fmax, double amp, double phase,
+                     double gain);
 void fractal2DVector_procptr(fractalsinfos* fi, NoiseBasisProcVector2D basis, double x, double y,
                              double f0, double fmax, double amp, double phase, double gain,
                              double* out1, double* out2);

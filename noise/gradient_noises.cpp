@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "noise/lattice_kernels.h"
 #include "noise/noise_pvt.h"
 #include "noise/noises.h"
 
@@ -91,10 +92,13 @@ double fPerlinNoise1D(const KVtables* t, double x)
 
 double fPerlinNoise2D(const KVtables* t, double x, double y)
 {
-  Cell2 c;
-  if (!split2(x, y, c))
-    return 0.0;
-  return blend2D(pair2D(t, c), gradDot(t, c), smooth2(c.fx), smooth2(c.fy));
+  return perlin2D(t, x, y);
+}
+
+void fPerlinNoise2D_batch(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+  for (int i = 0; i < n; i++)
+    out[i] = perlin2D(t, x[i], y[i]);
 }
 
 double fPerlinNoise2D_cubed(const KVtables* t, double x, double y)

@@ -42,6 +42,9 @@ void flinrandomVector(const KVtables* t, double x, double y, double* outX, doubl
 // points unless stated otherwise.
 double fPerlinNoise1D(const KVtables* t, double x);
 double fPerlinNoise2D(const KVtables* t, double x, double y);
+// out[i] = fPerlinNoise2D(t, x[i], y[i]) for i < n, bit for bit (out may be x
+// or y).
+void fPerlinNoise2D_batch(const KVtables* t, const double* x, const double* y, double* out, int n);
 double fPerlinNoise2D_cubed(const KVtables* t, double x, double y);
 double fPerlinLFO(const KVtables* t, double x, double y);
 void fPerlinNoise2D_DBL(const KVtables* t, double x, double y, double* out1, double* out2,

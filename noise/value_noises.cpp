@@ -2,6 +2,7 @@
 // products.
 #include <cmath>
 
+#include "noise/lattice_kernels.h"
 #include "noise/noise_pvt.h"
 #include "noise/noises.h"
 
@@ -70,11 +71,7 @@ double frandom1D_balanced(const KVtables* t, double x)
 
 double frandom2D(const KVtables* t, double x, double y)
 {
-  Cell2 c;
-  if (!split2(x, y, c))
-    return 0.0;
-  auto q = [t](uint32_t e, int, int) { return double(t->perm[e]); };
-  return blend2D(pair2D(t, c), q, smooth(c.fx), smooth(c.fy));
+  return random2D(t, x, y);
 }
 
 double frandom3D(const KVtables* t, double x, double y, double z)

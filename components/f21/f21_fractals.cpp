@@ -115,9 +115,13 @@ void f21_multiperlin(gfunc* g)
   fractalsinfos fi = f21_fractalCopy(g);
   const F21precomputed p = f21_pre(g);
   const double limit = std::max(std::min(p.P3, KV_adjustedDensity(g)), p.P2);
-  f21_eachSample(g, [&fi, p, limit](double x, double y) {
-    return fractal2D_procptr(&fi, fPerlinNoise2D, x, y, p.P2, limit, p.P1, 0, 0.5);
-  });
+  // The whole batch in one octave loop; the no-value marker is put back after.
+  const F21batch b = f21_batch(g);
+  double* out = g->outputs[0];
+  fractal2D_batch(&fi, fPerlinNoise2D, b.x.data(), b.y.data(), out, b.n, p.P2, limit, p.P1, 0, 0.5);
+  for (int i = 0; i < b.n; ++i)
+    if (f21_masked(b.x[i], b.y[i]))
+      out[i] = gINFINITY;
 }
 
 // ---- Precomputations ------------------------------------------------------

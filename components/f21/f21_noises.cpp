@@ -52,10 +52,15 @@ void f21_fractalnoise(gfunc* g)
   fi.tables = &g->doc->tables;
   const F21precomputed p = f21_pre(g);
   const double fmax = KV_adjustedDensity(g);
-  f21_eachSample(g, [&fi, p, fmax](double x, double y) {
-    return fractal2D_procptr(&fi, frandom2D, x, y - p.P2 / 8, p.P3, fmax, p.P1, -p.P2, 0.5) -
-           1000 * p.P1;
-  });
+  // The whole batch in one octave loop; the no-value marker is put back after.
+  const F21batch b = f21_batch(g);
+  std::array<double, kBatchCapacity> y;
+  for (int i = 0; i < b.n; ++i)
+    y[i] = b.y[i] - p.P2 / 8;
+  double* out = g->outputs[0];
+  fractal2D_batch(&fi, frandom2D, b.x.data(), y.data(), out, b.n, p.P3, fmax, p.P1, -p.P2, 0.5);
+  for (int i = 0; i < b.n; ++i)
+    out[i] = f21_masked(b.x[i], b.y[i]) ? gINFINITY : out[i] - 1000 * p.P1;
 }
 
 // A negative amplitude turns the cones into pits in a plateau at the height -A pi.

@@ -1,0 +1,136 @@
+// The hottest lattice noises as inline kernels, so that the octave drivers
+// can inline them instead of calling through a pointer. The exported
+// functions (noises.h) are these same kernels.
+//
+// On x86-64 the kernels work on (x, y) pairs in SSE2 registers: the two
+// coordinates are split into cell and fraction together, faded together, and
+// the two rows of a cell are blended together. Every lane performs exactly
+// the operations of the plain code below it (the same products, sums and
+// conversions in the same order, each rounded once: the build forbids fused
+// multiply-adds), so both give the same bits; the bit-exactness test checks
+// it on whichever one the build compiles.
+#pragma once
+
+#include "noise/noise_pvt.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kvnoise {
+
+#if defined(__SSE2__)
+
+// A 2D cell with the fractions (fx, fy) in the low and high lane.
+struct PairCell
+{
+  int32_t ix, iy;
+  __m128d f;
+};
+
+// cellSplit of x and y at once: truncation, one less below 0, fraction
+// v - cell; false when either coordinate is NaN or beyond the 32-bit range.
+inline bool splitPair(double x, double y, PairCell& c)
+{
+  const __m128d v = _mm_set_pd(y, x);
+  const __m128d inRange = _mm_and_pd(_mm_cmpgt_pd(v, _mm_set1_pd(-2147483648.0)),
+                                     _mm_cmplt_pd(v, _mm_set1_pd(2147483648.0)));
+  if (_mm_movemask_pd(inRange) != 3)
+    return false;
+  // All-ones (-1) in the low 32 bits of each negative lane's mask, moved to
+  // the two low 32-bit lanes where the truncated cells are.
+  const __m128i negative = _mm_castpd_si128(_mm_cmplt_pd(v, _mm_setzero_pd()));
+  const __m128i cells =
+      _mm_add_epi32(_mm_cvttpd_epi32(v), _mm_shuffle_epi32(negative, _MM_SHUFFLE(3, 3, 2, 0)));
+  c.ix = _mm_cvtsi128_si32(cells);
+  c.iy = _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, _MM_SHUFFLE(3, 2, 0, 1)));
+  c.f = _mm_sub_pd(v, _mm_cvtepi32_pd(cells));
+  return true;
+}
+
+inline __m128d smoothPair(__m128d t)
+{
+  return _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(3.0), _mm_mul_pd(_mm_set1_pd(2.0), t)), t),
+                    t);
+}
+
+// bilinear() of the rows (q00, q01) and (q10, q11) with weights (wx, wy):
+// both rows blended along x at once, then the two results along y.
+inline double bilinearPair(__m128d q0, __m128d q1, __m128d w)
+{
+  const __m128d wx = _mm_unpacklo_pd(w, w);
+  const __m128d r = _mm_add_pd(q0, _mm_mul_pd(_mm_sub_pd(q1, q0), wx));
+  const double r0 = _mm_cvtsd_f64(r), r1 = _mm_cvtsd_f64(_mm_unpackhi_pd(r, r));
+  return lerp(r0, r1, _mm_cvtsd_f64(_mm_unpackhi_pd(w, w)));
+}
+
+// fPerlinNoise2D: grad2D gradients, smoothstep applied twice.
+inline double perlin2D(const KVtables* t, double x, double y)
+{
+  PairCell c;
+  if (!splitPair(x, y, c))
+    return 0.0;
+  const uint32_t a = hash2D(t, c.ix, c.iy), b = hash2D(t, nextCell(c.ix), c.iy);
+  // grad2D[e] and grad2D[e + 1], the corners at iy and iy + 1, as x
+  // components (low, high) and y components.
+  const __m128 ga = _mm_loadu_ps(t->grad2D[a]), gb = _mm_loadu_ps(t->grad2D[b]);
+  const __m128d gax = _mm_cvtps_pd(_mm_shuffle_ps(ga, ga, _MM_SHUFFLE(3, 1, 2, 0)));
+  const __m128d gay = _mm_cvtps_pd(_mm_shuffle_ps(ga, ga, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m128d gbx = _mm_cvtps_pd(_mm_shuffle_ps(gb, gb, _MM_SHUFFLE(3, 1, 2, 0)));
+  const __m128d gby = _mm_cvtps_pd(_mm_shuffle_ps(gb, gb, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m128d f1 = _mm_sub_pd(c.f, _mm_set1_pd(1.0));  // (fx - 1, fy - 1)
+  const __m128d fyRows = _mm_unpackhi_pd(c.f, f1);       // (fy, fy - 1)
+  const __m128d q0 =
+      _mm_add_pd(_mm_mul_pd(gax, _mm_unpacklo_pd(c.f, c.f)), _mm_mul_pd(gay, fyRows));
+  const __m128d q1 = _mm_add_pd(_mm_mul_pd(gbx, _mm_unpacklo_pd(f1, f1)), _mm_mul_pd(gby, fyRows));
+  return bilinearPair(q0, q1, smoothPair(smoothPair(c.f)));
+}
+
+// frandom2D: hashed lattice values, smoothstep weights.
+inline double random2D(const KVtables* t, double x, double y)
+{
+  PairCell c;
+  if (!splitPair(x, y, c))
+    return 0.0;
+  const uint32_t a = hash2D(t, c.ix, c.iy), b = hash2D(t, nextCell(c.ix), c.iy);
+  // perm[e] and perm[e + 1]: the corners at iy and iy + 1.
+  const __m128d q0 =
+      _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t->perm + a)));
+  const __m128d q1 =
+      _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t->perm + b)));
+  return bilinearPair(q0, q1, smoothPair(c.f));
+}
+
+#else
+
+inline double perlin2D(const KVtables* t, double x, double y)
+{
+  Cell2 c;
+  if (!split2(x, y, c))
+    return 0.0;
+  Pair p = pair2D(t, c);
+  const float* g00 = t->grad2D[p.a];
+  const float* g01 = t->grad2D[p.a + 1];
+  const float* g10 = t->grad2D[p.b];
+  const float* g11 = t->grad2D[p.b + 1];
+  double fx1 = c.fx - 1.0, fy1 = c.fy - 1.0;
+  double q00 = g00[0] * c.fx + g00[1] * c.fy;
+  double q10 = g10[0] * fx1 + g10[1] * c.fy;
+  double q01 = g01[0] * c.fx + g01[1] * fy1;
+  double q11 = g11[0] * fx1 + g11[1] * fy1;
+  return bilinear(q00, q10, q01, q11, smooth2(c.fx), smooth2(c.fy));
+}
+
+inline double random2D(const KVtables* t, double x, double y)
+{
+  Cell2 c;
+  if (!split2(x, y, c))
+    return 0.0;
+  Pair p = pair2D(t, c);
+  const int32_t* perm = t->perm;
+  return bilinear(perm[p.a], perm[p.b], perm[p.a + 1], perm[p.b + 1], smooth(c.fx), smooth(c.fy));
+}
+
+#endif
+
+}  // namespace kvnoise

@@ -1,0 +1,428 @@
+// Bit-for-bit outputs of the hot noise paths at a fixed set of coordinates:
+// cell borders, negative zero, tiny and huge values, the 1e250 no-value
+// marker, NaN and coordinates past the 32-bit cell range. The expected values
+// in bitexact_table.inc are hex doubles recorded from the code before any
+// speed work; a faster noise must reproduce every one of them exactly.
+//
+// KV_PRINT_BITEXACT=1 makes the test print the table from the current code
+// instead (the way the table was made), in the .inc file's own format.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "noise/bodies.h"
+#include "noise/cellular.h"
+#include "noise/drivers.h"
+#include "noise/multifractal.h"
+#include "noise/noises.h"
+#include "noise/spots.h"
+#include "noise_test_support.h"
+
+namespace {
+
+struct Point
+{
+  double x, y, z;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDenormal = std::numeric_limits<double>::denorm_min();
+constexpr double kBelowOne = 0.99999999999999989;  // 1 - 2^-53
+
+// The coordinates every case is evaluated at.
+const std::vector<Point>& points()
+{
+  static const std::vector<Point> p = {
+      {0.0, 0.0, 0.0},
+      {-0.0, -0.0, -0.0},
+      {1.0, 1.0, 1.0},
+      {-1.0, 2.0, -3.0},
+      {0.5, 0.25, 0.75},
+      {kBelowOne, -kBelowOne, 1e-300},
+      {-1e-300, kDenormal, -kDenormal},
+      {3.75, -17.125, 9.5},
+      {123.456, -78.9, 0.001},
+      {-1023.9999, 1024.0001, 255.5},
+      {2147483647.5, 3.0, 1.5},
+      {-2147483648.0, 0.5, 0.5},
+      {2147483648.0, 1.0, 1.0},
+      {1e9 + 0.3, -1e9 - 0.7, 4e8 + 0.1},
+      {1e250, 1e250, 1e250},
+      {kNaN, 0.5, std::numeric_limits<double>::infinity()},
+  };
+  return p;
+}
+
+using Outputs = std::vector<double>;
+using CaseFn = std::function<Outputs(const KVtables*, const Point&)>;
+
+struct Case
+{
+  const char* name;
+  CaseFn run;
+};
+
+// Adapters from each shape of noise to a list of outputs.
+CaseFn scalar1(double (*f)(const KVtables*, double))
+{
+  return [f](const KVtables* t, const Point& p) { return Outputs{f(t, p.x)}; };
+}
+CaseFn scalar2(double (*f)(const KVtables*, double, double))
+{
+  return [f](const KVtables* t, const Point& p) { return Outputs{f(t, p.x, p.y)}; };
+}
+CaseFn scalar3(double (*f)(const KVtables*, double, double, double))
+{
+  return [f](const KVtables* t, const Point& p) { return Outputs{f(t, p.x, p.y, p.z)}; };
+}
+CaseFn vector2(void (*f)(const KVtables*, double, double, double*, double*, double))
+{
+  return [f](const KVtables* t, const Point& p) {
+    Outputs o(2);
+    f(t, p.x, p.y, &o[0], &o[1], 1.75);
+    return o;
+  };
+}
+CaseFn vector2to3(void (*f)(const KVtables*, double, double, double*, double*, double*, double))
+{
+  return [f](const KVtables* t, const Point& p) {
+    Outputs o(3);
+    f(t, p.x, p.y, &o[0], &o[1], &o[2], 1.75);
+    return o;
+  };
+}
+CaseFn vector3(void (*f)(const KVtables*, double, double, double, double*, double*, double*,
+                         double))
+{
+  return [f](const KVtables* t, const Point& p) {
+    Outputs o(3);
+    f(t, p.x, p.y, p.z, &o[0], &o[1], &o[2], 1.75);
+    return o;
+  };
+}
+
+// A driver record with the defaults of a document, 16 octaves.
+fractalsinfos driverRecord(const KVtables* t)
+{
+  fractalsinfos fi;
+  Kovrelin_DefaultFractGlobals(&fi);
+  fi.octaves = 16;
+  fi.tables = const_cast<KVtables*>(t);
+  return fi;
+}
+
+const double kNodeParams[6] = {20.0, 30.0, 40.0, 120.0, 110.0, 100.0};
+
+std::vector<Case> lattice()
+{
+  return {
+      {"frandom1D_linear", scalar1(frandom1D_linear)},
+      {"frandom1D", scalar1(frandom1D)},
+      {"frandom1D_balanced", scalar1(frandom1D_balanced)},
+      {"frandom2D", scalar2(frandom2D)},
+      {"frandom3D", scalar3(frandom3D)},
+      {"ftrirandom2D", scalar2(ftrirandom2D)},
+      {"ftrirandom3D", scalar3(ftrirandom3D)},
+      {"frandom2DUnit", scalar2(frandom2DUnit)},
+      {"frandom2DUnitgrain", scalar2(frandom2DUnitgrain)},
+      {"frandom2D_Unitlinear", scalar2(frandom2D_Unitlinear)},
+      {"frandom2DVector2D", vector2(frandom2DVector2D)},
+      {"frandom2DVector3D", vector2to3(frandom2DVector3D)},
+      {"flinrandomVector3D", vector2to3(flinrandomVector3D)},
+      {"frandom3DVector3D", vector3(frandom3DVector3D)},
+      {"flinrandomVector", vector2(flinrandomVector)},
+      {"fPerlinNoise1D", scalar1(fPerlinNoise1D)},
+      {"fPerlinNoise2D", scalar2(fPerlinNoise2D)},
+      {"fPerlinNoise2D_cubed", scalar2(fPerlinNoise2D_cubed)},
+      {"fPerlinLFO", scalar2(fPerlinLFO)},
+      {"fPerlinNoise2D_DBL", vector2(fPerlinNoise2D_DBL)},
+      {"fPerlinNoise2DVector3D",
+       [](const KVtables* t, const Point& p) {
+         Outputs o(3);
+         fPerlinNoise2DVector3D(t, p.x, p.y, &o[0], &o[1], &o[2]);
+         return o;
+       }},
+      {"fUnitPerlinNoise2D", scalar2(fUnitPerlinNoise2D)},
+      {"fRidgedPerlinNoise2D", scalar2(fRidgedPerlinNoise2D)},
+      {"fSRidgednoise", scalar2(fSRidgednoise)},
+      {"fsparcePerlinNoise2D",
+       [](const KVtables* t, const Point& p) {
+         return Outputs{fsparcePerlinNoise2D(t, p.x, p.y, 0.1)};
+       }},
+      {"fPerlinDunes",
+       [](const KVtables* t, const Point& p) { return Outputs{fPerlinDunes(t, p.x, p.y, 0.6)}; }},
+      {"fPerlinNoise2DVector2D", vector2(fPerlinNoise2DVector2D)},
+      {"fUnitPerlinNoise3D", scalar3(fUnitPerlinNoise3D)},
+      {"fPerlinNoise3D", scalar3(fPerlinNoise3D)},
+      {"fPerlinNoise3DVector3D", vector3(fPerlinNoise3DVector3D)},
+      {"fUnitPerlinCracks3D", scalar3(fUnitPerlinCracks3D)},
+      {"fUnitPerlinSaw2D", scalar2(fUnitPerlinSaw2D)},
+      {"fUnitPerlinSaw3D", scalar3(fUnitPerlinSaw3D)},
+      {"frandom2D_Unitlinear2", scalar2(frandom2D_Unitlinear2)},
+  };
+}
+
+std::vector<Case> cellular()
+{
+  return {
+      {"Jitter_Voron", scalar2(Jitter_Voron)},
+      {"Jitter_Circle", scalar2(Jitter_Circle)},
+      {"Jitter_SmoothVoronXYA",
+       [](const KVtables* t, const Point& p) {
+         Outputs o(4);
+         o[3] = Jitter_SmoothVoronXYA(t, p.x, p.y, o.data());
+         return o;
+       }},
+      {"Jitter_Cristal",
+       [](const KVtables* t, const Point& p) {
+         return Outputs{Jitter_Cristal(t, p.x, p.y, 1.5, 0.3)};
+       }},
+      {"CristalMap",
+       [](const KVtables* t, const Point& p) {
+         Outputs o(3);
+         o[2] = CristalMap(t, p.x, p.y, &o[0], &o[1], 0.2);
+         return o;
+       }},
+      {"Jitter_FacetSpace",
+       [](const KVtables* t, const Point& p) {
+         Outputs o(2);
+         Jitter_FacetSpace(t, p.x, p.y, &o[0], &o[1], 0.7);
+         return o;
+       }},
+      {"ColorBubble",
+       [](const KVtables* t, const Point& p) {
+         Outputs o(4);
+         ColorBubble(t, p.x, p.y, &o[0], &o[1]);
+         return o;
+       }},
+      {"Jitter_Cones",
+       [](const KVtables* t, const Point& p) {
+         Outputs o{0.0, -2.0, 0.5};
+         Jitter_Cones(t, p.x, p.y, &o[0], 4.0);
+         Jitter_Cones(t, p.x, p.y, &o[1], 0.0);
+         Jitter_Cones(t, p.x, p.y, &o[2], 1.3);
+         return o;
+       }},
+      {"Jitter_Twirl",
+       [](const KVtables* t, const Point& p) {
+         Outputs o{0.25, -0.5};
+         Jitter_Twirl(t, p.x, p.y, &o[0], &o[1], 2.0);
+         return o;
+       }},
+      {"Jitter_VecBubble",
+       [](const KVtables* t, const Point& p) {
+         Outputs o{0.0, 0.0};
+         Jitter_VecBubble(t, p.x, p.y, &o[0], &o[1], 3.0);
+         return o;
+       }},
+      {"Bubble3D",
+       [](const KVtables* t, const Point& p) {
+         Outputs o(1);
+         Bubble3D(t, p.x, p.y, p.z, &o[0]);
+         return o;
+       }},
+  };
+}
+
+std::vector<Case> drivers()
+{
+  return {
+      {"fractal1D fPerlinNoise1D",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         return Outputs{fractal1D_procptr(&fi, fPerlinNoise1D, p.x, 1.0, 1e7, 1.0, 0.3, 0.5)};
+       }},
+      {"fractal2D fPerlinNoise2D 16 octaves",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         return Outputs{fractal2D_procptr(&fi, fPerlinNoise2D, p.x, p.y, 1.0, 1e7, 1.0, 0.3, 0.5)};
+       }},
+      {"fractal2D fPerlinNoise2D band-limited",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         return Outputs{
+             fractal2D_procptr(&fi, fPerlinNoise2D, p.x, p.y, 0.7, 40.0, 1.0, 0.0, 0.55)};
+       }},
+      {"fractal2D frandom2D",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         return Outputs{fractal2D_procptr(&fi, frandom2D, p.x, p.y, 1.0, 300.0, 1.0, -0.2, 0.5)};
+       }},
+      {"fractal3D fPerlinNoise3D",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         return Outputs{
+             fractal3D_procptr(&fi, fPerlinNoise3D, p.x, p.y, p.z, 1.0, 200.0, 1.0, 0.3, 0.5)};
+       }},
+      {"fractal2DVector fPerlinNoise2D_DBL",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         Outputs o(2);
+         fractal2DVector_procptr(&fi, fPerlinNoise2D_DBL, p.x, p.y, 1.0, 500.0, 1.0, 0.3, 0.5,
+                                 &o[0], &o[1]);
+         return o;
+       }},
+      {"turbulence2DVector fPerlinNoise2DVector2D",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         Outputs o(3);
+         turbulence2DVector_procptr(&fi, fPerlinNoise2DVector2D, p.x, p.y, 1.0, 500.0, 1.0, 0.3,
+                                    0.5, 0.4, o.data());
+         return o;
+       }},
+      {"Multifractal2D fSRidgednoise",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         return Outputs{
+             Multifractal2D_procptr(&fi, fSRidgednoise, p.x, p.y, 1.0, 500.0, 1.0, 0.5, 0.6)};
+       }},
+      {"Multifractal2DVector fPerlinNoise2D_DBL",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         Outputs o(2);
+         Multifractal2DVector_procptr(&fi, fPerlinNoise2D_DBL, p.x, p.y, 1.0, 500.0, 1.0, 0.3, 0.5,
+                                      0.6, 0.01, &o[0], &o[1]);
+         return o;
+       }},
+      {"Multifractal2Dparam fpnoise_bubblerock2D",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         double v = Multifractal2Dparam_procptr(&fi, fpnoise_bubblerock2D, p.x, p.y, 0.0, 0.5, 1.0,
+                                                200.0, 1.0, 0.5);
+         return Outputs{v, fi.accumulator, fi.secondOutput};
+       }},
+      {"Multifractal2Dparam fpnoise_lunarrock2D",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         double v = Multifractal2Dparam_procptr(&fi, fpnoise_lunarrock2D, p.x, p.y, 0.0, 0.5, 1.0,
+                                                200.0, 1.0, 0.5);
+         return Outputs{v, fi.accumulator, fi.secondOutput};
+       }},
+      {"MFPV4d fp4futur",
+       [](const KVtables* t, const Point& p) {
+         fractalsinfos fi = driverRecord(t);
+         fi.nodeParams = kNodeParams;
+         dvector4d acc{};
+         MFPV4d_procptr(&fi, fp4futur, p.x, p.y, 0.25, 0.0, 1.0, 1.0, 60.0, 0.5, &acc);
+         return Outputs{acc.x, acc.y, acc.z, acc.w};
+       }},
+  };
+}
+
+std::vector<Case> allCases()
+{
+  std::vector<Case> all;
+  for (auto group : {lattice(), cellular(), drivers()})
+    all.insert(all.end(), group.begin(), group.end());
+  return all;
+}
+
+struct Expected
+{
+  const char* name;
+  std::vector<double> bits;  // every output of every point, point by point
+};
+
+const std::vector<Expected>& expectedTable()
+{
+  static const std::vector<Expected> table = {
+#include "bitexact_table.inc"
+  };
+  return table;
+}
+
+Outputs outputsOf(const Case& c, const KVtables* t)
+{
+  Outputs all;
+  for (const Point& p : points()) {
+    Outputs o = c.run(t, p);
+    all.insert(all.end(), o.begin(), o.end());
+  }
+  return all;
+}
+
+// NaN is printed as the hex double that would be read back as its bits; the
+// noises are not expected to give one, but the table must still hold it.
+std::string hexOf(double v)
+{
+  if (std::isnan(v))
+    return "std::bit_cast<double>(uint64_t(" + std::to_string(std::bit_cast<uint64_t>(v)) + "u))";
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
+void printTable(const KVtables* t)
+{
+  for (const Case& c : allCases()) {
+    std::printf("    {\"%s\",\n     {", c.name);
+    Outputs o = outputsOf(c, t);
+    for (size_t i = 0; i < o.size(); i++)
+      std::printf("%s%s", i ? ", " : "", hexOf(o[i]).c_str());
+    std::printf("}},\n");
+  }
+}
+
+TEST(NoiseBitExact, EveryCaseReproducesTheRecordedBits)
+{
+  auto t = seededTables(1234);
+  if (std::getenv("KV_PRINT_BITEXACT")) {
+    printTable(t.get());
+    GTEST_SKIP() << "printed the table instead of checking it";
+  }
+  const std::vector<Case> cases = allCases();
+  ASSERT_EQ(cases.size(), expectedTable().size());
+  for (size_t k = 0; k < cases.size(); k++) {
+    const Expected& e = expectedTable()[k];
+    ASSERT_STREQ(cases[k].name, e.name);
+    Outputs got = outputsOf(cases[k], t.get());
+    ASSERT_EQ(got.size(), e.bits.size()) << e.name;
+    const size_t perPoint = got.size() / points().size();
+    for (size_t i = 0; i < got.size(); i++) {
+      const Point& p = points()[i / perPoint];
+      EXPECT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(e.bits[i]))
+          << e.name << " output " << i % perPoint << " at (" << p.x << ", " << p.y << ", " << p.z
+          << "): got " << hexOf(got[i]) << ", recorded " << hexOf(e.bits[i]);
+    }
+  }
+}
+
+// The batch forms give, sample for sample, the bits of the one-sample forms,
+// over a batch holding every test point (and a short batch of the first few).
+TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  for (const Point& p : points()) {
+    x.push_back(p.x);
+    y.push_back(p.y);
+  }
+  for (int n : {int(x.size()), 3}) {
+    std::vector<double> out(n);
+    fPerlinNoise2D_batch(t.get(), x.data(), y.data(), out.data(), n);
+    for (int i = 0; i < n; i++)
+      EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
+                std::bit_cast<uint64_t>(fPerlinNoise2D(t.get(), x[i], y[i])))
+          << "fPerlinNoise2D_batch, sample " << i;
+    for (NoiseBasisProc2D basis : {fPerlinNoise2D, frandom2D, fSRidgednoise}) {
+      for (double fmax : {1e7, 40.0, 0.1}) {
+        fractalsinfos fi = driverRecord(t.get());
+        fractal2D_batch(&fi, basis, x.data(), y.data(), out.data(), n, 0.7, fmax, 1.0, 0.3, 0.55);
+        for (int i = 0; i < n; i++)
+          EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
+                    std::bit_cast<uint64_t>(
+                        fractal2D_procptr(&fi, basis, x[i], y[i], 0.7, fmax, 1.0, 0.3, 0.55)))
+              << "fractal2D_batch, fmax " << fmax << ", sample " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
