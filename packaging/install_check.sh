@@ -39,6 +39,17 @@ grep -qx "Exec=$prefix/bin/kovrelin-browser" "$prefix/share/dbus-1/services/$id.
   fail "the D-Bus service's Exec"
 echo "installed into $prefix"
 
+# A staged install, as the Debian package makes it: the files under DESTDIR,
+# the paths inside them without it.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr > "$work/stage.txt" ||
+  fail "staged cmake --install"
+grep -qx "Exec=/usr/bin/kovrelin-browser %F" "$work/stage/usr/share/applications/$id.desktop" ||
+  fail "the staged entry's Exec: $(grep ^Exec "$work/stage/usr/share/applications/$id.desktop")"
+grep -qx "Exec=/usr/bin/kovrelin-browser" "$work/stage/usr/share/dbus-1/services/$id.service" ||
+  fail "the staged D-Bus service's Exec"
+rm -rf "$work/stage"
+echo "a staged install names /usr/bin/kovrelin-browser"
+
 # The desktop's data: the prefix's and the system's only, as on a desktop
 # without an environment of its own (xdg-mime's generic mode).
 export XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/data-home"
