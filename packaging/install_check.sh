@@ -90,11 +90,18 @@ for wrong in --frobnicate -x; do
   [ "$status" -eq 2 ] || fail "$wrong ended with $status, not 2"
   echo "$err" | grep -q "unknown option '$wrong'" || fail "$wrong said '$err'"
 done
-echo "--help, --version and unknown options answer as they should"
+# After "--" an argument is a path, whatever it looks like: the program
+# goes on to open its window, and without a display says so.
+err=$(env -u DISPLAY "$program" -- --frobnicate 2>&1 > /dev/null)
+status=$?
+[ "$status" -eq 1 ] && echo "$err" | grep -q "no display" ||
+  fail "-- --frobnicate ended with $status: $err"
+echo "--help, --version, unknown options and -- answer as they should"
 
 # The session bus finds the program's D-Bus service in the prefix through
 # XDG_DATA_DIRS; the bus, and so the program it starts, runs from the
 # unrelated folder.
 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- \
   sh "$here/launch_check.sh" "$prefix" "$work" || exit 1
+rm -rf "$prefix"
 echo "install_check passed"

@@ -78,10 +78,14 @@ quit_browser
 
 # (3) A direct start on the first file.
 "$program" "$first" > "$work/direct.txt" 2>&1 &
+child=$!
 find_window
+[ "$pid" = "$child" ] || fail "the window belongs to process $pid, not to $child"
 await 90 settled direct || fail "the preview never settled after the direct start"
 differs direct activated && fail "the direct start shows another picture than the activation"
 echo "a direct start on the first file shows the activation's picture"
 quit_browser
-wait
+wait "$child"
+status=$?
+[ "$status" -eq 0 ] || fail "the direct start ended with $status: $(cat "$work/direct.txt")"
 echo "launch_check passed"
