@@ -64,6 +64,10 @@ find_window
 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
   --method org.freedesktop.DBus.NameHasOwner "$id" | grep -q true ||
   fail "$id is not on the bus"
+# The desktop ties the window to its entry by the window's class.
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
+xdotool search --classname "^$wmclass\$" | grep -qx "$wid" ||
+  fail "the window's class is not the entry's StartupWMClass $wmclass"
 await 90 settled activated || fail "the preview never settled after the activation"
 windows=$(xdotool search --onlyvisible --name "^Kovrelin Browser$" | wc -l)
 [ "$windows" -eq 1 ] || fail "$windows browser windows after the activation"
