@@ -64,7 +64,9 @@ echo "desktop-file-validate and update-mime-database accept the entry and the de
 
 tree="$prefix/share/kovrelin/examples/Patterns/Ripples.kovr"
 cp "$tree" "$work/elsewhere/no-extension"
-printf 'section' > "$work/elsewhere/Sub.cp21"
+# A compiled-tree file is one component section: the tree file's first one,
+# which carries the code that makes a tree file by content.
+head -c 14264 "$tree" > "$work/elsewhere/Sub.cp21"
 for pair in "$tree|application/x-kovrelin-tree" \
             "$work/elsewhere/no-extension|application/x-kovrelin-tree" \
             "$work/elsewhere/Sub.cp21|application/x-kovrelin-compiled-tree"; do
@@ -73,6 +75,16 @@ for pair in "$tree|application/x-kovrelin-tree" \
   [ "$got" = "$want" ] || fail "xdg-mime query filetype $file gives '$got', not $want"
   echo "xdg-mime: $(basename "$file") is $got"
 done
+# GIO (GNOME's file manager) by name; it sniffs only a file's first 4 KiB,
+# short of the code at byte 14220, so a tree file without its extension is
+# not recognised there.
+for pair in "$tree|application/x-kovrelin-tree" \
+            "$work/elsewhere/Sub.cp21|application/x-kovrelin-compiled-tree"; do
+  file=${pair%|*} want=${pair#*|}
+  got=$(gio info -a standard::content-type "$file" | sed -n 's/^ *standard::content-type: //p')
+  [ "$got" = "$want" ] || fail "gio gives '$got' for $file, not $want"
+done
+echo "gio names both by their extensions"
 got=$(xdg-mime query default application/x-kovrelin-tree)
 [ "$got" = "$id.desktop" ] || fail "xdg-mime query default gives '$got'"
 echo "xdg-mime: tree files open with $got"
