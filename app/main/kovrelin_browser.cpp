@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kStatusUsage = 2;
 
-void printUsage(std::FILE* out)
+void printUsage()
 {
   std::fputs(
       "Usage: kovrelin-browser [OPTION...] [FOLDER|FILE...]\n"
@@ -27,10 +27,10 @@ void printUsage(std::FILE* out)
       "Each FOLDER is shown in the browser; each tree FILE (.kovr) is shown with its\n"
       "folder. When the browser runs already, they are handed to it.\n"
       "\n"
-      "  --help       print this help and exit\n"
+      "  -h, --help   print this help and exit\n"
       "  --version    print the version and exit\n"
       "  --           end of options (the following arguments are paths)\n",
-      out);
+      stdout);
 }
 
 enum class Request
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
   std::vector<std::string> paths;
   switch (readArguments(argc, argv, &paths)) {
     case Request::help:
-      printUsage(stdout);
+      printUsage();
       return 0;
     case Request::version:
       std::printf("kovrelin-browser %s\n", KV_VERSION);
