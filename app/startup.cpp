@@ -13,6 +13,7 @@
 #include "document/engineapi.h"
 #include "document/inputslots.h"
 #include "document/qtsetup.h"
+#include "document/startworld.h"
 #include "engine/palettes.h"
 #include "engine/world.h"
 #include "foundation/appshell.h"
@@ -64,12 +65,9 @@ void makeWorld()
 {
   auto* world =
       static_cast<KovrelinWorld*>(AddMemObject(&gMemPool, int32_t(sizeof(KovrelinWorld))));
-  Kovrelin_worldinit(world, &gPrefs.render, gAppInfos.resourcesFolder);
-  // Browsed trees never ask for a missing input: the default picture
-  // stands in for it.
-  world->askForMissingInputs = 0;
-  world->defaultPictureForEmptySlots = 1;
-  Kovrelin_opendefaultpicture(gAppInfos.resourcesFolder, &gPrefs.pictureSize);
+  auto* library = static_cast<cpalettelib*>(AddMemObject(&gMemPool, int32_t(sizeof(cpalettelib))));
+  Kovrelin_startWorld(world, library, &gPrefs.render, gAppInfos.resourcesFolder,
+                      &gPrefs.pictureSize);
 }
 
 }  // namespace

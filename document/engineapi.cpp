@@ -168,10 +168,16 @@ void Kovrelin_worldinit(KovrelinWorld* world, KVrenderPrefs* prefs)
 
 void Kovrelin_worldinit(KovrelinWorld* world, KVrenderPrefs* prefs, const FileRef& resources)
 {
+  auto* library = static_cast<cpalettelib*>(AddMemObject(&gMemPool, int32_t(sizeof(cpalettelib))));
+  Kovrelin_worldinit(world, library, prefs, resources);
+}
+
+void Kovrelin_worldinit(KovrelinWorld* world, cpalettelib* library, KVrenderPrefs* prefs,
+                        const FileRef& resources)
+{
   gKovrelinWorld = world;
   KV_installInputHooks();
-  world->paletteLib =
-      static_cast<cpalettelib*>(AddMemObject(&gMemPool, int32_t(sizeof(cpalettelib))));
+  world->paletteLib = library;
   init_cpalettelib(world->paletteLib);
   world->palettesFile[0] = 0;
   if (!resources.empty()) {

@@ -58,6 +58,9 @@ struct KVrenderPrefs
 // carved from the pool as plain bytes.
 void Kovrelin_worldinit(KovrelinWorld* world, KVrenderPrefs* prefs, const FileRef& resources);
 void Kovrelin_worldinit(KovrelinWorld* world, KVrenderPrefs* prefs);
+// The same with the palette library in `library` instead of the pool.
+void Kovrelin_worldinit(KovrelinWorld* world, cpalettelib* library, KVrenderPrefs* prefs,
+                        const FileRef& resources);
 
 void Kovrelin_DefaultPrefs(KVrenderPrefs* prefs);
 // Stores the preferences pointer in the world; returns the world.

@@ -216,13 +216,36 @@ normalcolor* rowPixels(const renderjob* job, int32_t row)
   return reinterpret_cast<normalcolor*>(base);
 }
 
-// The y of a row, from the row itself rather than stepped row by row: a
-// thread that takes rows out of order meets the same y as a one-thread
-// render.
-double rowY(const renderjob* job, int32_t row)
+// The y of an anti-aliased row: y0 - row x dy.
+double aaRowY(const renderjob* job, int32_t row)
 {
   return job->y0 - row * job->dy;
 }
+
+// The y of the rows RW_Render draws: y0 on row 0, then one step of dy down
+// after each row, as a renderer that draws every row in turn meets them. The
+// rows one renderer takes only ever increase (its own rows in order, or the
+// rows of the shared counter), so it steps over the rows other threads took
+// as well and meets every row's y as a one-thread render does, to the last
+// bit (stepping and y0 - row x dy differ by a rounding, which shows where a
+// colour lands exactly on a palette key).
+class SteppedRowY
+{
+public:
+  explicit SteppedRowY(const renderjob* job) : y_(job->y0), dy_(job->dy) {}
+
+  double at(int32_t row)
+  {
+    for (; row_ < row; ++row_)
+      y_ -= dy_;
+    return y_;
+  }
+
+private:
+  double y_;
+  double dy_;
+  int32_t row_ = 0;
+};
 
 // Hands out the rows a renderer draws: its own rows in order, or, in a shared
 // render, the next row no thread has taken, until the rows run out or a
@@ -357,8 +380,9 @@ int16_t RW_Render(renderjob* job)
     return 0;
   RenderBatchLength batchLength;
   RowSource rows(job);
+  SteppedRowY rowY(job);
   for (int32_t r = 0; rows.next(r);) {
-    renderRow(job, rowPixels(job, r), rowY(job, r));
+    renderRow(job, rowPixels(job, r), rowY.at(r));
     if (askAbort(job, r))
       return 1;
     finishRow(job, r);
@@ -373,7 +397,7 @@ int16_t RW_AArender(renderjob* job)
   RenderBatchLength batchLength;
   RowSource rows(job);
   for (int32_t r = 0; rows.next(r);) {
-    renderAARow(job, rowPixels(job, r), rowY(job, r));
+    renderAARow(job, rowPixels(job, r), aaRowY(job, r));
     if (r % kEventPollRows == 1 && job->eventPolling == 1) {
       pumpEvents();
       if (askAbort(job, r))

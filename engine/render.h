@@ -139,7 +139,9 @@ int16_t KVmouseabort(renderjob* job, int32_t row);
 // ---- Rendering -------------------------------------------------------------
 
 // Renders the job's columns, rows first row .. end row - 1, in batches of 16
-// pixels; the last batch of a row writes only the pixels left. After each row
+// pixels; the last batch of a row writes only the pixels left. Row 0 is at y0
+// and y steps down by dy after each row (stepped, not y0 - r x dy: the two
+// differ by a rounding); x is x0 + column x dx. After each row
 // asks the abort procedure, then calls the row-done procedure. Returns 1 when
 // the abort procedure stopped it, else 0. A job of a shared render takes its
 // rows from the shared counter instead and returns 1 when any thread of the
@@ -148,8 +150,8 @@ int16_t KVmouseabort(renderjob* job, int32_t row);
 int16_t RW_Render(renderjob* job);
 
 // The same with 2 x 2 supersampling: each pixel is the byte-wise mean of four
-// samples half a pixel apart. Events are fetched and the abort procedure asked
-// after rows 1, 65, ... when event polling is 1.
+// samples half a pixel apart; row r is at y0 - r x dy. Events are fetched and the abort procedure
+// asked after rows 1, 65, ... when event polling is 1.
 int16_t RW_AArender(renderjob* job);
 
 // Renders the whole job (anti-aliased when antiAlias is set) on every

@@ -19,6 +19,7 @@
 #include "document/animation.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/startworld.h"
 #include "document/treefile.h"
 #include "engine/catalog.h"
 #include "engine/colorfuncs.h"
@@ -175,32 +176,25 @@ void build(sfuncSystem* doc, const Example& e)
   }
 }
 
-// A fresh document for each tree.
+// A fresh document for each tree, in the program's start-up world emptied
+// of its one " Ax+By+C". Its animation is the start-up one: keyframes over
+// 600 frames at 25 per second, so that a sound tree plays 24 s and no tree's
+// parameters wander in time-random mode.
 class ToolWorld
 {
 public:
-  ToolWorld() : world_(std::make_unique<KovrelinWorld>())
+  ToolWorld()
   {
-    gKovrelinWorld = world_.get();
-    KV_initWorldRecord(world_.get());
-    KV_installInputHooks();
-    arb_Init(doc());
     SetRndTempTables(doc(), 1);
-    // Keyframe animation of 600 frames at 25 per second: a sound tree plays
-    // 24 s, and no tree's parameters wander in time-random mode.
-    Anim_Init(&doc()->animation);
+    arb_Clear(doc(), true, true);
   }
-  ~ToolWorld()
-  {
-    Kovrelin_kill(doc());
-    gKovrelinWorld = nullptr;
-  }
+  ~ToolWorld() { Kovrelin_kill(doc()); }
   ToolWorld(const ToolWorld&) = delete;
   ToolWorld& operator=(const ToolWorld&) = delete;
-  sfuncSystem* doc() { return &world_->doc; }
+  sfuncSystem* doc() { return world_.doc(); }
 
 private:
-  std::unique_ptr<KovrelinWorld> world_;
+  KVstartupWorld world_;
 };
 
 bool writeExample(const std::filesystem::path& out, const Example& e)

@@ -33,9 +33,10 @@ using FractalOctaveProc3D = double (*)(fractalsinfos* fi, double x, double y, do
 using FractalOctaveProcVector = void (*)(fractalsinfos* fi, double x, double y, double w,
                                          double* state, short octave, dvector2d* out);
 // Colour body: accumulates a colour into rgb[0..2]; `fade` is 1 inside the
-// band and falls toward 0 beyond it.
-using FractalOctaveProcRGB = void (*)(const KVtables* tables, double x, double y, double fade,
-                                      double w, double* state, short octave, double* rgb);
+// band and falls toward 0 beyond it. Its value is the octave's own; the
+// colour driver does not use it.
+using FractalOctaveProcRGB = double (*)(const KVtables* tables, double x, double y, double fade,
+                                        double w, double* state, short octave, double* rgb);
 // Colour 3D body: returns a value and may write through out.
 using FractalOctaveProcRGB3D = double (*)(const KVtables* tables, double x, double y, double z,
                                           double w, double* state, short octave, double* out);

@@ -43,12 +43,12 @@ double rgblunarrock_height(const KVtables* tables, double x, double y)
   return (1 - e) * 512;
 }
 
-void rgblunarrock(const KVtables* tables, double x, double y, double fade, double p, double* w,
-                  short octave, double* rgb)
+double rgblunarrock(const KVtables* tables, double x, double y, double fade, double p, double* w,
+                    short octave, double* rgb)
 {
   if (octave <= 0) {
     rgb[0] = rgb[1] = rgb[2] = kStartColour;
-    return;
+    return fPerlinNoise3D(tables, x, y, 0) + p + 1;
   }
   const double h = rgblunarrock_height(tables, x, y) * slopeShade(*w, p, octave);
   *w = kHeightToStep * h;
@@ -56,4 +56,5 @@ void rgblunarrock(const KVtables* tables, double x, double y, double fade, doubl
   const double* target = kTargets[octave < 6 ? octave - 1 : 5];
   for (int k = 0; k < 3; ++k)
     rgb[k] += (target[k] - rgb[k]) * t;
+  return h;
 }

@@ -111,14 +111,15 @@ void f21_random_precompute(gfunc* g)
   f21_pre(g).P1 = g->A / 128;
 }
 
-// A frequency of 0 or below is taken as 1.
+// A frequency of 0 or below becomes 1 (stored back: shown and saved so).
 void f21_fractalnoise_precompute(gfunc* g)
 {
   F21precomputed& p = f21_pre(g);
-  const double freq = g->C <= 0 ? 1.0 : g->C;
+  if (g->C <= 0)
+    g->C = 1.0;
   p.P1 = g->A / 128;
   p.P2 = g->B;
-  p.P3 = freq / 4;
+  p.P3 = g->C / 4;
 }
 
 void f21_Cones_precompute(gfunc* g)

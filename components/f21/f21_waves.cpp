@@ -282,7 +282,8 @@ void f21_ripples_precompute(gfunc* g)
 void f21_sinxy_precompute(gfunc* g)
 {
   F21precomputed& p = f21_pre(g);
-  const double freq = std::fabs(g->A);
+  g->A = std::fabs(g->A);  // stored back: shown and saved so
+  const double freq = g->A;
   if (freq < 0.0125) {
     p.P1 = 0.0125;
     p.P2 = 80;

@@ -85,7 +85,7 @@ inline constexpr KVmemberDesc kF23_ColorKVYgrad{
     .name = " Y indexed gradient",
     .compute = f23_ColorKVYgrad,
     .handler = f23_ColorKVYgrad_handler,
-    .params = {{.label = "Scale ", .k = 2}, {.label = "Gradient Index mod % ", .k = 1}},
+    .params = {{.label = "Scale ", .k = 2}, {.label = "Gradient index mod % ", .k = 1}},
     .defaults = {1, 0, kAbsentParam},
     .on8 = f23_ColorKVYgrad_precompute,
 };

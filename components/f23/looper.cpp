@@ -6,6 +6,7 @@
 #include "engine/evaluate.h"
 #include "engine/prepare.h"
 #include "engine/world.h"
+#include "foundation/checked.h"
 
 namespace {
 
@@ -30,9 +31,12 @@ void f23_iterator(gfunc* g)
     return;
   }
 
-  const int16_t count = KV_looperCount(g->A, kF23LooperMaxIterations);
+  const int16_t iterations = kvnum::sat_i16(g->A);
   if (g->loopMask == 1)
     owner->iteration = 0;
+  if (iterations < 0)
+    return;  // no pass: the outputs keep what they held
+  const int16_t count = std::min<int16_t>(iterations, kF23LooperMaxIterations);
   KVsavedInputs saved{};
   Set2inNewInputsTo(source, source->outputs[0], source->outputs[1], &saved, 2);
   const sfuncEvalLists* list = &loopList(g);

@@ -5,8 +5,9 @@
 // and 2 and the iteration counter times B on output 3, then runs the
 // components inside the Looper's loop and advances the owner tree's counter.
 //
-// N is A truncated toward zero and limited to 0..128, the range that message 4
-// gives (a count read from a file may be anything).
+// N is A truncated toward zero, at most 128, the top of the range message 4
+// gives (a count read from a file may be anything). A negative N makes no
+// pass: the outputs are not written and the loop is not run.
 #pragma once
 
 #include "components/common/member.h"

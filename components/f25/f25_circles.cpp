@@ -486,6 +486,24 @@ void BuildNtgtCircles(dvector3d* circles, double a, double b, int m)
   lineImage(circles[m - 1], a, b, 1, 2.1);
 }
 
+namespace {
+
+// Three touching circles with collinear centres have a line, not a circle,
+// orthogonal to them: the line through the centres, in which the image of a
+// circle is its mirror image. Centres that coincide leave the circle as it is.
+dvector3d mirrorInCentreLine(const dvector3d& c, const dvector3d& a, const dvector3d& b)
+{
+  const double ux = b.x - a.x, uy = b.y - a.y;
+  const double u2 = dist2(ux, uy);
+  if (!(u2 > 0))
+    return c;
+  const double t = ((c.x - a.x) * ux + (c.y - a.y) * uy) / u2;
+  const double fx = a.x + t * ux, fy = a.y + t * uy;  // the foot on the line
+  return {2 * fx - c.x, 2 * fy - c.y, c.z};
+}
+
+}  // namespace
+
 void FindInnerSoddy(const dvector3d& c1, const dvector3d& c2, const dvector3d& c3, dvector3d& out,
                     dvector3d* out2)
 {
@@ -497,9 +515,12 @@ void FindInnerSoddy(const dvector3d& c1, const dvector3d& c2, const dvector3d& c
   const bool pNearer = dist2(p.x - c3.x, p.y - c3.y) <= dist2(q.x - c3.x, q.y - c3.y);
   const dvector3d soddy{pNearer ? p.x : q.x, pNearer ? p.y : q.y, r4};
   if (out2 != nullptr) {
-    dvector3d ortho;
+    dvector3d ortho{0, 0, 0};
     OrthoCircle(c1, c2, c3, ortho);
-    InvertVCircle(soddy, ortho, *out2);
+    if (ortho.z > 0)
+      InvertVCircle(soddy, ortho, *out2);
+    else
+      *out2 = mirrorInCentreLine(soddy, c1, c2);
   }
   out = soddy;
 }

@@ -97,7 +97,8 @@ void CreateCircleRing(int n, dvector3d* circles, double phase, double rho, doubl
 // circle about (a, b); writes m circles (m >= 2).
 void BuildNtgtCircles(dvector3d* circles, double a, double b, int m);
 // The inner Soddy circle of three touching circles; out2, when given, its
-// image in the circle orthogonal to the three.
+// image in the circle orthogonal to the three (in the line through their
+// centres when those are collinear: its mirror image).
 void FindInnerSoddy(const dvector3d& c1, const dvector3d& c2, const dvector3d& c3, dvector3d& out,
                     dvector3d* out2 = nullptr);
 

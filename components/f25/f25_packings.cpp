@@ -274,11 +274,13 @@ void f25_InversionRingIO_prepare(gfunc* g)
   dvector3d o1{}, o2{};
   OrthoCircle(slots[0], slots[1], dvector3d{0, 0, inner}, o1);
   OrthoCircle(slots[0], slots[1], dvector3d{0, 0, outer}, o2);
+  // A stored count below 1 makes no circle (and 3 n of a very negative count
+  // would overflow).
   if (n > 0) {
     orthogonalRing(slots + n, n, o1, offset);
     orthogonalRing(slots + 2 * n, n, o2, offset);
+    SquareCircleRadius(3 * n, slots);
   }
-  SquareCircleRadius(3 * n, slots);
   pv.k2 = inner * inner;
   pv.k3 = outer * outer;
   pv.k1 = slots[0].z;

@@ -46,26 +46,16 @@ constexpr int kFirstPatchwork = 18;
 
 }  // namespace
 
-int f32_cityChoice(double a)
-{
-  if (std::isnan(a))
-    return kF32cityDefaultChoice;
-  if (!(a >= 0))
-    return 0;
-  if (a >= kF32cityChoices - 1)
-    return kF32cityChoices - 1;
-  return int(a);
-}
-
 void f32_CityNoises_precompute(gfunc* g)
 {
-  const int v = f32_cityChoice(g->A);
-  if (!(std::floor(g->A) == v))
-    g->A = v;  // a stored choice outside the list is held to its nearest end
+  const double v = std::floor(g->A);
   F32cityConstants& k = f32_city(g);
-  k.sharpness = v % 2 == 1 ? 1.5 : 6.0;
-  k.scale = (v >= kFirstPatchwork ? 64 : 8) * g->C;
-  k.cell = kChoices[v].cell;
+  const bool soft = std::isfinite(v) && std::fmod(v, 2.0) != 0;
+  k.sharpness = soft ? 1.5 : 6.0;
+  const bool patchwork = v >= kFirstPatchwork && v < kF32cityChoices;
+  k.scale = (patchwork ? 64 : 8) * g->C;
+  if (v >= 0 && v < kF32cityChoices)
+    k.cell = kChoices[int(v)].cell;
 }
 
 std::string_view f32_CityNoises_label(const gfunc* g, int param)

@@ -30,9 +30,10 @@ inline F32cityConstants& f32_city(gfunc* g)
 inline constexpr int kF32cityChoices = 24;
 inline constexpr int kF32cityDefaultChoice = 12;
 
-// The choice that trunc(A) names, held to 0..23 (NaN as the default 12).
-int f32_cityChoice(double a);
-// Message 8: holds A to a valid choice and sets sharpness, scale and cell.
+// Message 8, with v = floor(A): sharpness 1.5 for an odd v, else 6.0; scale
+// 64 C for v in 18..23, else 8 C; the cell function of choice v. A v outside
+// 0..23 (only a stored A) keeps the cell function stored before (none yet:
+// the member gives zeros); A is left as it is.
 void f32_CityNoises_precompute(gfunc* g);
 // Labels: A the chosen texture's name (none outside 0..23).
 std::string_view f32_CityNoises_label(const gfunc* g, int param);

@@ -222,12 +222,16 @@ void multiplyBy(Px& o, const PackedBatch& in, int i, double level, bool colour)
 }
 
 // Adds input `in` at strength `level`; w takes l·level even from a marked
-// input, whose colour stays out.
+// input, whose colour stays out. A marked level gives w the marker itself
+// (at any strength but 0): scaled, it would read as an ordinary value.
 void addInput(Px& o, const PackedBatch& in, int i, double level, bool colour)
 {
   const double l = in.alphaOr(i, in.red(i));
   const double s = marked(in.red(i)) ? 0.0 : smoothStep(l) * level;
-  o.c[3] += l * level;
+  if (marked(l) && level != 0)
+    o.c[3] = gINFINITY;
+  else
+    o.c[3] += l * level;
   if (colour && s > 0)
     for (int c = 0; c < 3; ++c)
       o.c[c] += s * in.ch[c][i];

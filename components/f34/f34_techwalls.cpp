@@ -7,6 +7,7 @@
 #include "celltextures/city_techset.h"
 #include "celltextures/city_walls.h"
 #include "components/f34/f34_pvt.h"
+#include "foundation/checked.h"
 #include "noise/mazecolor.h"
 
 namespace {
@@ -141,7 +142,7 @@ struct WallChoice
 {
   std::string_view label;
   CellTexture3DProc cell;
-  bool shaded;  // false: the choice clears the cycle instead
+  bool shaded;  // false: the choice keeps the cycle it finds
   WallShade shade;
   double sharpness;  // k1
   double scale;      // k2 = scale * C
@@ -220,15 +221,15 @@ void f34_procTechNoises_prepare(gfunc* g)
 {
   F34cellTexture& tx = texture(g);
   const int v = choiceOf(g->A, kF34techChoices);
+  tx.sharpness = kvnum::sat_i32(g->A) % 2 == 0 ? kTechSharp : kTechSoft;
   tx.scale = 2 * g->C;
   if (v < 0) {
-    tx.cell = nullptr;
+    // The cell function an earlier choice stored stays.
     Get8ColorCycle(tx.cycle, g->B, 0.25, 255, 0.5);
     return;
   }
   const TechChoice& c = kTech[v];
   tx.cell = c.cell;
-  tx.sharpness = v % 2 == 0 ? kTechSharp : kTechSoft;
   tx.scale = c.scale * g->C;
   buildTechCycle(tx.cycle, c, g->B);
 }
@@ -239,18 +240,14 @@ void f34_procWalls_prepare(gfunc* g)
   const int v = choiceOf(g->A, kF34wallChoices);
   tx.sharpness = 1.0;
   tx.scale = 8 * g->C;
-  if (v < 0) {
-    tx.cell = nullptr;
-    return;
-  }
+  if (v < 0)
+    return;  // the cell function and cycle an earlier choice left stay
   const WallChoice& w = kWalls[v];
   tx.cell = w.cell;
   tx.sharpness = w.sharpness;
   tx.scale = w.scale * g->C;
-  if (!w.shaded) {
-    std::fill(std::begin(tx.cycle), std::end(tx.cycle), floatcolor{});
-    return;
-  }
+  if (!w.shaded)
+    return;  // the cycle an earlier choice built stays
   Get16ColorsShade(tx.cycle, g->B, w.shade.hueStep, w.shade.saturation, w.shade.lightness,
                    w.shade.lightStep);
 }

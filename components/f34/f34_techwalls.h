@@ -3,8 +3,9 @@
 // concrete) put on the point of inputs 1 to 3. A picks the texture from a
 // fixed list; message 8 stores its cell function, corner sharpness and
 // coordinate scale and builds the colour cycle its cell codes are coloured
-// with. A choice outside the list sets no cell function and the member gives
-// 0 on all four outputs.
+// with. A choice outside the list keeps the cell function an earlier choice
+// stored (none yet: 0 on all four outputs); tech noises then build the
+// plain 8-colour cycle of 0.25, 255, 0.5, walls keep their cycle.
 #pragma once
 
 #include <string_view>

@@ -46,8 +46,9 @@ void f42_CityTextures_precompute(gfunc* g)
   const double v = std::trunc(g->A);
   k.sharpness = std::fmod(v, 2.0) != 0 ? 1.25 : 3.0;
   k.frequency = 64 * g->C;
-  const int choice = choiceOf(g->A);
-  k.cell = choice >= 0 ? kChoices[choice].cell : nullptr;
+  // Any other choice keeps the cell function an earlier one stored.
+  if (const int choice = choiceOf(g->A); choice >= 0)
+    k.cell = kChoices[choice].cell;
 }
 
 std::string_view f42_CityTextures_label(const gfunc* g, int param)
@@ -65,7 +66,7 @@ void f42_CityTextures(gfunc* g)
   const double amount = g->B, f = k.frequency;
   f42_eachSample(g, [&](const F42sample& s) {
     if (k.cell == nullptr)
-      return F42point{0.0, 0.0};  // no valid choice
+      return F42point{0.0, 0.0};  // no choice stored yet
     // The code word: the building code from input 3, a clear flag word.
     int16_t code[2] = {kvnum::sat_i16(s.z), 0};
     KVcityLevels levels{};

@@ -23,8 +23,9 @@ struct F42cityConstants
 
 inline constexpr int kF42cityChoices = 8;
 
-// Message 8: sharpness and frequency; the cell function of choice trunc(A),
-// or none for a choice outside 0..7.
+// Message 8: sharpness and frequency; the cell function of choice trunc(A);
+// a choice outside 0..7 keeps the cell function stored before (none yet:
+// the member gives zeros).
 void f42_CityTextures_precompute(gfunc* g);
 // Labels: A the chosen texture's name (none outside 0..7).
 std::string_view f42_CityTextures_label(const gfunc* g, int param);

@@ -60,6 +60,13 @@ int recursionOf(double a, int max)
   return std::clamp(kvnum::sat_i32(a), 0, max);
 }
 
+// A Recursion parameter truncated toward zero, at most max (NaN as 0); a
+// negative count (only a stored one) stays negative: the maps then give Z.
+int signedRecursionOf(double a, int max)
+{
+  return std::min(kvnum::sat_i32(a), max);
+}
+
 bool finitePoint(Cx z)
 {
   return std::isfinite(z.re) && std::isfinite(z.im);
@@ -231,7 +238,7 @@ void f42_mandel3(gfunc* g)
 
 void f42_mandel4(gfunc* g)
 {
-  const int n = recursionOf(g->A, kF42MaxRecursion);
+  const int n = signedRecursionOf(g->A, kF42MaxRecursion);
   f42_eachSample(g, [&](const F42sample& s) {
     if (s.x * s.x + s.y * s.y >= gINFINITY)
       return kF42noValue;
@@ -247,7 +254,7 @@ void f42_cexp(gfunc* g)
 {
   // e^x beyond x = 100 is taken as leaving the picture.
   constexpr double kMaxReal = 100;
-  const int n = recursionOf(g->A, kF42MaxExpRecursion);
+  const int n = signedRecursionOf(g->A, kF42MaxExpRecursion);
   f42_eachSample(g, [&](const F42sample& s) {
     const Cx c{s.z, s.w};
     Cx z{s.x, s.y};
@@ -265,9 +272,11 @@ void f42_csin(gfunc* g)
 {
   constexpr double kLostNorm = 800000;  // |Z|^2 past which the sample has no value
   constexpr double kOuterNorm = 4096;   // |Z|^2 past which the outer slope applies
-  const int n = recursionOf(g->A, kF42MaxRecursion);
+  const int n = signedRecursionOf(g->A, kF42MaxRecursion);
   const double slope = g->B;
   f42_eachSample(g, [&](const F42sample& s) {
+    if (n < 0)
+      return F42point{s.x, s.y};
     const Cx c{s.z, s.w};
     Cx z{s.x, s.y};
     for (int k = 0;; ++k) {

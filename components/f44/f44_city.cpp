@@ -180,10 +180,12 @@ void f44_CityTextures_precompute(gfunc* g)
   // own parity.
   const int32_t k = std::isnan(g->A) ? 0 : kvnum::sat_i32(g->A);
   s.sharpness = (k & 1) != 0 ? kSoft : kSharp;
+  // A choice outside the table keeps the set (and cycle) stored before.
+  if (choice < 0)
+    return;
   s.choice = choice;
-  s.hasCell = choice >= 0;
-  if (s.hasCell)
-    buildCycle(s.cycle, choice, g->B);
+  s.hasCell = true;
+  buildCycle(s.cycle, choice, g->B);
 }
 
 std::string_view f44_CityTextures_label(const gfunc* g, int param)

@@ -69,9 +69,11 @@ void f44_ThemeFilter_prepare(gfunc* g)
   ThemeFilterPrivate& p = privateArea<ThemeFilterPrivate>(g);
   const int theme = themeOf(g->A);
   if (theme < 0) {
-    // Only a stored A can be out of range; it gets what a tree read from a
-    // file has, not what an earlier preparation left.
-    p = {0.0, 0.0, kOtherThemeFrequency * C, ThemeFilterRocks};
+    // Only a stored A can be out of range: Gray Rocks at the other themes'
+    // frequency, with the scale and level an earlier preparation left (0 on
+    // a fresh component).
+    p.frequency = kOtherThemeFrequency * C;
+    p.theme = ThemeFilterRocks;
   } else {
     const ThemeRow& row = kThemes[theme];
     p.scale = (row.scaleOverC != 0 ? row.scaleOverC / C : 0.0) + row.scaleB * B + row.scaleConst;

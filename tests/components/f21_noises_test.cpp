@@ -58,9 +58,12 @@ TEST(F21Noises, FractalNoiseTakesFrequencyZeroOrBelowAsOne)
   KVmemberHarness h;
   const std::vector<double> one = gridOf(h, 12, 1, 0.5, 1);
   EXPECT_FALSE(isConstant(one));
-  for (double c : {0.0, -3.0})
+  for (double c : {0.0, -3.0}) {
     EXPECT_EQ(gridOf(h, 12, 1, 0.5, c), one) << "C " << c;
+    EXPECT_EQ(h.component()->C, 1.0) << "C " << c;  // stored back, as shown and saved
+  }
   EXPECT_NE(gridOf(h, 12, 1, 0.5, 2), one);
+  EXPECT_EQ(h.component()->C, 2.0);
 }
 
 TEST(F21Noises, FractalNoiseIsMarkedAsAFractalMember)

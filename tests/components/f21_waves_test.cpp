@@ -93,6 +93,17 @@ TEST(F21Waves, CirclesOfSizeZeroAreFlat)
     ASSERT_EQ(v, 0);
 }
 
+// Message 8 stores |A| back, so the shown and saved frequency is the one drawn.
+TEST(F21Waves, SinXSinYStoresTheFrequencyPositive)
+{
+  KVmemberHarness h;
+  for (double a : {-2.0, 2.0, -0.005}) {
+    const std::vector<double> drawn = gridOf(h, 16, a, 0.5, 0.25);
+    EXPECT_EQ(h.component()->A, std::fabs(a)) << a;
+    EXPECT_EQ(gridOf(h, 16, std::fabs(a), 0.5, 0.25), drawn) << a;
+  }
+}
+
 TEST(F21Waves, HexagonsBelowTheSmallestFrequencyUseIt)
 {
   KVmemberHarness h;

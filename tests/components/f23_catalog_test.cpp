@@ -96,7 +96,7 @@ TEST(F23Catalog, NamesLabelsAndParameterCounts)
       {35, " Packed RGB Max", 2, {"Level in1 ", "Level in2 ", ""}},
       {42, " Indexed gradient", 3, {"Gradient Scale X ", "Luminance Scale Y ", "Gradient Index "}},
       {43, " Bezier main gradient", 3, {"Input range ", "Offset ", "Output range "}},
-      {45, " Y indexed gradient", 2, {"Scale ", "Gradient Index mod % ", ""}},
+      {45, " Y indexed gradient", 2, {"Scale ", "Gradient index mod % ", ""}},
       {8, " RGB Random Fractal", 3, {"Amplitude ", "Phase ", "Frequency "}},
       {18, " RGB concentric hues ", 3, {"Hue Rotation ", "Saturation ", "Frequency "}},
       {19, " RGB linear hues", 3, {"Hue Rotation ", "Saturation ", "Frequency "}},

@@ -10,6 +10,7 @@
 
 #include "engine/catalog.h"
 #include "foundation/colormath.h"
+#include "noise/noises.h"
 #include "noise/rgblunarrock.h"
 #include "tests/components/f23_test_support.h"
 #include "tests/components/member_harness.h"
@@ -36,7 +37,8 @@ TEST_F(F23Terrain, LunarRockBodyResetsAtOctaveZero)
 {
   double rgb[3] = {1, 2, 3};
   double w = 0.7;
-  rgblunarrock(tables(), 0.3, 0.4, 1.0, 0.5, &w, 0, rgb);
+  EXPECT_EQ(rgblunarrock(tables(), 0.3, 0.4, 1.0, 0.5, &w, 0, rgb),
+            fPerlinNoise3D(tables(), 0.3, 0.4, 0) + 0.5 + 1);
   EXPECT_EQ(rgb[0], 200);
   EXPECT_EQ(rgb[1], 200);
   EXPECT_EQ(rgb[2], 200);
@@ -71,8 +73,9 @@ TEST_F(F23Terrain, LunarRockBodyShadesAndMovesTowardTheOctaveTarget)
     SCOPED_TRACE(row.octave);
     double rgb[3] = {200, 150, 100};
     double w = row.w;
-    rgblunarrock(tables(), x, y, fade, row.p, &w, row.octave, rgb);
+    const double result = rgblunarrock(tables(), x, y, fade, row.p, &w, row.octave, rgb);
     const double h = height * row.shade;
+    EXPECT_NEAR(result, h, 1e-9);
     EXPECT_NEAR(w, h / 192, 1e-12);
     expectRgb({rgb[0], rgb[1], rgb[2]}, mix({200, 150, 100}, row.target, fade * h / 192), 1e-9);
   }

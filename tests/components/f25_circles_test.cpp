@@ -92,6 +92,22 @@ TEST(F25Circles, InnerSoddyCircleOfThreeTouchingUnitCircles)
   EXPECT_NEAR(image.y, kRoot3 / 3, 1e-12);
 }
 
+// Circles of radius 1 at x = -1 and 1 inside one of radius 2 (negative: it
+// encloses them) have collinear centres: no circle is orthogonal to all
+// three, the x axis is, and the image of the Soddy circle is its mirror.
+TEST(F25Circles, InnerSoddyImageOfCollinearCirclesIsItsMirror)
+{
+  const dvector3d c1{0, 0, -2}, c2{-1, 0, 1}, c3{1, 0, 1};
+  dvector3d out, image;
+  FindInnerSoddy(c1, c2, c3, out, &image);
+  EXPECT_NEAR(out.z, 2.0 / 3, 1e-12);
+  EXPECT_NEAR(out.x, 0, 1e-12);
+  EXPECT_NEAR(std::fabs(out.y), 4.0 / 3, 1e-12);
+  EXPECT_NEAR(image.x, out.x, 1e-12);
+  EXPECT_NEAR(image.y, -out.y, 1e-12);
+  EXPECT_EQ(image.z, out.z);
+}
+
 TEST(F25Circles, LineRecordsRoundTripAndZeroIsATypeZeroLineAtZero)
 {
   const dvector3d line = F25_lineRecord(10, -45, 2.5);

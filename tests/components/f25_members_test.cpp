@@ -1,6 +1,7 @@
 // The single-inversion, packing, ring, Kleinian and Moebius members: values
 // at chosen points, the parameters message 8 stores back, the maps' defining
 // identities, and the bounds on counts that come from stored values.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -198,6 +199,14 @@ TEST(F25Rings, CountsAreStoredBackAtMostSixteen)
   EXPECT_EQ(bench.bind(14, 1, 1e9, 8)->B, 16);
   EXPECT_EQ(bench.bind(14, 1, kNaN, 8)->B, 0);
   bench.at(0.3, 0.2);
+  // Counts far below 0 stay as they are and make no ring (3 x B would
+  // overflow a 32-bit count).
+  for (const double b : {-715827883.0, -1e12}) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(bench.bind(14, 1, b, 8)->B, std::max(b, -2147483648.0));
+    const F25out o = bench.at(0.3, 0.2);
+    EXPECT_TRUE(std::isfinite(o.x) && std::isfinite(o.y));
+  }
 }
 
 // With C = 0 a point outside the ring's outer circle is inverted in it once.

@@ -61,14 +61,33 @@ TEST(F32City, StoredChoiceOutsideTheList)
   const Mapped before = mapOnce(h, 0.3, 0.4, 0.5);  // no message 8 yet: no cell function
   EXPECT_EQ(before.x, 0.0);
   EXPECT_EQ(before.y, 0.0);
-  h.precompute();
-  EXPECT_EQ(g->A, 23.0);
-  h.setParams(kNaN, 1, 2);
-  h.precompute();
-  EXPECT_EQ(g->A, 12.0);
-  h.setParams(-4, 1, 2);
-  h.precompute();
-  EXPECT_EQ(g->A, 0.0);
+
+  // After choice 12 (Building G) a stored A outside 0..23 keeps Building G
+  // and A as it is, with the sharpness of floor(A)'s parity and 8 C: it
+  // draws as choice 12 or 13 does.
+  struct Row
+  {
+    double a;
+    double sharpness;
+    double drawsAs;
+  };
+  for (const Row& r : {Row{30, 6.0, 12}, Row{25, 1.5, 13}, Row{-4, 6.0, 12}, Row{-3, 1.5, 13},
+                       Row{kNaN, 6.0, 12}}) {
+    SCOPED_TRACE(r.a);
+    h.setParams(r.drawsAs, 1, 2);
+    h.precompute();
+    const Mapped want = mapOnce(h, 0.3, 0.4, 0.5);
+    h.setParams(12, 1, 2);
+    h.precompute();
+    h.setParams(r.a, 1, 2);
+    h.precompute();
+    EXPECT_TRUE(g->A == r.a || (std::isnan(g->A) && std::isnan(r.a)));
+    EXPECT_EQ(f32_city(g).sharpness, r.sharpness);
+    EXPECT_EQ(f32_city(g).scale, 16.0);
+    const Mapped m = mapOnce(h, 0.3, 0.4, 0.5);
+    EXPECT_EQ(m.x, want.x);
+    EXPECT_EQ(m.y, want.y);
+  }
 }
 
 TEST(F32City, CornerCallsCarryTheFirstCodeWord)

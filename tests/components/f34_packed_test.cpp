@@ -152,7 +152,8 @@ TEST(F34Packed, AlphaComposeLevelFromRed)
   expectRgbw(two, {1, 1, 1, 12});
 }
 
-// Packed mul & add with a marked input 3 still adds its level times B to w.
+// Packed mul & add with a marked input 3 still adds its level times B to w;
+// the marker reaches w whole.
 TEST(F34Packed, MulAddWithMarkedInput3)
 {
   PackedBench p;
@@ -162,6 +163,27 @@ TEST(F34Packed, MulAddWithMarkedInput3)
   // Add & mul: add input 2 (level 1, S(1) = 1) at A, then multiply by input 3.
   p.bind(42, 0.5, 1, 0);
   expectRgbw(p.run(colour(4, 4, 4), colour(2, 2, 2, 1), colour(4, 4, 4, 1)), {5, 5, 5, 1.5});
+
+  // A marked level added at any strength but 0 gives w the marker itself,
+  // not a scaled-down marker (0.5 x 1e250 would read as a value).
+  struct Row
+  {
+    int16_t id;
+    double a, b;
+    bool markedInput2;
+    double w;
+  };
+  const Row rows[] = {{29, 0, 0.5, false, M}, {29, 0, 1, false, M},  {29, 0, -0.5, false, M},
+                      {29, 0, 0, false, 1},   {42, 0.5, 0, true, M}, {42, 0.25, 1, true, M},
+                      {42, 0, 0.5, true, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.id << " " << r.a << " " << r.b);
+    p.bind(r.id, r.a, r.b, 0);
+    const KVtestInput marked = KVtestInput::fill(M);
+    const KVtestInput one = colour(4, 4, 4, 1);
+    expectRgbw(p.run(colour(4, 4, 4), r.markedInput2 ? marked : one, r.markedInput2 ? one : marked),
+               {4, 4, 4, r.w});
+  }
 }
 
 // Crossfade moves all four values, toward input 2 by A then input 3 by B;

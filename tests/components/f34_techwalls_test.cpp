@@ -1,6 +1,6 @@
 // The f34 tech noise and walls members: the choice rows message 8 stores,
 // where the texture is sampled and from which code, choices outside the
-// lists, the walls' cleared cycle and the altitude-only pass.
+// lists, the cycle walls choice 0 keeps and the altitude-only pass.
 #include "components/f34/f34_techwalls.h"
 
 #include <cmath>
@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "celltextures/city_walls.h"
 #include "engine/catalog.h"
+#include "noise/mazecolor.h"
 #include "tests/components/member_harness.h"
 
 namespace {
@@ -76,26 +78,65 @@ TEST(F34TechWalls, ChoiceRows)
       EXPECT_NE(cycles[i], cycles[j]) << i << " " << j;
 }
 
-// Outside the list: no label, no cell function, zeros on all four outputs.
-TEST(F34TechWalls, ChoicesOutsideTheListGiveZeros)
+std::vector<float> cycleOf(const gfunc* g)
+{
+  std::vector<float> c;
+  for (const floatcolor& e : texture(g).cycle)
+    c.insert(c.end(), {e.red, e.green, e.blue});
+  return c;
+}
+
+// Outside the list: no label; the cell function of the earlier choice stays
+// (A = 2 then A = -1 draws on, it does not turn to zeros). Tech noises take
+// the sharpness of A's parity, 2C and the plain 8-colour cycle; walls take
+// 1.0 and 8C and keep their cycle. A fresh component has no cell: zeros.
+TEST(F34TechWalls, ChoicesOutsideTheListKeepTheCellFunction)
 {
   struct Row
   {
     int16_t id;
+    double earlier;
     double a;
+    double sharpness;
+    double scalePerC;
+  };
+  const Row rows[] = {
+      {kTech, 2, -1, 1.5, 2},   {kTech, 4, 30, 6.0, 2},     {kTech, 5, 31, 1.5, 2},
+      {kTech, 4, NAN, 6.0, 2},  {kWalls, 2, -1, 1.0, 8},    {kWalls, 9, 16, 1.0, 8},
+      {kWalls, 5, NAN, 1.0, 8}, {kWalls, 12, -0.5, 1.0, 8},
   };
   KVmemberHarness h;
-  for (const Row& r : {Row{kTech, 30}, Row{kTech, -1}, Row{kTech, NAN}, Row{kWalls, 16},
-                       Row{kWalls, -0.5}, Row{kWalls, NAN}}) {
-    SCOPED_TRACE(testing::Message() << r.id << " " << r.a);
-    gfunc* g = choose(h, r.id, 4);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.id << " " << r.earlier << " " << r.a);
+    gfunc* g = choose(h, r.id, r.earlier);
+    const CellTexture3DProc cell = texture(g).cell;
+    const std::vector<float> cycle = cycleOf(g);
     h.setParams(r.a, g->B, g->C);
     h.precompute();
     EXPECT_EQ(h.send(kMsgParamA), "");
+    EXPECT_EQ(texture(g).cell, cell);
+    EXPECT_EQ(texture(g).sharpness, r.sharpness);
+    EXPECT_EQ(texture(g).scale, r.scalePerC * g->C);
+    if (r.id == kWalls) {
+      EXPECT_EQ(cycleOf(g), cycle);
+    } else {
+      floatcolor plain[8] = {};
+      Get8ColorCycle(plain, g->B, 0.25, 255, 0.5);
+      for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(texture(g).cycle[k].red, plain[k].red) << k;
+    }
+    h.setInput(2, KVtestInput::fill(0.3));
+    double sum = 0;
+    for (int out = 0; out < 4; ++out)
+      sum += std::fabs(h.at(0.2, 0.1, out));
+    EXPECT_GT(sum, 0);
+  }
+  for (int16_t id : {kTech, kWalls}) {
+    gfunc* g = choose(h, id, 40);
     EXPECT_EQ(texture(g).cell, nullptr);
     h.setInput(2, KVtestInput::fill(0.3));
     for (int out = 0; out < 4; ++out)
-      EXPECT_EQ(h.at(0.2, 0.1, out), 0) << out;
+      EXPECT_EQ(h.at(0.2, 0.1, out), 0) << id << " " << out;
   }
 }
 
@@ -144,19 +185,20 @@ TEST(F34TechWalls, SamplingPointAndStartCode)
   }
 }
 
-// Walls choice 0 clears the cycle an earlier choice built.
-TEST(F34TechWalls, WallsChoiceZeroClearsTheCycle)
+// Walls choice 0 builds no cycle: it keeps the one an earlier choice built.
+TEST(F34TechWalls, WallsChoiceZeroKeepsTheCycle)
 {
   KVmemberHarness h;
   gfunc* g = choose(h, kWalls, 1);
+  const std::vector<float> cycle = cycleOf(g);
   double sum = 0;
-  for (const floatcolor& e : texture(g).cycle)
-    sum += e.red + e.green + e.blue;
+  for (float v : cycle)
+    sum += v;
   EXPECT_GT(sum, 0);
   h.setParams(0, g->B, g->C);
   h.precompute();
-  for (const floatcolor& e : texture(g).cycle)
-    EXPECT_EQ(e.red + e.green + e.blue, 0);
+  EXPECT_EQ(texture(g).cell, LABTXT3D_StonesA);
+  EXPECT_EQ(cycleOf(g), cycle);
 }
 
 // The altitude-only pass gives no colour and the same w; a marked x and an

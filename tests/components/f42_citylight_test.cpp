@@ -1,6 +1,6 @@
 // The f42 city light member: its eight choices, the code pair each corner
-// call receives, the lattice of (x, w, y), the blend, and the member with no
-// valid choice.
+// call receives, the lattice of (x, w, y), the blend, and choices outside the
+// list (the earlier cell function stays).
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -60,16 +60,42 @@ TEST(F42CityLight, ChoicesAndMessages)
   EXPECT_EQ(constantsOf(g).frequency, 128.0);
   EXPECT_NE(constantsOf(g).cell, nullptr);
 
-  for (const double bad : {-1.0, 8.0, kNaN}) {
-    SCOPED_TRACE(bad);
-    h.setParams(bad, 1, 2);
+  // A choice outside 0..7 after choice 2 shows no label and keeps choice 2's
+  // cell function, with the sharpness of its own parity: it draws as choice
+  // 2 (even) or 3 (odd) would, not zeros.
+  struct Row
+  {
+    double bad;
+    double drawsAs;
+  };
+  for (const Row& r : {Row{-1.0, 3}, Row{8.0, 2}, Row{9.0, 3}, Row{kNaN, 3}}) {
+    SCOPED_TRACE(r.bad);
+    h.setParams(r.drawsAs, 1, 2);
+    h.precompute();
+    const Levels want = sample(h, 0.3, 0.2, 3, 0.1);
+    h.setParams(2, 1, 2);
+    h.precompute();
+    h.setParams(r.bad, 1, 2);
     h.precompute();
     EXPECT_EQ(h.send(kMsgParamA), "");
-    EXPECT_EQ(constantsOf(g).cell, nullptr);
     const Levels l = sample(h, 0.3, 0.2, 3, 0.1);
-    EXPECT_EQ(l.light, 0.0);
-    EXPECT_EQ(l.reflection, 0.0);
+    EXPECT_EQ(l.light, want.light);
+    EXPECT_EQ(l.reflection, want.reflection);
+    EXPECT_NE(l.light, 0.0);
   }
+}
+
+// A component that never had a choice in the list has no cell: zeros.
+TEST(F42CityLight, NoChoiceYetGivesZeros)
+{
+  KVmemberHarness h;
+  gfunc* g = h.bind(kFamily42, 31);
+  h.setParams(-1, 1, 2);
+  h.prepare();
+  EXPECT_EQ(constantsOf(g).cell, nullptr);
+  const Levels l = sample(h, 0.3, 0.2, 3, 0.1);
+  EXPECT_EQ(l.light, 0.0);
+  EXPECT_EQ(l.reflection, 0.0);
 }
 
 TEST(F42CityLight, EightCallsWithTheSamplesPair)

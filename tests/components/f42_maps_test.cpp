@@ -138,6 +138,17 @@ TEST(F42Maps, InverseSumExpAndSineMaps)
   const Cplx s = Cplx(0.5, 0.5) * std::sin(Cplx(0.4, 0.3));
   expectPoint(eval(h, 22, 0, 1, 0, 0.4, 0.3, 0.5, 0.5), s.real(), s.imag());
   expectPoint(eval(h, 22, 0, 1, 0, 0, 20, 1, 0), kInf, kInf);
+
+  // A negative stored Recursion gives Z itself; -0.5 truncates to 0 and
+  // runs one step.
+  for (int16_t id : {19, 21, 22}) {
+    SCOPED_TRACE(id);
+    expectPoint(eval(h, id, -1, 1, 0, 0.7, -0.4, 0.5, 0.25), 0.7, -0.4);
+    expectPoint(eval(h, id, -100, 1, 0, 0.7, -0.4, 0.5, 0.25), 0.7, -0.4);
+    const Point once = eval(h, id, 0, 1, 0, 0.7, -0.4, 0.5, 0.25);
+    const Point half = eval(h, id, -0.5, 1, 0, 0.7, -0.4, 0.5, 0.25);
+    expectPoint(half, once.x, once.y);
+  }
 }
 
 TEST(F42Maps, PowersPlusC)

@@ -165,9 +165,27 @@ TEST_F(F44, CityChoicesAndLattice)
   // A marked or NaN x raises no sanitizer report.
   run({{M, 0, 8, 0}, {std::nan(""), 0, 8, 0}, {-M, 1, 1, 1}});
 
+  // Never a choice in the table: no set, zeros.
   for (double choice : {8.0, -1.0, std::nan("")}) {
     bind(16, choice, 0.25, 2);
     expectOut(run({{0.3, 0.2, 8, 0.1}})[0], {0, 0, 0, 0});
+  }
+
+  // After choice 2 a choice outside the table keeps set B and its cycle,
+  // with the sharpness of its own parity: it draws as choice 2 or 3 does.
+  struct Row
+  {
+    double bad;
+    double drawsAs;
+  };
+  for (const Row& row : {Row{-1, 3}, Row{8, 2}, Row{9, 3}, Row{std::nan(""), 2}}) {
+    SCOPED_TRACE(row.bad);
+    bind(16, row.drawsAs, 0.25, 2);
+    const Out want = run({{0.3, 0.2, 8, 0.1}})[0];
+    bind(16, 2, 0.25, 2);
+    h_.setParams(row.bad, 0.25, 2);
+    h_.precompute();
+    expectOut(run({{0.3, 0.2, 8, 0.1}})[0], want);
   }
 }
 

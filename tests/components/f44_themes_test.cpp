@@ -117,7 +117,7 @@ TEST(F44ThemeFilter, PreparationInstallsTheTheme)
   }
 }
 
-TEST(F44ThemeFilter, FrequencyFloorAndThemesOutOfRange)
+TEST(F44ThemeFilter, FrequencyFloor)
 {
   ThemeBench t;
   for (double c : {0.0, -3.0, std::nan("")}) {
@@ -128,15 +128,34 @@ TEST(F44ThemeFilter, FrequencyFloorAndThemesOutOfRange)
   double na = 0, nb = 0, nc = 0;
   t.h.send(kMsgToNormalized, &na, &nb, &nc);
   EXPECT_EQ(nc, 0.0078125);
+}
 
-  // A stored A of 12 after a preparation of theme 1: Gray Rocks with the
-  // fallback frequency, scale and level cleared.
-  t.h.setParams(12, 0.5, 2);
-  t.h.precompute();
-  EXPECT_EQ(t.g->compute, ThemeFilterRocks);
-  EXPECT_DOUBLE_EQ(t.consts().frequency, 0.0375 * 2);
-  EXPECT_EQ(t.consts().scale, 0.0);
-  EXPECT_EQ(t.consts().level, 0.0);
+TEST(F44ThemeFilter, ThemesOutOfRangeKeepScaleAndLevel)
+{
+  // A stored A outside 0..9: Gray Rocks with the fallback frequency, and the
+  // scale and level of the preparation before (none on a fresh component).
+  struct Row
+  {
+    double earlier;  // -1: no preparation before
+    double a;
+    double scale, level;
+  };
+  const Row rows[] = {
+      {1, 12, 4 / 0.0625, 31.5}, {9, -1, 0.625, 64}, {5, 10, 2 / 0.0625, 0}, {-1, 12, 0, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.earlier << " " << row.a);
+    ThemeBench fresh;
+    if (row.earlier >= 0) {
+      fresh.h.setParams(row.earlier, 0.5, 0);
+      fresh.h.precompute();
+    }
+    fresh.h.setParams(row.a, 0.5, 2);
+    fresh.h.precompute();
+    EXPECT_EQ(fresh.g->compute, ThemeFilterRocks);
+    EXPECT_DOUBLE_EQ(fresh.consts().frequency, 0.0375 * 2);
+    EXPECT_DOUBLE_EQ(fresh.consts().scale, row.scale);
+    EXPECT_DOUBLE_EQ(fresh.consts().level, row.level);
+  }
 }
 
 TEST(F44ThemeFilter, BatchBeforePreparationRunsGrayRocks)

@@ -57,10 +57,8 @@ KVtestInput KVtestInput::samples(const std::array<double, kBatchCapacity>& value
   return in;
 }
 
-KVmemberHarness::KVmemberHarness(short seed) : world_(std::make_unique<KovrelinWorld>())
+KVmemberHarness::KVmemberHarness(short seed) : world_(std::make_unique<KVstartupWorld>())
 {
-  KV_initWorldRecord(world_.get());
-  gKovrelinWorld = world_.get();
   sfuncSystem* d = doc();
   SetRndTempTables(d, seed);
   Kovrelin_DefaultFractGlobals(&d->fractal);
@@ -80,8 +78,6 @@ KVmemberHarness::~KVmemberHarness()
   smalltree& tree = doc()->tree;
   for (int i = 0; i < std::clamp<int>(tree.count, 0, kMaxComponents); ++i)
     arb_TP_deletegfuncauxmem(&tree, &tree.funcs[i], nullptr);
-  if (gKovrelinWorld == world_.get())
-    gKovrelinWorld = nullptr;
   KV_setBatchLength(kBatchCapacity);
 }
 
@@ -168,7 +164,7 @@ std::vector<double> KVmemberHarness::grid(const KVgridView& view, int output)
 
 std::string KVmemberHarness::send(int16_t msg, double* a, double* b, double* c)
 {
-  world_->label[0] = 0;
+  world()->label[0] = 0;
   g_->handler(g_, msg, a, b, c);
-  return std::string(reinterpret_cast<const char*>(world_->label + 1), world_->label[0]);
+  return std::string(reinterpret_cast<const char*>(world()->label + 1), world()->label[0]);
 }

@@ -1,5 +1,6 @@
-// A bench for one component member: a world record with a document of
-// reproducible tables, one component bound through the catalog in slot 0 of
+// A bench for one component member: the program's start-up world (palette
+// library, palette keys, default colours) with a document of reproducible
+// tables, one component bound through the catalog in slot 0 of
 // the document's tree, its inputs fed from blocks the test chooses, and its
 // outputs read back after one batch.
 //
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "document/startworld.h"
 #include "engine/gfunc.h"
 #include "engine/world.h"
 
@@ -73,8 +75,8 @@ public:
   gfunc* bind(int16_t family, int16_t id);
 
   gfunc* component() { return g_; }
-  sfuncSystem* doc() { return &world_->doc; }
-  KovrelinWorld* world() { return world_.get(); }
+  sfuncSystem* doc() { return world_->doc(); }
+  KovrelinWorld* world() { return world_->get(); }
 
   // Sets A, B and C (and the keyframes stay as they are).
   void setParams(double a, double b, double c);
@@ -105,7 +107,7 @@ public:
   std::string displayName() { return send(kMsgDisplayName); }
 
 private:
-  std::unique_ptr<KovrelinWorld> world_;
+  std::unique_ptr<KVstartupWorld> world_;
   gfunc* g_ = nullptr;
   std::array<KVtestInput, 4> inputs_{};
 };

@@ -266,14 +266,23 @@ TEST_F(LooperTest, F23LooperRunsItsSourceAgainEachPass)
     int sourceRuns;
     size_t passes;
   };
-  const Case cases[] = {{0.0, 0, 1}, {3.0, 3, 4}, {500.0, 128, 129}, {-3.0, 0, 1}};
+  // A negative count (from a file) makes no pass and writes no output.
+  const Case cases[] = {{0.0, 0, 1}, {3.0, 3, 4}, {500.0, 128, 129}, {-3.0, 0, 0}, {-0.5, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
     build(kFamily23, 44, c.a, 2.0);
     doc_->tree.iteration = 0;
+    for (int k = 0; k < 3; ++k)
+      looper_->outputs[k][0] = -99.0;
     looper_->compute(looper_);
     EXPECT_EQ(runs(f_), c.sourceRuns);
     ASSERT_EQ(gSteps.size(), c.passes);
+    EXPECT_EQ(doc_->tree.iteration, int16_t(c.passes));
+    if (c.passes == 0) {
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(looper_->outputs[k][0], -99.0) << k;
+      continue;
+    }
     EXPECT_EQ(gSteps.back().value, 2.0 * (c.passes - 1));
     EXPECT_EQ(gSteps.front().x, 1.0);  // pass 0 publishes S as it stands
   }

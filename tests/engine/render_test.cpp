@@ -217,6 +217,24 @@ TEST_F(RenderTest, RowsAreWrittenUpToTheEndColumnOnly)
   EXPECT_EQ(KV_batchLength(), kBatchCapacity);
 }
 
+// RW_Render steps y down by dy after each row; stepping and y0 - r x dy differ
+// by a rounding. With dy = -0.1 the tenth step gives 0.9999999999999999 where
+// 10 x 0.1 gives 1.0, so green (2y truncated) is one level lower along the
+// whole of row 10, as a colour landing exactly on a palette key is.
+TEST_F(RenderTest, RowsStepYDownByDyAfterEachRow)
+{
+  positionJob(20, 14);
+  job_.dy = -0.1;
+  EXPECT_EQ(RW_Render(&job_), 0);
+  double y = job_.y0;
+  for (int r = 0; r < 14; ++r, y -= job_.dy)
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(pixel(x, r).green, kvnum::sat_u8(2 * y)) << x << "," << r;
+  ASSERT_NE(kvnum::sat_u8(2 * (job_.y0 - 10 * job_.dy)), 1);  // the rounding this row shows
+  for (int x = 0; x < 20; ++x)
+    EXPECT_EQ(pixel(x, 10).green, 1) << x;
+}
+
 TEST_F(RenderTest, AntiAliasedPixelsAverageFourSamples)
 {
   positionJob(13, 3);
@@ -291,31 +309,32 @@ TEST_F(RenderTest, AbortProceduresReadTheSharedState)
 TEST_F(RenderTest, SharedRenderEqualsOneThreadAndDrawsRowsOnTheCaller)
 {
   catalogTree();
-  // x0 and the steps are exact binary fractions; x and y come from the column
-  // and the row, so every thread samples where the single thread does.
-  doc_->view = KVviewRect{-4, 4, -4, 4};
-  for (uint8_t aa : {0, 1}) {
-    SCOPED_TRACE(int(aa));
-    makeBuffer(520, 64);
-    findRenderMetrics(&job_, 1.0);
-    ASSERT_EQ(KV_MultiProcRenderOn(&job_, aa, 1), 0);
-    const std::vector<normalcolor> single = pixels_;
-    gRowsDone.clear();
-    gRowDoneThreads.clear();
-    makeBuffer(520, 64);
-    findRenderMetrics(&job_, 1.0);
-    ASSERT_EQ(KV_MultiProcRenderOn(&job_, aa, 8), 0);
-    int differing = 0;
-    for (size_t i = 0; i < pixels_.size(); ++i)
-      differing += !samePixel(pixels_[i], single[i]);
-    EXPECT_EQ(differing, 0);
-    std::vector<int32_t> rows(64);
-    for (int r = 0; r < 64; ++r)
-      rows[r] = r;
-    EXPECT_EQ(gRowsDone, rows);
-    for (std::thread::id id : gRowDoneThreads)
-      EXPECT_EQ(id, std::this_thread::get_id());
-  }
+  // Exact binary steps, then the default view's inexact ones: every thread
+  // meets the y a single thread steps down to, and the x of its column.
+  for (const KVviewRect view : {KVviewRect{-4, 4, -4, 4}, KVviewRect{-kPi, kPi, -kPi, kPi}})
+    for (uint8_t aa : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << int(aa) << " " << view.xmax);
+      doc_->view = view;
+      makeBuffer(520, 64);
+      findRenderMetrics(&job_, 1.0);
+      ASSERT_EQ(KV_MultiProcRenderOn(&job_, aa, 1), 0);
+      const std::vector<normalcolor> single = pixels_;
+      gRowsDone.clear();
+      gRowDoneThreads.clear();
+      makeBuffer(520, 64);
+      findRenderMetrics(&job_, 1.0);
+      ASSERT_EQ(KV_MultiProcRenderOn(&job_, aa, 8), 0);
+      int differing = 0;
+      for (size_t i = 0; i < pixels_.size(); ++i)
+        differing += !samePixel(pixels_[i], single[i]);
+      EXPECT_EQ(differing, 0);
+      std::vector<int32_t> rows(64);
+      for (int r = 0; r < 64; ++r)
+        rows[r] = r;
+      EXPECT_EQ(gRowsDone, rows);
+      for (std::thread::id id : gRowDoneThreads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
 }
 
 std::vector<int32_t> firstRows(int32_t count)

@@ -494,14 +494,15 @@ namespace {
 
 // rgb[0] counts the calls, rgb[1] holds the last fade, rgb[2] the state
 // seen by octave 0.
-void countingColourBody(const KVtables*, double, double, double fade, double, double* state,
-                        short octave, double* rgb)
+double countingColourBody(const KVtables*, double, double, double fade, double, double* state,
+                          short octave, double* rgb)
 {
   rgb[0] += 1.0;
   rgb[1] = fade;
   if (octave == 0)
     rgb[2] = *state;
   *state = 5.0;
+  return 0.0;
 }
 
 }  // namespace

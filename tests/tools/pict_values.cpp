@@ -2,7 +2,7 @@
 // file, for independent checks.
 //
 //   pict_values PICTURE FAMILY ID A B C N [--grey8]
-//       loads PICTURE at its own size (as the program loads its images) and
+//       loads PICTURE at its own size (as the program reads a picture input) and
 //       puts it in input slot 0 of a fresh document (an outside buffer, so
 //       the document's zoom of 1 applies), binds member ID of family FAMILY
 //       (catalog code: 2 is f21, 7 is f23) with A, B, C, sends messages 7 and
@@ -20,45 +20,44 @@
 #include <vector>
 
 #include "components/f21/f21_pictures.h"
+#include "document/qtsetup.h"
 #include "engine/catalog.h"
 #include "foundation/appshell.h"
-#include "foundation/pstrings.h"
-#include "imaging/accesspix.h"
 #include "imaging/offworld.h"
-#include "imaging/qzimages.h"
 #include "tests/components/member_harness.h"
 
 namespace {
 
-frefinfos recordOf(const std::string& path)
+// The red bytes of a 32-bit buffer (flag, red, green, blue) as a new 8-bit
+// grey buffer of the same size.
+Offworld greyOf(Offworld picture)
 {
-  const FileRef ref = FileRef::fromPath(path);
-  frefinfos record;
-  record.type = 0;
-  record.parent = ref.parentRef();
-  SetPString(record.name, ref.name.c_str());
-  return record;
-}
-
-// The loaded pixels as a buffer of depth 32 or 8 (8: the red bytes).
-Offworld bufferOf(const AccessPix& pixels, bool grey8)
-{
-  const Rect bounds{0, 0, pixels.height, pixels.width};
+  const PixMap& from = picture->pixels;
   Offworld out = nullptr;
-  if (CreateOffworld(PackRectTopLeft(bounds), PackRectBottomRight(bounds), grey8 ? 8 : 32, &out) !=
+  if (CreateOffworld(PackRectTopLeft(from.bounds), PackRectBottomRight(from.bounds), 8, &out) !=
       noErr)
     return nullptr;
-  for (int row = 0; row < pixels.height; ++row) {
-    const uint8_t* from = pixels.base + ptrdiff_t(row) * pixels.rowBytes;
+  for (int row = 0; row < from.bounds.bottom; ++row) {
+    const uint8_t* source = from.baseAddr + ptrdiff_t(row) * from.rowBytes;
     uint8_t* to = out->pixels.baseAddr + ptrdiff_t(row) * out->pixels.rowBytes;
-    for (int column = 0; column < pixels.width; ++column) {
-      if (grey8)
-        to[column] = from[4 * column + 1];
-      else
-        std::memcpy(to + 4 * column, from + 4 * column, 4);
-    }
+    for (int column = 0; column < from.bounds.right; ++column)
+      to[column] = source[4 * column + 1];
   }
   return out;
+}
+
+// The picture as the program reads a picture input at its own size: a 32-bit
+// buffer from the still reader, or its red bytes in an 8-bit buffer.
+Offworld loadPicture(const char* path, bool grey8)
+{
+  Offworld picture = nullptr;
+  if (QTgetGenericImageGW(FileRef::fromPath(path), &picture, 32) != 0)
+    return nullptr;
+  if (!grey8)
+    return picture;
+  Offworld grey = greyOf(picture);
+  KillOffworld(&picture);
+  return grey;
 }
 
 int usage()
@@ -83,15 +82,11 @@ int main(int argc, char** argv)
     return usage();
 
   SetAlertSoundProc([](bool) {});
-  AccessPix pixels;
-  if (!QZ_LoadImageToAccessPix(&pixels, recordOf(argv[1])) || pixels.pixelSize != 32) {
+  Offworld picture = loadPicture(argv[1], grey8);
+  if (picture == nullptr) {
     std::fprintf(stderr, "pict_values: cannot read %s\n", argv[1]);
     return 1;
   }
-  Offworld picture = bufferOf(pixels, grey8);
-  DisposePtr(pixels.base);
-  if (picture == nullptr)
-    return 1;
 
   {
     KVmemberHarness h;

@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -28,6 +27,7 @@
 #include "document/engineapi.h"
 #include "document/inputslots.h"
 #include "document/soundfunc.h"
+#include "document/startworld.h"
 #include "document/treefile.h"
 #include "engine/catalog.h"
 #include "engine/tables.h"
@@ -106,12 +106,8 @@ int main(int argc, char** argv)
   }
   SetAlertSoundProc([](bool) {});
   finit(&gMemPool, MemPoolStartupSize({Kovrelin_SoundPoolSize()}));
-  auto world = std::make_unique<KovrelinWorld>();
-  gKovrelinWorld = world.get();
-  KV_initWorldRecord(world.get());
-  KV_installInputHooks();
-  sfuncSystem* doc = &world->doc;
-  arb_Init(doc);
+  KVstartupWorld world;
+  sfuncSystem* doc = world.doc();
   SetRndTempTables(doc, 1);
   sSoundfunc settings;
   Kovrelin_SoundinfosInit(&settings);
@@ -119,7 +115,7 @@ int main(int argc, char** argv)
     return status;
 
   Kovrelin_SoundInit(0);
-  KVSoundruntime& runtime = world->soundRuntime;
+  KVSoundruntime& runtime = world.get()->soundRuntime;
   Kovrelin_SoundSetup(doc, &runtime, &settings);
   Anim_Start(runtime.system, runtime.system->animation.mode, 1);
   const gfunc* out = KV_soundOutput(runtime.system);
@@ -132,7 +128,6 @@ int main(int argc, char** argv)
   RT_kill(&gRTEffect);
   arb_Clear(runtime.system, true, true);
   Kovrelin_kill(doc);
-  gKovrelinWorld = nullptr;
   fkill(&gMemPool);
   return 0;
 }

@@ -10,9 +10,9 @@
 #include <cairo.h>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "document/engineapi.h"
+#include "document/startworld.h"
 #include "document/treefile.h"
 #include "engine/tables.h"
 #include "engine/treemanage.h"
@@ -22,14 +22,11 @@ namespace {
 
 int preview(const char* tree, const char* out, int width, int height, int factor)
 {
-  auto world = std::make_unique<KovrelinWorld>();
-  gKovrelinWorld = world.get();
-  KV_initWorldRecord(world.get());
-  arb_Init(&world->doc);
-  SetRndTempTables(&world->doc, 1);
-  if (arb_READ(&world->doc, FileRef::fromPath(tree), true, true, nullptr, nullptr) != kTreeReadOK) {
+  KVstartupWorld world;
+  sfuncSystem* doc = world.doc();
+  SetRndTempTables(doc, 1);
+  if (arb_READ(doc, FileRef::fromPath(tree), true, true, nullptr, nullptr) != kTreeReadOK) {
     std::fprintf(stderr, "preview_tree: cannot read %s\n", tree);
-    gKovrelinWorld = nullptr;
     return 1;
   }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -40,13 +37,12 @@ int preview(const char* tree, const char* out, int width, int height, int factor
   CGrafPtr window = NewPixelPort(cairo_image_surface_get_data(surface),
                                  cairo_image_surface_get_stride(surface), bounds, 32, native);
   const int32_t dest[2] = {PackRectTopLeft(bounds), PackRectBottomRight(bounds)};
-  Kovrelin_PreviewToImage(window, &world->doc, dest, int16_t(factor), nullptr);
+  Kovrelin_PreviewToImage(window, doc, dest, int16_t(factor), nullptr);
   DisposePixelPort(window);
   cairo_surface_mark_dirty(surface);
   const bool saved = cairo_surface_write_to_png(surface, out) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  Kovrelin_kill(&world->doc);
-  gKovrelinWorld = nullptr;
+  Kovrelin_kill(doc);
   if (!saved)
     std::fprintf(stderr, "preview_tree: cannot write %s\n", out);
   return saved ? 0 : 1;

@@ -52,6 +52,7 @@
 #include "document/campath.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/startworld.h"
 #include "document/treefile.h"
 #include "engine/catalog.h"
 #include "engine/colorfuncs.h"
@@ -155,8 +156,10 @@ void makeBlend(sfuncSystem* doc, int16_t first, int16_t second, int16_t blend)
   addComponent(doc, kFamily21, blend, 1, {0, 1});
 }
 
+// A built-in tree in place of the start-up world's one " Ax+By+C".
 bool buildTree(sfuncSystem* doc, int number)
 {
+  arb_Clear(doc, true, true);
   switch (number) {
     case 0:
       arb_presetinit(doc, kFamily21, 0);
@@ -415,33 +418,27 @@ bool writePicture(const std::string& path, AccessPix& access)
   return endsWith(path, ".png") ? writePng(path, access) : writePam(path, access);
 }
 
-// The world the tool renders with: a document with a fixed permutation, so
-// that every run of a built-in tree draws the same picture (a tree file
-// brings its own). Its sub-trees and auxiliary memory go with it.
+// The world the tool renders with: the program's start-up world (its default
+// picture from the resources folder when one is given), with a fixed
+// permutation, so that every run of a built-in tree draws the same picture (a
+// tree file brings its own). Its sub-trees and auxiliary memory go with it.
 class ToolWorld
 {
 public:
-  ToolWorld() : world_(std::make_unique<KovrelinWorld>())
+  explicit ToolWorld(const std::string& resources)
+      : world_(resources.empty() ? FileRef() : FileRef::fromPath(resources))
   {
-    gKovrelinWorld = world_.get();
-    KV_initWorldRecord(world_.get());
-    KV_installInputHooks();
-    arb_Init(doc());
     SetRndTempTables(doc(), 1);
-    arb_setColorfunc(doc(), 0, true);
   }
-  ~ToolWorld()
-  {
-    Kovrelin_kill(doc());
-    gKovrelinWorld = nullptr;
-  }
+  ~ToolWorld() { Kovrelin_kill(doc()); }
   ToolWorld(const ToolWorld&) = delete;
   ToolWorld& operator=(const ToolWorld&) = delete;
 
-  sfuncSystem* doc() { return &world_->doc; }
+  sfuncSystem* doc() { return world_.doc(); }
+  OSErr pictureResult() const { return world_.pictureResult(); }
 
 private:
-  std::unique_ptr<KovrelinWorld> world_;
+  KVstartupWorld world_;
 };
 
 // Renders the document into a fresh buffer and writes it. Returns the exit
@@ -508,9 +505,8 @@ int main(int argc, char** argv)
     return 2;
   }
   SetAlertSoundProc([](bool) {});  // failures are reported on standard error
-  ToolWorld world;
-  if (!args.resources.empty() &&
-      Kovrelin_opendefaultpicture(FileRef::fromPath(args.resources)) != 0)
+  ToolWorld world(args.resources);
+  if (!args.resources.empty() && world.pictureResult() != 0)
     std::fprintf(stderr, "render_tree: no default picture in %s\n", args.resources.c_str());
   if (const int status = loadTree(world.doc(), args.tree); status != 0)
     return status;
