@@ -95,8 +95,19 @@ struct BoxDrawing
   double flush = 0;
   bool justify = false;
   bool quarterTurn = false;
-  double rotation = 0;  // degrees, counter-clockwise in a y-up space
+  double rotation = 0;             // degrees, counter-clockwise in a y-up space
+  atsuTextLines* lines = nullptr;  // what was drawn, when asked
 };
+
+// Records one drawn line: its text, its place and its width.
+void RecordLine(const BoxDrawing& d, PangoLayoutLine* line, double left, double width)
+{
+  if (!d.lines)
+    return;
+  d.lines->lines.emplace_back(d.text->substr(size_t(line->start_index), size_t(line->length)));
+  d.lines->lefts.push_back(left);
+  d.lines->widths.push_back(width);
+}
 
 void DrawBox(void* cairo, void* info)
 {
@@ -126,6 +137,8 @@ void DrawBox(void* cairo, void* info)
     ascent = std::max(ascent, -logical.y);
     descent = std::max(descent, logical.y + logical.height);
   }
+  if (d.lines)
+    d.lines->lineHeight = double(ascent + descent) / PANGO_SCALE;
   double y = 0;
   for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
     auto* line = static_cast<PangoLayoutLine*>(l->data);
@@ -133,8 +146,10 @@ void DrawBox(void* cairo, void* info)
     pango_layout_line_get_extents(line, nullptr, &logical);
     y += double(ascent) / PANGO_SCALE;
     const double width = double(logical.width) / PANGO_SCALE;
-    cairo_move_to(cr, d.flush * (d.lineLength - width), y);
+    const double left = d.flush * (d.lineLength - width);
+    cairo_move_to(cr, left, y);
     pango_cairo_show_layout_line(cr, line);
+    RecordLine(d, line, left, width);
     y += double(descent) / PANGO_SCALE;
   }
   g_object_unref(layout);
@@ -194,6 +209,11 @@ void atsuDisposeLayout(ATSUTextLayout layout)
 }
 
 // --- Setters and getters
+
+OSStatus atsuSetAttribute(ATSUStyle style, ATSUAttributeTag tag, const void* value, size_t size)
+{
+  return SetAttribute(style, tag, value, size);
+}
 
 OSStatus atsuSetIntAttribute(ATSUStyle style, ATSUAttributeTag tag, int32_t value)
 {
@@ -297,7 +317,7 @@ OSStatus atsuSetStyleFromGrafPtr(ATSUStyle style, CGrafPtr port, bool clearFirst
 
 // --- Drawing
 
-OSStatus atsuDrawTextInBox(ATSUTextLayout layout, const Rect* box)
+OSStatus atsuDrawTextInBox(ATSUTextLayout layout, const Rect* box, atsuTextLines* lines)
 {
   if (!layout || !box)
     return kATSUParamErr;
@@ -317,6 +337,7 @@ OSStatus atsuDrawTextInBox(ATSUTextLayout layout, const Rect* box)
   const RGBColor color = Attribute<RGBColor>(style, kATSUColorTag);
 
   BoxDrawing d;
+  d.lines = lines;
   d.text = &layout->text;
   d.box = *box;
   const Fixed rotation = Control(layout, kATSULineRotationTag);
@@ -338,14 +359,14 @@ OSStatus atsuDrawTextInBox(ATSUTextLayout layout, const Rect* box)
 }
 
 void atsuTextBox(const UniChar* text, int32_t length, const Rect* box, int16_t justification,
-                 const styleBlock* block)
+                 const styleBlock* block, atsuTextLines* lines)
 {
-  atsuFVTextBox(text, length, box, justification, 0, 0, true, block);
+  atsuFVTextBox(text, length, box, justification, 0, 0, true, block, lines);
 }
 
 OSStatus atsuFVTextBox(const UniChar* text, int32_t length, const Rect* box, int16_t justification,
                        Fract justificationFactor, int16_t orientation, bool,
-                       const styleBlock* block)
+                       const styleBlock* block, atsuTextLines* lines)
 {
   if (!text || length <= 0)
     return 0;
@@ -374,13 +395,14 @@ OSStatus atsuFVTextBox(const UniChar* text, int32_t length, const Rect* box, int
       err = atsuSetLayoutOptions(layout, 0);
   }
   if (!err)
-    err = atsuDrawTextInBox(layout, box);
+    err = atsuDrawTextInBox(layout, box, lines);
   atsuDisposeLayout(layout);
   atsuDisposeStyle(style);
   return err;
 }
 
-void ATSU_drawString(const textLook* look, ConstStringPtr text, Rect box, normalcolor color)
+void ATSU_drawString(const textLook* look, ConstStringPtr text, Rect box, normalcolor color,
+                     atsuTextLines* lines)
 {
   if (!look || !text)
     return;
@@ -393,5 +415,6 @@ void ATSU_drawString(const textLook* look, ConstStringPtr text, Rect box, normal
   block.color =
       RGBColor{uint16_t(color.red * 257), uint16_t(color.green * 257), uint16_t(color.blue * 257)};
   static constexpr int16_t kJustifications[3] = {0, 1, -1};
-  atsuTextBox(utf16.data(), int32_t(utf16.size()), &box, kJustifications[look->just % 3], &block);
+  atsuTextBox(utf16.data(), int32_t(utf16.size()), &box, kJustifications[look->just % 3], &block,
+              lines);
 }

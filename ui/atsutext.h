@@ -17,6 +17,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/drawstate.h"
 #include "foundation/types.h"
@@ -84,6 +86,8 @@ void atsuDisposeLayout(ATSUTextLayout layout);
 // --- Setters and getters (0 on success, kATSUParamErr for a null record,
 // a tag that is not one of the above or a value of the wrong size)
 
+// Any attribute above from its bytes (size: the tag's size).
+OSStatus atsuSetAttribute(ATSUStyle style, ATSUAttributeTag tag, const void* value, size_t size);
 OSStatus atsuSetIntAttribute(ATSUStyle style, ATSUAttributeTag tag, int32_t value);
 OSStatus atsuSetShortAttribute(ATSUStyle style, ATSUAttributeTag tag, int16_t value);
 OSStatus atsuSetFractAttribute(ATSUStyle style, ATSUAttributeTag tag, Fract value);
@@ -107,25 +111,40 @@ OSStatus atsuSetStyleFromGrafPtr(ATSUStyle style, CGrafPtr port, bool clearFirst
 
 // --- Drawing into the current port
 
+// What a box of text was drawn as, for callers that place things after it:
+// each line's text (UTF-8, a break's trailing space included), its left
+// edge from the box's left (or top, when turned) and its width, and the one
+// line height all lines share. The height used is lines x lineHeight.
+struct atsuTextLines
+{
+  std::vector<std::string> lines;
+  std::vector<double> lefts;
+  std::vector<double> widths;
+  double lineHeight = 0;
+};
+
 // Wraps the layout's text at words to the line length (the line width
 // control, else the box's width, or its height when turned) and draws the
 // lines from the box's top-left (top-right, running down, when turned a
 // quarter clockwise), each line placed by the flush factor, all lines one
 // height apart (the largest ascent plus the largest descent). 0 for empty
 // text; kATSUParamErr without a layout, a box or a current 32-bit port.
-OSStatus atsuDrawTextInBox(ATSUTextLayout layout, const Rect* box);
+// `lines`, when given, receives what was drawn.
+OSStatus atsuDrawTextInBox(ATSUTextLayout layout, const Rect* box, atsuTextLines* lines = nullptr);
 // Justification codes: 0 the system's direction (start here), 1 centre,
 // 65534 start, 65535 end.
 void atsuTextBox(const UniChar* text, int32_t length, const Rect* box, int16_t justification,
-                 const styleBlock* style);
+                 const styleBlock* style, atsuTextLines* lines = nullptr);
 // As atsuTextBox with a justification factor, orientation 1 for text turned
 // a quarter clockwise, and the style from the current port when none is
 // given. Fonts missing characters fall back to fonts that have them
 // whether or not matchFonts is set.
 OSStatus atsuFVTextBox(const UniChar* text, int32_t length, const Rect* box, int16_t justification,
                        Fract justificationFactor, int16_t orientation, bool matchFonts,
-                       const styleBlock* style);
+                       const styleBlock* style, atsuTextLines* lines = nullptr);
 // A label: the look's family (face column 0) with bold and italic from the
 // face, the look's size, the colour's red, green and blue, placed by the
-// justification modulo 3.
-void ATSU_drawString(const textLook* look, ConstStringPtr text, Rect box, normalcolor color);
+// justification modulo 3 (0 start, 1 centre, 2 end), wrapped at words to
+// the box's width from its top.
+void ATSU_drawString(const textLook* look, ConstStringPtr text, Rect box, normalcolor color,
+                     atsuTextLines* lines = nullptr);

@@ -19,7 +19,6 @@ constexpr int16_t kSplashCloseItem = 2;
 constexpr int32_t kSplashCloseCommand = 2;
 
 // Text item looks.
-constexpr int8_t kLookName = 0;
 constexpr int8_t kLookListString = 1;
 constexpr int8_t kLookParamString = 2;
 
@@ -84,15 +83,11 @@ void AlertUser_dlog::SetMessage(ConstStringPtr text)
   message[0] = uint8_t(n);
   if (n)
     std::memcpy(message + 1, text + 1, n);
-  // An item's name holds 63 bytes: a longer text is drawn from the
-  // parameter string, which the alert fills again before every drawing.
-  ownText = n > 63;
-  if (!ownText) {
-    set->SetuitemNameNR(kMessageItem, message);
-    set->SetuitemKind(kMessageItem, kLookName);
-  } else {
-    set->SetuitemKind(kMessageItem, kLookParamString);
-  }
+  // The message is drawn from the parameter string, wrapped inside item
+  // 2's box; the alert fills it again before every drawing, since other
+  // code may have used it meanwhile.
+  ownText = true;
+  set->SetuitemKind(kMessageItem, kLookParamString);
 }
 
 void AlertUser_dlog::Draw()

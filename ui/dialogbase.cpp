@@ -12,6 +12,7 @@
 #include "imaging/windowplacement.h"
 #include "imaging/windowport.h"
 #include "ui/twindow.h"
+#include "ui/uilayout.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ IBbasedlog::IBbasedlog(int16_t id, int16_t mode, bool carbon)
 {
   liveDialogs().push_back(this);
   MakeWindow(kvui::WindowKind::modal, Rect{100, 100, 164, 164});
-  ReadSet(id);
-  ReportFailure(id);
+  ReportFailure(id, ReadSet(id));
 }
 
 IBbasedlog::IBbasedlog(int16_t id, int16_t windowClassIn, int16_t mode, bool fullScreenIn)
@@ -119,21 +119,16 @@ IBbasedlog::IBbasedlog(int16_t id, int16_t windowClassIn, int16_t mode, bool ful
 {
   liveDialogs().push_back(this);
   MakeWindow(kindOfClass(windowClassIn), Rect{20, 20, 600, 800});
-  ReadSet(id);
+  const std::string layoutFailure = ReadSet(id);
   if (window && fullScreen) {
-    // The window layer's full-screen mode covers the main screen; the set
-    // and its boxes follow the new content.
+    // The window layer's full-screen mode takes the main screen; the dialog
+    // then stands on it inset by 24 at the top (the menu bar's room), 3 at
+    // the left and 4 at the bottom and right, its set and boxes following.
     fullScreenState = window;
     kvui::setFullScreen(window, true);
-    RefreshPortRect();
-    if (set) {
-      set->ResizeUI(portRect, 1, nullptr);
-      SetDlogOKCancel(set, portRect, okMode);
-    }
-    kvui::showWindow(window);
-    kvui::selectWindow(window);
+    ShowSizeDialog(FullScreenDialogRect(), false, false);
   }
-  ReportFailure(id);
+  ReportFailure(id, layoutFailure);
 }
 
 void IBbasedlog::MakeWindow(kvui::WindowKind kind, Rect content)
@@ -156,11 +151,13 @@ int32_t IBbasedlog::PollingHandler(kvui::WindowRef, const kvui::Event& event, vo
   return 0;
 }
 
-void IBbasedlog::ReadSet(int16_t id)
+std::string IBbasedlog::ReadSet(int16_t id)
 {
   if (!window || !port)
-    return;
-  if (controlSet.Create(id, this)) {
+    return {};
+  std::string why;
+  if (controlSet.Create(id, this, &why)) {
+    why.clear();
     set = &controlSet;
     const Rect layout{0, 0, set->designHeight, set->designWidth};
     set->layoutRect = layout;
@@ -175,12 +172,16 @@ void IBbasedlog::ReadSet(int16_t id)
   SetGWorld(port, nullptr);
   findQDtoHipointOffset();
   DChangeCursor(kvui::kCursorArrow);
+  return why;
 }
 
-void IBbasedlog::ReportFailure(int16_t id) const
+// The alert cannot report its own failure: it would open itself again.
+void IBbasedlog::ReportFailure(int16_t id, const std::string& layoutFailure) const
 {
   if ((window && set) || id == kAlertDialogID)
     return;
+  if (!layoutFailure.empty())
+    UI_AlertUnreadableLayout(id, layoutFailure);
   Str255 text;
   SetPString(text, "Dialog can't be open");
   do_AlertUser_dlog(kAlertDialogID, 0, text);
@@ -476,7 +477,12 @@ void IBbasedlog::ShowSizeDialog(Rect r, bool centre, bool fillScreen)
 
 void IBbasedlog::ShowFullAdaptiveDialog()
 {
-  ShowSizeDialog(insetRect(mainScreen(), 24, 3, 4, 4), false, false);
+  ShowSizeDialog(FullScreenDialogRect(), false, false);
+}
+
+Rect FullScreenDialogRect()
+{
+  return insetRect(mainScreen(), 24, 3, 4, 4);
 }
 
 // ---- Free functions -------------------------------------------------------------------

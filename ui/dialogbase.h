@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/appshell.h"
 #include "foundation/types.h"
@@ -102,12 +103,17 @@ protected:
 
 private:
   void MakeWindow(kvui::WindowKind kind, Rect content);
-  void ReadSet(int16_t id);
-  void ReportFailure(int16_t id) const;
+  // The reason when the layout could not be read ("" when it was, or when
+  // there is no window to read it into).
+  std::string ReadSet(int16_t id);
+  void ReportFailure(int16_t id, const std::string& layoutFailure) const;
   static int32_t ModalStep(const kvui::Event& event, void* user);
   static int32_t PollingHandler(kvui::WindowRef window, const kvui::Event& event, void* user);
 };
 
+// The main screen inset by 24 at the top, 3 at the left and 4 at the
+// bottom and right: where full-screen and adaptive dialogs stand.
+Rect FullScreenDialogRect();
 // Places the OK/Cancel boxes of the mode (0..4; others none) for a port
 // rectangle; returns the rectangle the window takes (its height by the mode).
 Rect SetDlogOKCancel(uiset* set, Rect portRect, int16_t okMode);

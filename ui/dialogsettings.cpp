@@ -416,7 +416,7 @@ void QTsetup_dlog::updatemainmode()
     std::memcpy(soundName, input->soundFileName, sizeof soundName);
   }
   set->Hideuitem(kSoundOnItem, showOn);
-  set->Hideuitem(kSoundFileItem, showButton && (soundFile || !showOn));
+  set->Hideuitem(kSoundFileItem, showButton);
   set->Hideuitem(kCompressionItem, mode != kStillSequenceMode);
   set->SetuitemName(kSoundNameItem, soundName);
 }
@@ -516,7 +516,7 @@ void QTsetup_dlog::SendValues()
   movie->startFrame = start.frame;
   movie->endFrame = end.frame;
   if (document)
-    document->animation.length = std::max(mstoframe(durationMs, rate), 10);
+    document->animation.length = DurationFrames();
   if (soundFile)
     movie->soundMode = kSoundFileMode;
   input->width = frameWidth;

@@ -26,21 +26,25 @@ bool Has(std::string_view s, std::string_view part)
 
 }  // namespace
 
+const char* UItext_FamilyForName(const char* postScriptName)
+{
+  const std::string_view name = postScriptName ? postScriptName : "";
+  const std::string_view base = name.substr(0, name.find('-'));
+  for (const FamilyMap& f : kFamilies)
+    if (f.postScript == base)
+      return f.family;
+  return kOtherFamily;
+}
+
 PangoFontDescription* UItext_FontForName(const char* postScriptName, bool bold, bool italic,
                                          double size)
 {
   const std::string_view name = postScriptName ? postScriptName : "";
   const size_t dash = name.find('-');
-  const std::string_view base = name.substr(0, dash);
   const std::string_view styleName = dash == std::string_view::npos ? "" : name.substr(dash + 1);
 
-  const char* family = kOtherFamily;
-  for (const FamilyMap& f : kFamilies)
-    if (f.postScript == base)
-      family = f.family;
-
   PangoFontDescription* d = pango_font_description_new();
-  pango_font_description_set_family(d, family);
+  pango_font_description_set_family(d, UItext_FamilyForName(postScriptName));
   PangoWeight weight = PANGO_WEIGHT_NORMAL;
   if (Has(styleName, "ExtraBold"))
     weight = PANGO_WEIGHT_ULTRABOLD;

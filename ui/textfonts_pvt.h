@@ -4,6 +4,8 @@
 
 #include <pango/pangocairo.h>
 
+// The installed family that stands in for a PostScript name's family.
+const char* UItext_FamilyForName(const char* postScriptName);
 // A description (free with pango_font_description_free) for the PostScript
 // name, made bold or italic on top of the name's own weight and slant, at
 // `size` user-space units (an absolute size, not points at some resolution).

@@ -9,6 +9,7 @@
 #include "imaging/windowplacement.h"
 #include "imaging/windowport.h"
 #include "ui/registry.h"
+#include "ui/uilayout.h"
 #include "ui/uilib.h"
 #include "ui/uiset.h"
 
@@ -151,15 +152,18 @@ void TWindow::MiscInit(int16_t layoutID, const Rect* bounds)
 }
 
 // The item set of layout "UI_" + id; a layout that cannot be read leaves the
-// window without one, told by the alert sound twice.
+// window without one, told by the alert naming the file and the reason,
+// then by the alert sound twice.
 void TWindow::ReadItemSet(int16_t layoutID)
 {
   auto* items = new uiset;
-  if (items->Create(layoutID, this)) {
+  std::string why;
+  if (items->Create(layoutID, this, &why)) {
     set = items;
     return;
   }
   delete items;
+  UI_AlertUnreadableLayout(layoutID, why);
   PlayAlertSound();
   PlayAlertSound();
 }
@@ -187,8 +191,12 @@ TWindow::~TWindow()
   window = nullptr;
 }
 
+// The focused item, when there is one, becomes the hit item before the
+// owner's drawing callback runs.
 void TWindow::Refresh()
 {
+  if (set && set->Getuitem(set->focused))
+    set->hit = set->focused;
   CallbackDraw();
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/colormath.h"
 #include "imaging/cursorkeys.h"
 #include "imaging/ports.h"
+#include "platform/screenpixel.h"
 #include "platform/ui.h"
 #include "ui/edoc.h"
 #include "ui/uidrawhelpers.h"
@@ -77,6 +78,20 @@ bool colorOfOurWindows(kvui::Point p, normalcolor* out)
   return false;
 }
 
+// The colour shown at a global point: the program's own windows are read
+// from their pixels (exact, and untouched by a compositor); elsewhere the
+// screen itself, where the display lets it be read.
+bool colorUnder(kvui::Point p, normalcolor* out)
+{
+  if (colorOfOurWindows(p, out))
+    return true;
+  uint8_t rgb[3];
+  if (!kvui::readScreenPixel(p, rgb))
+    return false;
+  *out = normalcolor{255, rgb[0], rgb[1], rgb[2]};
+  return true;
+}
+
 // The ramps under the chart and, for the charts below kChartPlain, the
 // channel columns at its right, over a picture of w x h.
 void drawChartStrips(CGContextRef ctx, int16_t chartID, int32_t w, int32_t h, normalcolor color)
@@ -125,8 +140,8 @@ bool trackChartPick(IBPopUpdlog* chart, Edoc* owner, const Rect* itemRect, norma
   kvui::Point p;
   while (kvui::trackMouse(&p) == kvui::TrackResult::moved) {
     normalcolor under;
-    if (!colorOfOurWindows(p, &under))
-      continue;  // nothing of ours there: the last colour read stays
+    if (!colorUnder(p, &under))
+      continue;  // nothing can be read there: the last colour read stays
     *picked = under;
     read = true;
     if (owner && itemRect) {

@@ -11,6 +11,7 @@
 #include "foundation/iodata.h"
 #include "foundation/pstrings.h"
 #include "platform/stillimage.h"
+#include "ui/dialogbase.h"
 #include "ui/filedialogs.h"
 #include "ui/uilib.h"
 #include "ui/uiset.h"
@@ -145,8 +146,10 @@ bool ReadUISETHeader(const unsigned char* data, size_t size, uiLayout* out, int3
   if (size < kUILayoutHeaderSize)
     return fail(why, describe("%ld bytes: shorter than the 140-byte header", long(size)));
   *count = be::get_i16(data + 2);
-  if (*count < 0 || *count > kUIMaxItems)
-    return fail(why, describe("item count %ld outside 0..1024", *count));
+  // Every count the 16-bit field can hold is held (kUIMaxItems slots); a
+  // negative one names no array at all.
+  if (*count < 0)
+    return fail(why, describe("item count %ld below 0", *count));
   out->setID = be::get_i16(data);
   out->layersFlag = be::get_u16(data + 4);
   out->designWidth = be::get_i16(data + 8);
@@ -222,6 +225,9 @@ bool ReadUITEMdata(const unsigned char* p, e_uiallinfos* out, std::string* why)
   if (p[56] > kMaxNameLength)
     return fail(why, describe("name length %ld above 63", p[56]));
   readName(p + 56, info.name);
+  // A kind this program does not know is read as a plain box.
+  if (info.kind > kUILastKind)
+    info.kind = kUIBox;
   if (!UI_CheckItemRecord(info, why))
     return false;
   UI_ApplyKindDefaults(&info);
@@ -235,13 +241,15 @@ bool UI_ParseLayout(const unsigned char* data, size_t size, uiLayout* out, std::
   int32_t count = 0;
   if (!ReadUISETHeader(data, size, &layout, &count, why))
     return false;
-  const size_t needed = kUILayoutHeaderSize + kUILayoutRecordSize * size_t(count);
-  if (size < needed)
-    return fail(why, describe("%ld bytes: shorter than the %ld item records", long(size), count));
   layout.items.resize(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
+    // The part of a record past the end of the file reads as zeros: a
+    // missing record is an empty box.
+    unsigned char record[kUILayoutRecordSize] = {};
+    const size_t at = kUILayoutHeaderSize + kUILayoutRecordSize * size_t(i);
+    if (at < size)
+      std::memcpy(record, data + at, std::min(kUILayoutRecordSize, size - at));
     std::string reason;
-    const unsigned char* record = data + kUILayoutHeaderSize + kUILayoutRecordSize * size_t(i);
     if (!ReadUITEMdata(record, &layout.items[size_t(i)], &reason))
       return fail(why, describe("item %ld: ", i) + reason);
   }
@@ -253,8 +261,21 @@ bool UI_ReadLayoutFile(const FileRef& file, uiLayout* out, std::string* why)
 {
   auto bytes = xReadBuffer(file);
   if (!bytes)
-    return fail(why, "cannot read " + file.path());
+    return fail(why, "missing or not readable in " + file.parent);
   return UI_ParseLayout(bytes->data(), bytes->size(), out, why);
+}
+
+void UI_AlertUnreadableLayout(int16_t id, const std::string& why)
+{
+  Str63 fileName;
+  UI_LayoutFileName(id, fileName);
+  const std::string text = "Can't read the layout file \"" +
+                           std::string(reinterpret_cast<const char*>(fileName + 1), fileName[0]) +
+                           "\": " + why;
+  Str255 message;
+  message[0] = uint8_t(std::min<size_t>(text.size(), 255));
+  std::memcpy(message + 1, text.data(), message[0]);
+  do_AlertUser_dlog(kAlertDialogID, 0, message);
 }
 
 std::vector<unsigned char> UI_LayoutBytes(const uiset& set)

@@ -22,11 +22,14 @@
 // {255, 192, 192, 192}; a box (0) of variant 0 alternative style 2; an
 // embedded editor (14) colour 2 {255, 0, 128, 64}.
 //
-// A damaged file is refused whole, with the reason: shorter than the header
-// or than its records, an item count outside 0..1024, a kind above 14, a
-// name length above 63, a negative design size or entry count, a minimum
-// or maximum that is not finite on kinds 5, 6, 11, 12 and 13 (a pop-up's
-// maximum holds mask bits and is taken as it is).
+// A file shorter than its records reads the missing bytes as zeros (a
+// missing record is an empty box), and a record of a kind above 14 is read
+// as a box (kind 0). What cannot be held safely refuses the whole file,
+// with the reason: a file shorter than the header, a negative item count,
+// a name length above 63 (a name holds 63 bytes), a negative design size
+// or entry count, a minimum or maximum that is not finite on kinds 5, 6,
+// 11, 12 and 13 (a pop-up's maximum holds mask bits and is taken as it
+// is). Every count the 16-bit field holds, up to 32767, is read.
 //
 // Writers build the whole file in memory and write it through a temporary
 // file renamed into place: on failure nothing is left and an older file is
@@ -48,7 +51,9 @@ inline constexpr size_t kUILayoutHeaderSize = 140;
 inline constexpr size_t kUILayoutRecordSize = 120;
 inline constexpr OSType kUILayoutType = fourcc("QjUI");
 inline constexpr OSType kUILayoutCreator = fourcc("Qjib");
-inline constexpr int16_t kUIMaxItems = 1024;
+// The item count is a signed 16-bit field: every positive count is held
+// (32767 slots of kUISlotSize bytes, 8 MB).
+inline constexpr int16_t kUIMaxItems = INT16_MAX;
 // State 0 shows layers 255, 1 and 0; 1: 255, 2 and 0; 2: 255, 3 and 0;
 // 3: only 255 (a word's least significant byte is its first layer).
 inline constexpr uint32_t kUIDefaultStateWords[4] = {0x0001FFFF, 0x0002FFFF, 0x0003FFFF,
@@ -75,17 +80,21 @@ void UI_LayoutFileName(int16_t id, StringPtr out);
 // short or damaged header. `count` gets the item count.
 bool ReadUISETHeader(const unsigned char* data, size_t size, uiLayout* out, int32_t* count,
                      std::string* why);
-// One 120-byte record into a description, kind defaults applied; false
-// with the reason for a damaged record.
+// One 120-byte record into a description, a kind above 14 read as a box
+// and the kind defaults applied; false with the reason for a damaged
+// record.
 bool ReadUITEMdata(const unsigned char* record, e_uiallinfos* out, std::string* why);
 // The kind defaults and opaque colours a description gets when read.
 void UI_ApplyKindDefaults(e_uiallinfos* info);
-// Checks what the reader checks of a description (kind, name, entries,
-// range); false with the reason.
+// Checks a description as the layout tables are checked (kind, name,
+// entries, range); false with the reason.
 bool UI_CheckItemRecord(const e_uiallinfos& info, std::string* why);
 // The whole file.
 bool UI_ParseLayout(const unsigned char* data, size_t size, uiLayout* out, std::string* why);
 bool UI_ReadLayoutFile(const FileRef& file, uiLayout* out, std::string* why);
+// Tells the user, through the program's alert, that layout "UI_" + id could
+// not be read and why (the text is cut at 255 bytes).
+void UI_AlertUnreadableLayout(int16_t id, const std::string& why);
 
 // The bytes of the set's layout file: header from the set (the application's
 // highlight colour), a record per item from its fields, its text look

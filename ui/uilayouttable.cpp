@@ -410,7 +410,7 @@ bool UI_LayoutFromTable(std::string_view text, uiLayout* out, bool* boxGiven, st
     UI_ApplyKindDefaults(&item);
     if (layout.items.size() >= size_t(kUIMaxItems)) {
       if (why)
-        *why = lineError(n + 1, "more than 1024 items");
+        *why = lineError(n + 1, "more than 32767 items");
       return false;
     }
     layout.items.push_back(item);

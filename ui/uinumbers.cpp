@@ -421,6 +421,10 @@ int16_t uitem_number::Scroller(uiset* set, Rect rail, Rect valueRect, void* data
 {
   (void)valueRect;
   const uiRail knob = UI_NumberRail(rail);
+  // A rail too narrow for the knob to travel (an item no wider than its
+  // value text) is neither drawn nor tracked.
+  if (knob.travel <= 0)
+    return 0;
   const uiValueType type = UI_ValueType(variant);
   auto drawRail = [&](int32_t p) {
     CGContextRef ctx = set->drawingContext();

@@ -154,13 +154,13 @@ int16_t uiset::GetNextNumberItem(uitem** out)
 
 // ---- Life cycle ------------------------------------------------------------------
 
-bool uiset::Create(int16_t id, Edoc* newOwner)
+bool uiset::Create(int16_t id, Edoc* newOwner, std::string* why)
 {
   Killuiset();
   owner = newOwner;
   redrawThrough = 0;
   redrawThroughSet = nullptr;
-  return Readuitems(gAppInfos.resourcesFolder, id, true);
+  return Readuitems(gAppInfos.resourcesFolder, id, true, why);
 }
 
 void uiset::AllocateItems(int16_t slots)

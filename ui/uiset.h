@@ -76,8 +76,9 @@ struct uiset
   int16_t GetNextNumberItem(uitem** out);
 
   // --- Life cycle
-  // Reads "UI_" + id from the application's Resources folder.
-  bool Create(int16_t id, Edoc* owner);
+  // Reads "UI_" + id from the application's Resources folder; false with
+  // the reason when the file cannot be read or is refused.
+  bool Create(int16_t id, Edoc* owner, std::string* why = nullptr);
   // With buildName, `ref` is the folder and the file is its "UI_" + id;
   // otherwise `ref` is the file. False, the set untouched, when the file
   // cannot be read or is damaged (*why says how).

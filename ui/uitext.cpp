@@ -6,6 +6,7 @@
 #include "imaging/cursorkeys.h"
 #include "imaging/ports.h"
 #include "platform/resources.h"
+#include "ui/atsutext.h"
 #include "ui/edoc.h"
 #include "ui/uidrawhelpers.h"
 #include "ui/uipictures.h"
@@ -62,6 +63,20 @@ Rect drawLeadingPicture(uiset* set, uiItemRecord* item, Rect r)
   return r;
 }
 
+// A message (looks 1 and 2): wrapped at words inside the text rectangle,
+// drawn into the owner's port.
+void drawMessage(uiset* set, ConstStringPtr text, Rect r, const ::textLook& look, normalcolor color)
+{
+  if (!set->owner || !set->owner->port)
+    return;
+  CGrafPtr saved = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&saved, &device);
+  SetGWorld(set->owner->port, nullptr);
+  ATSU_drawString(&look, text, r, color);
+  SetGWorld(saved, device);
+}
+
 // Redraws the item and lets the owner react to its new text.
 void afterTextChange(uiset* set, uitem* item)
 {
@@ -84,10 +99,10 @@ void uitem_text::Draw(uiset* set)
   switch (variant) {
     case kTextListString:
       GetIndString(gAppInfos.paramString, resID, index);
-      EDrawText(ctx, gAppInfos.paramString, r, &look, nullptr, color);
+      drawMessage(set, gAppInfos.paramString, r, look, color);
       return;
     case kTextParamString:
-      EDrawText(ctx, gAppInfos.paramString, r, &look, nullptr, color);
+      drawMessage(set, gAppInfos.paramString, r, look, color);
       return;
     case kTextPictAndName:
       r = drawLeadingPicture(set, this, r);

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/clock.h"
+#include "platform/screenpixel.h"
 #include "platform/ui.h"
 
 namespace {
@@ -87,6 +88,45 @@ TEST_F(GtkUI, ScreensWindowsAndFlush)
   EXPECT_EQ(windowSurface(w).width, 120);
   disposeWindow(w);
   EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(GtkUI, ScreenPixelsAreReadFromTheRootWindow)
+{
+  WindowRef w = newWindow(WindowKind::document, Rect{80, 90, 140, 190}, "pixel test");
+  ASSERT_NE(w, nullptr);
+  showWindow(w);
+  pumpFor(200);
+  Surface s = windowSurface(w);
+  for (int i = 0; i < s.rowBytes * s.height; i += 4) {
+    s.pixels[i] = 0;  // opaque (32, 160, 0): blue, green, red, alpha
+    s.pixels[i + 1] = 160;
+    s.pixels[i + 2] = 32;
+    s.pixels[i + 3] = 255;
+  }
+  flush(w, Rect{0, 0, 60, 100});
+  const Rect c = windowContent(w);
+  uint8_t rgb[3] = {0, 0, 0};
+  // The server paints the window when it can: wait, bounded, for the colour.
+  const double end = kvclock::milliseconds() + 3000;
+  bool shown = false;
+  while (!shown && kvclock::milliseconds() < end) {
+    pumpFor(20);
+    flush(w, Rect{0, 0, 60, 100});
+    shown = readScreenPixel(Point{c.top + 20, c.left + 30}, rgb) && rgb[0] == 32 && rgb[1] == 160 &&
+            rgb[2] == 0;
+  }
+  EXPECT_TRUE(shown) << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]);
+  EXPECT_FALSE(readScreenPixel(Point{-1, 5}, rgb));
+  EXPECT_FALSE(readScreenPixel(Point{5, 100000}, rgb));
+  disposeWindow(w);
+}
+
+TEST(ScriptedUI, TheScreenCannotBeReadOnTheScriptedBackend)
+{
+  startScripted();
+  uint8_t rgb[3];
+  EXPECT_FALSE(readScreenPixel(Point{1, 1}, rgb));
+  stop();
 }
 
 TEST_F(GtkUI, ClipboardRoundTrip)

@@ -1,8 +1,13 @@
 // The alert, warning, splash, save-ask and progress dialogs answered with
 // scripted presses, keys and ticks.
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "tests/ui/dialog_fixture.h"
 #include "ui/dialogalerts.h"
 #include "ui/dialogprogress.h"
+#include "ui/twindow.h"
 
 namespace {
 
@@ -37,9 +42,13 @@ TEST_F(AlertTest, MessageItemByIndex)
   const uitem* message = alert.set->Getuitem(2);
   EXPECT_EQ(message->kind, kUIText);
 
+  // The given text is drawn wrapped from the parameter string, filled
+  // again at each drawing.
   alert.SetMessage(*Text("Exactly this text"));
-  EXPECT_EQ(message->variant, 0);
-  EXPECT_EQ(PString(message->name), "Exactly this text");
+  EXPECT_EQ(message->variant, 2);
+  gAppInfos.paramString[0] = 0;
+  alert.Draw();
+  EXPECT_EQ(PString(gAppInfos.paramString), "Exactly this text");
 
   alert.SetupUI(4);
   EXPECT_EQ(message->variant, 1);
@@ -49,8 +58,7 @@ TEST_F(AlertTest, MessageItemByIndex)
   GetIndString(expected, 128, 4);
   EXPECT_GT(expected[0], 0);
 
-  // A text longer than a name holds is shown whole from the parameter
-  // string, filled again at each drawing.
+  // A text longer than a name holds is shown whole.
   const std::string longText(200, 'x');
   Str255 text;
   SetPString(text, longText.c_str());
@@ -75,15 +83,51 @@ TEST_F(AlertTest, NegativeIndexLeavesTheLayoutsItem)
 TEST_F(AlertTest, AlertThatCannotBeMadeAnswersZeroWithoutRecursion)
 {
   EXPECT_EQ(RunAlertUser_dlog(9999, 0, *Text("x")), 0);
-  ASSERT_EQ(alerts.size(), 1u);  // the recording alert got "Dialog can't be open"
-  EXPECT_EQ(alerts[0].text, "Dialog can't be open");
+  // The recording alert got the missing file, then "Dialog can't be open".
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].text.rfind("Can't read the layout file \"UI_9999\": missing", 0), 0u)
+      << alerts[0].text;
+  EXPECT_EQ(alerts[1].text, "Dialog can't be open");
   gAppInfos.resourcesFolder = FileRef::fromPath("/nonexistent-kv-resources");
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunAlertUser_dlog(kAlertDialogID, 0, *Text("lost message")), 0);
   EXPECT_EQ(RunAlertUser_dlog(kAlertDialogID, 5, nullptr), 0);
   // Without its dialog the message still reaches standard error.
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "lost message\nalert 1059 5\n");
-  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts.size(), 2u);
+}
+
+TEST_F(AlertTest, ADamagedLayoutIsNamedWithItsReasonByDialogsAndWindows)
+{
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("damaged_layout_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  // One record whose name claims 200 bytes: a name holds 63.
+  std::vector<char> bytes(140 + 120, 0);
+  bytes[3] = 1;
+  bytes[140 + 56] = char(200);
+  std::ofstream(folder / "UI_77", std::ios::binary)
+      .write(bytes.data(), std::streamsize(bytes.size()));
+  gAppInfos.resourcesFolder = FileRef::fromPath(folder.string());
+  const std::string named =
+      "Can't read the layout file \"UI_77\": item 0: name length 200 above 63";
+  {
+    AlertUser_dlog dialog(77);
+    EXPECT_FALSE(dialog.HasSet());
+  }
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].text, named);
+  EXPECT_EQ(alerts[1].text, "Dialog can't be open");
+  {
+    const Rect r{40, 40, 240, 340};
+    TWindow window(kDocumentWindowClass, 0, &r, 77, false);
+    EXPECT_NE(window.window, nullptr);
+    EXPECT_EQ(window.set, nullptr);
+  }
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_EQ(alerts[2].text, named);
+  fs::remove_all(folder);
 }
 
 TEST_F(AlertTest, WarningWithAndWithoutCancel)

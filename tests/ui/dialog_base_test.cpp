@@ -78,8 +78,8 @@ TEST_F(DialogBaseTest, OKCancelBoxesAndWindowHeightByMode)
     EXPECT_EQ(out, (Rect{0, 0, c.height, 200})) << "mode " << c.mode;
     EXPECT_EQ(set.okCancelShown, c.mode);
   }
-  // The alert's layout is 360 x 120: the window follows the same rule.
-  const int16_t heights[] = {128, 168, 168, 120, 120};
+  // The alert's layout is 360 x 150: the window follows the same rule.
+  const int16_t heights[] = {158, 198, 198, 150, 150};
   for (int16_t mode = 0; mode <= 4; ++mode) {
     IBbasedlog d(kAlertDialogID, mode, true);
     ASSERT_TRUE(d.HasSet());
@@ -209,10 +209,12 @@ TEST_F(DialogBaseTest, MissingLayoutReportsExceptForTheAlert)
     IBbasedlog d(9999, 0, true);
     EXPECT_FALSE(d.HasSet());
   }
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].id, kAlertDialogID);
-  EXPECT_EQ(alerts[0].index, 0);
-  EXPECT_EQ(alerts[0].text, "Dialog can't be open");
+  // The missing file is named first, then the dialog's own failure.
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].text.rfind("Can't read the layout file \"UI_9999\"", 0), 0u);
+  EXPECT_EQ(alerts[1].id, kAlertDialogID);
+  EXPECT_EQ(alerts[1].index, 0);
+  EXPECT_EQ(alerts[1].text, "Dialog can't be open");
 
   const auto empty = std::filesystem::temp_directory_path() / "kv_dialog_no_layouts";
   std::filesystem::create_directories(empty);
@@ -221,17 +223,24 @@ TEST_F(DialogBaseTest, MissingLayoutReportsExceptForTheAlert)
     IBbasedlog alert(kAlertDialogID, 0, true);
     EXPECT_FALSE(alert.HasSet());
   }
-  EXPECT_EQ(alerts.size(), 1u);  // the alert never reports itself
+  EXPECT_EQ(alerts.size(), 2u);  // the alert never reports itself
   std::filesystem::remove_all(empty);
 }
 
-TEST_F(DialogBaseTest, FullScreenDialogCoversTheScreen)
+TEST_F(DialogBaseTest, FullScreenDialogStandsOnTheScreenInset)
 {
   IBbasedlog d(kAlertDialogID, kDocumentWindowClass, 3, true);
   ASSERT_TRUE(d.HasSet());
   EXPECT_TRUE(kvui::isFullScreen(d.window));
-  EXPECT_EQ(d.portRect, (Rect{0, 0, 1024, 1280}));
-  EXPECT_EQ(d.set->okRect, (Rect{986, 1242, 1018, 1274}));
+  // The 1280 x 1024 screen less 24 at the top, 3 at the left, 4 at the
+  // bottom and right; the set and the OK box follow.
+  const kvui::Rect content = kvui::windowContent(d.window);
+  EXPECT_EQ(content.top, 24);
+  EXPECT_EQ(content.left, 3);
+  EXPECT_EQ(d.portRect, (Rect{0, 0, 996, 1273}));
+  EXPECT_EQ(d.set->layoutRect, d.portRect);
+  EXPECT_EQ(d.set->okRect, (Rect{958, 1235, 990, 1267}));
+  EXPECT_TRUE(kvui::isWindowVisible(d.window));
 }
 
 TEST_F(DialogBaseTest, SpentScriptEndsTheLoopAsAFailure)

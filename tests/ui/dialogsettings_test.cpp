@@ -168,6 +168,62 @@ TEST_F(SettingsTest, MovieOkSendsTheValues)
   EXPECT_EQ(document->animation.length, 100);
 }
 
+TEST_F(SettingsTest, MovieOkSetsTheFrameCountToTheDurationInFrames)
+{
+  struct Case
+  {
+    int32_t frames;
+    double rate;  // chosen in the dialog
+    int32_t expected;
+  } cases[] = {{4, 25, 4}, {1, 25, 1}, {100, 25, 100}, {100, 50, 201}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    KVmovieInputSettings input;
+    KVmovieExportSettings movie;
+    movie.mode = 1;
+    document->animation.length = c.frames;
+    document->animation.frameRate = 25;
+    {
+      QTsetup_dlog dialog(document.get(), &input, &movie);
+      dialog.previewPending = 0;
+      if (c.rate != 25) {
+        Escape();  // the values are read, nothing is sent
+        EXPECT_FALSE(dialog.Run());
+        dialog.framesPerSecond = c.rate;
+        dialog.updatesfps();
+        dialog.SendValues();
+      } else {
+        Return();
+        EXPECT_TRUE(dialog.Run());
+      }
+    }
+    EXPECT_EQ(document->animation.length, c.expected);
+  }
+}
+
+TEST_F(SettingsTest, SoundItemsFollowTheModeAndTheSoundKind)
+{
+  struct Case
+  {
+    int16_t mode, soundKind;
+    bool onShown, fileShown;
+  } cases[] = {{1, 0, false, false}, {0, 1, false, false}, {0, 3, false, true},
+               {0, 0, true, true},   {0, 2, true, true},   {0, 7, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.soundKind);
+    KVmovieInputSettings input;
+    KVmovieExportSettings movie;
+    input.soundKind = c.soundKind;
+    movie.mode = c.mode;
+    QTsetup_dlog dialog(document.get(), &input, &movie);
+    ASSERT_TRUE(dialog.HasSet());
+    dialog.mode = c.mode;
+    dialog.updatemainmode();
+    EXPECT_EQ(dialog.set->Getuitem(31)->visibility != kUIHidden, c.onShown);
+    EXPECT_EQ(dialog.set->Getuitem(32)->visibility != kUIHidden, c.fileShown);
+  }
+}
+
 TEST_F(SettingsTest, CancelledCompressionKeepsTheMovieDialogOpen)
 {
   KVmovieInputSettings input;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "tests/ui/canvas.h"
 #include "ui/atsutext.h"
@@ -177,6 +179,67 @@ TEST(ATSUText, JustificationCodes)
       EXPECT_GE(ink.x1, 186) << k.code;  // end
     else
       EXPECT_NEAR((ink.x0 + ink.x1) / 2.0, k.centre, 2) << k.code;
+  }
+}
+
+// A message of 200 characters, as long as an alert's.
+std::string LongMessage()
+{
+  const std::string words =
+      "The browser could not read the layout file of its window because the "
+      "record of item seven names a kind that this version does not know, "
+      "so the window was opened without its controls and the menus alone.";
+  return words.substr(0, 200);
+}
+
+TEST(ATSUText, ALongMessageWrapsAtWordsInsideItsBoxForEachJustification)
+{
+  const std::string text = LongMessage();
+  ASSERT_EQ(text.size(), 200u);
+  Str255 pascal;
+  pascal[0] = uint8_t(text.size());
+  std::memcpy(pascal + 1, text.data(), text.size());
+  const Rect box{36, 16, 106, 344};  // the alert's message box: 328 wide
+  const double width = RectWidth(box);
+  std::vector<std::string> firstBreaks;
+  for (uint8_t just : {0, 1, 2}) {
+    SCOPED_TRACE(int(just));
+    Canvas c(360, 150);
+    const textLook look{11, 1, 0, just};
+    atsuTextLines lines;
+    ATSU_drawString(&look, pascal, box, normalcolor{255, 255, 0, 0}, &lines);
+    ASSERT_GE(lines.lines.size(), 3u);
+    ASSERT_EQ(lines.lefts.size(), lines.lines.size());
+    std::string joined;
+    for (size_t i = 0; i < lines.lines.size(); ++i) {
+      const std::string& line = lines.lines[i];
+      joined += line;
+      // Breaks fall after a space, lines fit the box and are filled.
+      EXPECT_NE(line.front(), ' ') << line;
+      if (i + 1 < lines.lines.size()) {
+        EXPECT_EQ(line.back(), ' ') << line;
+        EXPECT_GT(lines.widths[i], 0.6 * width) << line;
+      }
+      EXPECT_LE(lines.widths[i], width + 0.5) << line;
+      const double expectedLeft = just == 0 ? 0 : (width - lines.widths[i]) / (just == 1 ? 2 : 1);
+      EXPECT_NEAR(lines.lefts[i], expectedLeft, 0.5) << line;
+    }
+    EXPECT_EQ(joined, text);
+    // One line height for all lines, near the size's; the height used is
+    // lines x line height and the ink stays in it and in the box's width.
+    EXPECT_GT(lines.lineHeight, 11.0);
+    EXPECT_LT(lines.lineHeight, 11.0 * 1.6);
+    const double used = double(lines.lines.size()) * lines.lineHeight;
+    const Canvas::Ink ink = c.InkBox(64);
+    EXPECT_GE(ink.y0, box.top);
+    EXPECT_LE(ink.y1, box.top + used + 0.5);
+    EXPECT_GT(ink.y1, box.top + used - lines.lineHeight);  // the last line is drawn
+    EXPECT_GE(ink.x0, box.left);
+    EXPECT_LE(ink.x1, box.right);
+    // The breaks do not depend on the justification.
+    if (firstBreaks.empty())
+      firstBreaks = lines.lines;
+    EXPECT_EQ(lines.lines, firstBreaks);
   }
 }
 

@@ -171,24 +171,77 @@ def check_writer(make, folder):
     assert open(out, "rb").read() == data  # the file is untouched
 
 
+def with_kind(data, index, kind):
+    at = 140 + 120 * index + 1
+    return data[:at] + bytes([kind]) + data[at + 1:]
+
+
+def with_count(data, count):
+    return data[:2] + struct.pack(">h", count) + data[4:]
+
+
+def put(data, offset, packed):
+    return data[:offset] + packed + data[offset + len(packed):]
+
+
 def check_damaged(dump, folder):
-    good = header(602, 1) + record(5, lo=0.0, hi=1.0)
-    cases = {
-        "short header": good[:139],
-        "count": good[:2] + struct.pack(">h", -1) + good[4:],
-        "huge count": good[:2] + struct.pack(">h", 1025) + good[4:],
-        "missing record": good[:200],
-        "kind": good[:141] + bytes([15]) + good[142:],
-        "name": good[:76] + bytes([64]) + good[77:],
-        "width": good[:8] + struct.pack(">h", -1) + good[10:],
-        "entries": good[:176] + struct.pack(">h", -1) + good[178:],
-        "min": good[:180] + struct.pack(">f", float("nan")) + good[184:],
+    """Damaged files: each reads as the format says (unknown kinds are boxes,
+    missing bytes are zeros) or is refused with its reason."""
+    good = header(602, 2) + record(5, lo=0.0, hi=1.0, name="rail") + record(11, name="number")
+    rail_min, number_max = 140 + 40, 260 + 44
+    # What reads: the file, and per item (kind, name) that must come out.
+    reads = {
+        "kind 15": (with_kind(good, 0, 15), [("0", "rail"), ("11", "number")]),
+        "kind 99": (with_kind(good, 1, 99), [("5", "rail"), ("0", "number")]),
+        "kind 255": (with_kind(good, 0, 255), [("0", "rail"), ("11", "number")]),
+        "record cut before its name": (good[:260 + 50], [("5", "rail"), ("11", "")]),
+        "header only, count 3": (with_count(good[:140], 3), [("0", "")] * 3),
+        "count past the file": (with_count(good, 5), [("5", "rail"), ("11", "number")] +
+                                [("0", "")] * 3),
+        "count 1025": (with_count(good[:140], 1025), [("0", "")] * 1025),
+        "count 32767": (with_count(good[:140], 32767), [("0", "")] * 32767),
+        "pop-up mask bits": (with_kind(put(good, number_max, struct.pack(">I", 0x7FC00000)),
+                                       1, 8), [("5", "rail"), ("8", "number")]),
+        "box with a NaN range": (with_kind(put(good, rail_min, struct.pack(">f", float("nan"))),
+                                           0, 0), [("0", "rail"), ("11", "number")]),
+        "bytes past the records": (good + bytes(50), [("5", "rail"), ("11", "number")]),
     }
-    for what, data in cases.items():
-        path = os.path.join(folder, "bad")
+    refused = {
+        "empty file": (b"", "header"),
+        "short header": (good[:139], "header"),
+        "count -1": (with_count(good, -1), "item count -1"),
+        "count -32768": (with_count(good, -32768), "item count -32768"),
+        "set name 64": (put(good, 76, bytes([64])), "set name length 64"),
+        "item name 64": (put(good, 140 + 56, bytes([64])), "item 0: name length 64"),
+        "item name 255": (put(good, 260 + 56, bytes([255])), "item 1: name length 255"),
+        "width -1": (put(good, 8, struct.pack(">h", -1)), "negative design size"),
+        "height -5": (put(good, 10, struct.pack(">h", -5)), "negative design size"),
+        "entries -1": (put(good, 140 + 36, struct.pack(">h", -1)), "negative entries"),
+        "rail min NaN": (put(good, rail_min, struct.pack(">f", float("nan"))), "not finite"),
+        "number max inf": (put(good, number_max, struct.pack(">f", float("inf"))),
+                           "not finite"),
+        "checkbox min -inf": (with_kind(put(good, rail_min, struct.pack(">f", float("-inf"))),
+                                        0, 6), "not finite"),
+        "vector max NaN": (with_kind(put(good, number_max, struct.pack(">f", float("nan"))),
+                                     1, 12), "not finite"),
+        "gradation min inf": (with_kind(put(good, rail_min, struct.pack(">f", float("inf"))),
+                                        0, 13), "not finite"),
+    }
+    path = os.path.join(folder, "UI_602")
+    for what, (data, want) in reads.items():
+        open(path, "wb").write(data)
+        keys, items = parse_dump(run([dump, path]).stdout.decode("utf-8"))
+        got = [(i["kind"], i["name"]) for i in items]
+        assert got == want, (what, got[:4], len(got))
+        for item, (kind, _) in zip(items, want):
+            # An unknown kind or a missing record is a box of variant 0.
+            if kind == "0":
+                assert item["altStyle"] == "2" and item["color1"].startswith("255,"), (what, item)
+    for what, (data, reason) in refused.items():
         open(path, "wb").write(data)
         p = run([dump, path], expect_ok=False)
-        assert p.returncode == 1 and p.stderr, (what, p.returncode)
+        err = p.stderr.decode()
+        assert p.returncode == 1 and reason in err and "UI_602" in err, (what, err)
         assert not p.stdout, what
 
 

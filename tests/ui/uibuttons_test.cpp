@@ -1,5 +1,6 @@
 // Texts, edit texts, text and picture buttons, check boxes and radio lists
 // on a scripted window: typing, pressing, releasing and dragging.
+#include <algorithm>
 #include <vector>
 
 #include "tests/ui/uiset_fixture.h"
@@ -181,6 +182,69 @@ TEST_F(ItemTest, RadioDragStoresTheLastCellOnly)
   moveTo(50, 70, false);
   item->Act(&set, Point{70, 50});
   EXPECT_EQ(value, 1);
+}
+
+// The box of the pixels that differ between two copies of the window.
+struct Changed
+{
+  int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+  std::vector<int> rows;  // the rows that changed, in order
+};
+
+std::vector<uint8_t> windowPixels(kvui::WindowRef w)
+{
+  const kvui::Surface s = kvui::windowSurface(w);
+  return std::vector<uint8_t>(s.pixels, s.pixels + size_t(s.rowBytes) * size_t(s.height));
+}
+
+Changed changedBetween(const std::vector<uint8_t>& before, kvui::WindowRef w)
+{
+  const kvui::Surface s = kvui::windowSurface(w);
+  Changed c;
+  for (int y = 0; y < s.height; ++y) {
+    bool row = false;
+    for (int x = 0; x < s.width; ++x) {
+      const size_t at = size_t(y) * size_t(s.rowBytes) + size_t(x) * 4;
+      if (std::equal(s.pixels + at, s.pixels + at + 4, before.begin() + std::ptrdiff_t(at)))
+        continue;
+      row = true;
+      c.x0 = std::min(c.x0, x), c.x1 = std::max(c.x1, x);
+      c.y0 = std::min(c.y0, y), c.y1 = std::max(c.y1, y);
+    }
+    if (row)
+      c.rows.push_back(y);
+  }
+  return c;
+}
+
+// Bands of consecutive changed rows: one per drawn line.
+int bandsOf(const Changed& c)
+{
+  int bands = 0;
+  for (size_t i = 0; i < c.rows.size(); ++i)
+    bands += i == 0 || c.rows[i] != c.rows[i - 1] + 1;
+  return bands;
+}
+
+TEST_F(ItemTest, TheSharedMessageWrapsInsideItsBox)
+{
+  const std::string message =
+      "The layout file could not be read, so the window opens without its controls; "
+      "put a sound copy of the file back into the Resources folder and open the window again.";
+  const Rect box{20, 30, 120, 230};
+  uitem* text = AddItem(set, kUIText, box);
+  text->variant = 2;  // the shared message string
+  *text->GetTinf() = ::textLook{12, 1, 0, 0};
+  SetPText(gAppInfos.paramString, message);
+  const std::vector<uint8_t> before = windowPixels(owner->window);
+  text->Draw(&set);
+  const Changed ink = changedBetween(before, owner->window);
+  // Several lines, all inside the box.
+  EXPECT_GE(bandsOf(ink), 4);
+  EXPECT_GE(ink.x0, box.left);
+  EXPECT_LE(ink.x1, box.right);
+  EXPECT_GE(ink.y0, box.top);
+  EXPECT_LE(ink.y1, box.bottom);
 }
 
 TEST_F(ItemTest, TextColours)

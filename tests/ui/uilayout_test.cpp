@@ -184,9 +184,6 @@ TEST_F(LayoutTest, DamagedFilesAreRefusedWithTheirReason)
   const Case cases[] = {
       {"header", [](std::vector<unsigned char>& b) { b.resize(139); }},
       {"item count -1", [](std::vector<unsigned char>& b) { be::put_i16(&b[2], -1); }},
-      {"item count 1025", [](std::vector<unsigned char>& b) { be::put_i16(&b[2], 1025); }},
-      {"item records", [](std::vector<unsigned char>& b) { b.resize(140 + 120 + 60); }},
-      {"kind 15", [](std::vector<unsigned char>& b) { b[260 + 1] = 15; }},
       {"set name length 64", [](std::vector<unsigned char>& b) { b[76] = 64; }},
       {"item 1: name length 200", [](std::vector<unsigned char>& b) { b[260 + 56] = 200; }},
       {"negative design size", [](std::vector<unsigned char>& b) { be::put_i16(&b[10], -1); }},
@@ -217,6 +214,35 @@ TEST_F(LayoutTest, DamagedFilesAreRefusedWithTheirReason)
   ASSERT_TRUE(set.Readuitems(folderRef(), 300, true));
   EXPECT_EQ(std::bit_cast<uint32_t>(set.GetuitemNinf(1)->max), 0xFFFFFFFFu);
   EXPECT_EQ(PText(set.Getuitem(1)->name), "pop");
+}
+
+TEST_F(LayoutTest, UnknownKindsReadAsBoxesAndMissingRecordsAsZeros)
+{
+  std::vector<unsigned char> bytes = header(2);
+  bytes[140 + 1] = 99;  // a kind this program does not know
+  bytes[140 + 5] = 0;   // variant 0: a box's alternative style becomes 2
+  bytes[140 + 56] = 2;
+  std::memcpy(&bytes[140 + 57], "ok", 2);
+  bytes[260 + 1] = kUINumber;
+  be::put_i16(&bytes[2], 2000);  // past the file: 1998 records missing
+  bytes.resize(140 + 120 + 60);  // the second record cut in half
+  writeBytes("UI_300", bytes);
+  uiset set;
+  std::string why;
+  ASSERT_TRUE(set.Readuitems(folderRef(), 300, true, &why)) << why;
+  ASSERT_EQ(set.count, 2000);
+  EXPECT_EQ(set.Getuitem(0)->kind, kUIBox);
+  EXPECT_EQ(set.Getuitem(0)->altStyle, 2);
+  EXPECT_EQ(PText(set.Getuitem(0)->name), "ok");
+  EXPECT_EQ(set.Getuitem(1)->kind, kUINumber);  // its first half is in the file
+  EXPECT_EQ(set.GetuitemNinf(1)->max, 0.0f);
+  for (int16_t i : {int16_t(2), int16_t(1999)}) {
+    const uitem* missing = set.Getuitem(i);
+    EXPECT_EQ(missing->kind, kUIBox) << i;
+    EXPECT_EQ(missing->rect, (Rect{0, 0, 0, 0})) << i;
+    EXPECT_EQ(missing->color1, (normalcolor{255, 0, 0, 0})) << i;
+    EXPECT_EQ(missing->name[0], 0) << i;
+  }
 }
 
 TEST_F(LayoutTest, ReadingIntoAFullSetMakesTheArrayForTheNewCount)

@@ -9,6 +9,7 @@
 #include "ui/registry.h"
 #include "ui/twindow.h"
 #include "ui/uilib.h"
+#include "ui/uiset.h"
 
 namespace {
 
@@ -335,6 +336,33 @@ TEST_F(WindowTest, ACallbackMayDeleteTheWindowItCloses)
   EXPECT_TRUE(kvui::windows().empty());
   EXPECT_EQ(gDocRegistry[0], nullptr);
   EXPECT_EQ(gCurDoc, nullptr);
+}
+
+TEST_F(WindowTest, RefreshMakesTheFocusedItemTheHitItem)
+{
+  TestWindow w(Rect{100, 100, 300, 400});
+  w.set = new uiset;
+  w.set->CreateEmpty(4, 1, &w);
+  e_uiallinfos info;
+  for (int16_t i = 0; i < 2; ++i) {
+    defaultuitem(&info, kUIEditText, 10, int16_t(10 + 30 * i), 100, 20);
+    uiset::Newuitem(i, &w.set->items[i], &info);
+    ++w.set->count;
+  }
+  w.set->hit = -1;
+  w.set->focused = -1;  // nothing focused: the hit item stays
+  const int draws = w.draws;
+  w.Refresh();
+  EXPECT_EQ(w.set->hit, -1);
+  EXPECT_EQ(w.draws, draws + 1);
+  w.set->focused = 1;
+  w.Refresh();
+  EXPECT_EQ(w.set->hit, 1);
+  EXPECT_EQ(w.draws, draws + 2);
+  w.set->focused = 7;  // no such item
+  w.set->hit = 0;
+  w.Refresh();
+  EXPECT_EQ(w.set->hit, 0);
 }
 
 TEST_F(WindowTest, AWindowThatCannotBeMadeAlerts)
