@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "components/common/member.h"
+#include "document/engineapi.h"
+#include "document/soundfunc.h"
 #include "document/treefile.h"
 #include "engine/catalog.h"
 #include "engine/evaluate.h"
@@ -187,7 +189,12 @@ bool writeTree(sfuncSystem* doc, const std::filesystem::path& folder, const std:
   ref.type = kTreeFileType;
   ref.parent = FileRef::fromPath(folder.string());
   SetPString(ref.name, fileName.c_str());
-  if (OSErr err = arb_WRITE(doc, &ref, nullptr); err != 0) {
+  // The sound settings go with every tree: the reader takes the sound path
+  // (circle or straight sweep) only from a file whose sound settings are
+  // there.
+  sSoundfunc sound{};
+  Kovrelin_SoundinfosInit(&sound);
+  if (OSErr err = arb_WRITE(doc, &ref, &sound); err != 0) {
     std::fprintf(stderr, "make_examples: %s could not be written (%d)\n", fileName.c_str(),
                  int(err));
     return false;

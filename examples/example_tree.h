@@ -62,8 +62,8 @@ bool valueRange(sfuncSystem* doc, gfunc* g, double* low, double* high);
 cpalette examplePalette(int index);
 
 // Writes the document with the program's tree writer as folder/fileName
-// (the folder made when missing). False, with the reason on standard error,
-// when it cannot.
+// (the folder made when missing), with default sound settings. False, with the reason on standard
+// error, when it cannot.
 bool writeTree(sfuncSystem* doc, const std::filesystem::path& folder, const std::string& fileName);
 
 }  // namespace kvexamples

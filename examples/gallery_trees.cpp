@@ -246,7 +246,7 @@ bool addParts(smalltree& tree, std::initializer_list<Part> parts, bool subtree)
     if (p.set)
       setParams(g, p.a, p.b, p.c);
     if (subtree && g->level == 0)
-      for (int k = 0; k < 4; ++k)
+      for (int k = 0; k < smalltree_familyInputs(p.family); ++k)
         if (g->sources[k] == nullptr)
           g->inlets[k].source = int16_t(kSourceSubtreeInlet1 + k);
   }

@@ -210,25 +210,9 @@ private:
 
 bool writeExample(const std::filesystem::path& out, const Example& e)
 {
-  std::error_code ec;
-  std::filesystem::path folder = out / e.group;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    std::fprintf(stderr, "make_examples: cannot make %s\n", folder.c_str());
-    return false;
-  }
   ToolWorld world;
   build(world.doc(), e);
-  frefinfos ref;
-  ref.type = kTreeFileType;
-  ref.parent = FileRef::fromPath(folder.string());
-  std::string name = std::string(e.name) + ".kovr";
-  SetPString(ref.name, name.c_str());
-  if (OSErr err = arb_WRITE(world.doc(), &ref, nullptr); err != 0) {
-    std::fprintf(stderr, "make_examples: %s could not be written (%d)\n", name.c_str(), int(err));
-    return false;
-  }
-  return true;
+  return kvexamples::writeTree(world.doc(), out / e.group, std::string(e.name) + ".kovr");
 }
 
 // OUT/Catalog/<family>/<id> <name>.kovr for every built member, each in a

@@ -15,6 +15,7 @@
 #include "document/animation.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/soundfunc.h"
 #include "document/treefile.h"
 #include "engine/render.h"
 #include "engine/tables.h"
@@ -118,6 +119,14 @@ std::vector<uint8_t> render(sfuncSystem* doc, int threads)
   return out;
 }
 
+// The offset of the first byte where the two differ (the shorter one's
+// length when one is the start of the other), or -1 when they are equal.
+long firstDifference(const std::string& a, const std::string& b)
+{
+  const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return ia == a.end() && ib == b.end() ? -1 : long(ia - a.begin());
+}
+
 bool allOneColour(const std::vector<uint8_t>& pixels)
 {
   for (size_t i = 4; i < pixels.size(); i += 4)
@@ -157,11 +166,15 @@ TEST_P(GalleryTest, ReadsBackAsWrittenAndRendersAlikeOnOneAndFourThreads)
   }
   World world;
   sfuncSystem* doc = world.doc();
-  ASSERT_EQ(arb_READ(doc, FileRef::fromPath((folder_ / name).string()), true, true, nullptr),
+  // Read as the browser reads a tree it previews: with a sound record, which
+  // brings the sound path along.
+  sSoundfunc sound{};
+  ASSERT_EQ(arb_READ(doc, FileRef::fromPath((folder_ / name).string()), true, true, &sound),
             kTreeReadOK);
   EXPECT_EQ(summary(doc), written) << name;
   ASSERT_TRUE(kvexamples::writeTree(doc, folder_, "again " + name));
-  EXPECT_EQ(bytesOf(folder_ / ("again " + name)), bytesOf(folder_ / name)) << name;
+  EXPECT_EQ(firstDifference(bytesOf(folder_ / ("again " + name)), bytesOf(folder_ / name)), -1)
+      << name;
 
   const std::vector<uint8_t> one = render(doc, 1);
   const std::vector<uint8_t> four = render(doc, 4);
@@ -171,8 +184,8 @@ TEST_P(GalleryTest, ReadsBackAsWrittenAndRendersAlikeOnOneAndFourThreads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, GalleryTest, ::testing::Range(0, kvexamples::galleryCount()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Tree" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "Tree" + std::to_string(param.param);
                          });
 
 TEST(GalleryNames, AreDistinctAndMoreThanThirty)
