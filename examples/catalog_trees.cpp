@@ -33,6 +33,8 @@ enum class Feed : uint8_t
   kLoopWave,  // inside the loop of f11 " Iterations": x + A sin y, raised at each pass
   kPassX,     // the master x passed through f21 " Ax+By+C" (a component's output)
   kSpots3d,   // f31 " 3D Spots": a density field
+  kDeformF,   // f22 " Complex Map": the F a Looper iterates
+  kDeformG,   // f22 " Scale Offset": the G a Looper iterates
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -47,6 +49,7 @@ constexpr Feeds kRipplesThird = {Feed::kMaster, Feed::kMaster, Feed::kRipples, F
 constexpr Feeds kLoop = {Feed::kLoopWave, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 constexpr Feeds kNormalOfRipples = {Feed::kPassX, Feed::kMaster, Feed::kRipples, Feed::kMaster};
 constexpr Feeds kDensityThird = {Feed::kMaster, Feed::kMaster, Feed::kSpots3d, Feed::kMaster};
+constexpr Feeds kLooperPair = {Feed::kDeformF, Feed::kMaster, Feed::kDeformG, Feed::kMaster};
 
 // The feed a family's input connector code asks for: the plane, slow ramps
 // for a third and fourth scalar input, colours for colour inputs.
@@ -94,6 +97,8 @@ constexpr int16_t kF12Height[] = {8};
 constexpr int16_t kF33Normal[] = {23};
 constexpr int16_t kF33Elevation[] = {25};
 constexpr int16_t kF33Density[] = {26};
+// The Loopers: a moved point F on input 1 and G on input 3, iterated.
+constexpr int16_t kF43Loopers[] = {26, 27, 28};
 
 struct MemberFeeds
 {
@@ -125,20 +130,45 @@ const MemberFeeds* memberFeedsOf(uint16_t family, int16_t id)
   return nullptr;
 }
 
-// Members whose value comes from a picture: the default picture stands in
-// when the tree is read, but not while it is made, so their range is the
-// component scale (8 is full intensity) rather than measured.
-struct PictureMember
+// One member named by family and id.
+struct MemberRef
 {
   uint16_t family;
   int16_t id;
 };
-constexpr PictureMember kPictureMembers[] = {{kFamily21, 30}, {kFamily21, 31}, {kFamily21, 34}};
 
-bool readsPicture(uint16_t family, int16_t id)
+bool listed(std::span<const MemberRef> members, uint16_t family, int16_t id)
 {
-  return std::any_of(std::begin(kPictureMembers), std::end(kPictureMembers),
-                     [&](const PictureMember& m) { return m.family == family && m.id == id; });
+  return std::any_of(members.begin(), members.end(),
+                     [&](const MemberRef& m) { return m.family == family && m.id == id; });
+}
+
+// Members whose value comes from a picture: the default picture stands in
+// when the tree is read, but not while it is made, so their range is the
+// component scale (8 is full intensity) rather than measured.
+constexpr MemberRef kPictureMembers[] = {{kFamily21, 30}, {kFamily21, 31}, {kFamily21, 34}};
+
+// Members whose colour outputs are one colour on the view while the point
+// they move is not: shown, like a two-output member, through the pattern
+// the point deforms.
+constexpr MemberRef kPointShownMembers[] = {{kFamily25, 18}};
+
+// Members whose texture is on a lattice too coarse for the usual view: a
+// wider square view around 0, by its half-size.
+struct MemberView
+{
+  uint16_t family;
+  int16_t id;
+  double half;
+};
+constexpr MemberView kMemberViews[] = {{kFamily32, 42, 64}, {kFamily42, 31, 16}};
+
+double viewHalfOf(uint16_t family, int16_t id)
+{
+  for (const MemberView& v : kMemberViews)
+    if (v.family == family && v.id == id)
+      return v.half;
+  return 0;
 }
 
 // The member a compiled-tree member's sub-tree holds, one per family: a
@@ -195,6 +225,10 @@ public:
         return {once(passX_, [&] { return passX(); }), 1};
       case Feed::kSpots3d:
         return {once(spots_, [&] { return add(kFamily31, kSpots3dId, {}); }), 1};
+      case Feed::kDeformF:
+        return {once(deformF_, [&] { return add(kFamily22, kComplexMapId, {}); }), 1};
+      case Feed::kDeformG:
+        return {once(deformG_, [&] { return add(kFamily22, kScaleOffsetId, {}); }), 1};
     }
     return kDefaultInput;
   }
@@ -208,6 +242,8 @@ private:
   static constexpr int16_t kSpots3dId = 25;       // f31 " 3D Spots"
   static constexpr int16_t kLoopHeadId = 28;      // f11 " Iterations"
   static constexpr int16_t kPackId = 0;           // f41 " Pack"
+  static constexpr int16_t kScaleOffsetId = 2;    // f22 " Scale Offset"
+  static constexpr int16_t kComplexMapId = 10;    // f22 " Complex Map"
 
   template <class Make>
   int once(int& slot, Make make)
@@ -268,7 +304,7 @@ private:
 
   smalltree& tree_;
   int zRamp_ = -1, wRamp_ = -1, colourA_ = -1, colourB_ = -1, packedA_ = -1, packedB_ = -1;
-  int ripples_ = -1, loopWave_ = -1, passX_ = -1, spots_ = -1;
+  int ripples_ = -1, loopWave_ = -1, passX_ = -1, spots_ = -1, deformF_ = -1, deformG_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
@@ -305,7 +341,8 @@ gfunc* shownComponent(smalltree& tree, gfunc* member)
     gfunc* wave = addMember(tree, kFamily21, kXPlusSinYId, {{slot, 1}});
     return wave != nullptr ? addMember(tree, kFamily11, kMemoryAddId, {{wave->index, 1}}) : nullptr;
   }
-  if (smalltree_familyOutputs(member->family) == 2)
+  if (smalltree_familyOutputs(member->family) == 2 ||
+      listed(kPointShownMembers, member->family, member->funcID))
     return addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});
   return member;
 }
@@ -317,7 +354,7 @@ void spreadOverPalette(sfuncSystem* doc, gfunc* shown, uint16_t family, int16_t 
                        const std::string& name)
 {
   double low = 0, high = 8;
-  if (!readsPicture(family, id) && !valueRange(doc, shown, &low, &high)) {
+  if (!listed(kPictureMembers, family, id) && !valueRange(doc, shown, &low, &high)) {
     std::fprintf(stderr, "make_examples: catalog %s %d \"%s\": no value on the view\n",
                  KV_familyInfo(family)->name, int(id), name.c_str());
     low = 0;
@@ -377,6 +414,8 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
   const Feeds feeds =
       own != nullptr ? own->feeds : familyFeeds(inputCodeOf(family, id), outputsOf(family));
 
+  if (const double half = viewHalfOf(family, id); half > 0)
+    doc->view = {-half, half, -half, half};
   FeedBuilder builder(tree);
   std::array<Link, 4> links;
   const int inputs = smalltree_familyInputs(family);
