@@ -148,10 +148,15 @@ bool listed(std::span<const MemberRef> members, uint16_t family, int16_t id)
 // component scale (8 is full intensity) rather than measured.
 constexpr MemberRef kPictureMembers[] = {{kFamily21, 30}, {kFamily21, 31}, {kFamily21, 34}};
 
-// Members whose colour outputs are one colour on the view while the point
-// they move is not: shown, like a two-output member, through the pattern
-// the point deforms.
-constexpr MemberRef kPointShownMembers[] = {{kFamily25, 18}};
+// Members whose outputs are a moved point rather than a colour (the f33
+// point operations), or whose colour outputs are one colour on the view
+// while the point they move is not (f25 " Test Lab"): shown, like a
+// two-output member, through the pattern their point (outputs 1 and 2)
+// deforms.
+constexpr MemberRef kPointShownMembers[] = {
+    {kFamily33, 0}, {kFamily33, 1},  {kFamily33, 2},  {kFamily33, 3},
+    {kFamily33, 4}, {kFamily33, 24}, {kFamily33, 42}, {kFamily25, 18},
+};
 
 // Members whose texture is on a lattice too coarse for the usual view: a
 // wider square view around 0, by its half-size.
