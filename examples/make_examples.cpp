@@ -8,7 +8,9 @@
 // "Patterns" (single members and short chains), "Blends" (two members
 // mixed by a third, one of them animated by keyframes) and "Sound" (sound
 // trees: Ax+By+C heard on the circle path as a 220 Hz sine, and ripples
-// heard along the straight path).
+// heard along the straight path), "Catalog" (one folder per family, one
+// tree per member: catalog_trees.h) and "Gallery" (composed trees named by
+// what they show, and the movie one of them reads: gallery_trees.h).
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -26,6 +28,9 @@
 #include "engine/tables.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
+#include "examples/catalog_trees.h"
+#include "examples/example_tree.h"
+#include "examples/gallery_trees.h"
 #include "foundation/appshell.h"
 #include "foundation/pstrings.h"
 
@@ -199,23 +204,52 @@ private:
 
 bool writeExample(const std::filesystem::path& out, const Example& e)
 {
-  std::error_code ec;
-  std::filesystem::path folder = out / e.group;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    std::fprintf(stderr, "make_examples: cannot make %s\n", folder.c_str());
-    return false;
-  }
   ToolWorld world;
   build(world.doc(), e);
-  frefinfos ref;
-  ref.type = kTreeFileType;
-  ref.parent = FileRef::fromPath(folder.string());
-  std::string name = std::string(e.name) + ".kovr";
-  SetPString(ref.name, name.c_str());
-  if (OSErr err = arb_WRITE(world.doc(), &ref, nullptr); err != 0) {
-    std::fprintf(stderr, "make_examples: %s could not be written (%d)\n", name.c_str(), int(err));
-    return false;
+  return kvexamples::writeTree(world.doc(), out / e.group, std::string(e.name) + ".kovr");
+}
+
+// OUT/Catalog/<family>/<id> <name>.kovr for every built member, each in a
+// fresh document. Members still placeholders are left out and counted.
+bool writeCatalog(const std::filesystem::path& out)
+{
+  int written = 0, placeholders = 0;
+  for (uint16_t family : kFamilyCodes) {
+    const int count = KV_familyMemberCount(family);
+    for (int pos = 0; pos < count; ++pos) {
+      const KVcatalogMember m = KV_familyMember(family, pos);
+      if (!m.real) {
+        ++placeholders;
+        continue;
+      }
+      ToolWorld world;
+      kvexamples::CatalogPlace place;
+      if (!kvexamples::buildCatalogTree(world.doc(), family, m.id, &place) ||
+          !kvexamples::writeTree(world.doc(), out / "Catalog" / place.folder, place.fileName))
+        return false;
+      ++written;
+    }
+  }
+  std::printf("make_examples: %d catalog trees, %d members not built\n", written, placeholders);
+  return true;
+}
+
+// OUT/Gallery: the movie first, then every tree, each in a fresh document.
+bool writeGallery(const std::filesystem::path& out)
+{
+  const std::filesystem::path folder = out / "Gallery";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  {
+    ToolWorld world;
+    if (!kvexamples::writeGalleryMovie(world.doc(), folder))
+      return false;
+  }
+  for (int i = 0; i < kvexamples::galleryCount(); ++i) {
+    ToolWorld world;
+    if (!kvexamples::buildGalleryTree(world.doc(), i) ||
+        !kvexamples::writeTree(world.doc(), folder, kvexamples::galleryFileName(i)))
+      return false;
   }
   return true;
 }
@@ -232,5 +266,5 @@ int main(int argc, char** argv)
   for (const Example& e : kExamples)
     if (!allReal(e) || !writeExample(argv[1], e))
       return 1;
-  return 0;
+  return writeCatalog(argv[1]) && writeGallery(argv[1]) ? 0 : 1;
 }
