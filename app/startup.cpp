@@ -6,11 +6,13 @@
 
 #include "app/appevents.h"
 #include "app/dispatch.h"
+#include "app/filerefs.h"
 #include "app/maindoc.h"
 #include "app/menus.h"
 #include "app/prefs.h"
 #include "app/services.h"
 #include "document/engineapi.h"
+#include "document/filedialogs.h"
 #include "document/inputslots.h"
 #include "document/qtsetup.h"
 #include "document/startworld.h"
@@ -28,6 +30,7 @@
 #include "sound/treesound.h"
 #include "ui/dialogalerts.h"
 #include "ui/dialogsettings.h"
+#include "ui/filedialogs.h"
 #include "ui/registry.h"
 #include "ui/uilib.h"
 
@@ -68,6 +71,12 @@ void makeWorld()
   auto* library = static_cast<cpalettelib*>(AddMemObject(&gMemPool, int32_t(sizeof(cpalettelib))));
   Kovrelin_startWorld(world, library, &gPrefs.render, gAppInfos.resourcesFolder,
                       &gPrefs.pictureSize);
+  // A tree's input files that moved are looked for through the file
+  // references and the folders files were last found in.
+  KV_SetInputResolver(App_resolveSFile);
+  // The document layer's open and save questions are the UI library's
+  // dialogs.
+  KV_SetFileDialogs(xEFILE_GET, xEFILE_PUT);
 }
 
 }  // namespace

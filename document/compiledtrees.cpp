@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/filedialogs.h"
 #include "document/treefile.h"
 #include "document/treefile_pvt.h"
 #include "engine/catalog.h"
@@ -374,6 +375,51 @@ OSErr smalltree_save(smalltree* tree, const gfunc* owner, const FileRef& folder,
   }
   smalltree_formattofile(tree, section);
   return writeCompiledTreeFile(section, folder, name, type);
+}
+
+namespace {
+
+// Asks where to save a compiled tree of `type`, proposing the record's name
+// (already extended); userCanceledErr when the user cancels.
+OSErr askCompiledTreeFile(frefinfos* file, OSType type, ConstStringPtr prompt)
+{
+  return KV_AskSaveFile(*file, type, kCompiledTreeCreator, prompt) != 0 ? noErr : userCanceledErr;
+}
+
+}  // namespace
+
+OSErr smalltree_save(smalltree* tree, const gfunc* owner, frefinfos* file, unsigned char* section)
+{
+  if (tree == nullptr || owner == nullptr || file == nullptr)
+    return paramErr;
+  const OSType type = getTreeFTYPE(smalltree_familyInputs(owner->family),
+                                   smalltree_familyOutputs(owner->family), file->name);
+  if (const OSErr err = askCompiledTreeFile(file, type, kSaveSubtreePrompt))
+    return err;
+  if (type == 0) {
+    PlayAlertSound();
+    return paramErr;
+  }
+  smalltree_formattofile(tree, section);
+  return writeCompiledTreeFile(section, file->parent, file->name, type);
+}
+
+OSErr smalltree_convertsave(sfuncSystem* doc, smalltree* tree, frefinfos* file,
+                            unsigned char* section)
+{
+  if (tree == nullptr || file == nullptr)
+    return paramErr;
+  int16_t inputs = 0, outputs = 0;
+  arb_GetTreeLogicalInOuts(tree, &inputs, &outputs);
+  const OSType type = getTreeFTYPE(inputs, outputs, file->name);
+  if (type == 0) {
+    PlayAlertSound();
+    return paramErr;
+  }
+  if (const OSErr err = askCompiledTreeFile(file, type, kSaveTreeAsCompiledPrompt))
+    return err;
+  smalltree_converttofile(doc, tree, section);
+  return writeCompiledTreeFile(section, file->parent, file->name, type);
 }
 
 OSErr smalltree_convertsave(sfuncSystem* doc, smalltree* tree, const FileRef& folder,

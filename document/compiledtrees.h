@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "engine/gfunc.h"
+#include "foundation/fileio.h"
 #include "foundation/types.h"
 #include "platform/files.h"
 
@@ -122,3 +123,18 @@ OSErr smalltree_save(smalltree* tree, const gfunc* owner, const FileRef& folder,
 // or the failure.
 OSErr smalltree_convertsave(sfuncSystem* doc, smalltree* tree, const FileRef& folder,
                             StringPtr name, unsigned char* section);
+
+// The prompts of the two save dialogs.
+inline constexpr unsigned char kSaveSubtreePrompt[] = "\x19Save Compiled tree as ...";
+inline constexpr unsigned char kSaveTreeAsCompiledPrompt[] = "\x19Save compiled tree as ...";
+
+// As above, asking where to save through the save dialog (type code and
+// creator 'Qjtt', kSaveSubtreePrompt), proposing the record's name extended
+// by the type's extension and its folder; the record receives the choice.
+// userCanceledErr when the user cancels; a sub-tree of a family without a
+// type code gives the alert sound after the dialog (paramErr).
+OSErr smalltree_save(smalltree* tree, const gfunc* owner, frefinfos* file, unsigned char* section);
+// As above with kSaveTreeAsCompiledPrompt; a tree without a type code gives
+// the alert sound before any dialog (paramErr).
+OSErr smalltree_convertsave(sfuncSystem* doc, smalltree* tree, frefinfos* file,
+                            unsigned char* section);

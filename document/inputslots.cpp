@@ -11,6 +11,7 @@
 #include "engine/world.h"
 #include "foundation/appshell.h"
 #include "foundation/fileio.h"
+#include "foundation/iodata.h"
 #include "imaging/offworld.h"
 
 GWorldRec* gDefaultPictureGW = nullptr;
@@ -225,11 +226,44 @@ bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
   return false;
 }
 
+namespace {
+
+KVinputResolveProc gInputResolver = nullptr;
+
+// The shell's search asks the user (2) only when the world allows it (0: no
+// dialog).
+int16_t askOption()
+{
+  return gKovrelinWorld != nullptr && gKovrelinWorld->askForMissingInputs != 0 ? 2 : 0;
+}
+
+}  // namespace
+
+KVinputResolveProc KV_SetInputResolver(KVinputResolveProc proc)
+{
+  KVinputResolveProc previous = gInputResolver;
+  gInputResolver = proc;
+  return previous;
+}
+
+bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found)
+{
+  if (KV_findInputFile(treeFile, name, found))
+    return true;
+  if (gInputResolver == nullptr || name == nullptr || name[0] == 0)
+    return false;
+  const FileRef folder = treeFile.parentRef();
+  FileRef spec = folder.child(nameOf(name));
+  SetGraphicTypeList();
+  return gInputResolver(&spec, folder, found, kInputSearchMode, askOption()) &&
+         !kvfs::isFolder(*found);
+}
+
 bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
 {
   KVinputSlot* slot = &doc->inputs[s];
   FileRef file;
-  if (!KV_findInputFile(treeFile, slot->file.name, &file)) {
+  if (!KV_locateInputFile(treeFile, slot->file.name, &file)) {
     Kovrelin_UseDefaultInput(doc, slot);
     return false;
   }

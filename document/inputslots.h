@@ -70,6 +70,22 @@ int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& 
 // application's folders. False when it is nowhere.
 bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
 
+// The application shell's search for a file that is not where its reference
+// says (App_resolveSFile): `spec` names the file (its name in the tree
+// file's folder), `folder` is the tree file's folder; the search goes
+// through the shell's file references and folder history and, with `ask`
+// 2, may ask the user; on success *spec and *out name the file found.
+using KVinputResolveProc = bool (*)(FileRef* spec, const FileRef& folder, FileRef* out,
+                                    int16_t mode, int16_t ask);
+// Installs the shell's search (null: none); returns the previous one.
+KVinputResolveProc KV_SetInputResolver(KVinputResolveProc proc);
+// The search mode the input files are looked for with.
+inline constexpr int16_t kInputSearchMode = 5;
+// Looks for the input file of the tree file: KV_findInputFile's folders,
+// then the shell's search, asking the user for it only when the world's
+// askForMissingInputs is set.
+bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
+
 // Finds and opens the file of slot s after a tree file was read: a file that
 // is nowhere gives the default picture (false); one that is found but does
 // not open gives the alert sound and the default picture (true).

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "document/filedialogs.h"
 #include "document/movies.h"
 #include "document/qtsetup.h"
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
 #include "foundation/bigendian.h"
 #include "foundation/checked.h"
+#include "platform/movieremux.h"
 
 double gMovieOutputRate = 44100.0;
 
@@ -313,6 +315,24 @@ bool rewriteMovie(const FileRef& source, const std::string& out, int64_t from, i
   return copySound(w, fromSeconds, toSeconds) && finishRewrite(w);
 }
 
+// The movie edits: the packets are copied as they are, with new timing
+// (kvmovie::remuxMovie), so that no frame is decoded and encoded again; only
+// a track the QuickTime container cannot hold as it is (a codec of another
+// container) has its frames decoded and written again.
+bool editMovie(const FileRef& source, const std::string& out, int64_t from, int64_t to,
+               int32_t timeScale)
+{
+  kvmovie::RemuxPlan plan;
+  plan.start = from;
+  plan.end = to;
+  plan.videoTimeScale = timeScale;
+  std::string why;
+  if (kvmovie::remuxMovie(source.path(), out, plan, &why))
+    return true;
+  return why == kvmovie::kRemuxRefusedTrack &&
+         rewriteMovie(source, out, from, to, timeScale, timeScale > 0);
+}
+
 }  // namespace
 
 // --- Writing movies ----------------------------------------------------------
@@ -478,7 +498,7 @@ int16_t CreateMovieCut(const FileRef* source, FileRef* out, int32_t start, int32
   if (source == nullptr || out == nullptr || start < 0 || duration < 1)
     return 0;
   *out = source->parentRef().child(stemOf(source->name) + ".cut" + std::to_string(number));
-  if (!rewriteMovie(*source, out->path(), start, int64_t(start) + duration, 0, false))
+  if (!editMovie(*source, out->path(), start, int64_t(start) + duration, 0))
     return 0;
   SetFileTypeAndCreator(*out, fourcc("MooV"), kMovieCreator);
   return 1;
@@ -489,7 +509,7 @@ int16_t CreateWarperMovie(const FileRef* source, FileRef* out, OSType creator)
   if (source == nullptr || out == nullptr)
     return 0;
   *out = source->parentRef().child(stemOf(source->name) + ".mov");
-  if (!rewriteMovie(*source, out->path(), 0, INT64_MAX, 0, false))
+  if (!editMovie(*source, out->path(), 0, INT64_MAX, 0))
     return 0;
   SetFileTypeAndCreator(*out, fourcc("MooV"), creator);
   return 1;
@@ -499,7 +519,17 @@ OSErr ForceFPS(const FileRef& chosen, int32_t timeScale)
 {
   if (chosen.empty() || timeScale < 1)
     return paramErr;
-  return rewriteMovie(chosen, chosen.path(), 0, INT64_MAX, timeScale, true) ? noErr : ioErr;
+  return editMovie(chosen, chosen.path(), 0, INT64_MAX, timeScale) ? noErr : ioErr;
+}
+
+OSErr ForceFPS(int32_t timeScale)
+{
+  frefinfos record;
+  FileRef chosen;
+  if (KV_AskOpenFile(record, fourcc("MooV"), kOpenMoviePrompt) == 0 ||
+      !App_frefinfos2fSRef(record, &chosen))
+    return userCanceledErr;
+  return ForceFPS(chosen, timeScale);
 }
 
 // --- Movie sound -------------------------------------------------------------

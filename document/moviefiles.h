@@ -66,7 +66,7 @@ struct KVmovieExport
 extern double gMovieOutputRate;
 
 // The prompt of ForceFPS's open dialog.
-inline constexpr unsigned char kOpenMoviePrompt[] = "\x0EOpen Movie...";
+inline constexpr unsigned char kOpenMoviePrompt[] = "\x0DOpen Movie...";
 
 // Writes the movie (mode below 1; `dest`, when given, is where the track is
 // shown: the track matrix maps the frame onto it) or the image sequence; the
@@ -98,6 +98,9 @@ int16_t CreateWarperMovie(const FileRef* source, FileRef* out, OSType creator);
 // Sets the time scale of the chosen movie's video tracks to `timeScale`,
 // which changes its frame rate; 0, or the failure's status.
 OSErr ForceFPS(const FileRef& chosen, int32_t timeScale);
+// The same on the movie the user chooses in the open dialog (type 'MooV',
+// kOpenMoviePrompt); userCanceledErr when the user cancels.
+OSErr ForceFPS(int32_t timeScale);
 
 // The exporter that writes a movie's sound as AIFF: component type 'spit',
 // subtype 'AIFF', manufacturer 'soun'.

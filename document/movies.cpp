@@ -6,7 +6,9 @@
 
 #include "foundation/bigendian.h"
 #include "foundation/checked.h"
+#include "foundation/handles.h"
 #include "platform/movie.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -407,6 +409,27 @@ void DisplayMovieQuartzFrame(kvmovie::Movie* movie, int32_t time, Offworld gw, R
     }
 }
 
+namespace {
+
+// The application's picture resource 255 (what a movie without pictures
+// shows as its thumbnail) drawn over the buffer; nothing when there is none
+// or it cannot be read.
+void DrawNoPictureThumb(Offworld gw, const Rect& box)
+{
+  kvres::Resource picture;
+  if (!kvres::getResource(kResPicture, kNoPictureThumbID, &picture) || picture.data.empty() ||
+      picture.data.size() > size_t(INT32_MAX))
+    return;
+  PicHandle handle = NewHandle(int32_t(picture.data.size()));
+  if (handle == nullptr)
+    return;
+  std::memcpy(*handle, picture.data.data(), picture.data.size());
+  Pict2OffworldBox(handle, gw, &box);
+  DisposeHandle(handle);
+}
+
+}  // namespace
+
 OSErr BuildMovieThumb(const FileRef& file, MovieInputWork* work, Offworld* out, int16_t width,
                       int16_t height)
 {
@@ -419,6 +442,8 @@ OSErr BuildMovieThumb(const FileRef& file, MovieInputWork* work, Offworld* out, 
     return -1;
   if (work->hasVisualTrack != 0)
     DisplayMovieFrame(work, work->duration / 2, *out, work->box, false);
+  else
+    DrawNoPictureThumb(*out, bounds);
   CloseMovie4Render(work);
   return 0;
 }

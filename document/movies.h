@@ -86,10 +86,14 @@ int16_t OpenMovieInfos(MovieInputWork* work, const FileRef& file, bool soundWhen
 // the buffer; nothing when there is none.
 void DisplayMovieQuartzFrame(kvmovie::Movie* movie, int32_t time, Offworld gw, Rect dest);
 
+// The application's picture resource that stands for a movie without
+// pictures.
+inline constexpr int16_t kNoPictureThumbID = 255;
 // A new width x height 32-bit buffer in *out showing the frame at half the
-// movie's duration (the record's open movie, or `file` opened for it); the
-// movie is closed afterwards. 0, the buffer's creation error, or -1 when the
-// movie does not open (the buffer is kept, blank).
+// movie's duration (the record's open movie, or `file` opened for it), or,
+// for a movie without pictures, picture resource kNoPictureThumbID stretched
+// over it; the movie is closed afterwards. 0, the buffer's creation error,
+// or -1 when the movie does not open (the buffer is kept, blank).
 OSErr BuildMovieThumb(const FileRef& file, MovieInputWork* work, Offworld* out, int16_t width,
                       int16_t height);
 // Opens `file` into `gw` at width x height, draws the frame at `seconds`,

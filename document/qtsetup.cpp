@@ -125,11 +125,15 @@ bool drawPicture(const kvimg::Pixels& picture, Offworld gw, const Rect& dest)
 }
 
 // Writes rows of 32-bit pixels, opaque, in the format of `type` ('PNGf',
-// 'TIFF', 'PICT'); false for a type without a writer or a failed write (an
-// older file then stays as it was).
+// 'TIFF', 'PICT', 'JPEG', 'BMPf'); false for a type without a writer or a
+// failed write (an older file then stays as it was).
 bool writePixels(const std::string& path, OSType type, const uint8_t* base, int32_t rowBytes,
                  int32_t width, int32_t height)
 {
+  if (type == fourcc("JPEG") || type == fourcc("BMPf"))
+    return kvimg::encodeFile(path,
+                             type == fourcc("JPEG") ? kvimg::Format::Jpeg : kvimg::Format::Bmp,
+                             base, rowBytes, width, height, false);
   kvimg::Rows rows;
   rows.base = base;
   rows.rowBytes = rowBytes;
@@ -260,6 +264,10 @@ void QTGraphicsExportSetExtension(FileRef* file, OSType type)
     file->name += ".tif";
   else if (type == fourcc("PICT"))
     file->name += ".pct";
+  else if (type == fourcc("JPEG"))
+    file->name += ".jpg";
+  else if (type == fourcc("BMPf"))
+    file->name += ".bmp";
 }
 
 void QTSave_ImageDefaultName(const frefinfos* file, StringPtr out)

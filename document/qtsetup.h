@@ -49,15 +49,17 @@ int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest);
 int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest);
 
 // Writes the buffer to the file the record names, in the format of its type
-// ('PNGf' PNG, 'TIFF' TIFF, 'PICT' PICT), with the record's type and the
+// ('PNGf' PNG, 'TIFF' TIFF, 'PICT' PICT, 'JPEG' JPEG, 'BMPf' BMP; the last
+// two without alpha), with the record's type and the
 // creator: 1, or 0 when the folder does not exist, the type has no writer or
 // the file cannot be written.
 int16_t QT_ExportGworld(const frefinfos* file, Offworld gw, OSType creator);
 // The same for a block of 32-bit pixels (base, row bytes, width, height),
 // with the application's creator.
 int16_t QTGraphicsExportBits(const frefinfos* file, const AccessPix* pixels);
-// Appends ".png" for 'PNGf', ".tif" for 'TIFF' and ".pct" for 'PICT' to the
-// reference's name; other types leave it.
+// Appends ".png" for 'PNGf', ".tif" for 'TIFF', ".pct" for 'PICT', ".jpg"
+// for 'JPEG' and ".bmp" for 'BMPf' to the reference's name; other types
+// leave it.
 void QTGraphicsExportSetExtension(FileRef* file, OSType type);
 
 // The work after the picture file dialogs, on the file the user chose.

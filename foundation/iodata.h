@@ -12,6 +12,8 @@
 struct frefinfos;
 
 inline constexpr int kIOTypeListSize = 24;
+// What a file dialog reports when the user cancels it.
+inline constexpr OSErr userCanceledErr = -128;
 inline constexpr int kIOFavouriteCount = 24;
 
 // A preview hook draws the selected file into the dialog's custom area:

@@ -54,31 +54,34 @@ void Offworld_Commandes(Offworld world, Offworld backup, int32_t rectTopLeft,
   if (!world || !world->pixels.baseAddr)
     return;
   PixMap& pm = world->pixels;
-  const Rect B = pm.bounds;
-  const int32_t W = RectWidth(B), H = RectHeight(B);
   if (backup)
     CopyWhole(world, backup);
   gwIs8bit = gwIs16bit = 0;
-  const Rect r = UnpackRect(rectTopLeft, rectBottomRight);
-  const int32_t left = std::max<int32_t>(r.left, 0), columns = std::min<int32_t>(W, r.right) - left;
-  const int32_t top = std::max<int32_t>(r.top, 0), rows = std::min<int32_t>(r.bottom, H) - top;
+  // The rectangle is in the buffer's own coordinates, those of its bounds, and
+  // is cut to them: a buffer whose bounds do not start at the origin (above or
+  // left of it, or below and right) is reached only inside its pixel block.
+  const Rect B = pm.bounds, r = UnpackRect(rectTopLeft, rectBottomRight);
+  const int32_t left = std::max<int32_t>(r.left, B.left);
+  const int32_t columns = std::min<int32_t>(r.right, B.right) - left;
+  const int32_t top = std::max<int32_t>(r.top, B.top);
+  const int32_t rows = std::min<int32_t>(r.bottom, B.bottom) - top;
   if (columns <= 0)
     return;
   if (proc && rows > 0 && LockPixels(&pm)) {
-    uint8_t* row =
-        pm.baseAddr + (B.top < 0 ? int64_t(-B.top) * pm.rowBytes : 0) + int64_t(top) * pm.rowBytes;
+    uint8_t* row = pm.baseAddr + int64_t(top - B.top) * pm.rowBytes;
+    const int64_t column = left - B.left;
     switch (pm.pixelSize) {
       case 8:
         gwIs8bit = 1;
-        proc(columns, rows, row + left, pm.rowBytes, param);
+        proc(columns, rows, row + column, pm.rowBytes, param);
         break;
       case 16:
         gwIs16bit = 1;
         if (proc == gw_colorfill)
-          proc(columns, rows, row + 2 * int64_t(left), pm.rowBytes, param);
+          proc(columns, rows, row + 2 * column, pm.rowBytes, param);
         break;
       case 32:
-        proc(columns, rows, row + 4 * int64_t(left), pm.rowBytes, param);
+        proc(columns, rows, row + 4 * column, pm.rowBytes, param);
         break;
       default:
         break;

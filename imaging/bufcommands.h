@@ -19,7 +19,8 @@ struct OffView;
 // pixels both hold; nothing for a null buffer, mask 0 or 5, or a destination
 // below 32 bits.
 void keepchannel(Offworld source, Offworld destination, int16_t mask);
-// With a backup, copies the buffer into it first; clips the rectangle to the
+// With a backup, copies the buffer into it first; clips the rectangle (in the
+// buffer's coordinates, those of its bounds, wherever they start) to the
 // buffer and calls proc with (columns, rows, top-left pixel, row bytes,
 // parameter); 16-bit buffers run only gw_colorfill. Afterwards, with a
 // backup and a 32-bit buffer, restores the masked channels.

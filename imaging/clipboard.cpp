@@ -2,6 +2,7 @@
 
 #include "foundation/appshell.h"
 #include "imaging/accesspix.h"
+#include "imaging/deskclip.h"
 #include "imaging/pictures.h"
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
@@ -17,17 +18,15 @@ namespace {
 
 constexpr uint16_t kStatusFailed = 65535;
 
-// Replaces the clipboard's contents by one flavour; false when the
-// clipboard cannot be opened or the data not stored.
+// Replaces the clipboard's contents by one flavour and offers it to other
+// programs; false when the data cannot be stored.
 bool PutOnClipboard(OSType flavor, const void* data, int32_t size)
 {
-  PasteboardRef pasteboard = QZ_PasteboardCreateClipboard();
-  if (pasteboard == nullptr)
-    return false;
   ClearCurrentScrap();
-  const bool stored = PutScrapFlavor(flavor, size, data) == noErr;
-  QZ_PasteboardRelease(pasteboard);
-  return stored;
+  if (PutScrapFlavor(flavor, size, data) != noErr)
+    return false;
+  QZ_ScrapToDesktop();
+  return true;
 }
 
 struct PdfFill
@@ -40,6 +39,7 @@ struct PdfFill
 
 PasteboardRef QZ_PasteboardCreateClipboard()
 {
+  QZ_ScrapFromDesktop(false);
   return new QZPasteboard;
 }
 

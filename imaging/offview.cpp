@@ -17,9 +17,18 @@ int32_t ZoomOf(const OffView* view)
   return std::clamp(view->zoom, kOffViewMinZoom, kOffViewMaxZoom);
 }
 
-double Scale(const OffView* view)
+// A length in picture pixels at the view's zoom, in window pixels, and back:
+// exact integer products truncated toward zero, so that a length the zoom
+// maps to a whole number lands on it (17 picture pixels at zoom 17 are 12
+// window pixels, not 11.999...).
+int32_t ToWindow(const OffView* view, int32_t length)
 {
-  return double(ZoomOf(view)) / kOffViewUnitZoom;
+  return kvnum::sat_i32(int64_t(length) * ZoomOf(view) / kOffViewUnitZoom);
+}
+
+int32_t ToPicture(const OffView* view, int32_t length)
+{
+  return kvnum::sat_i32(int64_t(length) * kOffViewUnitZoom / ZoomOf(view));
 }
 
 bool ValidZoom(int32_t zoom)
@@ -50,8 +59,8 @@ void LimitSpan(int16_t& start, int16_t& end, int16_t limitStart, int16_t limitEn
 // The visible part's size at the zoom: the view's size in picture pixels.
 void RelSize(const OffView* view, int32_t* height, int32_t* width)
 {
-  *height = kvnum::sat_i16(RectHeight(view->viewRect) / Scale(view));
-  *width = kvnum::sat_i16(RectWidth(view->viewRect) / Scale(view));
+  *height = kvnum::sat_i16(ToPicture(view, RectHeight(view->viewRect)));
+  *width = kvnum::sat_i16(ToPicture(view, RectWidth(view->viewRect)));
 }
 
 void UpdateRelRect(OffView* view)
@@ -69,9 +78,9 @@ Rect AtOrigin(const Rect& r)
   return Rect{0, 0, kvnum::sat_i16(RectHeight(r)), kvnum::sat_i16(RectWidth(r))};
 }
 
-int16_t MapOne(int32_t base, int32_t delta, double factor)
+int16_t Shift(int32_t base, int32_t delta)
 {
-  return kvnum::sat_i16(base + kvnum::sat_i32(delta * factor));
+  return kvnum::sat_i16(int64_t(base) + delta);
 }
 
 void ApplyZoom(OffView* view, int32_t zoom, const Point* centre)
@@ -120,9 +129,8 @@ void InitView(OffView* view, Rect viewRect, Rect bounds, int16_t zoom)
   view->bounds = bounds;
   view->zoom = std::clamp(zoom, kOffViewMinZoom, kOffViewMaxZoom);
   const Rect drawn = CalcWindowDrawRect(view);
-  const double k = Scale(view);
-  view->relRect =
-      Rect{0, 0, kvnum::sat_i16(RectHeight(drawn) / k), kvnum::sat_i16(RectWidth(drawn) / k)};
+  view->relRect = Rect{0, 0, kvnum::sat_i16(ToPicture(view, RectHeight(drawn))),
+                       kvnum::sat_i16(ToPicture(view, RectWidth(drawn)))};
 }
 
 void CloseOffView(OffView* view)
@@ -133,10 +141,9 @@ void CloseOffView(OffView* view)
 
 Rect CalcWindowDrawRect(OffView* view)
 {
-  const double k = Scale(view);
   const Rect& vr = view->viewRect;
-  const int32_t height = std::min(kvnum::sat_i32(RectHeight(view->bounds) * k), RectHeight(vr));
-  const int32_t width = std::min(kvnum::sat_i32(RectWidth(view->bounds) * k), RectWidth(vr));
+  const int32_t height = std::min(ToWindow(view, RectHeight(view->bounds)), RectHeight(vr));
+  const int32_t width = std::min(ToWindow(view, RectWidth(view->bounds)), RectWidth(vr));
   view->drawTop = kvnum::sat_i16((int32_t(vr.top) + vr.bottom) / 2 - height / 2);
   view->drawLeft = kvnum::sat_i16((int32_t(vr.left) + vr.right) / 2 - width / 2);
   return Rect{view->drawTop, view->drawLeft, kvnum::sat_i16(double(view->drawTop) + height),
@@ -193,16 +200,14 @@ void GetViewOrigin(OffView* view)
 
 Point OffWhere2ViewWhere(const OffView* view, Point p)
 {
-  const double k = Scale(view);
-  return Point{MapOne(view->drawTop, p.v - view->relRect.top, k),
-               MapOne(view->drawLeft, p.h - view->relRect.left, k)};
+  return Point{Shift(view->drawTop, ToWindow(view, p.v - view->relRect.top)),
+               Shift(view->drawLeft, ToWindow(view, p.h - view->relRect.left))};
 }
 
 Point ViewWhere2OffWhere(const OffView* view, Point p)
 {
-  const double k = 1 / Scale(view);
-  return Point{MapOne(view->relRect.top, p.v - view->drawTop, k),
-               MapOne(view->relRect.left, p.h - view->drawLeft, k)};
+  return Point{Shift(view->relRect.top, ToPicture(view, p.v - view->drawTop)),
+               Shift(view->relRect.left, ToPicture(view, p.h - view->drawLeft))};
 }
 
 Rect OffRect2ViewRect(const OffView* view, Rect r)
@@ -221,20 +226,17 @@ Rect ViewRect2OffRect(const OffView* view, Rect r)
 
 Point GlobalWhere2OffWhere(const OffView* view, Point p)
 {
-  const int32_t v =
-      (int32_t(p.v) - view->originV - view->drawTop) * kOffViewUnitZoom / ZoomOf(view);
-  const int32_t h =
-      (int32_t(p.h) - view->originH - view->drawLeft) * kOffViewUnitZoom / ZoomOf(view);
-  return Point{kvnum::sat_i16(double(view->relRect.top) + v),
-               kvnum::sat_i16(double(view->relRect.left) + h)};
+  const int32_t v = ToPicture(view, int32_t(p.v) - view->originV - view->drawTop);
+  const int32_t h = ToPicture(view, int32_t(p.h) - view->originH - view->drawLeft);
+  return Point{Shift(view->relRect.top, v), Shift(view->relRect.left, h)};
 }
 
 Point OffWhere2GlobalWhere(const OffView* view, Point p)
 {
-  const int32_t v = (int32_t(p.v) - view->relRect.top) * ZoomOf(view) / kOffViewUnitZoom;
-  const int32_t h = (int32_t(p.h) - view->relRect.left) * ZoomOf(view) / kOffViewUnitZoom;
-  return Point{kvnum::sat_i16(double(view->originV) + v + view->drawTop),
-               kvnum::sat_i16(double(view->originH) + h + view->drawLeft)};
+  const int32_t v = ToWindow(view, int32_t(p.v) - view->relRect.top);
+  const int32_t h = ToWindow(view, int32_t(p.h) - view->relRect.left);
+  return Point{Shift(int32_t(view->originV) + view->drawTop, v),
+               Shift(int32_t(view->originH) + view->drawLeft, h)};
 }
 
 namespace {

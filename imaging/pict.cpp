@@ -10,7 +10,7 @@ namespace kvpict {
 
 namespace {
 
-constexpr size_t kFileHeaderBytes = 512;
+constexpr size_t kFileHeaderBytes = kFileHeaderSize;
 constexpr uint16_t kOpVersion = 0x0011;
 constexpr uint16_t kVersion2 = 0x02FF;
 constexpr uint16_t kOpHeader = 0x0C00;
@@ -81,6 +81,7 @@ struct Canvas
 {
   PictRect frame;
   kvimg::Pixels* pixels;
+  bool alpha = false;  // a pixel map carried alpha as a fourth component
 };
 
 // The fixed part of a pixel map after its row-bytes word.
@@ -299,6 +300,8 @@ bool readPixelOpcode(be::Reader& r, uint16_t op, Canvas& canvas, int64_t maxByte
   if (!decodeRows(r, pm, direct, palette, decoded))
     return fail("damaged pixel data", at);
   place(canvas, decoded, pm, srcRect, dstRect);
+  if (direct && pm.pixelSize == 32 && pm.cmpCount == 4 && pm.packType != 2)
+    canvas.alpha = true;
   return true;
 }
 
@@ -398,7 +401,8 @@ bool looksLikePict(const uint8_t* data, size_t size)
   return data != nullptr && (startsAt(data, size, kFileHeaderBytes) || startsAt(data, size, 0));
 }
 
-bool read(const uint8_t* data, size_t size, kvimg::Pixels* out, std::string* why, int64_t maxBytes)
+bool read(const uint8_t* data, size_t size, kvimg::Pixels* out, std::string* why, int64_t maxBytes,
+          bool* carriesAlpha)
 {
   const Failure fail{why};
   if (out == nullptr || !looksLikePict(data, size))
@@ -421,8 +425,11 @@ bool read(const uint8_t* data, size_t size, kvimg::Pixels* out, std::string* why
     const uint16_t op = r.u16();
     if (r.failed())
       return fail("picture ends without its end opcode", at);
-    if (op == kOpEnd)
+    if (op == kOpEnd) {
+      if (carriesAlpha)
+        *carriesAlpha = canvas.alpha;
       return true;
+    }
     if (op >= kOpPackBitsRect && op <= kOpDirectBitsRgn) {
       if (!readPixelOpcode(r, op, canvas, maxBytes, fail))
         return false;

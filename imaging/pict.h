@@ -44,8 +44,14 @@ bool write(const kvimg::Rows& rows, std::vector<uint8_t>* out, std::string* why 
 // opaque white where no pixels were drawn. The frame and every pixel map
 // must stay within the picture limits and within maxBytes of 32-bit pixels.
 // False, with the reason and the byte offset where it was found, otherwise.
+// *carriesAlpha, when given, tells whether a pixel map kept alpha as a
+// fourth component (otherwise every alpha read is 255).
 bool read(const uint8_t* data, size_t size, kvimg::Pixels* out, std::string* why = nullptr,
-          int64_t maxBytes = kvimg::kMaxImageBytes);
+          int64_t maxBytes = kvimg::kMaxImageBytes, bool* carriesAlpha = nullptr);
+
+// The size of the 512-byte header that a PICT file starts with and that a
+// picture held in memory (a picture handle, the clipboard) goes without.
+inline constexpr size_t kFileHeaderSize = 512;
 
 // PackBits run-length coding of 1-byte (unit 1) or 2-byte (unit 2) units.
 void packBits(const uint8_t* src, size_t size, std::vector<uint8_t>* out);

@@ -291,8 +291,8 @@ QZRect QZ_RectFromRect(const Rect& r)
 CGContextRef QZ_ContextOnPixels(uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
                                 OSType format, uint32_t bitmapInfo)
 {
-  if (!pixels || width <= 0 || height <= 0 || rowBytes < width * 4 ||
-      !ValidContextLayout(bitmapInfo))
+  if (!pixels || width <= 0 || height <= 0 || width > kQZMaxContextSide ||
+      height > kQZMaxContextSide || rowBytes < width * 4 || !ValidContextLayout(bitmapInfo))
     return nullptr;
   auto* ctx = new QZContext;
   ctx->width = width;

@@ -86,9 +86,15 @@ void QZ_ContextRelease(CGContextRef ctx);
 
 // --- Bitmap contexts
 
+// The longest side a context draws on: cairo makes surfaces of 32767 pixels
+// but draws nothing through a transformation onto one that long (a picture
+// of that size would come out black), so such a context is refused.
+inline constexpr int32_t kQZMaxContextSide = 32766;
+
 // A context drawing into width x height 32-bit pixels at `pixels` (the
 // caller keeps them alive), row bytes 4 x width, with premultiplied alpha
-// first or with the first byte skipped. Null for a bad size or layout.
+// first or with the first byte skipped. Null for a bad size (a side beyond
+// kQZMaxContextSide included) or layout.
 CGContextRef QZ_BitmapContextCreate(uint8_t* pixels, int32_t width, int32_t height,
                                     uint32_t bitmapInfo);
 uint8_t* QZ_BitmapContextGetData(CGContextRef ctx);

@@ -71,7 +71,8 @@ PicHandle QZ_lookforPict(const frefinfos& record);
 // Imports the record's image and draws it into a new bitmap buffer of its
 // size (no premultiplied alpha), replacing the block *out held; *out keeps
 // the pixels (free with DisposePtr) and its owned field is cleared. False,
-// with *out untouched, when no image was imported.
+// with *out untouched, when no image was imported or it is longer than a
+// context draws (kQZMaxContextSide).
 bool QZ_LoadImageToAccessPix(AccessPix* out, const frefinfos& record);
 
 // --- Writing

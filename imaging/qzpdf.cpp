@@ -1,6 +1,5 @@
 #include "imaging/qzpdf.h"
 
-#include <algorithm>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cmath>
@@ -42,20 +41,20 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
-// The scale at which to render a page for a context: the bitmap's pixels per
-// point where the context is a bitmap, else one pixel a point, held so that
-// the rendering stays within the picture limits.
-double renderScale(CGContextRef ctx, const QZRect& page)
+// Draws page 1 onto a context's cairo handle over the page's rectangle of
+// the y-up user space: poppler draws the page y down from its top-left.
+void DrawPageVectors(void* cairo, void* info)
 {
-  double scale = 1;
-  const int32_t w = QZ_BitmapContextGetWidth(ctx), h = QZ_BitmapContextGetHeight(ctx);
-  if (w > 0 && h > 0)
-    scale = std::max({1.0, w / page.width, h / page.height});
-  const double side = std::max(page.width, page.height);
-  scale = std::min(scale, kvimg::kMaxImageSide / side);
-  const double area = page.width * page.height * 4;
-  scale = std::min(scale, std::sqrt(double(kvimg::kMaxImageBytes) / area));
-  return scale;
+  const auto* doc = static_cast<const QZPDFDocument*>(info);
+  double w = 0, h = 0;
+  if (!kvimg::pdfPageSize(doc->pdf, &w, &h))
+    return;
+  auto* cr = static_cast<cairo_t*>(cairo);
+  cairo_save(cr);
+  cairo_translate(cr, 0, h);
+  cairo_scale(cr, 1, -1);
+  kvimg::pdfDrawPage(doc->pdf, cr);
+  cairo_restore(cr);
 }
 
 }  // namespace
@@ -190,15 +189,5 @@ void PDF_Draw(CGContextRef ctx, CGPDFDocumentRef doc)
   QZRect page;
   if (ctx == nullptr || !QZ_PDFDocumentMediaBox(doc, &page))
     return;
-  const double scale = renderScale(ctx, page);
-  const int32_t w = std::max(1, int32_t(std::lround(page.width * scale)));
-  const int32_t h = std::max(1, int32_t(std::lround(page.height * scale)));
-  kvimg::Pixels pixels;
-  if (!kvimg::pdfRenderPage(doc->pdf, w, h, false, &pixels))
-    return;
-  CGImageRef image = QZ_ImageCreateWithPixels(pixels);
-  if (image == nullptr)
-    return;
-  QZ_ContextDrawImage(ctx, page, image);
-  QZ_ImageRelease(image);
+  QZ_ContextDrawWithCairo(ctx, DrawPageVectors, doc);
 }

@@ -62,6 +62,7 @@ void QZ_PDFDocumentRelease(CGPDFDocumentRef doc);
 bool QZ_PDFDocumentMediaBox(CGPDFDocumentRef doc, QZRect* box);
 
 // Draws page 1 into the context, filling (0, 0, page width, page height) of
-// its user space, upright. The page is rendered to pixels at the scale of
-// the context's bitmap (at least one pixel a point) and drawn as an image.
+// its user space, upright, as vectors (poppler draws its paths, text and
+// images through the context's transform, so a scaled context shows the page
+// sharp at any size).
 void PDF_Draw(CGContextRef ctx, CGPDFDocumentRef doc);

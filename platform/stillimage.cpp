@@ -367,6 +367,41 @@ bool decodeFile(const std::string& path, Pixels* out, std::string* why)
   return fromPixbuf(oriented ? oriented.get() : pixbuf.get(), out, why);
 }
 
+bool decodeBytes(const uint8_t* data, size_t size, Pixels* out, std::string* why)
+{
+  if (out == nullptr || data == nullptr || size == 0)
+    return fail(why, "no picture bytes");
+  std::unique_ptr<GdkPixbufLoader, GObjectUnref> loader(gdk_pixbuf_loader_new());
+  // A header announcing a picture beyond the limits stops the load before
+  // its pixels are allocated.
+  bool tooLarge = false;
+  g_signal_connect(loader.get(), "size-prepared",
+                   G_CALLBACK(+[](GdkPixbufLoader* l, gint w, gint h, gpointer flag) {
+                     if (!sizeAllowed(w, h)) {
+                       *static_cast<bool*>(flag) = true;
+                       gdk_pixbuf_loader_set_size(l, 1, 1);
+                     }
+                   }),
+                   &tooLarge);
+  GError* error = nullptr;
+  const bool written = gdk_pixbuf_loader_write(loader.get(), data, size, &error) != FALSE;
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr) != FALSE;
+  if (tooLarge) {
+    g_clear_error(&error);
+    return fail(why, "picture size out of range");
+  }
+  if (!written || !closed) {
+    const std::string text = error != nullptr ? error->message : "unreadable picture";
+    g_clear_error(&error);
+    return fail(why, text);
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (pixbuf == nullptr)
+    return fail(why, "not a picture");
+  std::unique_ptr<GdkPixbuf, GObjectUnref> oriented(gdk_pixbuf_apply_embedded_orientation(pixbuf));
+  return fromPixbuf(oriented ? oriented.get() : pixbuf, out, why);
+}
+
 bool encodePng(const Rows& rows, std::vector<uint8_t>* out, std::string* why)
 {
   if (out == nullptr || !checkRows(rows, why))
@@ -449,7 +484,7 @@ bool encodeFile(const std::string& path, Format format, const uint8_t* argb, int
   if (argb == nullptr || !sizeAllowed(width, height) || rowBytes < width * 4)
     return false;
   std::vector<uint8_t> bytes;
-  if (format != Format::Jpeg) {
+  if (format == Format::Png || format == Format::Tiff) {
     const Rows rows{argb, rowBytes, width, height, 32, keepAlpha};
     const bool encoded = format == Format::Png ? encodePng(rows, &bytes) : encodeTiff(rows, &bytes);
     return encoded && replaceFile(path, bytes.data(), bytes.size());
@@ -468,8 +503,12 @@ bool encodeFile(const std::string& path, Format format, const uint8_t* argb, int
   gchar* buffer = nullptr;
   gsize length = 0;
   GError* error = nullptr;
-  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "jpeg", &error,
-                                               "quality", "100", nullptr) != FALSE;
+  // gdk-pixbuf writes JPEG (at the best quality) and BMP without alpha.
+  const bool saved = format == Format::Jpeg
+                         ? gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "jpeg", &error,
+                                                     "quality", "100", nullptr) != FALSE
+                         : gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "bmp", &error,
+                                                     nullptr) != FALSE;
   g_clear_error(&error);
   const bool written = saved && replaceFile(path, reinterpret_cast<const uint8_t*>(buffer), length);
   g_free(buffer);
@@ -554,6 +593,15 @@ bool pdfPageSize(const PdfDocument* doc, double* width, double* height)
     return false;
   *width = w;
   *height = h;
+  return true;
+}
+
+bool pdfDrawPage(const PdfDocument* doc, void* cairo)
+{
+  double w = 0, h = 0;
+  if (cairo == nullptr || !pdfPageSize(doc, &w, &h))
+    return false;
+  poppler_page_render(doc->page, static_cast<cairo_t*>(cairo));
   return true;
 }
 

@@ -41,6 +41,10 @@ bool sizeAllowed(int64_t width, int64_t height);
 // is no picture, is damaged or too large.
 bool decodeFile(const std::string& path, Pixels* out, std::string* why = nullptr);
 
+// Decodes picture bytes held in memory (any format gdk-pixbuf reads: PNG,
+// JPEG, BMP, TIFF, GIF, ...). False, with a reason, as decodeFile.
+bool decodeBytes(const uint8_t* data, size_t size, Pixels* out, std::string* why = nullptr);
+
 // --- Encoding
 
 // Rows to encode. 8 bits per pixel: one grey sample per pixel, written as a
@@ -73,11 +77,13 @@ enum class Format
   Png,
   Tiff,
   Jpeg,
+  Bmp,
 };
 
 // Writes rows of `width * 4`-byte pixels (alpha, red, green, blue) starting
 // at `argb`, `rowBytes` apart, through replaceFile. With `keepAlpha` the
-// alpha byte is stored (PNG, TIFF), otherwise the picture is opaque. False
+// alpha byte is stored (PNG, TIFF), otherwise the picture is opaque (JPEG
+// and BMP are always opaque). False
 // when it cannot be written.
 bool encodeFile(const std::string& path, Format format, const uint8_t* argb, int32_t rowBytes,
                 int32_t width, int32_t height, bool keepAlpha);
@@ -96,6 +102,10 @@ void pdfClose(PdfDocument* doc);
 // The first page's size in points; false for a size that is not finite,
 // not positive or beyond the picture limits.
 bool pdfPageSize(const PdfDocument* doc, double* width, double* height);
+// Draws the first page as vectors onto a cairo context (a cairo_t*) at its
+// current transform: the page's top-left at the origin, y down, one unit a
+// point. False without a page or context.
+bool pdfDrawPage(const PdfDocument* doc, void* cairo);
 // Renders the first page stretched to width x height pixels, upright (first
 // row at the page's top), over white or over transparent pixels.
 bool pdfRenderPage(const PdfDocument* doc, int32_t width, int32_t height, bool onWhite, Pixels* out,

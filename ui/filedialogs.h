@@ -24,7 +24,6 @@ inline constexpr uint32_t kNavSaveBrowseOptions = 0x3448;
 // The cursor id left after every open or save dialog so that the next
 // DChangeCursor always acts (-7777, 57759 unsigned).
 inline constexpr int16_t kCursorAfterDialog = -7777;
-inline constexpr OSErr userCanceledErr = -128;
 
 // UI pictures of the custom area's buttons (normal, pressed).
 inline constexpr int16_t kPictFavouritesButton = 12302, kPictFavouritesPressed = 12303;

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "document/filedialogs.h"
 #include "document/treefile.h"
 #include "foundation/appshell.h"
 #include "foundation/bigendian.h"
+#include "foundation/iodata.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
@@ -230,6 +232,77 @@ TEST_F(CompiledTreeTest, ConvertSaveWritesInletsAndLeavesTheTreeAsItWas)
   EXPECT_NE(smalltree_convertsave(doc_, five.get(), folder_.root(), name, section_.data()), 0);
   EXPECT_EQ(alerts_, 1);
   EXPECT_FALSE(std::filesystem::exists(folder_.root().path() + "/none"));
+}
+
+// What the save dialog was asked, and its answer: the proposed name kept or
+// replaced, in a chosen folder, or a cancel.
+struct DialogScript
+{
+  bool confirm = true;
+  std::string answerName;  // empty: keep the proposed name
+  FileRef folder;
+  std::vector<std::string> asked;  // "prompt|type|creator|proposed name" per question
+};
+DialogScript gDialog;
+
+int16_t ScriptedSave(frefinfos& record)
+{
+  const char type[5] = {char(gIOdata.typeList[0] >> 24), char(gIOdata.typeList[0] >> 16),
+                        char(gIOdata.typeList[0] >> 8), char(gIOdata.typeList[0]), 0};
+  const char creator[5] = {char(gIOdata.creator >> 24), char(gIOdata.creator >> 16),
+                           char(gIOdata.creator >> 8), char(gIOdata.creator), 0};
+  gDialog.asked.push_back(str(gIOdata.prompt) + "|" + type + "|" + creator + "|" +
+                          str(record.name));
+  if (!gDialog.confirm)
+    return 0;
+  record.parent = gDialog.folder;
+  if (!gDialog.answerName.empty())
+    kvsample::setPascal(record.name, gDialog.answerName.c_str());
+  return 1;
+}
+
+// The two saves that ask: the prompt, the type code and creator 'Qjtt', the
+// name proposed with its extension; the file lands where the user chose; a
+// cancel writes nothing; a tree without a type code is refused before any
+// question.
+TEST_F(CompiledTreeTest, SaveDialogsAskAndWriteWhereChosen)
+{
+  gDialog = DialogScript{};
+  gDialog.folder = folder_.root().child("chosen");
+  std::filesystem::create_directories(gDialog.folder.path());
+  KV_SetFileDialogs(nullptr, ScriptedSave);
+  gfunc owner{};
+  setFunc(&owner, kFamily42, 3, kBindDefaults);
+  smalltree_newCT(doc_, &owner, tree_.get());
+  frefinfos file;
+  file.parent = folder_.root();
+  kvsample::setPascal(file.name, "Sub");
+  ASSERT_EQ(smalltree_save(tree_.get(), &owner, &file, section_.data()), 0);
+  EXPECT_TRUE(std::filesystem::exists(gDialog.folder.child("Sub.cp42").path()));
+
+  auto main = std::make_unique<smalltree>();
+  kvsample::addComponent(main.get(), kFamily21, 12, 0, {}, {6, 7});
+  gDialog.answerName = "Renamed.cp21";
+  kvsample::setPascal(file.name, "Main");
+  ASSERT_EQ(smalltree_convertsave(doc_, main.get(), &file, section_.data()), 0);
+  EXPECT_TRUE(std::filesystem::exists(gDialog.folder.child("Renamed.cp21").path()));
+  EXPECT_EQ(gDialog.asked, (std::vector<std::string>{
+                               "Save Compiled tree as ...|st42|Qjtt|Sub.cp42",
+                               "Save compiled tree as ...|st21|Qjtt|Main.cp21",
+                           }));
+
+  gDialog.confirm = false;
+  kvsample::setPascal(file.name, "Cancelled");
+  EXPECT_EQ(smalltree_save(tree_.get(), &owner, &file, section_.data()), userCanceledErr);
+  EXPECT_FALSE(std::filesystem::exists(gDialog.folder.child("Cancelled.cp42").path()));
+
+  auto five = std::make_unique<smalltree>();
+  kvsample::addComponent(five.get(), kFamily11, 0, 0, {}, {6});
+  kvsample::addComponent(five.get(), kFamily25, 0, 1, {0}, {1});
+  EXPECT_EQ(smalltree_convertsave(doc_, five.get(), &file, section_.data()), paramErr);
+  EXPECT_EQ(alerts_, 1);
+  EXPECT_EQ(gDialog.asked.size(), 3u);
+  KV_SetFileDialogs(nullptr, nullptr);
 }
 
 TEST_F(CompiledTreeTest, LoadingChecksVersionAndTakesTheFileName)

@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "document/animation.h"
 #include "document/engineapi.h"
@@ -124,6 +126,56 @@ TEST_F(InputSlotsTest, MissingAndUnreadableInputsGetTheDefaultPicture)
   ASSERT_EQ(readTreeWithInput(1, "broken.png"), kTreeReadOK);
   EXPECT_EQ(doc_->inputs[1].picture, gDefaultPictureGW);
   EXPECT_EQ(alerts_, 1);
+}
+
+// A stand-in for the shell's search: finds the name in one elsewhere folder
+// and records how it was asked.
+struct ResolverCalls
+{
+  FileRef elsewhere;
+  std::vector<int16_t> asks;
+  std::vector<int16_t> modes;
+};
+ResolverCalls gResolver;
+
+bool FindElsewhere(FileRef* spec, const FileRef&, FileRef* out, int16_t mode, int16_t ask)
+{
+  gResolver.asks.push_back(ask);
+  gResolver.modes.push_back(mode);
+  const FileRef there = gResolver.elsewhere.child(spec->name);
+  if (!kvfs::isRegularFile(there))
+    return false;
+  *spec = *out = there;
+  return true;
+}
+
+// An input that is not beside the tree is looked for through the shell's
+// search, which may ask the user only when the world allows it.
+TEST_F(InputSlotsTest, MovedInputsAreLookedForThroughTheShell)
+{
+  gResolver = ResolverCalls{};
+  gResolver.elsewhere = folder_.root().child("elsewhere");
+  std::filesystem::create_directories(gResolver.elsewhere.path());
+  writePicture(gResolver.elsewhere.child("moved.png").path(), 30, 20);
+  const KVinputResolveProc previous = KV_SetInputResolver(FindElsewhere);
+  for (uint8_t ask : {0, 1}) {
+    world_->askForMissingInputs = ask;
+    ASSERT_EQ(readTreeWithInput(3, "moved.png"), kTreeReadOK);
+    EXPECT_NE(doc_->inputs[3].picture, gDefaultPictureGW);
+    EXPECT_EQ(doc_->inputs[3].sourceKind, kInputOwnFile);
+  }
+  EXPECT_EQ(gResolver.asks, (std::vector<int16_t>{0, 2}));
+  EXPECT_EQ(gResolver.modes, (std::vector<int16_t>{kInputSearchMode, kInputSearchMode}));
+  // Found beside the tree: the shell is not asked.
+  writePicture(folder_.root().child("beside.png").path(), 30, 20);
+  ASSERT_EQ(readTreeWithInput(3, "beside.png"), kTreeReadOK);
+  EXPECT_EQ(gResolver.asks.size(), 2u);
+  // Found nowhere: the default picture, silently.
+  ASSERT_EQ(readTreeWithInput(3, "gone.png"), kTreeReadOK);
+  EXPECT_EQ(doc_->inputs[3].picture, gDefaultPictureGW);
+  EXPECT_EQ(alerts_, 0);
+  KV_SetInputResolver(previous);
+  world_->askForMissingInputs = 0;
 }
 
 TEST_F(InputSlotsTest, VersionSeventeenRestoresTheFirstFourSlotsOnly)

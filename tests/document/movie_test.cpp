@@ -15,6 +15,8 @@
 
 #include "document/inputmedia.h"
 #include "document/movies.h"
+#include "imaging/pict.h"
+#include "platform/resources.h"
 #include "tests/platform/tempfolder.h"
 
 namespace {
@@ -405,6 +407,40 @@ TEST_F(MovieFixtures, InfosThumbsAndStillMovies)
   EXPECT_EQ(thumbWork.movie, nullptr);
   KillMovieOffworld(&thumbWork, &thumb);
   EXPECT_EQ(thumb, nullptr);
+}
+
+// A movie without pictures shows the application's picture resource 255,
+// stretched over the thumbnail; without that resource the thumbnail stays
+// blank.
+TEST_F(MovieFixtures, ThumbOfAMovieWithoutPicturesIsPicture255)
+{
+  const std::vector<uint8_t> red = {255, 250, 0, 0, 255, 250, 0, 0, 255, 250, 0, 0, 255, 250, 0, 0};
+  kvimg::Rows rows;
+  rows.base = red.data();
+  rows.rowBytes = 8;
+  rows.width = rows.height = 2;
+  std::vector<uint8_t> pict;
+  ASSERT_TRUE(kvpict::write(rows, &pict));
+  kvres::Store store;
+  store.put({kResPicture, kNoPictureThumbID, "",
+             std::vector<uint8_t>(pict.begin() + kvpict::kFileHeaderSize, pict.end())});
+  const std::string storePath = folder_->ref("app.rsrc").path();
+  ASSERT_TRUE(kvres::writeStoreFile(storePath, store, nullptr));
+  for (const bool withPicture : {false, true}) {
+    SCOPED_TRACE(withPicture);
+    kvres::closeAllStores();
+    if (withPicture) {
+      ASSERT_TRUE(kvres::openApplicationStore(storePath));
+    }
+    MovieInputWork work{};
+    Offworld thumb = nullptr;
+    ASSERT_EQ(BuildMovieThumb(file("sound.wav"), &work, &thumb, 8, 6), 0);
+    ASSERT_NE(thumb, nullptr);
+    const uint8_t* corner = thumb->pixels.baseAddr + 5 * thumb->pixels.rowBytes + 7 * 4;
+    EXPECT_EQ(corner[1], withPicture ? 250 : 0);
+    KillOffworld(&thumb);
+  }
+  kvres::closeAllStores();
 }
 
 }  // namespace

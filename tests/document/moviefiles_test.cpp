@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/filedialogs.h"
 #include "document/movies.h"
 #include "document/qtsetup.h"
 #include "document/videoformats.h"
@@ -432,7 +433,8 @@ TEST_F(MovieFiles, CutForceRateConvertAndReplace)
   {
     MovieCloser m{kvmovie::openMovie(cut.path())};
     ASSERT_NE(m.m, nullptr);
-    EXPECT_EQ(kvmovie::movieTrack(m.m, 0)->sampleCount, 4);
+    // Frames 0 .. 6 are stored: 0 .. 2 as the hidden lead-in from the key frame.
+    EXPECT_EQ(kvmovie::movieTrack(m.m, 0)->sampleCount, 7);
     EXPECT_EQ(redAt(m.m, 50), redOf(3));
     EXPECT_EQ(redAt(m.m, 350), redOf(6));
     EXPECT_NEAR(kvmovie::movieTrack(m.m, 1)->duration, 48000 * 4 / 25, 1);
@@ -440,7 +442,24 @@ TEST_F(MovieFiles, CutForceRateConvertAndReplace)
   // Forced to 5000 units a second: twice as fast, same frames.
   FileRef fast = folder_.ref("fast.mov");
   std::filesystem::copy_file(src.path(), fast.path());
-  EXPECT_EQ(ForceFPS(fast, 5000), noErr);
+  // Chosen in the open dialog ("Open Movie...", type 'MooV').
+  static FileRef chosen;
+  static std::string asked;
+  chosen = fast;
+  KV_SetFileDialogs(
+      [](frefinfos& record) -> int16_t {
+        asked = std::string(reinterpret_cast<const char*>(gIOdata.prompt + 1), gIOdata.prompt[0]);
+        asked += gIOdata.typeList[0] == fourcc("MooV") ? " MooV" : " ?";
+        record.parent = chosen.parentRef();
+        record.name[0] = uint8_t(chosen.name.size());
+        std::memcpy(record.name + 1, chosen.name.data(), chosen.name.size());
+        return 1;
+      },
+      nullptr);
+  EXPECT_EQ(ForceFPS(5000), noErr);
+  EXPECT_EQ(asked, "Open Movie... MooV");
+  KV_SetFileDialogs(nullptr, nullptr);
+  EXPECT_EQ(ForceFPS(5000), userCanceledErr);  // no dialog, no choice
   {
     MovieCloser m{kvmovie::openMovie(fast.path())};
     const kvmovie::Track* t = kvmovie::movieTrack(m.m, 0);
@@ -474,7 +493,8 @@ TEST_F(MovieFiles, CutForceRateConvertAndReplace)
   {
     MovieCloser m{kvmovie::openMovie(converted.path())};
     ASSERT_NE(m.m, nullptr);
-    EXPECT_EQ(kvmovie::movieTrack(m.m, 0)->sampleCount, 4);
+    // Frames 0 .. 6 are stored: 0 .. 2 as the hidden lead-in from the key frame.
+    EXPECT_EQ(kvmovie::movieTrack(m.m, 0)->sampleCount, 7);
     EXPECT_EQ(redAt(m.m, 50), redOf(3));
   }
   // An unreadable movie: the alert and the status.

@@ -191,10 +191,9 @@ TEST_F(StillFixtures, ExportsByType)
     int16_t want;
     const char* format;  // as identify names it
   } cases[] = {
-      {fourcc("PNGf"), "out.png", 1, "PNG"},
-      {fourcc("TIFF"), "out.tif", 1, "TIFF"},
-      {fourcc("PICT"), "out.pct", 1, "PICT"},
-      {fourcc("GIFf"), "out.gif", 0, nullptr},
+      {fourcc("PNGf"), "out.png", 1, "PNG"},  {fourcc("TIFF"), "out.tif", 1, "TIFF"},
+      {fourcc("PICT"), "out.pct", 1, "PICT"}, {fourcc("JPEG"), "out.jpg", 1, "JPEG"},
+      {fourcc("BMPf"), "out.bmp", 1, "BMP3"}, {fourcc("GIFf"), "out.gif", 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,8 +297,12 @@ TEST(VideoSetup, NumberedNames)
 
   FileRef ref = FileRef::fromPath("/tmp/x/render");
   QTGraphicsExportSetExtension(&ref, fourcc("PNGf"));
-  QTGraphicsExportSetExtension(&ref, fourcc("JPEG"));  // no extension for other types
+  QTGraphicsExportSetExtension(&ref, fourcc("GIFf"));  // no extension for other types
   EXPECT_EQ(ref.name, "render.png");
+  FileRef jpeg = FileRef::fromPath("/tmp/x/render"), bmp = jpeg;
+  QTGraphicsExportSetExtension(&jpeg, fourcc("JPEG"));
+  QTGraphicsExportSetExtension(&bmp, fourcc("BMPf"));
+  EXPECT_EQ(jpeg.name + " " + bmp.name, "render.jpg render.bmp");
 }
 
 TEST(VideoSetup, InformationLine)

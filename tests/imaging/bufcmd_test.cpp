@@ -67,6 +67,54 @@ TEST(BufferCommands, ClippingDepthsAndChannelMasks)
   }
 }
 
+// Marks every byte of the area it is given.
+void MarkArea(int32_t columns, int32_t rows, uint8_t* topLeft, int32_t rowBytes,
+              int32_t bytesPerPixel)
+{
+  for (int32_t y = 0; y < rows; ++y)
+    std::memset(topLeft + int64_t(y) * rowBytes, 0xAB, size_t(columns) * size_t(bytesPerPixel));
+}
+
+// Buffers whose bounds start above, left of, at or past the origin: the
+// rectangle is read in the buffer's coordinates and cut to its bounds, so the
+// callback reaches exactly the pixels of the rectangle the buffer holds and
+// nothing outside the pixel block (the sanitizer build catches a stray write).
+TEST(BufferCommands, RectangleInTheBuffersCoordinatesForAnyOrigin)
+{
+  struct Case
+  {
+    Rect bounds, area;
+  };
+  const Case cases[] = {
+      {{-10, -5, 10, 15}, {-20, -20, 40, 40}},  // negative origin, whole buffer
+      {{-10, -5, 10, 15}, {-3, 0, 4, 6}},       // negative origin, inner area
+      {{5, 7, 15, 20}, {0, 0, 40, 40}},         // positive origin, whole buffer
+      {{5, 7, 15, 20}, {8, 10, 12, 30}},        // positive origin, cut on the right
+      {{0, 0, 6, 8}, {2, 3, 9, 5}},             // at the origin, cut at the bottom
+      {{5, 7, 15, 20}, {0, 0, 5, 40}},          // wholly above the buffer
+  };
+  for (const Case& c : cases) {
+    for (int16_t depth : {8, 32}) {
+      SCOPED_TRACE(testing::Message()
+                   << "bounds " << c.bounds.top << "," << c.bounds.left << " area " << c.area.top
+                   << "," << c.area.left << " depth " << depth);
+      OffworldGuard g{Make(c.bounds, depth)};
+      const int32_t bytes = depth / 8;
+      Offworld_Commandes(g.w, nullptr, PackRectTopLeft(c.area), PackRectBottomRight(c.area), bytes,
+                         MarkArea, 0);
+      const PixMap& pm = g.w->pixels;
+      for (int32_t v = c.bounds.top; v < c.bounds.bottom; ++v)
+        for (int32_t h = c.bounds.left; h < c.bounds.right; ++h) {
+          const bool inside =
+              v >= c.area.top && v < c.area.bottom && h >= c.area.left && h < c.area.right;
+          const uint8_t* p = pm.baseAddr + int64_t(v - c.bounds.top) * pm.rowBytes +
+                             int64_t(h - c.bounds.left) * bytes;
+          ASSERT_EQ(p[bytes - 1], inside ? 0xAB : 0) << "pixel " << v << "," << h;
+        }
+    }
+  }
+}
+
 TEST(BufferCommands, DirectCommandsMatchTheirOperation)
 {
   OffworldGuard g{Make(kArea, 32)}, expected{Make(kArea, 32)}, source{Make(kArea, 32)};

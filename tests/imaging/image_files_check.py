@@ -4,7 +4,9 @@ render_tree writes TIFF, PDF and PICT: tiffinfo, pdfinfo and identify must
 read them at the rendered size. ImageMagick makes PNG, TIFF, PICT and PSD
 pictures: image_load must read each and write a PNG (RGB, no alpha) whose
 pixels, decoded here with zlib and struct, equal ImageMagick's own decoding.
-A one-page PDF of ours loads as the picture that was rendered."""
+A one-page PDF of ours loads as the picture that was rendered. A PDF of a
+thin line, written here, is drawn as vectors: at 4 times its size the line is
+exactly 2 pixels of black, with no grey from scaling pixels up."""
 import subprocess
 import sys
 import tempfile
@@ -61,12 +63,45 @@ def check_imports(image_load, folder):
     assert missing.returncode == 1 and not (folder / "x.png").exists()
 
 
+def write_line_pdf(path):
+    """A 20 x 10 point page with a black line 0.5 point wide across its middle."""
+    content = b"0 0 0 RG 0.5 w 0 5 m 20 5 l S"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Contents 4 0 R >>",
+               b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    path.write_bytes(bytes(out))
+
+
+def check_pdf_vectors(image_load, folder):
+    pdf = folder / "line.pdf"
+    write_line_pdf(pdf)
+    out = folder / "line4.png"
+    run(image_load, pdf, out, 4)
+    width, height, colour_type, rgb = read_png(out)
+    assert (width, height, colour_type) == (80, 40, 2), (width, height, colour_type)
+    for x in (1, 40, 78):
+        column = [rgb[(y * width + x) * 3] for y in range(height)]
+        dark = [y for y, v in enumerate(column) if v != 255]
+        assert dark == [19, 20] and all(column[y] == 0 for y in dark), (x, column)
+
+
 def main():
     render_tree, image_load = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as name:
         folder = Path(name)
         check_rendered_files(render_tree, folder)
         check_imports(image_load, folder)
+        check_pdf_vectors(image_load, folder)
     print("image files check passed")
 
 

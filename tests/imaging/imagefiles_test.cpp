@@ -17,6 +17,8 @@
 #include "imaging/qzimages.h"
 #include "imaging/qzpdf.h"
 #include "imaging/scrap.h"
+#include "platform/stillimage.h"
+#include "platform/ui.h"
 #include "tests/imaging/test_buffers.h"
 #include "tests/platform/tempfolder.h"
 
@@ -103,6 +105,26 @@ TEST(ImageLookupTest, DamagedFilesAndPicturesOfOurFormat)
   EXPECT_FALSE(QZ_LoadImageToAccessPix(&loaded, Record(tmp.root(), "missing")));
   EXPECT_EQ(loaded.base, untouched.base);
   DisposePtr(loaded.base);
+}
+
+// A picture as long as drawing allows loads whole; one pixel longer is
+// refused, never drawn black with success.
+TEST(ImageLookupTest, LongestPictureLoadsAndLongerIsRefused)
+{
+  TempFolder tmp;
+  for (const int32_t width : {kQZMaxContextSide, kQZMaxContextSide + 1}) {
+    SCOPED_TRACE(width);
+    kvimg::Pixels p = Solid(width, 1, 0, 0, 0);
+    p.argb[size_t(width - 1) * 4 + 1] = 250;  // the last pixel red
+    WritePng(tmp.root().child("long.png"), p);
+    AccessPix loaded;
+    const bool ok = QZ_LoadImageToAccessPix(&loaded, Record(tmp.root(), "long.png"));
+    EXPECT_EQ(ok, width <= kQZMaxContextSide);
+    if (ok) {
+      EXPECT_EQ(loaded.base[size_t(width - 1) * 4 + 1], 250);
+    }
+    DisposePtr(loaded.base);
+  }
 }
 
 // A 4 x 3 buffer: rows of distinct colours, the flag byte as alpha.
@@ -398,6 +420,51 @@ TEST(ClipboardTest, CopyAndPaste)
   EXPECT_FALSE(GenericHasPicture());
   QZ_PasteboardRelease(pb);
   QZ_ImageRelease(image);
+}
+
+// With a window system running (the scripted one here), a copied picture is
+// real PICT under 'PICT' and reaches the desktop as PNG; a PNG that another
+// program puts on the desktop is what the program pastes; and the program's
+// own copy is not replaced by its PNG while the desktop still holds it.
+TEST(ClipboardTest, DesktopGetsPngAndGivesPicturesBack)
+{
+  kvui::startScripted();
+  ClearCurrentScrap();
+  OffworldGuard g{Make(Rect{0, 0, 2, 3}, 32)};
+  for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 2; ++y) {
+      uint8_t* p = g.w->pixels.baseAddr + y * g.w->pixels.rowBytes + 4 * x;
+      p[0] = uint8_t(100 + x), p[1] = uint8_t(10 * x), p[2] = uint8_t(20 * y), p[3] = 7;
+    }
+  ASSERT_TRUE(GworldToScrapPict(g.w, &g.w->pixels.bounds, true));
+  int32_t size = 0;
+  ASSERT_EQ(GetScrapFlavorSize(kQZFlavorPICT, &size), noErr);
+  std::vector<uint8_t> pict(static_cast<size_t>(size));
+  ASSERT_EQ(GetScrapFlavorData(kQZFlavorPICT, &size, pict.data()), noErr);
+  kvimg::Pixels fromPict, fromPng;
+  ASSERT_TRUE(kvpict::read(pict.data(), pict.size(), &fromPict));
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(kvui::clipboardBlock("image/png", &png));
+  ASSERT_TRUE(kvimg::decodeBytes(png.data(), png.size(), &fromPng));
+  EXPECT_EQ(fromPng.argb, fromPict.argb);
+  EXPECT_EQ(fromPict.argb[4 * 2], 102);  // the pad byte travels as alpha
+  EXPECT_TRUE(ScrapHasPicture());
+  EXPECT_EQ(ScrapFlavorCount(), 1);  // still the program's own copy
+
+  // Another program copies a PNG: the program pastes it.
+  const kvimg::Pixels other = Solid(5, 4, 0, 200, 0);
+  std::vector<uint8_t> otherPng;
+  ASSERT_TRUE(kvimg::encodePng(kvimg::Rows{other.argb.data(), 20, 5, 4, 32, true}, &otherPng));
+  kvui::setClipboard({{"image/png", otherPng}});
+  Offworld world = nullptr;
+  uint16_t status = 65535;
+  GenericPaste(&world, 32, nullptr, &status);
+  OffworldGuard pasted{world};
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(world->pixels.bounds, (Rect{0, 0, 4, 5}));
+  EXPECT_EQ(FindgwColor(world, PackPoint(Point{3, 4})).green, 200);
+  ClearCurrentScrap();
+  kvui::stop();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "imaging/offview.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "imaging/windowport.h"
 #include "platform/ui.h"
@@ -89,6 +90,44 @@ TEST(OffViewTest, MappingsInvertAtUnitZoomAndScaleOtherwise)
   EXPECT_EQ(OffWhere2ViewWhere(&view, Point{21, 41}), (Point{10, 110}));
   EXPECT_EQ(ViewWhere2OffWhere(&view, Point{10, 110}), (Point{20, 40}));
   EXPECT_EQ(OffRect2ViewRect(&view, Rect{0, 0, 40, 80}), (Rect{0, 90, 20, 130}));
+}
+
+// Every zoom up to 64 and every whole magnification up to 64 times: a
+// distance the zoom turns into a whole number of pixels lands on it exactly and
+// maps back exactly, both ways and on both sides of the visible corner; at a
+// whole magnification every picture point comes back, and at a whole
+// reduction every window point does.
+TEST(OffViewTest, MappingsAreExactIntegerProductsAtEveryZoom)
+{
+  std::vector<int16_t> zooms;
+  for (int16_t z = kOffViewMinZoom; z <= 64; ++z)
+    zooms.push_back(z);
+  for (int16_t k = 1; k <= 64; ++k)
+    zooms.push_back(int16_t(24 * k));
+  for (const int16_t zoom : zooms) {
+    OffView view = ViewAt(zoom);
+    view.relRect = Rect{100, 120, 140, 160};
+    view.drawTop = 7, view.drawLeft = 11;
+    for (int32_t delta = -100; delta <= 100; ++delta) {
+      SCOPED_TRACE(testing::Message() << "zoom " << zoom << " delta " << delta);
+      const Point off{int16_t(100 + delta), int16_t(120 + delta)};
+      const Point win = OffWhere2ViewWhere(&view, off);
+      if (delta * zoom % 24 == 0) {
+        const int32_t scaled = delta * zoom / 24;
+        ASSERT_EQ(win, (Point{int16_t(7 + scaled), int16_t(11 + scaled)}));
+        ASSERT_EQ(ViewWhere2OffWhere(&view, win), off);
+      }
+      if (zoom % 24 == 0) {
+        ASSERT_EQ(ViewWhere2OffWhere(&view, win), off);
+      }
+      const Point winPoint{int16_t(7 + delta), int16_t(11 + delta)};
+      if (24 % zoom == 0) {
+        ASSERT_EQ(OffWhere2ViewWhere(&view, ViewWhere2OffWhere(&view, winPoint)), winPoint);
+      }
+      ASSERT_EQ(GlobalWhere2OffWhere(&view, OffWhere2GlobalWhere(&view, off)).v,
+                ViewWhere2OffWhere(&view, win).v);
+    }
+  }
 }
 
 TEST(OffViewTest, InitViewTakesTheNearestValidZoom)

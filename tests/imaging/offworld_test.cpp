@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "foundation/appshell.h"
+#include "foundation/bigendian.h"
 #include "foundation/mempool.h"
 #include "imaging/drawing.h"
+#include "imaging/pict.h"
 #include "imaging/scrap.h"
 #include "tests/imaging/test_buffers.h"
 
@@ -570,7 +572,14 @@ TEST(OffworldPictures, PictureDrawsStretchedIntoABox)
   PicHandle pict = nullptr;
   Offworld2Pict(&pict, src.w, &src.w->pixels.bounds);
   ASSERT_TRUE(pict);
-  EXPECT_EQ(GetHandleSize(pict), 20 + 8);
+  // The handle holds PICT data (no file header) that a PICT reader takes:
+  // the frame at bytes 2-9, then the pixels.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*pict);
+  EXPECT_EQ(be::get_i16(bytes + 6), 1);  // bottom
+  EXPECT_EQ(be::get_i16(bytes + 8), 2);  // right
+  kvimg::Pixels read;
+  ASSERT_TRUE(kvpict::read(bytes, size_t(GetHandleSize(pict)), &read));
+  EXPECT_EQ(read.argb, (std::vector<uint8_t>{255, 255, 0, 0, 255, 0, 0, 255}));
   const Rect box{0, 0, 2, 4};
   Pict2OffworldBox(pict, dst.w, &box);
   EXPECT_EQ(Pixel(dst.w, 1, 1).red, 255);

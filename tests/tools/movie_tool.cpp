@@ -28,12 +28,18 @@
 //                                    it is not 'twos' 16-bit at that rate;
 //                                    prints "channels N" and, when an AIFF
 //                                    file was made or found, "aiff PATH"
+//   movie_tool cut IN OUT START DURATION
+//                                    CreateMovieCut of [START, START +
+//                                    DURATION) (movie time units), the cut
+//                                    moved to OUT
+//   movie_tool fps IN OUT TIMESCALE  IN copied to OUT, then ForceFPS on OUT
 // Exit status 0 on success, 1 when the input cannot be read or the output
 // written, 2 for bad arguments.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -252,6 +258,30 @@ int movieSound(const char* path, double rate)
 
 }  // namespace
 
+int cut(const char* in, const char* out, int32_t start, int32_t duration)
+{
+  const FileRef source = FileRef::fromPath(in);
+  FileRef made;
+  if (CreateMovieCut(&source, &made, start, duration, 1) != 1) {
+    std::fprintf(stderr, "movie_tool: cannot cut %s\n", in);
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::rename(made.path(), out, ec);
+  return ec ? 1 : 0;
+}
+
+int fps(const char* in, const char* out, int32_t timeScale)
+{
+  std::error_code ec;
+  std::filesystem::copy_file(in, out, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec || ForceFPS(FileRef::fromPath(out), timeScale) != noErr) {
+    std::fprintf(stderr, "movie_tool: cannot change the rate of %s\n", in);
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv)
 {
   InitMovieToolbox();
@@ -270,9 +300,14 @@ int main(int argc, char** argv)
   }
   if (command == "sound" && (argc == 3 || argc == 4))
     return movieSound(argv[2], argc == 4 ? std::atof(argv[3]) : 44100.0);
+  if (command == "cut" && argc == 6)
+    return cut(argv[2], argv[3], int32_t(std::atol(argv[4])), int32_t(std::atol(argv[5])));
+  if (command == "fps" && argc == 5)
+    return fps(argv[2], argv[3], int32_t(std::atol(argv[4])));
   std::fprintf(stderr,
                "usage: movie_tool info FILE | frame FILE TIME W H OUT.png | still IN OUT\n"
                "       | write OUT FIRST LAST FPS [sound] [--compress TYPE [QUALITY]]\n"
-               "       | sound MOVIE [RATE]\n");
+               "       | sound MOVIE [RATE] | cut IN OUT START DURATION\n"
+               "       | fps IN OUT TIMESCALE\n");
   return 2;
 }

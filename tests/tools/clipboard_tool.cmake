@@ -1,0 +1,1 @@
+kv_add_tool(clipboard_tool imaging)
