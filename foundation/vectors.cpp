@@ -230,6 +230,12 @@ void dvector_fitToRange(double* x, int32_t n, double lo, double hi)
       x[i] = (0.5 * x[i] - 0.5 * mn) * k + lo;
     return;
   }
+  if (!std::isfinite(k)) {
+    // A span so small that its inverse is not finite: divide by it instead.
+    for (int32_t i = 0; i < n; ++i)
+      x[i] = (x[i] - mn) / (mx - mn) * (hi - lo) + lo;
+    return;
+  }
   for (int32_t i = 0; i < n; ++i)
     x[i] = (x[i] - mn) * k + lo;
 }

@@ -21,6 +21,11 @@ TEST(ExtremeVectors, FittingValuesFurtherApartThanTheLargestDoubleStaysInRange)
   EXPECT_DOUBLE_EQ(x[2], 0.5);
   EXPECT_DOUBLE_EQ(x[3], 0.25);
 
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  std::vector<double> close{-tiny, 0.0, -tiny};  // the inverse of the span is infinite
+  dvector_fitToRange(close.data(), 3, 0.0, 1.0);
+  EXPECT_EQ(close, (std::vector<double>{0.0, 1.0, 0.0}));
+
   std::vector<double> ordinary{2.0, 4.0, 3.0};
   dvector_fitToRange(ordinary.data(), 3, 0.0, 1.0);
   EXPECT_EQ(ordinary, (std::vector<double>{0.0, 1.0, 0.5}));
