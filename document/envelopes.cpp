@@ -46,6 +46,13 @@ bool endsWith(const std::string& s, std::string_view tail)
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// A table holding a value that is not a finite number is damaged and is
+// refused whole.
+bool allFinite(const double* values, int32_t n)
+{
+  return std::all_of(values, values + n, [](double v) { return std::isfinite(v); });
+}
+
 }  // namespace
 
 void Init_CFtable(double* area, CFtable* record)
@@ -112,11 +119,12 @@ int16_t read_Envelope(int32_t n, double* const* tables, int16_t index, const Fil
     if (read == nullptr)
       return 0;
     const int32_t got = lowread_table(read.get(), n, file);
-    if (got <= 0)
+    if (got <= 0 || !allFinite(read.get(), got))
       return 0;
     if (got < n) {
       dvector_resample(read.get(), envelope, got, n);
       dvector_fitToRange(envelope, n, 0.0, 1.0);
+      dvector_MinMax(envelope, n, 0.0, 1.0);  // the fit's last bit of rounding
     } else {
       std::copy(read.get(), read.get() + n, envelope);
       dvector_MinMax(envelope, n, 0.0, 1.0);
@@ -126,7 +134,7 @@ int16_t read_Envelope(int32_t n, double* const* tables, int16_t index, const Fil
     if (read == nullptr)
       return 0;
     const int32_t got = lowread_table(read.get(), kMaxForeignTable, file);
-    if (got <= 0)
+    if (got <= 0 || !allFinite(read.get(), got))
       return 0;
     dvector_resample(read.get(), envelope, got, n);
     if (type == kWaveTableType)

@@ -44,7 +44,10 @@ double readAt(const double* x, int32_t n, double p)
     return x[n - 1];
   int32_t i = int32_t(p);  // 0 <= p < n - 1
   double f = p - i;
-  return x[i] + (x[i + 1] - x[i]) * f;
+  const double step = x[i + 1] - x[i];
+  if (!std::isfinite(step) && std::isfinite(x[i]) && std::isfinite(x[i + 1]))
+    return x[i] * (1 - f) + x[i + 1] * f;  // further apart than the largest double
+  return x[i] + step * f;
 }
 
 // Index of the maximum among x[0..count-1], the last one on ties.
@@ -219,6 +222,20 @@ void dvector_fitToRange(double* x, int32_t n, double lo, double hi)
   if (mn == mx || (mn == lo && mx <= hi))
     return;
   double k = (hi - lo) / (mx - mn);
+  if (!std::isfinite(mx - mn)) {
+    // Two finite values further apart than the largest double: their halves
+    // are not.
+    k = (hi - lo) / (0.5 * mx - 0.5 * mn);
+    for (int32_t i = 0; i < n; ++i)
+      x[i] = (0.5 * x[i] - 0.5 * mn) * k + lo;
+    return;
+  }
+  if (!std::isfinite(k)) {
+    // A span so small that its inverse is not finite: divide by it instead.
+    for (int32_t i = 0; i < n; ++i)
+      x[i] = (x[i] - mn) / (mx - mn) * (hi - lo) + lo;
+    return;
+  }
   for (int32_t i = 0; i < n; ++i)
     x[i] = (x[i] - mn) * k + lo;
 }

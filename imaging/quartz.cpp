@@ -408,6 +408,15 @@ void QZ_ContextSetShouldAntialias(CGContextRef ctx, bool antialias)
     ctx->state.antialias = antialias;
 }
 
+QZRect QZ_ContextGetClipBoundingBox(CGContextRef ctx)
+{
+  if (!ctx)
+    return QZRect{0, 0, 0, 0};
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(ctx->cr, &x1, &y1, &x2, &y2);
+  return QZRect{float(x1), float(y1), float(x2 - x1), float(y2 - y1)};
+}
+
 void QZ_ContextClipToRect(CGContextRef ctx, QZRect r)
 {
   if (!ctx)

@@ -78,6 +78,9 @@ void QZ_ContextSetBlendMode(CGContextRef ctx, CGBlendMode mode);
 CGBlendMode QZ_ContextGetBlendMode(CGContextRef ctx);
 void QZ_ContextSetShouldAntialias(CGContextRef ctx, bool antialias);
 void QZ_ContextClipToRect(CGContextRef ctx, QZRect r);
+// The bounding box of the clip (the whole surface without one) in user
+// space; empty for a null context.
+QZRect QZ_ContextGetClipBoundingBox(CGContextRef ctx);
 void QZ_ContextScaleCTM(CGContextRef ctx, double sx, double sy);
 void QZ_ContextTranslateCTM(CGContextRef ctx, double tx, double ty);
 // Makes everything drawn so far visible in the context's pixels.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "imaging/quartz_pvt.h"
@@ -88,11 +89,18 @@ void DrawShadeBands(CGContextRef ctx, const normalcolor* table, Rect r, bool ver
   CGImageRef image =
       QZ_createImagefromRendering(&band, vertical ? Vshade : Hshade, kQZBitmapPremultipliedFirst);
   if (image) {
+    // Only the bands that reach the clip are drawn: a box far larger than
+    // the context costs no more than one that fills it.
+    const QZRect clip = QZ_ContextGetClipBoundingBox(ctx);
     if (vertical) {
-      for (int32_t x = r.left; x < r.right; x += 8)
+      const int32_t first = std::max<int32_t>(r.left, int32_t(std::floor(clip.x)) - 8);
+      const int32_t last = std::min<int32_t>(r.right, int32_t(std::ceil(clip.x + clip.width)));
+      for (int32_t x = r.left + (first - r.left) / 8 * 8; x < last; x += 8)
         QZ_ContextDrawImage(ctx, QZRect{float(x), float(r.top), 8.0f, float(height)}, image);
     } else {
-      for (int32_t y = r.top; y < r.bottom; y += 8)
+      const int32_t first = std::max<int32_t>(r.top, int32_t(std::floor(clip.y)) - 8);
+      const int32_t last = std::min<int32_t>(r.bottom, int32_t(std::ceil(clip.y + clip.height)));
+      for (int32_t y = r.top + (first - r.top) / 8 * 8; y < last; y += 8)
         QZ_ContextDrawImage(ctx, QZRect{float(r.left), float(y), float(width), 8.0f}, image);
     }
     QZ_ImageRelease(image);

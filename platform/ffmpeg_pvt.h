@@ -3,6 +3,7 @@
 // helper and the libraries' silence. Private to platform/movie*.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -79,10 +81,17 @@ inline bool fail(std::string* why, const std::string& text)
 }
 
 // Damaged input makes the libraries talk; failures come back as results.
+// The libraries' process-wide settings, made once: logging quiet, and no
+// single block of theirs above 512 MiB, so that a damaged header asking for
+// a table of billions of entries fails instead of taking the memory.
+inline constexpr size_t kMaxLibraryBlock = size_t(512) << 20;
 inline void quietLibraries()
 {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+  std::call_once(once, [] {
+    av_log_set_level(AV_LOG_FATAL);
+    av_max_alloc(kMaxLibraryBlock);
+  });
 }
 
 }  // namespace kvmovie::ff

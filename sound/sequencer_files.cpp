@@ -1,6 +1,7 @@
 // Sequence files ('smas', 3184 bytes) and custom scale files ('csca', 26
 // bytes), big-endian, field by field.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/appshell.h"
@@ -33,6 +34,8 @@ bool storedSequenceIsSound(const unsigned char* bytes, int64_t size)
   if (size < kSeqNotesAt + int64_t(kSeqNoteSize) * count)
     return false;
   if (be::get_u16(bytes + 2) > 11)
+    return false;
+  if (!std::isfinite(be::get_f64(bytes + 12)))  // the tempo
     return false;
   const uint16_t customCount = be::get_u16(bytes + 96);
   if (customCount < 1 || customCount > 12)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "document/envelopes.h"
@@ -54,10 +55,16 @@ bool WaveTable_ReadFile(double* table, int32_t n, const FileRef& file)
   const int32_t count = lowread_table(values.data(), n, file);
   if (count <= 0)
     return false;
-  dvector_resample(values.data(), table, count, n);
+  std::vector<double> mapped(static_cast<size_t>(n));
+  dvector_resample(values.data(), mapped.data(), count, n);
   if (xFile_getType(file) == kEnvelopeFileType)
-    for (int32_t k = 0; k < n; ++k)
-      table[k] = 2 * table[k] - 1;
+    for (double& v : mapped)
+      v = 2 * v - 1;
+  // A value that is not a finite number, in the file or once mapped, makes
+  // the file damaged: the table is left as it was.
+  if (!std::all_of(mapped.begin(), mapped.end(), [](double v) { return std::isfinite(v); }))
+    return false;
+  std::copy(mapped.begin(), mapped.end(), table);
   return true;
 }
 

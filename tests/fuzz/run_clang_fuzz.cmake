@@ -1,8 +1,17 @@
 # Builds the fuzz targets in a separate clang build tree (sanitizers on,
-# libraries instrumented for coverage) and runs them with ctest. Called as
-#   cmake -DSOURCE=<repo> -DBUILD=<folder> [-DSECONDS=60] -P run_clang_fuzz.cmake
+# libraries instrumented for coverage) and runs them with ctest, JOBS at a
+# time. Called as
+#   cmake -DSOURCE=<repo> -DBUILD=<folder> [-DSECONDS=60] [-DJOBS=1]
+#         [-DONLY=<ctest regex>] -P run_clang_fuzz.cmake
 if(NOT SECONDS)
   set(SECONDS 60)
+endif()
+if(NOT JOBS)
+  set(JOBS 1)
+endif()
+set(only)
+if(ONLY)
+  set(only -R ${ONLY})
 endif()
 find_program(CLANG_CXX NAMES clang++ clang++-14 REQUIRED)
 find_program(CLANG_C NAMES clang clang-14 REQUIRED)
@@ -21,7 +30,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target fuzz_targets
 if(NOT built EQUAL 0)
   message(FATAL_ERROR "building the fuzz targets failed")
 endif()
-execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${BUILD} -L fuzz --output-on-failure
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${BUILD} -L fuzz ${only} -j ${JOBS}
+                        --output-on-failure
                 RESULT_VARIABLE ran)
 if(NOT ran EQUAL 0)
   message(FATAL_ERROR "a fuzz target failed")
