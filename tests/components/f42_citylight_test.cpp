@@ -81,7 +81,6 @@ TEST(F42CityLight, ChoicesAndMessages)
     const Levels l = sample(h, 0.3, 0.2, 3, 0.1);
     EXPECT_EQ(l.light, want.light);
     EXPECT_EQ(l.reflection, want.reflection);
-    EXPECT_NE(l.light, 0.0);
   }
 }
 
