@@ -1,0 +1,229 @@
+# The browser as a user runs it, on the GTK layer under a virtual display,
+# at a user's pace: every step waits until the screen shows its result.
+#  1. A click on a thumbnail renders it in the preview; afterwards the
+#     thumbnail and the preview show their pictures again (no highlight or
+#     square left behind).
+#  2. Full-screen renders in a row: a click on the preview opens one, a
+#     click once the render has finished closes it, and the program then
+#     answers a click on another thumbnail.
+#  3. Interruptions, each in a program of its own: Ctrl+Q during an
+#     animation, during a sound, during the full-screen render's wait (then
+#     a click), a quit sent over D-Bus during an animation, and a second
+#     start handing over a folder during an animation. The program ends
+#     with status 0 and writes its preferences.
+# usage: sh browser_session_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER [RENDERS [PARTS]]
+# PARTS "all" (the default) runs every part, "renders" parts 1 and 2.
+set -u
+program=$1 examples=$2 work=$3 renders=${4:-20} parts=${5:-all}
+rm -rf "$work" && mkdir -p "$work/trees" "$work/other/Blends"
+for group in Blends Sound; do
+  cp -r "$examples/$group" "$work/trees/$group" || { echo "FAIL: no $group examples"; exit 1; }
+done
+cp "$examples/Blends/"*.kovr "$work/other/Blends/"
+export XDG_CONFIG_HOME="$work/config"
+prefs="$work/config/kovrelin/kovrelin-browser.prefs"
+. "$(dirname "$0")/browser_check_lib.sh"
+
+# Starts the program on the folder ($pid, output in $work/out.txt) and waits
+# for its window ($wid); a session here lasts longer than the library's.
+start_browser() {
+  timeout 900 "$program" "$1" > "$work/out.txt" 2>&1 &
+  pid=$!
+  wid=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
+  [ -n "$wid" ] || fail "no window"
+}
+
+# Layout coordinates (below the menu bar) of the items used.
+thumbnail() { # index -> centre "x y"
+  echo "$((178 + 57 * ($1 % 8) + 26)) $((8 + 43 * ($1 / 8) + 19))"
+}
+thumb_box() { # index -> "w h x y"
+  echo "52 39 $((178 + 57 * ($1 % 8))) $((8 + 43 * ($1 / 8)))"
+}
+preview_box="290 218 259 214"
+play_button="46 337"
+sound_folder="46 69"
+
+click_at() { # layout x y
+  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
+}
+# Moves the pointer to the window's empty bottom-right corner.
+rest_pointer() { xdotool mousemove --window "$wid" 630 $((430 + menu)); }
+crop() { # image name w h x y
+  convert "$work/$1.png" -crop "$3x$4+$5+$(($6 + menu))" +repage "$work/$2.png"
+}
+# Pixels of two crops that differ (fuzz 2%).
+crop_difference() {
+  compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
+}
+visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
+
+# The first thumbnail of the page differs from the window's background.
+first_thumbnail_drawn() {
+  shot drawn
+  crop drawn t0 $(thumb_box 0)
+  convert -size 52x39 "xc:rgb(48,48,52)" "$work/bg.png"
+  n=$(crop_difference t0 bg)
+  [ "${n%%.*}" -gt 1000 ]
+}
+
+# The full-screen render has finished: its "Time" band (white text on
+# black) fills the screen's bottom rows.
+screen_render_done() {
+  import -window root "$work/screen.png"
+  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
+            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
+  [ "${white%%.*}" -gt 20 ]
+}
+popup_open() { [ "$(visible)" -gt "$before" ]; }
+popup_closed() { [ "$(visible)" -eq "$before" ]; }
+
+quit_and_check() { # what
+  xdotool key --window "$wid" ctrl+q 2> /dev/null
+  finished "$1"
+}
+finished() { # what
+  waited=0
+  while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 120 ]; do
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+  kill -0 "$pid" 2> /dev/null && fail "$1: the program did not end"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
+  [ -f "$prefs" ] || fail "$1: no preferences written"
+  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
+  rm -f "$prefs"
+  echo "$1: ended with 0, preferences written"
+}
+
+# ---- 1. A click on a thumbnail ------------------------------------------------------
+
+start_browser "$work/trees"
+menu_height() {
+  shot start
+  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
+           awk -F'[,:]' '/#303034/ { print $2; exit }')
+  [ -n "$menu" ]
+}
+await 60 menu_height || fail "no menu bar in the window"
+await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
+rest_pointer
+sleep 0.5
+shot before
+crop before thumb1_before $(thumb_box 1)
+crop before preview_before $preview_box
+
+set -- $(thumbnail 1)
+click_at "$1" "$2"
+preview_changed() {
+  shot after
+  crop after preview_after $preview_box
+  n=$(crop_difference preview_before preview_after)
+  [ "${n%%.*}" -gt 1000 ]
+}
+await 60 preview_changed || fail "the click on thumbnail 1 did not render it"
+rest_pointer
+thumbnail_back() {
+  shot after
+  crop after thumb1_after $(thumb_box 1)
+  n=$(crop_difference thumb1_before thumb1_after)
+  [ "${n%%.*}" -le 20 ]
+}
+await 20 thumbnail_back || fail "thumbnail 1 differs after the click in $n pixels"
+echo "thumbnail 1 rendered in the preview and shows its picture again"
+
+# ---- 2. Full-screen renders in a row --------------------------------------------------
+
+before=$(visible)
+round=1
+while [ "$round" -le "$renders" ]; do
+  shot preview_was
+  crop preview_was preview_before $preview_box
+  click_at 400 320
+  await 60 popup_open || fail "render $round: no full-screen render"
+  await 120 screen_render_done || fail "render $round: the render did not finish"
+  xdotool mousemove 400 300 sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
+  await 20 popup_closed || fail "render $round: the click did not close the render"
+  rest_pointer
+  preview_back() {
+    shot preview_now
+    crop preview_now preview_after $preview_box
+    n=$(crop_difference preview_before preview_after)
+    [ "${n%%.*}" -le 50 ]
+  }
+  await 30 preview_back || fail "render $round: the preview differs afterwards in $n pixels"
+  round=$((round + 1))
+done
+echo "$renders full-screen renders, each closed by a click after it finished"
+
+shot before
+crop before preview_before $preview_box
+set -- $(thumbnail 2)
+click_at "$1" "$2"
+await 60 preview_changed || fail "the program did not answer after the renders"
+echo "after the renders a click on thumbnail 2 renders it"
+quit_and_check "Ctrl+Q at rest"
+if [ "$parts" = renders ]; then
+  echo "browser_session_check passed"
+  exit 0
+fi
+
+# ---- 3. Interruptions ----------------------------------------------------------------
+
+# Starts the program, selects the animated tree (Blends, thumbnail 1) and
+# plays it.
+start_playing() {
+  start_browser "$work/trees"
+  await 60 menu_height || fail "no menu bar in the window"
+  await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
+  shot before
+  crop before preview_before $preview_box
+  set -- $(thumbnail 1)
+  click_at "$1" "$2"
+  await 60 preview_changed || fail "the animated tree did not render"
+  rest_pointer
+  click_at $play_button
+  sleep 1
+}
+
+start_playing
+quit_and_check "Ctrl+Q during an animation"
+
+start_playing
+gdbus call --session --dest org.kovrelin.Qjpr --object-path /org/kovrelin/Qjpr \
+  --method org.gtk.Actions.Activate quit "[]" "{}" > /dev/null || fail "no D-Bus quit"
+finished "quit over D-Bus during an animation"
+
+start_playing
+timeout 30 "$program" "$work/other" > "$work/second.txt" 2>&1 || fail "the second start failed"
+quit_and_check "a folder handed over during an animation, then Ctrl+Q"
+
+start_browser "$work/trees"
+await 60 menu_height || fail "no menu bar in the window"
+await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
+click_at $sound_folder
+sleep 0.5
+shot before
+crop before preview_before $preview_box
+set -- $(thumbnail 1)
+click_at "$1" "$2"
+await 60 preview_changed || fail "the sound tree did not render"
+click_at $play_button
+sleep 1
+quit_and_check "Ctrl+Q during a sound"
+
+start_browser "$work/trees"
+await 60 menu_height || fail "no menu bar in the window"
+await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
+before=$(visible)
+click_at 400 320
+await 60 popup_open || fail "no full-screen render"
+await 120 screen_render_done || fail "the render did not finish"
+xdotool key ctrl+q 2> /dev/null
+sleep 0.5
+xdotool mousemove 400 300 click 1
+finished "Ctrl+Q during the full-screen render's wait, then a click"
+
+echo "browser_session_check passed"
