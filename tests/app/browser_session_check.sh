@@ -57,6 +57,23 @@ crop_difference() {
   compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
 }
 visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
+# Sets $n to the pixels of the box (w h x y) that now differ from the crop
+# saved as NAME.
+changed_since() { # NAME w h x y
+  name=$1
+  shift
+  shot now
+  crop now "${name}_now" "$@"
+  n=$(crop_difference "$name" "${name}_now")
+  n=${n%%.*}
+}
+# Saves the box's pixels as NAME.
+remember() { # NAME w h x y
+  name=$1
+  shift
+  shot was
+  crop was "$name" "$@"
+}
 
 # The first thumbnail of the page differs from the window's background.
 first_thumbnail_drawn() {
@@ -100,37 +117,34 @@ finished() { # what
 
 # ---- 1. A click on a thumbnail ------------------------------------------------------
 
-start_browser "$work/trees"
 menu_height() {
   shot start
   menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
            awk -F'[,:]' '/#303034/ { print $2; exit }')
   [ -n "$menu" ]
 }
-await 60 menu_height || fail "no menu bar in the window"
-await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
+# Starts the program on the trees and waits for its first thumbnail.
+open_browser() {
+  start_browser "$work/trees"
+  await 60 menu_height || fail "no menu bar in the window"
+  await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
+}
+preview_changed() { changed_since preview_before $preview_box; [ "$n" -gt 1000 ]; }
+# Clicks the thumbnail and waits until the preview shows its tree.
+select_thumbnail() { # index what
+  remember preview_before $preview_box
+  set -- $(thumbnail "$1") "$2"
+  click_at "$1" "$2"
+  await 60 preview_changed || fail "$3 did not render"
+}
+
+open_browser
 rest_pointer
 sleep 0.5
-shot before
-crop before thumb1_before $(thumb_box 1)
-crop before preview_before $preview_box
-
-set -- $(thumbnail 1)
-click_at "$1" "$2"
-preview_changed() {
-  shot after
-  crop after preview_after $preview_box
-  n=$(crop_difference preview_before preview_after)
-  [ "${n%%.*}" -gt 1000 ]
-}
-await 60 preview_changed || fail "the click on thumbnail 1 did not render it"
+remember thumb1_before $(thumb_box 1)
+select_thumbnail 1 "the click on thumbnail 1"
 rest_pointer
-thumbnail_back() {
-  shot after
-  crop after thumb1_after $(thumb_box 1)
-  n=$(crop_difference thumb1_before thumb1_after)
-  [ "${n%%.*}" -le 20 ]
-}
+thumbnail_back() { changed_since thumb1_before $(thumb_box 1); [ "$n" -le 20 ]; }
 await 20 thumbnail_back || fail "thumbnail 1 differs after the click in $n pixels"
 echo "thumbnail 1 rendered in the preview and shows its picture again"
 
@@ -139,30 +153,20 @@ echo "thumbnail 1 rendered in the preview and shows its picture again"
 before=$(visible)
 round=1
 while [ "$round" -le "$renders" ]; do
-  shot preview_was
-  crop preview_was preview_before $preview_box
+  remember preview_before $preview_box
   click_at 400 320
   await 60 popup_open || fail "render $round: no full-screen render"
   await 120 screen_render_done || fail "render $round: the render did not finish"
   xdotool mousemove 400 300 sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
   await 20 popup_closed || fail "render $round: the click did not close the render"
   rest_pointer
-  preview_back() {
-    shot preview_now
-    crop preview_now preview_after $preview_box
-    n=$(crop_difference preview_before preview_after)
-    [ "${n%%.*}" -le 50 ]
-  }
+  preview_back() { changed_since preview_before $preview_box; [ "$n" -le 50 ]; }
   await 30 preview_back || fail "render $round: the preview differs afterwards in $n pixels"
   round=$((round + 1))
 done
 echo "$renders full-screen renders, each closed by a click after it finished"
 
-shot before
-crop before preview_before $preview_box
-set -- $(thumbnail 2)
-click_at "$1" "$2"
-await 60 preview_changed || fail "the program did not answer after the renders"
+select_thumbnail 2 "after the renders, thumbnail 2"
 echo "after the renders a click on thumbnail 2 renders it"
 quit_and_check "Ctrl+Q at rest"
 if [ "$parts" = renders ]; then
@@ -175,14 +179,8 @@ fi
 # Starts the program, selects the animated tree (Blends, thumbnail 1) and
 # plays it.
 start_playing() {
-  start_browser "$work/trees"
-  await 60 menu_height || fail "no menu bar in the window"
-  await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
-  shot before
-  crop before preview_before $preview_box
-  set -- $(thumbnail 1)
-  click_at "$1" "$2"
-  await 60 preview_changed || fail "the animated tree did not render"
+  open_browser
+  select_thumbnail 1 "the animated tree"
   rest_pointer
   click_at $play_button
   sleep 1
@@ -200,23 +198,15 @@ start_playing
 timeout 30 "$program" "$work/other" > "$work/second.txt" 2>&1 || fail "the second start failed"
 quit_and_check "a folder handed over during an animation, then Ctrl+Q"
 
-start_browser "$work/trees"
-await 60 menu_height || fail "no menu bar in the window"
-await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
+open_browser
 click_at $sound_folder
 sleep 0.5
-shot before
-crop before preview_before $preview_box
-set -- $(thumbnail 1)
-click_at "$1" "$2"
-await 60 preview_changed || fail "the sound tree did not render"
+select_thumbnail 1 "the sound tree"
 click_at $play_button
 sleep 1
 quit_and_check "Ctrl+Q during a sound"
 
-start_browser "$work/trees"
-await 60 menu_height || fail "no menu bar in the window"
-await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
+open_browser
 before=$(visible)
 click_at 400 320
 await 60 popup_open || fail "no full-screen render"

@@ -6,9 +6,10 @@ Inversions, Inversion Ring (with its ring of touching circles), Moebius
 Inversions and the Disk Fractal Lab at algorithms 8 and 20 (colour by
 circle index), and compares the five outputs with what the program
 computes over a grid of the plane, printed by
-`contact_sheet --family 13 --values ID A B C N` as "x y o1 o2 o3 o4 o5"
-lines. The contact sheet's document has black colours and an empty colour
-table, and its octave count, the Lab's pass count, is 16.
+`contact_sheet --family 13 --tables --values ID A B C N` as "x y o1 o2 o3 o4
+o5" lines after "# name ..." lines of its tables. The members that show the
+document's background or second colour take them from the "# colors" line (as
+outputs, a byte over 32); the octave count, the Lab's pass count, is 16.
 
 The contact sheet keeps each member's circle block until it exits, so its
 runs here do not look for leaks; the members' own blocks are checked by the
@@ -74,33 +75,35 @@ def invert_generic(circles, x, y, passes):
 
 # ---- Members -----------------------------------------------------------------------
 
-def disk_inversion(A, B, C):
+def disk_inversion(A, B, C, colours):
     k0 = 1 / A
+    bg = colours[0]
 
     def f(x, y):
         px, py = k0 * (x + B), k0 * (y + C)
         d = px * px + py * py
-        R = 0.0
+        col = [0.0, 0.0, 0.0]
         if d < 1:
             px, py = px * A / d, py * A / d
-            R = 8.0
+            col[0] = 8.0
         e = d - 1
         if -1 < e < 1:
-            w = (1 - math.sqrt(abs(e))) ** 4
-            R = R + (0 - R) * w   # black background
-        return (px - B, py - C, R, 0.0, 0.0)
+            w = (1 - math.sqrt(abs(e))) ** 4   # the rim fades to the background
+            col = [c + (b - c) * w for c, b in zip(col, bg)]
+        return (px - B, py - C) + tuple(col)
     return f
 
 
-def soddy(A, B, C):
+def soddy(A, B, C, colours):
     k0 = 1 / A
+    bg, second = colours
 
     def f(x, y):
         X, Y = (x + B) * k0, (y + C) * k0
         if Y > 1:
-            Y, col = 2 - Y, (0.0, 0.0, 0.0)   # second colour, black here
+            Y, col = 2 - Y, second
         elif Y < -1:
-            Y, col = -2 - Y, (0.0, 0.0, 0.0)  # background, black here
+            Y, col = -2 - Y, bg
         elif (X - 1) ** 2 + Y * Y < 1:
             e = (X - 1) ** 2 + Y * Y
             X, Y, col = (X - 1) / e + 1, Y / e, (8.0, 0.0, 0.0)
@@ -115,7 +118,7 @@ def soddy(A, B, C):
     return f
 
 
-def inversion_ring(A, B, C):
+def inversion_ring(A, B, C, colours):
     n = min(int(B), 16)
     k0 = 1 / A
     phase = 0 if n == 2 else (-0.25 if n == 3 else -0.5)
@@ -152,7 +155,7 @@ def cdiv(a, b):
     return ((a[0] * b[0] + a[1] * b[1]) / d, (a[1] * b[0] - a[0] * b[1]) / d)
 
 
-def moebius_inversions(A, B, C):
+def moebius_inversions(A, B, C, colours):
     e = (math.cos(PI / 8), -math.sin(PI / 8))
     w = (A, B)
     z0 = (2 * e[0], 2 * e[1])
@@ -189,7 +192,7 @@ def half_step_ring(n, radius, r):
     return out
 
 
-def lab_algorithm_8(A, B, C):
+def lab_algorithm_8(A, B, C, colours):
     """A ring of unit circles inside an orthogonal ring of radius 2 + P."""
     n, p = int(B), C
     ring, _, _, _ = circle_ring(n, 0, 2 + p)
@@ -197,7 +200,7 @@ def lab_algorithm_8(A, B, C):
     return lambda x, y: invert_generic(circles, x, y, PASSES)
 
 
-def lab_algorithm_20(A, B, C):
+def lab_algorithm_20(A, B, C, colours):
     """Circles touching the circle of radius 2 from inside, a ring
     orthogonal to it and the ring's inner circle."""
     n, p = int(B), C
@@ -228,17 +231,28 @@ def close(a, b):
     return abs(a - b) <= 1e-9 * (1 + abs(b))
 
 
+def document_colours(lines):
+    """The background and second colour of a "# colors R G B R G B" line, as
+    the members output them."""
+    for line in lines:
+        if line.startswith("# colors"):
+            v = [int(t) / 32 for t in line.split()[2:8]]
+            return tuple(v[:3]), tuple(v[3:])
+    raise SystemExit("contact_sheet printed no colours")
+
+
 def main():
     tool = sys.argv[1]
     env = dict(os.environ)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     failures = 0
     for ident, A, B, C, model in CASES:
-        out = subprocess.run([tool, "--family", "13", "--values", str(ident), repr(A), repr(B),
-                              repr(C), str(N)], check=True, capture_output=True, text=True,
-                             env=env).stdout
-        f = model(A, B, C)
-        lines = out.split("\n")[:-1]
+        out = subprocess.run([tool, "--family", "13", "--tables", "--values", str(ident), repr(A),
+                              repr(B), repr(C), str(N)], check=True, capture_output=True,
+                             text=True, env=env).stdout
+        table_lines = [line for line in out.splitlines() if line.startswith("#")]
+        f = model(A, B, C, document_colours(table_lines))
+        lines = [line for line in out.splitlines() if line and not line.startswith("#")]
         if len(lines) != N * N:
             print(f"id {ident}: {len(lines)} lines")
             failures += 1

@@ -6,8 +6,9 @@ Min <-> Max, z Blend, Displace by alt (z), Blend by alt (z), and the escape
 counts of Julia sets and Mandelbrot set (f31), and compares them with what
 the program computes over a grid of the plane, printed by
 `contact_sheet --family 13|4 --tables --values ID A B C N` ("# name ..."
-lines, then "x y out..." lines). The sheet's document has black colours,
-an empty colour table and 16 octaves; the f31 sheet feeds z = 0. Julia is
+lines, then "x y out..." lines). Every model is given those tables: Polar
+Space colours by the document's colour table, the escape counts and the
+Escher tile's passes follow its octave count; the f31 sheet feeds z = 0. Julia is
 compared where the oracle's iterate escapes (the inside shading uses the
 table sine).
 
@@ -25,7 +26,20 @@ GINF = 1e250
 
 # ---- f25 -------------------------------------------------------------------
 
-def outer_mirror(A, B, C):
+def table_colour(keys, t):
+    """The colour table's keys spread evenly over 0..1, linear between
+    neighbours: the first key at t <= 0, the last at t >= 1."""
+    n = len(keys)
+    if n < 2 or not t > 0:
+        return keys[0] if keys else (0, 0, 0)
+    if t >= 1:
+        return keys[-1]
+    x = (n - 1) * t
+    i = int(x)
+    return [a + (b - a) * (x - i) for a, b in zip(keys[i], keys[i + 1])]
+
+
+def outer_mirror(A, B, C, tables):
     m = min(int(C), 12)
     dirs = [(math.cos(i * 2 * PI / C + A), math.sin(i * 2 * PI / C + A)) for i in range(m)]
 
@@ -53,16 +67,19 @@ def outer_mirror(A, B, C):
     return f
 
 
-def polar_space(A, B, C):
+def polar_space(A, B, C, tables):
     k0 = 0.6366197723675814 if A < 2 else A / PI
+
+    keys = tables["keys"]
 
     def f(x, y):
         t = math.atan(y / x) + (PI / 2 if x >= 0 else 3 * PI / 2)
-        return [(t - PI) * k0 + B, math.log(math.sqrt(x * x + y * y)) * k0 + C, 0, 0, 0]
+        colour = [c / 32 for c in table_colour(keys, t / (2 * PI))]
+        return [(t - PI) * k0 + B, math.log(math.sqrt(x * x + y * y)) * k0 + C] + colour
     return f
 
 
-def escher(A, B, C, passes=16):
+def escher(A, B, C, tables):
     n = min(int(max(A, 3)), 6)
     th = 2 * PI / n
     c, s = math.cos(th / 2), math.sin(th / 2)
@@ -83,7 +100,7 @@ def escher(A, B, C, passes=16):
         if not X * X + Y * Y < k0:
             return [GINF, GINF, 0, 0, 0]
         count = 0
-        for _ in range(passes):
+        for _ in range(tables["octaves"]):
             for cx, cy in ring:
                 dx, dy = X - cx, Y - cy
                 q = dx * dx + dy * dy
@@ -110,7 +127,7 @@ def smax(a, b, c):
     return a + c * t * t if t < 0.5 else b
 
 
-def minmax(A, B, C):
+def minmax(A, B, C, tables):
     def f(x, y):
         z = 0.0
         lo, hi = min(x, y, z), smax(smax(x, y, C), z, C)
@@ -118,7 +135,7 @@ def minmax(A, B, C):
     return f
 
 
-def zblend(A, B, C):
+def zblend(A, B, C, tables):
     def f(x, y):
         z = 0.0
         w = min(max(2 * A * z if 2 * A < 1 else (2 * A - 1) * (1 - z) + z, 0), 1)
@@ -130,7 +147,7 @@ def sstep(v):
     return v * v * (3 - 2 * v)
 
 
-def displace_alt(A, B, C):
+def displace_alt(A, B, C, tables):
     def f(x, y):
         z, k = 0.0, 1 / C
         v = abs((z - A) * k) - 1
@@ -144,7 +161,7 @@ def displace_alt(A, B, C):
     return f
 
 
-def blend_alt(A, B, C):
+def blend_alt(A, B, C, tables):
     def f(x, y):
         z, k = 0.0, 1 / C
         v = 2 * abs((z - A) * k) - 1
@@ -172,7 +189,7 @@ def sq(w, c):
     return (w[0] * w[0] - w[1] * w[1] + c[0], 2 * w[0] * w[1] + c[1])
 
 
-def julia(A, B, C, octaves=16):
+def julia(A, B, C, tables):
     a, b = A / (PI / 2), B / (PI / 2)
     r = math.hypot(a, b)
     length = 0.5 if 0 < r < 0.5 else (1.25 if r > 1.125 else r)
@@ -181,17 +198,17 @@ def julia(A, B, C, octaves=16):
 
     def f(x, y):
         c = (a, b)
-        count, bounded = escape(sq(sq((x / 4, y / 4), c), c), c, 2 * octaves)
+        count, bounded = escape(sq(sq((x / 4, y / 4), c), c), c, 2 * tables["octaves"])
         return None if bounded else [count / 32]
     return f
 
 
-def mandel(A, B, C, octaves=16):
+def mandel(A, B, C, tables):
     k0, k2 = (3 + A) / 8, C / 64
 
     def f(x, y):
         c = ((x - 0.5) * k0, k0 * y)
-        count, bounded = escape(sq(c, c), c, 2 * octaves)
+        count, bounded = escape(sq(c, c), c, 2 * tables["octaves"])
         return [0.0] if bounded else [count * k2 + 0.5]
     return f
 
@@ -221,6 +238,14 @@ def close(a, b):
     return a == b or abs(a - b) <= 1e-9 * (1 + abs(b))
 
 
+def read_tables(lines):
+    """The colour-table keys and the octave count of the "# name ..." lines."""
+    named = {line.split()[1]: [int(t) for t in line.split()[2:]] for line in lines}
+    count, values = named["keys"][0], named["keys"][1:]
+    keys = [tuple(values[3 * k:3 * k + 3]) for k in range(count)]
+    return {"keys": keys, "octaves": named["octaves"][0]}
+
+
 def main():
     tool = sys.argv[1]
     env = dict(os.environ)
@@ -235,7 +260,7 @@ def main():
             print(f"family {family} id {ident}: {len(rows)} rows, want {N * N}")
             failures += 1
             continue
-        f = model(A, B, C)
+        f = model(A, B, C, read_tables([line for line in out.splitlines() if line.startswith("#")]))
         bad, compared, first = 0, 0, None
         for row in rows:
             v = [float(t) for t in row]

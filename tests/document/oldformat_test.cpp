@@ -9,33 +9,13 @@
 #include <vector>
 
 #include "foundation/bigendian.h"
+#include "tests/document/old_record.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-// A record of `levels` levels of `perLevel` components of f21 member 0.
-Bytes recordOf(int levels, int perLevel)
-{
-  Bytes record(kOldTreeRecordSize, 0);
-  be::put_i16(&record[0], 14);
-  be::put_i16(&record[2], int16_t(levels - 1));
-  for (int level = 0; level < levels; ++level) {
-    const size_t at = 228 * size_t(level);
-    be::put_u32(&record[at + 4], uint32_t(perLevel));
-    for (int i = 0; i < perLevel; ++i) {
-      unsigned char* c = &record[at + 8 + 56 * size_t(i)];
-      be::put_u16(c, kFamily21);
-      be::put_u16(c + 4, uint16_t(level * 4 + i));
-      for (int k = 0; k < 3; ++k)
-        be::put_i32(c + 36 + 4 * k, -1);
-      be::put_i16(c + 10, -1);
-    }
-  }
-  return record;
-}
 
 Bytes contentsOf(const FileRef& file)
 {
@@ -46,8 +26,8 @@ Bytes contentsOf(const FileRef& file)
 TEST(OldFormat, RefusedRecordsKeepWhatWasConverted)
 {
   auto world = kvsample::makeWorld();
-  Bytes many = recordOf(9, 4);  // 36 components
-  Bytes unknown = recordOf(2, 2);
+  Bytes many = oldTreeRecord(9, 4);  // 36 components
+  Bytes unknown = oldTreeRecord(2, 2);
   be::put_u16(&unknown[228 + 8 + 56], 99);  // the fourth component's family
   struct Case
   {
@@ -70,7 +50,7 @@ TEST(OldFormat, InputReferencesAreReplacedOnlyWhenAsked)
 {
   TempFolder folder;
   const FileRef file = folder.root().child("old.tree");
-  Bytes stored = recordOf(1, 1);
+  Bytes stored = oldTreeRecord(1, 1);
   stored.resize(stored.size() + 100, 0x5A);  // a sub-tree section's beginning
   std::ofstream(file.path(), std::ios::binary)
       .write(reinterpret_cast<const char*>(stored.data()), std::streamsize(stored.size()));

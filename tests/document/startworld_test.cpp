@@ -14,9 +14,10 @@
 
 namespace {
 
+// Keys past the count are unused and may hold anything.
 bool samePalette(const cpalette& a, const cpalette& b)
 {
-  return a.count == b.count && std::memcmp(a.colors, b.colors, sizeof a.colors) == 0;
+  return a.count == b.count && std::memcmp(a.colors, b.colors, sizeof a.colors[0] * a.count) == 0;
 }
 
 TEST(StartWorld, HasTheLibraryKeysAndInputFlagsOfTheProgram)

@@ -85,4 +85,12 @@ private:
   AlertSoundProc previousAlert_ = nullptr;
 };
 
+// The one document a fuzz run reads every input into, so that what an
+// input leaves behind meets the next one.
+inline FuzzDocument& sharedDocument()
+{
+  static FuzzDocument d;
+  return d;
+}
+
 }  // namespace kvfuzz

@@ -27,7 +27,9 @@
 #include "platform/stillimage.h"
 #include "sound/effects.h"
 #include "sound/sequencer.h"
+#include "tests/document/old_record.h"
 #include "tests/document/sample_tree.h"
+#include "tests/support/filerecord.h"
 #include "ui/uilayout.h"
 #include "ui/uilib.h"
 #include "ui/uiset.h"
@@ -58,15 +60,6 @@ void writeBytes(const FileRef& file, const void* data, size_t size)
   std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
   out.write(static_cast<const char*>(data), std::streamsize(size));
   expect(bool(out), file.path());
-}
-
-frefinfos recordOf(const FileRef& file)
-{
-  frefinfos r;
-  r.parent = file.parentRef();
-  r.name[0] = uint8_t(file.name.size());
-  std::memcpy(r.name + 1, file.name.data(), file.name.size());
-  return r;
 }
 
 // A small picture: a gradient with a transparent corner.
@@ -171,23 +164,14 @@ void trees()
   // each level's components reading the level below.
   for (int shape = 0; shape < 2; ++shape) {
     const int levels = 2 + shape, perLevel = 1 + shape;
-    std::vector<unsigned char> record(kOldTreeRecordSize, 0);
-    be::put_i16(&record[0], 14);
-    be::put_i16(&record[2], int16_t(levels - 1));
-    for (int level = 0; level < levels; ++level) {
-      const size_t at = 228 * size_t(level);
-      be::put_u32(&record[at + 4], uint32_t(perLevel));
-      for (int i = 0; i < perLevel; ++i) {
-        unsigned char* c = &record[at + 8 + 56 * size_t(i)];
-        be::put_u16(c, kFamily21);
-        be::put_u16(c + 2, uint16_t(5 + 7 * i));
-        be::put_u16(c + 4, uint16_t(level * 4 + i));
-        be::put_f64(c + 12, 0.25 * (i + 1));
-        for (int k = 0; k < 3; ++k)
-          be::put_i32(c + 36 + 4 * k, level > 0 && k < 2 ? 0 : -1);
-        be::put_i16(c + 10, -1);
-      }
-    }
+    const std::vector<unsigned char> record =
+        oldTreeRecord(levels, perLevel, [](unsigned char* c, int level, int i) {
+          be::put_u16(c + 2, uint16_t(5 + 7 * i));
+          be::put_f64(c + 12, 0.25 * (i + 1));
+          // Above the first level the first two inputs read component 0.
+          for (int k = 0; level > 0 && k < 2; ++k)
+            be::put_i32(c + 36 + 4 * k, 0);
+        });
     writeBytes(seedFile("oldtree", "old_" + std::to_string(levels) + "_levels"), record.data(),
                record.size());
   }
@@ -204,7 +188,7 @@ void tables()
   std::vector<double> wave(300);
   for (size_t i = 0; i < wave.size(); ++i)
     wave[i] = (i % 100) / 50.0 - 1.0;
-  frefinfos r = recordOf(seedFile("doubletable", "saw.wave_table"));
+  frefinfos r = recordOfPath(seedFile("doubletable", "saw.wave_table").path());
   expect(directwrite_table(wave.data(), int32_t(wave.size()), r, kWaveTableType, 0) == 0, "wave");
 }
 
@@ -215,7 +199,8 @@ void sequences()
     HarmonicKeys keys;
     CreateSmallSequencer(&seq, &keys, nullptr);
     SmallSequencerPreset(&seq, preset);
-    frefinfos r = recordOf(seedFile("sequence", "preset" + std::to_string(preset) + ".smas"));
+    frefinfos r =
+        recordOfPath(seedFile("sequence", "preset" + std::to_string(preset) + ".smas").path());
     expect(SmallSequencer_Write(&seq, &r), "sequence");
   }
   const uint16_t scale[13] = {5, 0, 2, 4, 7, 9, 0, 0, 0, 0, 0, 0, 0};

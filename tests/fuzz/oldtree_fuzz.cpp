@@ -12,19 +12,9 @@
 #include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_render.h"
 
-namespace {
-
-kvfuzz::FuzzDocument& document()
-{
-  static kvfuzz::FuzzDocument d;
-  return d;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  sfuncSystem* doc = document().doc();
+  sfuncSystem* doc = kvfuzz::sharedDocument().doc();
   const FileRef file = kvfuzz::writeInput("input.old", data, size);
   sSoundfunc sound{};
   if (arb_oldformatREAD(doc, file, true, true, data, size, &sound) == kOldTreeRead)

@@ -16,12 +16,6 @@
 
 namespace {
 
-kvfuzz::FuzzDocument& document()
-{
-  static kvfuzz::FuzzDocument d;
-  return d;
-}
-
 gfunc* addComponent(smalltree* tree, uint16_t family, int16_t id, uint8_t level,
                     std::initializer_list<int> sources)
 {
@@ -64,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const FileRef file = kvfuzz::writeInput("input.cp21", data, size);
   if (file.empty())
     return 0;
-  sfuncSystem* doc = document().doc();
+  sfuncSystem* doc = kvfuzz::sharedDocument().doc();
   gfunc* owner = buildHost(doc);
   smalltree* tree = smalltree_Allocate(doc, owner);
   if (!tree)

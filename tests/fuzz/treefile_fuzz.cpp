@@ -8,18 +8,8 @@
 
 #include "tests/fuzz/fuzz_document.h"
 
-namespace {
-
-kvfuzz::FuzzDocument& document()
-{
-  static kvfuzz::FuzzDocument d;
-  return d;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  document().read(data, size);
+  kvfuzz::sharedDocument().read(data, size);
   return 0;
 }

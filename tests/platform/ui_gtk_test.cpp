@@ -121,7 +121,7 @@ TEST_F(GtkUI, ScreenPixelsAreReadFromTheRootWindow)
   disposeWindow(w);
 }
 
-TEST(ScriptedUI, TheScreenCannotBeReadOnTheScriptedBackend)
+TEST(ScriptedScreen, CannotBeRead)
 {
   startScripted();
   uint8_t rgb[3];

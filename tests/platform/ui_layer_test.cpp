@@ -79,6 +79,53 @@ TEST_F(ScriptedUI, EventsGoToHandlersOrQueueWithLocalPointsAndClicks)
   EXPECT_EQ(e.what, nullEvent);
 }
 
+// What a handler saw of the dispatch: its depth, and whether the command it
+// held had run before it returned.
+struct Nesting
+{
+  int32_t handlerDepth = -1, taskDepth = -1, commandDepth = -1;
+  bool waitingInside = false, ranInside = false, ran = false;
+};
+Nesting gNesting;
+
+int32_t holdACommand(WindowRef, const Event& e, void*)
+{
+  if (e.what != mouseDown)
+    return kEventNotHandled;
+  gNesting.handlerDepth = dispatchDepth();
+  postTopLevelCommand([] {
+    gNesting.ran = true;
+    gNesting.commandDepth = dispatchDepth();
+    quitApplicationLoop();
+  });
+  pump();  // a wait inside the handler: the command is not run there
+  gNesting.waitingInside = commandWaiting();
+  gNesting.ranInside = gNesting.ran;
+  return 0;
+}
+
+TEST_F(ScriptedUI, PostedTasksRunAsHandlersAndHeldCommandsRunAtTheLoopsTop)
+{
+  gNesting = Nesting{};
+  postTask([] { gNesting.taskDepth = dispatchDepth(); });
+  EXPECT_EQ(gNesting.taskDepth, -1);  // not before the layer's own pump
+  pump();
+  EXPECT_EQ(gNesting.taskDepth, 1);
+  EXPECT_EQ(dispatchDepth(), 0);
+
+  WindowRef w = window(Rect{100, 100, 300, 400});
+  setEventHandler(w, holdACommand, nullptr);
+  script::mouse(Point{150, 150}, true);
+  script::mouse(Point{150, 150}, false);
+  EXPECT_TRUE(runApplicationLoop());  // the held command quits it
+  EXPECT_EQ(gNesting.handlerDepth, 1);
+  EXPECT_TRUE(gNesting.waitingInside);
+  EXPECT_FALSE(gNesting.ranInside);
+  EXPECT_TRUE(gNesting.ran);
+  EXPECT_EQ(gNesting.commandDepth, 1);
+  EXPECT_FALSE(commandWaiting());
+}
+
 TEST(ClickCounter, CountsByTimeAndDistance)
 {
   struct Case

@@ -160,7 +160,7 @@ TEST(DamagedScales, ShortFilesAndDegreesPastTheScaleAreRefused)
   }
 }
 
-TEST(DamagedFilterFiles, ShortFilesChangeNothingAndExtremeOnesPlayFinite)
+TEST(DamagedFilterFiles, ShortAndNonFiniteFilesChangeNothingAndHugeOnesPlayFinite)
 {
   filterinfos settings;
   FXruntime rt;
@@ -172,15 +172,29 @@ TEST(DamagedFilterFiles, ShortFilesChangeNothingAndExtremeOnesPlayFinite)
   EXPECT_EQ(settings.mode, before.mode);
   EXPECT_EQ(settings.p1, before.p1);
 
-  // Every double infinite, times negative: read, then played with every
-  // output finite.
-  for (double extreme : {kInf, -kInf}) {
-    SCOPED_TRACE(extreme);
+  // Every double infinite: refused, the settings as they were. Every double
+  // at the largest finite size, times negative: read, then played with
+  // every output finite.
+  struct Extreme
+  {
+    double value;
+    bool readable;
+  };
+  const double kLargest = std::numeric_limits<double>::max();
+  for (const Extreme& e : {Extreme{kInf, false}, Extreme{-kInf, false}, Extreme{kLargest, true},
+                           Extreme{-kLargest, true}}) {
+    SCOPED_TRACE(e.value);
     for (int k = 0; k < 7; ++k)
-      be::put_f64(bytes + 16 + 8 * k, extreme);  // p1 .. p5, pan, level
+      be::put_f64(bytes + 16 + 8 * k, e.value);  // p1 .. p5, pan, level
     be::put_i32(bytes + 8, -1);                  // the two times
     be::put_i32(bytes + 12, std::numeric_limits<int32_t>::min());
-    ASSERT_TRUE(FilterFromBytes(&settings, bytes, kFilterFileSize));
+    const filterinfos held = settings;
+    ASSERT_EQ(FilterFromBytes(&settings, bytes, kFilterFileSize), e.readable);
+    if (!e.readable) {
+      EXPECT_EQ(settings.p1, held.p1);
+      EXPECT_EQ(settings.level, held.level);
+      continue;
+    }
     SoundEffects_FilterKill(&settings, &rt);
     SoundEffects_FilterInit(&settings, &rt);
     SoundEffects_FilterAdjust(&settings, &rt, true);

@@ -40,18 +40,9 @@
 #include "imaging/offworld.h"
 #include "imaging/qzimages.h"
 #include "imaging/transfers.h"
+#include "tests/support/filerecord.h"
 
 namespace {
-
-frefinfos recordOf(const std::string& path, OSType type)
-{
-  const FileRef ref = FileRef::fromPath(path);
-  frefinfos record;
-  record.type = type;
-  record.parent = ref.parentRef();
-  SetPString(record.name, ref.name.c_str());
-  return record;
-}
 
 bool parseArgs(const std::string& text, std::vector<int32_t>* out)
 {
@@ -74,7 +65,7 @@ bool parseArgs(const std::string& text, std::vector<int32_t>* out)
 // Byte 0 of every pixel = the image's alpha.
 void takeAlpha(const std::string& path, Offworld world)
 {
-  CGImageRef image = QZ_lookforImageFile(recordOf(path, 0), false);
+  CGImageRef image = QZ_lookforImageFile(recordOfPath(path, 0), false);
   kvimg::Pixels straight;
   const PixMap& pm = world->pixels;
   if (image && QZ_ImageCopyPixels(image, &straight) && straight.width == RectWidth(pm.bounds) &&
@@ -92,7 +83,7 @@ void takeAlpha(const std::string& path, Offworld world)
 Offworld load(const std::string& path)
 {
   AccessPix pixels;
-  if (!QZ_LoadImageToAccessPix(&pixels, recordOf(path, 0)))
+  if (!QZ_LoadImageToAccessPix(&pixels, recordOfPath(path, 0)))
     return nullptr;
   Offworld world = nullptr;
   const Rect r{0, 0, pixels.height, pixels.width};
@@ -285,7 +276,7 @@ bool exportWorld(Offworld world, const std::string& path)
   Rect r = world->pixels.bounds;
   if (!AccessPixels(world, &access, &r))
     return false;
-  return QZ_ExportBits(recordOf(path, fourcc("PNGf")), &access, false, kQZApplicationCreator);
+  return QZ_ExportBits(recordOfPath(path, fourcc("PNGf")), &access, false, kQZApplicationCreator);
 }
 
 int usage()

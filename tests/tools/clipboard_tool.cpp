@@ -27,20 +27,11 @@
 #include "platform/clipboard.h"
 #include "platform/stillimage.h"
 #include "platform/ui.h"
+#include "tests/support/filerecord.h"
 
 namespace {
 
 constexpr int32_t kDefaultServeSeconds = 60;
-
-frefinfos recordOf(const std::string& path, OSType type)
-{
-  const FileRef ref = FileRef::fromPath(path);
-  frefinfos record;
-  record.type = type;
-  record.parent = ref.parentRef();
-  SetPString(record.name, ref.name.c_str());
-  return record;
-}
 
 // A 32-bit buffer holding the pixels, alpha in the pad bytes.
 Offworld bufferOf(const kvimg::Pixels& pixels)
@@ -83,7 +74,7 @@ int paste(const char* out)
   GenericPaste(&world, 32, nullptr, &status);
   const bool written =
       status == 0 && world != nullptr &&
-      QZ_ExportGW(recordOf(out, fourcc("PNGf")), world, nullptr, true, kQZApplicationCreator);
+      QZ_ExportGW(recordOfPath(out, fourcc("PNGf")), world, nullptr, true, kQZApplicationCreator);
   KillOffworld(&world);
   if (!written) {
     std::fprintf(stderr, "clipboard_tool: nothing pasted (status %u) or %s not written\n",

@@ -19,18 +19,9 @@
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
 #include "imaging/qzpdf.h"
+#include "tests/support/filerecord.h"
 
 namespace {
-
-frefinfos recordOf(const std::string& path, OSType type)
-{
-  const FileRef ref = FileRef::fromPath(path);
-  frefinfos record;
-  record.type = type;
-  record.parent = ref.parentRef();
-  SetPString(record.name, ref.name.c_str());
-  return record;
-}
 
 // The PDF's first page drawn `scale` times its size into *pixels.
 bool drawPdf(const std::string& path, double scale, AccessPix* pixels)
@@ -71,13 +62,13 @@ int main(int argc, char** argv)
   SetAlertSoundProc([](bool) {});
   AccessPix pixels;
   const bool read = argc == 4 ? drawPdf(argv[1], scale, &pixels)
-                              : QZ_LoadImageToAccessPix(&pixels, recordOf(argv[1], 0));
+                              : QZ_LoadImageToAccessPix(&pixels, recordOfPath(argv[1], 0));
   if (!read) {
     std::fprintf(stderr, "image_load: no image found or read for %s\n", argv[1]);
     return 1;
   }
   const bool written =
-      QZ_ExportBits(recordOf(argv[2], fourcc("PNGf")), &pixels, false, kQZApplicationCreator);
+      QZ_ExportBits(recordOfPath(argv[2], fourcc("PNGf")), &pixels, false, kQZApplicationCreator);
   DisposePtr(pixels.base);
   if (!written) {
     std::fprintf(stderr, "image_load: cannot write %s\n", argv[2]);

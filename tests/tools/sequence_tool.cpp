@@ -21,6 +21,7 @@
 #include "foundation/fileio.h"
 #include "platform/files.h"
 #include "sound/sequencer.h"
+#include "tests/support/filerecord.h"
 
 namespace {
 
@@ -30,18 +31,6 @@ struct Loaded
   HarmonicKeys keys;
   Loaded() { CreateSmallSequencer(seq.get(), &keys, nullptr); }
 };
-
-frefinfos recordOf(const std::string& path)
-{
-  const FileRef ref = FileRef::fromPath(path);
-  frefinfos record;
-  record.type = kSeqFileType;
-  record.parent = ref.parentRef();
-  const std::string name = ref.name.substr(0, 63);
-  record.name[0] = uint8_t(name.size());
-  std::memcpy(record.name + 1, name.data(), name.size());
-  return record;
-}
 
 bool load(const std::string& path, Loaded& l)
 {
@@ -60,7 +49,7 @@ bool load(const std::string& path, Loaded& l)
 
 bool save(const std::string& path, Loaded& l)
 {
-  frefinfos record = recordOf(path);
+  frefinfos record = recordOfPath(path, kSeqFileType);
   return SmallSequencer_Write(l.seq.get(), &record);
 }
 
