@@ -1,8 +1,14 @@
 # What the browser's display checks share; sourced by them, which set
 # $program and $work first.
 
+# On a failure the screen is kept as $work/failed.png, and the threads of a
+# program that still runs are printed, so that a hang shows where it waits.
 fail() {
   echo "FAIL: $*"
+  import -window root "$work/failed.png" 2> /dev/null
+  if kill -0 "$pid" 2> /dev/null && command -v gdb > /dev/null; then
+    timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 12" 2> /dev/null | grep "^#\|^Thread"
+  fi
   kill "$pid" 2> /dev/null
   exit 1
 }
