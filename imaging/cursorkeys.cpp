@@ -44,12 +44,16 @@ bool ButtonFalse()
   return !kvui::isButtonDown();
 }
 
-// Also ends when a command (a quit, a close) waits for the caller to return.
+// Waits for a click: a press taken after the call. A press still held from
+// before (the click that opened a short full-screen render) does not end
+// it. Also ends when a command (a quit, a close) waits for the caller to
+// return.
 void WaitForButton()
 {
+  const uint64_t presses = kvui::pressCount();
   while (true) {
     kvui::pump();
-    if (kvui::isButtonDown() || !kvui::isStarted() || kvui::commandWaiting())
+    if (kvui::pressCount() != presses || !kvui::isStarted() || kvui::commandWaiting())
       return;
     if (kvui::isScriptedBackend() && kvui::script::pending() == 0)
       return;

@@ -228,6 +228,9 @@ WindowRef modalWindow();
 
 Point mouseLocation();  // global
 bool isButtonDown();
+// The presses of the button taken so far: a wait for a new click compares
+// it with the count at its start.
+uint64_t pressCount();
 uint16_t currentModifiers();
 // The key map: bit (code % 8) of byte (code / 8) is set while the key of
 // that old code is down; 16 bytes.

@@ -41,6 +41,7 @@ struct State
   std::deque<HighLevelEvent> highLevel;
   Point mouse;
   bool button = false;
+  uint64_t presses = 0;
   uint16_t modifiers = 0;
   uint8_t keys[16] = {};
   KeyObserver keyObserver = nullptr;
@@ -367,6 +368,8 @@ void inputMouse(Window* target, Point where, bool button, uint16_t modifiers)
   s.mouse = where;
   s.modifiers = modifiers;
   s.button = button;
+  if (pressed)
+    ++s.presses;
   if ((pressed || released) && s.buttonObserver)
     s.buttonObserver(button);
   if (s.tracking > 0) {
@@ -909,6 +912,11 @@ Point mouseLocation()
 bool isButtonDown()
 {
   return allowed() && S().button;
+}
+
+uint64_t pressCount()
+{
+  return allowed() ? S().presses : 0;
 }
 
 uint16_t currentModifiers()

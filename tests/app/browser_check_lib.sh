@@ -6,8 +6,11 @@
 fail() {
   echo "FAIL: $*"
   import -window root "$work/failed.png" 2> /dev/null
-  if kill -0 "$pid" 2> /dev/null && command -v gdb > /dev/null; then
-    timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 12" 2> /dev/null | grep "^#\|^Thread"
+  # $pid is the timeout wrapper; the program is its child.
+  running=$(pgrep -P "$pid" | head -n 1)
+  if [ -n "$running" ] && command -v gdb > /dev/null; then
+    timeout 60 gdb -p "$running" -batch -ex "thread apply all bt 12" 2> /dev/null |
+      grep "^#\|^Thread"
   fi
   kill "$pid" 2> /dev/null
   exit 1
