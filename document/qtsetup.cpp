@@ -10,6 +10,7 @@
 #include "imaging/drawing.h"
 #include "imaging/pict.h"
 #include "imaging/psd.h"
+#include "imaging/qtif.h"
 #include "platform/movie.h"
 #include "platform/moviewrite.h"
 #include "platform/sniff.h"
@@ -41,10 +42,11 @@ OSType typeOf(const FileRef& file)
   return type != 0 ? type : kvsniff::typeOfFile(file.path());
 }
 
-// Types no reader here takes, whatever their content.
+// Types no reader here takes, whatever their content: a 'PICS' sequence is
+// kept in a resource fork, which Linux files lack.
 bool unreadableType(OSType type)
 {
-  return type == fourcc("PICS") || type == fourcc("qtif");
+  return type == fourcc("PICS");
 }
 
 enum class StillReader
@@ -52,6 +54,7 @@ enum class StillReader
   Library,  // what the image library reads (PNG, JPEG, TIFF, GIF, BMP, PDF)
   Pict,
   Psd,
+  QuickTimeImage,
 };
 
 // The reader of a file, chosen by its content.
@@ -66,9 +69,28 @@ StillReader readerOf(const FileRef& file)
   const OSType type = kvsniff::typeOfBytes(head, n);
   if (type == fourcc("8BPS"))
     return StillReader::Psd;
+  if (type == fourcc("qtif"))
+    return StillReader::QuickTimeImage;
   if (type == fourcc("PICT") || (type == 0 && kvpict::looksLikePict(head, n)))
     return StillReader::Pict;
   return StillReader::Library;
+}
+
+// Decodes a file's bytes with a reader that takes them whole (all but the
+// image library, which reads the file itself).
+bool readBytes(StillReader reader, const uint8_t* data, size_t size, kvimg::Pixels* picture)
+{
+  switch (reader) {
+    case StillReader::Psd:
+      return kvpsd::read(data, size, picture);
+    case StillReader::Pict:
+      return kvpict::read(data, size, picture);
+    case StillReader::QuickTimeImage:
+      return kvqtif::read(data, size, picture);
+    case StillReader::Library:
+      break;
+  }
+  return false;
 }
 
 // Decodes a still; false for a type no reader takes, a damaged file, or a
@@ -82,8 +104,7 @@ bool readStill(const FileRef& file, kvimg::Pixels* picture)
   if (reader == StillReader::Library) {
     read = kvimg::decodeFile(file.path(), picture);
   } else if (const auto bytes = xReadBuffer(file)) {
-    read = reader == StillReader::Psd ? kvpsd::read(bytes->data(), bytes->size(), picture)
-                                      : kvpict::read(bytes->data(), bytes->size(), picture);
+    read = readBytes(reader, bytes->data(), bytes->size(), picture);
   }
   return read && picture->width <= kvmovie::kMaxFrameSide &&
          picture->height <= kvmovie::kMaxFrameSide;

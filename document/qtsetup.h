@@ -4,9 +4,9 @@
 // image file, numbered file names, one-frame movies, the movie information
 // line and the error report. Main thread only.
 //
-// Still image types: PNG, JPEG, TIFF, GIF, BMP, PDF (page 1), PSD and PICT.
-// 'PICS' sequences and 'qtif' files are not read on Linux (-1: input slots
-// fall back to the default picture).
+// Still image types: PNG, JPEG, TIFF, GIF, BMP, PDF (page 1), PSD, PICT and
+// QuickTime images ('qtif'). 'PICS' sequences are not read on Linux (-1:
+// input slots fall back to the default picture).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "imaging/pict.h"
 #include "imaging/pictures.h"
 #include "imaging/psd.h"
+#include "imaging/qtif.h"
 #include "imaging/qzpdf.h"
 
 namespace {
@@ -158,7 +159,8 @@ bool QZ_DecodeImageFile(const FileRef& file, kvimg::Pixels* out, std::string* wh
 {
   if (out == nullptr)
     return false;
-  if (!StartsWith(file, IsPictOrPsd))
+  const bool quickTimeImage = StartsWith(file, kvqtif::looksLikeQuickTimeImage);
+  if (!quickTimeImage && !StartsWith(file, IsPictOrPsd))
     return kvimg::decodeFile(file.path(), out, why);
   const auto bytes = xReadBuffer(file);
   if (!bytes) {
@@ -166,7 +168,8 @@ bool QZ_DecodeImageFile(const FileRef& file, kvimg::Pixels* out, std::string* wh
       *why = "cannot read the file";
     return false;
   }
-  return QZ_DecodeImageBytes(bytes->data(), bytes->size(), out, why);
+  return quickTimeImage ? kvqtif::read(bytes->data(), bytes->size(), out, why)
+                        : QZ_DecodeImageBytes(bytes->data(), bytes->size(), out, why);
 }
 
 // --- Lookup and import

@@ -50,7 +50,8 @@ bool QZ_ImageCopyPixels(CGImageRef image, kvimg::Pixels* out);
 // bytes and for a damaged or oversized picture (maxBytes of 32-bit pixels).
 bool QZ_DecodeImageBytes(const uint8_t* data, size_t size, kvimg::Pixels* out, std::string* why,
                          int64_t maxBytes = kvimg::kMaxImageBytes);
-// Decodes any supported image file, chosen by its contents.
+// Decodes any supported image file (QuickTime images too), chosen by its
+// contents.
 bool QZ_DecodeImageFile(const FileRef& file, kvimg::Pixels* out, std::string* why = nullptr);
 
 // --- Lookup and import

@@ -12,7 +12,10 @@ namespace kvui {
 namespace {
 
 // Asks the X server who owns the clipboard: GDK's own answer is what it last
-// noted, and it misses the loss of a selection that it has served once.
+// noted, and it misses the loss of a selection that it has served once. The
+// owner must be one of the program's own windows: GDK also knows the windows
+// of programs it has answered, and the X server gives a later program the
+// same window numbers once such a program has gone.
 bool holdsClipboard()
 {
   GdkDisplay* display = gdk_display_get_default();
@@ -20,7 +23,16 @@ bool holdsClipboard()
     return gdk_selection_owner_get(GDK_SELECTION_CLIPBOARD) != nullptr;
   const ::Window owner = XGetSelectionOwner(
       GDK_DISPLAY_XDISPLAY(display), gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD"));
-  return owner != None && gdk_x11_window_lookup_for_display(display, owner) != nullptr;
+  if (owner == None)
+    return false;
+  GdkWindow* window = gdk_x11_window_lookup_for_display(display, owner);
+  return window != nullptr && gdk_window_get_window_type(window) != GDK_WINDOW_FOREIGN;
+}
+
+gboolean onTimeLimit(gpointer over)
+{
+  *static_cast<bool*>(over) = true;
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -35,14 +47,7 @@ bool serveClipboard(int32_t timeoutMs)
   if (!clipboardHeld())
     return false;
   bool over = false;
-  const guint timer = timeoutMs > 0 ? g_timeout_add(
-                                          guint(timeoutMs),
-                                          +[](gpointer flag) -> gboolean {
-                                            *static_cast<bool*>(flag) = true;
-                                            return G_SOURCE_REMOVE;
-                                          },
-                                          &over)
-                                    : 0;
+  const guint timer = timeoutMs > 0 ? g_timeout_add(guint(timeoutMs), onTimeLimit, &over) : 0;
   while (!over && holdsClipboard())
     gtk_main_iteration_do(TRUE);
   if (timer != 0 && !over)

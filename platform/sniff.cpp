@@ -45,6 +45,13 @@ uint32_t movieBoxType(const Head& h)
   return 0;
 }
 
+// A QuickTime image: a chain of boxes as a movie, opening with the picture's
+// description ('idsc') or its data ('idat').
+bool isQuickTimeImage(const Head& h)
+{
+  return h.has("idsc", 4) || h.has("idat", 4);
+}
+
 // A PICT file: 512 bytes of application header, the picture's size and
 // frame, then the version opcode (version 2: 0x0011 0x02FF; version 1:
 // 0x11 0x01).
@@ -85,6 +92,8 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
     return code("MPEG");
   if (isDv(h))
     return code("dvc!");
+  if (isQuickTimeImage(h))
+    return code("qtif");
   if (const uint32_t movie = movieBoxType(h))
     return movie;
   if (isPict(h))

@@ -1,9 +1,10 @@
 // What a file holds, told by its first bytes: Linux files carry no type code
 // and many names give none ("DefaultPicture" has no extension). The answer is
 // the type code the picture and movie readers go by: 'PNGf', 'JPEG', 'GIFf',
-// 'TIFF', 'BMPf', '8BPS' (Photoshop), 'PDF ', 'PICT', 'MooV' (QuickTime),
-// 'mpg4' (MPEG-4), 'VfW ' (AVI), 'MPEG' (MPEG-1/2 program or video stream),
-// 'dvc!' (DV); 0 for anything else. Any thread.
+// 'TIFF', 'BMPf', '8BPS' (Photoshop), 'PDF ', 'PICT', 'qtif' (QuickTime
+// image), 'MooV' (QuickTime movie), 'mpg4' (MPEG-4), 'VfW ' (AVI), 'MPEG'
+// (MPEG-1/2 program or video stream), 'dvc!' (DV); 0 for anything else. Any
+// thread.
 #pragma once
 
 #include <cstddef>

@@ -20,6 +20,7 @@
 #include "platform/stillimage.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/quicktimeimage.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ void writePicture(const std::string& path, int32_t width, int32_t height)
   }
   ASSERT_TRUE(
       kvimg::encodeFile(path, kvimg::Format::Png, argb.data(), width * 4, width, height, false));
+}
+
+std::vector<uint8_t> pixelsOf(const GWorldRec* world)
+{
+  const PixMap& p = world->pixels;
+  return std::vector<uint8_t>(p.baseAddr, p.baseAddr + size_t(p.rowBytes) * p.bounds.bottom);
 }
 
 class InputSlotsTest : public ::testing::Test
@@ -126,6 +133,29 @@ TEST_F(InputSlotsTest, MissingAndUnreadableInputsGetTheDefaultPicture)
   ASSERT_EQ(readTreeWithInput(1, "broken.png"), kTreeReadOK);
   EXPECT_EQ(doc_->inputs[1].picture, gDefaultPictureGW);
   EXPECT_EQ(alerts_, 1);
+}
+
+// A QuickTime image input is read like the picture it wraps.
+TEST_F(InputSlotsTest, QuickTimeImageInputsAreReadAsPictures)
+{
+  const std::string png = folder_.root().child("still.png").path();
+  writePicture(png, 30, 20);
+  ASSERT_TRUE(
+      kvtest::writeQuickTimeImage(png, "png ", 30, 20, folder_.root().child("still.qtif").path()));
+  ASSERT_EQ(readTreeWithInput(2, "still.png"), kTreeReadOK);
+  ASSERT_NE(doc_->inputs[2].picture, nullptr);
+  const std::vector<uint8_t> fromPng = pixelsOf(doc_->inputs[2].picture);
+
+  ASSERT_EQ(readTreeWithInput(2, "still.qtif"), kTreeReadOK);
+  const KVinputSlot& s = doc_->inputs[2];
+  EXPECT_EQ(s.sourceKind, kInputOwnFile);
+  ASSERT_NE(s.picture, nullptr);
+  ASSERT_NE(s.picture, gDefaultPictureGW);
+  EXPECT_EQ(s.picture->pixels.bounds.right, 768);
+  EXPECT_EQ(s.picture->pixels.bounds.bottom, 576);
+  EXPECT_EQ(pixelsOf(s.picture), fromPng);
+  EXPECT_EQ(s.picture->pixels.baseAddr[4 * 10 + 2], 100);  // the picture's green
+  EXPECT_EQ(alerts_, 0);
 }
 
 // A stand-in for the shell's search: finds the name in one elsewhere folder
@@ -248,12 +278,6 @@ TEST_F(InputSlotsTest, PictureIntoALargerBufferLandsInItsRenderRectangle)
   EXPECT_EQ(p[10 * rowBytes + 4 * 900 + 3], 7);   // right of it: untouched
   EXPECT_EQ(p[650 * rowBytes + 4 * 10 + 3], 7);   // below it: untouched
   EXPECT_EQ(s.movie.box.right, 768);
-}
-
-std::vector<uint8_t> pixelsOf(const GWorldRec* world)
-{
-  const PixMap& p = world->pixels;
-  return std::vector<uint8_t>(p.baseAddr, p.baseAddr + size_t(p.rowBytes) * p.bounds.bottom);
 }
 
 TEST_F(InputSlotsTest, MovieOpensAtTheRenderSizeAndFollowsTheFrames)

@@ -17,6 +17,7 @@
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/quicktimeimage.h"
 
 namespace {
 
@@ -144,6 +145,105 @@ TEST_F(StillFixtures, ScaledIntoARectangle)
   // A rectangle reaching past the buffer is cut to it.
   ASSERT_EQ(QTgetGenericImageInto(file("rose.png"), gw, Rect{-46, -70, 46, 70}), 0);
   EXPECT_EQ(QTgetGenericImageInto(file("rose.png"), nullptr, Rect{0, 0, 46, 70}), -1);
+}
+
+std::vector<uint8_t> pixelsOf(Offworld gw)
+{
+  const PixMap& pm = gw->pixels;
+  return std::vector<uint8_t>(pm.baseAddr, pm.baseAddr + size_t(pm.rowBytes) * pm.bounds.bottom);
+}
+
+// QuickTime images read as the picture they wrap, whatever their name; a
+// file typed 'PICS' is refused whatever it holds.
+TEST_F(StillFixtures, QuickTimeImagesAndPicsSequences)
+{
+  struct Case
+  {
+    const char* wrapped;
+    const char codec[5];
+    const char* name;
+  } cases[] = {{"rose.png", "png ", "rose.qtif"},
+               {"rose.jpg", "jpeg", "rose-jpeg.qtif"},
+               {"rose.png", "png ", "rose-without-extension"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(kvtest::writeQuickTimeImage(path(c.wrapped), c.codec, 70, 46, path(c.name)));
+    Buffer wrapped, still;
+    ASSERT_EQ(QTgetGenericImageGW(file(c.wrapped), &wrapped.gw, 32), 0);
+    ASSERT_EQ(QTgetGenericImageGW(file(c.name), &still.gw, 32), 0);
+    EXPECT_EQ(still.gw->pixels.bounds.right, 70);
+    EXPECT_EQ(still.gw->pixels.bounds.bottom, 46);
+    EXPECT_EQ(pixelsOf(still.gw), pixelsOf(wrapped.gw));
+  }
+  run("cp '" + path("rose.png") + "' '" + path("sequence") + "'");
+  ASSERT_EQ(SetFileTypeAndCreator(file("sequence"), fourcc("PICS"), fourcc("Qjpr")), noErr);
+  Buffer refused;
+  EXPECT_EQ(QTgetGenericImageGW(file("sequence"), &refused.gw, 32), -1);
+  EXPECT_EQ(refused.gw, nullptr);
+}
+
+// QuickTime images whose atom chain is damaged are refused cleanly; the
+// picture is found behind up to sixteen atoms, whatever follows it.
+TEST_F(StillFixtures, DamagedQuickTimeImages)
+{
+  const std::vector<uint8_t> png = kvtest::fileBytes(path("rose.png"));
+  const std::vector<uint8_t> good = kvtest::quickTimeImage(png, "png ", 70, 46);
+  const size_t idat = 94;  // after the 8-byte header and 86-byte description
+  auto cut = [&good](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+  auto with = [&good](size_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> b = good;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + at);
+    return b;
+  };
+  auto joined = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  // The description, then `count` empty 'skip' atoms, then the picture.
+  auto skipping = [&](int count) {
+    std::vector<uint8_t> b = cut(idat);
+    for (int i = 0; i < count; ++i)
+      b = joined(b, {0, 0, 0, 8, 's', 'k', 'i', 'p'});
+    return joined(b, std::vector<uint8_t>(good.begin() + idat, good.end()));
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool reads;
+  } cases[] = {
+      {"trailing bytes", joined(good, {'a', 'b', 'c'}), true},
+      {"picture atom to the end of the file", with(idat, {0, 0, 0, 0}), true},
+      {"64-bit picture atom size",
+       joined(joined(cut(idat), {0, 0, 0, 1, 'i', 'd', 'a', 't'}),
+              joined({0, 0, 0, 0, 0, 0, 0, 0}, png)),
+       true},
+      {"sixteenth atom", skipping(14), true},
+      {"seventeenth atom", skipping(15), false},
+      {"description only", cut(idat), false},
+      {"cut inside the picture atom's header", cut(idat + 3), false},
+      {"cut inside the picture", cut(good.size() - 10), false},
+      {"atom shorter than its header", with(0, {0, 0, 0, 4}), false},
+      {"picture that is a QuickTime image", kvtest::quickTimeImage(good, "png ", 70, 46), false},
+      {"picture that is no picture", kvtest::quickTimeImage({1, 2, 3, 4, 5}, "png ", 70, 46),
+       false},
+  };
+  // The 64-bit size names the whole atom: header, size and the picture.
+  const uint64_t wide = 16 + png.size();
+  for (int i = 0; i < 8; ++i)
+    cases[2].bytes[idat + 8 + i] = uint8_t(wide >> (56 - 8 * i));
+  Buffer wrapped;
+  ASSERT_EQ(QTgetGenericImageGW(file("rose.png"), &wrapped.gw, 32), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(kvtest::writeFileBytes(path("damaged.qtif"), c.bytes));
+    Buffer still;
+    EXPECT_EQ(QTgetGenericImageGW(file("damaged.qtif"), &still.gw, 32), c.reads ? 0 : -1);
+    if (c.reads && still.gw != nullptr)
+      EXPECT_EQ(pixelsOf(still.gw), pixelsOf(wrapped.gw));
+    else
+      EXPECT_EQ(still.gw, nullptr);
+  }
 }
 
 TEST_F(StillFixtures, UnreadableStillsFailCleanly)

@@ -30,6 +30,7 @@
 #include "tests/document/old_record.h"
 #include "tests/document/sample_tree.h"
 #include "tests/support/filerecord.h"
+#include "tests/support/quicktimeimage.h"
 #include "ui/uilayout.h"
 #include "ui/uilib.h"
 #include "ui/uiset.h"
@@ -90,6 +91,9 @@ void pictures()
   expect(kvimg::encodeFile(seedFile("picture", "small.jpg").path(), kvimg::Format::Jpeg,
                            argb.data(), w * 4, w, h, false),
          "jpeg");
+  expect(kvtest::writeQuickTimeImage(seedFile("picture", "small.jpg").path(), "jpeg", w, h,
+                                     seedFile("picture", "small.qtif").path()),
+         "qtif");
   kvimg::Pixels pixels;
   pixels.width = w;
   pixels.height = h;

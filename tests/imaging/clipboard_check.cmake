@@ -1,5 +1,6 @@
 # The desktop clipboard round trip with xclip on a virtual display: what
-# clipboard_tool copies xclip reads as the same PNG, and a PNG that xclip
+# clipboard_tool copies xclip reads as the same PNG, the tool serves it until
+# xclip takes the clipboard (then ends with status 0), and a PNG that xclip
 # offers is pasted by the program unchanged. GTK's caches are no leaks of
 # ours, so leaks are not checked.
 add_test(NAME imaging_clipboard_check

@@ -1,8 +1,9 @@
 """The desktop clipboard round trip, checked with xclip on a virtual display:
 a picture that clipboard_tool copies through the program's clipboard code is
 read by xclip as a PNG of the same pixels, and a PNG that xclip offers is
-pasted by the program (GenericPaste) unchanged. The PNGs are written and read
-with zlib and struct only."""
+pasted by the program (GenericPaste) unchanged; the copying tool keeps
+serving until xclip takes the clipboard and then ends with status 0. The
+PNGs are written and read with zlib and struct only."""
 import struct
 import subprocess
 import sys
@@ -14,6 +15,7 @@ from pathlib import Path
 from png_decode import decode_png  # beside this file (zlib and struct only)
 
 DEADLINE = 30  # seconds any one step may take
+SERVE_LIMIT = 20  # seconds clipboard_tool copy serves at most
 
 
 def write_png(path, width, height, rgba):
@@ -66,22 +68,35 @@ def wait_for_png_offer():
 
 
 def check_copy(tool, folder):
+    """The copied picture reads back as the same PNG, and the tool serves it
+    until another program takes the clipboard: then it ends at once with
+    status 0 (its own time limit would end it with status 1)."""
     source = folder / "copied.png"
     write_png(source, 13, 7, picture(13, 7, 1))
-    copier = subprocess.Popen([tool, "copy", str(source), str(DEADLINE)], stdout=subprocess.PIPE)
+    copier = subprocess.Popen([tool, "copy", str(source), str(SERVE_LIMIT)], stdout=subprocess.PIPE)
+    taker = None
     try:
         assert copier.stdout.readline().strip() == b"serving", "clipboard_tool copy failed"
         read = folder / "read-by-xclip.png"
         with open(read, "wb") as out:
             xclip("-t", "image/png", "-o", stdout=out, check=True)
         assert rgba_of(read) == rgba_of(source), "xclip read other pixels than were copied"
-        # The tool would serve until another program takes the clipboard;
-        # after it has answered a request it does not yet notice that, so it
-        # is ended here.
+        assert copier.poll() is None, "clipboard_tool stopped serving after one request"
+        taker = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        taker.stdin.write(b"some text")
+        taker.stdin.close()
+        started = time.monotonic()
+        status = copier.wait(timeout=DEADLINE)
+        took = time.monotonic() - started
+        assert status == 0, f"clipboard_tool ended with status {status} after {took:.1f} s"
+        assert took < SERVE_LIMIT / 2, f"clipboard_tool took {took:.1f} s to notice"
+        print(f"clipboard_tool let go of the clipboard {took:.2f} s after xclip took it")
     finally:
-        if copier.poll() is None:
-            copier.kill()
-            copier.wait()
+        for process in (copier, taker):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
 
 
 def check_paste(tool, folder):

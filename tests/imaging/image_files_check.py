@@ -3,10 +3,12 @@
 render_tree writes TIFF, PDF and PICT: tiffinfo, pdfinfo and identify must
 read them at the rendered size. ImageMagick makes PNG, TIFF, PICT and PSD
 pictures: image_load must read each and write a PNG (RGB, no alpha) whose
-pixels, decoded here with zlib and struct, equal ImageMagick's own decoding.
+pixels, decoded here with zlib and struct, equal ImageMagick's own decoding;
+QuickTime images (written here) wrapping such a PNG and a JPEG read alike.
 A one-page PDF of ours loads as the picture that was rendered. A PDF of a
 thin line, written here, is drawn as vectors: at 4 times its size the line is
 exactly 2 pixels of black, with no grey from scaling pixels up."""
+import struct
 import subprocess
 import sys
 import tempfile
@@ -37,6 +39,15 @@ def check_rendered_files(render_tree, folder):
     assert run("identify", "-format", "%m %w %h", folder / "render.pct") == "PICT 96 64"
 
 
+def write_qtif(path, encoded, codec, width, height):
+    """A QuickTime image: the 86-byte image description atom ('idsc'), then
+    the encoded picture in the image data atom ('idat')."""
+    description = struct.pack(">I4s6xHHH4sIIHHIIIH32sHh", 86, codec, 0, 0, 0, b"appl", 0, 0,
+                              width, height, 72 << 16, 72 << 16, len(encoded), 1, b"", 24, -1)
+    path.write_bytes(struct.pack(">I4s", 8 + len(description), b"idsc") + description +
+                     struct.pack(">I4s", 8 + len(encoded), b"idat") + encoded)
+
+
 def check_imports(image_load, folder):
     source = folder / "source.miff"
     run("convert", "-size", "48x32", "gradient:orange-navy", "(", "-size", "48x32",
@@ -51,6 +62,21 @@ def check_imports(image_load, folder):
         width, height, colour_type, rgb = read_png(out)
         assert (width, height, colour_type) == (48, 32, 2), (name, width, height, colour_type)
         assert rgb == expected, f"{name}: pixels differ from ImageMagick's"
+    # QuickTime images wrapping a PNG and a JPEG, alone in their folder so
+    # that no other extension can stand in for them.
+    alone = folder / "alone"
+    alone.mkdir()
+    run("convert", source, folder / "pic.jpg")
+    jpeg_pixels = subprocess.run(["convert", str(folder / "pic.jpg"), "-depth", "8", "rgb:-"],
+                                 check=True, capture_output=True).stdout
+    for name, encoded, codec, want in (("png.qtif", "pic.png", b"png ", expected),
+                                       ("jpeg.qtif", "pic.jpg", b"jpeg", jpeg_pixels)):
+        write_qtif(alone / name, (folder / encoded).read_bytes(), codec, 48, 32)
+        run(image_load, alone / name, folder / (name + ".out.png"))
+        width, height, _, rgb = read_png(folder / (name + ".out.png"))
+        assert (width, height) == (48, 32), (name, width, height)
+        diff = max(abs(a - b) for a, b in zip(rgb, want))
+        assert len(rgb) == len(want) and diff <= 2, f"{name}: pixels differ by up to {diff}"
     # A name without its extension: the first extension tried is found.
     run(image_load, folder / "pic", folder / "bare.png")
     assert read_png(folder / "bare.png")[3] == expected

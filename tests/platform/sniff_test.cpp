@@ -56,6 +56,8 @@ TEST(Sniff, KindsByTheirFirstBytes)
       {block("\0\0\0\x08wide"s), code("MooV")},
       {block("\0\0\x10\0moov"s), code("MooV")},
       {block("\0\0\x10\0mdat"s), code("MooV")},
+      {block("\0\0\0\x5Eidsc\0\0\0\x56png "s), code("qtif")},
+      {block("\0\0\x10\0idat"s), code("qtif")},
       // PICT: the version opcode after the 512-byte header, size and frame.
       {block("\x00\x11\x02\xFF"s, 522), code("PICT")},
       {block("\x11\x01"s, 522), code("PICT")},
