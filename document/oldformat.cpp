@@ -259,11 +259,16 @@ int16_t ConvertArbreIndexToPtr(smalltree* tree, const unsigned char* record, siz
       tree->rootLevel = std::max<int16_t>(tree->rootLevel, g->level);
     }
   }
+  // A source is linked only when it is a component read before this one (a
+  // lower level): the tree stays in evaluation order and can never hold a
+  // cycle, which would have a component evaluate itself without end.
   for (int slot = 0; slot < tree->count; ++slot)
-    for (int k = 0; k < 4; ++k)
-      tree->funcs[slot].sources[k] = links[slot].sources[k] >= 0
-                                         ? componentAt(tree, tree->count, links[slot].sources[k])
-                                         : nullptr;
+    for (int k = 0; k < 4; ++k) {
+      gfunc* source = links[slot].sources[k] >= 0
+                          ? componentAt(tree, tree->count, links[slot].sources[k])
+                          : nullptr;
+      tree->funcs[slot].sources[k] = source != nullptr && source->index < slot ? source : nullptr;
+    }
   return result;
 }
 

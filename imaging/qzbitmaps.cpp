@@ -81,27 +81,38 @@ void DrawShadeBands(CGContextRef ctx, const normalcolor* table, Rect r, bool ver
   QZ_ContextSaveGState(ctx);
   QZ_ContextSetShouldAntialias(ctx, false);
   QZ_ContextClipToRect(ctx, QZ_RectFromRect(r));
-  const int32_t width = RectWidth(r), height = RectHeight(r);
+  // Only the part of the ramp and the bands that reach the clip are built
+  // and drawn: a box far larger than the context costs no more than one
+  // that fills it.
+  const QZRect clip = QZ_ContextGetClipBoundingBox(ctx);
+  const int32_t clipLeft = std::max<int32_t>(r.left, int32_t(std::floor(clip.x)));
+  const int32_t clipRight = std::min<int32_t>(r.right, int32_t(std::ceil(clip.x + clip.width)));
+  const int32_t clipTop = std::max<int32_t>(r.top, int32_t(std::floor(clip.y)));
+  const int32_t clipBottom = std::min<int32_t>(r.bottom, int32_t(std::ceil(clip.y + clip.height)));
+  if (clipLeft >= clipRight || clipTop >= clipBottom) {
+    QZ_ContextRestoreGState(ctx);
+    return;
+  }
+  // The vertical band is drawn upright in the flipped context: its first
+  // row, table entry 0, lands on the box's bottom row.
   RowSource band;
-  band.width = vertical ? 8 : width;
-  band.height = vertical ? height : 8;
-  band.source = reinterpret_cast<const uint8_t*>(table);
+  band.width = vertical ? 8 : clipRight - clipLeft;
+  band.height = vertical ? clipBottom - clipTop : 8;
+  band.source = reinterpret_cast<const uint8_t*>(
+      table + (vertical ? r.bottom - clipBottom : clipLeft - r.left));
   CGImageRef image =
       QZ_createImagefromRendering(&band, vertical ? Vshade : Hshade, kQZBitmapPremultipliedFirst);
   if (image) {
-    // Only the bands that reach the clip are drawn: a box far larger than
-    // the context costs no more than one that fills it.
-    const QZRect clip = QZ_ContextGetClipBoundingBox(ctx);
     if (vertical) {
-      const int32_t first = std::max<int32_t>(r.left, int32_t(std::floor(clip.x)) - 8);
-      const int32_t last = std::min<int32_t>(r.right, int32_t(std::ceil(clip.x + clip.width)));
-      for (int32_t x = r.left + (first - r.left) / 8 * 8; x < last; x += 8)
-        QZ_ContextDrawImage(ctx, QZRect{float(x), float(r.top), 8.0f, float(height)}, image);
+      const int32_t first = std::max<int32_t>(r.left, clipLeft - 8);
+      for (int32_t x = r.left + (first - r.left) / 8 * 8; x < clipRight; x += 8)
+        QZ_ContextDrawImage(
+            ctx, QZRect{float(x), float(clipTop), 8.0f, float(clipBottom - clipTop)}, image);
     } else {
-      const int32_t first = std::max<int32_t>(r.top, int32_t(std::floor(clip.y)) - 8);
-      const int32_t last = std::min<int32_t>(r.bottom, int32_t(std::ceil(clip.y + clip.height)));
-      for (int32_t y = r.top + (first - r.top) / 8 * 8; y < last; y += 8)
-        QZ_ContextDrawImage(ctx, QZRect{float(r.left), float(y), float(width), 8.0f}, image);
+      const int32_t first = std::max<int32_t>(r.top, clipTop - 8);
+      for (int32_t y = r.top + (first - r.top) / 8 * 8; y < clipBottom; y += 8)
+        QZ_ContextDrawImage(
+            ctx, QZRect{float(clipLeft), float(y), float(clipRight - clipLeft), 8.0f}, image);
     }
     QZ_ImageRelease(image);
   }

@@ -133,17 +133,24 @@ Rect frameAndClip(uiset* set, uiItemRecord* item, CGContextRef ctx, bool* clippe
 CGImageRef MakeimageHalo(Rect r, normalcolor color)
 {
   const int32_t w = RectWidth(r), h = RectHeight(r);
-  if (w <= 0 || h <= 0 || w > INT16_MAX || h > INT16_MAX)
+  if (w <= 0 || h <= 0)
     return nullptr;
+  // The halo is drawn stretched to r, and a blurred oval has no detail
+  // finer than its blur: a box wider or taller than kHaloMaxSide gets its
+  // halo built at that size (oval and blur scaled alike) instead of a
+  // bitmap of the whole box, which a layout's box can make gigabytes large.
+  const double scale = std::min(1.0, double(kHaloMaxSide) / std::max(w, h));
+  const int32_t bw = std::max(1, int32_t(w * scale)), bh = std::max(1, int32_t(h * scale));
   AccessPix pixels;
-  CGContextRef ctx = QZ_CreateBitmapContext(int16_t(w), int16_t(h), &pixels, true);
+  CGContextRef ctx = QZ_CreateBitmapContext(int16_t(bw), int16_t(bh), &pixels, true);
   if (!ctx)
     return nullptr;
-  const int32_t dx = int32_t(kHaloInset * (w / 2.0 - 2));
-  const int32_t dy = int32_t(kHaloInset * (h / 2.0 - 2));
-  QZ_paintOval(ctx, float(dx), float(dy), float(w - 2 * dx), float(h - 2 * dy), 1,
+  const int32_t dx = int32_t(kHaloInset * (bw / 2.0 - 2));
+  const int32_t dy = int32_t(kHaloInset * (bh / 2.0 - 2));
+  QZ_paintOval(ctx, float(dx), float(dy), float(bw - 2 * dx), float(bh - 2 * dy), 1,
                color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f);
-  gw_FastBlurr32(w, h, pixels.base, pixels.rowBytes, kHaloBlur);
+  gw_FastBlurr32(bw, bh, pixels.base, pixels.rowBytes,
+                 std::max(1, int32_t(std::lround(kHaloBlur * scale))));
   CGImageRef image = QZ_BitmapContextCreateImage(ctx);
   QZ_KillBitmapContext(&ctx, nullptr);
   return image;

@@ -46,6 +46,31 @@ TEST(OldFormat, RefusedRecordsKeepWhatWasConverted)
   gKovrelinWorld = nullptr;
 }
 
+TEST(OldFormat, SourcesLinkOnlyToComponentsReadBefore)
+{
+  // Level 0: components 0 and 1; level 1: components 4 and 5. Component 0
+  // names 5 (later), 4 names itself, 5 names 0 and 4 (both earlier). A
+  // damaged file made such a cycle, and a derivative component then
+  // evaluated itself until the stack ran out.
+  auto world = kvsample::makeWorld();
+  const Bytes record = oldTreeRecord(2, 2, [](unsigned char* c, int level, int i) {
+    const int code = level * 4 + i;
+    const int first = code == 0 ? 5 : code == 4 ? 4 : code == 5 ? 0 : -1;
+    be::put_i32(c + 36, first);
+    be::put_i32(c + 40, code == 5 ? 4 : -1);
+  });
+  ASSERT_EQ(arb_oldformatREAD(&world->doc, FileRef{}, true, false, record.data(), record.size()),
+            kOldTreeRead);
+  const smalltree& tree = world->doc.tree;
+  ASSERT_EQ(tree.count, 4);
+  EXPECT_EQ(tree.funcs[0].sources[0], nullptr);
+  EXPECT_EQ(tree.funcs[2].sources[0], nullptr);
+  EXPECT_EQ(tree.funcs[3].sources[0], &tree.funcs[0]);
+  EXPECT_EQ(tree.funcs[3].sources[1], &tree.funcs[2]);
+  arb_Clear(&world->doc, true, true);
+  gKovrelinWorld = nullptr;
+}
+
 TEST(OldFormat, InputReferencesAreReplacedOnlyWhenAsked)
 {
   TempFolder folder;

@@ -371,6 +371,30 @@ TEST(QZDrawing, HorizontalGradientIsDrawnInBands)
   }
 }
 
+TEST(QZDrawing, GradientOfABoxBeyondTheContextDrawsItsVisiblePart)
+{
+  // Entry k of a 400-entry ramp carries k in red and green.
+  std::vector<normalcolor> table;
+  for (int k = 0; k < 400; ++k)
+    table.push_back(normalcolor{255, uint8_t(k % 256), uint8_t(k / 256), 0});
+  FlippedTarget t(12, 20);
+  CleanOffworld(t.dest.w);
+  QZ_fillboxGradientV(t.ctx, table.data(), Rect{-100, 2, 300, 10});
+  for (int32_t row = 0; row < 20; ++row) {
+    const int entry = 299 - row;  // row bottom - 1 - k holds entry k
+    EXPECT_EQ(At(t.dest.w, 5, row).red, entry % 256) << row;
+    EXPECT_EQ(At(t.dest.w, 5, row).green, entry / 256) << row;
+    EXPECT_EQ(At(t.dest.w, 11, row).red, 255) << row;
+  }
+  CleanOffworld(t.dest.w);
+  QZ_fillboxGradientH(t.ctx, table.data(), Rect{3, -100, 9, 300});
+  for (int32_t col = 0; col < 12; ++col) {
+    const int entry = col + 100;
+    EXPECT_EQ(At(t.dest.w, col, 4).red, entry % 256) << col;
+    EXPECT_EQ(At(t.dest.w, col, 4).green, entry / 256) << col;
+    EXPECT_EQ(At(t.dest.w, col, 12).red, 255) << col;
+  }
+}
 namespace {
 
 struct ProcCall

@@ -85,6 +85,29 @@ TEST_F(BoxTest, HaloIsBuiltOnceAndAgainAfterSetResID)
   EXPECT_GT(canvas->Blue(60, 30), canvas->Blue(11, 11));
 }
 
+TEST_F(BoxTest, HaloOfAHugeBoxIsBuiltAtTheLargestSideAndDrawnStretched)
+{
+  // A box of a usual size keeps a halo of its own size.
+  CGImageRef small = MakeimageHalo(Rect{0, 0, 40, 80}, normalcolor{255, 250, 250, 250});
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(QZ_ImageGetWidth(small), 80);
+  EXPECT_EQ(QZ_ImageGetHeight(small), 40);
+  QZ_ImageRelease(small);
+  // A layout's box can be 32000 pixels a side; its halo keeps the shape.
+  CGImageRef huge = MakeimageHalo(Rect{0, 0, 8000, 32000}, normalcolor{255, 250, 250, 250});
+  ASSERT_NE(huge, nullptr);
+  EXPECT_EQ(QZ_ImageGetWidth(huge), kHaloMaxSide);
+  EXPECT_EQ(QZ_ImageGetHeight(huge), kHaloMaxSide / 4);
+  QZ_ImageRelease(huge);
+  // The canvas lies in the lit middle of such a box's halo, evenly lit.
+  uitem* halo = Box(6, Rect{-3960, -7940, 4040, 8060});
+  halo->Draw(&set);
+  ASSERT_NE(halo->cachedImage, nullptr);
+  EXPECT_GT(canvas->Blue(60, 40), 100);
+  EXPECT_NEAR(canvas->Blue(0, 0), canvas->Blue(60, 40), 4);
+  EXPECT_NEAR(canvas->Blue(119, 79), canvas->Blue(60, 40), 4);
+}
+
 TEST_F(BoxTest, TextureRepeatsItsPattern)
 {
   CGImageRef image = MakeimageHalo(Rect{0, 0, 8, 12}, normalcolor{255, 250, 250, 250});
