@@ -49,6 +49,7 @@
 #include "document/videoformats.h"
 #include "foundation/fileio.h"
 #include "imaging/offworld.h"
+#include "tests/support/filerecord.h"
 
 namespace {
 
@@ -56,19 +57,6 @@ std::string fourChars(OSType t)
 {
   const char s[5] = {char(t >> 24), char(t >> 16), char(t >> 8), char(t), 0};
   return s;
-}
-
-// The record for writing `path` as `type`.
-frefinfos outputRecord(const std::string& path, OSType type)
-{
-  const FileRef ref = FileRef::fromPath(path);
-  frefinfos record;
-  record.type = type;
-  record.parent = ref.parentRef();
-  const size_t n = std::min<size_t>(ref.name.size(), 63);
-  record.name[0] = uint8_t(n);
-  std::memcpy(record.name + 1, ref.name.data(), n);
-  return record;
 }
 
 OSType typeOfExtension(const std::string& path)
@@ -103,7 +91,7 @@ int info(const char* path)
 
 int write(Offworld gw, const char* out)
 {
-  const frefinfos record = outputRecord(out, typeOfExtension(out));
+  const frefinfos record = recordOfPath(out, typeOfExtension(out));
   if (QT_ExportGworld(&record, gw, fourcc("Qjpr")) == 0) {
     std::fprintf(stderr, "movie_tool: %s: cannot write\n", out);
     return 1;
@@ -214,7 +202,7 @@ int writeMovie(int argc, char** argv)
   const Rect bounds{0, 0, kWriteHeight, kWriteWidth};
   if (CreateOffworld(PackRectTopLeft(bounds), PackRectBottomRight(bounds), 32, &gw) != 0)
     return 1;
-  frefinfos output = outputRecord(out, fourcc("MooV"));
+  frefinfos output = recordOfPath(out, fourcc("MooV"));
   std::vector<int16_t> samples(size_t(kSoundBufferFrames) * kSoundChannels);
   KVmovieExport record;
   record.timeScale = timeScale;
