@@ -190,15 +190,22 @@ void Spots3Dcolor(const KVtables* t, double x, double y, double z, double rgb[3]
 
 void Jitter_Cones(const KVtables* t, double x, double y, double* h, double size)
 {
+  // The cone radius test q < 1 / size^2 with the quotient taken once: no cone
+  // is reached for a negative (or NaN) size^2, every point for 0.
   double size2 = size * size;
+  if (!(size2 >= 0.0))
+    return;
+  const double reach = size2 > 0.0 ? 1.0 / size2 : HUGE_VAL;
+  double highest = *h;
   forNinePoints(t, x, y, 0.37, [&](const NearPoint& n) {
     double q = n.dx * n.dx + n.dy * n.dy;
-    if (!withinInverse(q, size2))
+    if (!(q < reach))
       return;
     double height = 1.0 - std::sqrt(q) * size - 0.6666 * std::fabs(n.v[2]);
-    if (height > *h)
-      *h = height;
+    if (height > highest)
+      highest = height;
   });
+  *h = highest;
 }
 
 void Jitter_Twirl(const KVtables* t, double x, double y, double* dx, double* dy, double angle)
