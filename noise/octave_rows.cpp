@@ -48,12 +48,14 @@ __attribute__((target("avx2"))) inline Cells4 split4(__m256d v)
   return {_mm256_cvttpd_epi32(cell), _mm256_sub_pd(v, cell)};
 }
 
-// True when all four values lie strictly inside the signed 32-bit range
-// (false for NaN), as cellSplit requires.
-__attribute__((target("avx2"))) inline bool inLatticeRange(__m256d v)
+// True when the four u and the four v all lie strictly inside the signed
+// 32-bit range (false for NaN), as cellSplit requires.
+__attribute__((target("avx2"))) inline bool inLatticeRange(__m256d u, __m256d v)
 {
-  const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(v, _mm256_set1_pd(-2147483648.0), _CMP_GT_OQ),
-                                       _mm256_cmp_pd(v, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ));
+  const __m256d low = _mm256_set1_pd(-2147483648.0), high = _mm256_set1_pd(2147483648.0);
+  const __m256d inside = _mm256_and_pd(
+      _mm256_and_pd(_mm256_cmp_pd(u, low, _CMP_GT_OQ), _mm256_cmp_pd(u, high, _CMP_LT_OQ)),
+      _mm256_and_pd(_mm256_cmp_pd(v, low, _CMP_GT_OQ), _mm256_cmp_pd(v, high, _CMP_LT_OQ)));
   return _mm256_movemask_pd(inside) == 15;
 }
 
@@ -84,19 +86,10 @@ __attribute__((target("avx2"))) inline Indices4 indicesOf(__m128i index)
   return r;
 }
 
-// hash2D(t, ix, iy) of four cells: (iy + perm[ix & 1023] + (ix >> 8)) & 1023.
-__attribute__((target("avx2"))) inline __m128i hash4(const int32_t* perm, __m128i ix, __m128i iy)
-{
-  const __m128i mask = _mm_set1_epi32(1023);
-  const Indices4 k = indicesOf(_mm_and_si128(ix, mask));
-  const __m128i column = _mm_setr_epi32(perm[k.v[0]], perm[k.v[1]], perm[k.v[2]], perm[k.v[3]]);
-  return _mm_and_si128(_mm_add_epi32(_mm_add_epi32(iy, column), _mm_srai_epi32(ix, 8)), mask);
-}
-
-// perm[e] and perm[e + 1] of four entries e, as doubles.
+// perm[e] and perm[e + 1] of four entries e.
 struct PermPairs4
 {
-  __m256d at, next;
+  __m128i at, next;
 };
 
 __attribute__((target("avx2"))) inline __m128i permPair(const int32_t* perm, int32_t e)
@@ -112,22 +105,39 @@ __attribute__((target("avx2"))) inline PermPairs4 permPairs4(const int32_t* perm
       _mm_castsi128_ps(_mm_unpacklo_epi64(permPair(perm, e.v[0]), permPair(perm, e.v[1])));
   const __m128 high =
       _mm_castsi128_ps(_mm_unpacklo_epi64(permPair(perm, e.v[2]), permPair(perm, e.v[3])));
-  const __m128i at = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-  const __m128i next = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
-  return {_mm256_cvtepi32_pd(at), _mm256_cvtepi32_pd(next)};
+  return {_mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
+          _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)))};
+}
+
+// hash2D(t, ix, iy) and hash2D(t, ix + 1, iy) of four cells:
+// (iy + perm[ix & 1023] + (ix >> 8)) & 1023. perm[(ix + 1) & 1023] is read as
+// perm[(ix & 1023) + 1], the same entry since perm[1024] repeats perm[0].
+struct Hashes4
+{
+  __m128i a, b;
+};
+
+__attribute__((target("avx2"))) inline Hashes4 hashes4(const int32_t* perm, __m128i ix, __m128i iy)
+{
+  const __m128i mask = _mm_set1_epi32(1023);
+  const __m128i ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
+  const PermPairs4 column = permPairs4(perm, _mm_and_si128(ix, mask));
+  auto hash = [&](__m128i col, __m128i i) {
+    return _mm_and_si128(_mm_add_epi32(_mm_add_epi32(iy, col), _mm_srai_epi32(i, 8)), mask);
+  };
+  return {hash(column.at, ix), hash(column.next, ix1)};
 }
 
 // random2D of four points, all inside the lattice range.
 __attribute__((target("avx2"))) inline __m256d random2D4(const KVtables* t, __m256d u, __m256d v)
 {
   const Cells4 cx = split4(u), cy = split4(v);
-  const __m128i a = hash4(t->perm, cx.index, cy.index);
-  const __m128i b = hash4(t->perm, _mm_add_epi32(cx.index, _mm_set1_epi32(1)), cy.index);
+  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
   const __m256d wx = smooth4(cx.frac), wy = smooth4(cy.frac);
   // perm[a], perm[a + 1]: the corners at iy and iy + 1 of column ix; b of ix + 1.
-  const PermPairs4 qa = permPairs4(t->perm, a), qb = permPairs4(t->perm, b);
-  const __m256d row0 = lerp4(qa.at, qb.at, wx);
-  const __m256d row1 = lerp4(qa.next, qb.next, wx);
+  const PermPairs4 qa = permPairs4(t->perm, h.a), qb = permPairs4(t->perm, h.b);
+  const __m256d row0 = lerp4(_mm256_cvtepi32_pd(qa.at), _mm256_cvtepi32_pd(qb.at), wx);
+  const __m256d row1 = lerp4(_mm256_cvtepi32_pd(qa.next), _mm256_cvtepi32_pd(qb.next), wx);
   return lerp4(row0, row1, wy);
 }
 
@@ -136,7 +146,7 @@ __attribute__((target("avx2"))) inline __m256d random2D4(const KVtables* t, __m2
 __attribute__((target("avx2"))) inline __m256d random2D4Checked(const KVtables* t, __m256d u,
                                                                 __m256d v)
 {
-  if (inLatticeRange(u) && inLatticeRange(v))
+  if (inLatticeRange(u, v))
     return random2D4(t, u, v);
   alignas(32) double us[4], vs[4], values[4];
   _mm256_store_pd(us, u);
