@@ -62,9 +62,9 @@ inline bool voronDistances(const KVtables* t, double x, double y, double q[9])
     return false;
   int n = 0;
   forEachNeighbour(t, i, j, [&](const Neighbour& c) {
-    const double* v = t->rndVec3D[c.row];
-    double dx = x - (double(i) + c.dc + 0.5 + kVoronJitter * v[0]);
-    double dy = y - (double(j) + c.dr + 0.5 + kVoronJitter * v[1]);
+    double dx, dy;
+    kvnoise::jitteredOffset(x, y, double(i) + c.dc + 0.5, double(j) + c.dr + 0.5,
+                            t->rndVec3D[c.row], kVoronJitter, dx, dy);
     q[n++] = dx * dx + dy * dy;
   });
   return true;

@@ -35,6 +35,7 @@ bool forNinePoints(const KVtables* t, double x, double y, double jitter, Visit v
   double fx, fy;
   if (!cellSplit(x, i, fx) || !cellSplit(y, j, fy))
     return false;
+  const double x0 = x - 0.5, y0 = y - 0.5;
   for (int32_t dc = -1; dc <= 1; dc++) {
     int32_t c = int32_t(uint32_t(i) + uint32_t(dc));
     // Rows j - 1, j, j + 1 of a column are consecutive table rows.
@@ -42,7 +43,9 @@ bool forNinePoints(const KVtables* t, double x, double y, double jitter, Visit v
     for (int32_t dr = -1; dr <= 1; dr++, row++) {
       int32_t r = int32_t(uint32_t(j) + uint32_t(dr));
       const double* v = t->rndVec3D[row];
-      visit(NearPoint{x - 0.5 - (c + jitter * v[0]), y - 0.5 - (r + jitter * v[1]), v});
+      NearPoint n{0.0, 0.0, v};
+      kvnoise::jitteredOffset(x0, y0, double(c), double(r), v, jitter, n.dx, n.dy);
+      visit(n);
     }
   }
   return true;
