@@ -36,15 +36,17 @@ bool forNinePoints(const KVtables* t, double x, double y, double jitter, Visit v
   if (!cellSplit(x, i, fx) || !cellSplit(y, j, fy))
     return false;
   const double x0 = x - 0.5, y0 = y - 0.5;
+  const double rows[3] = {double(prevCell(j)), double(j), double(int32_t(uint32_t(j) + 1u))};
+#pragma GCC unroll 3
   for (int32_t dc = -1; dc <= 1; dc++) {
     int32_t c = int32_t(uint32_t(i) + uint32_t(dc));
     // Rows j - 1, j, j + 1 of a column are consecutive table rows.
     uint32_t row = kvnoise::columnKey(t->perm, c, prevCell(j)) & 1023u;
-    for (int32_t dr = -1; dr <= 1; dr++, row++) {
-      int32_t r = int32_t(uint32_t(j) + uint32_t(dr));
-      const double* v = t->rndVec3D[row];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; k++) {
+      const double* v = t->rndVec3D[row + k];
       NearPoint n{0.0, 0.0, v};
-      kvnoise::jitteredOffset(x0, y0, double(c), double(r), v, jitter, n.dx, n.dy);
+      kvnoise::jitteredOffset(x0, y0, double(c), rows[k], v, jitter, n.dx, n.dy);
       visit(n);
     }
   }
