@@ -31,8 +31,9 @@ void addRandom2DOctavesPlain(const KVtables* t, const double* x, const double* y
 #if KV_OCTAVE_ROWS_AVX2
 
 // Four lattice cells: the cell indices and the fractions v - cell. The cell
-// is the truncation, one less below 0, as cellSplit; it is formed as a double
-// from the converted integer so that a cell 0 is +0 as in the kernel.
+// is the truncation, one less below 0, as cellSplit (the -1 converted from a
+// double mask alongside the truncation), and the fraction is taken from the
+// cell converted back, as the kernel takes it.
 struct Cells4
 {
   __m128i index;
@@ -41,11 +42,10 @@ struct Cells4
 
 __attribute__((target("avx2"))) inline Cells4 split4(__m256d v)
 {
-  const __m256d truncated = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v));
-  const __m256d below =
-      _mm256_and_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(1.0));
-  const __m256d cell = _mm256_sub_pd(truncated, below);
-  return {_mm256_cvttpd_epi32(cell), _mm256_sub_pd(v, cell)};
+  const __m256d minusOneBelow =
+      _mm256_and_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(-1.0));
+  const __m128i cell = _mm_add_epi32(_mm256_cvttpd_epi32(v), _mm256_cvttpd_epi32(minusOneBelow));
+  return {cell, _mm256_sub_pd(v, _mm256_cvtepi32_pd(cell))};
 }
 
 // True when the four u and the four v all lie strictly inside the signed
