@@ -18,6 +18,12 @@ namespace kvnoise {
 
 namespace {
 
+void random2DRowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+  for (int i = 0; i < n; i++)
+    out[i] = random2D(t, x[i], y[i]);
+}
+
 void addRandom2DOctavesPlain(const KVtables* t, const double* x, const double* y, double* out,
                              int n, const OctaveStep* octaves, int count)
 {
@@ -179,6 +185,23 @@ __attribute__((target("avx2"))) void addRandom2DOctavesAvx2(const KVtables* t, c
   addRandom2DOctavesPlain(t, x + i, y + i, out + i, n - i, octaves, count);
 }
 
+__attribute__((target("avx2"))) void random2DRowAvx2(const KVtables* t, const double* x,
+                                                     const double* y, double* out, int n)
+{
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm256_storeu_pd(out + i, random2D4Checked(t, _mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
+  _mm256_zeroupper();
+  random2DRowPlain(t, x + i, y + i, out + i, n - i);
+}
+
+using RowProc = void (*)(const KVtables*, const double*, const double*, double*, int);
+
+RowProc chooseRandom2DRow()
+{
+  return __builtin_cpu_supports("avx2") ? random2DRowAvx2 : random2DRowPlain;
+}
+
 using RowsProc = void (*)(const KVtables*, const double*, const double*, double*, int,
                           const OctaveStep*, int);
 
@@ -190,6 +213,16 @@ RowsProc chooseRandom2DRows()
 #endif
 
 }  // namespace
+
+void random2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+#if KV_OCTAVE_ROWS_AVX2
+  static const RowProc row = chooseRandom2DRow();
+  row(t, x, y, out, n);
+#else
+  random2DRowPlain(t, x, y, out, n);
+#endif
+}
 
 void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                         const OctaveStep* octaves, int count)

@@ -17,6 +17,9 @@ struct OctaveStep
   double phase, freq, amp;
 };
 
+// out[i] = frandom2D(t, x[i], y[i]) for i < n (out may be x or y).
+void random2DRow(const KVtables* t, const double* x, const double* y, double* out, int n);
+
 // out[i] += octave.amp * frandom2D of the octave's point, for every octave
 // in order and every sample i < n.
 void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,

@@ -406,11 +406,21 @@ TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
   }
   for (int n : {int(x.size()), 3}) {
     std::vector<double> out(n);
-    fPerlinNoise2D_batch(t.get(), x.data(), y.data(), out.data(), n);
-    for (int i = 0; i < n; i++)
-      EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
-                std::bit_cast<uint64_t>(fPerlinNoise2D(t.get(), x[i], y[i])))
-          << "fPerlinNoise2D_batch, sample " << i;
+    struct BatchForm
+    {
+      const char* name;
+      void (*batch)(const KVtables*, const double*, const double*, double*, int);
+      double (*single)(const KVtables*, double, double);
+    };
+    for (const BatchForm& f :
+         {BatchForm{"fPerlinNoise2D_batch", fPerlinNoise2D_batch, fPerlinNoise2D},
+          BatchForm{"frandom2D_batch", frandom2D_batch, frandom2D}}) {
+      f.batch(t.get(), x.data(), y.data(), out.data(), n);
+      for (int i = 0; i < n; i++)
+        EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
+                  std::bit_cast<uint64_t>(f.single(t.get(), x[i], y[i])))
+            << f.name << ", sample " << i;
+    }
     // 70 octaves at gain 0.9 pass the blocks in which the batch form
     // gathers its octaves.
     struct Run
