@@ -80,16 +80,17 @@ __attribute__((target("avx2"))) inline __m256d lerp4(__m256d a, __m256d b, __m25
 
 // The lattice indices of four samples, for scalar table reads (gathers are
 // slower than plain loads on many processors).
+// The indices lie in 0..1023; they leave the register two at a time.
 struct Indices4
 {
-  alignas(16) int32_t v[4];
+  uint64_t v[4];
 };
 
 __attribute__((target("avx2"))) inline Indices4 indicesOf(__m128i index)
 {
-  Indices4 r;
-  _mm_store_si128(reinterpret_cast<__m128i*>(r.v), index);
-  return r;
+  const uint64_t low = uint64_t(_mm_cvtsi128_si64(index));
+  const uint64_t high = uint64_t(_mm_extract_epi64(index, 1));
+  return {{uint32_t(low), low >> 32, uint32_t(high), high >> 32}};
 }
 
 // perm[e] and perm[e + 1] of four entries e.
@@ -98,7 +99,7 @@ struct PermPairs4
   __m128i at, next;
 };
 
-__attribute__((target("avx2"))) inline __m128i permPair(const int32_t* perm, int32_t e)
+__attribute__((target("avx2"))) inline __m128i permPair(const int32_t* perm, uint64_t e)
 {
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(perm + e));
 }
