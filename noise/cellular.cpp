@@ -43,8 +43,10 @@ struct Neighbour
 template <class Visit>
 inline void forEachNeighbour(const KVtables* t, int32_t i, int32_t j, Visit visit)
 {
+#pragma GCC unroll 3
   for (int dc = -1; dc <= 1; dc++) {
     uint32_t key0 = kvnoise::columnKey(t->perm, cellPlus(i, dc), cellPlus(j, -1));
+#pragma GCC unroll 3
     for (int n = 0; n < 3; n++)
       visit(Neighbour{dc, n - 1, key0 + n, (key0 & 1023u) + n});
   }
@@ -60,11 +62,17 @@ inline bool voronDistances(const KVtables* t, double x, double y, double q[9])
   int32_t i, j;
   if (!cellsOf(x, y, i, j))
     return false;
+  // The unjittered point positions cell + 0.5 of the columns and rows.
+  double columns[3], rows[3];
+  for (int d = -1; d <= 1; d++) {
+    columns[d + 1] = double(i) + d + 0.5;
+    rows[d + 1] = double(j) + d + 0.5;
+  }
   int n = 0;
   forEachNeighbour(t, i, j, [&](const Neighbour& c) {
-    const double* v = t->rndVec3D[c.row];
-    double dx = x - (double(i) + c.dc + 0.5 + kVoronJitter * v[0]);
-    double dy = y - (double(j) + c.dr + 0.5 + kVoronJitter * v[1]);
+    double dx, dy;
+    kvnoise::jitteredOffset(x, y, columns[c.dc + 1], rows[c.dr + 1], t->rndVec3D[c.row],
+                            kVoronJitter, dx, dy);
     q[n++] = dx * dx + dy * dy;
   });
   return true;

@@ -2,11 +2,13 @@
 // frequency.
 #include "noise/drivers.h"
 
+#include <array>
 #include <cmath>
 
 #include "noise/lattice_kernels.h"
 #include "noise/noise_pvt.h"
 #include "noise/noises.h"
+#include "noise/octave_rows.h"
 
 namespace {
 
@@ -155,25 +157,35 @@ double fractal2D(const fractalsinfos* fi, Basis basis, double x, double y, doubl
                           [&](const Octave& o) { return basis(t, (x + o.p) * o.f, y * o.f); });
 }
 
-// fractal2D over a batch: octave by octave, each octave over every sample.
+// fractal2D over a batch: octave by octave, `addOctave(o, a)` adding octave
+// o at amplitude a to every sample of out (the faded last octave comes with
+// its amplitude already faded, o.a * fade, as the one-sample sum forms it).
+template <class AddOctave>
+void sumOctavesOverBatch(const fractalsinfos* fi, AddOctave addOctave, double* out, int n,
+                         double f0, double fmax, double amp, double phase, double gain)
+{
+  for (int i = 0; i < n; i++)
+    out[i] = 0.0;
+  scalarOctaves(
+      fi, {fi->lacunarity, fi->fade, false}, f0, fmax, amp, phase, gain,
+      [&](const Octave& o) { addOctave(o, o.a); },
+      [&](const Octave& o, double fade) { addOctave(o, o.a * fade); });
+}
+
+// sumOctavesOverBatch of `basis`, evaluated sample by sample.
 template <class Basis>
 void fractal2DBatch(const fractalsinfos* fi, Basis basis, const double* x, const double* y,
                     double* out, int n, double f0, double fmax, double amp, double phase,
                     double gain)
 {
   const KVtables* t = fi->tables;
-  for (int i = 0; i < n; i++)
-    out[i] = 0.0;
-  scalarOctaves(
-      fi, {fi->lacunarity, fi->fade, false}, f0, fmax, amp, phase, gain,
-      [&](const Octave& o) {
+  sumOctavesOverBatch(
+      fi,
+      [&](const Octave& o, double a) {
         for (int i = 0; i < n; i++)
-          out[i] += o.a * basis(t, (x[i] + o.p) * o.f, y[i] * o.f);
+          out[i] += a * basis(t, (x[i] + o.p) * o.f, y[i] * o.f);
       },
-      [&](const Octave& o, double fade) {
-        for (int i = 0; i < n; i++)
-          out[i] = out[i] + o.a * fade * basis(t, (x[i] + o.p) * o.f, y[i] * o.f);
-      });
+      out, n, f0, fmax, amp, phase, gain);
 }
 
 // The bases that the 2D drivers run inlined, as function objects (a plain
@@ -204,8 +216,24 @@ void fractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x,
 {
   if (basis == fPerlinNoise2D)
     return fractal2DBatch(fi, kPerlin2D, x, y, out, n, f0, fmax, amp, phase, gain);
-  if (basis == frandom2D)
-    return fractal2DBatch(fi, kRandom2D, x, y, out, n, f0, fmax, amp, phase, gain);
+  if (basis == frandom2D) {
+    // The octaves are gathered and summed in blocks, each sample through a
+    // whole block at once.
+    const KVtables* t = fi->tables;
+    std::array<kvnoise::OctaveStep, 32> steps;
+    int count = 0;
+    auto flush = [&] {
+      kvnoise::addRandom2DOctaves(t, x, y, out, n, steps.data(), count);
+      count = 0;
+    };
+    auto addOctave = [&](const Octave& o, double a) {
+      steps[count++] = {o.p, o.f, a};
+      if (count == int(steps.size()))
+        flush();
+    };
+    sumOctavesOverBatch(fi, addOctave, out, n, f0, fmax, amp, phase, gain);
+    return flush();
+  }
   fractal2DBatch(fi, basis, x, y, out, n, f0, fmax, amp, phase, gain);
 }
 

@@ -11,6 +11,10 @@
 #include "foundation/checked.h"
 #include "noise/kvtables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvnoise {
 
 // Cell and fraction of a coordinate: truncation for v >= 0, truncation minus
@@ -99,6 +103,25 @@ inline uint32_t hash3D(const KVtables* t, int32_t ix, int32_t iy, int32_t iz, ui
 {
   uint32_t inner = usum(iz, t->perm[ix & 1023], ix >> 9) & 1023u;
   return usum(iy, t->perm[inner]) & mask;
+}
+
+// The offset of (x, y) from the jittered point (px + jitter v[0],
+// py + jitter v[1]): dx = x - (px + jitter v[0]), dy likewise. With SSE2 both
+// coordinates go through one register, each lane rounding as the scalar
+// expression does.
+inline void jitteredOffset(double x, double y, double px, double py, const double* v, double jitter,
+                           double& dx, double& dy)
+{
+#if defined(__SSE2__)
+  const __m128d point =
+      _mm_add_pd(_mm_set_pd(py, px), _mm_mul_pd(_mm_set1_pd(jitter), _mm_loadu_pd(v)));
+  const __m128d d = _mm_sub_pd(_mm_set_pd(y, x), point);
+  dx = _mm_cvtsd_f64(d);
+  dy = _mm_cvtsd_f64(_mm_unpackhi_pd(d, d));
+#else
+  dx = x - (px + jitter * v[0]);
+  dy = y - (py + jitter * v[1]);
+#endif
 }
 
 // Smoothstep fade (3 - 2t) t^2 and the fade applied twice.

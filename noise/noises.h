@@ -17,10 +17,12 @@
 #include "noise/kvtables.h"
 
 // Value noises (hashed lattice values, blended).
-double frandom1D_linear(const KVtables* t, double x);                  // linear blend, minus 511.5
-double frandom1D(const KVtables* t, double x);                         // in [0, 1023]
-double frandom1D_balanced(const KVtables* t, double x);                // frandom1D - 511.5
-double frandom2D(const KVtables* t, double x, double y);               // in [0, 1023]
+double frandom1D_linear(const KVtables* t, double x);     // linear blend, minus 511.5
+double frandom1D(const KVtables* t, double x);            // in [0, 1023]
+double frandom1D_balanced(const KVtables* t, double x);   // frandom1D - 511.5
+double frandom2D(const KVtables* t, double x, double y);  // in [0, 1023]
+// out[i] = frandom2D(t, x[i], y[i]) for i < n, bit for bit (out may be x or y).
+void frandom2D_batch(const KVtables* t, const double* x, const double* y, double* out, int n);
 double frandom3D(const KVtables* t, double x, double y, double z);     // in [0, 1023]
 double ftrirandom2D(const KVtables* t, double x, double y);            // in [0, 1023]
 double ftrirandom3D(const KVtables* t, double x, double y, double z);  // in [0, 1023]

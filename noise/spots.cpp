@@ -35,14 +35,19 @@ bool forNinePoints(const KVtables* t, double x, double y, double jitter, Visit v
   double fx, fy;
   if (!cellSplit(x, i, fx) || !cellSplit(y, j, fy))
     return false;
+  const double x0 = x - 0.5, y0 = y - 0.5;
+  const double rows[3] = {double(prevCell(j)), double(j), double(int32_t(uint32_t(j) + 1u))};
+#pragma GCC unroll 3
   for (int32_t dc = -1; dc <= 1; dc++) {
     int32_t c = int32_t(uint32_t(i) + uint32_t(dc));
     // Rows j - 1, j, j + 1 of a column are consecutive table rows.
     uint32_t row = kvnoise::columnKey(t->perm, c, prevCell(j)) & 1023u;
-    for (int32_t dr = -1; dr <= 1; dr++, row++) {
-      int32_t r = int32_t(uint32_t(j) + uint32_t(dr));
-      const double* v = t->rndVec3D[row];
-      visit(NearPoint{x - 0.5 - (c + jitter * v[0]), y - 0.5 - (r + jitter * v[1]), v});
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; k++) {
+      const double* v = t->rndVec3D[row + k];
+      NearPoint n{0.0, 0.0, v};
+      kvnoise::jitteredOffset(x0, y0, double(c), rows[k], v, jitter, n.dx, n.dy);
+      visit(n);
     }
   }
   return true;
@@ -190,15 +195,22 @@ void Spots3Dcolor(const KVtables* t, double x, double y, double z, double rgb[3]
 
 void Jitter_Cones(const KVtables* t, double x, double y, double* h, double size)
 {
+  // The cone radius test q < 1 / size^2 with the quotient taken once: no cone
+  // is reached for a negative (or NaN) size^2, every point for 0.
   double size2 = size * size;
+  if (!(size2 >= 0.0))
+    return;
+  const double reach = size2 > 0.0 ? 1.0 / size2 : HUGE_VAL;
+  double highest = *h;
   forNinePoints(t, x, y, 0.37, [&](const NearPoint& n) {
     double q = n.dx * n.dx + n.dy * n.dy;
-    if (!withinInverse(q, size2))
+    if (!(q < reach))
       return;
     double height = 1.0 - std::sqrt(q) * size - 0.6666 * std::fabs(n.v[2]);
-    if (height > *h)
-      *h = height;
+    if (height > highest)
+      highest = height;
   });
+  *h = highest;
 }
 
 void Jitter_Twirl(const KVtables* t, double x, double y, double* dx, double* dy, double angle)

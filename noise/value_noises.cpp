@@ -5,6 +5,7 @@
 #include "noise/lattice_kernels.h"
 #include "noise/noise_pvt.h"
 #include "noise/noises.h"
+#include "noise/octave_rows.h"
 
 using namespace kvnoise;
 
@@ -72,6 +73,11 @@ double frandom1D_balanced(const KVtables* t, double x)
 double frandom2D(const KVtables* t, double x, double y)
 {
   return random2D(t, x, y);
+}
+
+void frandom2D_batch(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+  kvnoise::random2DRow(t, x, y, out, n);
 }
 
 double frandom3D(const KVtables* t, double x, double y, double z)

@@ -1,6 +1,7 @@
 #include "components/f21/f21_noises.h"
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 
 #include "components/f21/f21_pvt.h"
@@ -19,13 +20,26 @@ constexpr double kRandomFlat = 769;
 
 // Random noise: the sum of two value-noise lattices, the second rotated and
 // shifted, faded toward the flat value once the frequency passes half the
-// pixel density h.
-double randomNoise(const KVtables* t, double x, double y, double b, double c, double h)
+// pixel density h. The lattices are read over a whole batch at once.
+struct RandomLattices
 {
-  const double u = c * x, w = c * y;
-  const double u2 = 0.95 * u - 72.64 + 0.1 * w + b;
-  const double w2 = 0.95 * w + b + 0.35 - 0.1 * u;
-  const double v = frandom2D(t, u, w) + frandom2D(t, u2, w2) - 255;
+  std::array<double, kBatchCapacity> u, w, u2, w2;
+};
+
+void randomLatticePoints(const F21batch& in, double b, double c, RandomLattices& l)
+{
+  for (int i = 0; i < in.n; ++i) {
+    const double u = c * in.x[i], w = c * in.y[i];
+    l.u[i] = u;
+    l.w[i] = w;
+    l.u2[i] = 0.95 * u - 72.64 + 0.1 * w + b;
+    l.w2[i] = 0.95 * w + b + 0.35 - 0.1 * u;
+  }
+}
+
+double randomNoise(double first, double second, double c, double h)
+{
+  const double v = first + second - 255;
   if (!(c > h))
     return v;
   const double f = (c - h) / (c / 2);
@@ -41,7 +55,14 @@ void f21_random(gfunc* g)
   const KVtables* t = &g->doc->tables;
   const double b = g->B, c = g->C, p1 = f21_pre(g).P1;
   const double h = g->doc->yPixelScale / 2;
-  f21_eachSample(g, [=](double x, double y) { return randomNoise(t, x, y, b, c, h) * p1; });
+  const F21batch in = f21_batch(g);
+  RandomLattices l{};
+  randomLatticePoints(in, b, c, l);
+  frandom2D_batch(t, l.u.data(), l.w.data(), l.u.data(), in.n);
+  frandom2D_batch(t, l.u2.data(), l.w2.data(), l.u2.data(), in.n);
+  double* out = g->outputs[0];
+  for (int i = 0; i < in.n; ++i)
+    out[i] = f21_masked(in.x[i], in.y[i]) ? gINFINITY : randomNoise(l.u[i], l.u2[i], c, h) * p1;
 }
 
 // The document's fractal settings drive the octaves; the band limit is the

@@ -406,20 +406,41 @@ TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
   }
   for (int n : {int(x.size()), 3}) {
     std::vector<double> out(n);
-    fPerlinNoise2D_batch(t.get(), x.data(), y.data(), out.data(), n);
-    for (int i = 0; i < n; i++)
-      EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
-                std::bit_cast<uint64_t>(fPerlinNoise2D(t.get(), x[i], y[i])))
-          << "fPerlinNoise2D_batch, sample " << i;
+    struct BatchForm
+    {
+      const char* name;
+      void (*batch)(const KVtables*, const double*, const double*, double*, int);
+      double (*single)(const KVtables*, double, double);
+    };
+    for (const BatchForm& f :
+         {BatchForm{"fPerlinNoise2D_batch", fPerlinNoise2D_batch, fPerlinNoise2D},
+          BatchForm{"frandom2D_batch", frandom2D_batch, frandom2D}}) {
+      f.batch(t.get(), x.data(), y.data(), out.data(), n);
+      for (int i = 0; i < n; i++)
+        EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
+                  std::bit_cast<uint64_t>(f.single(t.get(), x[i], y[i])))
+            << f.name << ", sample " << i;
+    }
+    // 70 octaves at gain 0.9 pass the blocks in which the batch form
+    // gathers its octaves.
+    struct Run
+    {
+      double fmax, gain;
+      int16_t octaves;
+    };
     for (NoiseBasisProc2D basis : {fPerlinNoise2D, frandom2D, fSRidgednoise}) {
-      for (double fmax : {1e7, 40.0, 0.1}) {
+      for (Run r :
+           {Run{1e7, 0.55, 16}, Run{40.0, 0.55, 16}, Run{0.1, 0.55, 16}, Run{1e300, 0.9, 70}}) {
         fractalsinfos fi = driverRecord(t.get());
-        fractal2D_batch(&fi, basis, x.data(), y.data(), out.data(), n, 0.7, fmax, 1.0, 0.3, 0.55);
+        fi.octaves = r.octaves;
+        fractal2D_batch(&fi, basis, x.data(), y.data(), out.data(), n, 0.7, r.fmax, 1.0, 0.3,
+                        r.gain);
         for (int i = 0; i < n; i++)
           EXPECT_EQ(std::bit_cast<uint64_t>(out[i]),
                     std::bit_cast<uint64_t>(
-                        fractal2D_procptr(&fi, basis, x[i], y[i], 0.7, fmax, 1.0, 0.3, 0.55)))
-              << "fractal2D_batch, fmax " << fmax << ", sample " << i;
+                        fractal2D_procptr(&fi, basis, x[i], y[i], 0.7, r.fmax, 1.0, 0.3, r.gain)))
+              << "fractal2D_batch, fmax " << r.fmax << ", octaves " << r.octaves << ", sample "
+              << i;
       }
     }
   }

@@ -1,0 +1,28 @@
+// Octaves of a lattice noise added over a row of samples:
+// out[i] += amp * basis((x[i] + phase) * freq, y[i] * freq) for each octave
+// and each i < n, the same bits as that expression evaluated sample by
+// sample. The octave drivers' batch forms call these for the bases they know;
+// on processors with AVX2 the samples go four at a time through 256-bit
+// registers, each group through all the octaves.
+#pragma once
+
+#include "noise/kvtables.h"
+
+namespace kvnoise {
+
+// One octave: the sample (x, y) is read at ((x + phase) freq, y freq) and the
+// noise is added at amplitude amp.
+struct OctaveStep
+{
+  double phase, freq, amp;
+};
+
+// out[i] = frandom2D(t, x[i], y[i]) for i < n (out may be x or y).
+void random2DRow(const KVtables* t, const double* x, const double* y, double* out, int n);
+
+// out[i] += octave.amp * frandom2D of the octave's point, for every octave
+// in order and every sample i < n.
+void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
+                        const OctaveStep* octaves, int count);
+
+}  // namespace kvnoise
