@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "foundation/types.h"
+#include "platform/sniff.h"
+
 namespace kvqtif {
 
 namespace {
@@ -39,8 +42,7 @@ bool atomAt(const uint8_t* data, size_t size, size_t at, size_t* header, uint64_
 
 bool looksLikeQuickTimeImage(const uint8_t* data, size_t size)
 {
-  return data != nullptr && size >= 8 &&
-         (std::memcmp(data + 4, "idsc", 4) == 0 || std::memcmp(data + 4, "idat", 4) == 0);
+  return data != nullptr && kvsniff::typeOfBytes(data, size) == fourcc("qtif");
 }
 
 bool findImageData(const uint8_t* data, size_t size, size_t* offset, size_t* length)

@@ -131,12 +131,14 @@ bool spot3D(const KVtables* t, double x, double y, double z, Spot3D& s)
   return true;
 }
 
-// q < 1 / k without dividing by zero: every point for k = 0, none for k < 0.
-bool withinInverse(double q, double k)
+// The bound r of the test q < r that stands for q < 1 / k, taken once per
+// sample instead of once per point: every (finite) q passes for k = 0, none
+// for a negative or NaN k.
+double inverseReach(double k)
 {
   if (k > 0.0)
-    return q < 1.0 / k;
-  return k == 0.0;
+    return 1.0 / k;
+  return k == 0.0 ? HUGE_VAL : -HUGE_VAL;
 }
 
 }  // namespace
@@ -195,12 +197,8 @@ void Spots3Dcolor(const KVtables* t, double x, double y, double z, double rgb[3]
 
 void Jitter_Cones(const KVtables* t, double x, double y, double* h, double size)
 {
-  // The cone radius test q < 1 / size^2 with the quotient taken once: no cone
-  // is reached for a negative (or NaN) size^2, every point for 0.
-  double size2 = size * size;
-  if (!(size2 >= 0.0))
-    return;
-  const double reach = size2 > 0.0 ? 1.0 / size2 : HUGE_VAL;
+  // A cone reaches q < 1 / size^2.
+  const double reach = inverseReach(size * size);
   double highest = *h;
   forNinePoints(t, x, y, 0.37, [&](const NearPoint& n) {
     double q = n.dx * n.dx + n.dy * n.dy;
@@ -236,9 +234,10 @@ void Jitter_Twirl(const KVtables* t, double x, double y, double* dx, double* dy,
 
 void Jitter_VecBubble(const KVtables* t, double x, double y, double* dx, double* dy, double k)
 {
+  const double reach = inverseReach(k);
   forNinePoints(t, x, y, 0.3825, [&](const NearPoint& n) {
     double q = n.dx * n.dx + n.dy * n.dy;
-    if (!withinInverse(q, k))
+    if (!(q < reach))
       return;
     double w = 1.0 - k * q;
     w *= w;

@@ -107,17 +107,23 @@ protected:
 };
 int InputSlotsTest::alerts_ = 0;
 
+// A slot that holds its own picture file, drawn at the render size (no
+// native size): 768 x 576.
+void expectOwnPictureAtRenderSize(const KVinputSlot& s)
+{
+  EXPECT_EQ(s.sourceKind, kInputOwnFile);
+  ASSERT_NE(s.picture, nullptr);
+  EXPECT_NE(s.picture, gDefaultPictureGW);
+  EXPECT_EQ(s.picture->pixels.bounds.right, 768);
+  EXPECT_EQ(s.picture->pixels.bounds.bottom, 576);
+}
+
 TEST_F(InputSlotsTest, PicturesAreFoundBesideTheTree)
 {
   writePicture(folder_.root().child("beside.png").path(), 30, 20);
   ASSERT_EQ(readTreeWithInput(2, "beside.png"), kTreeReadOK);
   const KVinputSlot& s = doc_->inputs[2];
-  EXPECT_EQ(s.sourceKind, kInputOwnFile);
-  ASSERT_NE(s.picture, nullptr);
-  EXPECT_NE(s.picture, gDefaultPictureGW);
-  // Drawn at the render size (no native size): 768 x 576.
-  EXPECT_EQ(s.picture->pixels.bounds.right, 768);
-  EXPECT_EQ(s.picture->pixels.bounds.bottom, 576);
+  expectOwnPictureAtRenderSize(s);
   EXPECT_EQ(s.movieMode, 3);
   EXPECT_EQ(alerts_, 0);
 }
@@ -148,11 +154,8 @@ TEST_F(InputSlotsTest, QuickTimeImageInputsAreReadAsPictures)
 
   ASSERT_EQ(readTreeWithInput(2, "still.qtif"), kTreeReadOK);
   const KVinputSlot& s = doc_->inputs[2];
-  EXPECT_EQ(s.sourceKind, kInputOwnFile);
-  ASSERT_NE(s.picture, nullptr);
+  ASSERT_NO_FATAL_FAILURE(expectOwnPictureAtRenderSize(s));
   ASSERT_NE(s.picture, gDefaultPictureGW);
-  EXPECT_EQ(s.picture->pixels.bounds.right, 768);
-  EXPECT_EQ(s.picture->pixels.bounds.bottom, 576);
   EXPECT_EQ(pixelsOf(s.picture), fromPng);
   EXPECT_EQ(s.picture->pixels.baseAddr[4 * 10 + 2], 100);  // the picture's green
   EXPECT_EQ(alerts_, 0);

@@ -395,6 +395,7 @@ TEST(QZDrawing, GradientOfABoxBeyondTheContextDrawsItsVisiblePart)
     EXPECT_EQ(At(t.dest.w, col, 12).red, 255) << col;
   }
 }
+
 namespace {
 
 struct ProcCall
