@@ -52,8 +52,6 @@ inline void forEachNeighbour(const KVtables* t, int32_t i, int32_t j, Visit visi
   }
 }
 
-constexpr double kVoronJitter = 0.3825;
-
 // Squared distances from (x, y) to the nine random-vector points
 // (c + 0.5 + J v.x, r + 0.5 + J v.y) around it, in neighbourhood order.
 // False when (x, y) has no cell.
@@ -72,7 +70,7 @@ inline bool voronDistances(const KVtables* t, double x, double y, double q[9])
   forEachNeighbour(t, i, j, [&](const Neighbour& c) {
     double dx, dy;
     kvnoise::jitteredOffset(x, y, columns[c.dc + 1], rows[c.dr + 1], t->rndVec3D[c.row],
-                            kVoronJitter, dx, dy);
+                            kvnoise::kVoronJitter, dx, dy);
     q[n++] = dx * dx + dy * dy;
   });
   return true;

@@ -30,6 +30,8 @@ double Jitter_Voron(const KVtables* t, double x, double y);
 // Distance to the nearest of the same points, at most 1.0 (also when nothing
 // is found).
 double Jitter_Circle(const KVtables* t, double x, double y);
+// out[i] = Jitter_Circle(t, x[i], y[i]) for i < n, bit for bit.
+void Jitter_Circle_batch(const KVtables* t, const double* x, const double* y, double* out, int n);
 
 // Smoothed cell-edge mask (jitter 0.39): 0 where the two smoothed minima are
 // within 0.01 of each other, growing toward the point. out[0], out[1] = the

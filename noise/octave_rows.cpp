@@ -7,10 +7,10 @@
 // one-sample kernel for that octave.
 #include "noise/octave_rows.h"
 
+#include "noise/avx2_lattice.h"
 #include "noise/lattice_kernels.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#if KV_AVX2_LATTICE
 #define KV_OCTAVE_ROWS_AVX2 1
 #endif
 
@@ -36,35 +36,6 @@ void addRandom2DOctavesPlain(const KVtables* t, const double* x, const double* y
 
 #if KV_OCTAVE_ROWS_AVX2
 
-// Four lattice cells: the cell indices and the fractions v - cell. The cell
-// is the truncation, one less below 0, as cellSplit (the -1 converted from a
-// double mask alongside the truncation), and the fraction is taken from the
-// cell converted back, as the kernel takes it.
-struct Cells4
-{
-  __m128i index;
-  __m256d frac;
-};
-
-__attribute__((target("avx2"))) inline Cells4 split4(__m256d v)
-{
-  const __m256d minusOneBelow =
-      _mm256_and_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(-1.0));
-  const __m128i cell = _mm_add_epi32(_mm256_cvttpd_epi32(v), _mm256_cvttpd_epi32(minusOneBelow));
-  return {cell, _mm256_sub_pd(v, _mm256_cvtepi32_pd(cell))};
-}
-
-// True when the four u and the four v all lie strictly inside the signed
-// 32-bit range (false for NaN), as cellSplit requires.
-__attribute__((target("avx2"))) inline bool inLatticeRange(__m256d u, __m256d v)
-{
-  const __m256d low = _mm256_set1_pd(-2147483648.0), high = _mm256_set1_pd(2147483648.0);
-  const __m256d inside = _mm256_and_pd(
-      _mm256_and_pd(_mm256_cmp_pd(u, low, _CMP_GT_OQ), _mm256_cmp_pd(u, high, _CMP_LT_OQ)),
-      _mm256_and_pd(_mm256_cmp_pd(v, low, _CMP_GT_OQ), _mm256_cmp_pd(v, high, _CMP_LT_OQ)));
-  return _mm256_movemask_pd(inside) == 15;
-}
-
 // (3 - 2t) t t, as smooth().
 __attribute__((target("avx2"))) inline __m256d smooth4(__m256d t)
 {
@@ -76,21 +47,6 @@ __attribute__((target("avx2"))) inline __m256d smooth4(__m256d t)
 __attribute__((target("avx2"))) inline __m256d lerp4(__m256d a, __m256d b, __m256d w)
 {
   return _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), w));
-}
-
-// The lattice indices of four samples, for scalar table reads (gathers are
-// slower than plain loads on many processors).
-// The indices lie in 0..1023; they leave the register two at a time.
-struct Indices4
-{
-  uint64_t v[4];
-};
-
-__attribute__((target("avx2"))) inline Indices4 indicesOf(__m128i index)
-{
-  const uint64_t low = uint64_t(_mm_cvtsi128_si64(index));
-  const uint64_t high = uint64_t(_mm_extract_epi64(index, 1));
-  return {{uint32_t(low), low >> 32, uint32_t(high), high >> 32}};
 }
 
 // perm[e] and perm[e + 1] of four entries e.

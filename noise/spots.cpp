@@ -131,16 +131,6 @@ bool spot3D(const KVtables* t, double x, double y, double z, Spot3D& s)
   return true;
 }
 
-// The bound r of the test q < r that stands for q < 1 / k, taken once per
-// sample instead of once per point: every (finite) q passes for k = 0, none
-// for a negative or NaN k.
-double inverseReach(double k)
-{
-  if (k > 0.0)
-    return 1.0 / k;
-  return k == 0.0 ? HUGE_VAL : -HUGE_VAL;
-}
-
 }  // namespace
 
 void Spots2D(const KVtables* t, double x, double y, double* acc)
@@ -198,9 +188,9 @@ void Spots3Dcolor(const KVtables* t, double x, double y, double z, double rgb[3]
 void Jitter_Cones(const KVtables* t, double x, double y, double* h, double size)
 {
   // A cone reaches q < 1 / size^2.
-  const double reach = inverseReach(size * size);
+  const double reach = kvnoise::inverseReach(size * size);
   double highest = *h;
-  forNinePoints(t, x, y, 0.37, [&](const NearPoint& n) {
+  forNinePoints(t, x, y, kvnoise::kSpotJitter, [&](const NearPoint& n) {
     double q = n.dx * n.dx + n.dy * n.dy;
     if (!(q < reach))
       return;
@@ -214,7 +204,7 @@ void Jitter_Cones(const KVtables* t, double x, double y, double* h, double size)
 void Jitter_Twirl(const KVtables* t, double x, double y, double* dx, double* dy, double angle)
 {
   constexpr double kQuarterTurn = 1.5707963267948966;
-  forNinePoints(t, x, y, 0.37, [&](const NearPoint& n) {
+  forNinePoints(t, x, y, kvnoise::kSpotJitter, [&](const NearPoint& n) {
     // Points with a large |v.z| turn a smaller disc; from k = 3 on, none.
     double k = 1.0 + 4.0 * std::fabs(n.v[2]);
     if (k >= 3.0)
@@ -234,7 +224,7 @@ void Jitter_Twirl(const KVtables* t, double x, double y, double* dx, double* dy,
 
 void Jitter_VecBubble(const KVtables* t, double x, double y, double* dx, double* dy, double k)
 {
-  const double reach = inverseReach(k);
+  const double reach = kvnoise::inverseReach(k);
   forNinePoints(t, x, y, 0.3825, [&](const NearPoint& n) {
     double q = n.dx * n.dx + n.dy * n.dy;
     if (!(q < reach))

@@ -45,6 +45,9 @@ void Spots3Dcolor(const KVtables* t, double x, double y, double z, double rgb[3]
 // *h = the highest of *h and the cone heights of the nine nearby jittered
 // points; a cone has radius 1 / size.
 void Jitter_Cones(const KVtables* t, double x, double y, double* h, double size);
+// Jitter_Cones(t, x[i], y[i], &h[i], size) for i < n, bit for bit.
+void Jitter_Cones_batch(const KVtables* t, const double* x, const double* y, double* h, double size,
+                        int n);
 
 // Adds to (*dx, *dy) the twirl displacement of the nine nearby points: each
 // turns the plane around itself by up to `angle` radians near its centre.

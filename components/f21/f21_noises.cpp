@@ -46,6 +46,24 @@ double randomNoise(double first, double second, double c, double h)
   return f >= 1 ? kRandomFlat : v + (kRandomFlat - v) * f;
 }
 
+// The batch's coordinates times `scale`, for the noises that take their
+// samples as rows.
+struct ScaledBatch
+{
+  F21batch in;
+  std::array<double, kBatchCapacity> u, w;
+};
+
+ScaledBatch scaledBatch(const gfunc* g, double scale)
+{
+  ScaledBatch s{f21_batch(g), {}, {}};
+  for (int i = 0; i < s.in.n; ++i) {
+    s.u[i] = scale * s.in.x[i];
+    s.w[i] = scale * s.in.y[i];
+  }
+  return s;
+}
+
 }  // namespace
 
 // ---- Compute functions ----------------------------------------------------
@@ -89,12 +107,14 @@ void f21_Cones(gfunc* g)
 {
   const KVtables* t = &g->doc->tables;
   const F21precomputed p = f21_pre(g);
-  const double c = g->C;
-  f21_eachSample(g, [=](double x, double y) {
-    double v = 0;
-    Jitter_Cones(t, c * x, c * y, &v, p.P2);
-    return p.P1 >= 0 ? p.P1 * v : (1 - v) * -p.P1;
-  });
+  const ScaledBatch s = scaledBatch(g, g->C);
+  std::array<double, kBatchCapacity> v{};
+  Jitter_Cones_batch(t, s.u.data(), s.w.data(), v.data(), p.P2, s.in.n);
+  double* out = g->outputs[0];
+  for (int i = 0; i < s.in.n; ++i)
+    out[i] = f21_masked(s.in.x[i], s.in.y[i]) ? gINFINITY
+             : p.P1 >= 0                      ? p.P1 * v[i]
+                                              : (1 - v[i]) * -p.P1;
 }
 
 // Bubbles of size B reach the height A; past a quarter of the pixel density
@@ -107,13 +127,21 @@ void f21_Bubbles(gfunc* g)
   const double s4 = KV_adjustedDensity(g) / 4;
   const bool fading = p.P2 > s4;
   const double fade = fading ? (p.P2 - s4) / (0.75 * p.P2) : 0.0;
-  f21_eachSample(g, [=](double x, double y) {
-    double d = Jitter_Circle(t, p.P2 * x, p.P2 * y);
+  const ScaledBatch s = scaledBatch(g, p.P2);
+  std::array<double, kBatchCapacity> circle;
+  Jitter_Circle_batch(t, s.u.data(), s.w.data(), circle.data(), s.in.n);
+  double* out = g->outputs[0];
+  for (int i = 0; i < s.in.n; ++i) {
+    if (f21_masked(s.in.x[i], s.in.y[i])) {
+      out[i] = gINFINITY;
+      continue;
+    }
+    double d = circle[i];
     if (fading)
       d = fade >= 1 ? 0.25 : d + fade * (0.25 - d);
     const double m = std::min(b, d);
-    return p.P1 < 0 ? (1 - 2 * m) * -p.P1 : p.P1 * m;
-  });
+    out[i] = p.P1 < 0 ? (1 - 2 * m) * -p.P1 : p.P1 * m;
+  }
 }
 
 void f21_mosaic(gfunc* g)

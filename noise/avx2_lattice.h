@@ -1,0 +1,61 @@
+// Lattice steps of four samples at once in 256-bit registers, for the row
+// forms of the noises that run on processors with AVX2 (chosen at run time).
+// Each lane does what the one-sample helpers of lattice.h do, with the same
+// conversions, so its bits are theirs.
+#pragma once
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cstdint>
+#include <immintrin.h>
+
+#define KV_AVX2_LATTICE 1
+
+namespace kvnoise {
+
+// Four lattice cells: the cell indices and the fractions v - cell. The cell
+// is the truncation, one less below 0, as cellSplit (the -1 converted from a
+// double mask alongside the truncation), and the fraction is taken from the
+// cell converted back, as cellSplit takes it.
+struct Cells4
+{
+  __m128i index;
+  __m256d frac;
+};
+
+__attribute__((target("avx2"))) inline Cells4 split4(__m256d v)
+{
+  const __m256d minusOneBelow =
+      _mm256_and_pd(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ), _mm256_set1_pd(-1.0));
+  const __m128i cell = _mm_add_epi32(_mm256_cvttpd_epi32(v), _mm256_cvttpd_epi32(minusOneBelow));
+  return {cell, _mm256_sub_pd(v, _mm256_cvtepi32_pd(cell))};
+}
+
+// True when the four u and the four v all lie strictly inside the signed
+// 32-bit range (false for NaN), as cellSplit requires.
+__attribute__((target("avx2"))) inline bool inLatticeRange(__m256d u, __m256d v)
+{
+  const __m256d low = _mm256_set1_pd(-2147483648.0), high = _mm256_set1_pd(2147483648.0);
+  const __m256d inside = _mm256_and_pd(
+      _mm256_and_pd(_mm256_cmp_pd(u, low, _CMP_GT_OQ), _mm256_cmp_pd(u, high, _CMP_LT_OQ)),
+      _mm256_and_pd(_mm256_cmp_pd(v, low, _CMP_GT_OQ), _mm256_cmp_pd(v, high, _CMP_LT_OQ)));
+  return _mm256_movemask_pd(inside) == 15;
+}
+
+// Four table indices in 0..2^32 - 1, for scalar table reads (gathers are
+// slower than plain loads on many processors). They leave the register two
+// at a time.
+struct Indices4
+{
+  uint64_t v[4];
+};
+
+__attribute__((target("avx2"))) inline Indices4 indicesOf(__m128i index)
+{
+  const uint64_t low = uint64_t(_mm_cvtsi128_si64(index));
+  const uint64_t high = uint64_t(_mm_extract_epi64(index, 1));
+  return {{uint32_t(low), low >> 32, uint32_t(high), high >> 32}};
+}
+
+}  // namespace kvnoise
+
+#endif

@@ -1,0 +1,217 @@
+// Row forms of the nine-point searches, Jitter_Cones_batch (spots.h) and
+// Jitter_Circle_batch (cellular.h). On processors with AVX2 the samples go
+// four at a time through 256-bit registers, one lane per sample: each lane
+// splits its sample into cells, reads the same table rows and performs the
+// one-sample code's sums and products in the same order, each rounded once
+// (the path is compiled for AVX2 alone, not FMA, and the build forbids
+// contraction), so the results are the one-sample functions' bits. A group of
+// four with any coordinate outside the lattice range goes through the
+// one-sample functions.
+#include <cmath>
+
+#include "noise/avx2_lattice.h"
+#include "noise/cellular.h"
+#include "noise/lattice.h"
+#include "noise/spots.h"
+
+namespace {
+
+void conesRowPlain(const KVtables* t, const double* x, const double* y, double* h, double size,
+                   int n)
+{
+  for (int i = 0; i < n; i++)
+    Jitter_Cones(t, x[i], y[i], &h[i], size);
+}
+
+void circleRowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+  for (int i = 0; i < n; i++)
+    out[i] = Jitter_Circle(t, x[i], y[i]);
+}
+
+#if KV_AVX2_LATTICE
+
+using kvnoise::Indices4;
+
+// Where the nine points of four samples lie: point (n, k) of a lane at
+// (columns[n] + jitter v.x, rows[k] + jitter v.y), v the rndVec3D row
+// firstRow[n] + k, seen from (sx, sy).
+struct Grid4
+{
+  __m256d sx, sy;
+  __m256d columns[3], rows[3];
+  alignas(16) uint32_t firstRow[3][4];
+};
+
+// The two ways the searches place their points.
+enum class Placement
+{
+  cellCorners,  // at the cell index, seen from (x - 0.5, y - 0.5): cones
+  cellCentres   // at the cell index + 0.5, seen from (x, y): Voronoi, circles
+};
+
+template <Placement place>
+__attribute__((target("avx2"))) inline Grid4 grid4(const int32_t* perm, __m256d x, __m256d y)
+{
+  Grid4 g;
+  const __m128i i = kvnoise::split4(x).index, j = kvnoise::split4(y).index;
+  const __m128i rowBelow = _mm_sub_epi32(j, _mm_set1_epi32(1));
+  const __m256d half = _mm256_set1_pd(0.5);
+  g.sx = place == Placement::cellCorners ? _mm256_sub_pd(x, half) : x;
+  g.sy = place == Placement::cellCorners ? _mm256_sub_pd(y, half) : y;
+  for (int d = -1; d <= 1; d++) {
+    // Neighbour indices wrap like 32-bit hardware arithmetic.
+    const __m128i c = _mm_add_epi32(i, _mm_set1_epi32(d));
+    if (place == Placement::cellCorners) {
+      g.columns[d + 1] = _mm256_cvtepi32_pd(c);
+      g.rows[d + 1] = _mm256_cvtepi32_pd(_mm_add_epi32(j, _mm_set1_epi32(d)));
+    } else {
+      const __m256d offset = _mm256_set1_pd(d);
+      g.columns[d + 1] = _mm256_add_pd(_mm256_add_pd(_mm256_cvtepi32_pd(i), offset), half);
+      g.rows[d + 1] = _mm256_add_pd(_mm256_add_pd(_mm256_cvtepi32_pd(j), offset), half);
+    }
+    // columnKey(perm, c, j - 1) & 1023: the column's first row.
+    const Indices4 e = kvnoise::indicesOf(_mm_and_si128(c, _mm_set1_epi32(1023)));
+    const __m128i columnPerm =
+        _mm_set_epi32(perm[e.v[3]], perm[e.v[2]], perm[e.v[1]], perm[e.v[0]]);
+    const __m128i key = _mm_add_epi32(_mm_add_epi32(rowBelow, columnPerm), _mm_srai_epi32(c, 9));
+    _mm_store_si128(reinterpret_cast<__m128i*>(g.firstRow[d + 1]),
+                    _mm_and_si128(key, _mm_set1_epi32(1023)));
+  }
+  return g;
+}
+
+// Point (n, k) of the four lanes: sample - point and the random vectors.
+struct Point4
+{
+  __m256d dx, dy;
+  const double* v[4];
+};
+
+__attribute__((target("avx2"))) inline Point4 point4(const KVtables* t, const Grid4& g, int n,
+                                                     int k, __m256d jitter)
+{
+  Point4 p;
+  for (int lane = 0; lane < 4; lane++)
+    p.v[lane] = t->rndVec3D[g.firstRow[n][lane] + uint32_t(k)];
+  // (x0, y0, x2, y2) and (x1, y1, x3, y3) unpack to the x and the y of lanes 0..3.
+  const __m256d xy02 =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p.v[0])), _mm_loadu_pd(p.v[2]), 1);
+  const __m256d xy13 =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p.v[1])), _mm_loadu_pd(p.v[3]), 1);
+  const __m256d vx = _mm256_unpacklo_pd(xy02, xy13), vy = _mm256_unpackhi_pd(xy02, xy13);
+  p.dx = _mm256_sub_pd(g.sx, _mm256_add_pd(g.columns[n], _mm256_mul_pd(jitter, vx)));
+  p.dy = _mm256_sub_pd(g.sy, _mm256_add_pd(g.rows[k], _mm256_mul_pd(jitter, vy)));
+  return p;
+}
+
+__attribute__((target("avx2"))) inline __m256d squaredDistance4(const Point4& p)
+{
+  return _mm256_add_pd(_mm256_mul_pd(p.dx, p.dx), _mm256_mul_pd(p.dy, p.dy));
+}
+
+// Jitter_Cones of four samples. Heights out of reach count as -infinity. A
+// height within reach is finite and never -0 (it is 1 - s - a, rounded), so
+// equal heights are equal bits, and the highest is the one the one-sample
+// loop keeps.
+__attribute__((target("avx2"))) inline __m256d cones4(const KVtables* t, __m256d x, __m256d y,
+                                                      __m256d start, double size, double reach)
+{
+  const Grid4 g = grid4<Placement::cellCorners>(t->perm, x, y);
+  const __m256d reach4 = _mm256_set1_pd(reach), size4 = _mm256_set1_pd(size);
+  const __m256d none = _mm256_set1_pd(-HUGE_VAL), signBit = _mm256_set1_pd(-0.0);
+  const __m256d jitter = _mm256_set1_pd(kvnoise::kSpotJitter);
+  __m256d best = none;
+  // The points column by column, rows ascending (lambdas would not be
+  // compiled for AVX2).
+#pragma GCC unroll 9
+  for (int point = 0; point < 9; point++) {
+    const Point4 p = point4(t, g, point / 3, point % 3, jitter);
+    const __m256d q = squaredDistance4(p);
+    const __m256d within = _mm256_cmp_pd(q, reach4, _CMP_LT_OQ);
+    // Most points lie out of reach: their square roots are not taken.
+    if (_mm256_movemask_pd(within) == 0)
+      continue;
+    const __m256d z = _mm256_set_pd(p.v[3][2], p.v[2][2], p.v[1][2], p.v[0][2]);
+    const __m256d height =
+        _mm256_sub_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_sqrt_pd(q), size4)),
+                      _mm256_mul_pd(_mm256_set1_pd(0.6666), _mm256_andnot_pd(signBit, z)));
+    best = _mm256_max_pd(best, _mm256_blendv_pd(none, height, within));
+  }
+  return _mm256_blendv_pd(start, best, _mm256_cmp_pd(best, start, _CMP_GT_OQ));
+}
+
+// Jitter_Circle of four samples: the square root of the smallest squared
+// distance below 1, taken in the one-sample order.
+__attribute__((target("avx2"))) inline __m256d circle4(const KVtables* t, __m256d x, __m256d y)
+{
+  const Grid4 g = grid4<Placement::cellCentres>(t->perm, x, y);
+  const __m256d jitter = _mm256_set1_pd(kvnoise::kVoronJitter);
+  __m256d smallest = _mm256_set1_pd(1.0);
+#pragma GCC unroll 9
+  for (int point = 0; point < 9; point++)
+    smallest =
+        _mm256_min_pd(squaredDistance4(point4(t, g, point / 3, point % 3, jitter)), smallest);
+  return _mm256_sqrt_pd(smallest);
+}
+
+__attribute__((target("avx2"))) void conesRowAvx2(const KVtables* t, const double* x,
+                                                  const double* y, double* h, double size, int n)
+{
+  const double reach = kvnoise::inverseReach(size * size);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
+    if (kvnoise::inLatticeRange(x4, y4))
+      _mm256_storeu_pd(h + i, cones4(t, x4, y4, _mm256_loadu_pd(h + i), size, reach));
+    else
+      conesRowPlain(t, x + i, y + i, h + i, size, 4);
+  }
+  // The SSE code after this runs at full speed only with the upper halves of
+  // the vector registers cleared.
+  _mm256_zeroupper();
+  conesRowPlain(t, x + i, y + i, h + i, size, n - i);
+}
+
+__attribute__((target("avx2"))) void circleRowAvx2(const KVtables* t, const double* x,
+                                                   const double* y, double* out, int n)
+{
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
+    if (kvnoise::inLatticeRange(x4, y4))
+      _mm256_storeu_pd(out + i, circle4(t, x4, y4));
+    else
+      circleRowPlain(t, x + i, y + i, out + i, 4);
+  }
+  _mm256_zeroupper();
+  circleRowPlain(t, x + i, y + i, out + i, n - i);
+}
+
+using ConesRow = void (*)(const KVtables*, const double*, const double*, double*, double, int);
+using CircleRow = void (*)(const KVtables*, const double*, const double*, double*, int);
+
+#endif
+
+}  // namespace
+
+void Jitter_Cones_batch(const KVtables* t, const double* x, const double* y, double* h, double size,
+                        int n)
+{
+#if KV_AVX2_LATTICE
+  static const ConesRow row = __builtin_cpu_supports("avx2") ? conesRowAvx2 : conesRowPlain;
+  row(t, x, y, h, size, n);
+#else
+  conesRowPlain(t, x, y, h, size, n);
+#endif
+}
+
+void Jitter_Circle_batch(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+#if KV_AVX2_LATTICE
+  static const CircleRow row = __builtin_cpu_supports("avx2") ? circleRowAvx2 : circleRowPlain;
+  row(t, x, y, out, n);
+#else
+  circleRowPlain(t, x, y, out, n);
+#endif
+}
