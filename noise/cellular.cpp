@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "noise/cell_search.h"
 #include "noise/lattice.h"
 #include "noise/tables.h"
 
@@ -211,22 +212,21 @@ double Jitter_SmoothVoronXYA(const KVtables* t, double x, double y, double out[3
 
 namespace {
 
-// Cell offsets in visiting order; on a tie the earlier cell wins.
-constexpr int kCristalOrder[4][2] = {{0, 0}, {0, -1}, {-1, 0}, {-1, -1}};
+using kvnoise::kCristalOrder;
 constexpr int kCristalMapOrder[4][2] = {{0, 0}, {-1, 0}, {-1, -1}, {0, -1}};
 
 }  // namespace
 
 double Jitter_Cristal(const KVtables* t, double x, double y, double scale, double sharpen)
 {
-  constexpr double kStep = 0.0035;
   int32_t i, j;
   if (!cellsOf(x, y, i, j))
     return 0.0;
   double qmin = 0.0;
   int32_t value = 0;
   for (int n = 0; n < 4; n++) {
-    HashPoint h = hashPoint(t, i, j, kCristalOrder[n][0], kCristalOrder[n][1], x, y, kStep);
+    HashPoint h =
+        hashPoint(t, i, j, kCristalOrder[n][0], kCristalOrder[n][1], x, y, kvnoise::kCristalStep);
     double q = h.dx * h.dx + h.dy * h.dy;
     if (n == 0 || q < qmin) {
       qmin = q;

@@ -44,6 +44,9 @@ double Jitter_SmoothVoronXYA(const KVtables* t, double x, double y, double out[3
 // cells (i, j), (i, j-1), (i-1, j), (i-1, j-1). A non-zero sharpen blends
 // toward max(0, 0.5 - F1) * value. 0 when nothing is found.
 double Jitter_Cristal(const KVtables* t, double x, double y, double scale, double sharpen);
+// out[i] = Jitter_Cristal(t, x[i], y[i], scale, sharpen) for i < n, bit for bit.
+void Jitter_Cristal_batch(const KVtables* t, const double* x, const double* y, double* out,
+                          double scale, double sharpen, int n);
 
 // Distance to the nearest point of the same 2x2 scheme (step 0.003) around
 // (x + offset, y + offset), at most 1.0; *ox, *oy = the vector from that

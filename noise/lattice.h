@@ -6,7 +6,6 @@
 // in perm) hashes without overflow and without reading out of bounds.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "foundation/checked.h"
@@ -123,21 +122,6 @@ inline void jitteredOffset(double x, double y, double px, double py, const doubl
   dx = x - (px + jitter * v[0]);
   dy = y - (py + jitter * v[1]);
 #endif
-}
-
-// The jitters of the nine-point searches: the points of the cones and twirls,
-// and those of the Voronoi distances and circles.
-inline constexpr double kSpotJitter = 0.37;
-inline constexpr double kVoronJitter = 0.3825;
-
-// The bound r of the test q < r that stands for q < 1 / k, taken once per
-// sample instead of once per point: every (finite) q passes for k = 0, none
-// for a negative or NaN k.
-inline double inverseReach(double k)
-{
-  if (k > 0.0)
-    return 1.0 / k;
-  return k == 0.0 ? HUGE_VAL : -HUGE_VAL;
 }
 
 // Smoothstep fade (3 - 2t) t^2 and the fade applied twice.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "noise/cell_search.h"
 #include "noise/lattice.h"
 #include "noise/tables.h"
 

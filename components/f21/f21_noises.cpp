@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "components/f21/f21_pvt.h"
 #include "noise/cellular.h"
@@ -46,22 +48,31 @@ double randomNoise(double first, double second, double c, double h)
   return f >= 1 ? kRandomFlat : v + (kRandomFlat - v) * f;
 }
 
-// The batch's coordinates times `scale`, for the noises that take their
-// samples as rows.
-struct ScaledBatch
+// The batch and its coordinates moved into a noise's space,
+// (u[i], w[i]) = place(x[i], y[i]), for the noises that take their samples
+// as rows.
+struct RowBatch
 {
   F21batch in;
   std::array<double, kBatchCapacity> u, w;
 };
 
-ScaledBatch scaledBatch(const gfunc* g, double scale)
+template <class Place>
+RowBatch rowBatch(const gfunc* g, Place place)
 {
-  ScaledBatch s{f21_batch(g), {}, {}};
-  for (int i = 0; i < s.in.n; ++i) {
-    s.u[i] = scale * s.in.x[i];
-    s.w[i] = scale * s.in.y[i];
-  }
-  return s;
+  RowBatch r{f21_batch(g), {}, {}};
+  for (int i = 0; i < r.in.n; ++i)
+    std::tie(r.u[i], r.w[i]) = place(r.in.x[i], r.in.y[i]);
+  return r;
+}
+
+// out[i] = value(i), or the no-value marker where the sample has no value.
+template <class Value>
+void writeRow(gfunc* g, const RowBatch& r, Value value)
+{
+  double* out = g->outputs[0];
+  for (int i = 0; i < r.in.n; ++i)
+    out[i] = f21_masked(r.in.x[i], r.in.y[i]) ? gINFINITY : value(i);
 }
 
 }  // namespace
@@ -107,14 +118,11 @@ void f21_Cones(gfunc* g)
 {
   const KVtables* t = &g->doc->tables;
   const F21precomputed p = f21_pre(g);
-  const ScaledBatch s = scaledBatch(g, g->C);
+  const double c = g->C;
+  const RowBatch r = rowBatch(g, [=](double x, double y) { return std::pair(c * x, c * y); });
   std::array<double, kBatchCapacity> v{};
-  Jitter_Cones_batch(t, s.u.data(), s.w.data(), v.data(), p.P2, s.in.n);
-  double* out = g->outputs[0];
-  for (int i = 0; i < s.in.n; ++i)
-    out[i] = f21_masked(s.in.x[i], s.in.y[i]) ? gINFINITY
-             : p.P1 >= 0                      ? p.P1 * v[i]
-                                              : (1 - v[i]) * -p.P1;
+  Jitter_Cones_batch(t, r.u.data(), r.w.data(), v.data(), p.P2, r.in.n);
+  writeRow(g, r, [&](int i) { return p.P1 >= 0 ? p.P1 * v[i] : (1 - v[i]) * -p.P1; });
 }
 
 // Bubbles of size B reach the height A; past a quarter of the pixel density
@@ -127,30 +135,27 @@ void f21_Bubbles(gfunc* g)
   const double s4 = KV_adjustedDensity(g) / 4;
   const bool fading = p.P2 > s4;
   const double fade = fading ? (p.P2 - s4) / (0.75 * p.P2) : 0.0;
-  const ScaledBatch s = scaledBatch(g, p.P2);
+  const RowBatch r = rowBatch(g, [=](double x, double y) { return std::pair(p.P2 * x, p.P2 * y); });
   std::array<double, kBatchCapacity> circle;
-  Jitter_Circle_batch(t, s.u.data(), s.w.data(), circle.data(), s.in.n);
-  double* out = g->outputs[0];
-  for (int i = 0; i < s.in.n; ++i) {
-    if (f21_masked(s.in.x[i], s.in.y[i])) {
-      out[i] = gINFINITY;
-      continue;
-    }
+  Jitter_Circle_batch(t, r.u.data(), r.w.data(), circle.data(), r.in.n);
+  writeRow(g, r, [&](int i) {
     double d = circle[i];
     if (fading)
       d = fade >= 1 ? 0.25 : d + fade * (0.25 - d);
     const double m = std::min(b, d);
-    out[i] = p.P1 < 0 ? (1 - 2 * m) * -p.P1 : p.P1 * m;
-  }
+    return p.P1 < 0 ? (1 - 2 * m) * -p.P1 : p.P1 * m;
+  });
 }
 
 void f21_mosaic(gfunc* g)
 {
   const KVtables* t = &g->doc->tables;
   const double a = g->A, c = g->C, p2 = f21_pre(g).P2;
-  f21_eachSample(g, [=](double x, double y) {
-    return Jitter_Cristal(t, x / a + c - 0.011, y / a + 0.013, p2, 0);
-  });
+  const RowBatch r =
+      rowBatch(g, [=](double x, double y) { return std::pair(x / a + c - 0.011, y / a + 0.013); });
+  std::array<double, kBatchCapacity> cristal;
+  Jitter_Cristal_batch(t, r.u.data(), r.w.data(), cristal.data(), p2, 0, r.in.n);
+  writeRow(g, r, [&](int i) { return cristal[i]; });
 }
 
 // ---- Precomputations ------------------------------------------------------

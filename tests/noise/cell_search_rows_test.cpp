@@ -1,4 +1,4 @@
-// The row forms of the cone and circle searches give, sample for sample, the
+// The row forms of the cone, circle and crystal searches give, sample for sample, the
 // bits of the one-sample functions: over a dense field of samples (so that
 // many lie within a cone's reach), at cell borders, at the lattice range's
 // ends and at values no cell holds, for cone sizes from none to huge and for
@@ -53,7 +53,7 @@ Samples samples()
   return s;
 }
 
-TEST(NinePointRows, ConesRowMatchesTheOneSampleForm)
+TEST(CellSearchRows, ConesRowMatchesTheOneSampleForm)
 {
   auto t = seededTables(1234);
   const Samples s = samples();
@@ -73,7 +73,7 @@ TEST(NinePointRows, ConesRowMatchesTheOneSampleForm)
   }
 }
 
-TEST(NinePointRows, CircleRowMatchesTheOneSampleForm)
+TEST(CellSearchRows, CircleRowMatchesTheOneSampleForm)
 {
   auto t = seededTables(4321);
   const Samples s = samples();
@@ -90,9 +90,26 @@ TEST(NinePointRows, CircleRowMatchesTheOneSampleForm)
   EXPECT_EQ(shortRow[4], 7.0);
 }
 
+TEST(CellSearchRows, CristalRowMatchesTheOneSampleForm)
+{
+  auto t = seededTables(777);
+  const Samples s = samples();
+  const int n = int(s.x.size());
+  std::vector<double> row(n);
+  for (double scale : {0.0053125, -1.0}) {
+    for (double sharpen : {0.0, 0.5, -3.0, kNaN}) {
+      Jitter_Cristal_batch(t.get(), s.x.data(), s.y.data(), row.data(), scale, sharpen, n);
+      for (int i = 0; i < n; i++)
+        ASSERT_EQ(bitsOf(row[i]), bitsOf(Jitter_Cristal(t.get(), s.x[i], s.y[i], scale, sharpen)))
+            << "scale " << scale << ", sharpen " << sharpen << ", sample " << i << " (" << s.x[i]
+            << ", " << s.y[i] << ")";
+    }
+  }
+}
+
 // A damaged permutation (values far outside 0..1023) is read as safely by the
 // rows as by the one-sample forms, with the same results.
-TEST(NinePointRows, DamagedPermutationGivesTheOneSampleResults)
+TEST(CellSearchRows, DamagedPermutationGivesTheOneSampleResults)
 {
   auto t = seededTables(99);
   for (int i = 0; i < 1024; i += 7)
@@ -100,15 +117,18 @@ TEST(NinePointRows, DamagedPermutationGivesTheOneSampleResults)
   arb_compRndVecTable(t.get());
   const Samples s = samples();
   const int n = int(s.x.size());
-  std::vector<double> cones(n, 0.0), circle(n);
+  std::vector<double> cones(n, 0.0), circle(n), cristal(n);
   Jitter_Cones_batch(t.get(), s.x.data(), s.y.data(), cones.data(), 4.0, n);
   Jitter_Circle_batch(t.get(), s.x.data(), s.y.data(), circle.data(), n);
+  Jitter_Cristal_batch(t.get(), s.x.data(), s.y.data(), cristal.data(), 0.01, 0.5, n);
   for (int i = 0; i < n; i++) {
     double single = 0.0;
     Jitter_Cones(t.get(), s.x[i], s.y[i], &single, 4.0);
     ASSERT_EQ(bitsOf(cones[i]), bitsOf(single)) << "cones, sample " << i;
     ASSERT_EQ(bitsOf(circle[i]), bitsOf(Jitter_Circle(t.get(), s.x[i], s.y[i])))
         << "circle, sample " << i;
+    ASSERT_EQ(bitsOf(cristal[i]), bitsOf(Jitter_Cristal(t.get(), s.x[i], s.y[i], 0.01, 0.5)))
+        << "cristal, sample " << i;
   }
 }
 

@@ -1,5 +1,5 @@
-// Row forms of the nine-point searches, Jitter_Cones_batch (spots.h) and
-// Jitter_Circle_batch (cellular.h). On processors with AVX2 the samples go
+// Row forms of the cell searches: Jitter_Cones_batch (spots.h),
+// Jitter_Circle_batch and Jitter_Cristal_batch (cellular.h). On processors with AVX2 the samples go
 // four at a time through 256-bit registers, one lane per sample: each lane
 // splits its sample into cells, reads the same table rows and performs the
 // one-sample code's sums and products in the same order, each rounded once
@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "noise/avx2_lattice.h"
+#include "noise/cell_search.h"
 #include "noise/cellular.h"
 #include "noise/lattice.h"
 #include "noise/spots.h"
@@ -27,6 +28,13 @@ void circleRowPlain(const KVtables* t, const double* x, const double* y, double*
 {
   for (int i = 0; i < n; i++)
     out[i] = Jitter_Circle(t, x[i], y[i]);
+}
+
+void cristalRowPlain(const KVtables* t, const double* x, const double* y, double* out, double scale,
+                     double sharpen, int n)
+{
+  for (int i = 0; i < n; i++)
+    out[i] = Jitter_Cristal(t, x[i], y[i], scale, sharpen);
 }
 
 #if KV_AVX2_LATTICE
@@ -188,8 +196,82 @@ __attribute__((target("avx2"))) void circleRowAvx2(const KVtables* t, const doub
   circleRowPlain(t, x + i, y + i, out + i, n - i);
 }
 
+// perm[v & 1023] of four values v, as 32-bit integers.
+__attribute__((target("avx2"))) inline __m128i permAt4(const int32_t* perm, __m128i v)
+{
+  const Indices4 e = kvnoise::indicesOf(_mm_and_si128(v, _mm_set1_epi32(1023)));
+  return _mm_set_epi32(perm[e.v[3]], perm[e.v[2]], perm[e.v[1]], perm[e.v[0]]);
+}
+
+// The low 32 bits of each 64-bit lane of a mask: the mask of the same four
+// lanes over 32-bit integers.
+__attribute__((target("avx2"))) inline __m128i narrowMask(__m256d mask)
+{
+  const __m256i low = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask),
+                                                  _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+  return _mm256_castsi256_si128(low);
+}
+
+// Jitter_Cristal of four samples: the hash of the nearest of the four
+// hash-bit points (the earlier one on a tie), looked up once more, scaled,
+// and sharpened as the one-sample form does.
+__attribute__((target("avx2"))) inline __m256d cristal4(const KVtables* t, __m256d x, __m256d y,
+                                                        double scale, double sharpen)
+{
+  const __m128i i = kvnoise::split4(x).index, j = kvnoise::split4(y).index;
+  const __m256d step = _mm256_set1_pd(kvnoise::kCristalStep), half = _mm256_set1_pd(0.5);
+  __m256d qmin = _mm256_setzero_pd();
+  __m128i winner = _mm_setzero_si128();
+  for (int n = 0; n < 4; n++) {
+    const int dc = kvnoise::kCristalOrder[n][0], dr = kvnoise::kCristalOrder[n][1];
+    // p = H2(i + dc, j + dr), the indices wrapping like 32-bit arithmetic.
+    const __m128i c = _mm_add_epi32(i, _mm_set1_epi32(dc)),
+                  r = _mm_add_epi32(j, _mm_set1_epi32(dr));
+    const __m128i key = _mm_add_epi32(_mm_add_epi32(r, permAt4(t->perm, c)), _mm_srai_epi32(c, 9));
+    const __m128i p = permAt4(t->perm, key);
+    const __m256d px = _mm256_add_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_cvtepi32_pd(i), _mm256_set1_pd(dc)), half),
+        _mm256_mul_pd(step, _mm256_cvtepi32_pd(_mm_and_si128(p, _mm_set1_epi32(255)))));
+    const __m256d py =
+        _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_cvtepi32_pd(j), _mm256_set1_pd(dr)), half),
+                      _mm256_mul_pd(step, _mm256_cvtepi32_pd(_mm_srai_epi32(p, 2))));
+    const __m256d dx = _mm256_sub_pd(x, px), dy = _mm256_sub_pd(y, py);
+    const __m256d q = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    const __m256d nearer =
+        n == 0 ? _mm256_castsi256_pd(_mm256_set1_epi64x(-1)) : _mm256_cmp_pd(q, qmin, _CMP_LT_OQ);
+    qmin = _mm256_blendv_pd(qmin, q, nearer);
+    winner = _mm_blendv_epi8(winner, p, narrowMask(nearer));
+  }
+  const __m256d r =
+      _mm256_mul_pd(_mm256_cvtepi32_pd(permAt4(t->perm, winner)), _mm256_set1_pd(scale));
+  if (sharpen == 0.0)
+    return r;
+  const __m256d gap = _mm256_sub_pd(half, qmin);
+  const __m256d edge = _mm256_and_pd(gap, _mm256_cmp_pd(gap, _mm256_setzero_pd(), _CMP_GT_OQ));
+  return _mm256_add_pd(
+      r, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(edge, r), r), _mm256_set1_pd(sharpen)));
+}
+
+__attribute__((target("avx2"))) void cristalRowAvx2(const KVtables* t, const double* x,
+                                                    const double* y, double* out, double scale,
+                                                    double sharpen, int n)
+{
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
+    if (kvnoise::inLatticeRange(x4, y4))
+      _mm256_storeu_pd(out + i, cristal4(t, x4, y4, scale, sharpen));
+    else
+      cristalRowPlain(t, x + i, y + i, out + i, scale, sharpen, 4);
+  }
+  _mm256_zeroupper();
+  cristalRowPlain(t, x + i, y + i, out + i, scale, sharpen, n - i);
+}
+
 using ConesRow = void (*)(const KVtables*, const double*, const double*, double*, double, int);
 using CircleRow = void (*)(const KVtables*, const double*, const double*, double*, int);
+using CristalRow = void (*)(const KVtables*, const double*, const double*, double*, double, double,
+                            int);
 
 #endif
 
@@ -213,5 +295,16 @@ void Jitter_Circle_batch(const KVtables* t, const double* x, const double* y, do
   row(t, x, y, out, n);
 #else
   circleRowPlain(t, x, y, out, n);
+#endif
+}
+
+void Jitter_Cristal_batch(const KVtables* t, const double* x, const double* y, double* out,
+                          double scale, double sharpen, int n)
+{
+#if KV_AVX2_LATTICE
+  static const CristalRow row = __builtin_cpu_supports("avx2") ? cristalRowAvx2 : cristalRowPlain;
+  row(t, x, y, out, scale, sharpen, n);
+#else
+  cristalRowPlain(t, x, y, out, scale, sharpen, n);
 #endif
 }
