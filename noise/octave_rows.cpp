@@ -7,6 +7,8 @@
 // one-sample kernel for that octave.
 #include "noise/octave_rows.h"
 
+#include <cmath>
+
 #include "noise/avx2_lattice.h"
 #include "noise/lattice_kernels.h"
 
@@ -119,20 +121,57 @@ __attribute__((target("avx2"))) inline __m256d random2D4Checked(const KVtables* 
   return _mm256_load_pd(values);
 }
 
+// The largest |phase| and |freq| of a block of octaves (infinity when one is
+// NaN). A sample with fl(fl(|x| + phase) freq) and fl(|y| freq) below 2^31
+// has every octave's coordinates inside the lattice range: each rounded step
+// is monotonic, so no octave's |(x + phase) freq| or |y freq| can exceed them.
+struct OctaveReach
+{
+  double phase = 0.0, freq = 0.0;
+};
+
+OctaveReach reachOf(const OctaveStep* octaves, int count)
+{
+  OctaveReach r;
+  for (int k = 0; k < count; k++) {
+    const double p = std::fabs(octaves[k].phase), f = std::fabs(octaves[k].freq);
+    r.phase = p > r.phase ? p : (p == p ? r.phase : HUGE_VAL);
+    r.freq = f > r.freq ? f : (f == f ? r.freq : HUGE_VAL);
+  }
+  return r;
+}
+
+__attribute__((target("avx2"))) inline bool withinReach(__m256d x, __m256d y, OctaveReach r)
+{
+  const __m256d magnitude = _mm256_set1_pd(-0.0), limit = _mm256_set1_pd(2147483648.0);
+  const __m256d f = _mm256_set1_pd(r.freq);
+  const __m256d u =
+      _mm256_mul_pd(_mm256_add_pd(_mm256_andnot_pd(magnitude, x), _mm256_set1_pd(r.phase)), f);
+  const __m256d v = _mm256_mul_pd(_mm256_andnot_pd(magnitude, y), f);
+  const __m256d inside =
+      _mm256_and_pd(_mm256_cmp_pd(u, limit, _CMP_LT_OQ), _mm256_cmp_pd(v, limit, _CMP_LT_OQ));
+  return _mm256_movemask_pd(inside) == 15;
+}
+
 __attribute__((target("avx2"))) void addRandom2DOctavesAvx2(const KVtables* t, const double* x,
                                                             const double* y, double* out, int n,
                                                             const OctaveStep* octaves, int count)
 {
+  const OctaveReach reach = reachOf(octaves, count);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
+    // Most groups lie well inside the range for all the octaves: they skip
+    // the per-octave check.
+    const bool inside = withinReach(x4, y4, reach);
     __m256d sum = _mm256_loadu_pd(out + i);
     for (int k = 0; k < count; k++) {
       const OctaveStep& o = octaves[k];
       const __m256d f = _mm256_set1_pd(o.freq);
       const __m256d u = _mm256_mul_pd(_mm256_add_pd(x4, _mm256_set1_pd(o.phase)), f);
       const __m256d v = _mm256_mul_pd(y4, f);
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(o.amp), random2D4Checked(t, u, v)));
+      const __m256d value = inside ? random2D4(t, u, v) : random2D4Checked(t, u, v);
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(o.amp), value));
     }
     _mm256_storeu_pd(out + i, sum);
   }
