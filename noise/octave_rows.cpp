@@ -94,7 +94,8 @@ __attribute__((target("avx2"))) inline Hashes4 hashes4(const int32_t* perm, __m1
 }
 
 // random2D of four points, all inside the lattice range.
-__attribute__((target("avx2"))) inline __m256d random2D4(const KVtables* t, __m256d u, __m256d v)
+__attribute__((target("avx2"), always_inline)) inline __m256d random2D4(const KVtables* t,
+                                                                        __m256d u, __m256d v)
 {
   const Cells4 cx = split4(u), cy = split4(v);
   const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
