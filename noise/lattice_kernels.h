@@ -13,13 +13,13 @@
 
 #include "noise/noise_pvt.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
 namespace kvnoise {
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 
 // A 2D cell with the fractions (fx, fy) in the low and high lane.
 struct PairCell
@@ -28,30 +28,48 @@ struct PairCell
   __m128d f;
 };
 
+// Two doubles in an aligned constant, so that the kernels load the pair with
+// one instruction instead of building it from a scalar.
+struct alignas(16) DoublePair
+{
+  double lo, hi;
+  __m128d load() const { return _mm_load_pd(&lo); }
+};
+inline constexpr DoublePair kOnes{1.0, 1.0};
+inline constexpr DoublePair kThrees{3.0, 3.0};
+
 // cellSplit of x and y at once: truncation, one less below 0, fraction
 // v - cell; false when either coordinate is NaN or beyond the 32-bit range.
+//
+// The range test reads the truncation itself: cvttpd2dq gives INT32_MIN for
+// NaN and for every v that does not truncate into the int32 range, and a v in
+// [-2^31 - 1, -2^31] truncates to INT32_MIN as well, while every v in
+// (-2^31, 2^31) truncates into [-2^31 + 1, 2^31 - 1]. So a truncation of
+// INT32_MIN refuses exactly the v that cellSplit refuses (v <= -2^31,
+// v >= 2^31, NaN). The two upper lanes of the truncation are 0.
 inline bool splitPair(double x, double y, PairCell& c)
 {
   const __m128d v = _mm_set_pd(y, x);
-  const __m128d inRange = _mm_and_pd(_mm_cmpgt_pd(v, _mm_set1_pd(-2147483648.0)),
-                                     _mm_cmplt_pd(v, _mm_set1_pd(2147483648.0)));
-  if (_mm_movemask_pd(inRange) != 3)
+  const __m128i truncated = _mm_cvttpd_epi32(v);
+  const __m128i refused = _mm_cmpeq_epi32(truncated, _mm_set1_epi32(INT32_MIN));
+  if (_mm_movemask_epi8(refused) != 0)
     return false;
   // All-ones (-1) in the low 32 bits of each negative lane's mask, moved to
   // the two low 32-bit lanes where the truncated cells are.
   const __m128i negative = _mm_castpd_si128(_mm_cmplt_pd(v, _mm_setzero_pd()));
   const __m128i cells =
-      _mm_add_epi32(_mm_cvttpd_epi32(v), _mm_shuffle_epi32(negative, _MM_SHUFFLE(3, 3, 2, 0)));
-  c.ix = _mm_cvtsi128_si32(cells);
-  c.iy = _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, _MM_SHUFFLE(3, 2, 0, 1)));
+      _mm_add_epi32(truncated, _mm_shuffle_epi32(negative, _MM_SHUFFLE(3, 3, 2, 0)));
+  // Both cells leave the register at once, ix in the low half.
+  const uint64_t both = uint64_t(_mm_cvtsi128_si64(cells));
+  c.ix = int32_t(uint32_t(both));
+  c.iy = int32_t(uint32_t(both >> 32));
   c.f = _mm_sub_pd(v, _mm_cvtepi32_pd(cells));
   return true;
 }
 
 inline __m128d smoothPair(__m128d t)
 {
-  return _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(3.0), _mm_mul_pd(_mm_set1_pd(2.0), t)), t),
-                    t);
+  return _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(kThrees.load(), _mm_add_pd(t, t)), t), t);
 }
 
 // bilinear() of the rows (q00, q01) and (q10, q11) with weights (wx, wy):
@@ -64,6 +82,12 @@ inline double bilinearPair(__m128d q0, __m128d q1, __m128d w)
   return lerp(r0, r1, _mm_cvtsd_f64(_mm_unpackhi_pd(w, w)));
 }
 
+// The gradient (x, y) at g as doubles.
+inline __m128d gradient(const float* g)
+{
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g))));
+}
+
 // fPerlinNoise2D: grad2D gradients, smoothstep applied twice.
 inline double perlin2D(const KVtables* t, double x, double y)
 {
@@ -71,18 +95,18 @@ inline double perlin2D(const KVtables* t, double x, double y)
   if (!splitPair(x, y, c))
     return 0.0;
   const uint32_t a = hash2D(t, c.ix, c.iy), b = hash2D(t, nextCell(c.ix), c.iy);
-  // grad2D[e] and grad2D[e + 1], the corners at iy and iy + 1, as x
-  // components (low, high) and y components.
-  const __m128 ga = _mm_loadu_ps(t->grad2D[a]), gb = _mm_loadu_ps(t->grad2D[b]);
-  const __m128d gax = _mm_cvtps_pd(_mm_shuffle_ps(ga, ga, _MM_SHUFFLE(3, 1, 2, 0)));
-  const __m128d gay = _mm_cvtps_pd(_mm_shuffle_ps(ga, ga, _MM_SHUFFLE(3, 1, 3, 1)));
-  const __m128d gbx = _mm_cvtps_pd(_mm_shuffle_ps(gb, gb, _MM_SHUFFLE(3, 1, 2, 0)));
-  const __m128d gby = _mm_cvtps_pd(_mm_shuffle_ps(gb, gb, _MM_SHUFFLE(3, 1, 3, 1)));
-  const __m128d f1 = _mm_sub_pd(c.f, _mm_set1_pd(1.0));  // (fx - 1, fy - 1)
-  const __m128d fyRows = _mm_unpackhi_pd(c.f, f1);       // (fy, fy - 1)
-  const __m128d q0 =
-      _mm_add_pd(_mm_mul_pd(gax, _mm_unpacklo_pd(c.f, c.f)), _mm_mul_pd(gay, fyRows));
-  const __m128d q1 = _mm_add_pd(_mm_mul_pd(gbx, _mm_unpacklo_pd(f1, f1)), _mm_mul_pd(gby, fyRows));
+  // Each corner's gradient (x, y) times its offset (fx - cx, fy - cy), lane
+  // by lane; the corners at iy + 1 are the entries a + 1 and b + 1.
+  const __m128d f1 = _mm_sub_pd(c.f, kOnes.load());  // (fx - 1, fy - 1)
+  const float* ga = t->grad2D[a];
+  const float* gb = t->grad2D[b];
+  const __m128d p00 = _mm_mul_pd(gradient(ga), c.f);
+  const __m128d p01 = _mm_mul_pd(gradient(ga + 2), _mm_move_sd(f1, c.f));
+  const __m128d p10 = _mm_mul_pd(gradient(gb), _mm_move_sd(c.f, f1));
+  const __m128d p11 = _mm_mul_pd(gradient(gb + 2), f1);
+  // The dot products, x term plus y term: (q00, q01) and (q10, q11).
+  const __m128d q0 = _mm_add_pd(_mm_unpacklo_pd(p00, p01), _mm_unpackhi_pd(p00, p01));
+  const __m128d q1 = _mm_add_pd(_mm_unpacklo_pd(p10, p11), _mm_unpackhi_pd(p10, p11));
   return bilinearPair(q0, q1, smoothPair(smoothPair(c.f)));
 }
 
