@@ -51,7 +51,11 @@ template <class Full, class Faded>
 void scalarOctaves(const fractalsinfos* fi, const ScalarBand& band, double f0, double fmax,
                    double amp, double phase, double gain, Full full, Faded faded)
 {
-  if (f0 > fmax * band.L || fi->octaves < 1)
+  // The settings, read once (no basis writes them).
+  const int octaves = fi->octaves;
+  const double phaseFactor = fi->phaseFactor;
+  const bool phaseSteps = band.phaseAlwaysSteps || phaseFactor != 0.0;
+  if (f0 > fmax * band.L || octaves < 1)
     return;
   for (Octave o{f0, amp, phase, 0};;) {
     if (std::fabs(o.a) < kNegligibleAmplitude)
@@ -61,11 +65,11 @@ void scalarOctaves(const fractalsinfos* fi, const ScalarBand& band, double f0, d
       return;
     }
     full(o);
-    if (band.phaseAlwaysSteps || fi->phaseFactor != 0.0)
-      o.p = o.p * fi->phaseFactor + kHalfPi;
+    if (phaseSteps)
+      o.p = o.p * phaseFactor + kHalfPi;
     o.a *= gain;
     o.f *= band.L;
-    if (++o.k >= fi->octaves)
+    if (++o.k >= octaves)
       return;
   }
 }
@@ -197,14 +201,41 @@ constexpr auto kRandom2D = [](const KVtables* t, double x, double y) {
   return kvnoise::random2D(t, x, y);
 };
 
+#if KV_LATTICE_AVX2
+
+// fractal2D of fPerlinNoise2D compiled for AVX2, with perlin2DAvx2 inlined
+// in the octave loop. `flatten` inlines the whole loop into this function:
+// the kernel could not be inlined into the loop templates on their own, as
+// those are compiled for the baseline processor.
+__attribute__((target("avx2"), flatten)) double fractal2DPerlinAvx2(const fractalsinfos* fi,
+                                                                    double x, double y, double f0,
+                                                                    double fmax, double amp,
+                                                                    double phase, double gain)
+{
+  auto basis = [](const KVtables* t, double u, double v) __attribute__((target("avx2")))
+  {
+    return kvnoise::perlin2DAvx2(t, u, v);
+  };
+  const double sum = fractal2D(fi, basis, x, y, f0, fmax, amp, phase, gain);
+  _mm256_zeroupper();
+  return sum;
+}
+
+#endif
+
 }  // namespace
 
 double fractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double f0,
                          double fmax, double amp, double phase, double gain)
 {
   // The most used bases run inlined in the octave loop.
-  if (basis == fPerlinNoise2D)
+  if (basis == fPerlinNoise2D) {
+#if KV_LATTICE_AVX2
+    if (kvnoise::useAvx2Kernels)
+      return fractal2DPerlinAvx2(fi, x, y, f0, fmax, amp, phase, gain);
+#endif
     return fractal2D(fi, kPerlin2D, x, y, f0, fmax, amp, phase, gain);
+  }
   if (basis == frandom2D)
     return fractal2D(fi, kRandom2D, x, y, f0, fmax, amp, phase, gain);
   return fractal2D(fi, basis, x, y, f0, fmax, amp, phase, gain);

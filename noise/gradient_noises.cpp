@@ -90,8 +90,43 @@ double fPerlinNoise1D(const KVtables* t, double x)
   return lerp(g0 * f, g1 * (f - 1.0), smooth2(f));
 }
 
+#if KV_LATTICE_AVX2
+
+namespace kvnoise {
+
+namespace {
+
+bool processorHasAvx2()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
+const bool useAvx2Kernels = processorHasAvx2();
+
+}  // namespace kvnoise
+
+namespace {
+
+__attribute__((target("avx2"))) double perlin2DAvx2Call(const KVtables* t, double x, double y)
+{
+  const double v = perlin2DAvx2(t, x, y);
+  _mm256_zeroupper();
+  return v;
+}
+
+}  // namespace
+
+#endif
+
 double fPerlinNoise2D(const KVtables* t, double x, double y)
 {
+#if KV_LATTICE_AVX2
+  if (useAvx2Kernels)
+    return perlin2DAvx2Call(t, x, y);
+#endif
   return perlin2D(t, x, y);
 }
 

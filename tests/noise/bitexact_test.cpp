@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -394,16 +395,36 @@ TEST(NoiseBitExact, EveryCaseReproducesTheRecordedBits)
   }
 }
 
-// The batch forms give, sample for sample, the bits of the one-sample forms,
-// over a batch holding every test point (and a short batch of the first few).
-TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
+// The test points followed by a spread of others over many magnitudes, both
+// signs, integers and halves among them: the one-sample and the batch forms
+// may run different kernels (the one-sample Perlin paths an AVX2 one where
+// the processor has it), which must agree everywhere, not only at the table.
+void spreadPoints(std::vector<double>& x, std::vector<double>& y)
 {
-  auto t = seededTables(1234);
-  std::vector<double> x, y;
   for (const Point& p : points()) {
     x.push_back(p.x);
     y.push_back(p.y);
   }
+  std::mt19937_64 random(71);
+  auto coordinate = [&random](int k) {
+    const double unit = double(random() >> 11) * 0x1p-53 * 2.0 - 1.0;  // [-1, 1)
+    const double v = std::ldexp(unit, int(random() % 30) - 4);         // |v| < 2^25
+    return k % 5 == 0 ? std::round(v) : (k % 5 == 1 ? std::round(v * 2.0) / 2.0 : v);
+  };
+  for (int k = 0; k < 2000; k++) {
+    x.push_back(coordinate(k));
+    y.push_back(coordinate(k / 3));
+  }
+}
+
+// The batch forms give, sample for sample, the bits of the one-sample forms,
+// over a batch holding every spread point (and a short batch of the first
+// few).
+TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
   for (int n : {int(x.size()), 3}) {
     std::vector<double> out(n);
     struct BatchForm
