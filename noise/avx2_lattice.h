@@ -1,5 +1,6 @@
-// Lattice steps of four samples at once in 256-bit registers, for the row
-// forms of the noises that run on processors with AVX2 (chosen at run time).
+// Lattice steps of four samples (or four lanes of one sample) at once in
+// 256-bit registers, for the forms of the noises that run on processors with
+// AVX2 (chosen at run time by useAvx2Kernels).
 // Each lane does what the one-sample helpers of lattice.h do, with the same
 // conversions, so its bits are theirs.
 #pragma once
@@ -11,6 +12,11 @@
 #define KV_AVX2_LATTICE 1
 
 namespace kvnoise {
+
+// True on processors with AVX2, where the noises run their AVX2 forms. Set
+// while the program starts (false until then, so anything run earlier takes
+// the baseline code, which gives the same bits).
+extern const bool useAvx2Kernels;
 
 // Four lattice cells: the cell indices and the fractions v - cell. The cell
 // is the truncation, one less below 0, as cellSplit (the -1 converted from a
@@ -39,6 +45,13 @@ __attribute__((target("avx2"))) inline bool inLatticeRange(__m256d u, __m256d v)
       _mm256_and_pd(_mm256_cmp_pd(u, low, _CMP_GT_OQ), _mm256_cmp_pd(u, high, _CMP_LT_OQ)),
       _mm256_and_pd(_mm256_cmp_pd(v, low, _CMP_GT_OQ), _mm256_cmp_pd(v, high, _CMP_LT_OQ)));
   return _mm256_movemask_pd(inside) == 15;
+}
+
+// (3 - 2t) t t of four lanes, as smooth().
+__attribute__((target("avx2"))) inline __m256d smooth4(__m256d t)
+{
+  const __m256d a = _mm256_sub_pd(_mm256_set1_pd(3.0), _mm256_mul_pd(_mm256_set1_pd(2.0), t));
+  return _mm256_mul_pd(_mm256_mul_pd(a, t), t);
 }
 
 // Four table indices in 0..2^32 - 1, for scalar table reads (gathers are

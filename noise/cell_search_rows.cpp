@@ -268,11 +268,6 @@ __attribute__((target("avx2"))) void cristalRowAvx2(const KVtables* t, const dou
   cristalRowPlain(t, x + i, y + i, out + i, scale, sharpen, n - i);
 }
 
-using ConesRow = void (*)(const KVtables*, const double*, const double*, double*, double, int);
-using CircleRow = void (*)(const KVtables*, const double*, const double*, double*, int);
-using CristalRow = void (*)(const KVtables*, const double*, const double*, double*, double, double,
-                            int);
-
 #endif
 
 }  // namespace
@@ -281,30 +276,27 @@ void Jitter_Cones_batch(const KVtables* t, const double* x, const double* y, dou
                         int n)
 {
 #if KV_AVX2_LATTICE
-  static const ConesRow row = __builtin_cpu_supports("avx2") ? conesRowAvx2 : conesRowPlain;
-  row(t, x, y, h, size, n);
-#else
-  conesRowPlain(t, x, y, h, size, n);
+  if (kvnoise::useAvx2Kernels)
+    return conesRowAvx2(t, x, y, h, size, n);
 #endif
+  conesRowPlain(t, x, y, h, size, n);
 }
 
 void Jitter_Circle_batch(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
 #if KV_AVX2_LATTICE
-  static const CircleRow row = __builtin_cpu_supports("avx2") ? circleRowAvx2 : circleRowPlain;
-  row(t, x, y, out, n);
-#else
-  circleRowPlain(t, x, y, out, n);
+  if (kvnoise::useAvx2Kernels)
+    return circleRowAvx2(t, x, y, out, n);
 #endif
+  circleRowPlain(t, x, y, out, n);
 }
 
 void Jitter_Cristal_batch(const KVtables* t, const double* x, const double* y, double* out,
                           double scale, double sharpen, int n)
 {
 #if KV_AVX2_LATTICE
-  static const CristalRow row = __builtin_cpu_supports("avx2") ? cristalRowAvx2 : cristalRowPlain;
-  row(t, x, y, out, scale, sharpen, n);
-#else
-  cristalRowPlain(t, x, y, out, scale, sharpen, n);
+  if (kvnoise::useAvx2Kernels)
+    return cristalRowAvx2(t, x, y, out, scale, sharpen, n);
 #endif
+  cristalRowPlain(t, x, y, out, scale, sharpen, n);
 }

@@ -201,7 +201,7 @@ constexpr auto kRandom2D = [](const KVtables* t, double x, double y) {
   return kvnoise::random2D(t, x, y);
 };
 
-#if KV_LATTICE_AVX2
+#if KV_AVX2_LATTICE
 
 // fractal2D of fPerlinNoise2D compiled for AVX2, with perlin2DAvx2 inlined
 // in the octave loop. `flatten` inlines the whole loop into this function:
@@ -230,7 +230,7 @@ double fractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, do
 {
   // The most used bases run inlined in the octave loop.
   if (basis == fPerlinNoise2D) {
-#if KV_LATTICE_AVX2
+#if KV_AVX2_LATTICE
     if (kvnoise::useAvx2Kernels)
       return fractal2DPerlinAvx2(fi, x, y, f0, fmax, amp, phase, gain);
 #endif

@@ -90,23 +90,7 @@ double fPerlinNoise1D(const KVtables* t, double x)
   return lerp(g0 * f, g1 * (f - 1.0), smooth2(f));
 }
 
-#if KV_LATTICE_AVX2
-
-namespace kvnoise {
-
-namespace {
-
-bool processorHasAvx2()
-{
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-}  // namespace
-
-const bool useAvx2Kernels = processorHasAvx2();
-
-}  // namespace kvnoise
+#if KV_AVX2_LATTICE
 
 namespace {
 
@@ -123,7 +107,7 @@ __attribute__((target("avx2"))) double perlin2DAvx2Call(const KVtables* t, doubl
 
 double fPerlinNoise2D(const KVtables* t, double x, double y)
 {
-#if KV_LATTICE_AVX2
+#if KV_AVX2_LATTICE
   if (useAvx2Kernels)
     return perlin2DAvx2Call(t, x, y);
 #endif

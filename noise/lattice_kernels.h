@@ -14,14 +14,11 @@
 // kernel, and the test compares the two forms sample for sample.
 #pragma once
 
+#include "noise/avx2_lattice.h"
 #include "noise/noise_pvt.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <immintrin.h>
-#if defined(__GNUC__)
-// perlin2DAvx2 and useAvx2Kernels exist (chosen at run time).
-#define KV_LATTICE_AVX2 1
-#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace kvnoise {
@@ -114,12 +111,7 @@ inline double perlin2D(const KVtables* t, double x, double y)
   return bilinearPair(q0, q1, smoothPair(smoothPair(c.f)));
 }
 
-#if KV_LATTICE_AVX2
-
-// True on processors with AVX2, where the one-sample Perlin paths run
-// perlin2DAvx2. Set while the program starts (false until then, so anything
-// run earlier takes the SSE2 kernel, which gives the same bits).
-extern const bool useAvx2Kernels;
+#if KV_AVX2_LATTICE
 
 // perlin2D for processors with AVX2, chosen at run time (useAvx2Kernels).
 // The four corners go through 256-bit registers, (x, y) of two corners in
@@ -138,13 +130,6 @@ __attribute__((target("avx2"))) inline bool splitPairAvx2(double x, double y, Pa
     return false;
   cellsFromTruncation(v, truncated, c);
   return true;
-}
-
-// smoothPair of four lanes.
-__attribute__((target("avx2"))) inline __m256d smoothQuad(__m256d t)
-{
-  const __m256d a = _mm256_sub_pd(_mm256_set1_pd(3.0), _mm256_mul_pd(_mm256_set1_pd(2.0), t));
-  return _mm256_mul_pd(_mm256_mul_pd(a, t), t);
 }
 
 // The corner offsets subtracted from (fx, fy, fx, fy): the corners (0, 0)
@@ -171,7 +156,7 @@ __attribute__((target("avx2"))) inline double perlin2DAvx2(const KVtables* t, do
                                    _mm256_sub_pd(f, _mm256_load_pd(kColumnB.v)));
   // x term plus y term: (q00, q10, q01, q11).
   const __m256d q = _mm256_add_pd(_mm256_unpacklo_pd(pa, pb), _mm256_unpackhi_pd(pa, pb));
-  const __m256d w = smoothQuad(smoothQuad(f));  // (wx, wy, wx, wy)
+  const __m256d w = smooth4(smooth4(f));  // (wx, wy, wx, wy)
   // Lanes 0 and 2: lerp(q00, q10, wx) and lerp(q01, q11, wx).
   const __m256d swapped = _mm256_permute_pd(q, 0b0101);  // (q10, q00, q11, q01)
   const __m256d rows = _mm256_add_pd(q, _mm256_mul_pd(_mm256_sub_pd(swapped, q), w));
@@ -180,7 +165,7 @@ __attribute__((target("avx2"))) inline double perlin2DAvx2(const KVtables* t, do
               _mm_cvtsd_f64(wy));
 }
 
-#endif  // KV_LATTICE_AVX2
+#endif  // KV_AVX2_LATTICE
 
 // frandom2D: hashed lattice values, smoothstep weights.
 inline double random2D(const KVtables* t, double x, double y)

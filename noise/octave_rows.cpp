@@ -12,10 +12,6 @@
 #include "noise/avx2_lattice.h"
 #include "noise/lattice_kernels.h"
 
-#if KV_AVX2_LATTICE
-#define KV_OCTAVE_ROWS_AVX2 1
-#endif
-
 namespace kvnoise {
 
 namespace {
@@ -36,14 +32,7 @@ void addRandom2DOctavesPlain(const KVtables* t, const double* x, const double* y
   }
 }
 
-#if KV_OCTAVE_ROWS_AVX2
-
-// (3 - 2t) t t, as smooth().
-__attribute__((target("avx2"))) inline __m256d smooth4(__m256d t)
-{
-  const __m256d a = _mm256_sub_pd(_mm256_set1_pd(3.0), _mm256_mul_pd(_mm256_set1_pd(2.0), t));
-  return _mm256_mul_pd(_mm256_mul_pd(a, t), t);
-}
+#if KV_AVX2_LATTICE
 
 // a + (b - a) w, as lerp().
 __attribute__((target("avx2"))) inline __m256d lerp4(__m256d a, __m256d b, __m256d w)
@@ -192,44 +181,27 @@ __attribute__((target("avx2"))) void random2DRowAvx2(const KVtables* t, const do
   random2DRowPlain(t, x + i, y + i, out + i, n - i);
 }
 
-using RowProc = void (*)(const KVtables*, const double*, const double*, double*, int);
-
-RowProc chooseRandom2DRow()
-{
-  return __builtin_cpu_supports("avx2") ? random2DRowAvx2 : random2DRowPlain;
-}
-
-using RowsProc = void (*)(const KVtables*, const double*, const double*, double*, int,
-                          const OctaveStep*, int);
-
-RowsProc chooseRandom2DRows()
-{
-  return __builtin_cpu_supports("avx2") ? addRandom2DOctavesAvx2 : addRandom2DOctavesPlain;
-}
-
 #endif
 
 }  // namespace
 
 void random2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-#if KV_OCTAVE_ROWS_AVX2
-  static const RowProc row = chooseRandom2DRow();
-  row(t, x, y, out, n);
-#else
-  random2DRowPlain(t, x, y, out, n);
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return random2DRowAvx2(t, x, y, out, n);
 #endif
+  random2DRowPlain(t, x, y, out, n);
 }
 
 void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                         const OctaveStep* octaves, int count)
 {
-#if KV_OCTAVE_ROWS_AVX2
-  static const RowsProc rows = chooseRandom2DRows();
-  rows(t, x, y, out, n, octaves, count);
-#else
-  addRandom2DOctavesPlain(t, x, y, out, n, octaves, count);
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return addRandom2DOctavesAvx2(t, x, y, out, n, octaves, count);
 #endif
+  addRandom2DOctavesPlain(t, x, y, out, n, octaves, count);
 }
 
 }  // namespace kvnoise
