@@ -1,12 +1,12 @@
 // Row forms of the cell searches: Jitter_Cones_batch (spots.h),
-// Jitter_Circle_batch and Jitter_Cristal_batch (cellular.h). On processors with AVX2 the samples go
-// four at a time through 256-bit registers, one lane per sample: each lane
-// splits its sample into cells, reads the same table rows and performs the
-// one-sample code's sums and products in the same order, each rounded once
-// (the path is compiled for AVX2 alone, not FMA, and the build forbids
-// contraction), so the results are the one-sample functions' bits. A group of
-// four with any coordinate outside the lattice range goes through the
-// one-sample functions.
+// Jitter_Circle_batch and Jitter_Cristal_batch (cellular.h). On processors
+// with AVX2 the samples go four at a time through 256-bit registers, one lane
+// per sample: each lane splits its sample into cells, reads the same table
+// rows and performs the one-sample code's sums and products in the same
+// order, each rounded once (the path is compiled for AVX2 alone, not FMA, and
+// the build forbids contraction), so the results are the one-sample
+// functions' bits. A group of four with any coordinate outside the lattice
+// range goes through the one-sample functions.
 #include <cmath>
 
 #include "noise/avx2_lattice.h"
