@@ -332,22 +332,13 @@ double columnX(const renderjob* job, int column)
   return job->x0 + column * job->dx;
 }
 
-// A whole batch is coloured straight into the row, cleared first as the
-// batch buffer of a partial one is (a colour function may leave a batch
-// unwritten); a partial batch goes through that buffer.
 void renderRow(renderjob* job, normalcolor* row, double y)
 {
   sfuncSystem* doc = job->doc;
+  normalcolor batch[kRenderBatch];
   for (int column = job->firstColumn; column < job->endColumn; column += kRenderBatch) {
-    const double x = columnX(job, column);
+    KVcolor_evaluate(doc, columnX(job, column), job->dx, y, batch);
     const int n = std::min(kRenderBatch, job->endColumn - column);
-    if (n == kRenderBatch) {
-      std::fill_n(row + column, kRenderBatch, normalcolor{});
-      KVcolor_evaluate(doc, x, job->dx, y, row + column);
-      continue;
-    }
-    normalcolor batch[kRenderBatch];
-    KVcolor_evaluate(doc, x, job->dx, y, batch);
     std::copy_n(batch, n, row + column);
   }
 }
