@@ -50,12 +50,12 @@ inline bool f21_masked(double x, double y)
   return x >= gINFINITY || y >= gINFINITY;
 }
 
-// The batch's two inputs as a per-sample loop that writes out[i] after
-// reading sample i reads them. An input that is an array of its own samples
-// is read where it lies when it is the output itself or does not overlap it;
-// any other input (a uniform source, an unlinked input, an overlap) is copied
-// first, as f21_batch copies it. Sparing the copies matters for the blends,
-// which do little else.
+// The batch's two inputs for a loop that reads sample i of both before it
+// writes out[i], as the blends do. An input that is an array of its own
+// samples is read where it lies when it is the output itself or does not
+// overlap it; any other input (a uniform source, an unlinked input, a partial
+// overlap) is copied first, as f21_batch copies it. The blends do little else
+// per sample, so the copies they spare count.
 class F21inputs
 {
 public:
@@ -96,12 +96,10 @@ private:
 template <class F>
 inline void f21_eachSample(gfunc* g, F f)
 {
+  const F21batch b = f21_batch(g);
   double* out = g->outputs[0];
-  const F21inputs in(g, out);
-  for (int i = 0; i < in.n; ++i) {
-    const double x = in.x[i], y = in.y[i];
-    out[i] = f21_masked(x, y) ? gINFINITY : f(x, y);
-  }
+  for (int i = 0; i < b.n; ++i)
+    out[i] = f21_masked(b.x[i], b.y[i]) ? gINFINITY : f(b.x[i], b.y[i]);
 }
 
 // The part of v above its lattice cell, the cell being trunc(v) for v >= 0
