@@ -42,7 +42,7 @@ normalcolor opaque(const Rgb& c)
 
 // ---- The maps from a value to a gradient position ----
 
-double logMap(double v)
+inline double logMap(double v)
 {
   return 0.2490234375 * std::log(2 * (std::fabs(v) + 0.367879));
 }
@@ -63,10 +63,18 @@ double tableCos(double r)
   return -TableSin(r - kPi / 2);
 }
 
-// A wave over 0..2 with period 4, its upper half bent upwards.
-double wave(double u)
+// fmod(u, 4) to the bit: u / 4, its truncation q and 4q are exact, and so is
+// u - 4q, the remainder, which a double holds exactly; the sign of u goes to a
+// zero remainder as fmod gives it. Infinities and NaN give NaN.
+inline double remainderOf4(double u)
 {
-  double m = std::fmod(u, 4.0);
+  return std::copysign(u - 4 * std::trunc(u * 0.25), u);
+}
+
+// A wave over 0..2 with period 4, its upper half bent upwards. Never NaN.
+inline double wave(double u)
+{
+  double m = remainderOf4(u);
   if (m < 0)
     m += 4;
   if (!(m >= 0))
@@ -75,6 +83,16 @@ double wave(double u)
   if (f > 1)
     f = (f - 1) * (f - 1) + 1;
   return f;
+}
+
+// CScale(&c, f) for a factor of wave(), 0 <= f <= 2: each product lies in
+// 0..510, so all that is left of CScale's clamp is the cap at 255.
+void scaleByWave(normalcolor& c, double f)
+{
+  auto scaled = [f](uint8_t v) { return uint8_t(std::min(int32_t(v * f), 255)); };
+  c.red = scaled(c.red);
+  c.green = scaled(c.green);
+  c.blue = scaled(c.blue);
 }
 
 bool twoOutputs(const gfunc* g)
@@ -87,12 +105,23 @@ const double* renderInput(const sfuncSystem* doc, int slot)
   return doc->renderInputs[slot];
 }
 
-// The document palette at t, opaque.
-normalcolor paletteAt(const sfuncSystem* doc, double t)
+// The document palette, read once per batch: the colours written while a
+// batch is coloured could alias it, so it is not read again per sample.
+class Palette
 {
-  const cpalette& p = doc->tables.gradientKeys;
-  return colorgradient(p.colors, std::clamp(p.count, 0, kPaletteSlots), t);
-}
+public:
+  explicit Palette(const sfuncSystem* doc)
+      : colors_(doc->tables.gradientKeys.colors),
+        count_(std::clamp(doc->tables.gradientKeys.count, 0, kPaletteSlots))
+  {}
+
+  // The colour at t, opaque.
+  normalcolor at(double t) const { return colorgradient(colors_, count_, t); }
+
+private:
+  const normalcolor* colors_;
+  int32_t count_;
+};
 
 normalcolor average(const normalcolor& a, const normalcolor& b)
 {
@@ -103,10 +132,11 @@ normalcolor average(const normalcolor& a, const normalcolor& b)
 using ValueMap = double (*)(double);
 
 // The palette colour of `first`, averaged with that of `second` when there is one.
-normalcolor mapped(const sfuncSystem* doc, ValueMap map, double first, const double* second, int i)
+inline normalcolor mapped(const Palette& palette, ValueMap map, double first, const double* second,
+                          int i)
 {
-  normalcolor c = paletteAt(doc, map(first));
-  return second ? average(c, paletteAt(doc, map(second[i]))) : c;
+  normalcolor c = palette.at(map(first));
+  return second ? average(c, palette.at(map(second[i]))) : c;
 }
 
 // O1 of a two-output family, else null.
@@ -150,8 +180,9 @@ void eachSample(normalcolor* colors, PerSample f)
 void paletteFunction(gfunc* out, sfuncSystem* doc, normalcolor* colors, ValueMap map,
                      const double* second)
 {
+  const Palette palette(doc);
   const double* o0 = out->outputs[0];
-  eachSample(colors, [&](int i) { return mapped(doc, map, o0[i], second, i); });
+  eachSample(colors, [&](int i) { return mapped(palette, map, o0[i], second, i); });
 }
 
 // Two arrays of values read as a pair (the second may be absent).
@@ -212,9 +243,10 @@ void cfunc_Color_linz(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_ClutlogB(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   // A negative value takes the opposite hue of its palette colour.
-  auto signedColor = [doc](double v) {
-    normalcolor c = paletteAt(doc, logMap(v));
+  auto signedColor = [&palette](double v) {
+    normalcolor c = palette.at(logMap(v));
     return (v < 0) ? HueRotate180(c.red, c.green, c.blue) : c;
   };
   const double* o0 = out->outputs[0];
@@ -227,6 +259,7 @@ void cfunc_Color_ClutlogB(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_proclog(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const double* firstInput = renderInput(doc, kRenderInputFirstInput);
   const double* shading = renderInput(doc, kRenderInputLight1);
   const gfunc* s0 = out->sources[0];
@@ -234,15 +267,16 @@ void cfunc_Color_proclog(gfunc* out, sfuncSystem* doc, normalcolor* colors)
     shading = s0->sources[0]->outputs[0];
   const double* o0 = out->outputs[0];
   eachSample(colors, [&](int i) {
-    normalcolor c = mapped(doc, logMap, o0[i], firstInput, i);
+    normalcolor c = mapped(palette, logMap, o0[i], firstInput, i);
     if (shading)
-      CScale(&c, wave(0.6 * shading[i]));
+      scaleByWave(c, wave(0.6 * shading[i]));
     return c;
   });
 }
 
 void cfunc_Color_proclogB(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const Pair a = pairOf(out->sources[0]);
   const Pair b = secondPair(out);
   if (!a.a || !b.a)
@@ -251,7 +285,7 @@ void cfunc_Color_proclogB(gfunc* out, sfuncSystem* doc, normalcolor* colors)
   const double* o1 = secondOfFamily(out);
   const normalcolor c2 = C2(doc);
   eachSample(colors, [&](int i) {
-    const Rgb base = channels(mapped(doc, logMap, o0[i], o1, i));
+    const Rgb base = channels(mapped(palette, logMap, o0[i], o1, i));
     double t = b.b ? (1 - tableCos(b.radiusOrHalf(i))) / 2 : b.radiusOrHalf(i);
     double k = 0.5 * std::min(t, 1.0);
     double m = a.b ? 1 - tableCos(a.radiusOrHalf(i)) : a.radiusOrHalf(i);
@@ -266,6 +300,7 @@ void cfunc_Color_proclogB(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_proclogC(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const gfunc* s0 = out->sources[0];
   if (!s0)
     return;
@@ -278,8 +313,8 @@ void cfunc_Color_proclogC(gfunc* out, sfuncSystem* doc, normalcolor* colors)
   const normalcolor last = pal.colors[std::clamp(pal.count - 1, 0, kPaletteSlots - 1)];
   const double* o0 = out->outputs[0];
   eachSample(colors, [&](int i) {
-    normalcolor base = average(paletteAt(doc, logMap(o0[i])),
-                               paletteAt(doc, (TableSin(u[i] - kPi / 2) + 1) * 0.49));
+    normalcolor base =
+        average(palette.at(logMap(o0[i])), palette.at((TableSin(u[i] - kPi / 2) + 1) * 0.49));
     if (!b.a)
       return base;
     double w = a.b ? std::sqrt(a.a[i] * a.a[i] + a.b[i] * a.b[i]) * 0.5 : std::fabs(a.a[i]) * 0.5;
@@ -293,6 +328,7 @@ void cfunc_Color_proclogC(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_proclogD(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const double* firstInput = renderInput(doc, kRenderInputFirstInput);
   const double* l1 = renderInput(doc, kRenderInputLight1);
   const double* l2 = renderInput(doc, kRenderInputLight2);
@@ -303,7 +339,7 @@ void cfunc_Color_proclogD(gfunc* out, sfuncSystem* doc, normalcolor* colors)
     return (a < 1) ? (1 - a) / 255 : 0.0;
   };
   eachSample(colors, [&](int i) {
-    normalcolor c = mapped(doc, logMap, o0[i], firstInput, i);
+    normalcolor c = mapped(palette, logMap, o0[i], firstInput, i);
     if (!l1 || !l2)
       return c;
     double w1 = weight(l1[i]), w2 = weight(l2[i]);
@@ -317,6 +353,7 @@ void cfunc_Color_proclogD(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_proclogE(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const double* second = renderInput(doc, kRenderInputSecondOutput);
   const double* l1 = renderInput(doc, kRenderInputLight1);
   const double* l2 = renderInput(doc, kRenderInputLight2);
@@ -325,7 +362,7 @@ void cfunc_Color_proclogE(gfunc* out, sfuncSystem* doc, normalcolor* colors)
   const bool lights = l1 && l2 && (lit(c2) || lit(c3));
   const double* o0 = out->outputs[0];
   eachSample(colors, [&](int i) {
-    normalcolor base = mapped(doc, linearMap, o0[i], second, i);
+    normalcolor base = mapped(palette, linearMap, o0[i], second, i);
     if (!lights)
       return base;
     Rgb c = channels(base);
@@ -337,13 +374,14 @@ void cfunc_Color_proclogE(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_proclogF(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const double* second = renderInput(doc, kRenderInputSecondOutput);
   const double* sx = renderInput(doc, kRenderInputSurfaceX);
   const double* sy = renderInput(doc, kRenderInputSurfaceY);
   const normalcolor c3 = C3(doc);
   const double* o0 = out->outputs[0];
   eachSample(colors, [&](int i) {
-    normalcolor base = mapped(doc, linearMap, o0[i], second, i);
+    normalcolor base = mapped(palette, linearMap, o0[i], second, i);
     if (!sx)
       return base;
     // The surface normal of a paraboloid over the point, lit from one side.
@@ -372,6 +410,7 @@ void cfunc_Color_proclogF(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_multiproG(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const double* second = renderInput(doc, kRenderInputSecondOutput);
   const double* l1 = renderInput(doc, kRenderInputLight1);
   const double* l2 = renderInput(doc, kRenderInputLight2);
@@ -379,7 +418,7 @@ void cfunc_Color_multiproG(gfunc* out, sfuncSystem* doc, normalcolor* colors)
   auto weight = [](const double* l, int i) { return l ? std::min(l[i] / (4 * kPi), 2.0) : 0.0; };
   const double* o0 = out->outputs[0];
   eachSample(colors, [&](int i) {
-    Rgb c = channels(mapped(doc, linearMap, o0[i], second, i));
+    Rgb c = channels(mapped(palette, linearMap, o0[i], second, i));
     lightAdd(c, C1(doc), weight(l1, i));
     lightAdd(c, C2(doc), weight(l2, i));
     lightAdd(c, C3(doc), weight(l3, i));
@@ -389,13 +428,14 @@ void cfunc_Color_multiproG(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_multiprocH(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const double* firstInput = renderInput(doc, kRenderInputFirstInput);
   const double* values = firstInput ? firstInput : out->outputs[0];
   const double* lights[3] = {renderInput(doc, kRenderInputLight1),
                              renderInput(doc, kRenderInputLight2),
                              renderInput(doc, kRenderInputLight3)};
   eachSample(colors, [&](int i) {
-    Rgb c = channels(paletteAt(doc, linearMap(values[i])));
+    Rgb c = channels(palette.at(linearMap(values[i])));
     for (int k = 0; k < 3; ++k)
       if (lights[k])
         lightAdd(c, doc->defaultColors[k], lightWeight(lights[k][i]));
@@ -405,12 +445,13 @@ void cfunc_Color_multiprocH(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 
 void cfunc_Color_multiprocHDF(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
+  const Palette palette(doc);
   const double* firstInput = renderInput(doc, kRenderInputFirstInput);
   const double* l1 = renderInput(doc, kRenderInputLight1);
   const double* l2 = renderInput(doc, kRenderInputLight2);
   const double* o0 = out->outputs[0];
   eachSample(colors, [&](int i) {
-    Rgb c = channels(mapped(doc, linearMap, o0[i], firstInput, i));
+    Rgb c = channels(mapped(palette, linearMap, o0[i], firstInput, i));
     if (l1)
       lightAdd(c, C2(doc), lightWeight(l1[i]));
     if (l2)

@@ -159,19 +159,6 @@ void ColorSpline(const normalcolor* a, const normalcolor* b, const normalcolor* 
 
 // ---- Gradient lookup ----
 
-normalcolor colorgradient(const normalcolor* table, int32_t n, double t)
-{
-  if (!(t > 0) || n < 2)
-    return opaque(table[0]);
-  if (t >= 1)
-    return opaque(table[n - 1]);
-  double x = (n - 1) * t;
-  int32_t i = int32_t(x);  // 0 <= x < n - 1
-  normalcolor out = kOpaqueBlack;
-  lerp_rgb(table[i], table[i + 1], x - i, &out);
-  return out;
-}
-
 void fcolorgradient(const normalcolor* table, int32_t n, double t, double* red, double* green,
                     double* blue)
 {

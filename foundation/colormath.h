@@ -44,7 +44,29 @@ void ColorSpline(const normalcolor* a, const normalcolor* b, const normalcolor* 
 // ---- Gradient lookup in a table of n colours spaced evenly over [0, 1] ----
 // Opaque colour at t: entry 0 for t <= 0, NaN or n < 2; entry n - 1 for t >= 1;
 // otherwise red, green, blue interpolated between the two neighbouring entries.
-normalcolor colorgradient(const normalcolor* table, int32_t n, double t);
+// Inline: the colour functions call it for every pixel.
+inline normalcolor colorgradient(const normalcolor* table, int32_t n, double t)
+{
+  auto opaque = [](normalcolor c) {
+    c.flag = 255;
+    return c;
+  };
+  if (!(t > 0) || n < 2)
+    return opaque(table[0]);
+  if (t >= 1)
+    return opaque(table[n - 1]);
+  const double x = (n - 1) * t;
+  const int32_t i = int32_t(x);  // 0 <= x < n - 1
+  // 0 <= f < 1, so (q - p) * f lies within +-255 and converts to an integer
+  // directly: the same truncation as the checked lerp of the other forms.
+  const double f = x - i;
+  auto step = [f](uint8_t p, uint8_t q) {
+    return uint8_t(p + int32_t((int32_t(q) - int32_t(p)) * f));
+  };
+  const normalcolor& a = table[i];
+  const normalcolor& b = table[i + 1];
+  return normalcolor{255, step(a.red, b.red), step(a.green, b.green), step(a.blue, b.blue)};
+}
 // The same lookup as three doubles on the 0..255 scale, without truncation.
 void fcolorgradient(const normalcolor* table, int32_t n, double t, double* red, double* green,
                     double* blue);

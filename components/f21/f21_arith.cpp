@@ -6,6 +6,10 @@
 
 #include "components/f21/f21_pvt.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -104,11 +108,28 @@ void f21_MinMax(gfunc* g)
   }
 }
 
-// Linear interpolation from x to y; A outside 0..1 extrapolates.
+// Linear interpolation from x to y; A outside 0..1 extrapolates. Two samples
+// at a time with SSE2, each lane doing the scalar operations, and the marker
+// chosen where x or y is the marker (NaN compares false as in f21_masked).
 void f21_crossfade(gfunc* g)
 {
   const double a = g->A;
-  f21_eachSample(g, [=](double x, double y) { return x + (y - x) * a; });
+  double* out = g->outputs[0];
+  const F21inputs in(g, out);
+  int i = 0;
+#ifdef __SSE2__
+  const __m128d factor = _mm_set1_pd(a), marker = _mm_set1_pd(gINFINITY);
+  for (; i + 2 <= in.n; i += 2) {
+    const __m128d x = _mm_loadu_pd(in.x + i), y = _mm_loadu_pd(in.y + i);
+    const __m128d masked = _mm_or_pd(_mm_cmpge_pd(x, marker), _mm_cmpge_pd(y, marker));
+    const __m128d v = _mm_add_pd(x, _mm_mul_pd(_mm_sub_pd(y, x), factor));
+    _mm_storeu_pd(out + i, _mm_or_pd(_mm_and_pd(masked, marker), _mm_andnot_pd(masked, v)));
+  }
+#endif
+  for (; i < in.n; ++i) {
+    const double x = in.x[i], y = in.y[i];
+    out[i] = f21_masked(x, y) ? gINFINITY : x + (y - x) * a;
+  }
 }
 
 void f21_distance2(gfunc* g)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "components/common/banddensity.h"
 #include "components/common/inputs.h"
@@ -48,6 +49,47 @@ inline bool f21_masked(double x, double y)
 {
   return x >= gINFINITY || y >= gINFINITY;
 }
+
+// The batch's two inputs for a loop that reads sample i of both before it
+// writes out[i], as the blends do. An input that is an array of its own
+// samples is read where it lies when it is the output itself or does not
+// overlap it; any other input (a uniform source, an unlinked input, a partial
+// overlap) is copied first, as f21_batch copies it. The blends do little else
+// per sample, so the copies they spare count.
+class F21inputs
+{
+public:
+  F21inputs(const gfunc* g, const double* out)
+      : n(KV_batchLength()), x(read(g, 0, out, xCopy_.data())), y(read(g, 1, out, yCopy_.data()))
+  {}
+  F21inputs(const F21inputs&) = delete;
+  F21inputs& operator=(const F21inputs&) = delete;
+
+private:
+  std::array<double, kBatchCapacity> xCopy_;
+  std::array<double, kBatchCapacity> yCopy_;
+
+public:
+  const int n;
+  const double* const x;
+  const double* const y;
+
+private:
+  const double* read(const gfunc* g, int k, const double* out, double* copy) const
+  {
+    const inletinfos& in = g->inlets[k];
+    if (in.data != nullptr && in.channels != 0 && readableInPlace(in.data, out))
+      return in.data;
+    KV_readInput(g, k, n, copy);
+    return copy;
+  }
+
+  bool readableInPlace(const double* data, const double* out) const
+  {
+    const std::less<const double*> before;
+    return data == out || !before(data, out + n) || !before(out, data + n);
+  }
+};
 
 // out[i] = f(x[i], y[i]) for every sample of the batch; a sample whose x or y
 // is the no-value marker gives the marker.

@@ -27,11 +27,20 @@ double gridFold(double u, double inv4pi)
   return u1 > kTwoPi ? kFourPi - u1 : u1;
 }
 
+// t folded at 1: 2 - t where t > 1, else t (NaN included). Written as a
+// minimum so that it compiles without a branch, the side changing from sample
+// to sample. The same value: for t > 1, 2 - t rounds to at most 1 < t; for
+// t <= 1 it rounds to at least 1 >= t, and a tie at t = 1 gives t.
+double foldAtOne(double t)
+{
+  return std::min(t, 2 - t);
+}
+
 // Hexa grid: triangle wave of period 2, between 0 and 1.
 double triangle2(double d)
 {
   const double t = d > 0 ? d - 2 * std::trunc(d / 2) : 2 - (-d - 2 * std::trunc(-d / 2));
-  return t > 1 ? 2 - t : t;
+  return foldAtOne(t);
 }
 
 // Circles: offset from the centre of the unit cell along one axis.

@@ -1,5 +1,7 @@
 // Golden values of the f21 arithmetic members at the edges of their formulas:
 // the soft minimum and maximum, the overturned cone, extrapolation.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -86,3 +88,51 @@ TEST(F21Arith, SmoothedMinMaxIsContinuous)
 }
 
 }  // namespace
+
+// Interpolate reads its inputs where they lie unless that could change what
+// it reads: an input that is its own output is read sample by sample before
+// the sample is written, a uniform value lying in the output's first element
+// is taken before anything is written, an unlinked input reads zeros. A = 0.25
+// over 15 samples (pairs and a last odd sample), markers passed through.
+TEST(F21Arith, InterpolateReadsSharedInputsAsCopies)
+{
+  constexpr int n = 15;
+  KVmemberHarness h;
+  h.bind(kFamily21, 44);
+  h.setParams(0.25, -1, -1);
+  h.prepare();
+  gfunc* g = h.component();
+  double* out = g->outputs[0];
+  auto expectOut = [&](const char* what, auto expected) {
+    SCOPED_TRACE(what);
+    KV_setBatchLength(n);
+    g->compute(g);
+    KV_setBatchLength(kBatchCapacity);
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(out[i], expected(i)) << i;
+  };
+  std::array<double, kBatchCapacity> xs{}, ys{};
+  for (int i = 0; i < n; ++i) {
+    xs[i] = i;
+    ys[i] = i + 4;
+  }
+  xs[3] = gINFINITY;
+  ys[14] = gINFINITY;
+  h.setInput(0, KVtestInput::samples(xs));
+  h.setInput(1, KVtestInput::samples(ys));
+  expectOut("separate arrays", [](int i) { return i == 3 || i == 14 ? gINFINITY : double(i + 1); });
+
+  std::copy_n(xs.begin(), n, out);
+  g->inlets[0].data = out;
+  expectOut("x is the output", [](int i) { return i == 3 || i == 14 ? gINFINITY : double(i + 1); });
+
+  h.setInput(0, KVtestInput::samples(xs));
+  out[0] = 8;
+  g->inlets[1].data = out;
+  g->inlets[1].channels = 0;
+  expectOut("uniform y in the output",
+            [](int i) { return i == 3 ? gINFINITY : double(i) + (8 - i) * 0.25; });
+
+  g->inlets[1].data = nullptr;
+  expectOut("y unlinked", [](int i) { return i == 3 ? gINFINITY : double(i) - i * 0.25; });
+}
