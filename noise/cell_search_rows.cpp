@@ -17,29 +17,23 @@
 
 namespace {
 
-void conesRowPlain(const KVtables* t, const double* x, const double* y, double* h, double size,
-                   int n)
-{
-  for (int i = 0; i < n; i++)
-    Jitter_Cones(t, x[i], y[i], &h[i], size);
-}
-
-void circleRowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
-{
-  for (int i = 0; i < n; i++)
-    out[i] = Jitter_Circle(t, x[i], y[i]);
-}
-
-void cristalRowPlain(const KVtables* t, const double* x, const double* y, double* out, double scale,
-                     double sharpen, int n)
-{
-  for (int i = 0; i < n; i++)
-    out[i] = Jitter_Cristal(t, x[i], y[i], scale, sharpen);
-}
-
 #if KV_AVX2_LATTICE
 
 using kvnoise::Indices4;
+
+// perm[v & 1023] of four values v, as 32-bit integers.
+__attribute__((target("avx2"))) inline __m128i permAt4(const int32_t* perm, __m128i v)
+{
+  const Indices4 e = kvnoise::indicesOf(_mm_and_si128(v, _mm_set1_epi32(1023)));
+  return _mm_set_epi32(perm[e.v[3]], perm[e.v[2]], perm[e.v[1]], perm[e.v[0]]);
+}
+
+// columnKey(perm, c, r) of four cells, unmasked: r + perm[c & 1023] + (c >> 9)
+// in 32-bit arithmetic that wraps.
+__attribute__((target("avx2"))) inline __m128i columnKey4(const int32_t* perm, __m128i c, __m128i r)
+{
+  return _mm_add_epi32(_mm_add_epi32(r, permAt4(perm, c)), _mm_srai_epi32(c, 9));
+}
 
 // Where the nine points of four samples lie: point (n, k) of a lane at
 // (columns[n] + jitter v.x, rows[k] + jitter v.y), v the rndVec3D row
@@ -79,12 +73,8 @@ __attribute__((target("avx2"))) inline Grid4 grid4(const int32_t* perm, __m256d 
       g.rows[d + 1] = _mm256_add_pd(_mm256_add_pd(_mm256_cvtepi32_pd(j), offset), half);
     }
     // columnKey(perm, c, j - 1) & 1023: the column's first row.
-    const Indices4 e = kvnoise::indicesOf(_mm_and_si128(c, _mm_set1_epi32(1023)));
-    const __m128i columnPerm =
-        _mm_set_epi32(perm[e.v[3]], perm[e.v[2]], perm[e.v[1]], perm[e.v[0]]);
-    const __m128i key = _mm_add_epi32(_mm_add_epi32(rowBelow, columnPerm), _mm_srai_epi32(c, 9));
     _mm_store_si128(reinterpret_cast<__m128i*>(g.firstRow[d + 1]),
-                    _mm_and_si128(key, _mm_set1_epi32(1023)));
+                    _mm_and_si128(columnKey4(perm, c, rowBelow), _mm_set1_epi32(1023)));
   }
   return g;
 }
@@ -163,46 +153,6 @@ __attribute__((target("avx2"))) inline __m256d circle4(const KVtables* t, __m256
   return _mm256_sqrt_pd(smallest);
 }
 
-__attribute__((target("avx2"))) void conesRowAvx2(const KVtables* t, const double* x,
-                                                  const double* y, double* h, double size, int n)
-{
-  const double reach = kvnoise::inverseReach(size * size);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
-    if (kvnoise::inLatticeRange(x4, y4))
-      _mm256_storeu_pd(h + i, cones4(t, x4, y4, _mm256_loadu_pd(h + i), size, reach));
-    else
-      conesRowPlain(t, x + i, y + i, h + i, size, 4);
-  }
-  // The SSE code after this runs at full speed only with the upper halves of
-  // the vector registers cleared.
-  _mm256_zeroupper();
-  conesRowPlain(t, x + i, y + i, h + i, size, n - i);
-}
-
-__attribute__((target("avx2"))) void circleRowAvx2(const KVtables* t, const double* x,
-                                                   const double* y, double* out, int n)
-{
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
-    if (kvnoise::inLatticeRange(x4, y4))
-      _mm256_storeu_pd(out + i, circle4(t, x4, y4));
-    else
-      circleRowPlain(t, x + i, y + i, out + i, 4);
-  }
-  _mm256_zeroupper();
-  circleRowPlain(t, x + i, y + i, out + i, n - i);
-}
-
-// perm[v & 1023] of four values v, as 32-bit integers.
-__attribute__((target("avx2"))) inline __m128i permAt4(const int32_t* perm, __m128i v)
-{
-  const Indices4 e = kvnoise::indicesOf(_mm_and_si128(v, _mm_set1_epi32(1023)));
-  return _mm_set_epi32(perm[e.v[3]], perm[e.v[2]], perm[e.v[1]], perm[e.v[0]]);
-}
-
 // The low 32 bits of each 64-bit lane of a mask: the mask of the same four
 // lanes over 32-bit integers.
 __attribute__((target("avx2"))) inline __m128i narrowMask(__m256d mask)
@@ -227,8 +177,7 @@ __attribute__((target("avx2"))) inline __m256d cristal4(const KVtables* t, __m25
     // p = H2(i + dc, j + dr), the indices wrapping like 32-bit arithmetic.
     const __m128i c = _mm_add_epi32(i, _mm_set1_epi32(dc)),
                   r = _mm_add_epi32(j, _mm_set1_epi32(dr));
-    const __m128i key = _mm_add_epi32(_mm_add_epi32(r, permAt4(t->perm, c)), _mm_srai_epi32(c, 9));
-    const __m128i p = permAt4(t->perm, key);
+    const __m128i p = permAt4(t->perm, columnKey4(t->perm, c, r));
     const __m256d px = _mm256_add_pd(
         _mm256_add_pd(_mm256_add_pd(_mm256_cvtepi32_pd(i), _mm256_set1_pd(dc)), half),
         _mm256_mul_pd(step, _mm256_cvtepi32_pd(_mm_and_si128(p, _mm_set1_epi32(255)))));
@@ -252,51 +201,110 @@ __attribute__((target("avx2"))) inline __m256d cristal4(const KVtables* t, __m25
       r, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(edge, r), r), _mm256_set1_pd(sharpen)));
 }
 
-__attribute__((target("avx2"))) void cristalRowAvx2(const KVtables* t, const double* x,
-                                                    const double* y, double* out, double scale,
-                                                    double sharpen, int n)
+// The row driver: four samples at a time where all four lie in the lattice
+// range, one at a time elsewhere. out holds each sample's start (the cones'
+// starting height; the other searches ignore it) and receives its result.
+template <class Search>
+__attribute__((target("avx2"))) void searchRowAvx2(const Search& search, const double* x,
+                                                   const double* y, double* out, int n)
 {
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
     if (kvnoise::inLatticeRange(x4, y4))
-      _mm256_storeu_pd(out + i, cristal4(t, x4, y4, scale, sharpen));
+      _mm256_storeu_pd(out + i, search.four(x4, y4, _mm256_loadu_pd(out + i)));
     else
-      cristalRowPlain(t, x + i, y + i, out + i, scale, sharpen, 4);
+      search.plain(x + i, y + i, out + i, 4);
   }
+  // The SSE code after this runs at full speed only with the upper halves of
+  // the vector registers cleared.
   _mm256_zeroupper();
-  cristalRowPlain(t, x + i, y + i, out + i, scale, sharpen, n - i);
+  search.plain(x + i, y + i, out + i, n - i);
 }
 
 #endif
+
+template <class Search>
+void searchRow(const Search& search, const double* x, const double* y, double* out, int n)
+{
+#if KV_AVX2_LATTICE
+  if (kvnoise::useAvx2Kernels)
+    return searchRowAvx2(search, x, y, out, n);
+#endif
+  search.plain(x, y, out, n);
+}
+
+// The three searches: one sample at a time with the one-sample functions,
+// and four at a time.
+struct Cones
+{
+  const KVtables* t;
+  double size;
+  double reach;  // inverseReach(size^2)
+
+  void plain(const double* x, const double* y, double* h, int n) const
+  {
+    for (int i = 0; i < n; i++)
+      Jitter_Cones(t, x[i], y[i], &h[i], size);
+  }
+#if KV_AVX2_LATTICE
+  __attribute__((target("avx2"))) __m256d four(__m256d x, __m256d y, __m256d start) const
+  {
+    return cones4(t, x, y, start, size, reach);
+  }
+#endif
+};
+
+struct Circles
+{
+  const KVtables* t;
+
+  void plain(const double* x, const double* y, double* out, int n) const
+  {
+    for (int i = 0; i < n; i++)
+      out[i] = Jitter_Circle(t, x[i], y[i]);
+  }
+#if KV_AVX2_LATTICE
+  __attribute__((target("avx2"))) __m256d four(__m256d x, __m256d y, __m256d) const
+  {
+    return circle4(t, x, y);
+  }
+#endif
+};
+
+struct Crystals
+{
+  const KVtables* t;
+  double scale, sharpen;
+
+  void plain(const double* x, const double* y, double* out, int n) const
+  {
+    for (int i = 0; i < n; i++)
+      out[i] = Jitter_Cristal(t, x[i], y[i], scale, sharpen);
+  }
+#if KV_AVX2_LATTICE
+  __attribute__((target("avx2"))) __m256d four(__m256d x, __m256d y, __m256d) const
+  {
+    return cristal4(t, x, y, scale, sharpen);
+  }
+#endif
+};
 
 }  // namespace
 
 void Jitter_Cones_batch(const KVtables* t, const double* x, const double* y, double* h, double size,
                         int n)
 {
-#if KV_AVX2_LATTICE
-  if (kvnoise::useAvx2Kernels)
-    return conesRowAvx2(t, x, y, h, size, n);
-#endif
-  conesRowPlain(t, x, y, h, size, n);
+  searchRow(Cones{t, size, kvnoise::inverseReach(size * size)}, x, y, h, n);
 }
 
 void Jitter_Circle_batch(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-#if KV_AVX2_LATTICE
-  if (kvnoise::useAvx2Kernels)
-    return circleRowAvx2(t, x, y, out, n);
-#endif
-  circleRowPlain(t, x, y, out, n);
+  searchRow(Circles{t}, x, y, out, n);
 }
 
 void Jitter_Cristal_batch(const KVtables* t, const double* x, const double* y, double* out,
                           double scale, double sharpen, int n)
 {
-#if KV_AVX2_LATTICE
-  if (kvnoise::useAvx2Kernels)
-    return cristalRowAvx2(t, x, y, out, scale, sharpen, n);
-#endif
-  cristalRowPlain(t, x, y, out, scale, sharpen, n);
+  searchRow(Crystals{t, scale, sharpen}, x, y, out, n);
 }
