@@ -37,12 +37,6 @@ normalcolor lerp_all(const normalcolor& a, const normalcolor& b, double t)
   return out;
 }
 
-normalcolor opaque(normalcolor c)
-{
-  c.flag = 255;
-  return c;
-}
-
 uint8_t clamp_byte(int32_t v)
 {
   return uint8_t(std::clamp(v, 0, 255));

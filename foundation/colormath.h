@@ -41,16 +41,19 @@ void ColorInterpol(const normalcolor* a, const normalcolor* b, const normalcolor
 void ColorSpline(const normalcolor* a, const normalcolor* b, const normalcolor* c, normalcolor* out,
                  double t);
 
+// c with its flag byte set to 255 (opaque).
+inline normalcolor opaque(normalcolor c)
+{
+  c.flag = 255;
+  return c;
+}
+
 // ---- Gradient lookup in a table of n colours spaced evenly over [0, 1] ----
 // Opaque colour at t: entry 0 for t <= 0, NaN or n < 2; entry n - 1 for t >= 1;
 // otherwise red, green, blue interpolated between the two neighbouring entries.
 // Inline: the colour functions call it for every pixel.
 inline normalcolor colorgradient(const normalcolor* table, int32_t n, double t)
 {
-  auto opaque = [](normalcolor c) {
-    c.flag = 255;
-    return c;
-  };
   if (!(t > 0) || n < 2)
     return opaque(table[0]);
   if (t >= 1)

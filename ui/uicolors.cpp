@@ -46,12 +46,6 @@ bool inside(const Rect& r, Point p)
   return r.left <= p.h && p.h < r.right && r.top <= p.v && p.v < r.bottom;
 }
 
-normalcolor opaque(normalcolor c)
-{
-  c.flag = 255;
-  return c;
-}
-
 // The colour shown at a global point by one of the program's own windows,
 // the front one first; false where none of them lies.
 bool colorOfOurWindows(kvui::Point p, normalcolor* out)

@@ -85,12 +85,6 @@ void verticalGradient(CGContextRef ctx, const Rect& r, normalcolor c1, normalcol
   }
 }
 
-normalcolor opaque(normalcolor c)
-{
-  c.flag = 255;
-  return c;
-}
-
 normalcolor darker32(normalcolor c)
 {
   c.red = uint8_t(std::max(0, c.red - 32));
