@@ -66,15 +66,6 @@ RowBatch rowBatch(const gfunc* g, Place place)
   return r;
 }
 
-// out[i] = value(i), or the no-value marker where the sample has no value.
-template <class Value>
-void writeRow(gfunc* g, const RowBatch& r, Value value)
-{
-  double* out = g->outputs[0];
-  for (int i = 0; i < r.in.n; ++i)
-    out[i] = f21_masked(r.in.x[i], r.in.y[i]) ? gINFINITY : value(i);
-}
-
 }  // namespace
 
 // ---- Compute functions ----------------------------------------------------
@@ -89,9 +80,7 @@ void f21_random(gfunc* g)
   randomLatticePoints(in, b, c, l);
   frandom2D_batch(t, l.u.data(), l.w.data(), l.u.data(), in.n);
   frandom2D_batch(t, l.u2.data(), l.w2.data(), l.u2.data(), in.n);
-  double* out = g->outputs[0];
-  for (int i = 0; i < in.n; ++i)
-    out[i] = f21_masked(in.x[i], in.y[i]) ? gINFINITY : randomNoise(l.u[i], l.u2[i], c, h) * p1;
+  f21_writeMasked(g, in, [&](int i) { return randomNoise(l.u[i], l.u2[i], c, h) * p1; });
 }
 
 // The document's fractal settings drive the octaves; the band limit is the
@@ -109,8 +98,7 @@ void f21_fractalnoise(gfunc* g)
     y[i] = b.y[i] - p.P2 / 8;
   double* out = g->outputs[0];
   fractal2D_batch(&fi, frandom2D, b.x.data(), y.data(), out, b.n, p.P3, fmax, p.P1, -p.P2, 0.5);
-  for (int i = 0; i < b.n; ++i)
-    out[i] = f21_masked(b.x[i], b.y[i]) ? gINFINITY : out[i] - 1000 * p.P1;
+  f21_writeMasked(g, b, [&](int i) { return out[i] - 1000 * p.P1; });
 }
 
 // A negative amplitude turns the cones into pits in a plateau at the height -A pi.
@@ -122,7 +110,7 @@ void f21_Cones(gfunc* g)
   const RowBatch r = rowBatch(g, [=](double x, double y) { return std::pair(c * x, c * y); });
   std::array<double, kBatchCapacity> v{};
   Jitter_Cones_batch(t, r.u.data(), r.w.data(), v.data(), p.P2, r.in.n);
-  writeRow(g, r, [&](int i) { return p.P1 >= 0 ? p.P1 * v[i] : (1 - v[i]) * -p.P1; });
+  f21_writeMasked(g, r.in, [&](int i) { return p.P1 >= 0 ? p.P1 * v[i] : (1 - v[i]) * -p.P1; });
 }
 
 // Bubbles of size B reach the height A; past a quarter of the pixel density
@@ -138,7 +126,7 @@ void f21_Bubbles(gfunc* g)
   const RowBatch r = rowBatch(g, [=](double x, double y) { return std::pair(p.P2 * x, p.P2 * y); });
   std::array<double, kBatchCapacity> circle;
   Jitter_Circle_batch(t, r.u.data(), r.w.data(), circle.data(), r.in.n);
-  writeRow(g, r, [&](int i) {
+  f21_writeMasked(g, r.in, [&](int i) {
     double d = circle[i];
     if (fading)
       d = fade >= 1 ? 0.25 : d + fade * (0.25 - d);
@@ -155,7 +143,7 @@ void f21_mosaic(gfunc* g)
       rowBatch(g, [=](double x, double y) { return std::pair(x / a + c - 0.011, y / a + 0.013); });
   std::array<double, kBatchCapacity> cristal;
   Jitter_Cristal_batch(t, r.u.data(), r.w.data(), cristal.data(), p2, 0, r.in.n);
-  writeRow(g, r, [&](int i) { return cristal[i]; });
+  f21_writeMasked(g, r.in, [&](int i) { return cristal[i]; });
 }
 
 // ---- Precomputations ------------------------------------------------------

@@ -91,15 +91,23 @@ private:
   }
 };
 
-// out[i] = f(x[i], y[i]) for every sample of the batch; a sample whose x or y
-// is the no-value marker gives the marker.
+// out[i] = value(i) for every sample of batch b; a sample whose x or y is the
+// no-value marker gives the marker.
+template <class Value>
+inline void f21_writeMasked(gfunc* g, const F21batch& b, Value value)
+{
+  double* out = g->outputs[0];
+  for (int i = 0; i < b.n; ++i)
+    out[i] = f21_masked(b.x[i], b.y[i]) ? gINFINITY : value(i);
+}
+
+// out[i] = f(x[i], y[i]) for every sample of the batch, the marker where a
+// sample has none.
 template <class F>
 inline void f21_eachSample(gfunc* g, F f)
 {
   const F21batch b = f21_batch(g);
-  double* out = g->outputs[0];
-  for (int i = 0; i < b.n; ++i)
-    out[i] = f21_masked(b.x[i], b.y[i]) ? gINFINITY : f(b.x[i], b.y[i]);
+  f21_writeMasked(g, b, [&](int i) { return f(b.x[i], b.y[i]); });
 }
 
 // The part of v above its lattice cell, the cell being trunc(v) for v >= 0
