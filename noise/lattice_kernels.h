@@ -120,18 +120,6 @@ inline double perlin2D(const KVtables* t, double x, double y)
 // rounded once (AVX2 alone, no fused multiply-add). Callers clear the upper
 // register halves (_mm256_zeroupper) before returning to SSE code.
 
-// The range test of splitPair: abs(INT32_MIN) is the only negative absolute
-// value, so the sign bits of abs(truncation) mark the refused coordinates.
-__attribute__((target("avx2"))) inline bool splitPairAvx2(double x, double y, PairCell& c)
-{
-  const __m128d v = _mm_set_pd(y, x);
-  const __m128i truncated = _mm_cvttpd_epi32(v);
-  if (_mm_movemask_ps(_mm_castsi128_ps(_mm_abs_epi32(truncated))) != 0)
-    return false;
-  cellsFromTruncation(v, truncated, c);
-  return true;
-}
-
 // The corner offsets subtracted from (fx, fy, fx, fy): the corners (0, 0)
 // and (0, 1) of column ix, and (1, 0) and (1, 1) of column ix + 1
 // (f - 0 is f itself, -0 included).
@@ -144,7 +132,7 @@ inline constexpr CornerOffsets kColumnA{{0.0, 0.0, 0.0, 1.0}}, kColumnB{{1.0, 0.
 __attribute__((target("avx2"))) inline double perlin2DAvx2(const KVtables* t, double x, double y)
 {
   PairCell c;
-  if (!splitPairAvx2(x, y, c))
+  if (!splitPair(x, y, c))
     return 0.0;
   const uint32_t a = hash2D(t, c.ix, c.iy), b = hash2D(t, nextCell(c.ix), c.iy);
   const __m256d f = _mm256_set_m128d(c.f, c.f);  // (fx, fy, fx, fy)
