@@ -25,6 +25,10 @@ enum class Feed : uint8_t
 {
   kMaster,      // the input's default: master x, y, array 3, array 4
   kZRamp,       // (y + pi) / (2 pi): a slow field rising up the view, 0 to 1
+  kZEight,      // 8 (y + pi) / (2 pi): a height rising up the view over the
+                // colour scale, 0 to 8
+  kPassY,       // the master y passed through f21 " Ax+By+C"
+  kRelief,      // f21 " Fractal noise" raised to an altitude of 20 to 100
   kWRamp,       // (x + pi) / (2 pi): rising to the right
   kColour,      // on input k (1..3), output k of a colour member
   kPackedA,     // that colour and the w ramp packed into one link (f41 " Pack")
@@ -55,6 +59,10 @@ constexpr Feeds kLoopColourW = {Feed::kLoopColour, Feed::kLoopColour, Feed::kLoo
 constexpr Feeds kNormalOfRipples = {Feed::kPassX, Feed::kMaster, Feed::kRipples, Feed::kMaster};
 constexpr Feeds kDensityThird = {Feed::kMaster, Feed::kMaster, Feed::kSpots3d, Feed::kMaster};
 constexpr Feeds kLooperPair = {Feed::kDeformF, Feed::kMaster, Feed::kDeformG, Feed::kMaster};
+constexpr Feeds kPlaneHeight = {Feed::kMaster, Feed::kMaster, Feed::kZEight, Feed::kMaster};
+constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRelief};
+// x, a height, a level code and y: the plan of a city on inputs 1 and 4.
+constexpr Feeds kCityPlan = {Feed::kMaster, Feed::kZRamp, Feed::kMaster, Feed::kPassY};
 
 // The feed a family's input connector code asks for: the plane, slow ramps
 // for a third and fourth scalar input, colours for colour inputs.
@@ -108,6 +116,14 @@ constexpr int16_t kF33Elevation[] = {25};
 constexpr int16_t kF33Density[] = {26};
 // The Loopers: a moved point F on input 1 and G on input 3, iterated.
 constexpr int16_t kF43Loopers[] = {26, 27, 28};
+// Textures and mazes whose third input is a height that raises them (the
+// textures appear above 0 and are whole from 4 on; the mazes' walls rise
+// with it).
+constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18};
+// The theme filter: a colour and an altitude.
+constexpr int16_t kF44Relief[] = {17};
+// The city textures: a plan on inputs 1 and 4.
+constexpr int16_t kF44City[] = {16};
 
 struct MemberFeeds
 {
@@ -128,6 +144,9 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily43, kF43Loop, kLoopColourW},
     {kFamily44, kF44Loop, kLoopColourW},
     {kFamily43, kF43Loopers, kLooperPair},
+    {kFamily34, kF34Height, kPlaneHeight},
+    {kFamily44, kF44Relief, kColourRelief},
+    {kFamily44, kF44City, kCityPlan},
     {kFamily11, kF11Height, kRipplesFirst},
     {kFamily12, kF12Height, kRipplesFirst},
     {kFamily33, kF33Normal, kNormalOfRipples},
@@ -257,7 +276,7 @@ constexpr MemberExample kMemberExamples[] = {
     // point it moves is not.
     {kFamily25, 18, {}, kPoint},
     // f32: the city's lattice is coarse.
-    {kFamily32, 42, {}, kOutputs, square(64)},
+    {kFamily32, 42, params(18, 1, 0.05)},
     // f33: point operations, points in space.
     {kFamily33, 0, params(1.6, 0.7, 1), kPoint},
     {kFamily33, 1, params(0.8, -0.6, 0), kPoint},
@@ -274,7 +293,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 41, params(0.5, 0.4, 0), kSolid},
     {kFamily33, 42, {}, kPoint},
     // f42: the city's lattice is coarse.
-    {kFamily42, 31, {}, kOutputs, square(16)},
+    {kFamily42, 31, params(18, 1, 0.05)},
     // f43: the Loopers' point, through the pattern it deforms.
     {kFamily43, 26, {}, kPoint},
     {kFamily43, 27, {}, kPoint},
@@ -287,6 +306,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily44, 9, params(-3, 2, 1)},
     {kFamily44, 10, params(3, 1, 1)},
     {kFamily44, 15, params(1.8, 1, 0)},
+    {kFamily44, 16, params(2, 0.25, 0.05)},
 };
 
 const MemberExample* memberExampleOf(uint16_t family, int16_t id)
@@ -335,6 +355,12 @@ public:
         return kDefaultInput;
       case Feed::kZRamp:
         return {once(zRamp_, [&] { return ramp(0, kInvTwoPi); }), 1};
+      case Feed::kZEight:
+        return {once(zEight_, [&] { return ramp(0, 8 * kInvTwoPi, 4); }), 1};
+      case Feed::kPassY:
+        return {once(passY_, [&] { return ramp(0, 1, 0); }), 1};
+      case Feed::kRelief:
+        return {once(relief_, [&] { return relief(); }), 1};
       case Feed::kWRamp:
         return {once(wRamp_, [&] { return ramp(kInvTwoPi, 0); }), 1};
       case Feed::kColour:
@@ -350,7 +376,7 @@ public:
       case Feed::kLoopColour:
         return {loopColour(), int16_t(std::min(input, 2) + 1)};
       case Feed::kPassX:
-        return {once(passX_, [&] { return passX(); }), 1};
+        return {once(passX_, [&] { return ramp(1, 0, 0); }), 1};
       case Feed::kSpots3d:
         return {once(spots_, [&] { return add(kFamily31, kSpots3dId, {}); }), 1};
       case Feed::kDeformF:
@@ -364,7 +390,9 @@ public:
 private:
   static constexpr int16_t kAffineId = 0;         // f21 " Ax+By+C"
   static constexpr int16_t kXPlusSinYId = 6;      // f21 " x + A Sin y "
+  static constexpr int16_t kAxPlusBId = 0;        // f11 " Ax+B"
   static constexpr int16_t kSinXSinYId = 5;       // f21 " Sin x * Sin y"
+  static constexpr int16_t kFractalNoiseId = 12;  // f21 " Fractal noise"
   static constexpr int16_t kRipplesId = 15;       // f21 " Ripples"
   static constexpr int16_t kConcentricHues = 18;  // f23
   static constexpr int16_t kLinearHues = 19;      // f23
@@ -388,21 +416,24 @@ private:
     return g != nullptr ? g->index : -1;
   }
 
-  // f21 " Ax+By+C" as a x + b y + 1/2.
-  int ramp(double a, double b)
+  // f21 " Ax+By+C" as a x + b y + c.
+  int ramp(double a, double b, double c = 0.5)
   {
     const int slot = add(kFamily21, kAffineId, {});
     if (slot >= 0)
-      setParams(&tree_.funcs[slot], a, b, 0.5);
+      setParams(&tree_.funcs[slot], a, b, c);
     return slot;
   }
 
-  int passX()
+
+  // f21 " Fractal noise" through f11 " Ax+B" (40 x + 60).
+  int relief()
   {
-    const int slot = add(kFamily21, kAffineId, {});
-    if (slot >= 0)
-      setParams(&tree_.funcs[slot], 1, 0, 0);
-    return slot;
+    const int noise = add(kFamily21, kFractalNoiseId, {});
+    const int raised = add(kFamily11, kAxPlusBId, {{noise, 1}});
+    if (raised >= 0)
+      setParams(&tree_.funcs[raised], 40, 60, tree_.funcs[raised].C);
+    return raised;
   }
 
   int colourA()
@@ -443,7 +474,7 @@ private:
   smalltree& tree_;
   int zRamp_ = -1, wRamp_ = -1, colourA_ = -1, colourB_ = -1, packedA_ = -1, packedB_ = -1;
   int ripples_ = -1, loopValue_ = -1, loopColour_ = -1, passX_ = -1, spots_ = -1;
-  int deformF_ = -1, deformG_ = -1;
+  int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
