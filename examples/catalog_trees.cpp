@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 
 #include "components/common/member.h"
@@ -28,6 +29,7 @@ enum class Feed : uint8_t
   kZEight,      // 8 (y + pi) / (2 pi): a height rising up the view over the
                 // colour scale, 0 to 8
   kPassY,       // the master y passed through f21 " Ax+By+C"
+  kLoopPacked,  // the loop's colour and value packed into one link
   kRelief,      // f21 " Fractal noise" raised to an altitude of 20 to 100
   kWRamp,       // (x + pi) / (2 pi): rising to the right
   kColour,      // on input k (1..3), output k of a colour member
@@ -59,6 +61,8 @@ constexpr Feeds kLoopColourW = {Feed::kLoopColour, Feed::kLoopColour, Feed::kLoo
 constexpr Feeds kNormalOfRipples = {Feed::kPassX, Feed::kMaster, Feed::kRipples, Feed::kMaster};
 constexpr Feeds kDensityThird = {Feed::kMaster, Feed::kMaster, Feed::kSpots3d, Feed::kMaster};
 constexpr Feeds kLooperPair = {Feed::kDeformF, Feed::kMaster, Feed::kDeformG, Feed::kMaster};
+constexpr Feeds kColourHeight = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kZEight};
+constexpr Feeds kLoopPackedPair = {Feed::kLoopPacked, Feed::kPackedB, Feed::kZRamp, Feed::kWRamp};
 constexpr Feeds kPlaneHeight = {Feed::kMaster, Feed::kMaster, Feed::kZEight, Feed::kMaster};
 constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRelief};
 // x, a height, a level code and y: the plan of a city on inputs 1 and 4.
@@ -96,8 +100,8 @@ int16_t inputCodeOf(uint16_t family, int16_t id)
 // Packed compositing members: two packed colours, then z and w.
 constexpr int16_t kF23Packed[] = {6, 7, 15, 16, 35};
 constexpr int16_t kF24Packed[] = {14, 15, 16, 35, 44, 45, 55};
-constexpr int16_t kF33Packed[] = {9, 10, 11, 15, 16, 33, 36, 47, 53};
-constexpr int16_t kF34Packed[] = {13, 14, 15, 16, 17, 29, 42, 46, 47, 48};
+constexpr int16_t kF33Packed[] = {9, 10, 11, 15, 16, 33, 36, 47};
+constexpr int16_t kF34Packed[] = {13, 14, 15, 16, 17, 29, 42, 47, 48};
 constexpr int16_t kF43Packed[] = {4, 10, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 // f33 colour operations: a colour in, a colour out.
 constexpr int16_t kF33Colour[] = {5, 6, 7, 34, 37, 38, 39, 44, 49, 50};
@@ -124,6 +128,12 @@ constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18};
 constexpr int16_t kF44Relief[] = {17};
 // The city textures: a plan on inputs 1 and 4.
 constexpr int16_t kF44City[] = {16};
+// Members that take w as an alpha on the colour scale.
+constexpr int16_t kF43Alpha[] = {2};
+// Packed memory members: inside a loop, fed a packed colour that changes at
+// each pass.
+constexpr int16_t kF33PackedLoop[] = {53};
+constexpr int16_t kF34PackedLoop[] = {46};
 
 struct MemberFeeds
 {
@@ -145,6 +155,9 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily44, kF44Loop, kLoopColourW},
     {kFamily43, kF43Loopers, kLooperPair},
     {kFamily34, kF34Height, kPlaneHeight},
+    {kFamily43, kF43Alpha, kColourHeight},
+    {kFamily33, kF33PackedLoop, kLoopPackedPair},
+    {kFamily34, kF34PackedLoop, kLoopPackedPair},
     {kFamily44, kF44Relief, kColourRelief},
     {kFamily44, kF44City, kCityPlan},
     {kFamily11, kF11Height, kRipplesFirst},
@@ -195,16 +208,25 @@ enum class Show : uint8_t
 };
 
 // Parameters the example sets where the defaults hide what the member does
-// (an identity, a zero amplitude).
+// (an identity, a zero amplitude); kKeep leaves one at its default.
+constexpr double kKeep = std::numeric_limits<double>::quiet_NaN();
+
 struct Params
 {
   bool set = false;
-  double a = 0, b = 0, c = 0;
+  double a = kKeep, b = kKeep, c = kKeep;
 };
 
-constexpr Params params(double a, double b, double c)
+constexpr Params params(double a, double b = kKeep, double c = kKeep)
 {
   return {true, a, b, c};
+}
+
+// The example's parameters over the member's defaults.
+void applyParams(gfunc* g, const Params& p)
+{
+  auto chosen = [](double value, double kept) { return std::isnan(value) ? kept : value; };
+  setParams(g, chosen(p.a, g->A), chosen(p.b, g->B), chosen(p.c, g->C));
 }
 
 // The view of the example: -pi..pi unless set.
@@ -234,11 +256,12 @@ constexpr Show kOutputs = Show::kByOutputs;
 
 constexpr MemberExample kMemberExamples[] = {
     // f11: a plateau between -1 and 1 on a value from -pi to pi.
+    {kFamily11, 2, params(3)},
     {kFamily11, 34, params(1, -1, 0.5)},
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 0, {}, kOutputs, kColourScaleView},
     {kFamily13, 1, params(6, 3.5, 1)},
-    {kFamily13, 5, {}, kOutputs, kColourScaleView},
+    {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily13, 6, {}, kOutputs, kColourScaleView},
     {kFamily13, 7, params(1, 0, 5), kOutputs, kColourScaleView},
     {kFamily13, 8, {}, kOutputs, kColourScaleView},
@@ -269,6 +292,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 31, {}, kOutputs, kColourScaleView},
     {kFamily23, 32, params(3, 2, 0), kSolid},
     {kFamily23, 33, params(2, 3, 0), kSolid},
+    {kFamily23, 34, params(0.5, 1, 1)},
     {kFamily23, 42, params(1, 0.5, 5), kOutputs, kColourScaleView},
     {kFamily23, 43, {}, kOutputs, kColourScaleView},
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
@@ -283,6 +307,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 2, params(0.5, 0.3, 0), kPoint},
     {kFamily33, 3, {}, kPoint},
     {kFamily33, 4, {}, kPoint},
+    {kFamily33, 5, params(0.3, 1, 3)},
     {kFamily33, 8, {}, kSolid},
     {kFamily33, 12, {}, kSolid},
     {kFamily33, 13, {}, kSolid},
@@ -292,9 +317,14 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 40, params(0.6, 0.5, 0), kSolid},
     {kFamily33, 41, params(0.5, 0.4, 0), kSolid},
     {kFamily33, 42, {}, kPoint},
+    {kFamily33, 47, params(0.5)},
+    {kFamily33, 50, params(0.2, 1.5)},
     // f42: the city's lattice is coarse.
     {kFamily42, 31, params(18, 1, 0.05)},
     // f43: the Loopers' point, through the pattern it deforms.
+    {kFamily43, 5, params(2, -2, 1)},
+    {kFamily43, 7, params(3, 2, 1)},
+    {kFamily43, 22, params(0.5)},
     {kFamily43, 26, {}, kPoint},
     {kFamily43, 27, {}, kPoint},
     {kFamily43, 28, params(4, 1, -1), kPoint},
@@ -357,6 +387,8 @@ public:
         return {once(zRamp_, [&] { return ramp(0, kInvTwoPi); }), 1};
       case Feed::kZEight:
         return {once(zEight_, [&] { return ramp(0, 8 * kInvTwoPi, 4); }), 1};
+      case Feed::kLoopPacked:
+        return {once(loopPacked_, [&] { return pack(loopColour(), {loopValue(), 1}); }), 1};
       case Feed::kPassY:
         return {once(passY_, [&] { return ramp(0, 1, 0); }), 1};
       case Feed::kRelief:
@@ -474,7 +506,7 @@ private:
   smalltree& tree_;
   int zRamp_ = -1, wRamp_ = -1, colourA_ = -1, colourB_ = -1, packedA_ = -1, packedB_ = -1;
   int ripples_ = -1, loopValue_ = -1, loopColour_ = -1, passX_ = -1, spots_ = -1;
-  int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1;
+  int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
@@ -604,7 +636,7 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
   if (member == nullptr || (id == kCompiledTreeId && !giveSubtree(doc, member)))
     return false;
   if (example != nullptr && example->params.set)
-    setParams(member, example->params.a, example->params.b, example->params.c);
+    applyParams(member, example->params);
 
   gfunc* shown = shownComponent(tree, member, show);
   if (shown == nullptr)
