@@ -61,6 +61,8 @@ constexpr Feeds kLoopColourW = {Feed::kLoopColour, Feed::kLoopColour, Feed::kLoo
 constexpr Feeds kNormalOfRipples = {Feed::kPassX, Feed::kMaster, Feed::kRipples, Feed::kMaster};
 constexpr Feeds kDensityThird = {Feed::kMaster, Feed::kMaster, Feed::kSpots3d, Feed::kMaster};
 constexpr Feeds kLooperPair = {Feed::kDeformF, Feed::kMaster, Feed::kDeformG, Feed::kMaster};
+constexpr Feeds kLoopColourZ = {Feed::kLoopColour, Feed::kLoopColour, Feed::kLoopWave,
+                                Feed::kMaster};
 constexpr Feeds kColourHeight = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kZEight};
 constexpr Feeds kLoopPackedPair = {Feed::kLoopPacked, Feed::kPackedB, Feed::kZRamp, Feed::kWRamp};
 constexpr Feeds kPlaneHeight = {Feed::kMaster, Feed::kMaster, Feed::kZEight, Feed::kMaster};
@@ -108,7 +110,9 @@ constexpr int16_t kF33Colour[] = {5, 6, 7, 34, 37, 38, 39, 44, 49, 50};
 // Memory members: inside the loop of " Iterations", fed a value or a colour
 // (and a value as w) that changes at each pass.
 constexpr int16_t kF11Loop[] = {29, 30, 40, 50, 54};
-constexpr int16_t kF33Loop[] = {28, 29, 30, 35, 51};
+constexpr int16_t kF33Loop[] = {28, 30, 35, 51};
+// The depth sort keeps the colour nearest in z: z is the loop's value.
+constexpr int16_t kF33LoopDepth[] = {29};
 constexpr int16_t kF43Loop[] = {8, 9, 11, 12, 13};
 constexpr int16_t kF44Loop[] = {1, 2, 8, 11, 12, 13};
 // Members that read a height field's neighbourhood (bump, gradient, slope,
@@ -151,6 +155,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33Colour, kColourW},
     {kFamily11, kF11Loop, kLoop},
     {kFamily33, kF33Loop, kLoopColourW},
+    {kFamily33, kF33LoopDepth, kLoopColourZ},
     {kFamily43, kF43Loop, kLoopColourW},
     {kFamily44, kF44Loop, kLoopColourW},
     {kFamily43, kF43Loopers, kLooperPair},
@@ -203,6 +208,7 @@ enum class Show : uint8_t
   kPoint,       // outputs 1 and 2 are a moved point: through " Hexagons"
   kSolidPoint,  // outputs 1 to 3 are a point in space (where a ray meets a
                 // surface): through f33 " 3D Sines", which stripes the surface
+  kFirst,       // output 1 is a level (not a point): through a palette
   kFourth,      // output 4 is the value the member changes (an altitude or an
                 // alpha): through a palette
 };
@@ -251,6 +257,7 @@ struct MemberExample
 
 constexpr Show kPoint = Show::kPoint;
 constexpr Show kSolid = Show::kSolidPoint;
+constexpr Show kFirst = Show::kFirst;
 constexpr Show kFourth = Show::kFourth;
 constexpr Show kOutputs = Show::kByOutputs;
 
@@ -298,9 +305,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
     // f25 (" Test Lab"): its colour outputs are one colour on the view, the
     // point it moves is not.
+    {kFamily25, 17, {}, kPoint},
     {kFamily25, 18, {}, kPoint},
     // f32: the city's lattice is coarse.
-    {kFamily32, 42, params(18, 1, 0.05)},
+    {kFamily32, 42, {}, kFirst},
     // f33: point operations, points in space.
     {kFamily33, 0, params(1.6, 0.7, 1), kPoint},
     {kFamily33, 1, params(0.8, -0.6, 0), kPoint},
@@ -320,7 +328,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 47, params(0.5)},
     {kFamily33, 50, params(0.2, 1.5)},
     // f42: the city's lattice is coarse.
-    {kFamily42, 31, params(18, 1, 0.05)},
+    {kFamily42, 31, {}, kFirst},
     // f43: the Loopers' point, through the pattern it deforms.
     {kFamily43, 5, params(2, -2, 1)},
     {kFamily43, 7, params(3, 2, 1)},
@@ -456,7 +464,6 @@ private:
       setParams(&tree_.funcs[slot], a, b, c);
     return slot;
   }
-
 
   // f21 " Fractal noise" through f11 " Ax+B" (40 x + 60).
   int relief()
@@ -642,12 +649,15 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
   if (shown == nullptr)
     return false;
 
-  const bool direct =
-      show != Show::kFourth && (smalltree_familyOutputs(shown->family) >= 3 || isPacked(shown));
+  const bool asValue = show == Show::kFirst || show == Show::kFourth;
+  const bool direct = !asValue && (smalltree_familyOutputs(shown->family) >= 3 || isPacked(shown));
   doc->tables.gradientKeys = examplePalette(id);
   if (!direct)
-    spreadOverPalette(doc, {shown->index, int16_t(show == Show::kFourth ? 4 : 0)}, family, id,
-                      name);
+    spreadOverPalette(doc,
+                      {shown->index, int16_t(show == Show::kFourth  ? 4
+                                             : show == Show::kFirst ? 1
+                                                                    : 0)},
+                      family, id, name);
   arb_ServiceChanges(doc, false);
   arb_setColorfunc(doc, direct ? kColorFuncDirectRGB : kColorFuncLinear, true);
 

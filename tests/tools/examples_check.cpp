@@ -16,7 +16,8 @@
 // A tree "shows something" when the largest standard deviation of its red,
 // green and blue channels (0..1) is above 0.02; the members that are one
 // value by nature (a constant) are excepted, each named in kFlatByNature.
-// A tree is "dark" when its brightest channel averages under 0.06. Two trees
+// A tree is "dark" (near-black) when under 0.5% of its pixels have a channel
+// at 0.2 or more. Two trees
 // of a family are "near-copies" when their pictures, shrunk to 20 x 15,
 // differ by a root mean square under 0.01 per channel; the compiled-tree
 // member, whose sub-tree holds one chosen member of its family, may copy it.
@@ -67,7 +68,10 @@ constexpr int kSmallWidth = kWidth / kBlock;
 constexpr int kSmallHeight = kHeight / kBlock;
 
 constexpr double kMinDeviation = 0.02;
-constexpr double kDarkMean = 0.06;
+// A picture is near-black when under 0.5% of its pixels have a channel at
+// 0.2 or more: a few bright stars on black still show something.
+constexpr double kLitLevel = 0.2;
+constexpr double kDarkShare = 0.005;
 constexpr double kCopyRmse = 0.01;
 constexpr int kFramesChecked = 8;
 
@@ -173,13 +177,13 @@ double largestDeviation(const Picture& p)
   return largest;
 }
 
-// The mean of each pixel's brightest channel, 0..1.
-double brightness(const Picture& p)
+// The share of pixels whose brightest channel reaches kLitLevel.
+double litShare(const Picture& p)
 {
-  double sum = 0;
+  size_t lit = 0;
   for (size_t i = 0; i < p.size(); i += 3)
-    sum += std::max({p[i], p[i + 1], p[i + 2]}) / 255.0;
-  return sum / double(p.size() / 3);
+    lit += std::max({p[i], p[i + 1], p[i + 2]}) >= kLitLevel * 255 ? 1 : 0;
+  return double(lit) / double(p.size() / 3);
 }
 
 // The picture shrunk by averaging 8 x 8 blocks, channels 0..1.
@@ -361,8 +365,8 @@ int main(int argc, char** argv)
       std::printf("flat %s sd %.4f\n", shown.c_str(), sd);
       ++tally.flat;
     }
-    if (const double b = brightness(p); b < kDarkMean) {
-      std::printf("dark %s brightness %.4f\n", shown.c_str(), b);
+    if (const double lit = litShare(p); lit < kDarkShare) {
+      std::printf("dark %s lit %.4f\n", shown.c_str(), lit);
       ++tally.dark;
     }
     if (!o.catalog && doc->animation.keyCount >= 2 && !changesThroughout(doc, shown))
