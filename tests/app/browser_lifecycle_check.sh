@@ -60,7 +60,7 @@ for how in ctrl-q close-request sigterm sighup sigint; do
   new_case "$how"
   start_browser "$work/trees"
   case $how in
-    ctrl-q) xdotool key --window "$wid" ctrl+q ;;
+    ctrl-q) xdotool key --window "$wid" ctrl+q 2> /dev/null ;;
     close-request) python3 "$here/window_request.py" close "$wid" ;;
     sigterm) kill -TERM "$(pgrep -P "$pid")" ;;
     sighup) kill -HUP "$(pgrep -P "$pid")" ;;
@@ -73,7 +73,8 @@ done
 new_case "close one browser of two"
 start_browser "$work/trees"
 first=$wid
-xdotool mousemove --window "$wid" 20 10 click 1
+# File (the menu bar's second menu), then its first item, "New Browser".
+xdotool mousemove --window "$wid" 145 12 click 1
 sleep 0.5
 xdotool key Down Return
 await 30 window_count_is 2 || fail "$case_name: no second browser"
@@ -91,7 +92,7 @@ start_browser "$work/trees"
 python3 "$here/window_request.py" destroy "$wid"
 ended_with 0 "$work/trees"
 start_browser "$work/other"
-xdotool key --window "$wid" ctrl+q
+xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/other"
 
 # The display lost: the program runs on a display of its own, whose server
@@ -138,13 +139,21 @@ on_screen_and_whole() { # what
 new_case "saved larger than the screen"
 start_browser "$work/trees"
 xdotool windowsize "$wid" 3000 3000
-grown() { geometry; [ "$w" -ge 3000 ] && [ "$h" -ge 3000 ]; }
+# Grown, and drawn by the program at its new size: the screen's bottom
+# right shows the layout's background.
+grown() {
+  geometry
+  [ "$w" -ge 3000 ] && [ "$h" -ge 3000 ] || return 1
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop 1x1+$((screen_width - 20))+$((screen_height - 20)) +repage \
+    txt:- | grep -q "#303034"
+}
 await 20 grown || fail "$case_name: the window did not grow (it is $w x $h)"
-xdotool key --window "$wid" ctrl+q
+xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/trees"
 start_browser "$work/trees"
 on_screen_and_whole "$case_name"
-xdotool key --window "$wid" ctrl+q
+xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/trees"
 
 new_case "saved far off screen"
@@ -157,7 +166,7 @@ sys.stdout.buffer.write(b"KVP1" + struct.pack("<4h", -30000, -30000, -29990, -29
 mkdir -p "$(dirname "$prefs")" && cp "$work/far.prefs" "$prefs"
 start_browser "$work/trees"
 on_screen_and_whole "$case_name"
-xdotool key --window "$wid" ctrl+q
+xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/trees"
 
 echo "browser_lifecycle_check passed"
