@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "document/engineapi.h"
+#include "document/startworld.h"
 #include "document/treefile.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
@@ -182,6 +183,19 @@ TEST_F(BrowserTest, SecondPageHoldsTheFilesFrom32On)
   ASSERT_EQ(browser->filesOnPage, 8);
   EXPECT_EQ(browser->pageFiles[0].name, fileName(32));
   EXPECT_EQ(itemName(kItemFileName), fileName(32));
+}
+
+TEST_F(BrowserTest, ThePreviewSetsThePixelScaleThatToolsAndSoundsTakeForIt)
+{
+  EXPECT_EQ(browser->previewBox, kBrowserPreviewRect);
+  trees("p", 2);
+  browser->ShowFolder(tmp.root());
+  command(52);  // the second tree: selecting renders its preview
+  ASSERT_EQ(browser->previewValid, 1);
+  const double previewed = world->doc.yPixelScale;
+  world->doc.yPixelScale = 0;
+  Kovrelin_SetBrowserPreviewMetrics(&world->doc);
+  EXPECT_EQ(world->doc.yPixelScale, previewed);
 }
 
 TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
