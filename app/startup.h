@@ -15,8 +15,8 @@ inline constexpr uint32_t kAppCreator = 0x516A7072;  // 'Qjpr'
 int KVapp_main(const std::vector<std::string>& paths);
 
 // "Open documents": each folder is shown in the current browser (a new one
-// when there is none), which comes to the front. Files are left to the
-// browser's pages.
+// when there is none), which comes to the front; a path that does not
+// exist is said in an alert. Files are left to the browser's pages.
 void KVapp_OpenDocuments(const std::vector<std::string>& paths);
 
 // The start-up steps between the window layer and the main loop: memory
