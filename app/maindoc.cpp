@@ -38,7 +38,6 @@ constexpr int32_t kFirstThumbnailOpcode = 51;  // item + 47
 constexpr int32_t kFirstSubfolderOpcode = 95;  // item + 57
 constexpr int32_t kLastThumbnailOpcode = 89;
 constexpr int32_t kLastSubfolderOpcode = 116;
-constexpr OSType kTreeFileType = fourcc("qjKv");
 
 // Second colours of the subfolder items: flag, red, green, blue.
 constexpr normalcolor kSubfolderSelected{255, 60, 255, 200};

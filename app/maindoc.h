@@ -112,6 +112,9 @@ public:
   // not yet); otherwise false, and with a selected file that cannot be
   // read the reason is said in an alert.
   bool SelectedTreeReady();
+  // 'rndS' (the Render menu, a click on the preview): the selected tree
+  // rendered over the whole screen; nothing without one.
+  void RenderSelected();
 
   FileRef shownFolder;
   FileRef topFolder;
@@ -142,9 +145,6 @@ private:
   bool HasSelectedFile() const;
   // Command 90 (and option-click on a thumbnail): plays the selected file.
   void PlaySelected();
-  // 'rndS' (the Render menu, a click on the preview): the selected tree
-  // rendered over the whole screen; nothing without one.
-  void RenderSelected();
   // The preview box as the layout draws it, without a tree.
   void ClearPreview();
   // Command 91: hands the selected file to Plodex and brings it forward;

@@ -14,6 +14,7 @@
 #include "engine/world.h"
 #include "foundation/iodata.h"
 #include "foundation/modifierkeys.h"
+#include "imaging/windowport.h"
 #include "tests/app/app_fixture.h"
 #include "ui/uiset.h"
 
