@@ -91,7 +91,7 @@ open_browser() { # [folder]
   rest
 }
 quit_browser() {
-  xdotool key --window "$wid" ctrl+q 2> /dev/null
+  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
   waited=0
   while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 60 ]; do
     sleep 0.5
@@ -126,14 +126,7 @@ expect_like() { # reference what
 
 visible_windows() { xdotool search --onlyvisible --class kovrelin-browser 2> /dev/null | wc -l; }
 dialog_open() { xdotool search --onlyvisible --name "Set directory to browse" > /dev/null 2>&1; }
-alert_window() {
-  for w in $(xdotool search --onlyvisible --class kovrelin-browser 2> /dev/null); do
-    [ "$w" = "$wid" ] && continue
-    size=$(xdotool getwindowgeometry "$w" | awk '/Geometry/ { print $2 }')
-    [ "$size" = "360x150" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
+alert_window() { xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1 | grep .; }
 alert_shown() { alert=$(alert_window); }
 # Waits for the program's alert and closes it with its OK button.
 expect_alert() { # what
@@ -144,20 +137,24 @@ expect_alert() { # what
   rest
   echo "$1: refused with an alert"
 }
-# File > Browse directory, through the menu bar.
+# File > Browse directory, through the menu bar ("File" after the
+# application menu).
 browse_directory() {
-  xdotool mousemove --window "$wid" 20 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 key Up sleep 0.2 key Return
+  xdotool mousemove --window "$wid" 145 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 key Up sleep 0.2 key Return
   await 20 dialog_open || fail "no folder dialog"
 }
-# Types the path into the folder dialog and chooses it.
+# Types the path into the folder dialog and chooses it: out of "Recent"
+# first (Home in the side bar), where a typed folder cannot be chosen.
 choose_in_dialog() { # path
   dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
-  xdotool type --window "$dialog" --delay 40 "$1/"
+  xdotool windowfocus --sync "$dialog"
+  xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
+  xdotool type --delay 30 "$1/"
   sleep 0.5
-  xdotool key --window "$dialog" Return
+  # The pointer leaves the browser's window before the choice.
+  xdotool mousemove 1020 760 sleep 0.2 key Return
   dialog_closed() { ! dialog_open; }
-  await 10 dialog_closed || { xdotool key --window "$dialog" Return; await 10 dialog_closed; } ||
-    fail "the folder dialog did not take $1"
+  await 10 dialog_closed || fail "the folder dialog did not take $1"
 }
 hand_over() { # path
   timeout 30 "$program" "$1" > "$work/second.txt" 2>&1 || fail "the second start failed"
@@ -184,7 +181,6 @@ open_browser "$work/a"
 await 120 settled || fail "the window never settled"
 browse_directory
 choose_in_dialog "$work/flat"
-rest
 expect_like flat "Browse directory on a folder of trees"
 quit_browser
 
@@ -271,7 +267,8 @@ await 30 settled
 shot kept
 unchanged() { shot now; [ "$(differing kept now)" -le 40 ]; }
 browse_directory
-xdotool key Escape
+dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+xdotool windowfocus --sync "$dialog" key Escape
 dialog_closed() { ! dialog_open; }
 await 10 dialog_closed || fail "Escape did not close the folder dialog"
 rest
@@ -299,7 +296,8 @@ wait "$pid"
 rm -rf "$work/gone"
 open_browser
 await 30 dialog_open || fail "a remembered folder that is gone: no folder dialog"
-xdotool key Escape
+dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+xdotool windowfocus --sync "$dialog" key Escape
 expect_like examples "the cancelled dialog for a gone folder"
 quit_browser
 
