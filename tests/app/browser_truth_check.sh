@@ -90,14 +90,10 @@ open_browser() { # [folder]
   await 60 menu_height || fail "no menu bar in the window"
   rest
 }
+program_ended() { ! kill -0 "$pid" 2> /dev/null; }
 quit_browser() {
   xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-  waited=0
-  while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 60 ]; do
-    sleep 0.5
-    waited=$((waited + 1))
-  done
-  kill -0 "$pid" 2> /dev/null && fail "the program did not end"
+  await 30 program_ended || fail "the program did not end"
   wait "$pid"
   grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "sanitizer report"
   rm -f "$prefs"
@@ -290,7 +286,8 @@ quit_browser
 mkdir -p "$work/gone"
 cp -r "$examples/Blends" "$work/gone/"
 open_browser "$work/gone"
-xdotool key --window "$wid" ctrl+q 2> /dev/null
+xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+await 30 program_ended || fail "the program did not end"
 wait "$pid"
 [ -f "$prefs" ] || fail "no preferences written"
 rm -rf "$work/gone"

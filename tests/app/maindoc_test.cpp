@@ -520,6 +520,17 @@ TEST_F(BrowserTest, PlayAndSendWithoutAFileDoNothing)
   EXPECT_TRUE(gAlertTexts.empty());
 }
 
+TEST_F(BrowserTest, SiblingsThatDoNotRunAreSaidInAnAlert)
+{
+  trees("s", 1);
+  browser->ShowFolder(tmp.root());
+  command(int32_t(fourcc("open")));
+  command(91);
+  ASSERT_EQ(gAlertTexts.size(), 2u);
+  EXPECT_EQ(gAlertTexts[0], "Kovrelin is not running: the tree cannot be opened in it.");
+  EXPECT_EQ(gAlertTexts[1], "Plodex is not running: the tree cannot be sent to it.");
+}
+
 TEST_F(BrowserTest, MessageBandDarkensTheBottom32PixelsUnderWhiteText)
 {
   browser->ShowFolder(tmp.root());
