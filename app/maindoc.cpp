@@ -217,12 +217,23 @@ std::string readFailure(int16_t result, const KVfileProblem& problem, int16_t ve
   return text;
 }
 
+// The text cut to at most `limit` bytes at a character boundary.
+std::string utf8Prefix(const std::string& text, size_t limit)
+{
+  if (text.size() <= limit)
+    return text;
+  size_t cut = limit;
+  while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return text.substr(0, cut);
+}
+
 }  // namespace
 
 void Browser_SayWhy(const std::string& text)
 {
   Str255 message;
-  SetPString(message, text.substr(0, 255).c_str());
+  SetPString(message, utf8Prefix(text, 255).c_str());
   do_AlertUser_dlog(kAlertDialogID, 0, message);
 }
 
@@ -230,13 +241,8 @@ std::string Browser_QuotedName(const std::string& name)
 {
   // Long enough to know the file by, short enough for the alert's 255 bytes.
   constexpr size_t kShownName = 120;
-  std::string shown = name;
-  if (shown.size() > kShownName) {
-    size_t cut = kShownName;
-    while (cut > 0 && (uint8_t(shown[cut]) & 0xC0) == 0x80)
-      --cut;
-    shown = shown.substr(0, cut) + "\xE2\x80\xA6";
-  }
+  const std::string shown =
+      name.size() > kShownName ? utf8Prefix(name, kShownName) + "\xE2\x80\xA6" : name;
   return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";
 }
 
