@@ -93,6 +93,10 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
 {
   for (const std::string& path : paths) {
     FileRef item = FileRef::fromPath(path);
+    if (!kvfs::exists(item)) {
+      Browser_SayWhy(Browser_QuotedName(item.path()) + " does not exist.");
+      continue;
+    }
     if (!kvfs::isFolder(item))
       continue;
     if (!gCurDoc)
