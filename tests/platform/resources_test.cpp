@@ -35,6 +35,17 @@ uint32_t getBE32(const std::vector<uint8_t>& b, size_t at)
          b[at + 3];
 }
 
+void expectSameResources(const Store& a, const Store& b)
+{
+  ASSERT_EQ(a.all().size(), b.all().size());
+  for (size_t i = 0; i < a.all().size(); ++i) {
+    EXPECT_EQ(a.all()[i].type, b.all()[i].type) << i;
+    EXPECT_EQ(a.all()[i].id, b.all()[i].id) << i;
+    EXPECT_EQ(a.all()[i].name, b.all()[i].name) << i;
+    EXPECT_EQ(a.all()[i].data, b.all()[i].data) << i;
+  }
+}
+
 class ResourcesTest : public ::testing::Test
 {
 protected:
@@ -49,13 +60,7 @@ TEST_F(ResourcesTest, StoreRoundTripsThroughItsFileForm)
   Store back;
   std::string reason;
   ASSERT_TRUE(kvres::parseStore(bytes.data(), bytes.size(), &back, &reason)) << reason;
-  ASSERT_EQ(back.all().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(back.all()[i].type, s.all()[i].type);
-    EXPECT_EQ(back.all()[i].id, s.all()[i].id);
-    EXPECT_EQ(back.all()[i].name, s.all()[i].name);
-    EXPECT_EQ(back.all()[i].data, s.all()[i].data);
-  }
+  expectSameResources(back, s);
   // Header: magic, version, count, length.
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "KVRS");
   EXPECT_EQ(bytes[11], 3);
@@ -200,13 +205,7 @@ TEST_F(ResourcesTest, StoreRoundTripsThroughTheResourceForkLayout)
   ASSERT_TRUE(kvres::serialiseResourceFork(s, &bytes, &reason)) << reason;
   Store back;
   ASSERT_TRUE(kvres::parseResourceFork(bytes.data(), bytes.size(), &back, &reason)) << reason;
-  ASSERT_EQ(back.all().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(back.all()[i].type, s.all()[i].type);
-    EXPECT_EQ(back.all()[i].id, s.all()[i].id);
-    EXPECT_EQ(back.all()[i].name, s.all()[i].name);
-    EXPECT_EQ(back.all()[i].data, s.all()[i].data);
-  }
+  expectSameResources(back, s);
   // Data at 256, the map after it up to the end, the header copied there;
   // two types in the type list at 28 from the map.
   const uint32_t map = getBE32(bytes, 4);
@@ -220,8 +219,7 @@ TEST_F(ResourcesTest, StoreRoundTripsThroughTheResourceForkLayout)
   // libsndfile writes its names): the name is cut at the map's end.
   std::vector<uint8_t> longName = bytes;
   longName[longName.size() - 7] = 200;
-  ASSERT_TRUE(kvres::parseResourceFork(longName.data(), longName.size(), &back, &reason))
-      << reason;
+  ASSERT_TRUE(kvres::parseResourceFork(longName.data(), longName.size(), &back, &reason)) << reason;
   EXPECT_EQ(back.all()[2].name, "alerts");
   // A store file in that layout reads back; an empty store too.
   const std::string path = temp.ref("._fork").path();
