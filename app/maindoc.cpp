@@ -294,7 +294,7 @@ void IB_MainDoc::Browser_Init(bool ask)
 {
   if (ask) {
     SetPString(gIOdata.prompt, "Set directory to browse...");
-    if (NChooseFolder() == 0 && !gIOdata.resultRef.empty())
+    if (NChooseFolder(shownFolder) == 0 && !gIOdata.resultRef.empty())
       shownFolder = gIOdata.resultRef;
   }
   topFolder = shownFolder;

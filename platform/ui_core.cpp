@@ -42,6 +42,7 @@ struct State
   Point mouse;
   bool button = false;
   uint64_t presses = 0;
+  uint64_t keyPresses = 0;  // keys other than modifiers going down
   uint16_t modifiers = 0;
   uint8_t keys[16] = {};
   KeyObserver keyObserver = nullptr;
@@ -197,11 +198,15 @@ void deliverUpdates()
 
 // Runs what toolkit callbacks recorded and the posted tasks, in order;
 // true when there was any.
+// Runs what was posted, in order. A key going down ends the run: what
+// follows (its release) waits for the next step, so that code polling the
+// key map between two steps sees every tap down at least once.
 bool runPosted()
 {
   State& s = S();
   bool ran = false;
-  while (!s.posted.empty()) {
+  const uint64_t keyPresses = s.keyPresses;
+  while (!s.posted.empty() && s.keyPresses == keyPresses) {
     Posted p = std::move(s.posted.front());
     s.posted.pop_front();
     ran = true;
@@ -404,6 +409,8 @@ void inputKey(Window* target, int32_t keyCode, uint32_t character, bool down, bo
   State& s = S();
   s.modifiers = modifiers;
   bool wasDown = isKeyDown(keyCode);
+  if (down && !wasDown && !repeat)
+    ++s.keyPresses;
   setKeyBit(keyCode, down);
   if (s.keyObserver && down != wasDown)
     s.keyObserver(keyCode, down);
@@ -811,8 +818,9 @@ void pump()
     deliver(makeEvent(mouseUp, w, s.modifiers));
   }
   // Bounded so that a backend that keeps finding input cannot hold the
-  // caller forever.
-  for (int i = 0; i < 10000 && processInput(false, 0); ++i) {
+  // caller forever; a key going down ends the batch (see runPosted).
+  const uint64_t keyPresses = s.keyPresses;
+  for (int i = 0; i < 10000 && s.keyPresses == keyPresses && processInput(false, 0); ++i) {
   }
   deliverUpdates();
 }
@@ -917,6 +925,11 @@ bool isButtonDown()
 uint64_t pressCount()
 {
   return allowed() ? S().presses : 0;
+}
+
+uint64_t keyPressCount()
+{
+  return allowed() ? S().keyPresses : 0;
 }
 
 uint16_t currentModifiers()

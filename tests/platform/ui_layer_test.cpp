@@ -155,11 +155,19 @@ TEST_F(ScriptedUI, KeysAutoKeyKeyMapAndObservers)
   WindowRef w = window(Rect{0, 0, 100, 100}, &rec);
   pump();
   rec.events.clear();
+  const uint64_t keyPresses = keyPressCount();
   script::key(kKeySpace, ' ', true);
   script::key(kKeySpace, ' ', true);  // a press of a held key repeats it
   script::key(kKeySpace, ' ', false);
   script::modifiers(shiftKey | optionKey);
+  // A key going down ends the pump's batch: code that polls the key map
+  // between two pumps sees a tap down.
   pump();
+  EXPECT_EQ(rec.events.size(), 1u);
+  EXPECT_TRUE(isKeyDown(kKeySpace));
+  EXPECT_EQ(keyPressCount(), keyPresses + 1);
+  pump();
+  EXPECT_EQ(keyPressCount(), keyPresses + 1);  // the repeat is no new press
   ASSERT_EQ(rec.events.size(), 4u);
   EXPECT_EQ(rec.events[0].what, keyDown);
   EXPECT_EQ(rec.events[0].window, w);
