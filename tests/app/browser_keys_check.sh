@@ -92,13 +92,32 @@ screen_render_done() {
             -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
   [ "${white%%.*}" -gt 20 ]
 }
+# The preview (290 x 218 at 259, 214) shows its picture again once the
+# browser has redrawn itself after the render: only then is the next click
+# taken as a click.
+preview_crop() { # image name
+  convert "$work/$1.png" -crop "290x218+259+$((214 + menu))" +repage "$work/$2.png"
+}
+preview_back() {
+  shot now
+  preview_crop now preview_now
+  n=$(compare -metric AE -fuzz 2% "$work/preview_before.png" "$work/preview_now.png" null: 2>&1 |
+        cut -d' ' -f1)
+  [ "${n%%.*}" -le 50 ]
+}
 before=$(visible)
 for key in Escape a; do
+  xdotool mousemove --window "$wid" 630 $((430 + menu))
+  sleep 0.5
+  shot was
+  preview_crop was preview_before
   click_at 400 320
   await 60 more_windows || fail "no full-screen render"
   await 120 screen_render_done || fail "the render did not finish"
   xdotool key "$key"  # a tap: down and up at once
   await 10 as_before || fail "a tap of $key did not close the finished render"
+  xdotool mousemove --window "$wid" 630 $((430 + menu))
+  await 30 preview_back || fail "the preview differs in $n pixels after the render"
   echo "a tap of $key closed the finished render"
 done
 
