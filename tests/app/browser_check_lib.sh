@@ -41,3 +41,29 @@ start_browser() {
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
   [ -n "$wid" ] || fail "no window"
 }
+
+# The height of the window's menu bar ($menu): the first row of the
+# browser's background colour below the window's top.
+menu_height() {
+  shot start
+  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
+           awk -F'[,:]' '/#303034/ { print $2; exit }')
+  [ -n "$menu" ]
+}
+
+# Clicks at a point of the browser's layout (below the menu bar).
+click_at() { # layout x y
+  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
+}
+
+# The program's visible windows.
+visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
+
+# The full-screen render has finished: its "Time" band (white text on
+# black) fills the screen's bottom rows.
+screen_render_done() {
+  import -window root "$work/screen.png"
+  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
+            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
+  [ "${white%%.*}" -gt 20 ]
+}

@@ -23,12 +23,6 @@ export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 . "$(dirname "$0")/browser_check_lib.sh"
 
-menu_height() {
-  shot start
-  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
-           awk -F'[,:]' '/#303034/ { print $2; exit }')
-  [ -n "$menu" ]
-}
 thumbnail_drawn() {
   shot drawn
   convert "$work/drawn.png" -crop "52x39+178+$((8 + menu))" +repage "$work/t0.png"
@@ -41,10 +35,6 @@ open_browser() { # folder
   await 60 menu_height || fail "no menu bar in the window"
   await 60 thumbnail_drawn || fail "thumbnails not drawn"
 }
-click_at() { # layout x y
-  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
-}
-visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
 more_windows() { [ "$(visible)" -gt "$before" ]; }
 as_before() { [ "$(visible)" -eq "$before" ]; }
 about_open() { xdotool search --onlyvisible --name "^About Kovrelin Browser$" > /dev/null; }
@@ -86,12 +76,6 @@ done
 
 # ---- 2. The full-screen render ----------------------------------------------------------
 
-screen_render_done() {
-  import -window root "$work/screen.png"
-  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
-            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
-  [ "${white%%.*}" -gt 20 ]
-}
 # The preview (290 x 218 at 259, 214) shows its picture again once the
 # browser has redrawn itself after the render: only then is the next click
 # taken as a click.

@@ -188,6 +188,31 @@ TEST_F(ScriptedUI, KeysAutoKeyKeyMapAndObservers)
   EXPECT_EQ(seen, expected);
 }
 
+// A key that closes the window it went down in has its release go to no
+// window of ours: the layer releases it, or it stays held (a stuck Escape
+// would stop every later render).
+TEST_F(ScriptedUI, KeysHeldInAWindowThatGoesAreReleased)
+{
+  static std::vector<std::pair<int32_t, bool>> seen;
+  seen.clear();
+  setKeyObserver([](int32_t code, bool down) { seen.emplace_back(code, down); });
+  Recorder back, front;
+  window(Rect{0, 0, 100, 100}, &back);
+  WindowRef popup = window(Rect{0, 0, 50, 50}, &front);
+  script::key(kKeyEscape, 27, true);
+  script::modifiers(shiftKey);
+  pump();
+  pump();
+  ASSERT_TRUE(isKeyDown(kKeyEscape));
+  disposeWindow(popup);
+  EXPECT_FALSE(isKeyDown(kKeyEscape));
+  EXPECT_TRUE(isKeyDown(kKeyShift));  // modifiers follow each event's state
+  std::vector<std::pair<int32_t, bool>> expected = {
+      {kKeyEscape, true}, {kKeyShift, true}, {kKeyEscape, false}};
+  EXPECT_EQ(seen, expected);
+  setKeyObserver(nullptr);
+}
+
 TEST_F(ScriptedUI, TrackingMovesReleasesTimesOutAndASpentScriptLetsGo)
 {
   static std::vector<bool> buttons;
