@@ -42,6 +42,22 @@ start_browser() {
   [ -n "$wid" ] || fail "no window"
 }
 
+# Waits (at most 60 s) for the program to end; fails, naming WHAT, when it
+# does not, when it ends with another status than 0 or reported a sanitizer
+# finding.
+ended_cleanly() { # what
+  waited=0
+  while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 120 ]; do
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+  kill -0 "$pid" 2> /dev/null && fail "$1: the program did not end"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
+  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
+}
+
 # The height of the window's menu bar ($menu): the first row of the
 # browser's background colour below the window's top.
 menu_height() {

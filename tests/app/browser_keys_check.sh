@@ -50,16 +50,9 @@ menu_keys() {
   done
 }
 gtk_warnings() { grep -c "Gtk-CRITICAL\|Gtk-WARNING\|GLib-GObject-CRITICAL\|GLib-CRITICAL" "$work/out.txt"; }
-quit_browser() {
+quit_browser() { # what
   xdotool key --window "$wid" ctrl+q 2> /dev/null
-  waited=0
-  while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 120 ]; do
-    sleep 0.5
-    waited=$((waited + 1))
-  done
-  kill -0 "$pid" 2> /dev/null && fail "$1: the program did not end"
-  wait "$pid" || fail "$1: the program ended with $?"
-  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
+  ended_cleanly "$1"
 }
 
 # ---- 1. The About box -----------------------------------------------------------------
