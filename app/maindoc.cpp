@@ -350,7 +350,7 @@ void IB_MainDoc::Browser_Init(bool ask)
   if (ask) {
     SetPString(gIOdata.prompt, "Set directory to browse...");
     // A cancel leaves everything as it was: folder, page and selection.
-    if (NChooseFolder() != 0 || gIOdata.resultRef.empty())
+    if (NChooseFolder(shownFolder) != 0 || gIOdata.resultRef.empty())
       return;
     ShowTreeFolder(gIOdata.resultRef);
     return;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/maindoc.h"
 #include "foundation/appshell.h"
 #include "foundation/pstrings.h"
 #include "platform/menubar.h"
 #include "platform/resources.h"
+#include "ui/registry.h"
 
 AppMenus gMenu;
 
@@ -57,6 +60,33 @@ void copyCut63(StringPtr out, ConstStringPtr text)
   uint8_t n = std::min<uint8_t>(text[0], 63);
   out[0] = n;
   std::memcpy(out + 1, text + 1, n);
+}
+
+// The browsers that are open, in registry order.
+std::vector<const IB_MainDoc*> openBrowsers()
+{
+  std::vector<const IB_MainDoc*> list;
+  for (Edoc* doc : gDocRegistry)
+    if (const auto* browser = dynamic_cast<const IB_MainDoc*>(doc))
+      list.push_back(browser);
+  return list;
+}
+
+// A browser's entry in the window menu: the name of the folder it shows, or
+// its whole path when another browser shows a folder of the same name. Other
+// windows keep their title (an empty answer).
+std::string browserMenuName(kvui::WindowRef window)
+{
+  const auto browsers = openBrowsers();
+  const auto self = std::find_if(browsers.begin(), browsers.end(),
+                                 [&](const IB_MainDoc* b) { return b->window == window; });
+  if (self == browsers.end() || (*self)->shownFolder.empty())
+    return {};
+  const FileRef& folder = (*self)->shownFolder;
+  const bool nameShared = std::any_of(browsers.begin(), browsers.end(), [&](const IB_MainDoc* b) {
+    return b != *self && b->shownFolder.name == folder.name && !(b->shownFolder == folder);
+  });
+  return nameShared || folder.name.empty() ? folder.path() : folder.name;
 }
 
 }  // namespace
@@ -117,6 +147,7 @@ void AppMenus::InstallMenus(int16_t last)
     kvmenu::insertMenu(id);
   }
   kvmenu::insertWindowMenu();
+  kvmenu::setWindowNamer(browserMenuName);
   kvmenu::drawMenuBar();
 }
 

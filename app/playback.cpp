@@ -173,7 +173,8 @@ void ScreenRender()
 
   if (!gAppInfos.aborted) {
     popup->FlushContext();
-    WaitForButton();
+    // Any click or key closes the finished render.
+    WaitForButtonOrKey();
     waitForMouseUp();
   }
   delete popup;

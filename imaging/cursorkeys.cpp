@@ -44,21 +44,38 @@ bool ButtonFalse()
   return !kvui::isButtonDown();
 }
 
-// Waits for a click: a press taken after the call. A press still held from
-// before (the click that opened a short full-screen render) does not end
-// it. Also ends when a command (a quit, a close) waits for the caller to
-// return.
-void WaitForButton()
+namespace {
+
+// Waits for a click, or with keysToo a key press, taken after the call. A
+// press still held from before (the click that opened a short full-screen
+// render) does not end it. Also ends when a command (a quit, a close) waits
+// for the caller to return.
+void waitForPress(bool keysToo)
 {
   const uint64_t presses = kvui::pressCount();
+  const uint64_t keyPresses = kvui::keyPressCount();
   while (true) {
     kvui::pump();
     if (kvui::pressCount() != presses || !kvui::isStarted() || kvui::commandWaiting())
+      return;
+    if (keysToo && kvui::keyPressCount() != keyPresses)
       return;
     if (kvui::isScriptedBackend() && kvui::script::pending() == 0)
       return;
     kvclock::sleepTicks(1);
   }
+}
+
+}  // namespace
+
+void WaitForButton()
+{
+  waitForPress(false);
+}
+
+void WaitForButtonOrKey()
+{
+  waitForPress(true);
 }
 
 bool buttontrue(Point* where)

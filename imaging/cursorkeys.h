@@ -25,6 +25,8 @@ bool ButtonFalse();
 // Waits until the button goes down (at once when no more input can come,
 // as with a spent test script).
 void WaitForButton();
+// The same, ended by a key press too (any key but a modifier alone).
+void WaitForButtonOrKey();
 // One tracking step: true unless the button went up; *where (when given)
 // gets the tracked position in the current port.
 bool buttontrue(Point* where = nullptr);

@@ -22,6 +22,7 @@ struct Handlers
 {
   CommandHandler command = nullptr;
   AdjustHandler adjust = nullptr;
+  WindowNamer namer = nullptr;
 };
 
 Handlers& H()
@@ -108,6 +109,12 @@ void adjustMenu(int16_t menuID)
     H().adjust(menuID);
 }
 
+std::string windowMenuName(kvui::WindowRef window)
+{
+  std::string name = H().namer ? H().namer(window) : std::string();
+  return name.empty() ? kvui::windowTitle(window) : name;
+}
+
 std::vector<kvui::WindowRef> windowMenuWindows()
 {
   std::vector<kvui::WindowRef> list;
@@ -127,6 +134,11 @@ void setCommandHandler(CommandHandler handler)
 void setAdjustHandler(AdjustHandler handler)
 {
   H().adjust = handler;
+}
+
+void setWindowNamer(WindowNamer namer)
+{
+  H().namer = namer;
 }
 
 bool newMenu(int16_t id, const std::string& title)
@@ -251,8 +263,9 @@ std::string itemText(int16_t menuID, int16_t item)
 {
   if (menuID == kWindowMenuID) {
     auto list = detail::windowMenuWindows();
-    return item >= 1 && item <= int16_t(list.size()) ? kvui::windowTitle(list[size_t(item - 1)])
-                                                     : std::string();
+    return item >= 1 && item <= int16_t(list.size())
+               ? detail::windowMenuName(list[size_t(item - 1)])
+               : std::string();
   }
   detail::Item* it = findItem(menuID, item);
   return it ? it->text : std::string();

@@ -10,8 +10,8 @@
 // leading "(" disables the item. Mark 18 shows a check mark; 0 none.
 //
 // The window menu (id 0) is made by the layer: it lists the windows that
-// have a bar, by title, the front one checked; choosing one brings it
-// forward.
+// have a bar, by the name the program gives them (their title when it gives
+// none), the front one checked; choosing one brings it forward.
 //
 // Main thread only, after the window layer has started.
 #pragma once
@@ -34,6 +34,10 @@ using CommandHandler = void (*)(uint32_t command, int16_t menuID);
 using AdjustHandler = void (*)(int16_t menuID);
 void setCommandHandler(CommandHandler handler);
 void setAdjustHandler(AdjustHandler handler);
+// Asked for a window's entry in the window menu each time the menu is
+// shown; an empty answer gives the window's title.
+using WindowNamer = std::string (*)(kvui::WindowRef window);
+void setWindowNamer(WindowNamer namer);
 
 // ---- Menus --------------------------------------------------------------------------
 

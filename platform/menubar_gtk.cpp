@@ -111,8 +111,8 @@ void fillWindowMenu(GtkWidget* submenu)
   auto list = windowMenuWindows();
   kvui::WindowRef front = kvui::frontWindow();
   for (size_t i = 0; i < list.size(); ++i) {
-    std::string title = kvui::windowTitle(list[i]);
-    GtkWidget* w = gtk_check_menu_item_new_with_label(title.c_str());
+    const std::string name = windowMenuName(list[i]);
+    GtkWidget* w = gtk_check_menu_item_new_with_label(name.c_str());
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), list[i] == front);
     g_signal_connect(w, "activate", G_CALLBACK(onWindowItem), GINT_TO_POINTER(int(i + 1)));
     gtk_menu_shell_append(GTK_MENU_SHELL(submenu), w);

@@ -48,6 +48,8 @@ std::vector<Menu>& menus();
 Menu* findMenu(int16_t id);
 // The window menu's entries: the windows with a bar, front to back.
 std::vector<kvui::WindowRef> windowMenuWindows();
+// A window's entry there: the program's name for it, else its title.
+std::string windowMenuName(kvui::WindowRef window);
 
 // Calls the program's adjust handler for the menu.
 void adjustMenu(int16_t menuID);

@@ -234,6 +234,9 @@ bool isButtonDown();
 // The presses of the button taken so far: a wait for a new click compares
 // it with the count at its start.
 uint64_t pressCount();
+// The same for the keys other than the modifiers: a tap, down and up
+// between two looks, still counts.
+uint64_t keyPressCount();
 uint16_t currentModifiers();
 // The key map: bit (code % 8) of byte (code / 8) is set while the key of
 // that old code is down; 16 bytes.
@@ -338,6 +341,7 @@ struct ChooserRequest
   bool multiple = false;               // open: several files may be chosen
   bool folders = false;                // open: a folder may be chosen as an item
   std::string saveName;                // save: the proposed name
+  std::string startFolder;             // folder: shown first (its nearest existing folder)
   std::vector<std::string> typeNames;  // the codes filtered on, for the record
   ChooserFilter filter = nullptr;      // null: every item shown
   void* filterUser = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <gtk/gtk.h>
+#include <string>
 
 #include "platform/ui_pvt.h"
 
@@ -103,6 +104,17 @@ std::string saveNameNow(Chooser* c)
   return text;
 }
 
+// The path itself when it is a folder, else its nearest enclosing folder
+// that exists ("/" at worst): a folder that has gone since is not shown.
+std::string nearestFolder(std::string path)
+{
+  while (path.size() > 1 && !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+    const size_t slash = path.rfind('/');
+    path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  }
+  return path;
+}
+
 // The response of the open dialog's folder button.
 constexpr gint kResponseFolder = 1;
 
@@ -131,6 +143,10 @@ GtkWidget* makeDialog(Chooser* c)
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, c->saveName.c_str());
   }
+  // Without a folder of its own GTK's folder dialog opens on its recent
+  // items, where a folder cannot be chosen.
+  if (!c->request.startFolder.empty())
+    gtk_file_chooser_set_current_folder(chooser, nearestFolder(c->request.startFolder).c_str());
   if (c->request.filter && c->request.kind == ChooserKind::open) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, filterItem, c, nullptr);

@@ -42,6 +42,8 @@ struct State
   Point mouse;
   bool button = false;
   uint64_t presses = 0;
+  uint64_t keyPresses = 0;      // keys other than modifiers going down
+  Window* keyWindow = nullptr;  // the window the last key went down in
   uint16_t modifiers = 0;
   uint8_t keys[16] = {};
   KeyObserver keyObserver = nullptr;
@@ -161,6 +163,17 @@ Window* keyTarget(Window* target)
   return nullptr;
 }
 
+// The modifier keys and their bits; the layer keeps them from each event's
+// modifiers.
+constexpr struct
+{
+  uint16_t bit;
+  int32_t code;
+} kModifierKeys[] = {{cmdKey, kKeyCommand},
+                     {shiftKey, kKeyShift},
+                     {optionKey, kKeyOption},
+                     {controlKey, kKeyControl}};
+
 void setKeyBit(int32_t code, bool down)
 {
   if (code < 0 || code > 127)
@@ -170,6 +183,26 @@ void setKeyBit(int32_t code, bool down)
     S().keys[code / 8] |= bit;
   else
     S().keys[code / 8] &= uint8_t(~bit);
+}
+
+// The keys (but the modifiers) held when the window they went down in goes:
+// their releases will reach no window of ours, so they are released here.
+// A tap that closes a window is otherwise held for good.
+void releaseKeysOf(Window* w)
+{
+  State& s = S();
+  if (w != s.keyWindow)
+    return;
+  s.keyWindow = nullptr;
+  for (int32_t code = 0; code < 128; ++code) {
+    const bool modifier = std::any_of(std::begin(kModifierKeys), std::end(kModifierKeys),
+                                      [&](const auto& k) { return k.code == code; });
+    if (modifier || !isKeyDown(code))
+      continue;
+    setKeyBit(code, false);
+    if (s.keyObserver)
+      s.keyObserver(code, false);
+  }
 }
 
 // Update events for every visible window with something invalid.
@@ -197,11 +230,15 @@ void deliverUpdates()
 
 // Runs what toolkit callbacks recorded and the posted tasks, in order;
 // true when there was any.
+// Runs what was posted, in order. A key going down ends the run: what
+// follows (its release) waits for the next step, so that code polling the
+// key map between two steps sees every tap down at least once.
 bool runPosted()
 {
   State& s = S();
   bool ran = false;
-  while (!s.posted.empty()) {
+  const uint64_t keyPresses = s.keyPresses;
+  while (!s.posted.empty() && s.keyPresses == keyPresses) {
     Posted p = std::move(s.posted.front());
     s.posted.pop_front();
     ran = true;
@@ -411,11 +448,15 @@ void inputKey(Window* target, int32_t keyCode, uint32_t character, bool down, bo
   State& s = S();
   s.modifiers = modifiers;
   bool wasDown = isKeyDown(keyCode);
+  if (down && !wasDown && !repeat)
+    ++s.keyPresses;
   setKeyBit(keyCode, down);
   if (s.keyObserver && down != wasDown)
     s.keyObserver(keyCode, down);
   Event e = makeEvent(down ? (repeat || wasDown ? autoKey : keyDown) : keyUp, keyTarget(target),
                       modifiers);
+  if (down)
+    s.keyWindow = e.window;
   e.keyCode = int16_t(keyCode);
   e.character = character;
   if (s.tracking > 0) {
@@ -428,14 +469,6 @@ void inputKey(Window* target, int32_t keyCode, uint32_t character, bool down, bo
 void inputModifiers(Window* target, uint16_t modifiers)
 {
   State& s = S();
-  static constexpr struct
-  {
-    uint16_t bit;
-    int32_t code;
-  } kModifierKeys[] = {{cmdKey, kKeyCommand},
-                       {shiftKey, kKeyShift},
-                       {optionKey, kKeyOption},
-                       {controlKey, kKeyControl}};
   for (const auto& k : kModifierKeys) {
     bool down = (modifiers & k.bit) != 0;
     if (down != isKeyDown(k.code)) {
@@ -581,6 +614,7 @@ void disposeWindow(WindowRef w)
   if (!usable(w))
     return;
   State& s = S();
+  releaseKeysOf(w);
   s.backend.destroyWindow(w);
   s.windows.erase(std::find(s.windows.begin(), s.windows.end(), w));
   std::erase_if(s.queue, [&](const Event& e) { return e.window == w; });
@@ -844,8 +878,9 @@ void pump()
     deliver(makeEvent(mouseUp, w, s.modifiers));
   }
   // Bounded so that a backend that keeps finding input cannot hold the
-  // caller forever.
-  for (int i = 0; i < 10000 && processInput(false, 0); ++i) {
+  // caller forever; a key going down ends the batch (see runPosted).
+  const uint64_t keyPresses = s.keyPresses;
+  for (int i = 0; i < 10000 && s.keyPresses == keyPresses && processInput(false, 0); ++i) {
   }
   deliverUpdates();
 }
@@ -955,6 +990,11 @@ bool isButtonDown()
 uint64_t pressCount()
 {
   return allowed() ? S().presses : 0;
+}
+
+uint64_t keyPressCount()
+{
+  return allowed() ? S().keyPresses : 0;
 }
 
 uint16_t currentModifiers()

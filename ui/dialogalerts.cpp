@@ -63,6 +63,8 @@ AlertUser_dlog::AlertUser_dlog(int16_t id) : IBbasedlog(id, 0, true)
     return;
   set->SetCallBackCmdptr(AlertUser_Command, this);
   set->SetOpcode(kAlertOKItem, int32_t(fourcc("ok  ")));
+  // Return and Escape close the alert as its OK button does.
+  callback = AlertUser_Command;
   ShowCenterDialog(true);
   OpenContext();
 }
@@ -117,7 +119,7 @@ bool AlertUser_dlog::mouse(Point where)
 
 int16_t AlertUser_Command(Edoc* doc, int32_t command, void*)
 {
-  if (command != int32_t(fourcc("ok  ")))
+  if (command != int32_t(fourcc("ok  ")) && command != int32_t(fourcc("canc")))
     return kEdocNotHandled;
   static_cast<AlertUser_dlog*>(doc)->EndModal();
   return 0;
@@ -153,6 +155,8 @@ IB_warning_dlog::IB_warning_dlog(int16_t id) : IBbasedlog(id, 0, true)
   set->SetOpcode(kWarningCancelItem, int32_t(fourcc("canc")));
   set->SetOpcode(kWarningOKItem, int32_t(fourcc("ok  ")));
   set->SetuitemKind(kMessageItem, kLookListString);
+  // Return answers OK and Escape Cancel, as the buttons do.
+  callback = do_warning_Command;
   ShowCenterDialog(true);
   OpenContext();
 }
@@ -183,8 +187,9 @@ bool IB_warning_dlog::mouse(Point where)
 int16_t do_warning_Command(Edoc* doc, int32_t command, void*)
 {
   auto* dialog = static_cast<IB_warning_dlog*>(doc);
+  // Escape in a warning that shows only OK answers as that button does.
   if (command == int32_t(fourcc("canc")))
-    dialog->cancelled = 1;
+    dialog->cancelled = dialog->withCancel;
   else if (command == int32_t(fourcc("ok  ")))
     dialog->cancelled = 0;
   else
@@ -242,8 +247,11 @@ bool SplatchScreen_dlog::mouse(Point where)
 
 int16_t SplatchScreen_dlog_Command(Edoc* doc, int32_t command, void* data)
 {
-  // Only item 2 carries the dialog: a Return's 'ok  ' comes without it.
-  if (command != kSplashCloseCommand || data != doc)
+  // Item 2 carries the dialog; Return ('ok  ') and Escape ('canc') come
+  // from the keys without it and close the box as the button does.
+  const bool closeButton = command == kSplashCloseCommand && data == doc;
+  const bool closeKey = command == int32_t(fourcc("ok  ")) || command == int32_t(fourcc("canc"));
+  if (!closeButton && !closeKey)
     return kEdocNotHandled;
   static_cast<SplatchScreen_dlog*>(doc)->EndModal();
   return 0;

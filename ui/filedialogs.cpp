@@ -323,15 +323,17 @@ int16_t NSaveFile(const std::string& defaultName)
   return 1;
 }
 
-OSErr NChooseFolder()
+OSErr NChooseFolder(const FileRef& startFolder)
 {
   if (!kvui::isStarted())
     return -1;
   kvui::ChooserRequest request = baseRequest(kvui::ChooserKind::folder);
   // The folder dialog has no custom strip and no default location: a
   // preview hook or a location an earlier request left has no part in it.
+  // It opens where the caller says, else where the toolkit chooses.
   request.eventProc = nullptr;
   request.eventUser = nullptr;
+  request.startFolder = startFolder.path();
   kvui::ChooserReply reply;
   if (!kvui::runChooser(request, &reply) || reply.paths.empty())
     return userCanceledErr;

@@ -33,8 +33,9 @@ inline constexpr int16_t kPictRecentButton = 12304, kPictRecentPressed = 12305;
 int16_t NOpenFile(OSType creator);
 int16_t NSaveFile(const std::string& defaultName);
 // 0 with the folder in gIOdata's result; userCanceledErr on a cancel (the
-// result left as it was), -1 when no chooser can run.
-OSErr NChooseFolder();
+// result left as it was), -1 when no chooser can run. The dialog opens on
+// startFolder (its nearest folder that exists) when one is given.
+OSErr NChooseFolder(const FileRef& startFolder = FileRef{});
 bool SFGetPICTPreview(FileRef* chosen);
 
 int16_t xMASTER_FILE_GET(FileRef* chosenOut);

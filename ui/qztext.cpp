@@ -87,6 +87,13 @@ void DrawLine(void* cairo, void* info)
   PangoLayout* layout = pango_cairo_create_layout(cr);
   pango_layout_set_font_description(layout, d.font);
   pango_layout_set_text(layout, d.text.data(), int(d.text.size()));
+  // A text wider than the box loses its middle to an ellipsis: the end (a
+  // file's extension, the number that tells a series apart) stays visible.
+  const double room = d.available - 2;
+  if (room >= 1) {
+    pango_layout_set_width(layout, int(room * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
+  }
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
   const double width = double(logical.width) / PANGO_SCALE;

@@ -46,6 +46,7 @@ QZTextStyle QZ_TextStyleOfLook(const textLook& look);
 // drop shadow in black at alpha 0.5 at that point, then the text in the
 // colour 3 left and 2 up; fill and stroke in the colour at the context's
 // line width; the context's fill colour for effect 3. Nothing for an empty
-// string or a size of 0 or less.
+// string or a size of 0 or less. A text wider than W - 2 is drawn
+// ellipsized in its middle to that width.
 void QZ_drawString(CGContextRef ctx, const textLook* look, ConstStringPtr text, Rect r, float alpha,
                    float red, float green, float blue);

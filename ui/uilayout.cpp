@@ -128,7 +128,10 @@ void writeRecord(unsigned char* p, uitem& item)
     be::put_f32(p + 40, number->min);
     be::put_f32(p + 44, number->max);
   }
-  writeName(p + 56, item.name);
+  // An item's name may be longer than the file's field: cut on a character.
+  Str63 name;
+  UI_SetName63(name, item.name);
+  writeName(p + 56, name);
 }
 
 }  // namespace

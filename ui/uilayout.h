@@ -52,7 +52,7 @@ inline constexpr size_t kUILayoutRecordSize = 120;
 inline constexpr OSType kUILayoutType = fourcc("QjUI");
 inline constexpr OSType kUILayoutCreator = fourcc("Qjib");
 // The item count is a signed 16-bit field: every positive count is held
-// (32767 slots of kUISlotSize bytes, 8 MB).
+// (32767 slots of kUISlotSize bytes, 16 MB).
 inline constexpr int16_t kUIMaxItems = INT16_MAX;
 // State 0 shows layers 255, 1 and 0; 1: 255, 2 and 0; 2: 255, 3 and 0;
 // 3: only 255 (a word's least significant byte is its first layer).

@@ -64,7 +64,8 @@ struct uiset
   ::textLook* GetuitemTinf(int16_t n) const;
   uiNumberInfo* GetuitemNinf(int16_t n) const;
   bool uitemchanged(int16_t n) const;
-  // Copies the name unless `out` already holds the same text.
+  // Copies the name (up to 255 bytes) unless `out` already holds the same
+  // text.
   void GetuitemName(int16_t n, StringPtr out) const;
   bool isinlayer(uint8_t layer) const;
   // The index of the item under the point (hit rules of Act); when only

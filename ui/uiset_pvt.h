@@ -60,10 +60,10 @@ inline void releaseCachedImage(uiItemRecord* item)
   item->cachedImage = nullptr;
 }
 
-// The set's own name for a Str63 text: cut at a whole UTF-8 character.
+// The item's name: the text whole.
 inline void storeName(uiItemRecord* item, ConstStringPtr text)
 {
-  UI_SetName63(item->name, text);
+  UI_SetName(item->name, text);
 }
 
 }  // namespace uiset_pvt

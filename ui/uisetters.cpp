@@ -257,11 +257,11 @@ void uiset::SetuitemName(int16_t n, ConstStringPtr text)
   uitem* item = Getuitem(n);
   if (!item)
     return;
-  Str63 cut;
-  UI_SetName63(cut, text);
-  if (samePString(cut, item->name))
+  Str255 given;
+  UI_SetName(given, text);
+  if (samePString(given, item->name))
     return;
-  std::memcpy(item->name, cut, size_t(cut[0]) + 1);
+  std::memcpy(item->name, given, size_t(given[0]) + 1);
   if (item->visibility == kUIHidden)
     return;
   if (item->altStyle == 6)
@@ -277,11 +277,11 @@ void uiset::SetuitemResName(int16_t n, int16_t listID, int16_t index)
     return;
   Str255 text;
   GetIndString(text, listID, index);
-  Str63 cut;
-  UI_SetName63(cut, text);
-  if (samePString(cut, item->name))
+  Str255 given;
+  UI_SetName(given, text);
+  if (samePString(given, item->name))
     return;
-  std::memcpy(item->name, cut, size_t(cut[0]) + 1);
+  std::memcpy(item->name, given, size_t(given[0]) + 1);
   Drawuitem(n);
 }
 
@@ -290,8 +290,8 @@ void uiset::SetNameAndEnable(int16_t n, ConstStringPtr text, uint8_t newState)
   uitem* item = Getuitem(n);
   if (!item)
     return;
-  Str63 given = {};
-  UI_SetName63(given, text);
+  Str255 given = {};
+  UI_SetName(given, text);
   if (item->visibility == newState && samePString(given, item->name))
     return;
   item->visibility = newState;

@@ -62,6 +62,15 @@ void UI_SetName63(StringPtr name, ConstStringPtr text)
   name[0] = uint8_t(n);
 }
 
+void UI_SetName(StringPtr name, ConstStringPtr text)
+{
+  if (!text) {
+    name[0] = 0;
+    return;
+  }
+  std::memmove(name, text, size_t(text[0]) + 1);
+}
+
 void defaultuitem(e_uiallinfos* out, uint8_t kind, int16_t left, int16_t top, int16_t width,
                   int16_t height)
 {

@@ -79,7 +79,9 @@ struct uiItemRecord
   normalcolor color1;                // text or foreground
   normalcolor color2;                // background or second colour
   Rect rect;
-  Str63 name = {};
+  // The whole name: a file name of up to 255 bytes is kept for the drawing,
+  // which ellipsizes what does not fit. Layout files hold 63 bytes.
+  Str255 name = {};
 };
 
 // The description an item is built from.
@@ -120,6 +122,8 @@ void defaultuitem(e_uiallinfos* out, uint8_t kind, int16_t left, int16_t top, in
 // Copies a Pascal string into a Str63, cut to 63 bytes at a whole UTF-8
 // character.
 void UI_SetName63(StringPtr name, ConstStringPtr text);
+// Copies a Pascal string whole into a Str255 (empty for null).
+void UI_SetName(StringPtr name, ConstStringPtr text);
 
 class uitem : public uiItemRecord
 {
@@ -302,5 +306,5 @@ private:
 #include "ui/uitem_colors.h"  // IWYU pragma: export
 
 // The size and alignment of an item-array slot: room for every class.
-inline constexpr size_t kUISlotSize = 256;
+inline constexpr size_t kUISlotSize = 512;
 inline constexpr size_t kUISlotAlign = alignof(std::max_align_t);

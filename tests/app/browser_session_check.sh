@@ -44,9 +44,6 @@ preview_box="290 218 259 214"
 play_button="46 337"
 sound_folder="46 69"
 
-click_at() { # layout x y
-  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
-}
 # Moves the pointer to the window's empty bottom-right corner.
 rest_pointer() { xdotool mousemove --window "$wid" 630 $((430 + menu)); }
 crop() { # image name w h x y
@@ -56,7 +53,6 @@ crop() { # image name w h x y
 crop_difference() {
   compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
 }
-visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
 # Sets $n to the pixels of the box (w h x y) that now differ from the crop
 # saved as NAME.
 changed_since() { # NAME w h x y
@@ -84,14 +80,6 @@ first_thumbnail_drawn() {
   [ "${n%%.*}" -gt 1000 ]
 }
 
-# The full-screen render has finished: its "Time" band (white text on
-# black) fills the screen's bottom rows.
-screen_render_done() {
-  import -window root "$work/screen.png"
-  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
-            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
-  [ "${white%%.*}" -gt 20 ]
-}
 popup_open() { [ "$(visible)" -gt "$before" ]; }
 popup_closed() { [ "$(visible)" -eq "$before" ]; }
 
@@ -100,29 +88,14 @@ quit_and_check() { # what
   finished "$1"
 }
 finished() { # what
-  waited=0
-  while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 120 ]; do
-    sleep 0.5
-    waited=$((waited + 1))
-  done
-  kill -0 "$pid" 2> /dev/null && fail "$1: the program did not end"
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
+  ended_cleanly "$1"
   [ -f "$prefs" ] || fail "$1: no preferences written"
-  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
   rm -f "$prefs"
   echo "$1: ended with 0, preferences written"
 }
 
 # ---- 1. A click on a thumbnail ------------------------------------------------------
 
-menu_height() {
-  shot start
-  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
-           awk -F'[,:]' '/#303034/ { print $2; exit }')
-  [ -n "$menu" ]
-}
 # Starts the program on the trees and waits for its first thumbnail.
 open_browser() {
   start_browser "$work/trees"

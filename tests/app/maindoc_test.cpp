@@ -488,7 +488,7 @@ TEST_F(BrowserTest, OfsrShowsTheFileInItsFolder)
     EXPECT_EQ(browser->selectedFile, c.selected);
     EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref(c.file));
     EXPECT_EQ(browser->previewValid, 1);
-    EXPECT_EQ(itemName(kItemFileName), tmp.ref(c.file).name.substr(0, 63));
+    EXPECT_EQ(itemName(kItemFileName), tmp.ref(c.file).name);  // whole: drawn ellipsized
   }
 }
 

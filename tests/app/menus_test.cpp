@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/maindoc.h"
 #include "tests/app/app_fixture.h"
 
 namespace {
@@ -109,7 +110,9 @@ TEST_F(MenusTest, ChoicesAndCommandKeysBecomeCommands)
   ASSERT_NE(gCurDoc, nullptr);
   kvui::WindowRef window = static_cast<TWindow*>(gCurDoc)->window;
   EXPECT_EQ(kvmenu::itemCount(kvmenu::kWindowMenuID), 1);
-  EXPECT_EQ(kvmenu::itemText(kvmenu::kWindowMenuID, 1), "Kovrelin Browser");
+  EXPECT_EQ(kvmenu::itemText(kvmenu::kWindowMenuID, 1),
+            static_cast<IB_MainDoc*>(gCurDoc)->shownFolder.name);
+  EXPECT_EQ(kvui::windowTitle(window), "Kovrelin Browser");
   EXPECT_FALSE(kvmenu::chooseItem(kFileMenuID, 2));  // a separator
   EXPECT_FALSE(kvmenu::pressCommandKey('Z'));        // Undo is disabled
   EXPECT_TRUE(kvmenu::pressCommandKey('q'));
@@ -117,6 +120,36 @@ TEST_F(MenusTest, ChoicesAndCommandKeysBecomeCommands)
   EXPECT_EQ(gDocRegistry[0], nullptr);
   EXPECT_TRUE(std::find(kvui::windows().begin(), kvui::windows().end(), window) ==
               kvui::windows().end());
+}
+
+// Each browser is listed by the folder it shows; folders of the same name
+// in different places by their paths.
+TEST_F(MenusTest, TheWindowMenuNamesEachBrowserByItsFolder)
+{
+  TempFolder tmp;
+  for (const char* folder : {"Blends/x", "Sound/x", "Other/Blends/x"})
+    tmp.write(folder);
+  IB_MainDoc* browsers[2];
+  for (IB_MainDoc*& browser : browsers) {
+    ASSERT_TRUE(kvmenu::chooseItem(kFileMenuID, 1));  // New Browser
+    browser = static_cast<IB_MainDoc*>(gCurDoc);
+    ASSERT_NE(browser, nullptr);
+  }
+  auto entries = [] {
+    std::vector<std::string> names;
+    for (int16_t k = 1; k <= kvmenu::itemCount(kvmenu::kWindowMenuID); ++k)
+      names.push_back(kvmenu::itemText(kvmenu::kWindowMenuID, k));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  browsers[0]->ShowFolder(tmp.ref("Blends"));
+  browsers[1]->ShowFolder(tmp.ref("Sound"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Blends", "Sound"}));
+  browsers[1]->ShowFolder(tmp.ref("Other/Blends"));
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{tmp.ref("Blends").path(), tmp.ref("Other/Blends").path()}));
+  for (IB_MainDoc* browser : browsers)
+    EXPECT_EQ(kvui::windowTitle(browser->window), "Kovrelin Browser");
 }
 
 }  // namespace

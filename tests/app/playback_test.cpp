@@ -226,4 +226,15 @@ TEST_F(ScreenRenderTest, RenderWaitsForAClickUnlessAborted)
   EXPECT_TRUE(kvui::windows().empty());
 }
 
+// A short tap of Escape, down and up before the render looks at the keys,
+// still stops it: the release waits for the next pump.
+TEST_F(ScreenRenderTest, AnEscapeTapDuringTheRenderAbortsIt)
+{
+  kvui::script::key(kvui::kKeyEscape, 27, true);
+  kvui::script::key(kvui::kKeyEscape, 27, false);
+  ScreenRender();
+  EXPECT_EQ(gAppInfos.aborted, 1);
+  EXPECT_TRUE(kvui::windows().empty());
+}
+
 }  // namespace

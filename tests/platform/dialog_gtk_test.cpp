@@ -97,4 +97,46 @@ TEST_F(DialogGtkTest, OpenChooserAnswersTheChosenFileOrACancel)
   }
 }
 
+// The folder dialog opens on the folder asked for, or on its nearest
+// enclosing folder that exists (a remembered folder may have gone). The
+// timer notes the folder once the dialog tells one (for at most 5 s), then
+// cancels.
+struct FolderProbe
+{
+  std::string shown;
+  int ticks = 0;
+};
+
+gboolean noteFolderAndCancel(gpointer data)
+{
+  auto* probe = static_cast<FolderProbe*>(data);
+  GtkWidget* dialog = chooserDialog();
+  if (!dialog)
+    return G_SOURCE_CONTINUE;
+  gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+  probe->shown = shown ? shown : "";
+  g_free(shown);
+  if (probe->shown.empty() && ++probe->ticks < 100)
+    return G_SOURCE_CONTINUE;
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  return G_SOURCE_CONTINUE;
+}
+
+TEST_F(DialogGtkTest, FolderChooserOpensOnTheStartFolder)
+{
+  TempFolder tmp;
+  tmp.write("trees/a.kovr", "x");
+  const std::string trees = tmp.ref("trees").path();
+  for (const std::string& start : {trees + "/gone/deeper", trees}) {
+    kvui::ChooserRequest request;
+    request.kind = kvui::ChooserKind::folder;
+    request.startFolder = start;
+    FolderProbe probe;
+    g_timeout_add(50, noteFolderAndCancel, &probe);
+    EXPECT_FALSE(kvui::runChooser(request, nullptr));
+    g_source_remove_by_user_data(&probe);
+    EXPECT_EQ(probe.shown, trees) << start;
+  }
+}
+
 }  // namespace

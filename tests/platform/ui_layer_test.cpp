@@ -156,11 +156,19 @@ TEST_F(ScriptedUI, KeysAutoKeyKeyMapAndObservers)
   WindowRef w = window(Rect{0, 0, 100, 100}, &rec);
   pump();
   rec.events.clear();
+  const uint64_t keyPresses = keyPressCount();
   script::key(kKeySpace, ' ', true);
   script::key(kKeySpace, ' ', true);  // a press of a held key repeats it
   script::key(kKeySpace, ' ', false);
   script::modifiers(shiftKey | optionKey);
+  // A key going down ends the pump's batch: code that polls the key map
+  // between two pumps sees a tap down.
   pump();
+  EXPECT_EQ(rec.events.size(), 1u);
+  EXPECT_TRUE(isKeyDown(kKeySpace));
+  EXPECT_EQ(keyPressCount(), keyPresses + 1);
+  pump();
+  EXPECT_EQ(keyPressCount(), keyPresses + 1);  // the repeat is no new press
   ASSERT_EQ(rec.events.size(), 4u);
   EXPECT_EQ(rec.events[0].what, keyDown);
   EXPECT_EQ(rec.events[0].window, w);
@@ -179,6 +187,31 @@ TEST_F(ScriptedUI, KeysAutoKeyKeyMapAndObservers)
   std::vector<std::pair<int32_t, bool>> expected = {
       {kKeySpace, true}, {kKeySpace, false}, {kKeyShift, true}, {kKeyOption, true}};
   EXPECT_EQ(seen, expected);
+}
+
+// A key that closes the window it went down in has its release go to no
+// window of ours: the layer releases it, or it stays held (a stuck Escape
+// would stop every later render).
+TEST_F(ScriptedUI, KeysHeldInAWindowThatGoesAreReleased)
+{
+  static std::vector<std::pair<int32_t, bool>> seen;
+  seen.clear();
+  setKeyObserver([](int32_t code, bool down) { seen.emplace_back(code, down); });
+  Recorder back, front;
+  window(Rect{0, 0, 100, 100}, &back);
+  WindowRef popup = window(Rect{0, 0, 50, 50}, &front);
+  script::key(kKeyEscape, 27, true);
+  script::modifiers(shiftKey);
+  pump();
+  pump();
+  ASSERT_TRUE(isKeyDown(kKeyEscape));
+  disposeWindow(popup);
+  EXPECT_FALSE(isKeyDown(kKeyEscape));
+  EXPECT_TRUE(isKeyDown(kKeyShift));  // modifiers follow each event's state
+  std::vector<std::pair<int32_t, bool>> expected = {
+      {kKeyEscape, true}, {kKeyShift, true}, {kKeyEscape, false}};
+  EXPECT_EQ(seen, expected);
+  setKeyObserver(nullptr);
 }
 
 TEST_F(ScriptedUI, TrackingMovesReleasesTimesOutAndASpentScriptLetsGo)

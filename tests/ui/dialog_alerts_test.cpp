@@ -20,14 +20,18 @@ Str255* Text(const char* s)
 
 using AlertTest = DialogTest;
 
-TEST_F(AlertTest, InstalledAlertOpensForEveryCallerAndReturnDoesNotCloseIt)
+TEST_F(AlertTest, InstalledAlertOpensForEveryCallerAndClosesOnOKReturnOrEscape)
 {
   InstallAlertDialogs();
-  Key(13);                     // Return: the alert takes commands only from its items
-  kvui::script::pressItem(3);  // OK
-  EXPECT_EQ(do_AlertUser_dlog(kAlertDialogID, 0, *Text("Hello")), 1);
-  EXPECT_EQ(kvui::script::pending(), 0u);  // the press was still needed
-  EXPECT_TRUE(kvui::windows().empty());
+  using Answer = void (*)();
+  const Answer answers[] = {[] { kvui::script::pressItem(3); }, [] { Key(13); }, [] { Key(27); }};
+  for (Answer answer : answers) {
+    answer();
+    EXPECT_EQ(do_AlertUser_dlog(kAlertDialogID, 0, *Text("Hello")), 1);
+    kvui::pump();  // a key's release comes after the alert
+    EXPECT_EQ(kvui::script::pending(), 0u);
+    EXPECT_TRUE(kvui::windows().empty());
+  }
 
   // reportText goes through the same alert.
   kvui::script::pressItem(3);
@@ -152,6 +156,24 @@ TEST_F(AlertTest, WarningWithAndWithoutCancel)
   EXPECT_EQ(warning.set->Getuitem(2)->index, 8);
 }
 
+TEST_F(AlertTest, WarningKeysAnswerAsItsButtons)
+{
+  // Return is OK; Escape is Cancel, or OK when only OK is shown.
+  const struct
+  {
+    uint32_t key;
+    bool withCancel;
+    bool answer;
+  } cases[] = {{13, true, true}, {27, true, false}, {13, false, true}, {27, false, true}};
+  for (const auto& c : cases) {
+    Key(c.key);
+    EXPECT_EQ(do_warning_dlog(kWarningDialogID, 1, c.withCancel), c.answer)
+        << c.key << " " << c.withCancel;
+    kvui::pump();  // the key's release comes after the warning
+    EXPECT_EQ(kvui::script::pending(), 0u);
+  }
+}
+
 TEST_F(AlertTest, SplashEndsOnItemTwoOrAfterItsTicks)
 {
   Str255 empty = {0};
@@ -161,10 +183,14 @@ TEST_F(AlertTest, SplashEndsOnItemTwoOrAfterItsTicks)
   kvui::script::ticks(kAboutTicks + 1);  // ten seconds without input
   EXPECT_FALSE(do_SplatchScreen_dlog(kAboutDialogID, empty, kAboutTicks));
 
-  // Return does not end it (the key result it leaves is the answer).
+  // Return and Escape close it as item 2 does; the key result is the answer.
   Key(13);
-  kvui::script::ticks(kAboutTicks + 1);
   EXPECT_TRUE(do_SplatchScreen_dlog(kAboutDialogID, *Text("About"), kAboutTicks));
+  kvui::pump();  // the key's release comes after the box
+  EXPECT_EQ(kvui::script::pending(), 0u);
+  Key(27);
+  EXPECT_FALSE(do_SplatchScreen_dlog(kAboutDialogID, *Text("About"), kAboutTicks));
+  kvui::pump();
   EXPECT_EQ(kvui::script::pending(), 0u);
 }
 

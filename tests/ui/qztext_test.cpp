@@ -1,10 +1,12 @@
 #include "ui/qztext.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "foundation/pstrings.h"
 #include "tests/ui/canvas.h"
 #include "ui/atsutext.h"
 
@@ -68,6 +70,37 @@ TEST(QZDrawString, DropShadowBlackAtThePointColourUpLeft)
       c.InkWhere([&](int x, int y) { return c.Alpha(x, y) > 100 && c.Red(x, y) < 20; });
   EXPECT_EQ(red.x0, dark.x0 - 3);
   EXPECT_EQ(red.y1, dark.y1 - 2);
+}
+
+// A file name of 254 bytes in a box a fraction of its width: drawn inside
+// the box, its middle given up, its extension where ".kovr" alone ends.
+TEST(QZDrawString, ATooLongNameIsEllipsizedInItsMiddleInsideTheBox)
+{
+  const Rect r{10, 20, 50, 220};
+  Str255 longName;
+  SetPString(longName, (std::string(249, 'n') + ".kovr").c_str());
+  Str255 extension;
+  SetPString(extension, ".kovr");
+  for (uint8_t just : {0, 1, 2}) {
+    Canvas name(300, 60), end(300, 60);
+    const textLook look{14, 0, 0, just};
+    QZ_drawString(name.ctx, &look, longName, r, 1, 1, 0, 0);
+    const Canvas::Ink ink = name.InkBox();
+    EXPECT_GE(ink.x0, r.left + 2) << int(just);
+    EXPECT_LE(ink.x1, r.right - 2) << int(just);
+    EXPECT_GT(ink.x1 - ink.x0, RectWidth(r) * 3 / 4) << int(just);  // the box is used
+    if (just != 2)
+      continue;
+    // Right-placed, both end at the same place: the last glyphs match.
+    const textLook right{14, 0, 0, 2};
+    QZ_drawString(end.ctx, &right, extension, r, 1, 1, 0, 0);
+    const Canvas::Ink tail = end.InkBox();
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = tail.x0; x <= tail.x1; ++x)
+        differing += std::abs(name.Alpha(x, y) - end.Alpha(x, y)) > 64;
+    EXPECT_LE(differing, 6);
+  }
 }
 
 TEST(QZDrawString, EmptyStringAndNonPositiveSizeDrawNothing)

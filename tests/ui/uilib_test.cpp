@@ -123,8 +123,9 @@ TEST_F(UILibTest, WiresTheLayerToTheEngineAndTheAlertSound)
   start();
   kvui::script::key(kKeyCodeEscape, 27, true);
   kvui::script::mouse({5, 5}, true);
-  kvui::pump();
+  kvui::pump();  // a key going down ends the pump's batch
   EXPECT_TRUE(KV_isKeyDown(kKeyCodeEscape));
+  kvui::pump();
   EXPECT_EQ(gKVabort.mouseDown.load(), 1);
   kvui::script::key(kKeyCodeEscape, 27, false);
   kvui::script::mouse({5, 5}, false);

@@ -196,21 +196,23 @@ TEST_F(SetGeometryTest, SettersInvalidateWhatTheyChange)
   EXPECT_EQ(set.Getuitem(0)->index, 0);
 }
 
-TEST_F(SetGeometryTest, NamesAreCutToSixtyThreeBytesOnACharacterBoundary)
+TEST_F(SetGeometryTest, NamesAreKeptWhole)
 {
+  // A file name of 254 bytes keeps its end: the drawing ellipsizes it.
   AddItem(set, kUIText, Rect{0, 0, 10, 10});
+  const std::string longName = std::string(249, 'x') + ".kovr";
   Str255 text;
-  SetPText(text, std::string(70, 'x'));
+  SetPText(text, longName);
   set.SetuitemNameNR(0, text);
-  EXPECT_EQ(PText(set.Getuitem(0)->name), std::string(63, 'x'));
-  SetPText(text, std::string(62, 'y') + "\xC3\xA9");  // e acute would end at byte 64
+  EXPECT_EQ(PText(set.Getuitem(0)->name), longName);
+  SetPText(text, std::string(62, 'y') + "\xC3\xA9");
   set.SetuitemName(0, text);
-  EXPECT_EQ(PText(set.Getuitem(0)->name), std::string(62, 'y'));
+  EXPECT_EQ(PText(set.Getuitem(0)->name), std::string(62, 'y') + "\xC3\xA9");
 
-  Str63 out;
+  Str255 out;
   SetPText(out, "other");
   set.GetuitemName(0, out);
-  EXPECT_EQ(PText(out), std::string(62, 'y'));
+  EXPECT_EQ(PText(out), std::string(62, 'y') + "\xC3\xA9");
 
   // SetNameAndEnable: disabled items lose their text.
   SetPText(text, "on");
