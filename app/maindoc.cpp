@@ -230,7 +230,7 @@ void IB_MainDoc::AskForGoneFolder()
 IB_MainDoc::~IB_MainDoc()
 {
   StoreInPreferences();
-  arb_Clear(&thumbnailSystem, true, true);
+  Kovrelin_kill(&thumbnailSystem);
 }
 
 void IB_MainDoc::StoreInPreferences()
@@ -451,7 +451,10 @@ void IB_MainDoc::draw_kv_preview(const FileRef& file)
 void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
 {
   Kovrelin_SetInputMode(&thumbnailSystem, nullptr, false, 0, nullptr);
-  if (arb_READ(&thumbnailSystem, file, true, true, nullptr) != kTreeReadOK) {
+  // The file's own sound settings, so that a write-back keeps them.
+  sSoundfunc sound;
+  Kovrelin_SoundinfosInit(&sound);
+  if (arb_READ(&thumbnailSystem, file, true, true, &sound) != kTreeReadOK) {
     backgroundColor[0] = 1.0f;
     backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kFormatTooOldGrey;
     look.just = 1;
@@ -468,10 +471,12 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
       SetPString(ref.name, file.name.substr(0, 63).c_str());
       ref.parent = file.parentRef();
       if (file.name.size() <= 63)
-        arb_WRITE(&thumbnailSystem, &ref, nullptr);
+        arb_WRITE(&thumbnailSystem, &ref, &sound);
     }
   }
-  arb_Clear(&thumbnailSystem, true, true);
+  // The tree and its slots go at once: a movie input holds its frame buffer
+  // and decoder, and the next thumbnail starts from an empty document.
+  Kovrelin_kill(&thumbnailSystem);
 }
 
 // The grey box with "Format too old" wrapped inside it: a thumbnail is too

@@ -72,6 +72,22 @@ void changed(sfuncSystem* doc)
   doc->paramsChanged = 1;
 }
 
+// Puts a slot back as a fresh document has it: no buffer, no movie, no file
+// and every option 0. What the slot owned must have been released.
+void emptySlot(KVinputSlot* slot)
+{
+  slot->picture = nullptr;
+  KV_initSlotMedia(slot);
+  slot->startValue = 0;
+  slot->nativeSize = 0;
+  slot->movieOption = 0;
+  slot->movieMode = 0;
+  slot->movieHold = 0;
+  slot->sourceKind = kInputOwnFile;
+  slot->inUse = 0;
+  slot->file = KVfileSpec{};
+}
+
 // Hands a buffer that belongs to someone else to a slot.
 void handIn(sfuncSystem* doc, KVinputSlot* slot, GWorldRec* buffer, ConstStringPtr name, bool live)
 {
@@ -106,19 +122,25 @@ void KV_inputRenderSize(int16_t* width, int16_t* height)
 
 void init_externalinput(sfuncSystem* doc)
 {
-  for (KVinputSlot& slot : doc->inputs) {
-    slot.picture = nullptr;
-    KV_initSlotMedia(&slot);
-    slot.startValue = 0;
-    slot.nativeSize = 0;
-    slot.movieOption = 0;
-    slot.movieMode = 0;
-    slot.movieHold = 0;
-    slot.sourceKind = kInputOwnFile;
-    slot.inUse = 0;
-    slot.file = KVfileSpec{};
-  }
+  for (KVinputSlot& slot : doc->inputs)
+    emptySlot(&slot);
   gSlotFiles.erase(doc);
+}
+
+void KV_releaseTreeInputs(sfuncSystem* doc)
+{
+  for (KVinputSlot& slot : doc->inputs) {
+    const bool defaultFed = slot.sourceKind != kInputOwnFile && slot.picture == gDefaultPictureGW;
+    if (slot.sourceKind != kInputOwnFile && !defaultFed)
+      continue;  // a buffer the application handed in outlives the tree
+    if (defaultFed) {
+      // The shared default picture is let go, never freed.
+      slot.picture = nullptr;
+      slot.sourceKind = kInputOwnFile;
+    }
+    clear_input(doc, &slot);
+    emptySlot(&slot);
+  }
 }
 
 OSErr Kovrelin_opendefaultpicture(const FileRef& resources, const Rect* size)
