@@ -463,9 +463,10 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
     int32_t dest[2];
     packRect(box, dest);
     Kovrelin_PreviewToImage(port, &thumbnailSystem, dest, 1, nullptr);
-    if (gopt) {
+    if (gopt && !KV_inputMissing(&thumbnailSystem)) {
       // Rewrites the tree in the current format; the writer replaces the
-      // file only once the new one is whole.
+      // file only once the new one is whole. A tree whose input file is
+      // missing is left alone: its reference would be lost.
       frefinfos ref;
       ref.type = xFile_getType(file);
       SetPString(ref.name, file.name.substr(0, 63).c_str());

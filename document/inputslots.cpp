@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "document/engineapi.h"
 #include "document/inputmedia.h"
@@ -28,6 +29,8 @@ constexpr unsigned char kDefaultName[] =
 // Kept beside the document record (which holds only plain data); main thread
 // only, like everything here.
 std::map<const sfuncSystem*, std::array<FileRef, kInputSlots>> gSlotFiles;
+// The documents read with an input file that was missing or did not open.
+std::set<const sfuncSystem*> gMissingInputs;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 {
@@ -125,6 +128,7 @@ void init_externalinput(sfuncSystem* doc)
   for (KVinputSlot& slot : doc->inputs)
     emptySlot(&slot);
   gSlotFiles.erase(doc);
+  gMissingInputs.erase(doc);
 }
 
 void KV_releaseTreeInputs(sfuncSystem* doc)
@@ -141,6 +145,12 @@ void KV_releaseTreeInputs(sfuncSystem* doc)
     clear_input(doc, &slot);
     emptySlot(&slot);
   }
+  gMissingInputs.erase(doc);
+}
+
+bool KV_inputMissing(const sfuncSystem* doc)
+{
+  return gMissingInputs.count(doc) != 0;
 }
 
 OSErr Kovrelin_opendefaultpicture(const FileRef& resources, const Rect* size)
@@ -286,11 +296,13 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
   KVinputSlot* slot = &doc->inputs[s];
   FileRef file;
   if (!KV_locateInputFile(treeFile, slot->file.name, &file)) {
+    gMissingInputs.insert(doc);
     Kovrelin_UseDefaultInput(doc, slot);
     return false;
   }
   if (arb_opendirectinput(doc, slot, file) != 0) {
     PlayAlertSound();
+    gMissingInputs.insert(doc);
     Kovrelin_UseDefaultInput(doc, slot);
   }
   return true;

@@ -47,6 +47,12 @@ void init_externalinput(sfuncSystem* doc);
 // no slot shows or stores another tree's picture or movie.
 void KV_releaseTreeInputs(sfuncSystem* doc);
 
+// True when the last tree read into the document named an input file that
+// was missing or did not open (the default picture stands in for it): the
+// document no longer holds the file's reference, and writing it would drop
+// it.
+bool KV_inputMissing(const sfuncSystem* doc);
+
 // Loads "DefaultPicture" from the resources folder into gDefaultPictureGW (by
 // content: the file has no extension). With a size the existing picture is
 // redrawn at that size. 0, or the failure.
