@@ -126,6 +126,10 @@ void KVapp_Startup()
 void KVapp_Shutdown()
 {
   WritePreferences();
+  // The world's document holds the last previewed tree and its inputs
+  // (a movie input its decoder).
+  if (gKovrelinWorld)
+    Kovrelin_kill(&gKovrelinWorld->doc);
   RT_kill(&gRTEffect);
   App_ClearRegistry();
   kvmenu::clear();

@@ -34,10 +34,11 @@ await() {
 }
 
 # Starts the program on the folder in the background ($pid, output in
-# $work/out.txt) and waits for its window ($wid).
+# $work/out.txt), ended after $session_seconds (120 unless set), and waits
+# for its window ($wid).
 start_browser() {
-  timeout 120 "$program" "$1" > "$work/out.txt" 2>&1 &
+  timeout "${session_seconds:-120}" "$program" "$1" > "$work/out.txt" 2>&1 &
   pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
+  wid=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
   [ -n "$wid" ] || fail "no window"
 }

@@ -19,6 +19,7 @@ folder_button() { # index -> centre "x y"
   echo "$((46 + 81 * ($1 / 11))) $((43 + 26 * ($1 % 11)))"
 }
 preview_box="290 218 259 214"
+play_button="46 337"
 preview_centre="404 323"
 
 click_at() { # layout x y
@@ -34,20 +35,14 @@ crop_difference() {
   n=$(compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1)
   echo "${n%%.*}"
 }
-# Saves the box's pixels as NAME.
+# Saves the box's pixels, as the window shows them now, as NAME.
 remember() { # NAME w h x y
-  name=$1
-  shift
-  shot was
-  crop was "$name" "$@"
+  import -window "$wid" -crop "$2x$3+$4+$(($5 + menu))" +repage "$work/$1.png"
 }
 # Sets $n to the pixels of the box that now differ from the crop NAME.
 differs_from() { # NAME w h x y
-  name=$1
-  shift
-  shot now
-  crop now "${name}_now" "$@"
-  n=$(crop_difference "$name" "${name}_now")
+  remember "$1_now" "$2" "$3" "$4" "$5"
+  n=$(crop_difference "$1" "$1_now")
 }
 
 visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
@@ -60,4 +55,11 @@ screen_render_done() {
   white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
             -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
   [ "${white%%.*}" -gt 20 ]
+}
+# The box shows the same pixels 0.3 s apart (a render has ended).
+steady() { # w h x y
+  remember steady_was "$@"
+  sleep 0.3
+  differs_from steady_was "$@"
+  [ "$n" -eq 0 ]
 }

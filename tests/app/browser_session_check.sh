@@ -22,41 +22,12 @@ done
 cp "$examples/Blends/"*.kovr "$work/other/Blends/"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
+session_seconds=900  # a session here lasts longer than the library's
 . "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
 
-# Starts the program on the folder ($pid, output in $work/out.txt) and waits
-# for its window ($wid); a session here lasts longer than the library's.
-start_browser() {
-  timeout 900 "$program" "$1" > "$work/out.txt" 2>&1 &
-  pid=$!
-  wid=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
-  [ -n "$wid" ] || fail "no window"
-}
-
-# Layout coordinates (below the menu bar) of the items used.
-thumbnail() { # index -> centre "x y"
-  echo "$((178 + 57 * ($1 % 8) + 26)) $((8 + 43 * ($1 / 8) + 19))"
-}
-thumb_box() { # index -> "w h x y"
-  echo "52 39 $((178 + 57 * ($1 % 8))) $((8 + 43 * ($1 / 8)))"
-}
-preview_box="290 218 259 214"
-play_button="46 337"
 sound_folder="46 69"
 
-click_at() { # layout x y
-  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
-}
-# Moves the pointer to the window's empty bottom-right corner.
-rest_pointer() { xdotool mousemove --window "$wid" 630 $((430 + menu)); }
-crop() { # image name w h x y
-  convert "$work/$1.png" -crop "$3x$4+$5+$(($6 + menu))" +repage "$work/$2.png"
-}
-# Pixels of two crops that differ (fuzz 2%).
-crop_difference() {
-  compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
-}
-visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
 # Sets $n to the pixels of the box (w h x y) that now differ from the crop
 # saved as NAME.
 changed_since() { # NAME w h x y
@@ -67,14 +38,6 @@ changed_since() { # NAME w h x y
   n=$(crop_difference "$name" "${name}_now")
   n=${n%%.*}
 }
-# Saves the box's pixels as NAME.
-remember() { # NAME w h x y
-  name=$1
-  shift
-  shot was
-  crop was "$name" "$@"
-}
-
 # The first thumbnail of the page differs from the window's background.
 first_thumbnail_drawn() {
   shot drawn
@@ -84,15 +47,6 @@ first_thumbnail_drawn() {
   [ "${n%%.*}" -gt 1000 ]
 }
 
-# The full-screen render has finished: its "Time" band (white text on
-# black) fills the screen's bottom rows.
-screen_render_done() {
-  import -window root "$work/screen.png"
-  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
-            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
-  [ "${white%%.*}" -gt 20 ]
-}
-popup_open() { [ "$(visible)" -gt "$before" ]; }
 popup_closed() { [ "$(visible)" -eq "$before" ]; }
 
 quit_and_check() { # what
@@ -117,12 +71,6 @@ finished() { # what
 
 # ---- 1. A click on a thumbnail ------------------------------------------------------
 
-menu_height() {
-  shot start
-  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
-           awk -F'[,:]' '/#303034/ { print $2; exit }')
-  [ -n "$menu" ]
-}
 # Starts the program on the trees and waits for its first thumbnail.
 open_browser() {
   start_browser "$work/trees"

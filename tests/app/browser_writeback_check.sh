@@ -44,20 +44,20 @@ render_all before
 # All thumbnails of the page are drawn (each differs from the background).
 all_drawn() {
   shot listing
-  i=0
-  while [ "$i" -lt "$count" ]; do
-    crop listing t $(thumb_box "$i")
+  k=0
+  while [ "$k" -lt "$count" ]; do
+    crop listing t $(thumb_box "$k")
     [ "$(crop_difference t background)" -gt 1000 ] || return 1
-    i=$((i + 1))
+    k=$((k + 1))
   done
 }
 # Keeps the thumbnails of the current screen as NAME_k.png.
 keep_thumbnails() { # NAME
   shot "$1"
-  i=0
-  while [ "$i" -lt "$count" ]; do
-    crop "$1" "$1_$i" $(thumb_box "$i")
-    i=$((i + 1))
+  k=0
+  while [ "$k" -lt "$count" ]; do
+    crop "$1" "$1_$k" $(thumb_box "$k")
+    k=$((k + 1))
   done
 }
 # Every tree file was written after the stamp.
@@ -81,11 +81,11 @@ for round in 1 2; do
   rest_pointer
   await 60 all_drawn || fail "re-listing $round: thumbnails not drawn"
   keep_thumbnails "listing$round"
-  i=0
-  while [ "$i" -lt "$count" ]; do
-    n=$(crop_difference "listing0_$i" "listing${round}_$i")
-    [ "$n" -eq 0 ] || fail "re-listing $round: thumbnail $i differs from the first listing in $n pixels"
-    i=$((i + 1))
+  k=0
+  while [ "$k" -lt "$count" ]; do
+    n=$(crop_difference "listing0_$k" "listing${round}_$k")
+    [ "$n" -eq 0 ] || fail "re-listing $round: thumbnail $k differs from the first listing in $n pixels"
+    k=$((k + 1))
   done
   echo "re-listing $round with Alt: every file written back, every thumbnail as on the first listing"
 done
