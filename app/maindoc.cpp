@@ -1,6 +1,7 @@
 #include "app/maindoc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "app/appevents.h"
@@ -24,6 +25,7 @@
 #include "platform/menubar.h"
 #include "platform/ui.h"
 #include "ui/atsutext.h"
+#include "ui/dialogbase.h"
 #include "ui/filedialogs.h"
 #include "ui/qztext.h"
 #include "ui/registry.h"
@@ -36,13 +38,14 @@ constexpr int32_t kFirstThumbnailOpcode = 51;  // item + 47
 constexpr int32_t kFirstSubfolderOpcode = 95;  // item + 57
 constexpr int32_t kLastThumbnailOpcode = 89;
 constexpr int32_t kLastSubfolderOpcode = 116;
-constexpr OSType kTreeFileType = fourcc("qjKv");
 
 // Second colours of the subfolder items: flag, red, green, blue.
 constexpr normalcolor kSubfolderSelected{255, 60, 255, 200};
 constexpr normalcolor kSubfolderOther{255, 204, 204, 204};
 // A name cut to 63 bytes at a character boundary keeps at least 60.
 constexpr size_t kCutNameMinimum = 60;
+// Subfolders listed from one folder; past these the buttons stop paging.
+constexpr int32_t kListedSubfoldersMax = 4096;
 constexpr float kFormatTooOldGrey = 85.0f / 255.0f;
 
 // Commands the browser takes and does nothing with.
@@ -94,12 +97,17 @@ bool holdNested(IB_MainDoc* browser, int32_t command, void* data)
   });
 }
 
-// The example trees made beside the program (build folder), else the
-// program's own folder.
+// The example trees the program ships: beside it in a build folder, in
+// share/kovrelin when installed; else the program's own folder.
 FileRef examplesFolder()
 {
-  const FileRef examples = gAppInfos.applicationFolder.child("examples");
-  return kvfs::isFolder(examples) ? examples : gAppInfos.applicationFolder;
+  const FileRef program = gAppInfos.applicationFolder;
+  for (const FileRef& examples :
+       {program.child("examples"),
+        FileRef::fromPath(program.path() + "/../share/kovrelin/examples")})
+    if (kvfs::isFolder(examples))
+      return examples;
+  return program;
 }
 
 // The remembered folder no longer exists: the user is asked for one.
@@ -127,6 +135,14 @@ void setTreeTypeList()
 {
   gIOdata.typeList[0] = kTreeFileType;
   gIOdata.typeCount = 1;
+}
+
+// The folder holds a tree file itself (not only in its subfolders).
+bool holdsOwnTrees(const FileRef& folder)
+{
+  setTreeTypeList();
+  FileRef first;
+  return IterateFiles_searchproc(folder, matchtypeprocptr, &first, 0, 1, 0) == 1;
 }
 
 bool holdsTreeFiles(const FileRef& item, const FileInfo&)
@@ -186,7 +202,49 @@ void packRect(const Rect& r, int32_t dest[2])
   dest[1] = PackRectBottomRight(r);
 }
 
+// Why the tree reader refused a file, as the end of a sentence.
+std::string readFailure(int16_t result, const KVfileProblem& problem, int16_t version)
+{
+  char text[160];
+  if (result == kTreeReadDamaged)
+    std::snprintf(text, sizeof text, "the file is damaged (%s, at byte %zu)",
+                  problem.what ? problem.what : "unreadable", problem.offset);
+  else if (result == kTreeReadUnsupported)
+    std::snprintf(text, sizeof text, "its format (version %d) is not one this program reads",
+                  int(version));
+  else
+    std::snprintf(text, sizeof text, "the file cannot be opened");
+  return text;
+}
+
+// The text cut to at most `limit` bytes at a character boundary.
+std::string utf8Prefix(const std::string& text, size_t limit)
+{
+  if (text.size() <= limit)
+    return text;
+  size_t cut = limit;
+  while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return text.substr(0, cut);
+}
+
 }  // namespace
+
+void Browser_SayWhy(const std::string& text)
+{
+  Str255 message;
+  SetPString(message, utf8Prefix(text, 255).c_str());
+  do_AlertUser_dlog(kAlertDialogID, 0, message);
+}
+
+std::string Browser_QuotedName(const std::string& name)
+{
+  // Long enough to know the file by, short enough for the alert's 255 bytes.
+  constexpr size_t kShownName = 120;
+  const std::string shown =
+      name.size() > kShownName ? utf8Prefix(name, kShownName) + "\xE2\x80\xA6" : name;
+  return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";
+}
 
 IB_MainDoc::IB_MainDoc(int32_t windowClass, uint32_t attributes, const Rect* bounds,
                        int16_t layoutID, bool fullScreen)
@@ -222,9 +280,8 @@ void IB_MainDoc::AskForGoneFolder()
   if (!folderGone_)
     return;
   folderGone_ = false;
+  // A cancel keeps the examples shown meanwhile.
   Browser_Init(true);
-  if (window)
-    kvui::invalidate(window, nullptr);
 }
 
 IB_MainDoc::~IB_MainDoc()
@@ -286,16 +343,17 @@ void IB_MainDoc::ShowFolder(const FileRef& shown)
   folderGone_ = false;
   shownFolder = shown;
   Browser_Init(false);
-  if (window)
-    kvui::invalidate(window, nullptr);
 }
 
 void IB_MainDoc::Browser_Init(bool ask)
 {
   if (ask) {
     SetPString(gIOdata.prompt, "Set directory to browse...");
-    if (NChooseFolder() == 0 && !gIOdata.resultRef.empty())
-      shownFolder = gIOdata.resultRef;
+    // A cancel leaves everything as it was: folder, page and selection.
+    if (NChooseFolder() != 0 || gIOdata.resultRef.empty())
+      return;
+    ShowTreeFolder(gIOdata.resultRef);
+    return;
   }
   topFolder = shownFolder;
   folder = shownFolder;
@@ -310,46 +368,57 @@ void IB_MainDoc::Browser_Init(bool ask)
 void IB_MainDoc::Browser_SetDir()
 {
   setTreeTypeList();
-  subfolderCount = int16_t(std::clamp<int32_t>(
-      IterateFolder_searchproc(shownFolder, holdsTreeFiles, subfolders, kBrowserSubfolders, 0), 0,
-      kBrowserSubfolders));
-  for (int16_t k = subfolderCount; k < kBrowserSubfolders; ++k)
-    subfolders[k] = FileRef{};
+  listedSubfolders_.assign(size_t(kListedSubfoldersMax), FileRef{});
+  const int32_t found = IterateFolder_searchproc(shownFolder, holdsTreeFiles,
+                                                 listedSubfolders_.data(), kListedSubfoldersMax, 0);
+  listedSubfolders_.resize(size_t(std::clamp<int32_t>(found, 0, kListedSubfoldersMax)));
   selectedSubfolder = 0;
+  ShowSubfolderGroup(0);
   if (set) {
-    Str255 name;
-    for (int16_t k = 0; k < kBrowserSubfolders; ++k) {
-      name[0] = 0;
-      if (k < subfolderCount)
-        pascalName(subfolders[k], name);
-      set->SetuitemNameNR(int16_t(kItemFirstSubfolder + k), name);
-    }
-    name[0] = 0;
+    Str255 name = {0};
     set->SetuitemNameNR(kItemFileName, name);
   }
   firstFile = 0;
 }
 
+bool IB_MainDoc::MoreFolders() const
+{
+  return listedSubfolders_.size() > size_t(kBrowserSubfolders);
+}
+
+void IB_MainDoc::ShowSubfolderGroup(int32_t first)
+{
+  const int32_t listed = int32_t(listedSubfolders_.size());
+  const int32_t room = MoreFolders() ? kBrowserSubfolders - 1 : kBrowserSubfolders;
+  firstSubfolder_ = std::clamp(first, 0, std::max(0, listed - 1));
+  subfolderCount = int16_t(std::clamp(listed - firstSubfolder_, 0, room));
+  for (int16_t k = 0; k < kBrowserSubfolders; ++k)
+    subfolders[k] = k < subfolderCount ? listedSubfolders_[size_t(firstSubfolder_ + k)] : FileRef{};
+  if (!set)
+    return;
+  Str255 name;
+  for (int16_t k = 0; k < kBrowserSubfolders; ++k) {
+    name[0] = 0;
+    if (k < subfolderCount)
+      pascalName(subfolders[k], name);
+    else if (k == kBrowserSubfolders - 1 && MoreFolders())
+      SetPString(name, kMoreFoldersName);
+    set->SetuitemNameNR(int16_t(kItemFirstSubfolder + k), name);
+  }
+}
+
 void IB_MainDoc::Browser_SetFolder(bool descend)
 {
   selectedFile = 0;
+  previewValid = 0;
+  previewFailure.clear();
   if (subfolderCount >= 1 && selectedSubfolder >= 0 && selectedSubfolder < subfolderCount) {
     setTreeTypeList();
     filesOnPage = int16_t(
         std::clamp<int32_t>(IterateFiles_searchproc(subfolders[selectedSubfolder], matchtypeprocptr,
                                                     pageFiles, firstFile, kBrowserPageFiles, 0),
                             0, kBrowserPageFiles));
-    for (int16_t k = filesOnPage; k < kBrowserPageFiles; ++k)
-      pageFiles[k] = FileRef{};
-    if (filesOnPage > 0) {
-      HighlightSubfolder();
-      if (set) {
-        Str255 name;
-        pascalName(pageFiles[0], name);
-        set->SetuitemName(kItemFileName, name);
-        set->Invaluitem(kItemPreview);
-      }
-    } else if (descend) {
+    if (filesOnPage == 0 && descend) {
       // A subfolder whose tree files are all in its own subfolders: enter it.
       shownFolder = subfolders[selectedSubfolder];
       folder = shownFolder;
@@ -360,29 +429,37 @@ void IB_MainDoc::Browser_SetFolder(bool descend)
   } else {
     filesOnPage = 0;
   }
-  InvalidateThumbnails();
-  redrawNeeded = 1;
+  for (int16_t k = filesOnPage; k < kBrowserPageFiles; ++k)
+    pageFiles[k] = FileRef{};
+  HighlightSubfolder();
+  if (set) {
+    Str255 name = {0};
+    if (filesOnPage > 0)
+      pascalName(pageFiles[0], name);
+    set->SetuitemNameNR(kItemFileName, name);
+  }
+  RedrawAll();
 }
 
 void IB_MainDoc::HighlightSubfolder()
 {
-  if (!set)
-    return;
-  for (int16_t k = 0; k < kBrowserSubfolders; ++k)
-    set->SetuitemColors(int16_t(kItemFirstSubfolder + k), nullptr,
-                        k == selectedSubfolder ? &kSubfolderSelected : &kSubfolderOther);
-  if (highlightedSubfolder >= 0 && highlightedSubfolder < kBrowserSubfolders)
-    set->Drawuitem(int16_t(kItemFirstSubfolder + highlightedSubfolder));
-  set->Drawuitem(int16_t(kItemFirstSubfolder + selectedSubfolder));
+  // A subfolder is marked while its files are listed (an empty page past
+  // the last one included).
+  const bool listing = selectedSubfolder >= 0 && selectedSubfolder < subfolderCount &&
+                       (filesOnPage > 0 || firstFile > 0);
+  const int16_t shown = listing ? selectedSubfolder : int16_t(-1);
+  if (set)
+    for (int16_t k = 0; k < kBrowserSubfolders; ++k)
+      set->SetuitemColors(int16_t(kItemFirstSubfolder + k), nullptr,
+                          k == shown ? &kSubfolderSelected : &kSubfolderOther);
   highlightedSubfolder = selectedSubfolder;
 }
 
-void IB_MainDoc::InvalidateThumbnails()
+void IB_MainDoc::RedrawAll()
 {
-  if (!set)
-    return;
-  for (int16_t k = 0; k < kBrowserPageFiles; ++k)
-    set->Invaluitem(int16_t(kItemFirstThumbnail + k));
+  redrawNeeded = 1;
+  if (window)
+    kvui::invalidate(window, nullptr);
 }
 
 void IB_MainDoc::Browser_nextpage()
@@ -408,10 +485,6 @@ void IB_MainDoc::Browser_lastpage()
 void IB_MainDoc::ChangePage()
 {
   Browser_SetFolder(false);
-  InvalidateThumbnails();
-  if (set)
-    set->Invaluitem(kItemPreview);
-  redrawNeeded = 1;
 }
 
 void IB_MainDoc::Browser_draw(const Rect& update)
@@ -428,8 +501,20 @@ void IB_MainDoc::Browser_draw(const Rect& update)
 
 void IB_MainDoc::Browser_drawpreview()
 {
-  if (selectedFile >= 0 && selectedFile < filesOnPage)
-    draw_kv_preview(pageFiles[selectedFile]);
+  if (!HasSelectedFile())
+    return;
+  // A file already found unreadable is not read (and beeped at) again.
+  if (!previewFailure.empty()) {
+    ClearPreview();
+    return;
+  }
+  draw_kv_preview(pageFiles[selectedFile]);
+}
+
+void IB_MainDoc::ClearPreview()
+{
+  if (set && context)
+    set->Draw(&previewBox);
 }
 
 void IB_MainDoc::draw_kv_preview(const FileRef& file)
@@ -439,13 +524,36 @@ void IB_MainDoc::draw_kv_preview(const FileRef& file)
   sfuncSystem* doc = &gKovrelinWorld->doc;
   Kovrelin_kill(doc);
   previewValid = 0;
+  previewFailure.clear();
   Kovrelin_SetInputMode(doc, nullptr, false, 0, nullptr);
-  if (arb_READ(doc, file, true, true, &soundSettings) != kTreeReadOK)
+  KVfileProblem problem;
+  const int16_t read = arb_READ(doc, file, true, true, &soundSettings, &problem);
+  if (read != kTreeReadOK) {
+    // The world no longer holds a tree: the box shows none.
+    previewFailure = readFailure(read, problem, doc->tree.version);
+    ClearPreview();
     return;
+  }
   int32_t dest[2];
   packRect(previewBox, dest);
   Kovrelin_PreviewToImage(port, doc, dest, 1, nullptr);
   previewValid = 1;
+}
+
+bool IB_MainDoc::SelectedTreeReady()
+{
+  if (!HasSelectedFile())
+    return false;
+  if (!previewValid && previewFailure.empty()) {
+    draw_kv_preview(pageFiles[selectedFile]);
+    if (context)
+      FlushContext();
+  }
+  if (previewValid)
+    return true;
+  Browser_SayWhy(Browser_QuotedName(pageFiles[selectedFile].name) +
+                 " cannot be shown: " + previewFailure + ".");
+  return false;
 }
 
 void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
@@ -615,8 +723,11 @@ void IB_MainDoc::ShowSelectedFile()
   std::memcpy(gAppInfos.paramString, name, size_t(name[0]) + 1);
   if (set)
     set->SetuitemName(kItemFileName, name);
+  if (!context)
+    OpenContext();
   draw_kv_preview(pageFiles[k]);
-  FlushContext();
+  if (context)
+    FlushContext();
 }
 
 bool IB_MainDoc::HasSelectedFile() const
@@ -626,8 +737,14 @@ bool IB_MainDoc::HasSelectedFile() const
 
 void IB_MainDoc::PlaySelected()
 {
-  if (HasSelectedFile())
-    play_kv_anim(port, &soundSettings, pageFiles[selectedFile], previewValid != 0, previewBox);
+  if (SelectedTreeReady())
+    play_kv_anim(port, &soundSettings, pageFiles[selectedFile], true, previewBox);
+}
+
+void IB_MainDoc::RenderSelected()
+{
+  if (SelectedTreeReady())
+    ScreenRender();
 }
 
 void IB_MainDoc::SendToPlodex()
@@ -637,7 +754,10 @@ void IB_MainDoc::SendToPlodex()
   std::vector<uint8_t> data = AE_liilData(pageFiles[selectedFile]);
   if (data.empty())
     return;
-  SendAppOpcode(data.data(), int16_t(data.size()), kPlodexCreator);
+  if (SendAppOpcode(data.data(), int16_t(data.size()), kPlodexCreator) != 0) {
+    Browser_SayWhy("Plodex is not running: the tree cannot be sent to it.");
+    return;
+  }
   OpenApplication(kPlodexCreator);
 }
 
@@ -650,8 +770,9 @@ void IB_MainDoc::OpenInTreeEditor()
     return;
   }
   frefinfos record;
-  if (App_FSSpec2frefinfos(pageFiles[selectedFile], &record))
-    OpenEfileSelection(record, kTreeEditorCreator);
+  if (App_FSSpec2frefinfos(pageFiles[selectedFile], &record) &&
+      OpenEfileSelection(record, kTreeEditorCreator) != 0)
+    Browser_SayWhy("Kovrelin is not running: the tree cannot be opened in it.");
 }
 
 bool IB_MainDoc::FindPageOf(const FileRef& file)
@@ -680,6 +801,10 @@ void IB_MainDoc::ShowFile(const frefinfos& record)
   FileRef file;
   if (!ResolveRecord(record, &file))
     return;
+  if (xFile_getType(file) != kTreeFileType) {
+    Browser_SayWhy(Browser_QuotedName(file.name) + " is not a Kovrelin tree file.");
+    return;
+  }
   const FileRef holder = file.parentRef();
   shownFolder = holder.parentRef();
   Browser_Init(false);
@@ -695,14 +820,18 @@ void IB_MainDoc::ShowFile(const frefinfos& record)
 
 void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
 {
-  ShowFolder(shown);
-  if (subfolderCount > 0 || !folderhastypeprocptr(shown) || shown.parentRef() == shown)
+  const FileRef parent = shown.parentRef();
+  if (!holdsOwnTrees(shown) || parent == shown || parent.empty()) {
+    ShowFolder(shown);
     return;
-  ShowFolder(shown.parentRef());
-  for (int16_t k = 0; k < subfolderCount; ++k)
-    if (sameFolder(subfolders[k], shown)) {
-      OpenSubfolder(k);
-      break;
+  }
+  ShowFolder(parent);
+  for (size_t k = 0; k < listedSubfolders_.size(); ++k)
+    if (sameFolder(listedSubfolders_[k], shown)) {
+      const int32_t group = kBrowserSubfolders - 1;
+      ShowSubfolderGroup(MoreFolders() ? int32_t(k) / group * group : 0);
+      OpenSubfolder(int16_t(int32_t(k) - firstSubfolder_));
+      return;
     }
 }
 
@@ -720,7 +849,14 @@ void IB_MainDoc::ParentFolder()
 
 void IB_MainDoc::OpenSubfolder(int16_t k)
 {
-  if (k >= subfolderCount)
+  if (k == kBrowserSubfolders - 1 && MoreFolders()) {
+    // The next subfolders (the first ones after the last), the first of
+    // them opened.
+    const int32_t next = firstSubfolder_ + kBrowserSubfolders - 1;
+    ShowSubfolderGroup(next < int32_t(listedSubfolders_.size()) ? next : 0);
+    k = 0;
+  }
+  if (k < 0 || k >= subfolderCount)
     return;
   selectedSubfolder = k;
   firstFile = 0;
@@ -797,7 +933,7 @@ int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data)
     return 0;
   }
   if (command == int32_t(fourcc("rndS"))) {
-    ScreenRender();
+    browser->RenderSelected();
     return 0;
   }
   return browser->DoDocCommand(command, data);

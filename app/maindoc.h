@@ -4,13 +4,18 @@
 // the commands it answers or ignores, closing (which keeps the window's
 // place and the shown folder in the preferences) and retitling after a
 // resize; the folder browser: up to 22 subfolders of the shown folder that
-// hold tree files, their tree files 32 to a page as thumbnails, the chosen
-// file rendered large in the preview box.
+// hold tree files (with more, 21 at a time and a last button that shows the
+// next ones), their tree files 32 to a page as thumbnails, the chosen file
+// rendered large in the preview box. Every change of folder, page or
+// selection redraws the whole window; what the browser refuses to do it
+// says in the program's alert.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "document/soundfunc.h"
 #include "engine/gfunc.h"
@@ -23,6 +28,9 @@ inline constexpr uint32_t kBrowserAttributes = 31;
 inline constexpr int16_t kBrowserSubfolders = 22;
 inline constexpr int16_t kBrowserPageFiles = 32;
 inline constexpr const char* kBrowserTitle = "Kovrelin Browser";
+// The last subfolder button's name when the shown folder has more
+// subfolders with trees than the buttons hold.
+inline constexpr const char* kMoreFoldersName = "More folders\xE2\x80\xA6";
 
 // Items of layout 128.
 enum : int16_t
@@ -68,14 +76,15 @@ public:
   void UpdateWindow();
   // Shows the folder: it becomes the shown and the top folder, listed.
   void ShowFolder(const FileRef& shown);
-  // A folder named on the command line or by an open request: shown as
-  // ShowFolder does; but a folder that holds tree files and no subfolder
-  // with any is shown as its parent's selected subfolder, so that its own
-  // trees appear.
+  // A folder the user named (command line, open request, folder dialog):
+  // shown as ShowFolder does; but a folder that holds tree files itself is
+  // shown as its parent's selected subfolder, so that its own trees appear,
+  // the first one selected.
   void ShowTreeFolder(const FileRef& folder);
 
-  // With ask, the folder dialog chooses the shown folder (a cancel keeps
-  // it); the shown folder becomes the top folder and is listed.
+  // With ask, the folder dialog chooses the folder, shown as
+  // ShowTreeFolder shows it; a cancel changes nothing. Without, the shown
+  // folder becomes the top folder and is listed.
   void Browser_Init(bool ask);
   // Lists the shown folder's subfolders that hold tree files.
   void Browser_SetDir();
@@ -96,8 +105,16 @@ public:
   void draw_kv_icon(const FileRef& file, const Rect& box);
   void DrawFormatTooOld(const Rect& box);
   // Reads the file into the world's document and renders it in the preview
-  // box; preview valid = 1 when it could be read.
+  // box; preview valid = 1 when it could be read. A file that cannot be
+  // read leaves the box empty and its reason in previewFailure.
   void draw_kv_preview(const FileRef& file);
+  // The world's document holds the selected tree (read now when it does
+  // not yet); otherwise false, and with a selected file that cannot be
+  // read the reason is said in an alert.
+  bool SelectedTreeReady();
+  // 'rndS' (the Render menu, a click on the preview): the selected tree
+  // rendered over the whole screen; nothing without one.
+  void RenderSelected();
 
   FileRef shownFolder;
   FileRef topFolder;
@@ -113,6 +130,8 @@ public:
   int16_t firstFile = 0;
   int16_t previewValid = 0;
   int16_t redrawNeeded = 0;
+  // Why the selected file could not be read (empty when it could).
+  std::string previewFailure;
   sSoundfunc soundSettings{};
   sfuncSystem thumbnailSystem{};
 
@@ -126,22 +145,34 @@ private:
   bool HasSelectedFile() const;
   // Command 90 (and option-click on a thumbnail): plays the selected file.
   void PlaySelected();
-  // Command 91: hands the selected file to Plodex and brings it forward.
+  // The preview box as the layout draws it, without a tree.
+  void ClearPreview();
+  // Command 91: hands the selected file to Plodex and brings it forward;
+  // an alert when Plodex is not running.
   void SendToPlodex();
-  // 'open': the selected file to the tree editor (with option: to Plodex).
+  // 'open': the selected file to the tree editor (with option: to Plodex);
+  // an alert when it is not running.
   void OpenInTreeEditor();
   // 'ofsr': shows the record's file: its folder's parent shown, its folder
   // selected, the page that holds it, the file selected and rendered. A
-  // record that does not resolve changes nothing.
+  // record that does not resolve changes nothing; a file that is not a tree
+  // file changes nothing and is said in an alert.
   void ShowFile(const frefinfos& record);
   // Lists the pages of the selected subfolder until one holds the file,
   // which becomes the selected file; false (first page listed) otherwise.
   bool FindPageOf(const FileRef& file);
-  // Commands 95..116.
+  // Commands 95..116; the last button of a folder with more subfolders
+  // than buttons shows the next ones.
   void OpenSubfolder(int16_t k);
-  // The selected subfolder's item gets the highlight colour.
+  // The buttons show the subfolders from `first` on (21 and the button
+  // that shows the next ones, when there are more than 22).
+  void ShowSubfolderGroup(int32_t first);
+  bool MoreFolders() const;
+  // The selected subfolder's item gets the highlight colour, when the page
+  // holds files; the other items the plain one.
   void HighlightSubfolder();
-  void InvalidateThumbnails();
+  // The whole window is drawn again at the next update.
+  void RedrawAll();
   // Lists the page from the first file on and asks for its redraw.
   void ChangePage();
   // The destructor's steps, once.
@@ -151,7 +182,17 @@ private:
   void AskForGoneFolder();
   bool stored_ = false;
   bool folderGone_ = false;
+  // Every subfolder of the shown folder that holds tree files; the buttons
+  // show them from firstSubfolder_ on.
+  std::vector<FileRef> listedSubfolders_;
+  int32_t firstSubfolder_ = 0;
 };
 
 // The browser's command callback.
 int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data);
+
+// The program's alert with the text (cut to 255 bytes): why something the
+// user asked for was not done.
+void Browser_SayWhy(const std::string& text);
+// The name in typographic quotes, cut with an ellipsis when it is long.
+std::string Browser_QuotedName(const std::string& name);

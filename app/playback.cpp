@@ -85,14 +85,17 @@ void play_kv_anim(CGrafPtr window, sSoundfunc* settings, const FileRef& file, bo
     return;
   waitForMouseUp();
   sfuncSystem* doc = &gKovrelinWorld->doc;
-  if (!previewValid && arb_READ(doc, file, true, true, settings) != kTreeReadOK)
-    return;
+  int32_t dest[2];
+  packRect(box, dest);
+  if (!previewValid) {
+    if (arb_READ(doc, file, true, true, settings) != kTreeReadOK)
+      return;
+    Kovrelin_SetPreviewMetrics(doc, dest, 1);  // heard as its preview would show it
+  }
   if (doc->movie.soundTree == 1) {
     Play_Sound(window, settings, doc, box);
     return;
   }
-  int32_t dest[2];
-  packRect(box, dest);
   Kovrelin_previewMovie(window, doc, doc->animation.mode, dest, kPlaybackWidth, kPlaybackHeight);
 }
 

@@ -340,7 +340,8 @@ void KVprefs_Defaults(AppPrefs* prefs)
   prefs->windowBounds = Rect{40, 40, 520, 680};
   prefs->pictureSize = Rect{0, 0, 480, 640};
   Kovrelin_DefaultPrefs(&prefs->render);
-  prefs->lastFolder = kvfs::executableFolder();
+  // None: the browser starts on the examples the program ships.
+  prefs->lastFolder = FileRef{};
 }
 
 std::vector<uint8_t> KVprefs_Serialise(const AppPrefs& prefs)
@@ -372,9 +373,9 @@ bool KVprefs_Parse(const uint8_t* bytes, size_t size, AppPrefs* prefs)
   if (in.u16(&length) && in.has(length)) {
     std::string path(length, '\0');
     in.raw(path.data(), length);
-    FileRef folder = FileRef::fromPath(path);
-    if (!path.empty() && path.front() == '/' && kvfs::isFolder(folder))
-      prefs->lastFolder = folder;
+    // Kept when it is gone too: the browser then asks for a folder.
+    if (!path.empty() && path.front() == '/')
+      prefs->lastFolder = FileRef::fromPath(path);
   }
   return true;
 }

@@ -28,7 +28,8 @@ struct AppPrefs
   // The picture size of the default input.
   Rect pictureSize{0, 0, 480, 640};
   KVrenderPrefs render{};
-  // The folder the browser showed last.
+  // The folder the browser showed last (none before the first close; kept
+  // when it has gone since).
   FileRef lastFolder;
 };
 extern AppPrefs gPrefs;
@@ -37,7 +38,7 @@ inline constexpr uint32_t kPrefsFileType = fourcc("mprf");
 inline constexpr char kPrefsMagic[4] = {'K', 'V', 'P', '1'};
 
 // The defaults: window {40, 40, 520, 680}, picture {0, 0, 480, 640}, the
-// rendering defaults, the last folder the application's folder.
+// rendering defaults, no last folder.
 void KVprefs_Defaults(AppPrefs* prefs);
 // The file's bytes of the record.
 std::vector<uint8_t> KVprefs_Serialise(const AppPrefs& prefs);

@@ -45,6 +45,14 @@ void onOpenRequest(const std::vector<std::string>& paths, void*)
     KVapp_OpenDocuments(paths);
 }
 
+// The desktop ends the session: the program ends as its Quit does (the
+// browsers close and keep their place and folder, then the preferences are
+// written).
+void onSessionEnd(kvui::SessionEnd)
+{
+  DoGeneralCommand(int32_t(fourcc("quit")), nullptr);
+}
+
 void fillApplicationRecord()
 {
   AppInfos& a = gAppInfos;
@@ -85,6 +93,10 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
 {
   for (const std::string& path : paths) {
     FileRef item = FileRef::fromPath(path);
+    if (!kvfs::exists(item)) {
+      Browser_SayWhy(Browser_QuotedName(item.path()) + " does not exist.");
+      continue;
+    }
     if (!kvfs::isFolder(item))
       continue;
     if (!gCurDoc)
@@ -114,6 +126,7 @@ void KVapp_Startup()
   gAppInfos.preferencesLoaded = 1;
 
   InstallAppEvents();
+  kvui::setSessionEndObserver(onSessionEnd);
   installAEHandlers();
   gMenu.InstallMenus(3);
   makeWorld();
@@ -126,6 +139,9 @@ void KVapp_Startup()
 void KVapp_Shutdown()
 {
   WritePreferences();
+  // The bus name goes with the last window: a start from now on runs on
+  // its own instead of handing its folders to a program that ends.
+  kvipc::stop();
   // The world's document holds the last previewed tree and its inputs
   // (a movie input its decoder).
   if (gKovrelinWorld)
@@ -155,9 +171,18 @@ int KVapp_main(const std::vector<std::string>& paths)
   KVapp_Startup();
   KVapp_OpenDocuments(absolute);
   AEOpenDocument(absolute);
+  // Requests of other starts wait until here: one that came while the
+  // program started would otherwise run half-way through it (the UI
+  // library pumps its events) and open a browser before the first one.
+  kvipc::acceptRequests();
   kvui::runApplicationLoop();
+  const int status = KVapp_ExitStatus(kvui::sessionEnd());
   KVapp_Shutdown();
-  kvipc::stop();
   kvui::stop();
-  return 0;
+  return status;
+}
+
+int KVapp_ExitStatus(kvui::SessionEnd why)
+{
+  return why == kvui::SessionEnd::displayLost ? 1 : 0;
 }

@@ -6,17 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui.h"
+
 inline constexpr uint32_t kAppCreator = 0x516A7072;  // 'Qjpr'
 
 // Starts the program on the paths given (folders to show), runs it until
 // 'quit' and shuts it down; the exit status. With no display it says so on
 // one line and answers 1; when another instance runs, the paths go to it
-// and the answer is 0.
+// and the answer is 0. The end of the session (SIGTERM, SIGHUP, SIGINT,
+// the display lost) ends the program as Quit does, the preferences
+// written; see KVapp_ExitStatus.
 int KVapp_main(const std::vector<std::string>& paths);
 
+// The exit status after the application loop ended that way: 0 for Quit,
+// the close of the last window and a signal asking the program to end (an
+// orderly end the desktop asked for); 1 when the display was lost (the
+// program could not go on, as any program of the desktop whose display
+// vanished).
+int KVapp_ExitStatus(kvui::SessionEnd why);
+
 // "Open documents": each folder is shown in the current browser (a new one
-// when there is none), which comes to the front. Files are left to the
-// browser's pages.
+// when there is none), which comes to the front; a path that does not
+// exist is said in an alert. Files are left to the browser's pages.
 void KVapp_OpenDocuments(const std::vector<std::string>& paths);
 
 // The start-up steps between the window layer and the main loop: memory

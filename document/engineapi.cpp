@@ -109,6 +109,17 @@ struct PreviewFrame
   }
 };
 
+// The size a preview of `dest` renders at: the destination divided by
+// `factor` (0 or less counts as 1); false when that leaves no pixels.
+bool previewSize(const Rect& dest, int16_t factor, int16_t* width, int16_t* height)
+{
+  if (factor <= 0)
+    factor = 1;
+  *width = int16_t(widthOf(dest) / factor);
+  *height = int16_t(heightOf(dest) / factor);
+  return *width > 0 && *height > 0;
+}
+
 // Renders the document into `buffer` at its size, the view fitted with the
 // given metrics scale; returns the render result.
 int16_t renderInto(sfuncSystem* doc, CGrafPtr window, const int32_t* placement, AccessPix* buffer,
@@ -321,11 +332,8 @@ int16_t Kovrelin_PreviewToImage(CGrafPtr window, sfuncSystem* doc, const int32_t
                                 int16_t factor, AccessPix* buffer)
 {
   const Rect destRect = unpackRect(dest);
-  if (factor <= 0)
-    factor = 1;
-  const int16_t width = int16_t(widthOf(destRect) / factor);
-  const int16_t height = int16_t(heightOf(destRect) / factor);
-  if (width <= 0 || height <= 0)
+  int16_t width = 0, height = 0;
+  if (!previewSize(destRect, factor, &width, &height))
     return 0;
   OwnedBuffer owned(buffer == nullptr ? width : 0, buffer == nullptr ? height : 0);
   AccessPix* target = buffer != nullptr ? buffer : owned.get();
@@ -339,6 +347,18 @@ int16_t Kovrelin_PreviewToImage(CGrafPtr window, sfuncSystem* doc, const int32_t
   if (job.result == 0 && window != nullptr)
     showWhole(window, &view, destRect);
   return result;
+}
+
+void Kovrelin_SetPreviewMetrics(sfuncSystem* doc, const int32_t* dest, int16_t factor)
+{
+  int16_t width = 0, height = 0;
+  if (doc == nullptr || !previewSize(unpackRect(dest), factor, &width, &height))
+    return;
+  renderjob job;
+  SetUpRender(doc, &job, nullptr, dest, nullptr, nullptr);
+  job.width = uint16_t(width);
+  job.height = uint16_t(height);
+  findRenderMetrics(&job, kPreviewScale);
 }
 
 CGImageRef Kovrelin_GetPreviewImage(CGrafPtr window, sfuncSystem* doc, const int32_t* dest,

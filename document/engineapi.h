@@ -86,9 +86,10 @@ void Kovrelin_RenderToContext(renderjob* job, sfuncSystem* doc, uint8_t antiAlia
 // the render result.
 int16_t Kovrelin_RenderGWorld(renderjob* job, Offworld world, uint8_t antiAlias);
 // Renders the job anti-aliased and exports its buffer in the reference's file
-// type ('PNGf' PNG, 'PDF ' PDF, 'PICT' PICT, anything else TIFF), creator
-// 'Qjtt', with an alpha channel when the document's output carries one. The render result, or
-// kRenderFileNotWritten when the file could not be written.
+// type (QZ_ExportBits: 'PNGf' PNG, 'PDF ' PDF, 'PICT' PICT, 'JPEG' JPEG,
+// 'BMPf' BMP, anything else TIFF), creator 'Qjtt', with an alpha channel
+// when the document's output carries one and the type keeps it. The render
+// result, or kRenderFileNotWritten when the file could not be written.
 inline constexpr int16_t kRenderFileNotWritten = -1;
 int16_t Kovrelin_RenderToFile(const frefinfos& file, renderjob* job, sfuncSystem* doc);
 
@@ -96,6 +97,11 @@ int16_t Kovrelin_RenderToFile(const frefinfos& file, renderjob* job, sfuncSystem
 // (a factor of 0 or less counts as 1).
 int16_t Kovrelin_PreviewToImage(CGrafPtr window, sfuncSystem* doc, const int32_t* dest,
                                 int16_t factor, AccessPix* buffer);
+// Sets the document's render metrics (zoom and pixel scale) as
+// Kovrelin_PreviewToImage of the same destination and factor does, without
+// rendering: the band-limited members then compute as that preview shows
+// them.
+void Kovrelin_SetPreviewMetrics(sfuncSystem* doc, const int32_t* dest, int16_t factor);
 // A preview image of the rectangle, or null when the buffer is missing or
 // smaller than the rectangle.
 CGImageRef Kovrelin_GetPreviewImage(CGrafPtr window, sfuncSystem* doc, const int32_t* dest,

@@ -11,6 +11,8 @@
 #include "imaging/pict.h"
 #include "imaging/psd.h"
 #include "imaging/qtif.h"
+#include "imaging/qzimages.h"
+#include "imaging/qzpdf.h"
 #include "platform/movie.h"
 #include "platform/moviewrite.h"
 #include "platform/sniff.h"
@@ -51,7 +53,8 @@ bool unreadableType(OSType type)
 
 enum class StillReader
 {
-  Library,  // what the image library reads (PNG, JPEG, TIFF, GIF, BMP, PDF)
+  Library,  // what the image library reads (PNG, JPEG, TIFF, GIF, BMP)
+  Pdf,      // drawn as vectors at the size it is shown at
   Pict,
   Psd,
   QuickTimeImage,
@@ -71,6 +74,8 @@ StillReader readerOf(const FileRef& file)
     return StillReader::Psd;
   if (type == fourcc("qtif"))
     return StillReader::QuickTimeImage;
+  if (type == fourcc("PDF "))
+    return StillReader::Pdf;
   if (type == fourcc("PICT") || (type == 0 && kvpict::looksLikePict(head, n)))
     return StillReader::Pict;
   return StillReader::Library;
@@ -88,6 +93,7 @@ bool readBytes(StillReader reader, const uint8_t* data, size_t size, kvimg::Pixe
     case StillReader::QuickTimeImage:
       return kvqtif::read(data, size, picture);
     case StillReader::Library:
+    case StillReader::Pdf:
       break;
   }
   return false;
@@ -108,6 +114,22 @@ bool readStill(const FileRef& file, kvimg::Pixels* picture)
   }
   return read && picture->width <= kvmovie::kMaxFrameSide &&
          picture->height <= kvmovie::kMaxFrameSide;
+}
+
+bool isPdf(const FileRef& file)
+{
+  return !file.empty() && !unreadableType(typeOf(file)) && readerOf(file) == StillReader::Pdf;
+}
+
+// Draws a PDF file's first page as vectors, on white, stretched into `dest`
+// of *gw, or into a new buffer of the page's size at `depth` (dest null):
+// sharp at the size it is shown at, never scaled up from page-size pixels.
+int16_t drawPdf(const FileRef& file, Offworld* gw, int16_t depth, const Rect* dest)
+{
+  CGPDFDocumentRef doc = PDF_ReadDocument(&file);
+  const int32_t result = QZ_DrawPDFPageToGw(doc, gw, depth, dest, true);
+  QZ_PDFDocumentRelease(doc);
+  return result == 0 ? 0 : -1;
 }
 
 kvmovie::FrameTarget targetOf(Offworld gw, const Rect& dest)
@@ -145,30 +167,15 @@ bool drawPicture(const kvimg::Pixels& picture, Offworld gw, const Rect& dest)
   return drawn;
 }
 
-// Writes rows of 32-bit pixels, opaque, in the format of `type` ('PNGf',
-// 'TIFF', 'PICT', 'JPEG', 'BMPf'); false for a type without a writer or a
-// failed write (an older file then stays as it was).
+// Writes rows of 32-bit pixels, opaque, in the format of `type` (a type of
+// QZ_EncodeStill); false for a type without a writer or a failed write (an
+// older file then stays as it was).
 bool writePixels(const std::string& path, OSType type, const uint8_t* base, int32_t rowBytes,
                  int32_t width, int32_t height)
 {
-  if (type == fourcc("JPEG") || type == fourcc("BMPf"))
-    return kvimg::encodeFile(path,
-                             type == fourcc("JPEG") ? kvimg::Format::Jpeg : kvimg::Format::Bmp,
-                             base, rowBytes, width, height, false);
-  kvimg::Rows rows;
-  rows.base = base;
-  rows.rowBytes = rowBytes;
-  rows.width = width;
-  rows.height = height;
+  const kvimg::Rows rows{base, rowBytes, width, height, 32, false};
   std::vector<uint8_t> bytes;
-  bool encoded = false;
-  if (type == fourcc("PNGf"))
-    encoded = kvimg::encodePng(rows, &bytes);
-  else if (type == fourcc("TIFF"))
-    encoded = kvimg::encodeTiff(rows, &bytes);
-  else if (type == fourcc("PICT"))
-    encoded = kvpict::write(rows, &bytes);
-  return encoded && kvimg::replaceFile(path, bytes.data(), bytes.size());
+  return QZ_EncodeStill(type, rows, &bytes) && kvimg::replaceFile(path, bytes.data(), bytes.size());
 }
 
 // The record's file, created as `type` with `creator` from the pixels.
@@ -221,6 +228,8 @@ void ExitMovieToolbox()
 int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth)
 {
   *out = nullptr;
+  if (isPdf(file))
+    return drawPdf(file, out, depth, nullptr);
   kvimg::Pixels picture;
   if (!readStill(file, &picture))
     return -1;
@@ -238,6 +247,8 @@ int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth)
 
 int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest)
 {
+  if (gw != nullptr && isPdf(file))
+    return drawPdf(file, &gw, gw->pixels.pixelSize, &dest);
   kvimg::Pixels picture;
   if (gw == nullptr || !readStill(file, &picture))
     return -1;
@@ -279,16 +290,8 @@ int16_t QTGraphicsExportBits(const frefinfos* file, const AccessPix* pixels)
 
 void QTGraphicsExportSetExtension(FileRef* file, OSType type)
 {
-  if (type == fourcc("PNGf"))
-    file->name += ".png";
-  else if (type == fourcc("TIFF"))
-    file->name += ".tif";
-  else if (type == fourcc("PICT"))
-    file->name += ".pct";
-  else if (type == fourcc("JPEG"))
-    file->name += ".jpg";
-  else if (type == fourcc("BMPf"))
-    file->name += ".bmp";
+  if (QZ_HasStillEncoder(type))
+    file->name += QZ_StillExtension(type);
 }
 
 void QTSave_ImageDefaultName(const frefinfos* file, StringPtr out)

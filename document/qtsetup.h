@@ -36,13 +36,14 @@ int16_t InitMovieToolbox();
 // Closes gci if it is open.
 void ExitMovieToolbox();
 
-// Reads a still into a new buffer of its natural size at `depth` (1, 8, 16
-// or 32) in *out: 0; -1 when no reader takes the file, it is damaged, larger
-// than 32,767 pixels a side, or the buffer cannot be made; -2 when the
-// picture has no size.
+// Reads a still into a new buffer of its natural size (a PDF page's size in
+// whole points) at `depth` (1, 8, 16 or 32) in *out: 0; -1 when no reader takes the file, it is
+// damaged, larger than 32,767 pixels a side, or the buffer cannot be made; -2 when the picture has
+// no size.
 int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth);
-// Draws a still scaled into `dest` of an existing buffer (cut to it): 0, or
-// -1 for no buffer or no reader.
+// Draws a still scaled into `dest` of an existing buffer (cut to it; a PDF
+// page is drawn as vectors at dest's size, on white): 0, or -1 for no buffer
+// or no reader.
 int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest);
 // As QTgetGenericImageInto; -1 also when neither the file's type nor its
 // content gives it a type.

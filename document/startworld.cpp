@@ -17,6 +17,13 @@ OSErr Kovrelin_startWorld(KovrelinWorld* world, cpalettelib* library, KVrenderPr
   return Kovrelin_opendefaultpicture(resources, pictureSize);
 }
 
+void Kovrelin_SetBrowserPreviewMetrics(sfuncSystem* doc)
+{
+  const int32_t dest[2] = {PackRectTopLeft(kBrowserPreviewRect),
+                           PackRectBottomRight(kBrowserPreviewRect)};
+  Kovrelin_SetPreviewMetrics(doc, dest, 1);
+}
+
 KVstartupWorld::KVstartupWorld(const FileRef& resources, KVrenderPrefs* prefs)
     : world_(std::make_unique<KovrelinWorld>()), library_(std::make_unique<cpalettelib>())
 {

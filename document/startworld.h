@@ -16,6 +16,13 @@
 struct cpalettelib;
 struct KVrenderPrefs;
 
+// The browser window's preview (item 2 of its layout): a tree clicked in the
+// browser is rendered there, which sets the pixel scale that its sound is
+// then played with.
+inline constexpr Rect kBrowserPreviewRect{214, 259, 432, 549};
+// Sets the document's render metrics as the browser's preview of it does.
+void Kovrelin_SetBrowserPreviewMetrics(sfuncSystem* doc);
+
 // Makes `world` (plain bytes) the start-up world, with `library` as its
 // palette library (Kovrelin_worldinit): browsed trees never ask for a missing
 // input file, and the slots a tree leaves empty get the default picture,

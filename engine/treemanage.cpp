@@ -20,7 +20,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int16_t kPresetIndex = 76;  // index of the component of a preset tree
-constexpr int16_t kInitialPalette = 3;
+// A document made from nothing gets built-in palette 1 (black, blue, white).
+constexpr int16_t kNewDocumentPalette = 1;
 constexpr int16_t kServiceColorFunc = 12;
 
 bool isCompiledTree(const gfunc* g)
@@ -358,7 +359,6 @@ void arb_Init(sfuncSystem* doc)
 {
   seedRandomFromClock();
   doc->fractal.tables = &doc->tables;
-  doc->paletteNumber = kInitialPalette;
   doc->fractal.octaves = 16;
   Kovrelin_DefaultFractGlobals(&doc->fractal);
   doc->clearedWord = 0;
@@ -368,7 +368,7 @@ void arb_Init(sfuncSystem* doc)
   doc->tree.version = kTreeVersion;
   doc->animPeriod = 300;
   doc->zoom = 1.0;
-  define_cpalette(&doc->tables.gradientKeys, doc->paletteNumber);
+  define_cpalette(&doc->tables.gradientKeys, kNewDocumentPalette);
   setDefaultColors(doc);
   doc->paletteNumber = 0;
   doc->depthCue = 0;

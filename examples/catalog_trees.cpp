@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 
 #include "components/common/member.h"
@@ -23,18 +24,26 @@ constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi)
 
 enum class Feed : uint8_t
 {
-  kMaster,    // the input's default: master x, y, array 3, array 4
-  kZRamp,     // (y + pi) / (2 pi): a slow field rising up the view, 0 to 1
-  kWRamp,     // (x + pi) / (2 pi): rising to the right
-  kColour,    // on input k (1..3), output k of a colour member
-  kPackedA,   // that colour and the w ramp packed into one link (f41 " Pack")
-  kPackedB,   // a second colour (concentric hues) and the z ramp, packed
-  kRipples,   // f21 " Ripples": a height field
-  kLoopWave,  // inside the loop of f11 " Iterations": x + A sin y, raised at each pass
-  kPassX,     // the master x passed through f21 " Ax+By+C" (a component's output)
-  kSpots3d,   // f31 " 3D Spots": a density field
-  kDeformF,   // f22 " Complex Map": the F a Looper iterates
-  kDeformG,   // f22 " Scale Offset": the G a Looper iterates
+  kMaster,      // the input's default: master x, y, array 3, array 4
+  kZRamp,       // (y + pi) / (2 pi): a slow field rising up the view, 0 to 1
+  kZEight,      // 8 (y + pi) / (2 pi): a height rising up the view over the
+                // colour scale, 0 to 8
+  kPassY,       // the master y passed through f21 " Ax+By+C"
+  kLoopPacked,  // the loop's colour and value packed into one link
+  kRelief,      // f21 " Fractal noise" raised to an altitude of 20 to 100
+  kWRamp,       // (x + pi) / (2 pi): rising to the right
+  kColour,      // on input k (1..3), output k of a colour member
+  kPackedA,     // that colour and the w ramp packed into one link (f41 " Pack")
+  kPackedB,     // a second colour (concentric hues) and the z ramp, packed
+  kRipples,     // f21 " Ripples": a height field
+  kLoopWave,    // inside the loop of f11 " Iterations": a value whose shape
+                // changes at each pass (see FeedBuilder::loopValue)
+  kLoopColour,  // on input k (1..3), output k of f23 " RGB concentric hues" fed
+                // that value: a colour that changes at each pass
+  kPassX,       // the master x passed through f21 " Ax+By+C" (a component's output)
+  kSpots3d,     // f31 " 3D Spots": a density field
+  kDeformF,     // f22 " Complex Map": the F a Looper iterates
+  kDeformG,     // f22 " Scale Offset": the G a Looper iterates
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -47,9 +56,19 @@ constexpr Feeds kPackedPair = {Feed::kPackedA, Feed::kPackedB, Feed::kZRamp, Fee
 constexpr Feeds kRipplesFirst = {Feed::kRipples, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 constexpr Feeds kRipplesThird = {Feed::kMaster, Feed::kMaster, Feed::kRipples, Feed::kMaster};
 constexpr Feeds kLoop = {Feed::kLoopWave, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+constexpr Feeds kLoopColourW = {Feed::kLoopColour, Feed::kLoopColour, Feed::kLoopColour,
+                                Feed::kLoopWave};
 constexpr Feeds kNormalOfRipples = {Feed::kPassX, Feed::kMaster, Feed::kRipples, Feed::kMaster};
 constexpr Feeds kDensityThird = {Feed::kMaster, Feed::kMaster, Feed::kSpots3d, Feed::kMaster};
 constexpr Feeds kLooperPair = {Feed::kDeformF, Feed::kMaster, Feed::kDeformG, Feed::kMaster};
+constexpr Feeds kLoopColourZ = {Feed::kLoopColour, Feed::kLoopColour, Feed::kLoopWave,
+                                Feed::kMaster};
+constexpr Feeds kColourHeight = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kZEight};
+constexpr Feeds kLoopPackedPair = {Feed::kLoopPacked, Feed::kPackedB, Feed::kZRamp, Feed::kWRamp};
+constexpr Feeds kPlaneHeight = {Feed::kMaster, Feed::kMaster, Feed::kZEight, Feed::kMaster};
+constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRelief};
+// x, a height, a level code and y: the plan of a city on inputs 1 and 4.
+constexpr Feeds kCityPlan = {Feed::kMaster, Feed::kZRamp, Feed::kMaster, Feed::kPassY};
 
 // The feed a family's input connector code asks for: the plane, slow ramps
 // for a third and fourth scalar input, colours for colour inputs.
@@ -81,15 +100,21 @@ int16_t inputCodeOf(uint16_t family, int16_t id)
 // ---- Members fed their own way --------------------------------------------------
 
 // Packed compositing members: two packed colours, then z and w.
-constexpr int16_t kF23Packed[] = {6, 15, 16, 35};
+constexpr int16_t kF23Packed[] = {6, 7, 15, 16, 35};
 constexpr int16_t kF24Packed[] = {14, 15, 16, 35, 44, 45, 55};
-constexpr int16_t kF33Packed[] = {9, 10, 15, 16, 33, 36, 47, 53};
-constexpr int16_t kF34Packed[] = {13, 14, 15, 16, 17, 29, 42, 46, 47, 48};
-constexpr int16_t kF43Packed[] = {10, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+constexpr int16_t kF33Packed[] = {9, 10, 11, 15, 16, 33, 36, 47};
+constexpr int16_t kF34Packed[] = {13, 14, 15, 16, 17, 29, 42, 47, 48};
+constexpr int16_t kF43Packed[] = {4, 10, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 // f33 colour operations: a colour in, a colour out.
 constexpr int16_t kF33Colour[] = {5, 6, 7, 34, 37, 38, 39, 44, 49, 50};
-// Memory members: inside the loop of " Iterations".
+// Memory members: inside the loop of " Iterations", fed a value or a colour
+// (and a value as w) that changes at each pass.
 constexpr int16_t kF11Loop[] = {29, 30, 40, 50, 54};
+constexpr int16_t kF33Loop[] = {28, 30, 35, 51};
+// The depth sort keeps the colour nearest in z: z is the loop's value.
+constexpr int16_t kF33LoopDepth[] = {29};
+constexpr int16_t kF43Loop[] = {8, 9, 11, 12, 13};
+constexpr int16_t kF44Loop[] = {1, 2, 8, 11, 12, 13};
 // Members that read a height field's neighbourhood (bump, gradient, slope,
 // derivative).
 constexpr int16_t kF11Height[] = {15, 26, 51};
@@ -99,6 +124,20 @@ constexpr int16_t kF33Elevation[] = {25};
 constexpr int16_t kF33Density[] = {26};
 // The Loopers: a moved point F on input 1 and G on input 3, iterated.
 constexpr int16_t kF43Loopers[] = {26, 27, 28};
+// Textures and mazes whose third input is a height that raises them (the
+// textures appear above 0 and are whole from 4 on; the mazes' walls rise
+// with it).
+constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18};
+// The theme filter: a colour and an altitude.
+constexpr int16_t kF44Relief[] = {17};
+// The city textures: a plan on inputs 1 and 4.
+constexpr int16_t kF44City[] = {16};
+// Members that take w as an alpha on the colour scale.
+constexpr int16_t kF43Alpha[] = {2};
+// Packed memory members: inside a loop, fed a packed colour that changes at
+// each pass.
+constexpr int16_t kF33PackedLoop[] = {53};
+constexpr int16_t kF34PackedLoop[] = {46};
 
 struct MemberFeeds
 {
@@ -115,6 +154,17 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily43, kF43Packed, kPackedPair},
     {kFamily33, kF33Colour, kColourW},
     {kFamily11, kF11Loop, kLoop},
+    {kFamily33, kF33Loop, kLoopColourW},
+    {kFamily33, kF33LoopDepth, kLoopColourZ},
+    {kFamily43, kF43Loop, kLoopColourW},
+    {kFamily44, kF44Loop, kLoopColourW},
+    {kFamily43, kF43Loopers, kLooperPair},
+    {kFamily34, kF34Height, kPlaneHeight},
+    {kFamily43, kF43Alpha, kColourHeight},
+    {kFamily33, kF33PackedLoop, kLoopPackedPair},
+    {kFamily34, kF34PackedLoop, kLoopPackedPair},
+    {kFamily44, kF44Relief, kColourRelief},
+    {kFamily44, kF44City, kCityPlan},
     {kFamily11, kF11Height, kRipplesFirst},
     {kFamily12, kF12Height, kRipplesFirst},
     {kFamily33, kF33Normal, kNormalOfRipples},
@@ -148,32 +198,161 @@ bool listed(std::span<const MemberRef> members, uint16_t family, int16_t id)
 // component scale (8 is full intensity) rather than measured.
 constexpr MemberRef kPictureMembers[] = {{kFamily21, 30}, {kFamily21, 31}, {kFamily21, 34}};
 
-// Members whose outputs are a moved point rather than a colour (the f33
-// point operations), or whose colour outputs are one colour on the view
-// while the point they move is not (f25 " Test Lab"): shown, like a
-// two-output member, through the pattern their point (outputs 1 and 2)
-// deforms.
-constexpr MemberRef kPointShownMembers[] = {
-    {kFamily33, 0}, {kFamily33, 1},  {kFamily33, 2},  {kFamily33, 3},
-    {kFamily33, 4}, {kFamily33, 24}, {kFamily33, 42}, {kFamily25, 18},
+// ---- Members shown their own way ---------------------------------------------------
+
+// How a member's picture is made from its outputs.
+enum class Show : uint8_t
+{
+  kByOutputs,   // a value through a palette, a moved point (two outputs) through
+                // f21 " Hexagons", three or more outputs as a colour
+  kPoint,       // outputs 1 and 2 are a moved point: through " Hexagons"
+  kSolidPoint,  // outputs 1 to 3 are a point in space (where a ray meets a
+                // surface): through f33 " 3D Sines", which stripes the surface
+  kFirst,       // output 1 is a level (not a point): through a palette
+  kFourth,      // output 4 is the value the member changes (an altitude or an
+                // alpha): through a palette
 };
 
-// Members whose texture is on a lattice too coarse for the usual view: a
-// wider square view around 0, by its half-size.
-struct MemberView
+// Parameters the example sets where the defaults hide what the member does
+// (an identity, a zero amplitude); kKeep leaves one at its default.
+constexpr double kKeep = std::numeric_limits<double>::quiet_NaN();
+
+struct Params
+{
+  bool set = false;
+  double a = kKeep, b = kKeep, c = kKeep;
+};
+
+constexpr Params params(double a, double b = kKeep, double c = kKeep)
+{
+  return {true, a, b, c};
+}
+
+// The example's parameters over the member's defaults.
+void applyParams(gfunc* g, const Params& p)
+{
+  auto chosen = [](double value, double kept) { return std::isnan(value) ? kept : value; };
+  setParams(g, chosen(p.a, g->A), chosen(p.b, g->B), chosen(p.c, g->C));
+}
+
+// The view of the example: -pi..pi unless set.
+constexpr KVviewRect kUsualView = {0, 0, 0, 0};
+constexpr KVviewRect square(double half)
+{
+  return {-half, half, -half, half};
+}
+// x and y on the colour scale, 0 to 8 (8 is full intensity), for the
+// members that turn a value on that scale into a colour.
+constexpr KVviewRect kColourScaleView = {0, 8, 0, 8};
+
+// One member's example settings, chosen from what the member does.
+struct MemberExample
 {
   uint16_t family;
   int16_t id;
-  double half;
+  Params params = {};
+  Show show = Show::kByOutputs;
+  KVviewRect view = kUsualView;
 };
-constexpr MemberView kMemberViews[] = {{kFamily32, 42, 64}, {kFamily42, 31, 16}};
 
-double viewHalfOf(uint16_t family, int16_t id)
+constexpr Show kPoint = Show::kPoint;
+constexpr Show kSolid = Show::kSolidPoint;
+constexpr Show kFirst = Show::kFirst;
+constexpr Show kFourth = Show::kFourth;
+constexpr Show kOutputs = Show::kByOutputs;
+
+constexpr MemberExample kMemberExamples[] = {
+    // f11: a plateau between -1 and 1 on a value from -pi to pi.
+    {kFamily11, 2, params(3)},
+    {kFamily11, 34, params(1, -1, 0.5)},
+    // f13, f14: a value on the colour scale to a colour.
+    {kFamily13, 0, {}, kOutputs, kColourScaleView},
+    {kFamily13, 1, params(6, 3.5, 1)},
+    {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
+    {kFamily13, 6, {}, kOutputs, kColourScaleView},
+    {kFamily13, 7, params(1, 0, 5), kOutputs, kColourScaleView},
+    {kFamily13, 8, {}, kOutputs, kColourScaleView},
+    {kFamily14, 0, {}, kOutputs, kColourScaleView},
+    {kFamily14, 1, params(2, 5, 6)},
+    {kFamily14, 7, {}, kOutputs, kColourScaleView},
+    {kFamily14, 8, {}, kOutputs, kColourScaleView},
+    // f22 deformers whose defaults are the identity.
+    {kFamily22, 2, params(0.6, 0.8, 0.7)},
+    {kFamily22, 3, params(0.7, 0, 0)},
+    {kFamily22, 37, params(1.8, 0.6, 0)},
+    {kFamily22, 44, params(1, 0.8, 0.5)},
+    // f23: gradients over the colour scale, points in space.
+    {kFamily23, 3, params(-2, 0, 2)},
+    {kFamily23, 5, {}, kOutputs, kColourScaleView},
+    {kFamily23, 9, {}, kSolid},
+    {kFamily23, 10, {}, kSolid},
+    {kFamily23, 11, {}, kSolid},
+    {kFamily23, 12, {}, kSolid},
+    {kFamily23, 13, {}, kSolid},
+    {kFamily23, 14, params(0.6, 0.5, 0), kSolid},
+    {kFamily23, 17, {}, kSolid},
+    {kFamily23, 22, {}, kSolid},
+    {kFamily23, 23, params(0.6, 0.5, 0), kSolid},
+    {kFamily23, 24, params(0.4, 0.3, 4), kSolid},
+    {kFamily23, 25, params(0.6, 0.5, 0), kSolid},
+    {kFamily23, 26, {}, kOutputs, kColourScaleView},
+    {kFamily23, 31, {}, kOutputs, kColourScaleView},
+    {kFamily23, 32, params(3, 2, 0), kSolid},
+    {kFamily23, 33, params(2, 3, 0), kSolid},
+    {kFamily23, 34, params(0.5, 1, 1)},
+    {kFamily23, 42, params(1, 0.5, 5), kOutputs, kColourScaleView},
+    {kFamily23, 43, {}, kOutputs, kColourScaleView},
+    {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
+    // f25 (" Test Lab"): its colour outputs are one colour on the view, the
+    // point it moves is not.
+    {kFamily25, 17, {}, kPoint},
+    {kFamily25, 18, {}, kPoint},
+    // f32: the city's lattice is coarse.
+    {kFamily32, 42, {}, kFirst},
+    // f33: point operations, points in space.
+    {kFamily33, 0, params(1.6, 0.7, 1), kPoint},
+    {kFamily33, 1, params(0.8, -0.6, 0), kPoint},
+    {kFamily33, 2, params(0.5, 0.3, 0), kPoint},
+    {kFamily33, 3, {}, kPoint},
+    {kFamily33, 4, {}, kPoint},
+    {kFamily33, 5, params(0.3, 1, 3)},
+    {kFamily33, 8, {}, kSolid},
+    {kFamily33, 12, {}, kSolid},
+    {kFamily33, 13, {}, kSolid},
+    {kFamily33, 14, {}, kSolid},
+    {kFamily33, 24, {}, kPoint},
+    {kFamily33, 32, {}, kSolid},
+    {kFamily33, 40, params(0.6, 0.5, 0), kSolid},
+    {kFamily33, 41, params(0.5, 0.4, 0), kSolid},
+    {kFamily33, 42, {}, kPoint},
+    {kFamily33, 47, params(0.5)},
+    {kFamily33, 50, params(0.2, 1.5)},
+    // f42: the city's lattice is coarse.
+    {kFamily42, 31, {}, kFirst},
+    // f43: the Loopers' point, through the pattern it deforms.
+    {kFamily43, 5, params(2, -2, 1)},
+    {kFamily43, 7, params(3, 2, 1)},
+    {kFamily43, 22, params(0.5)},
+    {kFamily43, 26, {}, kPoint},
+    {kFamily43, 27, {}, kPoint},
+    {kFamily43, 28, params(4, 1, -1), kPoint},
+    // f44 colour operations whose defaults are the identity, and the
+    // members that change the altitude.
+    {kFamily44, 0, params(1.6, 0.5, 0.2)},
+    {kFamily44, 6, params(-0.5, 1.2, 0.4), kFourth},
+    {kFamily44, 7, params(0.5, 1, 0)},
+    {kFamily44, 9, params(-3, 2, 1)},
+    {kFamily44, 10, params(3, 1, 1)},
+    {kFamily44, 15, params(1.8, 1, 0)},
+    {kFamily44, 16, params(2, 0.25, 0.05)},
+};
+
+const MemberExample* memberExampleOf(uint16_t family, int16_t id)
 {
-  for (const MemberView& v : kMemberViews)
-    if (v.family == family && v.id == id)
-      return v.half;
-  return 0;
+  for (const MemberExample& m : kMemberExamples)
+    if (m.family == family && m.id == id)
+      return &m;
+  return nullptr;
 }
 
 // The member a compiled-tree member's sub-tree holds, one per family: a
@@ -214,6 +393,14 @@ public:
         return kDefaultInput;
       case Feed::kZRamp:
         return {once(zRamp_, [&] { return ramp(0, kInvTwoPi); }), 1};
+      case Feed::kZEight:
+        return {once(zEight_, [&] { return ramp(0, 8 * kInvTwoPi, 4); }), 1};
+      case Feed::kLoopPacked:
+        return {once(loopPacked_, [&] { return pack(loopColour(), {loopValue(), 1}); }), 1};
+      case Feed::kPassY:
+        return {once(passY_, [&] { return ramp(0, 1, 0); }), 1};
+      case Feed::kRelief:
+        return {once(relief_, [&] { return relief(); }), 1};
       case Feed::kWRamp:
         return {once(wRamp_, [&] { return ramp(kInvTwoPi, 0); }), 1};
       case Feed::kColour:
@@ -225,9 +412,11 @@ public:
       case Feed::kRipples:
         return {once(ripples_, [&] { return add(kFamily21, kRipplesId, {}); }), 1};
       case Feed::kLoopWave:
-        return {loopWave(), 1};
+        return {loopValue(), 1};
+      case Feed::kLoopColour:
+        return {loopColour(), int16_t(std::min(input, 2) + 1)};
       case Feed::kPassX:
-        return {once(passX_, [&] { return passX(); }), 1};
+        return {once(passX_, [&] { return ramp(1, 0, 0); }), 1};
       case Feed::kSpots3d:
         return {once(spots_, [&] { return add(kFamily31, kSpots3dId, {}); }), 1};
       case Feed::kDeformF:
@@ -241,6 +430,9 @@ public:
 private:
   static constexpr int16_t kAffineId = 0;         // f21 " Ax+By+C"
   static constexpr int16_t kXPlusSinYId = 6;      // f21 " x + A Sin y "
+  static constexpr int16_t kAxPlusBId = 0;        // f11 " Ax+B"
+  static constexpr int16_t kSinXSinYId = 5;       // f21 " Sin x * Sin y"
+  static constexpr int16_t kFractalNoiseId = 12;  // f21 " Fractal noise"
   static constexpr int16_t kRipplesId = 15;       // f21 " Ripples"
   static constexpr int16_t kConcentricHues = 18;  // f23
   static constexpr int16_t kLinearHues = 19;      // f23
@@ -264,21 +456,23 @@ private:
     return g != nullptr ? g->index : -1;
   }
 
-  // f21 " Ax+By+C" as a x + b y + 1/2.
-  int ramp(double a, double b)
+  // f21 " Ax+By+C" as a x + b y + c.
+  int ramp(double a, double b, double c = 0.5)
   {
     const int slot = add(kFamily21, kAffineId, {});
     if (slot >= 0)
-      setParams(&tree_.funcs[slot], a, b, 0.5);
+      setParams(&tree_.funcs[slot], a, b, c);
     return slot;
   }
 
-  int passX()
+  // f21 " Fractal noise" through f11 " Ax+B" (40 x + 60).
+  int relief()
   {
-    const int slot = add(kFamily21, kAffineId, {});
-    if (slot >= 0)
-      setParams(&tree_.funcs[slot], 1, 0, 0);
-    return slot;
+    const int noise = add(kFamily21, kFractalNoiseId, {});
+    const int raised = add(kFamily11, kAxPlusBId, {{noise, 1}});
+    if (raised >= 0)
+      setParams(&tree_.funcs[raised], 40, 60, tree_.funcs[raised].C);
+    return raised;
   }
 
   int colourA()
@@ -296,20 +490,30 @@ private:
     return add(kFamily41, kPackId, {{colour, 1}, {colour, 2}, {colour, 3}, fourth});
   }
 
-  // " Iterations" (A 0.5, B 3) feeding " x + A Sin y " with the master y.
-  int loopWave()
+  // " Iterations" (A 0.5, B 3) feeding " x + A Sin y " with the master y,
+  // into " Sin x * Sin y" with the master x: sin(i/2 + sin y) sin x at pass
+  // i, a value whose shape changes from pass to pass (a value that only
+  // rose would make the memories' pictures alike).
+  int loopValue()
   {
-    return once(loopWave_, [&] {
+    return once(loopValue_, [&] {
       const int loop = add(kFamily11, kLoopHeadId, {});
       if (loop >= 0)
         setParams(&tree_.funcs[loop], 0.5, 3, tree_.funcs[loop].C);
-      return add(kFamily21, kXPlusSinYId, {{loop, 1}});
+      const int wave = add(kFamily21, kXPlusSinYId, {{loop, 1}});
+      return add(kFamily21, kSinXSinYId, {{wave, 1}, linkFor(Feed::kPassX, 1)});
     });
+  }
+
+  int loopColour()
+  {
+    return once(loopColour_, [&] { return add(kFamily23, kConcentricHues, {{loopValue(), 1}}); });
   }
 
   smalltree& tree_;
   int zRamp_ = -1, wRamp_ = -1, colourA_ = -1, colourB_ = -1, packedA_ = -1, packedB_ = -1;
-  int ripples_ = -1, loopWave_ = -1, passX_ = -1, spots_ = -1, deformF_ = -1, deformG_ = -1;
+  int ripples_ = -1, loopValue_ = -1, loopColour_ = -1, passX_ = -1, spots_ = -1;
+  int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
@@ -328,38 +532,44 @@ constexpr int16_t kColorFuncLinear = 12;
 constexpr int16_t kColorFuncDirectRGB = 15;
 
 // A moved point (two outputs) is shown through f21 " Hexagons", which it
-// deforms.
+// deforms; a point in space through f33 " 3D Sines".
 constexpr int16_t kHexagonsId = 35;
+constexpr int16_t kSines3dId = 17;
 // The loop head, f11 " Iterations", is shown by what its loop gives: its
-// value into f21 " x + A Sin y " into f11 " Memory Add".
+// value (A 0.5, over 8 passes) into f21 " x + A Sin y " into f11 " Memory
+// Add".
 constexpr int16_t kIterationsId = 28;
 constexpr int16_t kXPlusSinYId = 6;
 constexpr int16_t kMemoryAddId = 30;
 
 // The component whose outputs the picture shows: the member, or what it
 // feeds.
-gfunc* shownComponent(smalltree& tree, gfunc* member)
+gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
 {
   const int slot = member->index;
   if (member->family == kFamily11 && member->funcID == kIterationsId) {
-    setParams(member, 0.5, 3, member->C);
+    setParams(member, 0.5, 8, member->C);
     gfunc* wave = addMember(tree, kFamily21, kXPlusSinYId, {{slot, 1}});
     return wave != nullptr ? addMember(tree, kFamily11, kMemoryAddId, {{wave->index, 1}}) : nullptr;
   }
-  if (smalltree_familyOutputs(member->family) == 2 ||
-      listed(kPointShownMembers, member->family, member->funcID))
+  if (show == Show::kSolidPoint)
+    return addMember(tree, kFamily33, kSines3dId, {{slot, 1}, {slot, 2}, {slot, 3}});
+  if (show == Show::kPoint ||
+      (show == Show::kByOutputs && smalltree_familyOutputs(member->family) == 2))
     return addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});
   return member;
 }
 
-// The value range [low, high] spread over the colour function's 0..8 by
+// The value range [low, high] of output `shown` (outlet 0: the component's
+// value output, read on output 1) spread over the colour function's 0..8 by
 // f11 " Ax+B" appended as the root. A value that does not change on the
 // view is noted.
-void spreadOverPalette(sfuncSystem* doc, gfunc* shown, uint16_t family, int16_t id,
+void spreadOverPalette(sfuncSystem* doc, Link shown, uint16_t family, int16_t id,
                        const std::string& name)
 {
+  gfunc* g = &doc->tree.funcs[shown.slot];
   double low = 0, high = 8;
-  if (!listed(kPictureMembers, family, id) && !valueRange(doc, shown, &low, &high)) {
+  if (!listed(kPictureMembers, family, id) && !valueRange(doc, g, shown.outlet, &low, &high)) {
     std::fprintf(stderr, "make_examples: catalog %s %d \"%s\": no value on the view\n",
                  KV_familyInfo(family)->name, int(id), name.c_str());
     low = 0;
@@ -373,7 +583,8 @@ void spreadOverPalette(sfuncSystem* doc, gfunc* shown, uint16_t family, int16_t 
     std::fprintf(stderr, "make_examples: catalog %s %d \"%s\": one value (%g) on the view\n",
                  KV_familyInfo(family)->name, int(id), name.c_str(), low);
   }
-  gfunc* spread = addMember(doc->tree, kFamily11, 0, {{shown->index, 1}});
+  gfunc* spread =
+      addMember(doc->tree, kFamily11, 0, {{shown.slot, int16_t(std::max<int>(shown.outlet, 1))}});
   if (spread != nullptr)
     setParams(spread, scale, offset, spread->C);
 }
@@ -419,8 +630,10 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
   const Feeds feeds =
       own != nullptr ? own->feeds : familyFeeds(inputCodeOf(family, id), outputsOf(family));
 
-  if (const double half = viewHalfOf(family, id); half > 0)
-    doc->view = {-half, half, -half, half};
+  const MemberExample* example = memberExampleOf(family, id);
+  const Show show = example != nullptr ? example->show : Show::kByOutputs;
+  if (example != nullptr && example->view.xmax > example->view.xmin)
+    doc->view = example->view;
   FeedBuilder builder(tree);
   std::array<Link, 4> links;
   const int inputs = smalltree_familyInputs(family);
@@ -429,15 +642,22 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
   gfunc* member = addMember(tree, family, id, {links[0], links[1], links[2], links[3]});
   if (member == nullptr || (id == kCompiledTreeId && !giveSubtree(doc, member)))
     return false;
+  if (example != nullptr && example->params.set)
+    applyParams(member, example->params);
 
-  gfunc* shown = shownComponent(tree, member);
+  gfunc* shown = shownComponent(tree, member, show);
   if (shown == nullptr)
     return false;
 
-  const bool direct = smalltree_familyOutputs(shown->family) >= 3 || isPacked(shown);
+  const bool asValue = show == Show::kFirst || show == Show::kFourth;
+  const bool direct = !asValue && (smalltree_familyOutputs(shown->family) >= 3 || isPacked(shown));
   doc->tables.gradientKeys = examplePalette(id);
   if (!direct)
-    spreadOverPalette(doc, shown, family, id, name);
+    spreadOverPalette(doc,
+                      {shown->index, int16_t(show == Show::kFourth  ? 4
+                                             : show == Show::kFirst ? 1
+                                                                    : 0)},
+                      family, id, name);
   arb_ServiceChanges(doc, false);
   arb_setColorfunc(doc, direct ? kColorFuncDirectRGB : kColorFuncLinear, true);
 

@@ -140,14 +140,14 @@ std::string fileNameFor(std::string_view name, std::string_view extension)
   return clean + std::string(extension);
 }
 
-bool valueRange(sfuncSystem* doc, gfunc* g, double* low, double* high)
+bool valueRange(sfuncSystem* doc, gfunc* g, int outlet, double* low, double* high)
 {
   arb_ServiceChanges(doc, false);
   const KVviewRect& view = doc->view;
   doc->yPixelScale = kGridRows / (view.ymax - view.ymin);
   doc->paramsChanged = 1;
   KV_prepare_evaluation(doc, false);
-  const int output = valueOutput(g);
+  const int output = outlet > 0 ? outlet - 1 : valueOutput(g);
   const bool uniform = g->outputCode == kConnUniform;
   const double dx = (view.xmax - view.xmin) / kGridColumns;
   const double dy = (view.ymax - view.ymin) / kGridRows;

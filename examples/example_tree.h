@@ -50,12 +50,13 @@ std::string memberName(uint16_t family, int16_t id);
 // (whole UTF-8 characters kept).
 std::string fileNameFor(std::string_view name, std::string_view extension);
 
-// The values of the component's first output over an evenly spaced grid of
-// the document's view (its fourth output for the connector codes whose
-// value is there): the low and high ends, with the 2% at either end left
-// out so that a few extreme samples do not flatten the rest. False when no
+// The values of output `outlet` (1..5) of the component over an evenly
+// spaced grid of the document's view; outlet 0 is the output that holds its
+// value (the fourth for the connector codes whose value is there, else the
+// first). Gives the low and high ends, with the 2% at either end left out
+// so that a few extreme samples do not flatten the rest. False when no
 // sample has a value. Prepares the document as a render does.
-bool valueRange(sfuncSystem* doc, gfunc* g, double* low, double* high);
+bool valueRange(sfuncSystem* doc, gfunc* g, int outlet, double* low, double* high);
 
 // One of the palettes the examples spread values over (any index; they
 // repeat): deep blue to sand, fire, earth, dusk, sea green, greys.

@@ -73,6 +73,9 @@ struct GalleryTree
   Sound sound = Sound::kNone;
   int16_t octaves = 0;  // 0 keeps the document's
   double half = 0;      // half-size of a square view around 0; 0 keeps -pi..pi
+  // The keys played once from the first to the last (a motion that must not
+  // run back), rather than looping.
+  bool clamped = false;
 };
 
 constexpr int16_t kClut1 = 0;  // a sine of the value into the palette: any range shows
@@ -87,12 +90,13 @@ constexpr Part ramp(double a, double b, double c)
 
 // The first tree is the one the gallery's movie shows (gallery_movie.cpp):
 // f21 " Ripples" and " Hexagons" mixed by " Interpolate", whose mix goes
-// from 0.1 to 0.9 and back.
+// from 0.1 to 0.9 and back (two looping keys: there and back again, with no
+// still stretch).
 const GalleryTree kGallery[] = {
     {.name = "Ripples cross-fading into hexagons",
      .parts = {{kFamily21, 15}, {kFamily21, 35}, {kFamily21, 44, {{0}, {1}}, true, 0.1}},
      .colorFunction = kGeographic,
-     .keys = {{{{2, 0.1, 0, 0}}}, {{{2, 0.9, 0, 0}}}, {{{2, 0.1, 0, 0}}}}},
+     .keys = {{{{2, 0.1, 0, 0}}}, {{{2, 0.9, 0, 0}}}}},
     {.name = "Twirled fractal noise",
      .parts = {{kFamily22, 6}, {kFamily21, 12, {{0, 1}, {0, 2}}}},
      .colorFunction = kClut1},
@@ -118,18 +122,19 @@ const GalleryTree kGallery[] = {
      .palette = 3},
     {.name = "Mondrian blocks", .parts = {{kFamily24, 4}}, .colorFunction = kDirectRGB},
     {.name = "City blocks", .parts = {{kFamily24, 6}}, .colorFunction = kDirectRGB},
-    {.name = "City noises", .parts = {{kFamily24, 58}}, .colorFunction = kDirectRGB},
+    {.name = "City noises", .parts = {{kFamily24, 58}}, .colorFunction = kDirectRGB, .half = 12},
     {.name = "Hexagonal maze", .parts = {{kFamily24, 7}}, .colorFunction = kDirectRGB},
     {.name = "Apollonian gasket", .parts = {{kFamily25, 7}}, .colorFunction = kDirectRGB},
     {.name = "Kleinian tiling", .parts = {{kFamily25, 23}}, .colorFunction = kDirectRGB},
     {.name = "Escher tiling", .parts = {{kFamily25, 27}}, .colorFunction = kDirectRGB},
     {.name = "Hexagons through a disk inversion",
      .parts = {{kFamily25, 9}, {kFamily21, 35, {{0, 1}, {0, 2}}}},
-     .colorFunction = kClut1},
+     .colorFunction = kClut1,
+     .palette = 1},
     {.name = "Mandelbrot set", .parts = {{kFamily31, 15}}, .colorFunction = kClut1, .palette = 1},
     {.name = "Julia set", .parts = {{kFamily31, 10}}, .colorFunction = kClut1, .palette = 3},
     {.name = "Moebius map of ripples",
-     .parts = {{kFamily22, 58}, {kFamily21, 15, {{0, 1}, {0, 2}}}},
+     .parts = {{kFamily22, 58}, {kFamily21, 15, {{0, 1}, {0, 2}}, true, 5, 1, kPi}},
      .colorFunction = kClut1,
      .palette = 4},
     {.name = "Complex exponential of sines",
@@ -138,14 +143,14 @@ const GalleryTree kGallery[] = {
     // The packed trees: f23 " Linear hues" (slot 0) and " Concentric hues"
     // (slot 1) packed by f41 " Pack" with slow ramps as fourth channels
     // (slots 4 and 5), then composited.
-    {.name = "Packed blend of two hue fields",
+    {.name = "Packed cross-fade of two hue fields",
      .parts = {{kFamily23, 19},
                {kFamily23, 18},
                ramp(0, kInvTwoPi, 0.5),
                ramp(kInvTwoPi, 0, 0.5),
                {kFamily41, 0, {{0, 1}, {0, 2}, {0, 3}, {3, 1}}},
                {kFamily41, 0, {{1, 1}, {1, 2}, {1, 3}, {2, 1}}},
-               {kFamily43, 23, {{4}, {5}, {2}, {3}}}},
+               {kFamily23, 6, {{4}, {5}}}},
      .colorFunction = kDirectRGB},
     {.name = "Packed maximum of two hue fields",
      .parts = {{kFamily23, 19},
@@ -160,10 +165,12 @@ const GalleryTree kGallery[] = {
      .parts = {ramp(1.0 / 16, 0, 4),
                ramp(0, 1.0 / 16, 4),
                ramp(0, 0, 4),
-               {kFamily21, 12},
+               {kFamily21, 12, {{0}, {1}}},
                {kFamily11, 0, {{3}}, true, 40, 60},
                {kFamily44, 17, {{0}, {1}, {2}, {4}}}},
      .colorFunction = kDirectRGB,
+     // A wide view, as the theme's detail is made for; the relief's noise
+     // is read at the slow ramps so that it stays a landscape at that size.
      .half = 64},
     {.name = "Ridged fractal of 64 octaves",
      .parts = {{kFamily21, 47}},
@@ -182,7 +189,8 @@ const GalleryTree kGallery[] = {
      .parts = {{kFamily21, 15}},
      .colorFunction = kClut1,
      .palette = 4,
-     .keys = {{{{0, 1, 1, kPi}}}, {{{0, 1, 32, kPi}}}}},
+     .keys = {{{{0, 1, 1, kPi}}}, {{{0, 1, 32, kPi}}}},
+     .clamped = true},
     {.name = "Twirl winding up a fractal noise",
      .parts = {{kFamily22, 6}, {kFamily21, 12, {{0, 1}, {0, 2}}}},
      .colorFunction = kClut1,
@@ -293,7 +301,7 @@ void addKeys(sfuncSystem* doc, const GalleryTree& t)
       doc->tables.gradientKeys = examplePalette(key.palette);
     Anim_Add_KeyFrame(doc);
   }
-  doc->animation.mode = kAnimKeysLooping;
+  doc->animation.mode = t.clamped ? kAnimKeysClamped : kAnimKeysLooping;
   doc->animation.cameraPath = t.cameraPath ? 1 : 0;
   // The picture the browser shows first is key 0's.
   if (t.keys.size() > 0)

@@ -103,34 +103,9 @@ int32_t DrawPDFDatatoGw(const std::vector<uint8_t>& pdf, Offworld* world, int16_
   if (world == nullptr)
     return -1;
   CGPDFDocumentRef doc = QZ_PDFDocumentCreateWithBytes(pdf);
-  QZRect page;
-  if (doc == nullptr || !QZ_PDFDocumentMediaBox(doc, &page)) {
-    QZ_PDFDocumentRelease(doc);
-    return -1;
-  }
-  if (r == nullptr && *world == nullptr) {
-    const Rect bounds{0, 0, int16_t(page.height), int16_t(page.width)};
-    if (CreateOffworld(PackRectTopLeft(bounds), PackRectBottomRight(bounds), depth, world) != 0)
-      *world = nullptr;
-  }
-  // With a world and no rectangle, the page fills the whole world.
-  const Rect target = r != nullptr ? *r : (*world ? (*world)->pixels.bounds : Rect{});
-  const int32_t width = RectWidth(target), height = RectHeight(target);
-  AccessPix bitmap;
-  CGContextRef ctx = nullptr;
-  if (*world != nullptr && width > 0 && height > 0)
-    ctx = QZ_CreateBitmapContext(int16_t(width), int16_t(height), &bitmap, false);
-  if (ctx == nullptr) {
-    QZ_PDFDocumentRelease(doc);
-    return -1;
-  }
-  QZ_ContextScaleCTM(ctx, width / page.width, height / page.height);
-  PDF_Draw(ctx, doc);
-  QZ_ContextFlush(ctx);
-  WriteScreenBits(&bitmap, *world, Rect{0, 0, int16_t(height), int16_t(width)}, target);
-  QZ_KillBitmapContext(&ctx, nullptr);
+  const int32_t result = doc != nullptr ? QZ_DrawPDFPageToGw(doc, world, depth, r, false) : -1;
   QZ_PDFDocumentRelease(doc);
-  return 0;
+  return result;
 }
 
 void QZ_PasteClipboardImageToGW(Offworld* world, int16_t depth, Rect* r, uint16_t* status)

@@ -1,6 +1,7 @@
 #include "imaging/qzimages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "foundation/filenames.h"
@@ -77,14 +78,50 @@ kvimg::Rows RowsOf(const kvimg::Pixels& pixels, bool alpha)
   return kvimg::Rows{pixels.argb.data(), pixels.width * 4, pixels.width, pixels.height, 32, alpha};
 }
 
-// Encodes rows in the format of a file type: 'PICT', 'PNGf', else TIFF.
+// The still types of image files, each with the extension its files are
+// given, another spelling of it that names the same type, and the encoder of
+// its bitmap form (none for 'PDF ', which the export writes as a page).
+using StillEncoder = bool (*)(const kvimg::Rows&, std::vector<uint8_t>*, std::string*);
+struct StillKind
+{
+  OSType type;
+  const char* extension;
+  const char* alternative;  // or null
+  StillEncoder encode;      // or null
+};
+constexpr StillKind kStillKinds[] = {
+    {fourcc("PNGf"), ".png", nullptr, kvimg::encodePng},
+    {fourcc("TIFF"), ".tif", ".tiff", kvimg::encodeTiff},
+    {fourcc("PICT"), ".pct", ".pict", kvpict::write},
+    {fourcc("JPEG"), ".jpg", ".jpeg", kvimg::encodeJpeg},
+    {fourcc("BMPf"), ".bmp", nullptr, kvimg::encodeBmp},
+    {fourcc("PDF "), ".pdf", nullptr, nullptr},
+};
+
+const StillKind* KindOfType(OSType type)
+{
+  for (const StillKind& kind : kStillKinds)
+    if (kind.type == type)
+      return &kind;
+  return nullptr;
+}
+
+bool EndsWithIgnoringCase(const std::string& name, const char* suffix)
+{
+  const size_t n = std::strlen(suffix);
+  if (name.size() < n)
+    return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i])
+      return false;
+  return true;
+}
+
+// Encodes rows in the format of a file type: the bitmap types of
+// QZ_EncodeStill, TIFF for every other.
 bool EncodeRows(OSType type, const kvimg::Rows& rows, std::vector<uint8_t>* bytes)
 {
-  if (type == fourcc("PICT"))
-    return kvpict::write(rows, bytes);
-  if (type == fourcc("PNGf"))
-    return kvimg::encodePng(rows, bytes);
-  return kvimg::encodeTiff(rows, bytes);
+  return QZ_EncodeStill(QZ_HasStillEncoder(type) ? type : fourcc("TIFF"), rows, bytes);
 }
 
 void MarkFile(const std::string& path, OSType type, OSType creator)
@@ -228,6 +265,33 @@ bool QZ_LoadImageToAccessPix(AccessPix* out, const frefinfos& record)
 }
 
 // --- Writing
+
+OSType QZ_StillTypeOfName(const std::string& name)
+{
+  for (const StillKind& kind : kStillKinds)
+    if (EndsWithIgnoringCase(name, kind.extension) ||
+        (kind.alternative != nullptr && EndsWithIgnoringCase(name, kind.alternative)))
+      return kind.type;
+  return 0;
+}
+
+const char* QZ_StillExtension(OSType type)
+{
+  const StillKind* kind = KindOfType(type);
+  return kind != nullptr ? kind->extension : nullptr;
+}
+
+bool QZ_HasStillEncoder(OSType type)
+{
+  const StillKind* kind = KindOfType(type);
+  return kind != nullptr && kind->encode != nullptr;
+}
+
+bool QZ_EncodeStill(OSType type, const kvimg::Rows& rows, std::vector<uint8_t>* bytes)
+{
+  const StillKind* kind = KindOfType(type);
+  return kind != nullptr && kind->encode != nullptr && kind->encode(rows, bytes, nullptr);
+}
 
 struct QZImageDestination
 {

@@ -1,7 +1,7 @@
 // Image files: finding an image file by name (trying the known image
 // extensions), importing it as an image or as a picture, loading it into a
 // bitmap buffer, and writing pixel buffers, off-screen buffers and images as
-// TIFF, PNG, PICT or one-page PDF files.
+// TIFF, PNG, PICT, JPEG, BMP or one-page PDF files.
 //
 // Import reads PICT (imaging/pict.h), Photoshop documents (imaging/psd.h),
 // the first page of a PDF at its page size, and what the still-image layer
@@ -78,6 +78,21 @@ bool QZ_LoadImageToAccessPix(AccessPix* out, const frefinfos& record);
 
 // --- Writing
 
+// The still types written: 'PNGf' PNG, 'TIFF' TIFF, 'PICT' PICT, 'JPEG'
+// JPEG and 'BMPf' BMP (both opaque), and 'PDF ' a one-page PDF.
+// The type that a file name's extension names (case ignored): ".png",
+// ".tif" or ".tiff", ".pct" or ".pict", ".jpg" or ".jpeg", ".bmp", ".pdf";
+// 0 for any other name.
+OSType QZ_StillTypeOfName(const std::string& name);
+// The extension a file of the type is given (".png", ".tif", ".pct", ".jpg",
+// ".bmp", ".pdf"); null for any other type.
+const char* QZ_StillExtension(OSType type);
+// Whether the type has a bitmap encoder (every still type but 'PDF ').
+bool QZ_HasStillEncoder(OSType type);
+// The rows as the bytes of a file of the type; false for a type without a
+// bitmap encoder or when encoding fails.
+bool QZ_EncodeStill(OSType type, const kvimg::Rows& rows, std::vector<uint8_t>* bytes);
+
 // Options of the written bitmap formats.
 struct QZImageOptions
 {
@@ -85,8 +100,8 @@ struct QZImageOptions
   bool hasAlpha = false;
 };
 
-// A file being written: its format ('PICT', 'PNGf', else TIFF), its path and
-// the one image added to it.
+// A file being written: its format (a type with a bitmap encoder, else
+// TIFF), its path and the one image added to it.
 struct QZImageDestination;
 QZImageDestination* QZ_ImageDestinationCreate(const std::string& path, OSType type);
 // Adds the image's pixels; with no options, alpha is kept when any pixel is
@@ -103,9 +118,10 @@ QZImageOptions QZ_SetFileOptions(QZImageDestination* dest, float quality, bool h
 
 // Writes the rows that `rows` delivers from `source` as the record's file
 // type: 'PDF ' a one-page PDF of width x height points filled by the image,
-// 'PICT' PICT, 'PNGf' PNG, anything else TIFF. An 8-bit source gives grey
-// without alpha; a 32-bit one RGB, plus unassociated alpha when hasAlpha is
-// set. Then type and creator are set. False for a picture over 32767 pixels
+// the types of QZ_EncodeStill in their format, anything else TIFF. An 8-bit
+// source gives grey without alpha (RGB for JPEG and BMP); a 32-bit one RGB,
+// plus unassociated alpha when hasAlpha is set (never for JPEG and BMP).
+// Then type and creator are set. False for a picture over 32767 pixels
 // a side or 1 GiB, or when the file could not be written whole.
 bool QZ_RenderToFile(const frefinfos& record, RowSource* source, QZRowCallback rows, bool hasAlpha,
                      OSType creator);
@@ -115,8 +131,8 @@ bool QZ_ExportBits(const frefinfos& record, AccessPix* buffer, bool hasAlpha, OS
 // r (clipped into the buffer in place) or the whole buffer; false when the
 // buffer's pixels cannot be reached or are neither 8 nor 32 bits deep.
 bool QZ_ExportGW(const frefinfos& record, Offworld world, Rect* r, bool hasAlpha, OSType creator);
-// Writes the image in the record's format ('PICT', 'PNGf', else TIFF), then
-// sets type and creator.
+// Writes the image in the record's format (a type of QZ_EncodeStill, else
+// TIFF), then sets type and creator.
 bool QZ_SaveCGImageToXXX(const frefinfos& record, CGImageRef image, OSType creator);
 // A one-page PDF at `path` whose media box is the image's size, the image
 // filling it.

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "imaging/accesspix.h"
 #include "imaging/quartz_pvt.h"
+#include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
 #include "platform/stillimage.h"
 
@@ -190,4 +192,36 @@ void PDF_Draw(CGContextRef ctx, CGPDFDocumentRef doc)
   if (ctx == nullptr || !QZ_PDFDocumentMediaBox(doc, &page))
     return;
   QZ_ContextDrawWithCairo(ctx, DrawPageVectors, doc);
+}
+
+int32_t QZ_DrawPDFPageToGw(CGPDFDocumentRef doc, Offworld* world, int16_t depth, const Rect* r,
+                           bool onWhite)
+{
+  QZRect page;
+  if (world == nullptr || !QZ_PDFDocumentMediaBox(doc, &page))
+    return -1;
+  if (r == nullptr && *world == nullptr) {
+    const Rect bounds{0, 0, int16_t(page.height), int16_t(page.width)};
+    if (CreateOffworld(PackRectTopLeft(bounds), PackRectBottomRight(bounds), depth, world) != 0)
+      *world = nullptr;
+  }
+  // With a world and no rectangle, the page fills the whole world.
+  const Rect target = r != nullptr ? *r : (*world ? (*world)->pixels.bounds : Rect{});
+  const int32_t width = RectWidth(target), height = RectHeight(target);
+  AccessPix bitmap;
+  CGContextRef ctx = nullptr;
+  if (*world != nullptr && width > 0 && height > 0)
+    ctx = QZ_CreateBitmapContext(int16_t(width), int16_t(height), &bitmap, false);
+  if (ctx == nullptr)
+    return -1;
+  if (onWhite) {
+    QZ_ContextSetRGBFillColor(ctx, 1, 1, 1, 1);
+    QZ_ContextFillRect(ctx, QZRect{0, 0, double(width), double(height)});
+  }
+  QZ_ContextScaleCTM(ctx, width / page.width, height / page.height);
+  PDF_Draw(ctx, doc);
+  QZ_ContextFlush(ctx);
+  WriteScreenBits(&bitmap, *world, Rect{0, 0, int16_t(height), int16_t(width)}, target);
+  QZ_KillBitmapContext(&ctx, nullptr);
+  return 0;
 }

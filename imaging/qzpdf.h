@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/fileio.h"
+#include "imaging/offworld.h"
 #include "imaging/quartz.h"
 
 struct QZPDFDocument;
@@ -66,3 +67,13 @@ bool QZ_PDFDocumentMediaBox(CGPDFDocumentRef doc, QZRect* box);
 // images through the context's transform, so a scaled context shows the page
 // sharp at any size).
 void PDF_Draw(CGContextRef ctx, CGPDFDocumentRef doc);
+
+// Draws page 1 as PDF_Draw does, stretched to fill r of *world (the page
+// scaled by r's width / page width and r's height / page height), or the
+// whole of an existing world, or a new world of the page's size (whole
+// points) at `depth`, stored in *world; over white when `onWhite`, else the
+// page's empty parts are transparent. 0 on success, -1 for no document, no
+// world, an empty rectangle or no memory. The PDF drawing of the clipboard,
+// of picture inputs and of image files all go through here.
+int32_t QZ_DrawPDFPageToGw(CGPDFDocumentRef doc, Offworld* world, int16_t depth, const Rect* r,
+                           bool onWhite);

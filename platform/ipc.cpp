@@ -1,6 +1,7 @@
 #include "platform/ipc.h"
 
 #include <cstdio>
+#include <functional>
 #include <gio/gio.h>
 
 #include "platform/ui.h"
@@ -14,6 +15,8 @@ struct State
   GApplication* app = nullptr;
   OpenHandler handler = nullptr;
   void* user = nullptr;
+  bool accepting = false;
+  std::vector<std::function<void()>> held;  // requests before acceptRequests
 };
 
 State& S()
@@ -23,10 +26,19 @@ State& S()
 }
 
 // Requests reach the program once GIO's dispatch has returned (see
-// kvui::postTask), never inside the D-Bus callback.
+// kvui::postTask), never inside the D-Bus callback; before the program is
+// ready they are held.
+void deliver(std::function<void()> request)
+{
+  if (S().accepting)
+    kvui::postTask(std::move(request));
+  else
+    S().held.push_back(std::move(request));
+}
+
 void handOver(std::vector<std::string> paths)
 {
-  kvui::postTask([paths = std::move(paths)] {
+  deliver([paths = std::move(paths)] {
     if (S().handler)
       S().handler(paths, S().user);
   });
@@ -118,6 +130,16 @@ Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler 
   return Role::primary;
 }
 
+void acceptRequests()
+{
+  State& s = S();
+  s.accepting = true;
+  std::vector<std::function<void()>> held = std::move(s.held);
+  s.held.clear();
+  for (std::function<void()>& request : held)
+    kvui::postTask(std::move(request));
+}
+
 void stop()
 {
   State& s = S();
@@ -147,7 +169,7 @@ void onAction(GSimpleAction*, GVariant* parameter, gpointer data)
 {
   const ActionTarget target = *static_cast<ActionTarget*>(data);
   if (!parameter) {
-    kvui::postTask([target] { target.handler(nullptr, 0, target.user); });
+    deliver([target] { target.handler(nullptr, 0, target.user); });
     return;
   }
   if (!g_variant_is_of_type(parameter, G_VARIANT_TYPE_BYTESTRING))
@@ -155,7 +177,7 @@ void onAction(GSimpleAction*, GVariant* parameter, gpointer data)
   gsize length = 0;
   const auto* bytes = static_cast<const uint8_t*>(g_variant_get_fixed_array(parameter, &length, 1));
   // The bytes are the call's: the handler gets a copy, after the call.
-  kvui::postTask([target, copy = std::vector<uint8_t>(bytes, bytes + length)] {
+  deliver([target, copy = std::vector<uint8_t>(bytes, bytes + length)] {
     target.handler(copy.data(), copy.size(), target.user);
   });
 }

@@ -34,10 +34,16 @@ enum class Role
 // Registers the application (HANDLES_OPEN) and holds it until stop. As the
 // primary instance, the handler gets every later request; as a remote one,
 // `paths` (empty: an activation only) go to the primary instance before
-// this returns.
+// this returns. The primary instance's requests (open requests and
+// actions) are held until acceptRequests: one that arrives while the
+// program still starts reaches it once it is ready, never half-way.
 Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler handler,
            void* user);
-// Releases the application (nothing when none was started).
+// From now on requests reach their handlers (as posted tasks, in order);
+// the ones held so far go first.
+void acceptRequests();
+// Releases the application and its bus name (nothing when none was
+// started): a later start becomes the primary instance itself.
 void stop();
 // True when the running instance is registered on a session bus (false for
 // a lone instance).

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/resources_pvt.h"
+
 // ---- File layout ---------------------------------------------------------------------
 //
 // Every number is big-endian.
@@ -33,59 +35,13 @@
 // than 255 bytes, or which holds one type and id twice.
 
 namespace kvres {
+using namespace pvt;
 namespace {
 
 constexpr uint32_t kMagic = 0x4B565253;  // 'KVRS'
 constexpr uint16_t kVersion = 1;
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kEntrySize = 20;
-
-uint16_t getU16(const uint8_t* p)
-{
-  return uint16_t((p[0] << 8) | p[1]);
-}
-uint32_t getU32(const uint8_t* p)
-{
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-void putU16(std::vector<uint8_t>& out, uint16_t v)
-{
-  out.push_back(uint8_t(v >> 8));
-  out.push_back(uint8_t(v));
-}
-void putU32(std::vector<uint8_t>& out, uint32_t v)
-{
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(uint8_t(v >> shift));
-}
-void setU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-  for (int i = 0; i < 4; ++i)
-    out[at + i] = uint8_t(v >> (24 - 8 * i));
-}
-
-std::string typeText(uint32_t type)
-{
-  std::string s;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    char c = char(type >> shift);
-    s += (c >= 32 && c < 127) ? c : '?';
-  }
-  return s;
-}
-
-bool fail(std::string* reason, std::string text)
-{
-  if (reason)
-    *reason = std::move(text);
-  return false;
-}
-
-// True when [offset, offset + length) lies inside [low, size).
-bool inside(uint64_t offset, uint64_t length, uint64_t low, uint64_t size)
-{
-  return offset >= low && offset <= size && length <= size - offset;
-}
 
 }  // namespace
 
@@ -223,7 +179,7 @@ std::vector<uint8_t> serialiseStore(const Store& store)
   return out;
 }
 
-bool readStoreFile(const std::string& path, Store* out, std::string* reason)
+bool readStoreFile(const std::string& path, Store* out, std::string* reason, StoreLayout layout)
 {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -253,20 +209,29 @@ bool readStoreFile(const std::string& path, Store* out, std::string* reason)
     return true;
   }
   std::string why;
-  if (!parseStore(bytes.data(), bytes.size(), out, &why))
-    return fail(reason, path + ": " + why);
-  return true;
+  const bool parsed = layout == StoreLayout::own
+                          ? parseStore(bytes.data(), bytes.size(), out, &why)
+                          : parseResourceFork(bytes.data(), bytes.size(), out, &why);
+  return parsed || fail(reason, path + ": " + why);
 }
 
-bool writeStoreFile(const std::string& path, const Store& store, std::string* reason)
+bool writeStoreFile(const std::string& path, const Store& store, std::string* reason,
+                    StoreLayout layout)
 {
-  // Offsets and the length field are 32-bit.
-  uint64_t total = kHeaderSize;
-  for (const Resource& r : store.all())
-    total += kEntrySize + r.name.size() + r.data.size();
-  if (total > 0xFFFFFFFFu)
-    return fail(reason, path + ": the store would pass 4 GB");
-  std::vector<uint8_t> bytes = serialiseStore(store);
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (layout == StoreLayout::resourceFork) {
+    if (!serialiseResourceFork(store, &bytes, &why))
+      return fail(reason, path + ": " + why);
+  } else {
+    // Offsets and the length field are 32-bit.
+    uint64_t total = kHeaderSize;
+    for (const Resource& r : store.all())
+      total += kEntrySize + r.name.size() + r.data.size();
+    if (total > 0xFFFFFFFFu)
+      return fail(reason, path + ": the store would pass 4 GB");
+    bytes = serialiseStore(store);
+  }
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0)
@@ -281,9 +246,9 @@ bool writeStoreFile(const std::string& path, const Store& store, std::string* re
   bool ok = done == bytes.size() && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
+    const std::string error = std::strerror(errno);
     ::unlink(temp.c_str());
-    return fail(reason, path + ": write failed: " + why);
+    return fail(reason, path + ": write failed: " + error);
   }
   return true;
 }

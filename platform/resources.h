@@ -79,11 +79,27 @@ inline constexpr size_t kMaxResourceName = 255;
 // on a damaged file.
 bool parseStore(const uint8_t* bytes, size_t size, Store* out, std::string* reason);
 std::vector<uint8_t> serialiseStore(const Store& store);
+
+// The classic resource-fork layout (laid out in resourcefork.cpp), which
+// other programs keep in a file beside the one it belongs to: libsndfile
+// keeps an SD2 file's in "._NAME". Resource attributes are not kept. The
+// parser checks as parseStore does; the writer fails with the reason when
+// the store passes the layout's limits (16 MB of data, 64 KB of map).
+bool parseResourceFork(const uint8_t* bytes, size_t size, Store* out, std::string* reason);
+bool serialiseResourceFork(const Store& store, std::vector<uint8_t>* out, std::string* reason);
+
+enum class StoreLayout
+{
+  own,           // the program's stores
+  resourceFork,  // the classic resource fork
+};
 // Reads a store file; false with the reason when it is missing or damaged.
-bool readStoreFile(const std::string& path, Store* out, std::string* reason);
+bool readStoreFile(const std::string& path, Store* out, std::string* reason,
+                   StoreLayout layout = StoreLayout::own);
 // Writes through a temporary file in the same folder renamed over the old
 // one, so a failed write never leaves a half-written store.
-bool writeStoreFile(const std::string& path, const Store& store, std::string* reason);
+bool writeStoreFile(const std::string& path, const Store& store, std::string* reason,
+                    StoreLayout layout = StoreLayout::own);
 
 // ---- Open stores, the current one and the chain -----------------------------------
 

@@ -478,41 +478,88 @@ bool replaceFile(const std::string& path, const uint8_t* data, size_t size, std:
   return true;
 }
 
-bool encodeFile(const std::string& path, Format format, const uint8_t* argb, int32_t rowBytes,
-                int32_t width, int32_t height, bool keepAlpha)
+namespace {
+
+// Encodes the rows as RGB through gdk-pixbuf's saver of `kind` ("jpeg",
+// "bmp"); the options are key-value pairs ending in null.
+bool encodeWithPixbuf(const Rows& rows, const char* kind, char** keys, char** values,
+                      std::vector<uint8_t>* out, std::string* why)
 {
-  if (argb == nullptr || !sizeAllowed(width, height) || rowBytes < width * 4)
+  if (out == nullptr || !checkRows(rows, why))
     return false;
-  std::vector<uint8_t> bytes;
-  if (format == Format::Png || format == Format::Tiff) {
-    const Rows rows{argb, rowBytes, width, height, 32, keepAlpha};
-    const bool encoded = format == Format::Png ? encodePng(rows, &bytes) : encodeTiff(rows, &bytes);
-    return encoded && replaceFile(path, bytes.data(), bytes.size());
-  }
+  out->clear();
   std::unique_ptr<GdkPixbuf, GObjectUnref> pixbuf(
-      gdk_pixbuf_new(GDK_COLORSPACE_RGB, false, 8, width, height));
+      gdk_pixbuf_new(GDK_COLORSPACE_RGB, false, 8, rows.width, rows.height));
   if (!pixbuf)
-    return false;
+    return fail(why, "no memory for the picture");
   const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
   guint8* dst = gdk_pixbuf_get_pixels(pixbuf.get());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* s = argb + size_t(y) * rowBytes + 4 * size_t(x);
-      std::memcpy(dst + size_t(y) * stride + size_t(x) * 3, s + 1, 3);
+  const Rows opaque{rows.base, rows.rowBytes, rows.width, rows.height, rows.bitsPerPixel, false};
+  std::vector<uint8_t> packed(size_t(rows.width) * samplesPerPixel(opaque));
+  for (int32_t y = 0; y < rows.height; ++y) {
+    packRow(opaque, y, packed.data());
+    guint8* d = dst + size_t(y) * stride;
+    if (rows.bitsPerPixel == 32) {
+      std::memcpy(d, packed.data(), packed.size());
+      continue;
     }
+    for (int32_t x = 0; x < rows.width; ++x)
+      std::memset(d + size_t(x) * 3, packed[size_t(x)], 3);
+  }
   gchar* buffer = nullptr;
   gsize length = 0;
   GError* error = nullptr;
-  // gdk-pixbuf writes JPEG (at the best quality) and BMP without alpha.
-  const bool saved = format == Format::Jpeg
-                         ? gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "jpeg", &error,
-                                                     "quality", "100", nullptr) != FALSE
-                         : gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "bmp", &error,
-                                                     nullptr) != FALSE;
-  g_clear_error(&error);
-  const bool written = saved && replaceFile(path, reinterpret_cast<const uint8_t*>(buffer), length);
+  const bool saved = gdk_pixbuf_save_to_bufferv(pixbuf.get(), &buffer, &length, kind, keys, values,
+                                                &error) != FALSE;
+  if (!saved) {
+    const std::string text = error != nullptr ? error->message : "encoding failed";
+    g_clear_error(&error);
+    return fail(why, text);
+  }
+  out->assign(reinterpret_cast<const uint8_t*>(buffer),
+              reinterpret_cast<const uint8_t*>(buffer) + length);
   g_free(buffer);
-  return written;
+  return true;
+}
+
+}  // namespace
+
+bool encodeJpeg(const Rows& rows, std::vector<uint8_t>* out, std::string* why)
+{
+  char quality[] = "quality", best[] = "100";
+  char* keys[] = {quality, nullptr};
+  char* values[] = {best, nullptr};
+  return encodeWithPixbuf(rows, "jpeg", keys, values, out, why);
+}
+
+bool encodeBmp(const Rows& rows, std::vector<uint8_t>* out, std::string* why)
+{
+  char* none[] = {nullptr};
+  return encodeWithPixbuf(rows, "bmp", none, none, out, why);
+}
+
+bool encode(Format format, const Rows& rows, std::vector<uint8_t>* out, std::string* why)
+{
+  switch (format) {
+    case Format::Png:
+      return encodePng(rows, out, why);
+    case Format::Tiff:
+      return encodeTiff(rows, out, why);
+    case Format::Jpeg:
+      return encodeJpeg(rows, out, why);
+    case Format::Bmp:
+      return encodeBmp(rows, out, why);
+  }
+  return fail(why, "unknown format");
+}
+
+bool encodeFile(const std::string& path, Format format, const uint8_t* argb, int32_t rowBytes,
+                int32_t width, int32_t height, bool keepAlpha)
+{
+  const Rows rows{argb,   rowBytes, width,
+                  height, 32,       keepAlpha && (format == Format::Png || format == Format::Tiff)};
+  std::vector<uint8_t> bytes;
+  return encode(format, rows, &bytes) && replaceFile(path, bytes.data(), bytes.size());
 }
 
 // --- PDF documents

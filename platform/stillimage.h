@@ -65,6 +65,10 @@ struct Rows
 // 72 dpi). False, with a reason, for bad rows or when the encoder fails.
 bool encodePng(const Rows& rows, std::vector<uint8_t>* out, std::string* why = nullptr);
 bool encodeTiff(const Rows& rows, std::vector<uint8_t>* out, std::string* why = nullptr);
+// The rows as the bytes of a JPEG (best quality) or a BMP file: RGB, grey
+// rows as equal red, green and blue, alpha dropped (neither keeps it).
+bool encodeJpeg(const Rows& rows, std::vector<uint8_t>* out, std::string* why = nullptr);
+bool encodeBmp(const Rows& rows, std::vector<uint8_t>* out, std::string* why = nullptr);
 
 // Writes the bytes to a new temporary file beside `path` and renames it over
 // `path` only when every byte was written and the file closed. On failure
@@ -79,6 +83,9 @@ enum class Format
   Jpeg,
   Bmp,
 };
+
+// The rows in `format`, by the encoders above.
+bool encode(Format format, const Rows& rows, std::vector<uint8_t>* out, std::string* why = nullptr);
 
 // Writes rows of `width * 4`-byte pixels (alpha, red, green, blue) starting
 // at `argb`, `rowBytes` apart, through replaceFile. With `keepAlpha` the

@@ -59,6 +59,9 @@ struct Screen
 {
   Rect bounds;         // global
   int16_t depth = 32;  // bits per pixel the screen shows
+  // The part of the bounds that windows may take (the desktop's panels
+  // left out); the whole bounds when the desktop tells none.
+  Rect workArea{};
 };
 // The screens, the main one first.
 std::vector<Screen> screens();
@@ -416,6 +419,28 @@ bool runApplicationLoop();
 // Ends the running application loop once the current event is handled.
 void quitApplicationLoop();
 bool isApplicationLoopRunning();
+
+// ---- The end of the session ----------------------------------------------------------------
+
+// What ended the program's session from outside: a signal asking it to end
+// (SIGTERM, SIGHUP, SIGINT; GLib's signal sources, handled in the loop, never
+// in a signal handler) or the loss of its display.
+enum class SessionEnd
+{
+  none,
+  terminated,   // SIGTERM
+  hungUp,       // SIGHUP
+  interrupted,  // SIGINT
+  displayLost,
+};
+// Told once, as a handler of its own, when the session ends; the program
+// then ends as its Quit does. Without an observer the application loop
+// ends. Once the display is lost no input can come: modal loops and mouse
+// tracking end at once, so that the program's quit is never held by them.
+using SessionEndObserver = void (*)(SessionEnd why);
+void setSessionEndObserver(SessionEndObserver observer);
+// What ended the session; none while it lasts.
+SessionEnd sessionEnd();
 
 // Told when the program becomes active (the focus enters one of its
 // windows) or inactive (the focus left them all): a focus that only moves

@@ -247,12 +247,19 @@ struct AppLoopState
   bool active = false;
   bool deactivatePending = false;
   ActivationObserver observer = nullptr;
+  SessionEndObserver sessionObserver = nullptr;
+  SessionEnd sessionEnd = SessionEnd::none;
 };
 
 AppLoopState& L()
 {
   static AppLoopState state;
   return state;
+}
+
+bool displayLost()
+{
+  return L().sessionEnd == SessionEnd::displayLost;
 }
 
 // A focus that leaves one window is a deactivation only when no other of
@@ -455,6 +462,13 @@ void inputWindowEvent(Window* target, int16_t what, uint32_t message, uint16_t m
   deliver(e);
 }
 
+void inputWindowLost(Window* target)
+{
+  // No modifier of the moment counts: the window is gone, whatever keys
+  // are held.
+  inputWindowEvent(target, windowClose, 0, 0);
+}
+
 void inputBounds(Window* target, Rect content, bool resizeDone)
 {
   if (!known(target))
@@ -480,6 +494,20 @@ void inputActivate(Window* target, bool active)
     return;
   noteActivation(active);
   deliver(makeEvent(activateEvt, target, uint16_t(S().modifiers | (active ? activeFlag : 0))));
+}
+
+void inputSessionEnd(SessionEnd why)
+{
+  AppLoopState& l = L();
+  if (!allowed() || why == SessionEnd::none || l.sessionEnd != SessionEnd::none)
+    return;
+  l.sessionEnd = why;
+  if (!l.sessionObserver) {
+    quitApplicationLoop();
+    return;
+  }
+  HandlerScope handler;
+  l.sessionObserver(why);
 }
 
 }  // namespace detail
@@ -519,7 +547,12 @@ std::vector<Screen> screens()
 {
   if (!allowed())
     return {};
-  return S().backend.screens();
+  std::vector<Screen> list = S().backend.screens();
+  for (Screen& screen : list)
+    if (screen.workArea.right <= screen.workArea.left ||
+        screen.workArea.bottom <= screen.workArea.top)
+      screen.workArea = screen.bounds;
+  return list;
 }
 
 // ---- Windows ------------------------------------------------------------------
@@ -882,6 +915,11 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
     deliverUpdates();
     if (frame.result != kEventNotHandled || !known(modal))
       break;
+    if (displayLost()) {
+      // No input can come any more: the loop could never end.
+      frame.result = kModalScriptSpent;
+      break;
+    }
     if (!got || kvclock::ticks() - lastIdle >= kIdleTicks) {
       frame.result = runStep(&frame, makeEvent(nullEvent, modal, s.modifiers));
       lastIdle = kvclock::ticks();
@@ -961,6 +999,10 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
       }
       if (s.trackMoved) {
         result = TrackResult::moved;
+        break;
+      }
+      if (displayLost()) {
+        result = TrackResult::released;
         break;
       }
       if (timeoutTicks > 0 && kvclock::ticks() - start >= uint32_t(timeoutTicks)) {
@@ -1140,6 +1182,16 @@ bool isApplicationLoopRunning()
 void setActivationObserver(ActivationObserver observer)
 {
   L().observer = observer;
+}
+
+void setSessionEndObserver(SessionEndObserver observer)
+{
+  L().sessionObserver = observer;
+}
+
+SessionEnd sessionEnd()
+{
+  return L().sessionEnd;
 }
 
 bool isApplicationActive()

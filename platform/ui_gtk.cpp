@@ -3,8 +3,12 @@
 // (old key codes, modifier bits, presses counted by the layer with GTK's
 // double-click time and distance).
 
+#include <X11/Xlib.h>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include "platform/menubar_pvt.h"
@@ -158,9 +162,11 @@ std::vector<Screen> gtkScreens()
   int n = gdk_display_get_n_monitors(display);
   for (int i = 0; i < n; ++i) {
     GdkMonitor* m = gdk_display_get_monitor(display, i);
-    GdkRectangle g;
+    GdkRectangle g, a;
     gdk_monitor_get_geometry(m, &g);
-    Screen s{Rect{g.y, g.x, g.y + g.height, g.x + g.width}, depth};
+    gdk_monitor_get_workarea(m, &a);
+    Screen s{Rect{g.y, g.x, g.y + g.height, g.x + g.width}, depth,
+             Rect{a.y, a.x, a.y + a.height, a.x + a.width}};
     if (m == primary)
       list.insert(list.begin(), s);
     else
@@ -248,6 +254,18 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data)
   return TRUE;
 }
 
+// The toplevel is destroyed by GTK itself only when its native window was
+// destroyed from outside (the program's own destruction disconnects this
+// first): the window keeps its record without widgets (every operation
+// below then does nothing) and is closed as by its close box.
+void onNativeDestroyed(GtkWidget*, gpointer data)
+{
+  auto* w = static_cast<Window*>(data);
+  delete nativeOf(w);
+  w->native = nullptr;
+  record([w] { detail::inputWindowLost(w); });
+}
+
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
   record([w = static_cast<Window*>(data)] {
@@ -259,7 +277,7 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data)
 void reportBounds(Window* w, bool resizeDone)
 {
   Native* n = nativeOf(w);
-  GdkWindow* gw = gtk_widget_get_window(n->area);
+  GdkWindow* gw = n ? gtk_widget_get_window(n->area) : nullptr;
   if (!gw)
     return;
   int x = 0, y = 0;
@@ -319,7 +337,7 @@ void onRealize(GtkWidget*, gpointer data)
 void makeTransientForFront(Window* dialog, GtkWindow* win)
 {
   for (WindowRef other : windows()) {
-    if (other == dialog || !other->visible || !other->native)
+    if (other == dialog || !other->visible || !nativeOf(other))
       continue;
     gtk_window_set_transient_for(win, GTK_WINDOW(nativeOf(other)->window));
     return;
@@ -375,6 +393,7 @@ bool gtkCreateWindow(Window* w)
   g_signal_connect(n->window, "configure-event", G_CALLBACK(onConfigure), w);
   g_signal_connect(n->window, "focus-in-event", G_CALLBACK(onFocus), w);
   g_signal_connect(n->window, "focus-out-event", G_CALLBACK(onFocus), w);
+  g_signal_connect(n->window, "destroy", G_CALLBACK(onNativeDestroyed), w);
   gtk_widget_show(n->area);
   w->native = n;
   return true;
@@ -402,6 +421,8 @@ int32_t topExtra(Window* w)
 void gtkShowWindow(Window* w, bool show)
 {
   Native* n = nativeOf(w);
+  if (!n)
+    return;
   if (show) {
     detail::fillShown(w);
     gtk_widget_show(n->window);
@@ -413,32 +434,43 @@ void gtkShowWindow(Window* w, bool show)
 
 void gtkRaiseWindow(Window* w)
 {
-  gtk_window_present(GTK_WINDOW(nativeOf(w)->window));
+  if (Native* n = nativeOf(w))
+    gtk_window_present(GTK_WINDOW(n->window));
 }
 
 void gtkSetTitle(Window* w)
 {
-  gtk_window_set_title(GTK_WINDOW(nativeOf(w)->window), w->title.c_str());
+  if (Native* n = nativeOf(w))
+    gtk_window_set_title(GTK_WINDOW(n->window), w->title.c_str());
 }
 
 void gtkPlaceWindow(Window* w)
 {
-  GtkWindow* win = GTK_WINDOW(nativeOf(w)->window);
+  Native* n = nativeOf(w);
+  if (!n)
+    return;
+  GtkWindow* win = GTK_WINDOW(n->window);
   gtk_window_move(win, w->content.left, w->content.top - topExtra(w));
   gtk_window_resize(win, w->width, w->height + topExtra(w));
 }
 
 void gtkSetMinimumSize(Window* w)
 {
+  Native* n = nativeOf(w);
+  if (!n)
+    return;
   GdkGeometry g{};
   g.min_width = w->minWidth;
   g.min_height = w->minHeight + topExtra(w);
-  gtk_window_set_geometry_hints(GTK_WINDOW(nativeOf(w)->window), nullptr, &g, GDK_HINT_MIN_SIZE);
+  gtk_window_set_geometry_hints(GTK_WINDOW(n->window), nullptr, &g, GDK_HINT_MIN_SIZE);
 }
 
 void gtkSetFullScreen(Window* w, bool on)
 {
-  GtkWindow* win = GTK_WINDOW(nativeOf(w)->window);
+  Native* n = nativeOf(w);
+  if (!n)
+    return;
+  GtkWindow* win = GTK_WINDOW(n->window);
   if (on)
     gtk_window_fullscreen(win);
   else
@@ -450,7 +482,7 @@ void gtkSetFullScreen(Window* w, bool on)
 void gtkFlush(Window* w, Rect r)
 {
   Native* n = nativeOf(w);
-  GdkWindow* gw = gtk_widget_get_window(n->area);
+  GdkWindow* gw = n ? gtk_widget_get_window(n->area) : nullptr;
   if (!gw || !gtk_widget_get_mapped(n->area))
     return;
   cairo_rectangle_int_t area{r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -571,6 +603,55 @@ void gtkStop()
     gtk_main_iteration_do(FALSE);
 }
 
+// ---- The end of the session ---------------------------------------------------------
+
+// GLib's signal sources run in the main loop, never in a signal handler.
+gboolean onEndSignal(gpointer why)
+{
+  record([why = static_cast<SessionEnd>(GPOINTER_TO_INT(why))] { detail::inputSessionEnd(why); });
+  return G_SOURCE_CONTINUE;
+}
+
+void watchEndSignals()
+{
+  static bool watching = false;
+  if (watching)
+    return;
+  watching = true;
+  constexpr struct
+  {
+    int signal;
+    SessionEnd why;
+  } kSignals[] = {{SIGTERM, SessionEnd::terminated},
+                  {SIGHUP, SessionEnd::hungUp},
+                  {SIGINT, SessionEnd::interrupted}};
+  for (const auto& s : kSignals)
+    g_unix_signal_add(s.signal, onEndSignal, GINT_TO_POINTER(int(s.why)));
+}
+
+// The X connection is lost (the server ended): GDK's own handler would end
+// the process at once. Ours records the end of the session and returns;
+// the exit handler then returns too, which leaves Xlib's connection marked
+// dead (every later call fails at once) and lets the program end as Quit
+// does.
+int onDisplayLost(Display*)
+{
+  record([] { detail::inputSessionEnd(SessionEnd::displayLost); });
+  return 0;
+}
+
+void keepRunningAfterDisplayLoss(Display*, void*) {}
+
+void watchDisplayLoss()
+{
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display))
+    return;
+  XSetIOErrorHandler(onDisplayLost);
+  XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(display), keepRunningAfterDisplayLoss,
+                         nullptr);
+}
+
 }  // namespace
 
 int32_t keyCodeOfKeyval(uint32_t keyval)
@@ -635,6 +716,8 @@ bool startGtk()
   b.runChooser = detail::gtkRunChooser;
   b.popUpMenu = detail::gtkPopUpMenu;
   detail::start(b);
+  watchEndSignals();
+  watchDisplayLoss();
   return true;
 }
 
@@ -695,11 +778,14 @@ bool detail::gtkAttachTopWidget(Window* w, void* widget, void* accelGroup, TopKe
   g_signal_handlers_disconnect_by_func(n->window, reinterpret_cast<gpointer>(onKey), w);
   g_signal_connect(n->window, "key-press-event", G_CALLBACK(onKey), w);
   g_signal_connect(n->window, "key-release-event", G_CALLBACK(onKey), w);
-  // The window keeps its top: the content starts below the bar.
-  int32_t extra = gtkTopWidgetHeight(w);
+  // The window keeps its top: the content starts below the bar, and the
+  // toplevel grows when what is left is below the content's minimum size.
   Rect content = w->content;
-  content.top = std::min(content.top + extra, content.bottom - 1);
+  content.top += gtkTopWidgetHeight(w);
+  content.bottom = std::max(content.bottom, content.top + w->minHeight);
   detail::inputBounds(w, content, false);
+  gtkSetMinimumSize(w);
+  gtkPlaceWindow(w);
   return true;
 }
 

@@ -123,6 +123,11 @@ void inputWindowEvent(Window* target, int16_t what, uint32_t message, uint16_t m
 // The content now has this global rectangle (moved or resized by the user).
 void inputBounds(Window* target, Rect content, bool resizeDone);
 void inputActivate(Window* target, bool active);
+// The desktop ends the session (the first report counts).
+void inputSessionEnd(SessionEnd why);
+// The window's native window was destroyed from outside the program: the
+// window is told to close, as by its close box.
+void inputWindowLost(Window* target);
 
 }  // namespace detail
 }  // namespace kvui

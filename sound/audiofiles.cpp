@@ -69,25 +69,20 @@ OSType typeOfOpenFile(KVaudioFile* file)
   return typeOfMajor(info.format);
 }
 
-// libsndfile keeps an SD2 file's resource fork in "._NAME" beside it: a
-// sound file is renamed or removed with that companion when it has one.
-std::string companionPath(const FileRef& ref)
-{
-  return ref.parentRef().child("._" + ref.name).path();
-}
-
+// A sound file is renamed or removed with its SD2 resource fork when it
+// has one.
 bool renameSoundFile(const FileRef& from, const FileRef& to)
 {
   if (std::rename(from.path().c_str(), to.path().c_str()) != 0)
     return false;
-  std::rename(companionPath(from).c_str(), companionPath(to).c_str());
+  std::rename(companionForkPath(from).c_str(), companionForkPath(to).c_str());
   return true;
 }
 
 void removeSoundFile(const FileRef& ref)
 {
   std::remove(ref.path().c_str());
-  std::remove(companionPath(ref).c_str());
+  std::remove(companionForkPath(ref).c_str());
 }
 
 void setTypeList(std::initializer_list<OSType> types)
@@ -496,7 +491,7 @@ int32_t AUfile_MemorySave(soundDocInfos* record, const AudioStreamBasicDescripti
 int32_t AUfile_SaveLoops(soundDocInfos* record)
 {
   const int32_t major = majorFormatOf(record->type);
-  if (major != SF_FORMAT_AIFF && major != SF_FORMAT_WAV)
+  if (major != SF_FORMAT_AIFF && major != SF_FORMAT_WAV && major != SF_FORMAT_SD2)
     return -1;  // CAF and AU files hold no loop here
   ExtAudioFileRef source = nullptr;
   const FileRef ref = targetOf(*record);
@@ -511,9 +506,9 @@ int32_t AUfile_SaveLoops(soundDocInfos* record)
     AUfile_Dispose(&source);
     return kvfs::kParamErr;  // markers past the end are refused
   }
-  if (major == SF_FORMAT_AIFF) {
+  if (major == SF_FORMAT_AIFF || major == SF_FORMAT_SD2) {
     AUfile_Dispose(&source);
-    return writeAiffLoop(ref, loop);
+    return major == SF_FORMAT_AIFF ? writeAiffLoop(ref, loop) : writeSd2Loop(ref, loop);
   }
   // The loop goes into the header: the file is written again beside the
   // old one and renamed over it once complete.

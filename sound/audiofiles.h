@@ -11,7 +11,8 @@
 // libsndfile keeps in a companion file "._NAME" beside it; 16 or 24-bit);
 // 'mp4f' and 'm4af' (MPEG-4 audio) are read through the movie layer's
 // decoder, never written. Loops are kept in AIFF (MARK/INST) and WAVE
-// (smpl) files only: libsndfile neither writes nor reads an SD2 file's loop.
+// (smpl) files, and as resource 'sdLL' 1000 in an SD2 file's fork (added
+// here beside what libsndfile writes there); CAF and AU files keep none.
 //
 // Main thread (or one worker) per open file; xWriteAccess_SoundFile on an
 // asynchronous file may run on the audio thread.

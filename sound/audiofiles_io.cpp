@@ -280,6 +280,10 @@ bool readLoop(KVaudioFile* file, SoundLoopBlock* block)
   SNDFILE* sf = file->sf;
   if (!sf)
     return false;
+  SF_INFO info{};
+  sf_command(sf, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_SD2)
+    return readSd2Loop(file->ref, file->fileFrames, block);
   // Markers outside the file are refused.
   auto inside = [file](int64_t start, int64_t end) {
     return start >= 0 && end >= start && end <= file->fileFrames && end <= INT32_MAX;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,15 @@ bool writeLoop(KVaudioFile* file, const SoundLoopBlock& block);
 // Stores the loop as markers 1 and 2 and an instrument chunk in an AIFF
 // file (rewritten through a temporary file); 0 or an error.
 int32_t writeAiffLoop(const FileRef& ref, const SoundLoopBlock& loop);
+// An SD2 file's resource fork: the companion file "._NAME" beside it.
+std::string companionForkPath(const FileRef& ref);
+// Reads an SD2 file's loop from resource 'sdLL' 1000 of its fork; whether
+// one was found inside the file's frames.
+bool readSd2Loop(const FileRef& ref, int64_t fileFrames, SoundLoopBlock* block);
+// Adds the loop as resource 'sdLL' 1000 to the fork libsndfile wrote,
+// keeping its other resources; 0, or mapReadErr when there is no fork to
+// keep, ioErr when it cannot be written.
+int32_t writeSd2Loop(const FileRef& ref, const SoundLoopBlock& loop);
 // Starts and ends the asynchronous writer of a file open for writing.
 void startWriter(KVaudioFile* file);
 void stopWriter(KVaudioFile* file);

@@ -151,15 +151,16 @@ inline constexpr int16_t kFilterNamesList = 500;
 // decides what is active.
 void FilterFileBytes(const filterinfos& settings, unsigned char out[kFilterFileSize]);
 bool FilterFromBytes(filterinfos* settings, const unsigned char* bytes, int64_t size);
-// Why 136 file bytes cannot be taken as settings, or null when they can: a
-// double (p1 to p5, pan, level) that is not a finite number, which no mode
-// can run on (the bytes of p5 in mode 13, and of p4 and p5 in mode 14, hold
-// 16-bit values and are not examined). Finite values out of a mode's range
-// are held to it when the effect is adjusted.
+// Why the file's bytes cannot be taken as settings, or null when they can:
+// fewer than 136 (no bytes at all included), or a double (p1 to p5, pan, level) that is not a
+// finite number, which no mode can run on (the bytes of p5 in mode 13, and of p4 and p5 in mode 14,
+// hold 16-bit values and are not examined). Finite values out of a mode's range are held to it when
+// the effect is adjusted.
 const char* FilterFileRefusal(const unsigned char* bytes, int64_t size);
 OSErr WriteTFilter(const filterinfos* settings, int16_t fork);
-// A file under 136 bytes gives eofErr, a refused one paramErr (its reason
-// in *why when given); both change nothing.
+// A file under 136 bytes gives eofErr, a refused one paramErr; both change
+// nothing and give their reason in *why when asked (a read that fails
+// gives none).
 OSErr ReadTFilter(filterinfos* settings, int16_t fork, const char** why = nullptr);
 // Save and open dialogs: 1 when a file was written or read, 0 otherwise.
 int16_t SFwrite_filter(const filterinfos* settings, frefinfos* record);

@@ -99,12 +99,16 @@ OSErr WriteTFilter(const filterinfos* settings, int16_t fork)
 OSErr ReadTFilter(filterinfos* settings, int16_t fork, const char** why)
 {
   // The read fills a short file's missing bytes with zeros and says nothing:
-  // the size is checked here so that a short file changes nothing.
+  // the size is checked here so that a short file changes nothing, and the
+  // caller is told why.
   int64_t size = 0;
   if (OSErr err = kvfs::forkSize(fork, size); err != noErr)
     return err;
-  if (size < kFilterFileSize)
+  if (size < kFilterFileSize) {
+    if (why)
+      *why = FilterFileRefusal(nullptr, size);
     return eofErr;
+  }
   unsigned char bytes[kFilterFileSize];
   if (OSErr err = PBfFile_Read(fork, kFilterFileSize, bytes, 0, false, 0); err != noErr)
     return err;

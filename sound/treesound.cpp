@@ -7,6 +7,7 @@
 
 #include "document/animation.h"
 #include "document/soundfunc.h"
+#include "document/startworld.h"
 #include "engine/treemanage.h"
 #include "foundation/mempool.h"
 #include "noise/tables.h"
@@ -195,6 +196,11 @@ void Kovrelin_SoundInit(uint8_t withTables)
 
 void Kovrelin_SoundSetup(sfuncSystem* doc, KVSoundruntime* rt, sSoundfunc* settings)
 {
+  // A document that no render has measured yet is heard as its browser
+  // preview sets it: with no pixel scale every band-limited member would
+  // fade to its flat value.
+  if (!(doc->yPixelScale > 0) || !std::isfinite(doc->yPixelScale))
+    Kovrelin_SetBrowserPreviewMetrics(doc);
   if (doc->inputMode != kSoundInputMode) {
     doc->inputMode = kSoundInputMode;
     for (int i = 0; i < kSoundMasterDoubles; ++i)

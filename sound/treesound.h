@@ -24,8 +24,10 @@ extern double* gfcostable;
 void Kovrelin_SoundInit(uint8_t withTables);
 // The memory pool bytes Kovrelin_SoundInit takes (without the tables).
 size_t Kovrelin_SoundPoolSize();
-// Prepares a play of `doc`: marks it a sound-format document, copies it into
-// the runtime and sets the play's length from its animation.
+// Prepares a play of `doc`: marks it a sound-format document (a document
+// without a pixel scale gets its browser preview's,
+// Kovrelin_SetBrowserPreviewMetrics), copies it into the runtime and sets
+// the play's length from its animation.
 void Kovrelin_SoundSetup(sfuncSystem* doc, KVSoundruntime* rt, sSoundfunc* settings);
 // The fill procedure (fillContext: the KVSoundruntime); a null buffer
 // rewinds.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/appshell.h"
 #include "foundation/modifierkeys.h"
@@ -77,21 +78,46 @@ private:
 
 }  // namespace
 
+Rect TWindow_FitOnWorkArea(const Rect& r, int32_t minWidth, int32_t minHeight)
+{
+  std::vector<kvui::Screen> list = kvui::screens();
+  if (list.empty())
+    return r;
+  kvui::Rect area = list.front().workArea;
+  for (const kvui::Screen& screen : list) {
+    const kvui::Rect& b = screen.bounds;
+    if (r.left >= b.left && r.left < b.right && r.top >= b.top && r.top < b.bottom) {
+      area = screen.workArea;
+      break;
+    }
+  }
+  const int32_t areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+  const int32_t width = std::max(std::min<int32_t>(RectWidth(r), areaWidth), minWidth);
+  const int32_t height = std::max(std::min<int32_t>(RectHeight(r), areaHeight), minHeight);
+  const int32_t left =
+      std::clamp<int32_t>(r.left, area.left, std::max(area.left, area.right - width));
+  const int32_t top =
+      std::clamp<int32_t>(r.top, area.top, std::max(area.top, area.bottom - height));
+  return Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+}
+
 TWindow::TWindow(int32_t windowClass, uint32_t attributes, const Rect* bounds, int16_t layoutID,
                  bool fullScreen)
 {
   Rect r = bounds ? *bounds : Rect{};
-  minWidth = int16_t(RectWidth(r));
-  minHeight = int16_t(RectHeight(r));
   if (fullScreen) {
+    minWidth = int16_t(RectWidth(r));
+    minHeight = int16_t(RectHeight(r));
     fullScreenState = 1;
     if (GDHandle main = GetMainDevice())
       r = main->gdRect;
     attributes = kFullScreenAttributes;
   } else {
-    Point topLeft{r.top, r.left}, bottomRight{r.bottom, r.right};
-    FitRectInDevice(&topLeft, &bottomRight, 1);
-    r = Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    // Never larger than the screen's work area: a window saved on a larger
+    // screen comes back whole, with its title bar and controls on screen.
+    r = TWindow_FitOnWorkArea(r, 1, 1);
+    minWidth = int16_t(RectWidth(r));
+    minHeight = int16_t(RectHeight(r));
     attributes |=
         windowClass == kDocumentWindowClass ? kDocumentAttributes : kStandardHandlerAttribute;
   }
@@ -141,8 +167,14 @@ void TWindow::MiscInit(int16_t layoutID, const Rect* bounds)
     set->layoutRect = Rect{0, 0, height, width};
   }
   if (fullScreenState == 0 && bounds) {
-    kvui::moveWindow(window, bounds->left, bounds->top);
-    kvui::sizeWindow(window, width, height);
+    // Grown to the layout's design size, the window must still lie on the
+    // work area.
+    const Rect placed =
+        TWindow_FitOnWorkArea(Rect{bounds->top, bounds->left, int16_t(bounds->top + height),
+                                   int16_t(bounds->left + width)},
+                              minWidth, minHeight);
+    kvui::moveWindow(window, placed.left, placed.top);
+    kvui::sizeWindow(window, RectWidth(placed), RectHeight(placed));
   }
   kvui::setMinimumSize(window, minWidth, minHeight);
   RefreshPortRect();

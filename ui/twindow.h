@@ -15,6 +15,12 @@
 
 struct uiset;
 
+// The rectangle (global) fitted on the work area of the screen that holds
+// its top-left (the main screen when none does): no larger than the work
+// area, yet never smaller than the minimum size, its top-left on the work
+// area.
+Rect TWindow_FitOnWorkArea(const Rect& r, int32_t minWidth, int32_t minHeight);
+
 // Window classes.
 inline constexpr int32_t kModalWindowClass = 3;
 inline constexpr int32_t kFloatingWindowClass = 5;
@@ -24,9 +30,11 @@ class TWindow : public Edoc
 {
 public:
   // The window of the class (6 document, 3 modal, 5 floating, others
-  // borderless) over the global rectangle (fitted onto a screen), hidden;
-  // full screen: the main screen's rectangle. A window that cannot be made
-  // leaves `window` null after the alert "Can't create Window".
+  // borderless) over the global rectangle, hidden; full screen: the main
+  // screen's rectangle. Any other window is fitted on a screen's work area
+  // (TWindow_FitOnWorkArea) with the layout's design size as its minimum.
+  // A window that cannot be made leaves `window` null after the alert
+  // "Can't create Window".
   TWindow(int32_t windowClass, uint32_t attributes, const Rect* bounds, int16_t layoutID,
           bool fullScreen);
   ~TWindow() override;

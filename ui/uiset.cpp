@@ -52,7 +52,7 @@ void uiset::ResetFields()
 
 uitem* uiset::Getuitem(int16_t n) const
 {
-  if (!items || n < 0 || n >= count)
+  if (!items || n < 0 || n >= count || n >= capacity)
     return nullptr;
   return std::launder(reinterpret_cast<uitem*>(items[n].bytes));
 }
@@ -140,7 +140,9 @@ int16_t uiset::GetNextNumberItem(uitem** out)
 {
   if (!items || count <= 0)
     return -1;
-  for (int16_t step = 1; step <= count; ++step) {
+  // Counted in 32 bits: with 0x7FFF items a 16-bit step would wrap past
+  // the last one to negative indices, which name no item.
+  for (int32_t step = 1; step <= count; ++step) {
     int16_t i = int16_t((std::max<int32_t>(focused, -1) + step) % count);
     uitem* item = Getuitem(i);
     if (takesPart(item) && item->visibility == kUIShown && isTyped(item->kind)) {

@@ -248,6 +248,7 @@ TEST(AppEventsBus, SendersReachARunningSiblingsActions)
     GTEST_SKIP() << "no session bus (the dbus check runs this under dbus-run-session)";
   // This process stands in for the tree editor.
   ASSERT_EQ(kvipc::start(kTreeEditorCreator, {}, nullptr, nullptr), kvipc::Role::primary);
+  kvipc::acceptRequests();
   ASSERT_TRUE(kvipc::addAction("opcd", true, recordAction, nullptr));
   ASSERT_TRUE(kvipc::addAction("opcf", true, recordAction, nullptr));
   gReceived.clear();

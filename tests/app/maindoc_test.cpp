@@ -9,11 +9,13 @@
 #include <memory>
 
 #include "document/engineapi.h"
+#include "document/startworld.h"
 #include "document/treefile.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/iodata.h"
 #include "foundation/modifierkeys.h"
+#include "imaging/windowport.h"
 #include "tests/app/app_fixture.h"
 #include "ui/uiset.h"
 
@@ -184,6 +186,19 @@ TEST_F(BrowserTest, SecondPageHoldsTheFilesFrom32On)
   EXPECT_EQ(itemName(kItemFileName), fileName(32));
 }
 
+TEST_F(BrowserTest, ThePreviewSetsThePixelScaleThatToolsAndSoundsTakeForIt)
+{
+  EXPECT_EQ(browser->previewBox, kBrowserPreviewRect);
+  trees("p", 2);
+  browser->ShowFolder(tmp.root());
+  command(52);  // the second tree: selecting renders its preview
+  ASSERT_EQ(browser->previewValid, 1);
+  const double previewed = world->doc.yPixelScale;
+  world->doc.yPixelScale = 0;
+  Kovrelin_SetBrowserPreviewMetrics(&world->doc);
+  EXPECT_EQ(world->doc.yPixelScale, previewed);
+}
+
 TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
 {
   trees("s", 3);
@@ -212,19 +227,66 @@ TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
   EXPECT_EQ(browser->selectedFile, 0);
 }
 
-TEST_F(BrowserTest, DamagedFileShowsFormatTooOldAndKeepsThePreview)
+// Pixels of the preview box in the window's shown picture that are not the
+// window's background.
+int previewPixelsDrawn(IB_MainDoc* browser)
+{
+  kvui::Surface shown = kvui::script::shownPixels(browser->window);
+  const Rect box = browser->previewBox;
+  const uint8_t* corner = shown.pixels + box.top * shown.rowBytes + box.left * 4;
+  int drawn = 0;
+  for (int y = box.top + 4; y < box.bottom - 4 && y < shown.height; ++y)
+    for (int x = box.left + 4; x < box.right - 4 && x < shown.width; ++x) {
+      const uint8_t* p = shown.pixels + y * shown.rowBytes + x * 4;
+      drawn += std::memcmp(p, corner, 3) != 0;
+    }
+  return drawn;
+}
+
+TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheirReason)
 {
   trees("s", 1);
-  tmp.write("s/zz.kovr", "not a tree at all");
+  struct Case
+  {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {{"cut.kovr", tree.substr(0, tree.size() / 2)},
+                        {"noise.kovr", std::string("\x00\x2a not a tree at all \xff\x17", 23)},
+                        {"empty.kovr", ""}};
+  for (const Case& c : cases)
+    tmp.write(std::string("s/") + c.name, c.bytes);
   browser->ShowFolder(tmp.root());
-  ASSERT_EQ(browser->filesOnPage, 2);
-  browser->Draw();
-  EXPECT_EQ(browser->previewValid, 1);
-  command(52);
-  EXPECT_EQ(browser->selectedFile, 1);
-  EXPECT_EQ(browser->previewValid, 0);
-
-  // The damaged file's thumbnail is grey 85 behind its text.
+  ASSERT_EQ(browser->filesOnPage, 4);
+  const int16_t good = 3;  // t000.kovr lists after the three damaged ones
+  ASSERT_EQ(browser->pageFiles[good].name, fileName(0));
+  for (int16_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(browser->pageFiles[k].name);
+    command(51 + good);
+    browser->Draw();
+    ASSERT_EQ(browser->previewValid, 1);
+    ASSERT_GT(previewPixelsDrawn(browser), 1000);  // the good tree's picture
+    gAlertTexts.clear();
+    command(51 + k);
+    EXPECT_EQ(browser->selectedFile, k);
+    EXPECT_EQ(browser->previewValid, 0);
+    EXPECT_EQ(itemName(kItemFileName), browser->pageFiles[k].name);
+    EXPECT_FALSE(browser->previewFailure.empty());
+    // Not the previous tree's picture: the box as the layout draws it.
+    EXPECT_LT(previewPixelsDrawn(browser), 200);
+    browser->redrawNeeded = 1;
+    browser->Draw();
+    EXPECT_LT(previewPixelsDrawn(browser), 200);
+    // Play and the full-screen render say why instead.
+    const size_t windows = kvui::windows().size();
+    command(90);
+    command(int32_t(fourcc("rndS")));
+    EXPECT_EQ(kvui::windows().size(), windows);
+    ASSERT_EQ(gAlertTexts.size(), 2u);
+    EXPECT_NE(gAlertTexts[0].find(browser->pageFiles[k].name), std::string::npos);
+    EXPECT_NE(gAlertTexts[0].find(browser->previewFailure), std::string::npos);
+  }
+  // Its thumbnail is grey 85 behind its "Format too old".
   kvui::Surface shown = kvui::script::shownPixels(browser->window);
   ASSERT_NE(shown.pixels, nullptr);
   const Rect box = browser->thumbnailBoxes[1];
@@ -235,6 +297,16 @@ TEST_F(BrowserTest, DamagedFileShowsFormatTooOldAndKeepsThePreview)
       grey += p[0] == 85 && p[1] == 85 && p[2] == 85;
     }
   EXPECT_GT(grey, (box.bottom - box.top) * (box.right - box.left) / 2);
+}
+
+TEST_F(BrowserTest, ThePreviewActsOnlyOnATree)
+{
+  browser->ShowFolder(tmp.root());
+  const size_t windows = kvui::windows().size();
+  for (int32_t c : {int32_t(fourcc("rndS")), int32_t(90)})
+    EXPECT_EQ(command(c), 0);
+  EXPECT_EQ(kvui::windows().size(), windows);
+  EXPECT_TRUE(gAlertTexts.empty());
 }
 
 TEST_F(BrowserTest, ParentFolderAtTheTopAsksAndACancelKeepsTheFolder)
@@ -260,6 +332,102 @@ TEST_F(BrowserTest, ParentFolderAtTheTopAsksAndACancelKeepsTheFolder)
   EXPECT_EQ(browser->shownFolder, other.root());
   EXPECT_EQ(browser->topFolder, other.root());
   EXPECT_EQ(browser->subfolderCount, 2);
+}
+
+// The folder dialog chooses `folder` (a cancel without one) for the next
+// Browse directory.
+void answerChooser(const FileRef& folder)
+{
+  kvui::script::ChooserAnswer answer;
+  answer.cancel = folder.empty();
+  if (!folder.empty())
+    answer.paths = {folder.path()};
+  kvui::script::chooserAnswer(answer);
+}
+
+TEST_F(BrowserTest, BrowseDirectoryShowsAFolderOfTreesAsTheCommandLineDoes)
+{
+  trees("Catalog/f40", 2);
+  trees("Catalog/f41", 5);
+  trees("Catalog/f41/deeper", 1);  // its own subfolders do not hide its trees
+  trees("Catalog/f42", 1);
+  tmp.write("bare/notes.txt", "x");
+  struct Case
+  {
+    const char* chosen;
+    const char* shown;
+    int16_t subfolder;
+    int16_t files;
+  };
+  for (const Case& c : {Case{"Catalog/f41", "Catalog", 1, 5}, Case{"Catalog/f42", "Catalog", 2, 1},
+                        Case{"Catalog", "Catalog", 0, 2}, Case{"bare", "bare", 0, 0}}) {
+    SCOPED_TRACE(c.chosen);
+    browser->ShowFolder(tmp.ref("Catalog/f40"));
+    answerChooser(tmp.ref(c.chosen));
+    command(int32_t(fourcc("broi")));
+    EXPECT_EQ(browser->shownFolder, tmp.ref(c.shown));
+    EXPECT_EQ(browser->topFolder, tmp.ref(c.shown));
+    EXPECT_EQ(browser->selectedSubfolder, c.subfolder);
+    EXPECT_EQ(browser->filesOnPage, c.files);
+    EXPECT_EQ(browser->selectedFile, 0);
+    EXPECT_EQ(itemName(kItemFileName), c.files > 0 ? fileName(0) : "");
+    // Only the listed subfolder is marked, none in a folder without trees.
+    for (int16_t k = 0; k < kBrowserSubfolders; ++k)
+      EXPECT_EQ(browser->set->Getuitem(int16_t(kItemFirstSubfolder + k))->color2.red,
+                c.files > 0 && k == c.subfolder ? 60 : 204);
+    // The whole window is drawn again at once.
+    EXPECT_EQ(browser->redrawNeeded, 1);
+    kvui::Rect invalid;
+    ASSERT_TRUE(kvui::updateRect(browser->window, &invalid));
+    EXPECT_EQ(RectFromUI(invalid), browser->portRect);
+    browser->Draw();
+    EXPECT_EQ(browser->previewValid, c.files > 0 ? 1 : 0);
+  }
+}
+
+TEST_F(BrowserTest, ACancelledFolderDialogChangesNothing)
+{
+  trees("a", 2);
+  trees("b", 40);
+  browser->ShowFolder(tmp.root());
+  command(96);  // b
+  command(93);  // its second page
+  command(53);  // its third file there
+  const FileRef selected = browser->pageFiles[2];
+  answerChooser(FileRef{});
+  for (int32_t c : {int32_t(fourcc("broi")), int32_t(92)}) {
+    command(c);
+    EXPECT_EQ(browser->shownFolder, tmp.root());
+    EXPECT_EQ(browser->selectedSubfolder, 1);
+    EXPECT_EQ(browser->firstFile, 32);
+    EXPECT_EQ(browser->selectedFile, 2);
+    EXPECT_EQ(browser->pageFiles[2], selected);
+    EXPECT_EQ(browser->previewValid, 1);
+  }
+}
+
+TEST_F(BrowserTest, MoreSubfoldersThanButtonsAreShownByTheLastButton)
+{
+  for (int k = 0; k < 30; ++k)
+    trees("s" + fileName(k).substr(1, 3), 1);
+  browser->ShowFolder(tmp.root());
+  EXPECT_EQ(browser->subfolderCount, 21);
+  EXPECT_EQ(itemName(kItemFirstSubfolder + 20), "s020");
+  EXPECT_EQ(itemName(kItemFirstSubfolder + 21), kMoreFoldersName);
+  command(116);  // the next nine, the first of them opened
+  EXPECT_EQ(browser->subfolderCount, 9);
+  EXPECT_EQ(itemName(kItemFirstSubfolder), "s021");
+  EXPECT_EQ(itemName(kItemFirstSubfolder + 9), "");
+  EXPECT_EQ(itemName(kItemFirstSubfolder + 21), kMoreFoldersName);
+  EXPECT_EQ(browser->selectedSubfolder, 0);
+  EXPECT_EQ(browser->filesOnPage, 1);
+  EXPECT_EQ(browser->set->Getuitem(kItemFirstSubfolder + 21)->color2.red, 204);
+  command(116);  // after the last ones: the first again
+  EXPECT_EQ(itemName(kItemFirstSubfolder), "s000");
+  // A folder of trees named past the first buttons is found in its group.
+  browser->ShowTreeFolder(tmp.ref("s025"));
+  EXPECT_EQ(itemName(int16_t(kItemFirstSubfolder + browser->selectedSubfolder)), "s025");
+  EXPECT_EQ(browser->filesOnPage, 1);
 }
 
 TEST_F(BrowserTest, ParentFolderTellsNestedFoldersOfTheSameNameApart)
@@ -364,6 +532,17 @@ TEST_F(BrowserTest, PlayAndSendWithoutAFileDoNothing)
   for (int32_t c : {90, 91, int32_t(fourcc("open"))})
     EXPECT_EQ(command(c), 0);
   EXPECT_TRUE(gAlertTexts.empty());
+}
+
+TEST_F(BrowserTest, SiblingsThatDoNotRunAreSaidInAnAlert)
+{
+  trees("s", 1);
+  browser->ShowFolder(tmp.root());
+  command(int32_t(fourcc("open")));
+  command(91);
+  ASSERT_EQ(gAlertTexts.size(), 2u);
+  EXPECT_EQ(gAlertTexts[0], "Kovrelin is not running: the tree cannot be opened in it.");
+  EXPECT_EQ(gAlertTexts[1], "Plodex is not running: the tree cannot be sent to it.");
 }
 
 TEST_F(BrowserTest, MessageBandDarkensTheBottom32PixelsUnderWhiteText)

@@ -173,14 +173,15 @@ TEST_F(PrefsTest, BoundsAndFolderComeBackAfterARestart)
   InitPreferencesnGlobals();
   EXPECT_EQ(gPrefs.windowBounds, (Rect{100, 120, 500, 900}));
   EXPECT_EQ(gPrefs.lastFolder, tmp.root());
-  // A folder that is gone by the next start gives the default.
+  // A folder that is gone by the next start is kept: the browser asks for
+  // another one.
   const FileRef gone = tmp.ref("gone");
   std::filesystem::create_directory(gone.path());
   gPrefs.lastFolder = gone;
   ASSERT_TRUE(WritePreferences());
   std::filesystem::remove(gone.path());
   InitPreferencesnGlobals();
-  EXPECT_EQ(gPrefs.lastFolder, defaults.lastFolder);
+  EXPECT_EQ(gPrefs.lastFolder, gone);
 }
 
 TEST_F(PrefsTest, AWriteThatCannotBeMadeFailsSilently)

@@ -31,8 +31,8 @@ TEST(StartWorld, HasTheLibraryKeysAndInputFlagsOfTheProgram)
     define_cpalette(&builtin, i);
     EXPECT_TRUE(samePalette(w->paletteLib->palettes[i], builtin)) << i;
   }
-  // The document's palette keys are those of the start-up palette, 3.
-  define_cpalette(&builtin, 3);
+  // The document's palette keys are those of the start-up palette, 1.
+  define_cpalette(&builtin, 1);
   EXPECT_GT(world.doc()->tables.gradientKeys.count, 0);
   EXPECT_TRUE(samePalette(world.doc()->tables.gradientKeys, builtin));
   EXPECT_EQ(world.doc()->tree.count, 1);

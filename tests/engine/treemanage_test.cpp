@@ -109,7 +109,11 @@ TEST(ArbInit, GivesTheDocumentItsDefaults)
   EXPECT_EQ(doc->fractal.tables, &doc->tables);
   EXPECT_EQ(doc->treeChanged, 1);
   EXPECT_EQ(doc->tree.count, 0);
-  EXPECT_GT(doc->tables.gradientKeys.count, 0);
+  // Built-in palette 1: black, blue, white.
+  cpalette builtin{};
+  define_cpalette(&builtin, 1);
+  EXPECT_TRUE(EqualPalette(&doc->tables.gradientKeys, &builtin));
+  EXPECT_EQ(doc->tables.gradientKeys.count, 3);
   // The three colours C1, C2, C3 the colour functions read.
   EXPECT_EQ(doc->defaultColors[0], (normalcolor{255, 128, 128, 255}));
   EXPECT_EQ(doc->defaultColors[1], (normalcolor{255, 128, 64, 0}));

@@ -1,4 +1,5 @@
-// Fuzz target for the resource store: every input is read as a store file.
+// Fuzz target for the resource store: every input is read as a store file,
+// and as a resource fork in the classic layout.
 // A damaged file must be refused with a reason; a store that is taken must
 // be written and read back to the same bytes, opened as a document's store,
 // and its resources found by id and by name, string lists read as the
@@ -31,10 +32,30 @@ void lookUpAll(int16_t ref, const kvres::Store& store)
   }
 }
 
+// The input read as a classic resource fork (an SD2 file's "._NAME"): a
+// fork that is taken is written and read back to the same resources.
+void readAsResourceFork(const uint8_t* data, size_t size)
+{
+  kvres::Store fork, again;
+  std::string reason;
+  if (!kvres::parseResourceFork(data, size, &fork, &reason)) {
+    if (reason.empty())
+      std::abort();  // a refusal says why
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  if (!kvres::serialiseResourceFork(fork, &bytes, &reason))
+    return;  // past the layout's limits, refused with the reason
+  if (!kvres::parseResourceFork(bytes.data(), bytes.size(), &again, &reason) ||
+      kvres::serialiseStore(again) != kvres::serialiseStore(fork))
+    std::abort();  // what was read does not survive being written
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  readAsResourceFork(data, size);
   kvres::Store store;
   std::string reason;
   if (!kvres::parseStore(data, size, &store, &reason)) {

@@ -2,8 +2,9 @@
 // file; a layout the reader takes is built into an item set, which a window
 // of the scripted backend draws off-screen in each of its four states, laid
 // out again at another size and drawn once more, as a window does with its
-// layout. A damaged file must be refused with a reason, and a layout the
-// reader takes must draw without a crash, a sanitizer report or a hang.
+// layout; then Tab moves the focus through its items. A damaged file must
+// be refused with a reason, and a layout the reader takes must draw
+// without a crash, a sanitizer report or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "ui/uiset.h"
 
 namespace {
+
+constexpr int8_t kTabKey = 9;
 
 // A shown document window of the scripted backend with its context open.
 struct LayoutWindow : TWindow
@@ -63,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   }
   set.ResizeUI(Rect{0, 0, 240, 320}, 2, nullptr);
   set.Draw(nullptr);
+  set.Key(kTabKey);  // the focus walks to the next typed item, wrapping once
   set.Killuiset();
   return 0;
 }

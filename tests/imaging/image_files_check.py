@@ -89,12 +89,13 @@ def check_imports(image_load, folder):
     assert missing.returncode == 1 and not (folder / "x.png").exists()
 
 
-def write_line_pdf(path):
-    """A 20 x 10 point page with a black line 0.5 point wide across its middle."""
-    content = b"0 0 0 RG 0.5 w 0 5 m 20 5 l S"
+def write_line_pdf(path, size=(20, 10), line=b"0 0 0 RG 0.5 w 0 5 m 20 5 l S"):
+    """A page of `size` points with one drawing (by default a black line 0.5
+    point wide across the middle of a 20 x 10 point page)."""
+    content = line
     objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
                b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Contents 4 0 R >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R >>" % size,
                b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
     out = bytearray(b"%PDF-1.4\n")
     offsets = []

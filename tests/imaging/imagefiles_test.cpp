@@ -186,11 +186,20 @@ TEST(ImageExportTest, FormatsByTypeDepthAndAlphaFlag)
     uint8_t pngColourType;  // PNG: 0 grey, 2 RGB, 6 RGB + alpha
     uint16_t tiffSamples;   // TIFF: 1, 3 or 4 (unassociated alpha)
   } cases[] = {
-      {"TIFF", 32, false, "II*", 0, 3},     {"TIFF", 32, true, "II*", 0, 4},
-      {"TIFF", 8, true, "II*", 0, 1},       {"JPEG", 32, true, "II*", 0, 4},
-      {"PNGf", 32, false, "\x89PNG", 2, 0}, {"PNGf", 32, true, "\x89PNG", 6, 0},
-      {"PNGf", 8, true, "\x89PNG", 0, 0},   {"PICT", 32, true, "", 0, 0},
-      {"PICT", 8, false, "", 0, 0},         {"PDF ", 32, false, "%PDF", 0, 0},
+      {"TIFF", 32, false, "II*", 0, 3},
+      {"TIFF", 32, true, "II*", 0, 4},
+      {"TIFF", 8, true, "II*", 0, 1},
+      {"GIFf", 32, true, "II*", 0, 4},
+      {"JPEG", 32, true, "\xFF\xD8\xFF", 0, 0},
+      {"JPEG", 8, false, "\xFF\xD8\xFF", 0, 0},
+      {"BMPf", 32, true, "BM", 0, 0},
+      {"BMPf", 8, false, "BM", 0, 0},
+      {"PNGf", 32, false, "\x89PNG", 2, 0},
+      {"PNGf", 32, true, "\x89PNG", 6, 0},
+      {"PNGf", 8, true, "\x89PNG", 0, 0},
+      {"PICT", 32, true, "", 0, 0},
+      {"PICT", 8, false, "", 0, 0},
+      {"PDF ", 32, false, "%PDF", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.depth << " " << c.alpha);

@@ -1,5 +1,6 @@
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -28,6 +29,23 @@ void putBE32(std::vector<uint8_t>& b, size_t at, uint32_t v)
     b[at + i] = uint8_t(v >> (24 - 8 * i));
 }
 
+uint32_t getBE32(const std::vector<uint8_t>& b, size_t at)
+{
+  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+         b[at + 3];
+}
+
+void expectSameResources(const Store& a, const Store& b)
+{
+  ASSERT_EQ(a.all().size(), b.all().size());
+  for (size_t i = 0; i < a.all().size(); ++i) {
+    EXPECT_EQ(a.all()[i].type, b.all()[i].type) << i;
+    EXPECT_EQ(a.all()[i].id, b.all()[i].id) << i;
+    EXPECT_EQ(a.all()[i].name, b.all()[i].name) << i;
+    EXPECT_EQ(a.all()[i].data, b.all()[i].data) << i;
+  }
+}
+
 class ResourcesTest : public ::testing::Test
 {
 protected:
@@ -42,13 +60,7 @@ TEST_F(ResourcesTest, StoreRoundTripsThroughItsFileForm)
   Store back;
   std::string reason;
   ASSERT_TRUE(kvres::parseStore(bytes.data(), bytes.size(), &back, &reason)) << reason;
-  ASSERT_EQ(back.all().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(back.all()[i].type, s.all()[i].type);
-    EXPECT_EQ(back.all()[i].id, s.all()[i].id);
-    EXPECT_EQ(back.all()[i].name, s.all()[i].name);
-    EXPECT_EQ(back.all()[i].data, s.all()[i].data);
-  }
+  expectSameResources(back, s);
   // Header: magic, version, count, length.
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "KVRS");
   EXPECT_EQ(bytes[11], 3);
@@ -183,6 +195,81 @@ TEST_F(ResourcesTest, DamagedStoreFileIsNotOpenedAndNotChanged)
   Store s;
   EXPECT_FALSE(kvres::readStoreFile(file.path(), &s, &reason));
   EXPECT_NE(reason.find("bad.rsrc"), std::string::npos);
+}
+
+TEST_F(ResourcesTest, StoreRoundTripsThroughTheResourceForkLayout)
+{
+  const Store s = sampleStore();
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  ASSERT_TRUE(kvres::serialiseResourceFork(s, &bytes, &reason)) << reason;
+  Store back;
+  ASSERT_TRUE(kvres::parseResourceFork(bytes.data(), bytes.size(), &back, &reason)) << reason;
+  expectSameResources(back, s);
+  // Data at 256, the map after it up to the end, the header copied there;
+  // two types in the type list at 28 from the map.
+  const uint32_t map = getBE32(bytes, 4);
+  EXPECT_EQ(getBE32(bytes, 0), 256u);
+  EXPECT_EQ(getBE32(bytes, 8), map - 256);
+  EXPECT_EQ(getBE32(bytes, 12), bytes.size() - map);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 16, bytes.begin() + map));
+  EXPECT_EQ(bytes[map + 25], 28);
+  EXPECT_EQ(bytes[map + 29], 1);
+  // The last name's length byte saying more than the map holds (as
+  // libsndfile writes its names): the name is cut at the map's end.
+  std::vector<uint8_t> longName = bytes;
+  longName[longName.size() - 7] = 200;
+  ASSERT_TRUE(kvres::parseResourceFork(longName.data(), longName.size(), &back, &reason)) << reason;
+  EXPECT_EQ(back.all()[2].name, "alerts");
+  // A store file in that layout reads back; an empty store too.
+  const std::string path = temp.ref("._fork").path();
+  ASSERT_TRUE(kvres::writeStoreFile(path, s, nullptr, kvres::StoreLayout::resourceFork));
+  ASSERT_TRUE(kvres::readStoreFile(path, &back, nullptr, kvres::StoreLayout::resourceFork));
+  EXPECT_EQ(back.all().size(), 3u);
+  ASSERT_TRUE(kvres::serialiseResourceFork(Store(), &bytes, &reason));
+  ASSERT_TRUE(kvres::parseResourceFork(bytes.data(), bytes.size(), &back, &reason)) << reason;
+  EXPECT_TRUE(back.all().empty());
+}
+
+TEST_F(ResourcesTest, DamagedResourceForksAreRejectedWithAReason)
+{
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(kvres::serialiseResourceFork(sampleStore(), &good, nullptr));
+  // The map, its type list and the first two references.
+  const size_t map = getBE32(good, 4), types = map + 28, ref0 = types + 2 + 2 * 8, ref1 = ref0 + 12;
+  struct Case
+  {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {"data area past the end", 8, {0xFF, 0xFF, 0xFF, 0}, "data area"},
+      {"map past the end", 4, {0xFF, 0xFF, 0, 0}, "map"},
+      {"type list outside the map", map + 24, {0xFF, 0xF0}, "type or name list"},
+      {"type count past the map", types, {0x0F, 0xFF}, "type list"},
+      {"reference list past the map", types + 2 + 6, {0xFF, 0xF0}, "references"},
+      {"name outside the map", ref0 + 2, {0xFF, 0xF0}, "name"},
+      {"data offset past the data area", ref0 + 5, {0xFF, 0xFF, 0xFF}, "data"},
+      {"data length past the data area", 256, {0x7F, 0xFF, 0xFF, 0xFF}, "data"},
+      {"same type and id twice", ref1, {0, 128}, "twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + long(c.at));
+    Store out = sampleStore();
+    std::string reason;
+    EXPECT_FALSE(kvres::parseResourceFork(bad.data(), bad.size(), &out, &reason));
+    EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+    EXPECT_EQ(out.all().size(), 3u);  // untouched
+  }
+  // Cut anywhere, the fork is refused.
+  for (size_t length : {0, 10, 16, 256, 300}) {
+    Store out;
+    EXPECT_FALSE(kvres::parseResourceFork(good.data(), length, &out, nullptr)) << length;
+  }
 }
 
 TEST_F(ResourcesTest, WritesReplaceTheFileAndLeaveNoTemporary)

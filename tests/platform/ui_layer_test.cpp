@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "platform/ui_pvt.h"
 
 namespace {
 
@@ -335,8 +336,63 @@ TEST_F(ScriptedUI, ScreensDefaultAndScripted)
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].bounds, (Rect{0, 0, 1024, 1280}));
   EXPECT_EQ(list[0].depth, 32);
+  EXPECT_EQ(list[0].workArea, list[0].bounds);  // no desktop panels told
   script::setScreens({{Rect{0, 0, 768, 1024}, 24}, {Rect{0, 1024, 600, 1824}, 32}});
   EXPECT_EQ(screens().at(1).bounds.left, 1024);
+}
+
+struct SessionEnds
+{
+  std::vector<SessionEnd> told;
+  std::vector<int32_t> depths;
+};
+SessionEnds gSessionEnds;
+
+void noteSessionEnd(SessionEnd why)
+{
+  gSessionEnds.told.push_back(why);
+  gSessionEnds.depths.push_back(dispatchDepth());
+  quitApplicationLoop();
+}
+
+TEST_F(ScriptedUI, TheEndOfTheSessionIsToldOnceAsAHandler)
+{
+  // Without an observer the application loop just ends.
+  postTask([] { detail::inputSessionEnd(SessionEnd::terminated); });
+  EXPECT_TRUE(runApplicationLoop());
+  EXPECT_EQ(sessionEnd(), SessionEnd::terminated);
+
+  startScripted();
+  EXPECT_EQ(sessionEnd(), SessionEnd::none);
+  gSessionEnds = SessionEnds{};
+  setSessionEndObserver(noteSessionEnd);
+  // As the backend reports it: recorded in a toolkit callback, told once
+  // the dispatch has returned.
+  detail::postInput([] {
+    detail::inputSessionEnd(SessionEnd::hungUp);
+    detail::inputSessionEnd(SessionEnd::terminated);  // the end is under way
+  });
+  EXPECT_TRUE(runApplicationLoop());
+  EXPECT_EQ(gSessionEnds.told, std::vector<SessionEnd>{SessionEnd::hungUp});
+  EXPECT_EQ(gSessionEnds.depths, std::vector<int32_t>{1});  // a handler of its own
+  EXPECT_EQ(sessionEnd(), SessionEnd::hungUp);
+}
+
+TEST_F(ScriptedUI, ALostDisplayEndsModalLoopsAndTracking)
+{
+  WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "dialog");
+  showWindow(dialog);
+  setSessionEndObserver([](SessionEnd) {});
+  detail::inputSessionEnd(SessionEnd::displayLost);
+  for (int i = 0; i < 20; ++i)
+    script::ticks(6);  // input the loop would otherwise wait through
+  auto never = [](const Event&, void*) -> int32_t { return kEventNotHandled; };
+  EXPECT_EQ(runModalLoop(dialog, never, nullptr), kModalScriptSpent);
+  EXPECT_GT(script::pending(), 0u);
+  script::mouse(Point{250, 250}, true);
+  pump();
+  Point where;
+  EXPECT_EQ(trackMouse(&where, 0), TrackResult::released);
 }
 
 TEST_F(ScriptedUI, CallsFromAnotherThreadAreRefused)

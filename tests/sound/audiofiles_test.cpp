@@ -5,6 +5,7 @@
 // on every writer and on the disk play.
 #include "sound/audiofiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "foundation/pstrings.h"
 #include "imaging/qzimages.h"
 #include "platform/audio.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -218,7 +220,7 @@ TEST_F(AudioFiles, WrittenFilesReadBackInEveryFormat)
   }
 }
 
-TEST_F(AudioFiles, Sd2fKeepsItsForkBesideTheFileButNoLoop)
+TEST_F(AudioFiles, Sd2fKeepsItsLoopInTheForkBesideTheFile)
 {
   soundDocInfos save = record("take.mov", fourcc("Sd2f"), 4, 2);
   ASSERT_TRUE(AUfile_Put(&save, 0));
@@ -227,18 +229,59 @@ TEST_F(AudioFiles, Sd2fKeepsItsForkBesideTheFileButNoLoop)
   EXPECT_EQ(nameOf(save), "take.LR");
 
   soundDocInfos r = record("take", fourcc("Sd2f"), 2, 2);
+  r.loop.kind = 2;
   r.loop.loopCount = 1;
   r.loop.loopStart = 10;
   r.loop.loopEnd = 300;
+  r.loop.loopFields[2] = 0xBEEF;
   writeRamp(&r);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "take.LR"));
-  EXPECT_TRUE(std::filesystem::exists(folder_ / "._take.LR"));  // the resource fork
+  // The fork holds the loop beside the format resources libsndfile wrote
+  // and reads back: sample size, rate and channels.
+  kvres::Store fork;
+  std::string why;
+  ASSERT_TRUE(kvres::readStoreFile((folder_ / "._take.LR").string(), &fork, &why,
+                                   kvres::StoreLayout::resourceFork))
+      << why;
+  EXPECT_GE(fork.count(fourcc("STR ")), 3);
+  const kvres::Resource* loop = fork.find(fourcc("sdLL"), 1000);
+  ASSERT_NE(loop, nullptr);
+  const std::vector<uint8_t> expected = {0,  2, 0, 0, 0,  0, 0, 1, 0, 0,    0,
+                                         10, 0, 0, 1, 44, 0, 0, 0, 0, 0xBE, 0xEF};
+  ASSERT_EQ(loop->data.size(), 72u);
+  EXPECT_EQ(std::vector<uint8_t>(loop->data.begin(), loop->data.begin() + 22), expected);
+  EXPECT_EQ(std::count(loop->data.begin() + 22, loop->data.end(), 0), 50);
+
   soundDocInfos read = r;
+  read.loop = SoundLoopBlock{};
   ASSERT_EQ(AUfile_GetInfos(&read, 1), 0);
   EXPECT_EQ(read.type, fourcc("Sd2f"));
   EXPECT_EQ(read.sampleRate, 44100.0);
+  EXPECT_EQ(read.channels, 2);
   EXPECT_EQ(read.frames, 1000u);
-  EXPECT_EQ(read.loop.loopCount, 0);  // libsndfile keeps no SD2 loop
+  EXPECT_EQ(read.loop.kind, 2);
+  EXPECT_EQ(read.loop.loopCount, 1);
+  EXPECT_EQ(read.loop.loopStart, 10);
+  EXPECT_EQ(read.loop.loopEnd, 300);
+
+  // A loop resource that says no loop (negative kind, count 0) or lies
+  // outside the file gives none.
+  const struct
+  {
+    size_t at;
+    std::vector<uint8_t> bytes;
+  } damages[] = {{0, {0xFF, 0xFF}}, {6, {0, 0}}, {12, {0, 0, 0x10, 0}}, {8, {0xFF, 0, 0, 0}}};
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.at);
+    kvres::Store damaged = fork;
+    kvres::Resource changed = *loop;
+    std::copy(d.bytes.begin(), d.bytes.end(), changed.data.begin() + long(d.at));
+    damaged.put(changed);
+    ASSERT_TRUE(kvres::writeStoreFile((folder_ / "._take.LR").string(), damaged, nullptr,
+                                      kvres::StoreLayout::resourceFork));
+    ASSERT_EQ(AUfile_GetInfos(&read, 1), 0);
+    EXPECT_EQ(read.loop.loopCount, 0);
+  }
 }
 
 TEST_F(AudioFiles, FramesScaleByThePlayRateAndChunksStayInside)
@@ -269,20 +312,33 @@ TEST_F(AudioFiles, FramesScaleByThePlayRateAndChunksStayInside)
 
 TEST_F(AudioFiles, LoopsReadBackAndMarkersPastTheEndAreRefused)
 {
-  for (OSType type : {fourcc("AIFF"), fourcc("WAVE")}) {
-    soundDocInfos r = record("loop", type, 2, 2);
+  // AIFF and WAVE markers give the loop fields 1 and 117; an SD2 file's
+  // loop resource keeps the record's three fields.
+  const struct
+  {
+    OSType type;
+    uint16_t fields[3];
+  } cases[] = {
+      {fourcc("AIFF"), {1, 117, 0}}, {fourcc("WAVE"), {1, 117, 0}}, {fourcc("Sd2f"), {1, 117, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type);
+    soundDocInfos r = record("loop", c.type, 2, 2);
     r.loop.loopCount = 1;
     r.loop.loopStart = 100;
     r.loop.loopEnd = 900;
+    r.loop.loopFields[0] = 1;
+    r.loop.loopFields[1] = 117;
+    r.loop.loopFields[2] = 5;
     writeRamp(&r);
     soundDocInfos read = r;
     read.loop = SoundLoopBlock{};
     ASSERT_EQ(AUfile_GetInfos(&read, 1), 0);
+    EXPECT_EQ(read.type, c.type);
     EXPECT_EQ(read.loop.loopCount, 1);
     EXPECT_EQ(read.loop.loopStart, 100);
     EXPECT_EQ(read.loop.loopEnd, 900);
-    EXPECT_EQ(read.loop.loopFields[0], 1);
-    EXPECT_EQ(read.loop.loopFields[1], 117);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(read.loop.loopFields[k], c.fields[k]) << k;
     // Without the loop flag no loop is read.
     ASSERT_EQ(AUfile_GetInfos(&read, 0), 0);
     EXPECT_EQ(read.loop.loopCount, 0);

@@ -11,7 +11,8 @@
   version 5, the 16-bit values of mode 13 in the reversed bytes of p5.
 - Damaged files (short, unknown mode, huge times) run to a finite output:
   dry for an unknown mode, the running echo for a short file; a file with
-  a NaN is refused with its reason.
+  a NaN is refused with its reason, and so are files cut to 0 to 135
+  bytes (read ends with status 1, a run goes on with the echo).
 - 100 hostile filter files over every mode (NaN, infinities, 1e300,
   negative and huge feedbacks, gains and delays, odd variants) each give a
   finite output or a clear refusal: a refusal exactly when a double the
@@ -177,6 +178,20 @@ def check_damaged(tmp):
             ref = os.path.join(tmp, "ref.raw")
             tool("run", 6, src, ref)
             check(read_raw(ref) == y, "a short file leaves the running echo as it was")
+    # Files cut short are refused with their reason, by read (status 1) and
+    # by a run, which goes on with the echo.
+    for length in (0, 4, 8, 71, 135):
+        path = os.path.join(tmp, f"cut_{length}.tef")
+        open(path, "wb").write(good[:length])
+        r = subprocess.run([TOOL, "read", path], capture_output=True, text=True)
+        check(r.returncode == 1 and r.stdout == ""
+              and f"{path} cannot be read: the file is shorter than 136 bytes" in r.stderr,
+              f"cut to {length} bytes: read refused with its reason ({r.returncode}, {r.stderr!r})")
+        r = subprocess.run([TOOL, "run", path, src, os.path.join(tmp, "out.raw")],
+                           capture_output=True, text=True)
+        check(r.returncode == 0 and "shorter than 136 bytes" in r.stderr
+              and "the echo goes on" in r.stderr,
+              f"cut to {length} bytes: run says why and goes on ({r.returncode}, {r.stderr!r})")
 
 
 # Hostile values for the seven doubles and the two times.

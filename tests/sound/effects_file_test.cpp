@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../platform/tempfolder.h"
+#include "foundation/appshell.h"
 #include "foundation/iodata.h"
 #include "platform/files.h"
 #include "platform/ui.h"
@@ -111,15 +112,21 @@ TEST(FilterFile, RoundTripThroughAFileAndShortFilesChangeNothing)
   expectSameFields(s, back);
   EXPECT_EQ(back.active, 0);  // the stored active byte is not taken
 
+  // Files cut short change nothing and say why.
   std::string bytes = TempFolder::read(ref);
-  FileRef shortRef = tmp.write("short.tef", bytes.substr(0, 135));
-  filterinfos untouched = sample();
-  untouched.mode = 2;
-  filterinfos before = untouched;
-  fork = PBfFile_Open(shortRef, fsRdPerm);
-  EXPECT_NE(ReadTFilter(&untouched, fork), noErr);
-  PBfFile_Close(fork);
-  expectSameFields(before, untouched);
+  for (size_t length : {0, 4, 8, 71, 135}) {
+    SCOPED_TRACE(length);
+    FileRef shortRef = tmp.write("short.tef", bytes.substr(0, length));
+    filterinfos untouched = sample();
+    untouched.mode = 2;
+    filterinfos before = untouched;
+    const char* why = nullptr;
+    fork = PBfFile_Open(shortRef, fsRdPerm);
+    EXPECT_EQ(ReadTFilter(&untouched, fork, &why), eofErr);
+    PBfFile_Close(fork);
+    expectSameFields(before, untouched);
+    EXPECT_STREQ(why, "the file is shorter than 136 bytes");
+  }
 }
 
 TEST(FilterFile, ReadingDamagedFilesOverARunningEffect)
@@ -214,6 +221,36 @@ TEST_F(FilterFileDialogs, SaveAndOpenThroughTheDialogs)
   cancel.cancel = true;
   kvui::script::chooserAnswer(cancel);
   EXPECT_EQ(SFread_filter(&back, &chosen), 0);
+}
+
+std::string gAlertText;
+int16_t keepAlertText(int16_t, int16_t, ConstStringPtr text)
+{
+  gAlertText.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+  return 1;
+}
+
+TEST_F(FilterFileDialogs, AFileCutShortIsRefusedWithItsReasonInTheAlert)
+{
+  filterinfos s = sample();
+  std::string bytes(kFilterFileSize, '\0');
+  FilterFileBytes(s, reinterpret_cast<unsigned char*>(bytes.data()));
+  const AlertDialogProc previous = SetAlertDialogProc(keepAlertText);
+  for (size_t length : {4, 8, 71}) {
+    SCOPED_TRACE(length);
+    FileRef cut = tmp.write("cut.tef", bytes.substr(0, length));
+    kvui::script::ChooserAnswer open;
+    open.paths = {cut.path()};
+    kvui::script::chooserAnswer(open);
+    gAlertText.clear();
+    filterinfos back;
+    const filterinfos before = back;
+    frefinfos chosen;
+    EXPECT_EQ(SFread_filter(&back, &chosen), 0);
+    expectSameFields(before, back);
+    EXPECT_EQ(gAlertText, "Effect file refused: the file is shorter than 136 bytes");
+  }
+  SetAlertDialogProc(previous);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ aifc read the samples back and compare them with the sine the tool writes
 (440 Hz at 0.5, 44,100 frames); aifc reads an AIFF loop as markers 1 and 2;
 a resampled copy has the new rate and length; MPEG-4 audio made by ffmpeg
 reads back; damaged files give an error and no sanitizer report; an Sd2f
-file and its resource fork beside it read back through sndfile-info.
+file and its resource fork beside it read back through sndfile-info, and
+its loop resource through a reader of the resource-fork layout.
 
 Usage: sound_file_check.py SOUND_FILE_TOOL
 """
@@ -92,10 +93,39 @@ def sndfile_info(path):
     return fields
 
 
+def resource_fork(blob):
+    """The resources of a classic resource fork, {(type, id): (name, data)},
+    read from its layout: the header's data and map areas, the map's type
+    list (count less one; type, count less one, reference list offset) and
+    12-byte references (id, name offset, attributes and 24-bit data offset)."""
+    data_at, map_at, data_len, map_len = struct.unpack_from(">4I", blob, 0)
+    assert data_at + data_len <= len(blob) and map_at + map_len <= len(blob)
+    type_list, name_list = struct.unpack_from(">HH", blob, map_at + 24)
+    type_list += map_at
+    name_list += map_at
+    (types,) = struct.unpack_from(">H", blob, type_list)
+    resources = {}
+    for t in range((types + 1) & 0xFFFF):
+        rtype, count, refs = struct.unpack_from(">4sHH", blob, type_list + 2 + 8 * t)
+        for i in range(count + 1):
+            rid, name_at, attrs_and_offset = struct.unpack_from(
+                ">hHI", blob, type_list + refs + 12 * i)
+            at = data_at + (attrs_and_offset & 0xFFFFFF)
+            (length,) = struct.unpack_from(">I", blob, at)
+            assert at + 4 + length <= data_at + data_len
+            name = b""
+            if name_at != 0xFFFF:
+                n = blob[name_list + name_at]
+                name = blob[name_list + name_at + 1:name_list + name_at + 1 + n]
+            resources[(rtype.decode("latin-1"), rid)] = (name, blob[at + 4:at + 4 + length])
+    return resources
+
+
 def check_sd2(d):
     """Sd2f through libsndfile: the samples in NAME.LR, the resource fork in
-    ._NAME.LR beside it, as sndfile-info reads them. The loop asked for is
-    not kept: libsndfile neither writes nor reads an SD2 loop."""
+    ._NAME.LR beside it, as sndfile-info reads them. The loop is resource
+    'sdLL' 1000 of that fork, 72 bytes: kind, count, start, end and three
+    loop fields at 0, 6, 8, 12 and 16, big-endian, the rest zero."""
     r = run("write", os.path.join(d, "take.x"), "Sd2f", "2", "2", "1000", "20000")
     path = r.stdout.strip()
     check(r.returncode == 0 and path.endswith("take.LR"), "Sd2f written as %s" % path)
@@ -106,7 +136,21 @@ def check_sd2(d):
     check(info.get("Sample Rate") == "44100" and info.get("Frames") == str(FRAMES)
           and info.get("Channels") == "2", "sndfile-info reads the SD2 format: %s" % info)
     check(run("info", path).stdout.split() == ["Sd2f", "44100", "2", "2", str(FRAMES), "loop",
-                                               "none"], "tool reads Sd2f: %s" % run("info", path).stdout)
+                                               "1000", "20000"],
+          "tool reads Sd2f and its loop: %s" % run("info", path).stdout)
+    resources = resource_fork(open(fork, "rb").read())
+    # libsndfile's format resources, which it finds by id: sample size,
+    # rate and channels as Pascal strings.
+    formats = [resources.get(("STR ", rid), (b"", b""))[1] for rid in (1000, 1001, 1002)]
+    check(formats == [b"\x012", b"\x0c44100.000000", b"\x012"],
+          "libsndfile's format resources kept: %s" % formats)
+    _, loop = resources.get(("sdLL", 1000), (b"", b""))
+    check(len(loop) == 72, "'sdLL' 1000 of 72 bytes: %d" % len(loop))
+    if len(loop) == 72:
+        kind, count, start, end = struct.unpack_from(">h4xhii", loop, 0)
+        check((kind, count, start, end) == (1, 1, 1000, 20000),
+              "loop block fields %s" % ((kind, count, start, end),))
+        check(loop[16:] == bytes(56), "loop fields and reserved bytes zero")
     raw = open(path, "rb").read()
     samples = struct.unpack(">%dh" % (len(raw) // 2), raw)
     worst = max(abs(samples[2 * i] / 32767 - sine(i)) for i in range(0, FRAMES, 101))

@@ -12,6 +12,7 @@
 #include "document/animation.h"
 #include "document/engineapi.h"
 #include "document/soundfunc.h"
+#include "document/startworld.h"
 #include "engine/catalog.h"
 #include "engine/tables.h"
 #include "engine/treemanage.h"
@@ -97,6 +98,23 @@ TEST_F(TreeSound, SetupMarksTheDocumentAndRoundsTheLength)
   doc_->animation.frameRate = 0;  // an endless length saturates
   Kovrelin_SoundSetup(doc_, &runtime_, &settings_);
   EXPECT_EQ(runtime_.length, 0xFFFFF800u);
+}
+
+TEST_F(TreeSound, ADocumentNoRenderMeasuredIsHeardAtItsBrowserPreviewsPixelScale)
+{
+  const int32_t preview[2] = {PackRectTopLeft(kBrowserPreviewRect),
+                              PackRectBottomRight(kBrowserPreviewRect)};
+  Kovrelin_PreviewToImage(nullptr, doc_, preview, 1, nullptr);
+  const double previewScale = doc_->yPixelScale;
+  ASSERT_GT(previewScale, 0);
+  for (const double unset : {0.0, -1.0, std::nan("")}) {
+    doc_->yPixelScale = unset;
+    Kovrelin_SoundSetup(doc_, &runtime_, &settings_);
+    EXPECT_EQ(runtime_.system->yPixelScale, previewScale) << unset;
+  }
+  doc_->yPixelScale = 123.0;  // a scale a render set is kept
+  Kovrelin_SoundSetup(doc_, &runtime_, &settings_);
+  EXPECT_EQ(runtime_.system->yPixelScale, 123.0);
 }
 
 TEST_F(TreeSound, CircleSineFadesInThenRunsOnWithoutJumps)

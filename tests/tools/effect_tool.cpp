@@ -19,8 +19,9 @@
 // echo's, the memory of the file's mode is made (none for an unknown mode,
 // which then runs dry) and the effect is adjusted with reset. A file that
 // cannot be read (too short) leaves the echo running; a refused one (a
-// number that is not finite) is named with its reason on standard error and
-// nothing runs (exit status 3).
+// number that is not finite) stops the run (exit status 3). Either is named
+// with its reason on standard error, as read is (which then exits with 1
+// or 3).
 // design: TYPE 0..6 is the general designer (gain 1; stored for the step
 // that adds feedback), "hp", "lp" and "reso" the designers of modes 1, 2
 // and 3 (hp and lp stored for the step that subtracts it).
@@ -72,27 +73,33 @@ int writeFilter(const char* modeText, const char* path)
   return err == noErr && closed == noErr ? 0 : 1;
 }
 
-// Reads a filter file over the settings; false when it cannot be read or is
-// refused (the reason then in *why).
-bool readFilter(const char* path, filterinfos* s, const char** why = nullptr)
+// Reads a filter file over the settings as the program does: noErr, or
+// ReadTFilter's error (paramErr for a refused file), fnfErr when it cannot
+// be opened. Says on standard error why it was not taken.
+OSErr readFilter(const char* path, filterinfos* s)
 {
   int16_t fork = PBfFile_Open(FileRef::fromPath(path), fsRdPerm);
-  if (fork == 0)
-    return false;
-  OSErr err = ReadTFilter(s, fork, why);
+  if (fork == 0) {
+    std::fprintf(stderr, "effect_tool: %s cannot be opened\n", path);
+    return fnfErr;
+  }
+  const char* why = nullptr;
+  OSErr err = ReadTFilter(s, fork, &why);
   PBfFile_Close(fork);
-  return err == noErr;
+  if (err == paramErr)
+    std::fprintf(stderr, "effect_tool: %s refused: %s\n", path, why);
+  else if (err != noErr && why)
+    std::fprintf(stderr, "effect_tool: %s cannot be read: %s\n", path, why);
+  else if (err != noErr)
+    std::fprintf(stderr, "effect_tool: %s cannot be read (error %d)\n", path, err);
+  return err;
 }
 
 int printFilter(const char* path)
 {
   filterinfos s;
-  const char* why = nullptr;
-  if (!readFilter(path, &s, &why)) {
-    if (why)
-      std::fprintf(stderr, "effect_tool: %s refused: %s\n", path, why);
-    return why ? 3 : 1;
-  }
+  if (OSErr err = readFilter(path, &s); err != noErr)
+    return err == paramErr ? 3 : 1;
   std::printf("variant %d\nmode %d\ntime1 %d\ntime2 %d\n", s.variant, s.mode, s.time1, s.time2);
   const char* names[] = {"p1", "p2", "p3", "p4", "p5", "pan", "level"};
   const double values[] = {s.p1, s.p2, s.p3, s.p4, s.p5, s.pan, s.level};
@@ -143,16 +150,15 @@ int runEffect(const char* what, const char* inPath, const char* outPath)
     SoundEffects_FilterModeChanged(&s, rt.get(), mode);
   } else {
     SoundEffects_FilterModeChanged(&s, rt.get(), 6);
-    const char* why = nullptr;
-    if (readFilter(what, &s, &why)) {
+    const OSErr err = readFilter(what, &s);
+    if (err == noErr) {
       SoundEffects_FilterKill(&s, rt.get());
       SoundEffects_FilterInit(&s, rt.get());
-    } else if (why) {
-      std::fprintf(stderr, "effect_tool: %s refused: %s\n", what, why);
+    } else if (err == paramErr) {
       SoundEffects_FilterKill(&s, rt.get());
       return 3;
     } else {
-      std::fprintf(stderr, "effect_tool: %s is not a filter file; the echo goes on\n", what);
+      std::fprintf(stderr, "effect_tool: the echo goes on\n");
     }
     SoundEffects_FilterAdjust(&s, rt.get(), true);
   }

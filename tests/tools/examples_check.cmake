@@ -1,11 +1,13 @@
-# The examples the build writes: every catalog tree read and rendered small,
-# at least 97% of them not one flat colour (the flat ones named), and every
-# member with its tree; every gallery tree not flat. The gallery's own tests
+# The examples the build writes, rendered at thumbnail size (160 x 120) as a
+# user browses them: at least 99% of the catalog trees show something (the
+# members one value by nature excepted), none is near-black, no two of a
+# family are near-copies, every member has its tree; every gallery tree shows
+# something and every animated one changes over its whole length. The gallery's own tests
 # (tree writer round trip, 1 and 4 threads) are test_examples.
 kv_add_tool(examples_check document engine components imaging)
 add_test(NAME examples_catalog_check
          COMMAND examples_check ${PROJECT_BINARY_DIR}/examples/Catalog
-                 ${PROJECT_BINARY_DIR}/Resources --catalog --min-percent 97)
+                 ${PROJECT_BINARY_DIR}/Resources --catalog --min-percent 99)
 add_test(NAME examples_gallery_check
          COMMAND examples_check ${PROJECT_BINARY_DIR}/examples/Gallery
                  ${PROJECT_BINARY_DIR}/Resources)

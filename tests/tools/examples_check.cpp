@@ -1,28 +1,52 @@
-// Checks the example trees of a folder as the browser would show them: every
-// tree file under FOLDER is read with arb_READ (the default picture from
-// RESOURCES standing in for inputs without a file, as at start-up) and
-// rendered at 64 x 48 on one thread; a picture whose pixels are all one
-// colour is "flat".
+// Checks the example trees of a folder as a user browsing them sees them:
+// every tree file under FOLDER is read with arb_READ (the default picture
+// from RESOURCES standing in for inputs without a file, as at start-up) and
+// rendered at 160 x 120, the size of a browser thumbnail, on one thread.
 //
 // Usage: examples_check FOLDER RESOURCES [--catalog] [--min-percent P]
+//                       [--pictures DIR]
 //   --catalog      FOLDER is the "Catalog" folder: every built member of
 //                  every family must have its tree, "<id> <name>.kovr" in
-//                  the family's folder ("f21")
-//   --min-percent  the share of trees that must not be flat (default 100)
+//                  the family's folder ("f21"), and no two trees of a
+//                  family may be near-copies
+//   --min-percent  the share of trees that must show something (default 100)
+//   --pictures DIR writes every render as DIR/<tree path>.ppm (binary PPM),
+//                  for contact sheets
 //
-// Prints one line per flat tree ("flat f21/0 Ax+By+C.kovr rgb 12 34 56"),
-// per unreadable tree and per missing member, then "trees N flat F
-// not-flat-percent P". Exit status 0 when every tree was read, no member is
-// missing and the share is reached; 1 otherwise; 2 for bad arguments.
+// A tree "shows something" when the largest standard deviation of its red,
+// green and blue channels (0..1) is above 0.02; the members that are one
+// value by nature (a constant) are excepted, each named in kFlatByNature.
+// A tree is "dark" (near-black) when under 0.5% of its pixels have a channel
+// at 0.2 or more. Two trees
+// of a family are "near-copies" when their pictures, shrunk to 20 x 15,
+// differ by a root mean square under 0.01 per channel; the compiled-tree
+// member, whose sub-tree holds one chosen member of its family, may copy it.
+// An animated tree (two keys or more) is rendered at eight frames spread over
+// its length as well; each must show something and differ from the one
+// before it, so that the animation changes over its whole length.
+//
+// Prints one line per tree that falls short ("flat f21/0 Ax+By+C.kovr sd
+// 0.0043", "dark ...", "copy f33/28 ... = f33/29 ... rmse 0.0000", "still
+// Gallery.kovr frames 450 525 rmse 0.0000"), per unreadable tree and per
+// missing member, then "trees N flat F dark D copies C still S shows-percent
+// P seconds T". Exit status 0 when every tree was read, no member is missing,
+// none is dark, a near-copy or still, and the share is reached; 1 otherwise;
+// 2 for bad arguments.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "document/animation.h"
+#include "document/campath.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
 #include "document/treefile.h"
@@ -36,13 +60,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+// The picture two trees are compared on: 8 x 8 blocks averaged.
+constexpr int kBlock = 8;
+constexpr int kSmallWidth = kWidth / kBlock;
+constexpr int kSmallHeight = kHeight / kBlock;
+
+constexpr double kMinDeviation = 0.02;
+// A picture is near-black when under 0.5% of its pixels have a channel at
+// 0.2 or more: a few bright stars on black still show something.
+constexpr double kLitLevel = 0.2;
+constexpr double kDarkShare = 0.005;
+constexpr double kCopyRmse = 0.01;
+constexpr int kFramesChecked = 8;
+
+// Members that are one value by nature: their tree is one colour.
+struct FlatMember
+{
+  const char* family;
+  int id;
+  const char* what;
+};
+constexpr FlatMember kFlatByNature[] = {
+    {"f12", 0, "Set Constant: the point (A, B)"},
+    {"f13", 1, "Set Constant: the colour (A, B, C)"},
+    {"f14", 1, "Set Constant: the colour (A, B, C)"},
+    {"f23", 2, "RGB plain color: the colour (A, B, C)"},
+};
+
+// The compiled-tree member's id: its tree shows a chosen member of its family.
+constexpr int kCompiledTreeId = 127;
 
 struct Options
 {
   fs::path folder;
   fs::path resources;
+  fs::path pictures;
   bool catalog = false;
   double minPercent = 100;
 };
@@ -58,6 +112,8 @@ bool parse(int argc, char** argv, Options* o)
       o->catalog = true;
     else if (std::strcmp(argv[i], "--min-percent") == 0 && i + 1 < argc)
       o->minPercent = std::atof(argv[++i]);
+    else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc)
+      o->pictures = argv[++i];
     else
       return false;
   }
@@ -76,26 +132,108 @@ std::vector<fs::path> treeFiles(const fs::path& folder)
   return files;
 }
 
-// Renders the document at 64 x 48 on one thread. False when the render
-// fails; otherwise *flat says whether every pixel has the colour in *rgb.
-bool renderIsFlat(sfuncSystem* doc, bool* flat, uint8_t rgb[3])
+// A rendered picture: red, green, blue of every pixel, row by row, 0..255.
+using Picture = std::vector<uint8_t>;
+
+// Renders the document at 160 x 120 on one thread; empty when it fails.
+Picture render(sfuncSystem* doc)
 {
   AccessPix access;
   uint8_t* pixels = QZ_AllocateRenderBuffer32(&access, kWidth, kHeight);
   if (pixels == nullptr)
-    return false;
+    return {};
   renderjob job;
   SetUpRender(doc, &job, nullptr, nullptr, nullptr, nullptr);
   SetUpRenderAccess(&job, &access);
   findRenderMetrics(&job, 1.0);
-  const bool rendered = KV_MultiProcRenderOn(&job, 0, 1) == 0;
-  std::copy_n(access.base + 1, 3, rgb);
-  *flat = true;
-  for (int y = 0; y < kHeight && *flat; ++y)
-    for (int x = 0; x < kWidth && *flat; ++x)
-      *flat = std::equal(rgb, rgb + 3, access.base + int64_t(y) * access.rowBytes + 4 * x + 1);
+  Picture picture;
+  if (KV_MultiProcRenderOn(&job, 0, 1) == 0) {
+    picture.reserve(size_t(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* row = access.base + int64_t(y) * access.rowBytes;
+      for (int x = 0; x < kWidth; ++x)
+        picture.insert(picture.end(), row + 4 * x + 1, row + 4 * x + 4);
+    }
+  }
   DisposePtr(pixels);
-  return rendered;
+  return picture;
+}
+
+// The largest standard deviation of the three channels, 0..1.
+double largestDeviation(const Picture& p)
+{
+  double largest = 0;
+  const double n = double(p.size() / 3);
+  for (size_t c = 0; c < 3; ++c) {
+    double sum = 0, squares = 0;
+    for (size_t i = c; i < p.size(); i += 3) {
+      const double v = p[i] / 255.0;
+      sum += v;
+      squares += v * v;
+    }
+    const double mean = sum / n;
+    largest = std::max(largest, std::sqrt(std::max(0.0, squares / n - mean * mean)));
+  }
+  return largest;
+}
+
+// The share of pixels whose brightest channel reaches kLitLevel.
+double litShare(const Picture& p)
+{
+  size_t lit = 0;
+  for (size_t i = 0; i < p.size(); i += 3)
+    lit += std::max({p[i], p[i + 1], p[i + 2]}) >= kLitLevel * 255 ? 1 : 0;
+  return double(lit) / double(p.size() / 3);
+}
+
+// The picture shrunk by averaging 8 x 8 blocks, channels 0..1.
+std::vector<double> shrink(const Picture& p)
+{
+  std::vector<double> small(size_t(kSmallWidth) * kSmallHeight * 3, 0.0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 3; ++c)
+        small[size_t((y / kBlock) * kSmallWidth + x / kBlock) * 3 + size_t(c)] +=
+            p[size_t(y * kWidth + x) * 3 + size_t(c)] / (255.0 * kBlock * kBlock);
+  return small;
+}
+
+double rmse(const std::vector<double>& a, const std::vector<double>& b)
+{
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    sum += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(sum / double(a.size()));
+}
+
+void writePicture(const fs::path& file, const Picture& p)
+{
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << kWidth << ' ' << kHeight << "\n255\n";
+  out.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.size()));
+}
+
+// "f21" and 15 of "f21/15 Ripples.kovr"; an empty family outside the Catalog.
+struct TreeName
+{
+  std::string family;
+  int id = -1;
+};
+
+TreeName catalogName(const std::string& relative)
+{
+  const size_t slash = relative.find('/');
+  if (slash == std::string::npos)
+    return {};
+  return {relative.substr(0, slash), std::atoi(relative.c_str() + slash + 1)};
+}
+
+bool flatByNature(const TreeName& n)
+{
+  return std::any_of(std::begin(kFlatByNature), std::end(kFlatByNature),
+                     [&](const FlatMember& m) { return n.family == m.family && n.id == m.id; });
 }
 
 // Members of the catalog without their tree in the folder, printed.
@@ -123,15 +261,82 @@ int missingMembers(const fs::path& folder)
   return missing;
 }
 
+// One tree as rendered: its name, whether it must show something, and its
+// shrunk picture for the near-copy comparison.
+struct Rendered
+{
+  std::string shown;
+  TreeName name;
+  std::vector<double> small;
+};
+
+// Pairs of trees of one family that are near-copies, printed.
+int nearCopies(const std::vector<Rendered>& trees)
+{
+  int copies = 0;
+  for (size_t i = 0; i < trees.size(); ++i)
+    for (size_t j = i + 1; j < trees.size(); ++j) {
+      const Rendered& a = trees[i];
+      const Rendered& b = trees[j];
+      if (a.name.family != b.name.family || a.name.id == kCompiledTreeId ||
+          b.name.id == kCompiledTreeId || flatByNature(a.name) || flatByNature(b.name))
+        continue;
+      if (const double d = rmse(a.small, b.small); d < kCopyRmse) {
+        std::printf("copy %s = %s rmse %.4f\n", a.shown.c_str(), b.shown.c_str(), d);
+        ++copies;
+      }
+    }
+  return copies;
+}
+
+// Renders an animated tree at frames spread over its length: each shows
+// something and differs from the one before it. False, printed, when not.
+bool changesThroughout(sfuncSystem* doc, const std::string& shown)
+{
+  const int16_t mode = doc->animation.mode;
+  const double length = std::max(1, doc->animation.length);
+  Anim_Start(doc, mode, kAnimUpdateForced);
+  std::vector<double> before;
+  double frameBefore = 0;
+  for (int k = 0; k < kFramesChecked; ++k) {
+    const double frame = std::floor(length * k / kFramesChecked);
+    Anim_SetTime_fromframe(doc, mode, frame);
+    Anim_Paramlists(doc, mode, kAnimUpdateForced, kBatchCapacity, false);
+    const Picture p = render(doc);
+    if (p.empty() || largestDeviation(p) <= kMinDeviation) {
+      std::printf("still %s frame %g shows nothing\n", shown.c_str(), frame);
+      return false;
+    }
+    std::vector<double> small = shrink(p);
+    if (k > 0) {
+      if (const double d = rmse(before, small); d < kCopyRmse) {
+        std::printf("still %s frames %g %g rmse %.4f\n", shown.c_str(), frameBefore, frame, d);
+        return false;
+      }
+    }
+    before = std::move(small);
+    frameBefore = frame;
+  }
+  return true;
+}
+
+struct Tally
+{
+  int flat = 0, dark = 0, unreadable = 0, still = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
   Options o;
   if (!parse(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: examples_check FOLDER RESOURCES [--catalog] [--min-percent P]\n");
+    std::fprintf(stderr,
+                 "usage: examples_check FOLDER RESOURCES [--catalog] [--min-percent P]"
+                 " [--pictures DIR]\n");
     return 2;
   }
+  const auto start = std::chrono::steady_clock::now();
   SetAlertSoundProc([](bool) {});
   auto world = kvsample::makeWorld(1);
   KV_installInputHooks();
@@ -139,29 +344,46 @@ int main(int argc, char** argv)
   if (Kovrelin_opendefaultpicture(FileRef::fromPath(o.resources.string())) != 0)
     std::printf("no default picture in %s\n", o.resources.c_str());
   const std::vector<fs::path> files = treeFiles(o.folder);
-  int flat = 0, unreadable = 0;
+  Tally tally;
+  std::vector<Rendered> rendered;
   for (const fs::path& file : files) {
     sfuncSystem* doc = &world->doc;
     Kovrelin_kill(doc);
     const std::string shown = fs::relative(file, o.folder).string();
-    bool isFlat = false;
-    uint8_t rgb[3] = {0, 0, 0};
-    if (arb_READ(doc, FileRef::fromPath(file.string()), true, true, nullptr) != kTreeReadOK ||
-        !renderIsFlat(doc, &isFlat, rgb)) {
+    Picture p;
+    if (arb_READ(doc, FileRef::fromPath(file.string()), true, true, nullptr) == kTreeReadOK)
+      p = render(doc);
+    if (p.empty()) {
       std::printf("unreadable %s\n", shown.c_str());
-      ++unreadable;
+      ++tally.unreadable;
       continue;
     }
-    if (isFlat) {
-      std::printf("flat %s rgb %d %d %d\n", shown.c_str(), rgb[0], rgb[1], rgb[2]);
-      ++flat;
+    if (!o.pictures.empty())
+      writePicture(o.pictures / (shown + ".ppm"), p);
+    const TreeName name = o.catalog ? catalogName(shown) : TreeName{};
+    if (const double sd = largestDeviation(p); sd <= kMinDeviation && !flatByNature(name)) {
+      std::printf("flat %s sd %.4f\n", shown.c_str(), sd);
+      ++tally.flat;
     }
+    if (const double lit = litShare(p); lit < kDarkShare) {
+      std::printf("dark %s lit %.4f\n", shown.c_str(), lit);
+      ++tally.dark;
+    }
+    if (!o.catalog && doc->animation.keyCount >= 2 && !changesThroughout(doc, shown))
+      ++tally.still;
+    rendered.push_back({shown, name, shrink(p)});
   }
   Kovrelin_kill(&world->doc);
   const int missing = o.catalog ? missingMembers(o.folder) : 0;
+  const int copies = o.catalog ? nearCopies(rendered) : 0;
   const size_t total = files.size();
-  const double percent = total > 0 ? 100.0 * double(total - size_t(flat)) / double(total) : 0;
-  std::printf("trees %zu flat %d not-flat-percent %.2f\n", total, flat, percent);
+  const double percent = total > 0 ? 100.0 * double(total - size_t(tally.flat)) / double(total) : 0;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("trees %zu flat %d dark %d copies %d still %d shows-percent %.2f seconds %.1f\n",
+              total, tally.flat, tally.dark, copies, tally.still, percent, seconds);
   gKovrelinWorld = nullptr;
-  return total > 0 && unreadable == 0 && missing == 0 && percent >= o.minPercent ? 0 : 1;
+  const bool ok = total > 0 && tally.unreadable == 0 && missing == 0 && tally.dark == 0 &&
+                  copies == 0 && tally.still == 0 && percent >= o.minPercent;
+  return ok ? 0 : 1;
 }

@@ -5,10 +5,11 @@
 //
 // Usage: image_load FILE OUT.png [SCALE]
 // With SCALE, FILE must be a PDF: its first page is drawn as the program
-// draws PDF pages (PDF_Draw, as vectors) on white, SCALE times its size in
-// points.
+// draws PDF pages into picture buffers (QZ_DrawPDFPageToGw, as vectors) on
+// white, SCALE times its size in points (rounded up to whole pixels).
 // Exit status 0 on success, 1 when no image was found or read or OUT could
 // not be written, 2 for bad arguments.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "foundation/appshell.h"
 #include "foundation/pstrings.h"
+#include "imaging/offworld.h"
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
 #include "imaging/qzpdf.h"
@@ -23,31 +25,41 @@
 
 namespace {
 
-// The PDF's first page drawn `scale` times its size into *pixels.
-bool drawPdf(const std::string& path, double scale, AccessPix* pixels)
+// The PDF's first page drawn on white into a new buffer `scale` times its
+// size (whole pixels), as picture inputs draw a PDF page into their buffer.
+Offworld drawPdf(const std::string& path, double scale)
 {
   const FileRef file = FileRef::fromPath(path);
   CGPDFDocumentRef doc = PDF_ReadDocument(&file);
   QZRect page;
-  if (doc == nullptr || !QZ_PDFDocumentMediaBox(doc, &page)) {
-    QZ_PDFDocumentRelease(doc);
-    return false;
-  }
-  const double w = std::ceil(page.width * scale), h = std::ceil(page.height * scale);
-  CGContextRef ctx = w <= kQZMaxContextSide && h <= kQZMaxContextSide
-                         ? QZ_CreateBitmapContext(int16_t(w), int16_t(h), pixels, false)
-                         : nullptr;
-  if (ctx != nullptr) {
-    QZ_ContextSetRGBFillColor(ctx, 1, 1, 1, 1);
-    QZ_ContextFillRect(ctx, QZRect{0, 0, w, h});
-    QZ_ContextScaleCTM(ctx, scale, scale);
-    PDF_Draw(ctx, doc);
-    QZ_ContextFlush(ctx);
-    QZ_ContextRelease(ctx);
-    pixels->owned = nullptr;
+  Offworld world = nullptr;
+  if (doc != nullptr && QZ_PDFDocumentMediaBox(doc, &page)) {
+    const double w = std::ceil(page.width * scale), h = std::ceil(page.height * scale);
+    const Rect bounds{0, 0, int16_t(std::min(h, 32767.0)), int16_t(std::min(w, 32767.0))};
+    if (w > kQZMaxContextSide || h > kQZMaxContextSide ||
+        CreateOffworld(PackRectTopLeft(bounds), PackRectBottomRight(bounds), 32, &world) != 0 ||
+        QZ_DrawPDFPageToGw(doc, &world, 32, &bounds, true) != 0)
+      KillOffworld(&world);
   }
   QZ_PDFDocumentRelease(doc);
-  return ctx != nullptr;
+  return world;
+}
+
+int loadPdf(const char* in, const char* out, double scale)
+{
+  Offworld world = drawPdf(in, scale);
+  if (world == nullptr) {
+    std::fprintf(stderr, "image_load: no PDF page drawn from %s\n", in);
+    return 1;
+  }
+  const bool written =
+      QZ_ExportGW(recordOfPath(out, fourcc("PNGf")), world, nullptr, false, kQZApplicationCreator);
+  KillOffworld(&world);
+  if (!written) {
+    std::fprintf(stderr, "image_load: cannot write %s\n", out);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -60,10 +72,10 @@ int main(int argc, char** argv)
     return 2;
   }
   SetAlertSoundProc([](bool) {});
+  if (argc == 4)
+    return loadPdf(argv[1], argv[2], scale);
   AccessPix pixels;
-  const bool read = argc == 4 ? drawPdf(argv[1], scale, &pixels)
-                              : QZ_LoadImageToAccessPix(&pixels, recordOfPath(argv[1], 0));
-  if (!read) {
+  if (!QZ_LoadImageToAccessPix(&pixels, recordOfPath(argv[1], 0))) {
     std::fprintf(stderr, "image_load: no image found or read for %s\n", argv[1]);
     return 1;
   }

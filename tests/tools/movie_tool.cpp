@@ -12,7 +12,8 @@
 //                                    looping) and writes the buffer as PNG
 //   movie_tool still IN OUT          reads a still at 32 bits and writes it
 //                                    in the type OUT's extension names (.png,
-//                                    .tif, .pct)
+//                                    .tif or .tiff, .pct, .jpg or .jpeg,
+//                                    .bmp; any other name is refused)
 //   movie_tool write OUT FIRST LAST FPS [sound] [--compress TYPE [QUALITY]]
 //                                    writes frames FIRST .. LAST - 1 of 64 x 48
 //                                    pixels, one plain colour a frame (red 20
@@ -49,6 +50,7 @@
 #include "document/videoformats.h"
 #include "foundation/fileio.h"
 #include "imaging/offworld.h"
+#include "imaging/qzimages.h"
 #include "tests/support/filerecord.h"
 
 namespace {
@@ -57,21 +59,6 @@ std::string fourChars(OSType t)
 {
   const char s[5] = {char(t >> 24), char(t >> 16), char(t >> 8), char(t), 0};
   return s;
-}
-
-OSType typeOfExtension(const std::string& path)
-{
-  auto endsWith = [&](const char* ext) {
-    const size_t n = std::strlen(ext);
-    return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
-  };
-  if (endsWith(".png"))
-    return fourcc("PNGf");
-  if (endsWith(".tif") || endsWith(".tiff"))
-    return fourcc("TIFF");
-  if (endsWith(".pct"))
-    return fourcc("PICT");
-  return 0;
 }
 
 int info(const char* path)
@@ -91,7 +78,15 @@ int info(const char* path)
 
 int write(Offworld gw, const char* out)
 {
-  const frefinfos record = recordOfPath(out, typeOfExtension(out));
+  const OSType type = QZ_StillTypeOfName(out);
+  if (!QZ_HasStillEncoder(type)) {
+    std::fprintf(stderr,
+                 "movie_tool: %s: the name's extension names no still type the picture export "
+                 "writes (.png, .tif, .pct, .jpg, .jpeg, .bmp)\n",
+                 out);
+    return 1;
+  }
+  const frefinfos record = recordOfPath(out, type);
   if (QT_ExportGworld(&record, gw, fourcc("Qjpr")) == 0) {
     std::fprintf(stderr, "movie_tool: %s: cannot write\n", out);
     return 1;

@@ -1,5 +1,6 @@
-// Plays a tree's sound as the browser does: the document copied into the
-// sound runtime, its animation started, the real-time output in ring mode
+// Plays a tree's sound as the browser does: the document measured as the
+// browser's preview measures it (its pixel scale), copied into the sound
+// runtime, its animation started, the real-time output in ring mode
 // with 3 slots of 2048 frames, stereo when the output family plays stereo.
 // Stops after SECONDS or at the play's end and prints
 // `channels N frames M` (M: the frames the tree rendered).
@@ -113,6 +114,8 @@ int main(int argc, char** argv)
   Kovrelin_SoundinfosInit(&settings);
   if (const int status = loadTree(doc, &settings, argv[1]); status != 0)
     return status;
+  // A tree is played in the browser once its click has rendered its preview.
+  Kovrelin_SetBrowserPreviewMetrics(doc);
 
   Kovrelin_SoundInit(0);
   KVSoundruntime& runtime = world.get()->soundRuntime;

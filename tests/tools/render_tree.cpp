@@ -1,11 +1,12 @@
 // Renders a document with the render driver, as full-size renders do (the
-// view fitted to the picture at scale 1), and writes the picture: as PNG when
-// OUT ends in ".png" (drawn through the program's bitmap context into a cairo
-// image surface, as a window shows it); as TIFF, a one-page PDF or PICT when
-// it ends in ".tif", ".pdf" or ".pct" (through the picture export of image
-// files, types 'TIFF', 'PDF ' and 'PICT', bottom-up flag cleared first as the
-// engine does); otherwise as a PAM file (P7, TUPLTYPE RGB_ALPHA: red, green,
-// blue, then the flag byte).
+// view fitted to the picture at scale 1), and writes the picture in the type
+// OUT's extension names: ".pam" a PAM file (P7, TUPLTYPE RGB_ALPHA: red,
+// green, blue, then the flag byte); ".png" PNG drawn through the program's
+// bitmap context into a cairo image surface, as a window shows it; the other
+// still types of the picture export (".tif" or ".tiff" TIFF, ".pct" PICT,
+// ".pdf" a one-page PDF, ".jpg" or ".jpeg" JPEG, ".bmp" BMP) through the
+// export of image files, bottom-up flag cleared first as the engine does. A
+// name with any other extension is refused (status 2).
 //
 // Usage: render_tree TREEFILE OUT W H [THREADS] [--aa] [--time] [--frame F]
 //                   [--resources DIR] [--export]
@@ -28,15 +29,16 @@
 //   --time    prints `render_ms <milliseconds>` on standard error: the time
 //             of the render alone, without loading the tree or writing
 //   --frame F starts the tree's animation in its own mode and renders frame F
-//   --export  writes OUT through the program's picture export instead (always
-//             anti-aliased; PNG, TIFF or JPEG by OUT's extension, PNG
-//             otherwise; an alpha channel when the output component has one)
+//   --export  writes OUT through the program's picture export instead
+//             (Kovrelin_RenderToFile: always anti-aliased; the still type
+//             that OUT's extension names, PAM excepted; an alpha channel
+//             when the output component has one and the type keeps it)
 //   --resources DIR  the folder of the default picture that stands in for
 //             missing picture inputs (a tree's inputs are looked for beside it)
 //   --octaves N  sets the document's octave count to N (0..32767) in memory,
 //             past what the tree file reader accepts
 // Exit status 0 on success, 1 when the tree file cannot be read or the render
-// failed or was aborted, 2 for bad arguments.
+// failed or was aborted, 2 for bad arguments or an output name of no type.
 #include <bit>
 #include <cairo.h>
 #include <chrono>
@@ -64,6 +66,7 @@
 #include "foundation/pstrings.h"
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
+#include "tests/support/filerecord.h"
 
 namespace {
 
@@ -373,49 +376,31 @@ bool writePam(const std::string& path, const AccessPix& access)
   return std::fclose(f) == 0 && ok;
 }
 
-// The export file type that OUT's extension names, 0 for none.
-OSType exportTypeOf(const std::string& path)
-{
-  static constexpr struct
-  {
-    const char* extension;
-    OSType type;
-  } kTypes[] = {{".tif", fourcc("TIFF")},
-                {".pdf", fourcc("PDF ")},
-                {".pct", fourcc("PICT")},
-                {".png", fourcc("PNGf")}};
-  for (const auto& t : kTypes)
-    if (endsWith(path, t.extension))
-      return t.type;
-  return 0;
-}
-
-// Writes through QZ_ExportBits with the type that the extension names (PNG
-// is written by the tool's own writer); false when the extension names none.
-bool exportBits(const std::string& path, AccessPix& access, bool* handled)
-{
-  const OSType type = exportTypeOf(path);
-  if (type != 0 && type != fourcc("PNGf")) {
-    *handled = true;
-    const FileRef target = FileRef::fromPath(path);
-    frefinfos file;
-    file.type = type;
-    file.parent = target.parentRef();
-    SetPString(file.name, target.name.c_str());
-    access.bottomUp = 0;
-    return QZ_ExportBits(file, &access, false, kQZApplicationCreator);
-  }
-  *handled = false;
-  return false;
-}
-
+// Writes the render as OUT's name says: PAM for ".pam", PNG drawn as a
+// window draws it for ".png", every other still type through QZ_ExportBits
+// (bottom-up flag cleared first, as the engine does). False when it could
+// not be written.
 bool writePicture(const std::string& path, AccessPix& access)
 {
-  bool handled = false;
-  const bool exported = exportBits(path, access, &handled);
-  if (handled)
-    return exported;
-  return endsWith(path, ".png") ? writePng(path, access) : writePam(path, access);
+  if (endsWith(path, ".pam"))
+    return writePam(path, access);
+  const OSType type = QZ_StillTypeOfName(path);
+  if (type == fourcc("PNGf"))
+    return writePng(path, access);
+  access.bottomUp = 0;
+  return QZ_ExportBits(recordOfPath(path, type), &access, false, kQZApplicationCreator);
+}
+
+// True when the tool can write a file of OUT's name; otherwise says so.
+bool writableName(const Arguments& args)
+{
+  if (QZ_StillTypeOfName(args.out) != 0 || (!args.exportFile && endsWith(args.out, ".pam")))
+    return true;
+  std::fprintf(stderr,
+               "render_tree: %s: the name's extension names no picture type (%s.png, .tif, "
+               ".pct, .pdf, .jpg, .jpeg, .bmp)\n",
+               args.out.c_str(), args.exportFile ? "" : ".pam, ");
+  return false;
 }
 
 // The world the tool renders with: the program's start-up world (its default
@@ -481,12 +466,8 @@ int exportPicture(sfuncSystem* doc, const Arguments& args)
     std::fprintf(stderr, "render_tree: no memory for %d x %d pixels\n", args.width, args.height);
     return 1;
   }
-  const FileRef target = FileRef::fromPath(args.out);
-  frefinfos file;
-  file.type = exportTypeOf(args.out);
-  file.parent = target.parentRef();
-  SetPString(file.name, target.name.c_str());
-  const int16_t result = Kovrelin_RenderToFile(file, &job, doc);
+  const int16_t result =
+      Kovrelin_RenderToFile(recordOfPath(args.out, QZ_StillTypeOfName(args.out)), &job, doc);
   DisposePtr(access.base);
   if (result != 0)
     std::fprintf(stderr, "render_tree: cannot export %s (%d)\n", args.out.c_str(), result);
@@ -505,6 +486,8 @@ int main(int argc, char** argv)
     return 2;
   }
   SetAlertSoundProc([](bool) {});  // failures are reported on standard error
+  if (!writableName(args))
+    return 2;
   ToolWorld world(args.resources);
   if (!args.resources.empty() && world.pictureResult() != 0)
     std::fprintf(stderr, "render_tree: no default picture in %s\n", args.resources.c_str());

@@ -1,9 +1,14 @@
 // Clicks, keys, hovering and the dialog buttons through an item set owned
 // by a scripted window.
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "imaging/qzbitmaps.h"
 #include "tests/ui/uiset_fixture.h"
+#include "ui/uilayout.h"
 
 namespace {
 
@@ -269,3 +274,29 @@ TEST_F(DispatchTest, StandardButtonsTrackTheMouse)
 }
 
 }  // namespace
+
+// A damaged layout of the largest count the file can name (0x7FFF items,
+// every record past the header read as an empty box; a fuzz regression):
+// Tab, clicks and hovering look through every item and stop at the last.
+TEST_F(DispatchTest, TheLargestItemCountStopsAtTheLastItem)
+{
+  std::ifstream in(std::string(KV_SOURCE_DIR) +
+                       "/tests/fixtures/fuzz/regressions/uilayout_fuzz/"
+                       "largest_count_without_typed_items",
+                   std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+  uiLayout layout;
+  std::string why;
+  ASSERT_TRUE(UI_ParseLayout(bytes.data(), bytes.size(), &layout, &why)) << why;
+  uiset big;
+  big.LoadLayout(layout);
+  big.owner = owner;
+  ASSERT_EQ(big.count, INT16_MAX);
+  EXPECT_FALSE(big.Key(9));
+  EXPECT_EQ(big.focused, -1);
+  big.Act(Point{5, 5});
+  EXPECT_EQ(big.hit, -1);
+  big.PreHilite(Point{5, 5});
+  EXPECT_EQ(big.hovered, -1);
+  EXPECT_EQ(big.Getuitem(INT16_MAX), nullptr);
+}

@@ -265,6 +265,40 @@ TEST_F(WindowTest, ResizeSnapsToTheMinimumAndReopensTheContext)
   EXPECT_EQ(pixel(w.window, 455, 155), (std::vector<int>{255, 255, 255}));
 }
 
+TEST_F(WindowTest, WindowsAreFittedOnTheWorkArea)
+{
+  struct Case
+  {
+    const char* what;
+    Rect bounds;
+    int32_t minWidth, minHeight;
+    Rect placed;
+  };
+  const Case cases[] = {
+      {"on screen: kept", Rect{40, 40, 520, 680}, 640, 440, Rect{40, 40, 520, 680}},
+      {"larger than the screen", Rect{0, 0, 3000, 3000}, 640, 440, Rect{0, 0, 1024, 1280}},
+      {"larger, far up and left", Rect{-1976, -1720, 1024, 1280}, 1, 1, Rect{0, 0, 1024, 1280}},
+      {"far off, below the minimum", Rect{-30000, -30000, -29990, -29990}, 640, 440,
+       Rect{0, 0, 440, 640}},
+      {"past the bottom right", Rect{900, 1000, 1100, 1400}, 1, 1, Rect{824, 880, 1024, 1280}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TWindow_FitOnWorkArea(c.bounds, c.minWidth, c.minHeight), c.placed) << c.what;
+
+  // The work area of the screen that holds the top-left; a minimum larger
+  // than the work area wins, from the area's top-left.
+  kvui::script::setScreens({{kvui::Rect{0, 0, 600, 800}, 32, kvui::Rect{30, 0, 600, 800}},
+                            {kvui::Rect{0, 800, 1024, 2080}, 32}});
+  EXPECT_EQ(TWindow_FitOnWorkArea(Rect{0, 100, 3000, 3000}, 1, 1), (Rect{30, 0, 600, 800}));
+  EXPECT_EQ(TWindow_FitOnWorkArea(Rect{0, 100, 3000, 3000}, 900, 700), (Rect{30, 0, 730, 900}));
+  EXPECT_EQ(TWindow_FitOnWorkArea(Rect{500, 1000, 1700, 1500}, 1, 1), (Rect{0, 1000, 1024, 1500}));
+
+  // A window made from bounds larger than the screen.
+  kvui::script::setScreens({{kvui::Rect{0, 0, 1024, 1280}, 32}});
+  TestWindow big(Rect{0, 0, 3000, 3000});
+  EXPECT_EQ(kvui::windowContent(big.window), (kvui::Rect{0, 0, 1024, 1280}));
+}
+
 TEST_F(WindowTest, FullScreenModeCoversTheScreenAndEnds)
 {
   TestWindow w(Rect{100, 100, 300, 400});

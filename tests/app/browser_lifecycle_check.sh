@@ -1,0 +1,172 @@
+# The ways the browser's session ends, on the GTK layer under a virtual
+# display, each in a program of its own with a private configuration folder:
+#
+#   how it ends                            status  preferences
+#   Ctrl+Q                                 0       written
+#   close request of the last window       0       written
+#   close request of one browser of two    -       (the other stays)
+#   then of the last one                   0       written
+#   window destroyed from outside          0       written, and a new start
+#                                                   shows its own window
+#   SIGTERM, SIGHUP, SIGINT                0       written
+#   its display lost (own Xvfb killed)     1       written
+#
+# "written" means the file names the folder the browser showed. Then the
+# window's place: a window made 3000 x 3000 on the 1280 x 1024 screen before
+# Ctrl+Q, and one whose saved bounds lie far off screen, come back whole on
+# the screen and at least at the layout's size (640 x 440 below the menu
+# bar).
+# usage: sh browser_lifecycle_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
+set -u
+program=$1 examples=$2 work=$3
+here=$(dirname "$0")
+rm -rf "$work" && mkdir -p "$work/trees" "$work/other"
+cp -r "$examples/Blends" "$work/trees/Blends" || { echo "FAIL: no Blends examples"; exit 1; }
+cp -r "$examples/Blends" "$work/other/Blends"
+. "$here/browser_check_lib.sh"
+
+screen_width=1280 screen_height=1024
+design_width=640 design_height=440
+
+# Each case reads and writes the preferences of its own folder.
+new_case() { # name
+  case_name=$1
+  export XDG_CONFIG_HOME="$work/$1/config" HOME="$work/$1"
+  prefs="$XDG_CONFIG_HOME/kovrelin/kovrelin-browser.prefs"
+  mkdir -p "$XDG_CONFIG_HOME"
+}
+
+windows_shown() { xdotool search --onlyvisible --name "^Kovrelin Browser$" 2> /dev/null | wc -l; }
+window_count_is() { [ "$(windows_shown)" -eq "$1" ]; }
+program_ended() { ! kill -0 "$pid" 2> /dev/null; }
+
+# Waits (bounded) for the program's end and checks its status, its
+# preferences (naming the folder shown) and its error output.
+ended_with() { # status folder
+  await 60 program_ended || fail "$case_name: the program did not end"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq "$1" ] || fail "$case_name: ended with $status, not $1"
+  [ -f "$prefs" ] || fail "$case_name: no preferences written"
+  grep -q "$2" "$prefs" || fail "$case_name: the preferences do not name $2"
+  ls "$(dirname "$prefs")" | grep -q "^kovrelin-browser\.prefs." &&
+    fail "$case_name: a file left beside the preferences: $(ls "$(dirname "$prefs")")"
+  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
+    fail "$case_name: errors on the output: $(cat "$work/out.txt")"
+  printf '%-40s status %s, preferences written\n' "$case_name" "$status"
+}
+
+for how in ctrl-q close-request sigterm sighup sigint; do
+  new_case "$how"
+  start_browser "$work/trees"
+  case $how in
+    ctrl-q) xdotool key --window "$wid" ctrl+q 2> /dev/null ;;
+    close-request) python3 "$here/window_request.py" close "$wid" ;;
+    sigterm) kill -TERM "$(pgrep -P "$pid")" ;;
+    sighup) kill -HUP "$(pgrep -P "$pid")" ;;
+    sigint) kill -INT "$(pgrep -P "$pid")" ;;
+  esac
+  ended_with 0 "$work/trees"
+done
+
+# One browser of two closes; the program goes on with the other.
+new_case "close one browser of two"
+start_browser "$work/trees"
+first=$wid
+# File (the menu bar's second menu), then its first item, "New Browser".
+xdotool mousemove --window "$wid" 145 12 click 1
+sleep 0.5
+xdotool key Down Return
+await 30 window_count_is 2 || fail "$case_name: no second browser"
+second=$(xdotool search --onlyvisible --name "^Kovrelin Browser$" | grep -v "^$first$" | head -n 1)
+python3 "$here/window_request.py" close "$second"
+await 30 window_count_is 1 || fail "$case_name: the second browser did not close"
+kill -0 "$pid" 2> /dev/null || fail "$case_name: the program ended with one browser left"
+python3 "$here/window_request.py" close "$first"
+ended_with 0 "$work/trees"
+
+# Destroyed from outside: the program ends; a later start shows its own
+# window (nothing is handed to a program without one).
+new_case "window destroyed from outside"
+start_browser "$work/trees"
+python3 "$here/window_request.py" destroy "$wid"
+ended_with 0 "$work/trees"
+start_browser "$work/other"
+xdotool key --window "$wid" ctrl+q 2> /dev/null
+ended_with 0 "$work/other"
+
+# The display lost: the program runs on a display of its own, whose server
+# is then ended.
+new_case "display lost"
+Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp > "$work/display" 2> /dev/null &
+server=$!
+display_known() { [ -s "$work/display" ]; }
+await 20 display_known || fail "$case_name: no inner display"
+inner=":$(head -n 1 "$work/display")"
+DISPLAY=$inner timeout 120 "$program" "$work/trees" > "$work/out.txt" 2>&1 &
+pid=$!
+DISPLAY=$inner timeout 30 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" > /dev/null ||
+  fail "$case_name: no window on the inner display"
+kill "$server"
+ended_with 1 "$work/trees"
+
+# ---- The window's place ------------------------------------------------------------
+
+# Sets $x $y $w $h to the browser window's place and size on the screen.
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$wid" | tr 'A-Z' 'a-z' | grep '^[xywh]')"
+  w=$width h=$height
+}
+# The rows of the menu bar: the first row of the layout's background at
+# the right edge.
+menu_rows() {
+  shot place
+  menu=$(convert "$work/place.png" -crop 1x120+$((w - 4))+0 +repage txt:- |
+           awk -F'[,:]' '/#303034/ { print $2; exit }')
+  [ -n "$menu" ]
+}
+on_screen_and_whole() { # what
+  geometry
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le $screen_width ] &&
+    [ $((y + h)) -le $screen_height ] ||
+    fail "$1: the window lies at $x,$y, $w x $h, off the $screen_width x $screen_height screen"
+  await 20 menu_rows || fail "$1: no menu bar"
+  [ "$w" -ge $design_width ] && [ $((h - menu)) -ge $design_height ] ||
+    fail "$1: the content is $w x $((h - menu)), below $design_width x $design_height"
+  echo "$1: at $x,$y, $w x $h (content $w x $((h - menu)))"
+}
+
+new_case "saved larger than the screen"
+start_browser "$work/trees"
+xdotool windowsize "$wid" 3000 3000
+# Grown, and drawn by the program at its new size: the screen's bottom
+# right shows the layout's background.
+grown() {
+  geometry
+  [ "$w" -ge 3000 ] && [ "$h" -ge 3000 ] || return 1
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop 1x1+$((screen_width - 20))+$((screen_height - 20)) +repage \
+    txt:- | grep -q "#303034"
+}
+await 20 grown || fail "$case_name: the window did not grow (it is $w x $h)"
+xdotool key --window "$wid" ctrl+q 2> /dev/null
+ended_with 0 "$work/trees"
+start_browser "$work/trees"
+on_screen_and_whole "$case_name"
+xdotool key --window "$wid" ctrl+q 2> /dev/null
+ended_with 0 "$work/trees"
+
+new_case "saved far off screen"
+# The file's first fields: "KVP1", then the window's bounds as four
+# little-endian 16-bit numbers (top, left, bottom, right); the rest keeps
+# its defaults.
+python3 -c 'import struct, sys
+sys.stdout.buffer.write(b"KVP1" + struct.pack("<4h", -30000, -30000, -29990, -29990))' \
+  > "$work/far.prefs"
+mkdir -p "$(dirname "$prefs")" && cp "$work/far.prefs" "$prefs"
+start_browser "$work/trees"
+on_screen_and_whole "$case_name"
+xdotool key --window "$wid" ctrl+q 2> /dev/null
+ended_with 0 "$work/trees"
+
+echo "browser_lifecycle_check passed"

@@ -1,0 +1,301 @@
+# The browser shows what is so, on the GTK layer under a virtual display,
+# driven by xdotool at a user's pace.
+#  1. Folder changes, each in a browser of its own, with no pointer motion
+#     after the action: the folder dialog (a path typed into GTK's chooser),
+#     Parent folder, a second start handing over a folder, a D-Bus open,
+#     a hand-over during a play and during a full-screen render. Each time
+#     the window's regions (subfolders, thumbnails, file name, preview) must
+#     equal, within the time a fresh start takes to draw plus 3 s, a fresh
+#     start's window on the same folder.
+#  2. Browse directory on a folder of trees lists its trees.
+#  3. A folder of damaged trees (cut short, random bytes, empty): selecting
+#     each leaves the preview empty (never another tree's picture); Play and
+#     Render to Screen are refused with an alert.
+#  4. Cancel in the folder dialog changes nothing; a missing path and a file
+#     that is not a tree, handed over, each give an alert and change nothing.
+#  5. A first start shows the examples; a remembered folder that is gone
+#     opens the folder dialog, and its cancel shows the examples.
+# usage: sh browser_truth_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
+set -u
+program=$1 examples=$2 work=$3
+rm -rf "$work" && mkdir -p "$work/config" "$work/a" "$work/b" "$work/deep/inner" "$work/flat" \
+  "$work/bad/Damaged" "$work/empty"
+cp -r "$examples/Blends" "$examples/Sound" "$work/a/" || { echo "FAIL: no examples"; exit 1; }
+cp -r "$examples/Patterns" "$work/b/"
+cp -r "$examples/Blends" "$examples/Patterns" "$work/deep/inner/"
+cp "$examples/Patterns/"*.kovr "$work/flat/"
+good=$(ls "$examples/Blends/"*.kovr | head -n 1)
+head -c 300 "$good" > "$work/bad/Damaged/a_cut.kovr"
+head -c 4000 /dev/urandom > "$work/bad/Damaged/b_random.kovr"
+: > "$work/bad/Damaged/c_empty.kovr"
+cp "$good" "$work/bad/Damaged/d_good.kovr"
+echo "not a tree" > "$work/notes.txt"
+export XDG_CONFIG_HOME="$work/config"
+prefs="$work/config/kovrelin/kovrelin-browser.prefs"
+. "$(dirname "$0")/browser_check_lib.sh"
+
+# Layout regions "w h x y" below the menu bar: the subfolder buttons (not
+# the Parent folder button above them), the thumbnails, the name, the
+# preview.
+regions="folders:158x282+8+32 thumbs:451x168+178+8 name:320x20+244+188 preview:290x218+259+214"
+preview_centre="404 323"
+play_button="46 337"
+parent_button="87 17"
+# A place on the screen outside every window: the pointer rests there.
+rest() { xdotool mousemove 1 1; }
+
+menu_height() {
+  shot start
+  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
+           awk -F'[,:]' '/#303034/ { print $2; exit }')
+  [ -n "$menu" ]
+}
+click_at() { # layout x y
+  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
+}
+crop() { # image cropped geometry
+  convert "$work/$1.png" -crop "$3" +repage "$work/$2.png"
+}
+# The geometry of a region moved down by the menu bar.
+place() { echo "$1" | awk -F'[x+]' -v m="$menu" '{ printf "%sx%s+%s+%s", $1, $2, $3, $4 + m }'; }
+differing() { # image-a image-b -> pixels that differ (fuzz 3%)
+  n=$(compare -metric AE -fuzz 3% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1)
+  echo "${n%%.*}"
+}
+# Every region of the window now equals the reference's; $bad names those
+# that do not.
+like() { # reference
+  shot now
+  bad=""
+  for r in $regions; do
+    name=${r%%:*} geometry=$(place "${r#*:}")
+    crop now "now_$name" "$geometry"
+    [ "$(differing "now_$name" "ref_$1_$name")" -le 40 ] || bad="$bad $name"
+  done
+  [ -z "$bad" ]
+}
+# The window has not changed for half a second.
+settled() {
+  shot settle_b
+  [ -f "$work/settle_a.png" ] && [ "$(differing settle_a settle_b)" -eq 0 ] && return 0
+  mv "$work/settle_b.png" "$work/settle_a.png"
+  return 1
+}
+await_settled() { rm -f "$work/settle_a.png"; await "$1" settled; }
+open_browser() { # [folder]
+  timeout 300 "$program" "$@" > "$work/out.txt" 2>&1 &
+  pid=$!
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
+  [ -n "$wid" ] || fail "no window"
+  await 60 menu_height || fail "no menu bar in the window"
+  rest
+}
+program_ended() { ! kill -0 "$pid" 2> /dev/null; }
+quit_browser() {
+  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+  await 30 program_ended || fail "the program did not end"
+  wait "$pid"
+  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "sanitizer report"
+  rm -f "$prefs"
+}
+# A fresh start's window on the folder, kept as ref_<name>_<region>.png;
+# $draw_time is the longest time a fresh start took to settle.
+draw_time=0
+reference() { # name folder
+  started=$(date +%s)
+  open_browser "$2"
+  await 120 settled || fail "the fresh window on $2 never settled"
+  took=$(( $(date +%s) - started ))
+  [ "$took" -gt "$draw_time" ] && draw_time=$took
+  for r in $regions; do
+    crop settle_b "ref_$1_${r%%:*}" "$(place "${r#*:}")"
+  done
+  cp "$work/settle_b.png" "$work/ref_$1.png"
+  quit_browser
+}
+# After an action: the window equals the reference without pointer motion.
+expect_like() { # reference what
+  limit=$((draw_time + 3))
+  await "$limit" like "$1" || fail "$2: after $limit s the window differs from a fresh start in:$bad"
+  echo "$2: the window equals a fresh start's on the folder"
+}
+
+visible_windows() { xdotool search --onlyvisible --class kovrelin-browser 2> /dev/null | wc -l; }
+dialog_open() { xdotool search --onlyvisible --name "Set directory to browse" > /dev/null 2>&1; }
+alert_window() { xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1 | grep .; }
+alert_shown() { alert=$(alert_window); }
+# Waits for the program's alert and closes it with its OK button.
+expect_alert() { # what
+  await 20 alert_shown || fail "$1: no alert"
+  xdotool mousemove --window "$alert" 304 126 sleep 0.2 click 1
+  alert_gone() { ! alert_window > /dev/null; }
+  await 10 alert_gone || fail "$1: the alert did not close"
+  rest
+  echo "$1: refused with an alert"
+}
+# File > Browse directory, through the menu bar ("File" after the
+# application menu).
+browse_directory() {
+  xdotool mousemove --window "$wid" 145 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 key Up sleep 0.2 key Return
+  await 20 dialog_open || fail "no folder dialog"
+}
+# Types the path into the folder dialog and chooses it: out of "Recent"
+# first (Home in the side bar), where a typed folder cannot be chosen.
+choose_in_dialog() { # path
+  dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+  xdotool windowfocus --sync "$dialog"
+  xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
+  xdotool type --delay 30 "$1/"
+  sleep 0.5
+  # The pointer leaves the browser's window before the choice.
+  xdotool mousemove 1020 760 sleep 0.2 key Return
+  dialog_closed() { ! dialog_open; }
+  await 10 dialog_closed || fail "the folder dialog did not take $1"
+}
+hand_over() { # path
+  timeout 30 "$program" "$1" > "$work/second.txt" 2>&1 || fail "the second start failed"
+}
+screen_render_done() {
+  import -window root "$work/screen.png"
+  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
+            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
+  [ "${white%%.*}" -gt 20 ]
+}
+
+# ---- References ---------------------------------------------------------------------
+
+reference a "$work/a"
+reference b "$work/b"
+reference flat "$work/flat"
+reference deep "$work/deep"
+reference examples "$examples"
+echo "fresh windows drawn (the slowest in $draw_time s)"
+
+# ---- 1, 2. Folder changes --------------------------------------------------------------
+
+open_browser "$work/a"
+await 120 settled || fail "the window never settled"
+browse_directory
+choose_in_dialog "$work/flat"
+expect_like flat "Browse directory on a folder of trees"
+quit_browser
+
+open_browser "$work/deep"
+await 120 settled || fail "the window never settled"
+click_at 46 43  # "inner": it holds only subfolders and is entered
+await 30 settled
+click_at $parent_button
+expect_like deep "Parent folder"
+quit_browser
+
+open_browser "$work/a"
+await 120 settled || fail "the window never settled"
+hand_over "$work/b"
+expect_like b "a folder handed over by a second start"
+gdbus call --session --dest org.kovrelin.Qjpr --object-path /org/kovrelin/Qjpr \
+  --method org.gtk.Application.Open "['file://$work/flat']" "" "{}" > /dev/null ||
+  fail "no D-Bus open"
+expect_like flat "a folder opened over D-Bus"
+quit_browser
+
+open_browser "$work/a"
+await 120 settled || fail "the window never settled"
+click_at 235 27  # the animated tree of Blends
+await 30 settled
+click_at $play_button
+rest
+sleep 1
+hand_over "$work/b"
+expect_like b "a folder handed over during a play"
+quit_browser
+
+open_browser "$work/a"
+await 120 settled || fail "the window never settled"
+before=$(visible_windows)
+click_at $preview_centre
+rest
+popup_open() { [ "$(visible_windows)" -gt "$before" ]; }
+await 60 popup_open || fail "no full-screen render"
+await 120 screen_render_done || fail "the render did not finish"
+hand_over "$work/b"
+expect_like b "a folder handed over during a full-screen render"
+quit_browser
+
+# ---- 3. Damaged trees ------------------------------------------------------------------
+
+open_browser "$work/bad/Damaged"
+await 120 settled || fail "the window never settled"
+# The preview's pixels that are not the window's background.
+preview_drawn() {
+  shot damaged
+  crop damaged damaged_preview "$(place 282x210+263+218)"
+  convert -size 282x210 "xc:rgb(48,48,52)" "$work/background.png"
+  drawn=$(differing damaged_preview background)
+}
+for k in 0 1 2; do
+  click_at $((178 + 57 * 3 + 26)) 27  # the good tree
+  await 30 settled
+  preview_drawn
+  [ "$drawn" -gt 5000 ] || fail "the good tree is not in the preview ($drawn pixels)"
+  click_at $((178 + 57 * k + 26)) 27
+  rest
+  await 30 settled
+  preview_drawn
+  [ "$drawn" -le 200 ] || fail "damaged tree $k: the preview shows a picture ($drawn pixels)"
+  click_at $play_button
+  expect_alert "Play of damaged tree $k"
+  before=$(visible_windows)
+  click_at $preview_centre
+  expect_alert "Render to Screen of damaged tree $k"
+  [ "$(visible_windows)" -eq "$before" ] || fail "damaged tree $k: a full-screen render opened"
+  preview_drawn
+  [ "$drawn" -le 200 ] || fail "damaged tree $k: the preview shows a picture afterwards"
+done
+echo "damaged trees: an empty preview, Play and Render to Screen refused with alerts"
+quit_browser
+
+# ---- 4. Cancel, a missing path, a file that is not a tree -----------------------------
+
+open_browser "$work/a"
+await 120 settled || fail "the window never settled"
+click_at 46 69  # Sound
+await 30 settled
+shot kept
+unchanged() { shot now; [ "$(differing kept now)" -le 40 ]; }
+browse_directory
+dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+xdotool windowfocus --sync "$dialog" key Escape
+dialog_closed() { ! dialog_open; }
+await 10 dialog_closed || fail "Escape did not close the folder dialog"
+rest
+sleep 1
+unchanged || fail "Cancel in the folder dialog changed the window"
+echo "Cancel in the folder dialog changes nothing"
+hand_over "$work/nothing-here"
+expect_alert "a path that does not exist"
+hand_over "$work/notes.txt"
+expect_alert "a file that is not a tree"
+await 5 unchanged || fail "the refused paths changed the window"
+quit_browser
+
+# ---- 5. First start ------------------------------------------------------------------------
+
+open_browser
+expect_like examples "a first start"
+quit_browser
+mkdir -p "$work/gone"
+cp -r "$examples/Blends" "$work/gone/"
+open_browser "$work/gone"
+xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+await 30 program_ended || fail "the program did not end"
+wait "$pid"
+[ -f "$prefs" ] || fail "no preferences written"
+rm -rf "$work/gone"
+open_browser
+await 30 dialog_open || fail "a remembered folder that is gone: no folder dialog"
+dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+xdotool windowfocus --sync "$dialog" key Escape
+expect_like examples "the cancelled dialog for a gone folder"
+quit_browser
+
+echo "browser_truth_check passed"
