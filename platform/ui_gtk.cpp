@@ -228,9 +228,12 @@ gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer data)
 // The pointer left the content (for the desktop, another window or the menu
 // bar): the window learns where it went, as from a move, so that a
 // highlight under the pointer goes even when no move inside came first.
+// The crossings of a grab (a dialog or menu opening or closing) are no
+// move of the pointer and are left out.
 gboolean onLeave(GtkWidget*, GdkEventCrossing* e, gpointer data)
 {
-  recordPointer(static_cast<Window*>(data), e->x_root, e->y_root, e->state);
+  if (e->mode == GDK_CROSSING_NORMAL)
+    recordPointer(static_cast<Window*>(data), e->x_root, e->y_root, e->state);
   return FALSE;
 }
 
