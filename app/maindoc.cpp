@@ -287,7 +287,7 @@ void IB_MainDoc::AskForGoneFolder()
 IB_MainDoc::~IB_MainDoc()
 {
   StoreInPreferences();
-  arb_Clear(&thumbnailSystem, true, true);
+  Kovrelin_kill(&thumbnailSystem);
 }
 
 void IB_MainDoc::StoreInPreferences()
@@ -559,7 +559,10 @@ bool IB_MainDoc::SelectedTreeReady()
 void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
 {
   Kovrelin_SetInputMode(&thumbnailSystem, nullptr, false, 0, nullptr);
-  if (arb_READ(&thumbnailSystem, file, true, true, nullptr) != kTreeReadOK) {
+  // The file's own sound settings, so that a write-back keeps them.
+  sSoundfunc sound;
+  Kovrelin_SoundinfosInit(&sound);
+  if (arb_READ(&thumbnailSystem, file, true, true, &sound) != kTreeReadOK) {
     backgroundColor[0] = 1.0f;
     backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kFormatTooOldGrey;
     look.just = 1;
@@ -568,18 +571,21 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
     int32_t dest[2];
     packRect(box, dest);
     Kovrelin_PreviewToImage(port, &thumbnailSystem, dest, 1, nullptr);
-    if (gopt) {
+    if (gopt && !KV_inputMissing(&thumbnailSystem)) {
       // Rewrites the tree in the current format; the writer replaces the
-      // file only once the new one is whole.
+      // file only once the new one is whole. A tree whose input file is
+      // missing is left alone: its reference would be lost.
       frefinfos ref;
       ref.type = xFile_getType(file);
       SetPString(ref.name, file.name.substr(0, 63).c_str());
       ref.parent = file.parentRef();
       if (file.name.size() <= 63)
-        arb_WRITE(&thumbnailSystem, &ref, nullptr);
+        arb_WRITE(&thumbnailSystem, &ref, &sound);
     }
   }
-  arb_Clear(&thumbnailSystem, true, true);
+  // The tree and its slots go at once: a movie input holds its frame buffer
+  // and decoder, and the next thumbnail starts from an empty document.
+  Kovrelin_kill(&thumbnailSystem);
 }
 
 // The grey box with "Format too old" wrapped inside it: a thumbnail is too

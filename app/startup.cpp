@@ -142,6 +142,10 @@ void KVapp_Shutdown()
   // The bus name goes with the last window: a start from now on runs on
   // its own instead of handing its folders to a program that ends.
   kvipc::stop();
+  // The world's document holds the last previewed tree and its inputs
+  // (a movie input its decoder).
+  if (gKovrelinWorld)
+    Kovrelin_kill(&gKovrelinWorld->doc);
   RT_kill(&gRTEffect);
   App_ClearRegistry();
   kvmenu::clear();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "document/engineapi.h"
 #include "document/inputmedia.h"
@@ -28,6 +29,8 @@ constexpr unsigned char kDefaultName[] =
 // Kept beside the document record (which holds only plain data); main thread
 // only, like everything here.
 std::map<const sfuncSystem*, std::array<FileRef, kInputSlots>> gSlotFiles;
+// The documents read with an input file that was missing or did not open.
+std::set<const sfuncSystem*> gMissingInputs;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 {
@@ -72,6 +75,22 @@ void changed(sfuncSystem* doc)
   doc->paramsChanged = 1;
 }
 
+// Puts a slot back as a fresh document has it: no buffer, no movie, no file
+// and every option 0. What the slot owned must have been released.
+void emptySlot(KVinputSlot* slot)
+{
+  slot->picture = nullptr;
+  KV_initSlotMedia(slot);
+  slot->startValue = 0;
+  slot->nativeSize = 0;
+  slot->movieOption = 0;
+  slot->movieMode = 0;
+  slot->movieHold = 0;
+  slot->sourceKind = kInputOwnFile;
+  slot->inUse = 0;
+  slot->file = KVfileSpec{};
+}
+
 // Hands a buffer that belongs to someone else to a slot.
 void handIn(sfuncSystem* doc, KVinputSlot* slot, GWorldRec* buffer, ConstStringPtr name, bool live)
 {
@@ -106,19 +125,32 @@ void KV_inputRenderSize(int16_t* width, int16_t* height)
 
 void init_externalinput(sfuncSystem* doc)
 {
-  for (KVinputSlot& slot : doc->inputs) {
-    slot.picture = nullptr;
-    KV_initSlotMedia(&slot);
-    slot.startValue = 0;
-    slot.nativeSize = 0;
-    slot.movieOption = 0;
-    slot.movieMode = 0;
-    slot.movieHold = 0;
-    slot.sourceKind = kInputOwnFile;
-    slot.inUse = 0;
-    slot.file = KVfileSpec{};
-  }
+  for (KVinputSlot& slot : doc->inputs)
+    emptySlot(&slot);
   gSlotFiles.erase(doc);
+  gMissingInputs.erase(doc);
+}
+
+void KV_releaseTreeInputs(sfuncSystem* doc)
+{
+  for (KVinputSlot& slot : doc->inputs) {
+    const bool defaultFed = slot.sourceKind != kInputOwnFile && slot.picture == gDefaultPictureGW;
+    if (slot.sourceKind != kInputOwnFile && !defaultFed)
+      continue;  // a buffer the application handed in outlives the tree
+    if (defaultFed) {
+      // The shared default picture is let go, never freed.
+      slot.picture = nullptr;
+      slot.sourceKind = kInputOwnFile;
+    }
+    clear_input(doc, &slot);
+    emptySlot(&slot);
+  }
+  gMissingInputs.erase(doc);
+}
+
+bool KV_inputMissing(const sfuncSystem* doc)
+{
+  return gMissingInputs.count(doc) != 0;
 }
 
 OSErr Kovrelin_opendefaultpicture(const FileRef& resources, const Rect* size)
@@ -264,11 +296,13 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
   KVinputSlot* slot = &doc->inputs[s];
   FileRef file;
   if (!KV_locateInputFile(treeFile, slot->file.name, &file)) {
+    gMissingInputs.insert(doc);
     Kovrelin_UseDefaultInput(doc, slot);
     return false;
   }
   if (arb_opendirectinput(doc, slot, file) != 0) {
     PlayAlertSound();
+    gMissingInputs.insert(doc);
     Kovrelin_UseDefaultInput(doc, slot);
   }
   return true;

@@ -39,6 +39,20 @@ void KV_installInputHooks();
 // Empties all eight slots.
 void init_externalinput(sfuncSystem* doc);
 
+// Empties every slot that a tree fed, releasing what it owns: a file-fed
+// slot's buffer and movie are freed, the default picture is let go, and the
+// file, start value and options are cleared. Only buffers the application
+// handed in (Kovrelin_UseXInput, Kovrelin_SetInputMode) stay. The tree file
+// reader runs it before it restores the slots of the tree it reads, so that
+// no slot shows or stores another tree's picture or movie.
+void KV_releaseTreeInputs(sfuncSystem* doc);
+
+// True when the last tree read into the document named an input file that
+// was missing or did not open (the default picture stands in for it): the
+// document no longer holds the file's reference, and writing it would drop
+// it.
+bool KV_inputMissing(const sfuncSystem* doc);
+
 // Loads "DefaultPicture" from the resources folder into gDefaultPictureGW (by
 // content: the file has no extension). With a size the existing picture is
 // redrawn at that size. 0, or the failure.

@@ -288,6 +288,9 @@ void applyTreeFile(sfuncSystem* doc, const LoadedFile& file, int16_t version, bo
 {
   const unsigned char* record = file.record.data();
   arb_ClearAuxMemory(doc, true);
+  // The slots are the file's alone: none keeps what the previous tree had.
+  if (full)
+    KV_releaseTreeInputs(doc);
   arb_readSTFileformat(record, &doc->tree, version);
   arb_readArbreMisc(record, doc, full, tables);
   if (sound)
@@ -576,6 +579,7 @@ void arb_readSoundSettings(const unsigned char* record, sfuncSystem* doc, sSound
     sound->name[0] = 0;
     sound->setting3 = 0;
     sound->setting1 = 0.25;
+    doc->movie.soundPathStraight = 0;  // not the previous tree's
     return;
   }
   sound->transposition =

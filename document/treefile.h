@@ -147,8 +147,9 @@ void arb_getInputRefs(sfuncSystem* doc, const unsigned char* record, int16_t ver
 
 // Sound settings of a record. Reading: with the tag 2 the transposition
 // (clamped to -12..36) and the other settings, and the document's sound-path
-// flag; otherwise an empty name, setting3 0 and setting1 0.25. Writing sets
-// the tag. Name lengths are unsigned: names of up to 255 characters are kept.
+// flag; otherwise an empty name, setting3 0, setting1 0.25 and the circular
+// sound path. Writing sets the tag. Name lengths are unsigned: names of up
+// to 255 characters are kept.
 void arb_readSoundSettings(const unsigned char* record, sfuncSystem* doc, sSoundfunc* sound);
 void arb_writeSoundSettings(sSoundfunc* sound, unsigned char* record);
 

@@ -207,15 +207,34 @@ gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data)
   return TRUE;
 }
 
+// A pointer position for `target` (null: the window under it).
+void recordPointer(Window* target, double xRoot, double yRoot, guint state)
+{
+  bool button = (state & GDK_BUTTON1_MASK) != 0;
+  record([target, where = rootPoint(xRoot, yRoot), button, mods = modifiersOfGdkState(state)] {
+    detail::inputMouse(target, where, button, mods);
+  });
+}
+
 gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer data)
 {
-  bool button = (e->state & GDK_BUTTON1_MASK) != 0;
   // During a press the implicit grab keeps the events with the pressed
   // window, outside it too.
-  record([w = button ? static_cast<Window*>(data) : nullptr,
-          where = rootPoint(e->x_root, e->y_root), button,
-          mods = modifiersOfGdkState(e->state)] { detail::inputMouse(w, where, button, mods); });
+  bool button = (e->state & GDK_BUTTON1_MASK) != 0;
+  recordPointer(button ? static_cast<Window*>(data) : nullptr, e->x_root, e->y_root, e->state);
   return TRUE;
+}
+
+// The pointer left the content (for the desktop, another window or the menu
+// bar): the window learns where it went, as from a move, so that a
+// highlight under the pointer goes even when no move inside came first.
+// The crossings of a grab (a dialog or menu opening or closing) are no
+// move of the pointer and are left out.
+gboolean onLeave(GtkWidget*, GdkEventCrossing* e, gpointer data)
+{
+  if (e->mode == GDK_CROSSING_NORMAL)
+    recordPointer(static_cast<Window*>(data), e->x_root, e->y_root, e->state);
+  return FALSE;
 }
 
 gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data)
@@ -357,7 +376,8 @@ bool gtkCreateWindow(Window* w)
   }
   n->area = gtk_drawing_area_new();
   gtk_widget_add_events(n->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                     GDK_POINTER_MOTION_MASK | GDK_STRUCTURE_MASK);
+                                     GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                     GDK_STRUCTURE_MASK);
   gtk_widget_add_events(n->window, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
                                        GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
   gtk_container_add(GTK_CONTAINER(n->window), n->area);
@@ -367,6 +387,7 @@ bool gtkCreateWindow(Window* w)
   g_signal_connect(n->area, "button-press-event", G_CALLBACK(onButton), w);
   g_signal_connect(n->area, "button-release-event", G_CALLBACK(onButton), w);
   g_signal_connect(n->area, "motion-notify-event", G_CALLBACK(onMotion), w);
+  g_signal_connect(n->area, "leave-notify-event", G_CALLBACK(onLeave), w);
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), w);
   g_signal_connect(n->area, "realize", G_CALLBACK(onRealize), w);
   g_signal_connect(n->window, "key-press-event", G_CALLBACK(onKey), w);

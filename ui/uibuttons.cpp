@@ -80,9 +80,9 @@ CGImageRef captureScreen(uiset* set, const Rect& r)
   CGContextRef captured = QZ_CaptureScreenPix(set->owner->port, &pixels, r);
   if (!captured)
     return nullptr;
+  // The image holds a copy: the captured pixels go with their context.
   CGImageRef image = QZ_BitmapContextCreateImage(captured);
-  uint8_t* base = nullptr;
-  QZ_KillBitmapContext(&captured, &base);
+  QZ_KillBitmapContext(&captured, &pixels.base);
   return image;
 }
 

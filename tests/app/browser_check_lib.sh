@@ -34,11 +34,12 @@ await() {
 }
 
 # Starts the program on the folder in the background ($pid, output in
-# $work/out.txt) and waits for its window ($wid).
+# $work/out.txt), ended after $session_seconds (120 unless set), and waits
+# for its window ($wid).
 start_browser() {
-  timeout 120 "$program" "$1" > "$work/out.txt" 2>&1 &
+  timeout "${session_seconds:-120}" "$program" "$1" > "$work/out.txt" 2>&1 &
   pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
+  wid=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
   [ -n "$wid" ] || fail "no window"
 }
 
@@ -56,30 +57,4 @@ ended_cleanly() { # what
   status=$?
   [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
   grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
-}
-
-# The height of the window's menu bar ($menu): the first row of the
-# browser's background colour below the window's top.
-menu_height() {
-  shot start
-  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
-           awk -F'[,:]' '/#303034/ { print $2; exit }')
-  [ -n "$menu" ]
-}
-
-# Clicks at a point of the browser's layout (below the menu bar).
-click_at() { # layout x y
-  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
-}
-
-# The program's visible windows.
-visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
-
-# The full-screen render has finished: its "Time" band (white text on
-# black) fills the screen's bottom rows.
-screen_render_done() {
-  import -window root "$work/screen.png"
-  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
-            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
-  [ "${white%%.*}" -gt 20 ]
 }

@@ -22,6 +22,7 @@ cp "$(ls "$examples/Blends/"*.kovr | head -n 1)" "$work/long/Long/$long_name"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 . "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
 
 thumbnail_drawn() {
   shot drawn

@@ -22,37 +22,12 @@ done
 cp "$examples/Blends/"*.kovr "$work/other/Blends/"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
+session_seconds=900  # a session here lasts longer than the library's
 . "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
 
-# Starts the program on the folder ($pid, output in $work/out.txt) and waits
-# for its window ($wid); a session here lasts longer than the library's.
-start_browser() {
-  timeout 900 "$program" "$1" > "$work/out.txt" 2>&1 &
-  pid=$!
-  wid=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
-  [ -n "$wid" ] || fail "no window"
-}
-
-# Layout coordinates (below the menu bar) of the items used.
-thumbnail() { # index -> centre "x y"
-  echo "$((178 + 57 * ($1 % 8) + 26)) $((8 + 43 * ($1 / 8) + 19))"
-}
-thumb_box() { # index -> "w h x y"
-  echo "52 39 $((178 + 57 * ($1 % 8))) $((8 + 43 * ($1 / 8)))"
-}
-preview_box="290 218 259 214"
-play_button="46 337"
 sound_folder="46 69"
 
-# Moves the pointer to the window's empty bottom-right corner.
-rest_pointer() { xdotool mousemove --window "$wid" 630 $((430 + menu)); }
-crop() { # image name w h x y
-  convert "$work/$1.png" -crop "$3x$4+$5+$(($6 + menu))" +repage "$work/$2.png"
-}
-# Pixels of two crops that differ (fuzz 2%).
-crop_difference() {
-  compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1
-}
 # Sets $n to the pixels of the box (w h x y) that now differ from the crop
 # saved as NAME.
 changed_since() { # NAME w h x y
@@ -63,14 +38,6 @@ changed_since() { # NAME w h x y
   n=$(crop_difference "$name" "${name}_now")
   n=${n%%.*}
 }
-# Saves the box's pixels as NAME.
-remember() { # NAME w h x y
-  name=$1
-  shift
-  shot was
-  crop was "$name" "$@"
-}
-
 # The first thumbnail of the page differs from the window's background.
 first_thumbnail_drawn() {
   shot drawn
@@ -80,7 +47,6 @@ first_thumbnail_drawn() {
   [ "${n%%.*}" -gt 1000 ]
 }
 
-popup_open() { [ "$(visible)" -gt "$before" ]; }
 popup_closed() { [ "$(visible)" -eq "$before" ]; }
 
 quit_and_check() { # what
@@ -88,8 +54,17 @@ quit_and_check() { # what
   finished "$1"
 }
 finished() { # what
-  ended_cleanly "$1"
+  waited=0
+  while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 120 ]; do
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+  kill -0 "$pid" 2> /dev/null && fail "$1: the program did not end"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
   [ -f "$prefs" ] || fail "$1: no preferences written"
+  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
   rm -f "$prefs"
   echo "$1: ended with 0, preferences written"
 }

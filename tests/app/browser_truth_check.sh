@@ -33,26 +33,16 @@ echo "not a tree" > "$work/notes.txt"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 . "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
 
 # Layout regions "w h x y" below the menu bar: the subfolder buttons (not
 # the Parent folder button above them), the thumbnails, the name, the
 # preview.
 regions="folders:158x282+8+32 thumbs:451x168+178+8 name:320x20+244+188 preview:290x218+259+214"
-preview_centre="404 323"
-play_button="46 337"
 parent_button="87 17"
 # A place on the screen outside every window: the pointer rests there.
 rest() { xdotool mousemove 1 1; }
 
-menu_height() {
-  shot start
-  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
-           awk -F'[,:]' '/#303034/ { print $2; exit }')
-  [ -n "$menu" ]
-}
-click_at() { # layout x y
-  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
-}
 crop() { # image cropped geometry
   convert "$work/$1.png" -crop "$3" +repage "$work/$2.png"
 }
@@ -155,12 +145,6 @@ choose_in_dialog() { # path
 hand_over() { # path
   timeout 30 "$program" "$1" > "$work/second.txt" 2>&1 || fail "the second start failed"
 }
-screen_render_done() {
-  import -window root "$work/screen.png"
-  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
-            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
-  [ "${white%%.*}" -gt 20 ]
-}
 
 # ---- References ---------------------------------------------------------------------
 
@@ -214,7 +198,6 @@ await 120 settled || fail "the window never settled"
 before=$(visible_windows)
 click_at $preview_centre
 rest
-popup_open() { [ "$(visible_windows)" -gt "$before" ]; }
 await 60 popup_open || fail "no full-screen render"
 await 120 screen_render_done || fail "the render did not finish"
 hand_over "$work/b"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -77,6 +78,15 @@ protected:
   // `picture` (or nothing) and read back as the browser does.
   int16_t readTreeWithInput(int slot, const char* pictureName, int16_t version = kTreeVersion)
   {
+    const FileRef file = writeTreeWithInput(slot, pictureName, "tree.kovr", version);
+    Kovrelin_kill(doc_);
+    return arb_READ(doc_, file, true, true, nullptr, nullptr);
+  }
+
+  // Writes that tree as `fileName` and empties the document.
+  FileRef writeTreeWithInput(int slot, const char* pictureName, const char* fileName,
+                             int16_t version = kTreeVersion)
+  {
     Kovrelin_kill(doc_);
     gfunc* g =
         kvsample::addComponent(&doc_->tree, kFamily21, 30, 0, {}, {kSourceMasterX, kSourceMasterY});
@@ -87,16 +97,16 @@ protected:
     s.movieMode = 3;
     frefinfos ref;
     ref.parent = folder_.root();
-    kvsample::setPascal(ref.name, "tree.kovr");
+    kvsample::setPascal(ref.name, fileName);
     EXPECT_EQ(arb_WRITE(doc_, &ref, nullptr), 0);
+    const FileRef file = folder_.root().child(fileName);
     if (version != kTreeVersion) {
-      std::fstream f(folder_.root().child("tree.kovr").path(),
-                     std::ios::in | std::ios::out | std::ios::binary);
+      std::fstream f(file.path(), std::ios::in | std::ios::out | std::ios::binary);
       const char v[2] = {char(version >> 8), char(version & 0xFF)};
       f.write(v, 2);
     }
     Kovrelin_kill(doc_);
-    return arb_READ(doc_, folder_.root().child("tree.kovr"), true, true, nullptr, nullptr);
+    return file;
   }
 
   static int alerts_;
@@ -246,6 +256,56 @@ TEST_F(InputSlotsTest, DefaultFedSlotsAreStoredEmpty)
   ASSERT_EQ(arb_READ(doc_, folder_.root().child("again.kovr"), true, true, nullptr, nullptr),
             kTreeReadOK);
   EXPECT_EQ(doc_->inputs[1].picture, gDefaultPictureGW);
+}
+
+// The 956 bytes of a tree file from 18,960: master inputs and the slots'
+// references.
+std::string inputReferencesOf(const FileRef& file)
+{
+  std::ifstream in(file.path(), std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  return bytes.size() < 18960 + 956 ? std::string() : bytes.substr(18960, 956);
+}
+
+// The browser's thumbnails read one tree after another into one document:
+// each read gives the slots of its own file only (never the previous tree's
+// picture, nor a default picture where the file names one), a tree written
+// back stores exactly what it read, a tree whose input file is missing says
+// so (writing it would drop the reference), and a buffer the application
+// handed in stays.
+TEST_F(InputSlotsTest, ReadingATreeKeepsNoSlotOfThePreviousTree)
+{
+  world_->defaultPictureForEmptySlots = 1;
+  writePicture(folder_.root().child("p.png").path(), 30, 20);
+  const FileRef picture = writeTreeWithInput(0, "p.png", "picture.kovr");
+  const FileRef standIn = writeTreeWithInput(0, "", "default.kovr");
+  const FileRef missing = writeTreeWithInput(0, "gone.png", "missing.kovr");
+  Offworld mine = makeBuffer(16, 16);
+  Kovrelin_UseXInput(doc_, &doc_->inputs[5], mine, nullptr, false);
+  for (const FileRef* file : {&picture, &standIn, &picture, &missing, &picture, &standIn}) {
+    SCOPED_TRACE(file->name);
+    ASSERT_EQ(arb_READ(doc_, *file, true, true, nullptr, nullptr), kTreeReadOK);
+    const KVinputSlot& s = doc_->inputs[0];
+    EXPECT_EQ(KV_inputMissing(doc_), file == &missing);
+    if (file == &picture) {
+      expectOwnPictureAtRenderSize(s);
+      EXPECT_EQ(s.movieMode, 3);
+    } else {
+      EXPECT_EQ(s.picture, gDefaultPictureGW);
+      EXPECT_EQ(s.movieMode, 1);  // the default picture's, not the file's
+    }
+    for (int slot = 1; slot < kInputSlots; slot++)
+      EXPECT_EQ(doc_->inputs[slot].picture, slot == 5 ? mine : nullptr) << slot;
+    if (file == &missing)
+      continue;
+    frefinfos ref;
+    ref.parent = folder_.root();
+    kvsample::setPascal(ref.name, "again.kovr");
+    ASSERT_EQ(arb_WRITE(doc_, &ref, nullptr), 0);
+    EXPECT_EQ(inputReferencesOf(folder_.root().child("again.kovr")), inputReferencesOf(*file));
+  }
+  Kovrelin_SetInputMode(doc_, nullptr, false, 0, nullptr);
+  KillOffworld(&mine);
 }
 
 TEST_F(InputSlotsTest, OutsideBuffersAreNeverFreedHere)

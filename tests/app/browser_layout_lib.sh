@@ -1,0 +1,65 @@
+# Where the browser's items are and how its display checks look at them;
+# sourced after browser_check_lib.sh ($work, $wid set). Coordinates are the
+# layout's, below the menu bar ($menu, found by menu_height).
+
+# The menu bar ends where the right edge's column turns background-coloured.
+menu_height() {
+  shot start
+  menu=$(convert "$work/start.png" -crop 1x80+636+0 +repage txt:- |
+           awk -F'[,:]' '/#303034/ { print $2; exit }')
+  [ -n "$menu" ]
+}
+thumbnail() { # index -> centre "x y"
+  echo "$((178 + 57 * ($1 % 8) + 26)) $((8 + 43 * ($1 / 8) + 19))"
+}
+thumb_box() { # index -> "w h x y"
+  echo "52 39 $((178 + 57 * ($1 % 8))) $((8 + 43 * ($1 / 8)))"
+}
+folder_button() { # index -> centre "x y"
+  echo "$((46 + 81 * ($1 / 11))) $((43 + 26 * ($1 % 11)))"
+}
+preview_box="290 218 259 214"
+play_button="46 337"
+preview_centre="404 323"
+
+click_at() { # layout x y
+  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
+}
+# Moves the pointer to the window's empty bottom-right corner.
+rest_pointer() { xdotool mousemove --window "$wid" 630 $((430 + menu)); }
+crop() { # image name w h x y
+  convert "$work/$1.png" -crop "$3x$4+$5+$(($6 + menu))" +repage "$work/$2.png"
+}
+# Pixels of two crops that differ (fuzz 2%).
+crop_difference() {
+  n=$(compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1)
+  echo "${n%%.*}"
+}
+# Saves the box's pixels, as the window shows them now, as NAME.
+remember() { # NAME w h x y
+  import -window "$wid" -crop "$2x$3+$4+$(($5 + menu))" +repage "$work/$1.png"
+}
+# Sets $n to the pixels of the box that now differ from the crop NAME.
+differs_from() { # NAME w h x y
+  remember "$1_now" "$2" "$3" "$4" "$5"
+  n=$(crop_difference "$1" "$1_now")
+}
+
+visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
+# A window more than $before (a full-screen render) is open.
+popup_open() { [ "$(visible)" -gt "$before" ]; }
+# The full-screen render has finished: its "Time" band (white text on
+# black) fills the screen's bottom rows.
+screen_render_done() {
+  import -window root "$work/screen.png"
+  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
+            -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
+  [ "${white%%.*}" -gt 20 ]
+}
+# The box shows the same pixels 0.3 s apart (a render has ended).
+steady() { # w h x y
+  remember steady_was "$@"
+  sleep 0.3
+  differs_from steady_was "$@"
+  [ "$n" -eq 0 ]
+}
