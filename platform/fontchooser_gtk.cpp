@@ -3,6 +3,7 @@
 
 #include "platform/fontchooser.h"
 #include "platform/ui.h"
+#include "platform/ui_gtk_pvt.h"
 
 namespace kvui {
 
@@ -57,7 +58,7 @@ bool runGtkChooser(const std::vector<std::string>& families, FontChoice* choice)
   pango_font_description_free(start);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   bool chosen = false;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+  if (detail::gtkRunDialog(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
     if (PangoFontDescription* d = gtk_font_chooser_get_font_desc(chooser)) {
       *choice = choiceOf(d, *choice);
       pango_font_description_free(d);

@@ -219,7 +219,8 @@ bool takeHighLevelEvent(HighLevelEvent* out);
 // mouse downs beep, and `step` gets a null event at least every 6 ticks.
 // The loop ends when step answers other than kEventNotHandled and returns
 // that answer. The scripted backend fails the loop (kModalScriptSpent) when
-// its script is spent and step has not ended it. Loops nest.
+// its script is spent and step has not ended it. The end of the session
+// ends it as a Cancel (see setSessionEndObserver). Loops nest.
 using ModalStep = int32_t (*)(const Event& event, void* user);
 inline constexpr int32_t kModalScriptSpent = -9875;
 int32_t runModalLoop(WindowRef modal, ModalStep step, void* user);
@@ -439,8 +440,11 @@ enum class SessionEnd
 };
 // Told once, as a handler of its own, when the session ends; the program
 // then ends as its Quit does. Without an observer the application loop
-// ends. Once the display is lost no input can come: modal loops and mouse
-// tracking end at once, so that the program's quit is never held by them.
+// ends. From then on nothing waits for the user, so that the program's quit
+// is never held: every modal loop ends as its Cancel would (its step gets
+// the Escape key; a step that does not end on it ends the loop with
+// kModalScriptSpent), mouse tracking ends as released, and the backend's
+// own dialogs and menus (file choosers, pop-up menus) answer Cancel.
 using SessionEndObserver = void (*)(SessionEnd why);
 void setSessionEndObserver(SessionEndObserver observer);
 // What ended the session; none while it lasts.

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <string>
 
+#include "platform/ui_gtk_pvt.h"
 #include "platform/ui_pvt.h"
 
 namespace kvui {
@@ -264,7 +265,7 @@ bool gtkRunChooser(Chooser* c, ChooserReply* reply)
   // dialog that reports a choice always hands back a file.
   bool chosen = false;
   for (;;) {
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    const gint response = gtkRunDialog(GTK_DIALOG(dialog));
     if (response == kResponseFolder)
       fillFolderReply(GTK_FILE_CHOOSER(dialog), reply);
     else if (response == GTK_RESPONSE_ACCEPT)
@@ -321,8 +322,10 @@ int32_t gtkPopUpMenu(const std::vector<MenuEntry>& entries, Point where,
       gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), GTK_WIDGET(node->data));
     g_list_free(children);
   }
-  if (gtk_widget_get_visible(menu))
+  if (gtk_widget_get_visible(menu) && !NativeWait::sessionEnding()) {
+    NativeWait wait([menu] { gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu)); });
     g_main_loop_run(run.loop);
+  }
   gtk_widget_destroy(menu);
   g_object_unref(menu);
   g_main_loop_unref(run.loop);

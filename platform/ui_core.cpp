@@ -294,9 +294,11 @@ AppLoopState& L()
   return state;
 }
 
-bool displayLost()
+// Once the session ends nothing waits for the user any more: the program's
+// quit is held until the loops that wait for input have returned.
+bool sessionEnded()
 {
-  return L().sessionEnd == SessionEnd::displayLost;
+  return L().sessionEnd != SessionEnd::none;
 }
 
 // A focus that leaves one window is a deactivation only when no other of
@@ -936,6 +938,18 @@ bool takeHighLevelEvent(HighLevelEvent* out)
   return true;
 }
 
+// The answer of a modal loop the session's end ends: the step gets the
+// Escape key, which every dialog of the program takes as its Cancel; a step
+// that does not end on it ends as a loop that could not run.
+int32_t cancelModal(ModalFrame* frame)
+{
+  Event e = makeEvent(keyDown, frame->window, 0);
+  e.keyCode = int16_t(kKeyEscape);
+  e.character = 27;
+  const int32_t answer = runStep(frame, e);
+  return answer != kEventNotHandled ? answer : kModalScriptSpent;
+}
+
 int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
 {
   if (!usable(modal) || !step)
@@ -946,15 +960,16 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
   constexpr uint32_t kIdleTicks = 6;
   uint32_t lastIdle = kvclock::ticks();
   while (frame.result == kEventNotHandled) {
+    if (sessionEnded()) {
+      frame.result = cancelModal(&frame);
+      break;
+    }
     bool got = processInput(true, 1000 * int32_t(kIdleTicks) / 60);
     deliverUpdates();
     if (frame.result != kEventNotHandled || !known(modal))
       break;
-    if (displayLost()) {
-      // No input can come any more: the loop could never end.
-      frame.result = kModalScriptSpent;
-      break;
-    }
+    if (sessionEnded())
+      continue;  // cancelled at the top
     if (!got || kvclock::ticks() - lastIdle >= kIdleTicks) {
       frame.result = runStep(&frame, makeEvent(nullEvent, modal, s.modifiers));
       lastIdle = kvclock::ticks();
@@ -1041,7 +1056,7 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
         result = TrackResult::moved;
         break;
       }
-      if (displayLost()) {
+      if (sessionEnded()) {
         result = TrackResult::released;
         break;
       }

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/menubar_pvt.h"
+#include "platform/ui_gtk_pvt.h"
 #include "platform/ui_pvt.h"
 
 namespace kvui {
@@ -608,10 +609,28 @@ void gtkStop()
 
 // ---- The end of the session ---------------------------------------------------------
 
-// GLib's signal sources run in the main loop, never in a signal handler.
+// The toolkit loops waiting for the user, innermost last, and whether the
+// session's end was seen (before the layer is told, which waits for the
+// outermost toolkit dispatch to return).
+std::vector<std::function<void()>*> gNativeWaits;
+bool gEndSeen = false;
+
+// Ends every toolkit loop that waits for the user, innermost first: its
+// end is recorded until the loops have returned.
+void endSession(SessionEnd why)
+{
+  gEndSeen = true;
+  record([why] { detail::inputSessionEnd(why); });
+  const std::vector<std::function<void()>*> waits = gNativeWaits;
+  for (auto it = waits.rbegin(); it != waits.rend(); ++it)
+    (**it)();
+}
+
+// GLib's signal sources run in the main loop, never in a signal handler;
+// inside a native dialog, in the dialog's own loop.
 gboolean onEndSignal(gpointer why)
 {
-  record([why = static_cast<SessionEnd>(GPOINTER_TO_INT(why))] { detail::inputSessionEnd(why); });
+  endSession(static_cast<SessionEnd>(GPOINTER_TO_INT(why)));
   return G_SOURCE_CONTINUE;
 }
 
@@ -639,7 +658,13 @@ void watchEndSignals()
 // does.
 int onDisplayLost(Display*)
 {
-  record([] { detail::inputSessionEnd(SessionEnd::displayLost); });
+  // No toolkit call inside Xlib's handler: the loops end from the main loop.
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        endSession(SessionEnd::displayLost);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   return 0;
 }
 
@@ -656,6 +681,29 @@ void watchDisplayLoss()
 }
 
 }  // namespace
+
+detail::NativeWait::NativeWait(std::function<void()> cancel) : cancel_(std::move(cancel))
+{
+  gNativeWaits.push_back(&cancel_);
+}
+
+detail::NativeWait::~NativeWait()
+{
+  std::erase(gNativeWaits, &cancel_);
+}
+
+bool detail::NativeWait::sessionEnding()
+{
+  return gEndSeen || sessionEnd() != SessionEnd::none;
+}
+
+gint detail::gtkRunDialog(GtkDialog* dialog)
+{
+  if (NativeWait::sessionEnding())
+    return GTK_RESPONSE_CANCEL;
+  NativeWait wait([dialog] { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
+  return gtk_dialog_run(dialog);
+}
 
 int32_t keyCodeOfKeyval(uint32_t keyval)
 {
@@ -719,6 +767,7 @@ bool startGtk()
   b.runChooser = detail::gtkRunChooser;
   b.popUpMenu = detail::gtkPopUpMenu;
   detail::start(b);
+  gEndSeen = false;
   watchEndSignals();
   watchDisplayLoss();
   return true;

@@ -9,6 +9,9 @@
 #   window destroyed from outside          0       written, and a new start
 #                                                   shows its own window
 #   SIGTERM, SIGHUP, SIGINT                0       written
+#   SIGTERM in the folder dialog, in an    0       written
+#   alert; SIGHUP in the finished
+#   full-screen render
 #   its display lost (own Xvfb killed)     1       written
 #
 # "written" means the file names the folder the browser showed. Then the
@@ -66,6 +69,36 @@ for how in ctrl-q close-request sigterm sighup sigint; do
     sighup) kill -HUP "$(pgrep -P "$pid")" ;;
     sigint) kill -INT "$(pgrep -P "$pid")" ;;
   esac
+  ended_with 0 "$work/trees"
+done
+
+# The session ends while the program waits for the user: the end answers
+# Cancel there, then the program ends as its Quit does.
+folder_dialog_open() { xdotool search --onlyvisible --name "Set directory to browse" > /dev/null 2>&1; }
+alert_open() { xdotool search --onlyvisible --name "^Alert$" > /dev/null 2>&1; }
+render_open() { [ "$(visible)" -gt 1 ]; }
+for how in "SIGTERM in the folder dialog" "SIGTERM in an alert" \
+           "SIGHUP in the finished full-screen render"; do
+  new_case "$how"
+  start_browser "$work/trees/Blends"
+  await 30 menu_height || fail "$case_name: no menu bar"
+  case $how in
+    *folder*)
+      # File > Browse directory, the menu's last item.
+      xdotool mousemove --window "$wid" 145 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 \
+        key Up sleep 0.2 key Return
+      await 20 folder_dialog_open || fail "$case_name: no folder dialog" ;;
+    *alert*)
+      # A second start hands over a folder that does not exist: an alert.
+      timeout 30 "$program" "$work/missing" > /dev/null 2>&1
+      await 20 alert_open || fail "$case_name: no alert" ;;
+    *render*)
+      click_at 400 320
+      await 60 render_open || fail "$case_name: no full-screen render"
+      await 120 screen_render_done || fail "$case_name: the render did not finish" ;;
+  esac
+  signal=${how%% *}
+  kill -s "${signal#SIG}" "$(pgrep -P "$pid")"
   ended_with 0 "$work/trees"
 done
 

@@ -411,21 +411,32 @@ TEST_F(ScriptedUI, TheEndOfTheSessionIsToldOnceAsAHandler)
   EXPECT_EQ(sessionEnd(), SessionEnd::hungUp);
 }
 
-TEST_F(ScriptedUI, ALostDisplayEndsModalLoopsAndTracking)
+TEST_F(ScriptedUI, TheEndOfTheSessionEndsModalLoopsAsACancelAndTracking)
 {
-  WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "dialog");
-  showWindow(dialog);
-  setSessionEndObserver([](SessionEnd) {});
-  detail::inputSessionEnd(SessionEnd::displayLost);
-  for (int i = 0; i < 20; ++i)
-    script::ticks(6);  // input the loop would otherwise wait through
+  auto cancelOnEscape = [](const Event& e, void*) -> int32_t {
+    return e.what == keyDown && e.keyCode == kKeyEscape && e.character == 27 ? 2 : kEventNotHandled;
+  };
   auto never = [](const Event&, void*) -> int32_t { return kEventNotHandled; };
-  EXPECT_EQ(runModalLoop(dialog, never, nullptr), kModalScriptSpent);
-  EXPECT_GT(script::pending(), 0u);
-  script::mouse(Point{250, 250}, true);
-  pump();
-  Point where;
-  EXPECT_EQ(trackMouse(&where, 0), TrackResult::released);
+  for (SessionEnd why : {SessionEnd::terminated, SessionEnd::hungUp, SessionEnd::interrupted,
+                         SessionEnd::displayLost}) {
+    SCOPED_TRACE(int(why));
+    startScripted();
+    WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "dialog");
+    showWindow(dialog);
+    setSessionEndObserver([](SessionEnd) {});
+    for (int i = 0; i < 20; ++i)
+      script::ticks(6);  // input the loops would otherwise wait through
+    // Reported while the loop waits: the dialog's Cancel answers.
+    detail::postInput([why] { detail::inputSessionEnd(why); });
+    EXPECT_EQ(runModalLoop(dialog, cancelOnEscape, nullptr), 2);
+    // A loop begun after the end, whose step ignores the Cancel key.
+    EXPECT_EQ(runModalLoop(dialog, never, nullptr), kModalScriptSpent);
+    EXPECT_GT(script::pending(), 0u);
+    script::mouse(Point{250, 250}, true);
+    pump();
+    Point where;
+    EXPECT_EQ(trackMouse(&where, 0), TrackResult::released);
+  }
 }
 
 TEST_F(ScriptedUI, CallsFromAnotherThreadAreRefused)

@@ -1,0 +1,34 @@
+// What the GTK backend's files share: the toolkit loops of their own that
+// wait for the user (a native dialog, a pop-up menu) and end with the
+// session.
+#pragma once
+
+#include <functional>
+#include <gtk/gtk.h>
+
+namespace kvui::detail {
+
+// A toolkit loop that waits for the user, for its life: when the session
+// ends (a signal asking the program to end, the loss of the display) the
+// loop is ended through `cancel`, as by the user's Cancel, so that the
+// program's quit is not held by it. Waits nest; the innermost ends first.
+class NativeWait
+{
+public:
+  explicit NativeWait(std::function<void()> cancel);
+  ~NativeWait();
+  NativeWait(const NativeWait&) = delete;
+  NativeWait& operator=(const NativeWait&) = delete;
+
+  // The session is ending: a new wait must not start.
+  static bool sessionEnding();
+
+private:
+  std::function<void()> cancel_;
+};
+
+// gtk_dialog_run as a wait of the above: GTK_RESPONSE_CANCEL once the
+// session ends, at once when it has already ended.
+gint gtkRunDialog(GtkDialog* dialog);
+
+}  // namespace kvui::detail
