@@ -130,6 +130,8 @@ GtkWidget* makeDialog(Chooser* c)
       c->request.title.empty() ? nullptr : c->request.title.c_str(), nullptr, actions[kind],
       "_Cancel", GTK_RESPONSE_CANCEL, accept[kind], GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // Return in the path box or on a chosen row accepts, as the accept button.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   if (!c->request.clientName.empty())
     gtk_window_set_role(GTK_WINDOW(dialog), c->request.clientName.c_str());
   auto* chooser = GTK_FILE_CHOOSER(dialog);

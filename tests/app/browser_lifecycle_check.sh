@@ -27,6 +27,7 @@ rm -rf "$work" && mkdir -p "$work/trees" "$work/other"
 cp -r "$examples/Blends" "$work/trees/Blends" || { echo "FAIL: no Blends examples"; exit 1; }
 cp -r "$examples/Blends" "$work/other/Blends"
 . "$here/browser_check_lib.sh"
+. "$here/browser_layout_lib.sh"
 
 screen_width=1280 screen_height=1024
 design_width=640 design_height=440

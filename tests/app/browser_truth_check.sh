@@ -72,11 +72,15 @@ settled() {
   return 1
 }
 await_settled() { rm -f "$work/settle_a.png"; await "$1" settled; }
-open_browser() { # [folder]
+# Starts the program and waits for its window (which a dialog may cover).
+launch() { # [folder]
   timeout 300 "$program" "$@" > "$work/out.txt" 2>&1 &
   pid=$!
   wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
   [ -n "$wid" ] || fail "no window"
+}
+open_browser() { # [folder]
+  launch "$@"
   await 60 menu_height || fail "no menu bar in the window"
   rest
 }
@@ -274,10 +278,15 @@ await 30 program_ended || fail "the program did not end"
 wait "$pid"
 [ -f "$prefs" ] || fail "no preferences written"
 rm -rf "$work/gone"
-open_browser
+# The folder dialog opens over the window at once: the menu bar is found
+# once it is cancelled.
+launch
 await 30 dialog_open || fail "a remembered folder that is gone: no folder dialog"
 dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
 xdotool windowfocus --sync "$dialog" key Escape
+await 30 dialog_closed || fail "the folder dialog did not close on Escape"
+await 60 menu_height || fail "no menu bar in the window"
+rest
 expect_like examples "the cancelled dialog for a gone folder"
 quit_browser
 
