@@ -16,9 +16,9 @@ endif()
 find_program(CLANG_CXX NAMES clang++ clang++-14 REQUIRED)
 find_program(CLANG_C NAMES clang clang-14 REQUIRED)
 
-# Optimised as fuzzing builds usually are (-O1; the sanitizer build adds line
-# tables for the reports): a crash is found as well as at -O2 and the build
-# takes a good deal less time.
+# Optimised as fuzzing builds commonly are (-O1; the sanitizer build adds
+# line tables for the reports): this build compiles every library once more,
+# and -O1 keeps that short.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G Ninja
           -DCMAKE_C_COMPILER=${CLANG_C} -DCMAKE_CXX_COMPILER=${CLANG_CXX}
