@@ -1,13 +1,42 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs every test; the threaded engine and component tests run once more
-# under ThreadSanitizer. Installs missing Debian packages first.
+# under ThreadSanitizer. Installs missing Debian packages first. Prints how
+# long each stage took at the end (also when a stage fails).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+
+stage_times=()
+stage_name=""
+stage_start=$SECONDS
+run_start=$SECONDS
+# stage NAME: ends the running stage (recording its time) and starts NAME.
+stage() {
+  if [ -n "$stage_name" ]; then
+    stage_times+=("$(printf '%-28s %4d s' "$stage_name" $((SECONDS - stage_start)))")
+  fi
+  stage_name=$1
+  stage_start=$SECONDS
+  [ -n "$stage_name" ] && echo "== $stage_name"
+  return 0
+}
+report_times() {
+  local status=$?
+  stage ""
+  echo "== stage times"
+  printf '%s\n' "${stage_times[@]}"
+  printf '%-28s %4d s\n' "total" $((SECONDS - run_start))
+  return $status
+}
+trap report_times EXIT
+
+stage "install packages"
 "$here/scripts/install-deps.sh"
+stage "format check"
 "$here/scripts/format.sh" --check
 build="$here/build-test"
 jobs=$(nproc)
+stage "ASan+UBSan build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
@@ -16,13 +45,41 @@ cmake --build "$build" -j "$jobs"
 # component and sound tests also run under ThreadSanitizer, in a build of
 # their own.
 tsan="$here/build-tsan"
+stage "ThreadSanitizer build"
 cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_WERROR=ON
 cmake --build "$tsan" -j "$jobs" --target test_engine test_components test_sound
+stage "ThreadSanitizer tests"
+# Each program in as many GoogleTest shards as there are processors, one
+# shard a processor at a time; a shard's output is shown when it fails.
+tsan_logs="$tsan/tsan-logs"
+rm -rf "$tsan_logs" && mkdir -p "$tsan_logs"
+declare -A tsan_shard_of=()
+tsan_failed=0
+# Waits for one running shard and reports it.
+tsan_wait_one() {
+  local pid status=0
+  wait -n -p pid || status=$?
+  local name=${tsan_shard_of[$pid]}
+  unset "tsan_shard_of[$pid]"
+  if [ "$status" -eq 0 ]; then
+    echo "ThreadSanitizer: $name passed"
+  else
+    echo "ThreadSanitizer: $name FAILED"
+    cat "$tsan_logs/$name.log"
+    tsan_failed=1
+  fi
+}
 for t in engine components sound; do
-  echo "ThreadSanitizer: test_$t"
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp \
-    "$tsan/tests/$t/test_$t" --gtest_brief=1
+  for ((shard = 0; shard < jobs; shard++)); do
+    [ "${#tsan_shard_of[@]}" -ge "$jobs" ] && tsan_wait_one
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp \
+      GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
+      "$tsan/tests/$t/test_$t" --gtest_brief=1 >"$tsan_logs/test_$t.$shard.log" 2>&1 &
+    tsan_shard_of[$!]="test_$t.$shard"
+  done
 done
+while [ "${#tsan_shard_of[@]}" -gt 0 ]; do tsan_wait_one; done
+[ "$tsan_failed" -eq 0 ]
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
@@ -30,5 +87,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 cd "$build"
 # Window tests need a display and a session bus: a virtual X server and a
 # private bus of their own for this run.
+stage "ctest"
 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
   ctest --output-on-failure -j "$jobs" "$@"

@@ -16,10 +16,15 @@ endif()
 find_program(CLANG_CXX NAMES clang++ clang++-14 REQUIRED)
 find_program(CLANG_C NAMES clang clang-14 REQUIRED)
 
+# Optimised as fuzzing builds commonly are (-O1; the sanitizer build adds
+# line tables for the reports): this build compiles every library once more,
+# and -O1 keeps that short.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G Ninja
           -DCMAKE_C_COMPILER=${CLANG_C} -DCMAKE_CXX_COMPILER=${CLANG_CXX}
           -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON
+          "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
           -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DKV_FUZZ_SECONDS=${SECONDS}
   RESULT_VARIABLE configured)
 if(NOT configured EQUAL 0)
