@@ -54,17 +54,8 @@ quit_and_check() { # what
   finished "$1"
 }
 finished() { # what
-  waited=0
-  while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 120 ]; do
-    sleep 0.5
-    waited=$((waited + 1))
-  done
-  kill -0 "$pid" 2> /dev/null && fail "$1: the program did not end"
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
+  ended_cleanly "$1"
   [ -f "$prefs" ] || fail "$1: no preferences written"
-  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
   rm -f "$prefs"
   echo "$1: ended with 0, preferences written"
 }
