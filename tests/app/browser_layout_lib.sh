@@ -63,3 +63,10 @@ steady() { # w h x y
   differs_from steady_was "$@"
   [ "$n" -eq 0 ]
 }
+# The full-screen render waits for a click once it has drawn: clicks it,
+# then holds once the windows are back to $before.
+render_closed_by_click() {
+  xdotool mousemove 500 400 sleep 0.3 mousedown 1 sleep 0.2 mouseup 1
+  sleep 1
+  [ "$(visible)" -eq "$before" ]
+}

@@ -108,12 +108,7 @@ before=$(visible)
 click_at $preview_centre
 await 60 popup_open || fail "no full-screen render"
 await 120 screen_render_done || fail "the full-screen render did not finish"
-closed() {
-  xdotool mousemove 500 400 sleep 0.3 mousedown 1 sleep 0.2 mouseup 1
-  sleep 1
-  [ "$(visible)" -eq "$before" ]
-}
-await 60 closed || fail "the full-screen render stayed open"
+await 60 render_closed_by_click || fail "the full-screen render stayed open"
 echo "played the movie tree and closed its full-screen render"
 
 # ---- 4. Quit, with the leak check ------------------------------------------------------

@@ -8,6 +8,7 @@ program=$1 examples=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/config" && cp -r "$examples" "$work/examples"
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
 # Pixels of the content rectangle (layout coordinates, below the menu bar)
 # that differ from the colour, out of all.
 differing() { # image x y w h colour
@@ -15,7 +16,6 @@ differing() { # image x y w h colour
   convert -size "$4x$5" "xc:$6" "$work/solid.png"
   compare -metric AE -fuzz 3% "$work/crop.png" "$work/solid.png" null: 2>&1
 }
-visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
 
 start_browser "$work/examples"
 # The menu bar ends where the right edge's column turns background-coloured;
@@ -49,13 +49,7 @@ xdotool mousemove --window "$wid" 400 $((320 + menu)) click 1
 more_windows() { [ "$(visible)" -gt "$before" ]; }
 await 60 more_windows || fail "no full-screen render"
 echo "visible windows before the full-screen render: $before, during: $(visible)"
-# The render waits for a click once it has drawn; click until it closes.
-closed() {
-  xdotool mousemove 500 400 sleep 0.3 mousedown 1 sleep 0.2 mouseup 1
-  sleep 1
-  [ "$(visible)" -eq "$before" ]
-}
-await 90 closed || fail "the full-screen render stayed open"
+await 90 render_closed_by_click || fail "the full-screen render stayed open"
 echo "after the closing click: $(visible)"
 
 xdotool windowfocus --sync "$wid"
