@@ -17,6 +17,8 @@
 #include "platform/ipc.h"
 #include "tests/app/app_fixture.h"
 
+namespace appevents_test {
+
 namespace {
 
 struct SeenCommand
@@ -271,3 +273,5 @@ TEST(AppEventsBus, SendersReachARunningSiblingsActions)
 }
 
 }  // namespace
+
+}  // namespace appevents_test

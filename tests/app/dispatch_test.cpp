@@ -2,6 +2,8 @@
 #include "sound/rtaudio.h"
 #include "tests/app/app_fixture.h"
 
+namespace dispatch_test {
+
 namespace {
 
 std::vector<int32_t> gSeen;  // commands that reached a spy callback
@@ -242,3 +244,5 @@ TEST_F(DispatchTest, ActivationFollowsTheFocusOfOurWindows)
 }
 
 }  // namespace
+
+}  // namespace dispatch_test

@@ -6,6 +6,8 @@
 #include "foundation/modifierkeys.h"
 #include "tests/app/app_fixture.h"
 
+namespace filerefs_test {
+
 namespace {
 
 std::vector<std::pair<int32_t, std::string>> gOpened;  // command, record name
@@ -164,3 +166,5 @@ TEST_F(FileRefsTest, ResolutionLooksInHistoryFoldersOfTheSameName)
 }
 
 }  // namespace
+
+}  // namespace filerefs_test

@@ -19,6 +19,8 @@
 #include "tests/app/app_fixture.h"
 #include "ui/uiset.h"
 
+namespace maindoc_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -583,3 +585,5 @@ TEST_F(BrowserTest, UnknownCommandIsNotHandled)
 }
 
 }  // namespace
+
+}  // namespace maindoc_test

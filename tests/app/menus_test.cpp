@@ -3,6 +3,8 @@
 #include "app/maindoc.h"
 #include "tests/app/app_fixture.h"
 
+namespace menus_test {
+
 namespace {
 
 using MenusTest = AppFixture;
@@ -153,3 +155,5 @@ TEST_F(MenusTest, TheWindowMenuNamesEachBrowserByItsFolder)
 }
 
 }  // namespace
+
+}  // namespace menus_test

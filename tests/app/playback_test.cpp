@@ -25,6 +25,8 @@
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
+namespace playback_test {
+
 namespace {
 
 // What the real-time output held while the preview ran.
@@ -238,3 +240,5 @@ TEST_F(ScreenRenderTest, AnEscapeTapDuringTheRenderAbortsIt)
 }
 
 }  // namespace
+
+}  // namespace playback_test

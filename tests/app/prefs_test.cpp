@@ -11,6 +11,8 @@
 #include "document/videoformats.h"
 #include "tests/platform/tempfolder.h"
 
+namespace prefs_test {
+
 namespace {
 
 std::vector<uint8_t> fileBytes(const std::string& path)
@@ -193,3 +195,5 @@ TEST_F(PrefsTest, AWriteThatCannotBeMadeFailsSilently)
 }
 
 }  // namespace
+
+}  // namespace prefs_test

@@ -1,5 +1,7 @@
 #include "tests/app/app_fixture.h"
 
+namespace services_test {
+
 namespace {
 
 std::vector<int32_t> gHandled;
@@ -110,3 +112,5 @@ TEST_F(ServicesTest, RedrawLoopAndOSTaskWithNothingWaiting)
 }
 
 }  // namespace
+
+}  // namespace services_test

@@ -16,6 +16,8 @@
 #include "celltextures/buildings_pvt.h"
 #include "celltextures/catalog3d.h"
 
+namespace buildings3d_test {
+
 namespace {
 
 struct Result
@@ -427,3 +429,5 @@ TEST(Cells3D, ListNamesEveryGeneratorOnce)
 }
 
 }  // namespace
+
+}  // namespace buildings3d_test

@@ -14,6 +14,8 @@
 #include "cell_test_support.h"
 #include "celltextures/catalog2d.h"
 
+namespace celltexture2d_test {
+
 namespace {
 
 TEST(CellHash, IdentityPermutationSumsByHand)
@@ -208,3 +210,5 @@ TEST(CellSeams, NegativeBlocksHashLikePositiveOnes)
 }
 
 }  // namespace
+
+}  // namespace celltexture2d_test

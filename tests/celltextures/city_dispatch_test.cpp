@@ -16,6 +16,8 @@
 #include "celltextures/city_techset.h"
 #include "celltextures/streets.h"
 
+namespace city_dispatch_test {
+
 namespace {
 
 struct Cell
@@ -283,3 +285,5 @@ TEST(CityDispatch, SweepOfTheNewCellsOverCodesAndFlags)
 }
 
 }  // namespace
+
+}  // namespace city_dispatch_test

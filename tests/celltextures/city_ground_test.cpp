@@ -9,6 +9,8 @@
 #include "cell_test_support.h"
 #include "celltextures/techmotifs.h"
 
+namespace city_ground_test {
+
 namespace {
 
 struct Cell
@@ -174,3 +176,5 @@ TEST(GroundCells, GroundCType9LightsOnlyThePlainGroundOfTheMarks)
 }
 
 }  // namespace
+
+}  // namespace city_ground_test

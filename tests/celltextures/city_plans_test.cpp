@@ -11,6 +11,8 @@
 #include "celltextures/cityplan_a.h"
 #include "celltextures/cityplan_b.h"
 
+namespace city_plans_test {
+
 namespace {
 
 using kvcell::Alley;
@@ -250,3 +252,5 @@ TEST(CityB, ParcelShapesAndModifiers)
 }
 
 }  // namespace
+
+}  // namespace city_plans_test

@@ -13,6 +13,8 @@
 #include "celltextures/city_ground.h"
 #include "celltextures/streets.h"
 
+namespace city_techset_test {
+
 namespace {
 
 struct Cell
@@ -211,3 +213,5 @@ TEST(Patchwork, City2TakesTheGroundBelowY8)
 }
 
 }  // namespace
+
+}  // namespace city_techset_test

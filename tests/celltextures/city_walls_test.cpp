@@ -9,6 +9,8 @@
 #include "cell_test_support.h"
 #include "foundation/colormath.h"
 
+namespace city_walls_test {
+
 namespace {
 
 struct Cell
@@ -177,3 +179,5 @@ TEST(WallColors, ThreeKeysAroundTheHue)
 }
 
 }  // namespace
+
+}  // namespace city_walls_test

@@ -7,6 +7,8 @@
 #include "celltextures/city_pyramids.h"
 #include "celltextures/cityplan_a.h"
 
+namespace cityplan_test {
+
 namespace {
 
 using kvcell::Alley;
@@ -202,3 +204,5 @@ TEST(PyramidStreets, FoldsAndRehashes)
 }
 
 }  // namespace
+
+}  // namespace cityplan_test

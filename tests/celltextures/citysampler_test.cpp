@@ -10,6 +10,8 @@
 #include "cell_test_support.h"
 #include "celltextures/celltexture3d.h"
 
+namespace citysampler_test {
+
 namespace {
 
 struct Call
@@ -128,3 +130,5 @@ TEST(CitySampler, CycleColoursTheCornerCodes)
 }
 
 }  // namespace
+
+}  // namespace citysampler_test

@@ -9,6 +9,8 @@
 
 #include "cell_test_support.h"
 
+namespace streets_test {
+
 namespace {
 
 struct Expect
@@ -121,3 +123,5 @@ TEST(StreetCells, MarksBandsAndAvenueMarks)
 }
 
 }  // namespace
+
+}  // namespace streets_test

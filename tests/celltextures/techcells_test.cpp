@@ -8,6 +8,8 @@
 #include "celltextures/techmotifs.h"
 #include "celltextures/techpanels.h"
 
+namespace techcells_test {
+
 namespace {
 
 template <typename F>
@@ -141,3 +143,5 @@ TEST(TechPanels, HandWorkedPointsUnderTheIdentity)
 }
 
 }  // namespace
+
+}  // namespace techcells_test

@@ -17,6 +17,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f11_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -490,3 +492,5 @@ TEST(F11Uniform, AffineMapsPackedBlocks)
 }
 
 }  // namespace
+
+}  // namespace f11_catalog_test

@@ -9,6 +9,8 @@
 #include "components/f11/f11_waves.h"
 #include "tests/components/f11_test_support.h"
 
+namespace f11_formulas_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -227,3 +229,5 @@ TEST(F11Formulas, SemitonesSeqIndexStaysInTheTable)
 }
 
 }  // namespace
+
+}  // namespace f11_formulas_test

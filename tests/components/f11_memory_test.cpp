@@ -12,6 +12,8 @@
 #include "tests/components/f11_tree_fixture.h"
 #include "tests/components/member_harness.h"
 
+namespace f11_memory_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -219,3 +221,5 @@ TEST_F(F11Loop, MemoryAtTheEndOfALoop)
 }
 
 }  // namespace
+
+}  // namespace f11_memory_test

@@ -12,6 +12,8 @@
 #include "tests/components/f11_tree_fixture.h"
 #include "tests/components/member_harness.h"
 
+namespace f11_nodes_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -255,3 +257,5 @@ TEST_F(OneInputTree, OneInputFamiliesScaleTheirOutlets)
 }
 
 }  // namespace
+
+}  // namespace f11_nodes_test

@@ -11,6 +11,8 @@
 
 #include "tests/components/f11_test_support.h"
 
+namespace f11_noises_test {
+
 namespace {
 
 class F11Noises : public ::testing::Test
@@ -193,3 +195,5 @@ TEST_F(F11Noises, HugeCoordinatesGiveZero)
 }
 
 }  // namespace
+
+}  // namespace f11_noises_test

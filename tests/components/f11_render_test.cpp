@@ -4,6 +4,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f11_render_test {
+
 namespace {
 
 using F11Render = KVfamilyRender;
@@ -14,3 +16,5 @@ TEST_F(F11Render, EveryMemberDrawsTheSamePictureOnOneAndOnFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f11_render_test

@@ -10,6 +10,8 @@
 
 #include "tests/components/f11_test_support.h"
 
+namespace f11_techwaves_test {
+
 namespace {
 
 class F11TechWaves : public ::testing::Test
@@ -167,3 +169,5 @@ TEST_F(F11TechWaves, UnknownModes)
 }
 
 }  // namespace
+
+}  // namespace f11_techwaves_test

@@ -7,6 +7,8 @@
 
 #include "tests/components/f11_tree_fixture.h"
 
+namespace f11_tree_render_test {
+
 namespace {
 
 using F11TreeRender = KVsmallTreeTest;
@@ -50,3 +52,5 @@ TEST_F(F11TreeRender, RipplesIntoDerivatives)
 }
 
 }  // namespace
+
+}  // namespace f11_tree_render_test

@@ -16,6 +16,8 @@
 #include "foundation/colormath.h"
 #include "tests/components/member_harness.h"
 
+namespace f12_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -450,3 +452,5 @@ TEST(OneInputCatalog, RandomVerticalsColourTable)
 }
 
 }  // namespace
+
+}  // namespace f12_catalog_test

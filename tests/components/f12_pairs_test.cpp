@@ -9,6 +9,8 @@
 
 #include "tests/components/member_harness.h"
 
+namespace f12_pairs_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -129,3 +131,5 @@ TEST(F12Pairs, MarkersAndBatches)
 }
 
 }  // namespace
+
+}  // namespace f12_pairs_test

@@ -4,6 +4,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f12_render_test {
+
 namespace {
 
 using OneInputRender = KVfamilyRender;
@@ -17,3 +19,5 @@ TEST_F(OneInputRender, EveryMemberDrawsTheSamePictureOnOneAndOnFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f12_render_test

@@ -15,6 +15,8 @@
 #include "engine/palettes.h"
 #include "tests/components/member_harness.h"
 
+namespace f13_colors_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -367,3 +369,5 @@ TEST_F(F1xColours, BatchesAndSingleSamples)
 }
 
 }  // namespace
+
+}  // namespace f13_colors_test

@@ -8,6 +8,8 @@
 
 #include "tests/components/f21_test_support.h"
 
+namespace f21_arith_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -136,3 +138,5 @@ TEST(F21Arith, InterpolateReadsSharedInputsAsCopies)
   g->inlets[1].data = nullptr;
   expectOut("y unlinked", [](int i) { return i == 3 ? gINFINITY : double(i) - i * 0.25; });
 }
+
+}  // namespace f21_arith_test

@@ -18,6 +18,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f21_catalog_test {
+
 namespace {
 
 std::vector<int16_t> familyIds()
@@ -398,3 +400,5 @@ INSTANTIATE_TEST_SUITE_P(All, F21BuiltMember, ::testing::ValuesIn(kGroupIds),
                          });
 
 }  // namespace
+
+}  // namespace f21_catalog_test

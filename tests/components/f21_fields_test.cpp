@@ -12,6 +12,8 @@
 #include "noise/lattice.h"
 #include "tests/components/f21_test_support.h"
 
+namespace f21_fields_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -250,3 +252,5 @@ TEST(F21Fields, LineConvertsOnlyTreesOlderThanVersion16)
 }
 
 }  // namespace
+
+}  // namespace f21_fields_test

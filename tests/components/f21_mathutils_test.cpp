@@ -8,6 +8,8 @@
 
 #include "tests/components/member_harness.h"
 
+namespace f21_mathutils_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -160,3 +162,5 @@ TEST(F21Mathutils, EveryModeHasAName)
 }
 
 }  // namespace
+
+}  // namespace f21_mathutils_test

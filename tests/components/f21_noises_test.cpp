@@ -8,6 +8,8 @@
 
 #include "tests/components/f21_test_support.h"
 
+namespace f21_noises_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -176,3 +178,5 @@ TEST(F21Noises, FacetsAreFlatCellsOfTheCrystalValue)
 }
 
 }  // namespace
+
+}  // namespace f21_noises_test

@@ -20,6 +20,8 @@
 #include "tests/components/member_harness.h"
 #include "tests/components/pict_test_support.h"
 
+namespace f21_pictures_test {
+
 namespace {
 
 constexpr int kW = 4;
@@ -482,3 +484,5 @@ TEST_F(F21PictRender, SamePictureOnOneAndFourThreadsAndOneBlur)
 }
 
 }  // namespace
+
+}  // namespace f21_pictures_test

@@ -6,6 +6,8 @@
 #include "engine/treemanage.h"
 #include "tests/components/member_harness.h"
 
+namespace f21_recurtree_test {
+
 namespace {
 
 // A sub-tree member that counts: sample 0 gets the tree's iteration counter,
@@ -156,3 +158,5 @@ TEST_F(F21Recurtree, DefaultsAndMaps)
 }
 
 }  // namespace
+
+}  // namespace f21_recurtree_test

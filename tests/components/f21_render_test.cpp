@@ -6,6 +6,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f21_render_test {
+
 namespace {
 
 using F21Render = KVfamilyRender;
@@ -37,3 +39,5 @@ TEST_F(F21Render, CompiledSubtreeDrawsItsContent)
 }
 
 }  // namespace
+
+}  // namespace f21_render_test

@@ -14,6 +14,8 @@
 #include "foundation/checked.h"
 #include "tests/components/f21_test_support.h"
 
+namespace f21_tech_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -176,3 +178,5 @@ TEST(F21Tech, NegativeShapeIndexDrawsNothing)
 }
 
 }  // namespace
+
+}  // namespace f21_tech_test

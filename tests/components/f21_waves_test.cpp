@@ -7,6 +7,8 @@
 
 #include "tests/components/f21_test_support.h"
 
+namespace f21_waves_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -158,3 +160,5 @@ TEST(F21Waves, DynamoAndRipplesArePreparedByMessage7)
 }
 
 }  // namespace
+
+}  // namespace f21_waves_test

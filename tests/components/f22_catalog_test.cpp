@@ -18,6 +18,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f22_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -484,3 +486,5 @@ INSTANTIATE_TEST_SUITE_P(All, F22BuiltMember, ::testing::ValuesIn(kBuiltIds),
                          });
 
 }  // namespace
+
+}  // namespace f22_catalog_test

@@ -14,6 +14,8 @@
 #include "noise/noises.h"
 #include "tests/components/member_harness.h"
 
+namespace f22_displace_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -368,3 +370,5 @@ TEST(F22Displace, CellsOutOfRangeGiveTheMarker)
 }
 
 }  // namespace
+
+}  // namespace f22_displace_test

@@ -15,6 +15,8 @@
 #include "engine/catalog.h"
 #include "tests/components/member_harness.h"
 
+namespace f22_maps_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -347,3 +349,5 @@ TEST(F22Maps, HexagonalSinWithZeroScale)
 }
 
 }  // namespace
+
+}  // namespace f22_maps_test

@@ -9,6 +9,8 @@
 #include "engine/treemanage.h"
 #include "tests/components/member_harness.h"
 
+namespace f22_recurtree_test {
+
 namespace {
 
 class F22Recurtree : public ::testing::Test
@@ -152,3 +154,5 @@ TEST_F(F22Recurtree, ASubtreeThatOwnsItselfIsNotRun)
 }
 
 }  // namespace
+
+}  // namespace f22_recurtree_test

@@ -6,6 +6,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f22_render_test {
+
 namespace {
 
 using F22Render = KVfamilyRender;
@@ -38,3 +40,5 @@ TEST_F(F22Render, CompiledSubtreeDrawsItsContent)
 }
 
 }  // namespace
+
+}  // namespace f22_render_test

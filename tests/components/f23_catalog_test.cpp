@@ -15,6 +15,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f23_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -319,3 +321,5 @@ TEST(F23Catalog, EachMemberTestsItsOwnInputForTheMarker)
 }
 
 }  // namespace
+
+}  // namespace f23_catalog_test

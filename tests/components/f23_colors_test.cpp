@@ -15,6 +15,8 @@
 #include "tests/components/f23_test_support.h"
 #include "tests/components/member_harness.h"
 
+namespace f23_colors_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -212,3 +214,5 @@ TEST_F(F23Colours, OneKeyPaletteGivesItsKeyEverywhere)
 }
 
 }  // namespace
+
+}  // namespace f23_colors_test

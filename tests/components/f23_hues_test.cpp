@@ -18,6 +18,8 @@
 #include "tests/components/f23_test_support.h"
 #include "tests/components/member_harness.h"
 
+namespace f23_hues_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -178,3 +180,5 @@ TEST_F(F23Hues, PyramidsTakeTheAccumulatorInReverseOrder)
 }
 
 }  // namespace
+
+}  // namespace f23_hues_test

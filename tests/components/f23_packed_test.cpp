@@ -8,6 +8,8 @@
 #include "engine/catalog.h"
 #include "tests/components/member_harness.h"
 
+namespace f23_packed_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -243,3 +245,5 @@ TEST(F23Packed, LooperPassesAccumulateInAPackedMember)
 }
 
 }  // namespace
+
+}  // namespace f23_packed_test

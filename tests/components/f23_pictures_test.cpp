@@ -17,6 +17,8 @@
 #include "tests/components/member_harness.h"
 #include "tests/components/pict_test_support.h"
 
+namespace f23_pictures_test {
+
 namespace {
 
 constexpr int kW = 4;
@@ -249,3 +251,5 @@ TEST_F(F23PictRender, SamePictureOnOneAndFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f23_pictures_test

@@ -9,6 +9,8 @@
 #include "engine/treemanage.h"
 #include "tests/components/member_harness.h"
 
+namespace f23_recurtree_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -137,3 +139,5 @@ TEST_F(F23Recurtree, ASubtreeThatOwnsItselfIsNotRun)
 }
 
 }  // namespace
+
+}  // namespace f23_recurtree_test

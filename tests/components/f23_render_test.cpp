@@ -6,6 +6,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f23_render_test {
+
 namespace {
 
 using F23Render = KVfamilyRender;
@@ -38,3 +40,5 @@ TEST_F(F23Render, CompiledSubtreeDrawsItsContent)
 }
 
 }  // namespace
+
+}  // namespace f23_render_test

@@ -10,6 +10,8 @@
 #include "engine/catalog.h"
 #include "tests/components/member_harness.h"
 
+namespace f23_surfaces_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -191,3 +193,5 @@ TEST(F23Surfaces, EveryRayFromInsideTheRoomHits)
 }
 
 }  // namespace
+
+}  // namespace f23_surfaces_test

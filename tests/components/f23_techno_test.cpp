@@ -13,6 +13,8 @@
 #include "engine/catalog.h"
 #include "tests/components/member_harness.h"
 
+namespace f23_techno_test {
+
 namespace {
 
 class F23Techno : public ::testing::Test
@@ -252,3 +254,5 @@ TEST_F(F23TechnoBoxes, ZeroAmplitudeLeavesOnlyTheEdgeTerm)
 }
 
 }  // namespace
+
+}  // namespace f23_techno_test

@@ -15,6 +15,8 @@
 #include "tests/components/f23_test_support.h"
 #include "tests/components/member_harness.h"
 
+namespace f23_terrain_test {
+
 namespace {
 
 using f23test::mix;
@@ -205,3 +207,5 @@ TEST_F(F23Terrain, FoliageWithoutContrastWeighsEveryLayerAlike)
 }
 
 }  // namespace
+
+}  // namespace f23_terrain_test

@@ -12,6 +12,8 @@
 #include "engine/catalog.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -271,3 +273,5 @@ INSTANTIATE_TEST_SUITE_P(All, F24BuiltMember, ::testing::ValuesIn(kBuiltIds),
                          });
 
 }  // namespace
+
+}  // namespace f24_catalog_test

@@ -10,6 +10,8 @@
 #include "noise/lattice.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_fractalbodies_test {
+
 namespace {
 
 TEST(F24FractalShaping, SoftMaxMinAndFloorJoinTheirPlainValues)
@@ -207,3 +209,5 @@ TEST_F(F24Body, EarthCracksAboveOctaveThreeChangeNothing)
 }
 
 }  // namespace
+
+}  // namespace f24_fractalbodies_test

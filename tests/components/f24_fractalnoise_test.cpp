@@ -16,6 +16,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_fractalnoise_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -359,3 +361,5 @@ TEST(F24FractalPatchwork, PatchworkOfTheDocumentPaletteMovingWithTime)
 }
 
 }  // namespace
+
+}  // namespace f24_fractalnoise_test

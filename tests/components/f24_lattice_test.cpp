@@ -9,6 +9,8 @@
 #include "celltextures/mazes.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_lattice_test {
+
 namespace {
 
 // Tables whose permutation holds `value` everywhere: every block hash is
@@ -212,3 +214,5 @@ TEST(F24Lattice, MondrianMazesClampOutputFourCityBlocksDoNot)
 }
 
 }  // namespace
+
+}  // namespace f24_lattice_test

@@ -11,6 +11,8 @@
 #include "tests/components/looper_bench.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_packed_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -407,3 +409,5 @@ TEST(F24Packed, LooperPassesCompositeLikeAHandMadeStack)
 }
 
 }  // namespace
+
+}  // namespace f24_packed_test

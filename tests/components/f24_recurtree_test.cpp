@@ -8,6 +8,8 @@
 #include "tests/components/compiled_tree_fixture.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_recurtree_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -103,3 +105,5 @@ TEST_F(F24Recurtree, HandlerAnswersUpToMessageSeven)
 }
 
 }  // namespace
+
+}  // namespace f24_recurtree_test

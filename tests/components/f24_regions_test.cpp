@@ -13,6 +13,8 @@
 #include "components/f24/f24_meshes.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_regions_test {
+
 namespace {
 
 const KVgridView kView{48, 48, -3, 3, 3};
@@ -315,3 +317,5 @@ TEST(F24Meshes, NegativeWholeCoordinateIsContinuous)
 }
 
 }  // namespace
+
+}  // namespace f24_regions_test

@@ -5,6 +5,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f24_render_test {
+
 namespace {
 
 using F24Render = KVfamilyRender;
@@ -15,3 +17,5 @@ TEST_F(F24Render, EveryMemberDrawsTheSamePictureOnOneAndOnFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f24_render_test

@@ -11,6 +11,8 @@
 #include "foundation/colormath.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_shapes_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -181,3 +183,5 @@ TEST(F24Shapes, AltitudeOnlyPassKeepsTheMaskAndDropsTheColour)
 }
 
 }  // namespace
+
+}  // namespace f24_shapes_test

@@ -12,6 +12,8 @@
 #include "celltextures/streets.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_technoise_test {
+
 namespace {
 
 // A stub cell: level 1 on odd columns, code -x.
@@ -151,3 +153,5 @@ TEST(F24CityMaps, PassXYAndGiveTheSmallestCode)
 }
 
 }  // namespace
+
+}  // namespace f24_technoise_test

@@ -11,6 +11,8 @@
 #include "tests/components/member_harness.h"
 #include "tests/components/pict_test_support.h"
 
+namespace f24_tiles_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -235,3 +237,5 @@ TEST_F(F24Picture, NoPixelsWritesZeros)
 }
 
 }  // namespace
+
+}  // namespace f24_tiles_test

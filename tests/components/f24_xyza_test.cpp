@@ -11,6 +11,8 @@
 #include "components/f24/f24_pvt.h"
 #include "tests/components/member_harness.h"
 
+namespace f24_xyza_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -258,3 +260,5 @@ TEST(F24Xyza, PointsWithoutALatticeCellGiveMarkers)
 }
 
 }  // namespace
+
+}  // namespace f24_xyza_test

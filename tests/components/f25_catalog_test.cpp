@@ -11,6 +11,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f25_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -150,3 +152,5 @@ TEST(F25Catalog, LabAlgorithmIsAChoiceAndTheCompiledTreeStopsAtMessageSeven)
 }
 
 }  // namespace
+
+}  // namespace f25_catalog_test

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace f25_circles_test {
+
 namespace {
 
 const double kRoot3 = std::sqrt(3.0);
@@ -263,3 +265,5 @@ TEST(F25Iteration, PeriodicWrapRepeatsThePlane)
 }
 
 }  // namespace
+
+}  // namespace f25_circles_test

@@ -10,6 +10,8 @@
 
 #include "tests/components/f25_test_support.h"
 
+namespace f25_lab_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -145,3 +147,5 @@ TEST(F25Appolonian, CentreDiskTakesTheFirstKey)
 }
 
 }  // namespace
+
+}  // namespace f25_lab_test

@@ -11,6 +11,8 @@
 #include "components/f25/f25_packings.h"
 #include "tests/components/f25_test_support.h"
 
+namespace f25_members_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -346,3 +348,5 @@ TEST(F25Moebius, SamplesThatReachNoDiskGiveTheirMarkerPoint)
 }
 
 }  // namespace
+
+}  // namespace f25_members_test

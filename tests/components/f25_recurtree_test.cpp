@@ -10,6 +10,8 @@
 #include "engine/treemanage.h"
 #include "tests/components/member_harness.h"
 
+namespace f25_recurtree_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -121,3 +123,5 @@ TEST_F(F25Recurtree, WithoutASubtreeGivesThePointAndBlack)
 }
 
 }  // namespace
+
+}  // namespace f25_recurtree_test

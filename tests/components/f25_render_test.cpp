@@ -5,6 +5,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f25_render_test {
+
 namespace {
 
 using F25Render = KVfamilyRender;
@@ -33,3 +35,5 @@ TEST_F(F25Render, OctaveCountPastTheReadersRangeDrawsAsTheTop)
 }
 
 }  // namespace
+
+}  // namespace f25_render_test

@@ -11,6 +11,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/f25_test_support.h"
 
+namespace f25_symmetry_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -282,3 +284,5 @@ TEST(F25Symmetry, TwirlsAndMultiPerlin)
 }
 
 }  // namespace
+
+}  // namespace f25_symmetry_test

@@ -11,6 +11,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f31_fields_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -206,3 +208,5 @@ TEST(F31Fields, EscapeTime)
 }
 
 }  // namespace
+
+}  // namespace f31_fields_test

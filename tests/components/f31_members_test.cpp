@@ -20,6 +20,8 @@
 #include "noise/noises.h"
 #include "tests/components/member_harness.h"
 
+namespace f31_members_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -528,3 +530,5 @@ TEST_F(F31Recurtree, WithoutASubtreePassesX)
 }
 
 }  // namespace
+
+}  // namespace f31_members_test

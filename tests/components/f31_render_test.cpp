@@ -1,6 +1,8 @@
 // Every built f31 member renders the same picture on one thread and on four.
 #include "tests/components/family_render.h"
 
+namespace f31_render_test {
+
 namespace {
 
 using F31Render = KVfamilyRender;
@@ -11,3 +13,5 @@ TEST_F(F31Render, EveryMemberIsThreadIndependent)
 }
 
 }  // namespace
+
+}  // namespace f31_render_test

@@ -11,6 +11,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f32_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -154,3 +156,5 @@ TEST(F32Catalog, CityChoiceLabels)
 }
 
 }  // namespace
+
+}  // namespace f32_catalog_test

@@ -10,6 +10,8 @@
 #include "tests/components/f32_city_recorder.h"
 #include "tests/components/f32_test_support.h"
 
+namespace f32_city_test {
+
 namespace {
 
 using namespace f32test;
@@ -155,3 +157,5 @@ TEST(F32City, RealTexturesGiveFiniteLevels)
 }
 
 }  // namespace
+
+}  // namespace f32_city_test

@@ -9,6 +9,8 @@
 #include "components/f32/f32_pvt.h"
 #include "tests/components/f32_test_support.h"
 
+namespace f32_fractal_test {
+
 namespace {
 
 using namespace f32test;
@@ -176,3 +178,5 @@ TEST(F32Fractal, RidgesABody)
 }
 
 }  // namespace
+
+}  // namespace f32_fractal_test

@@ -5,6 +5,8 @@
 
 #include "tests/components/f32_test_support.h"
 
+namespace f32_maps_test {
+
 namespace {
 
 using namespace f32test;
@@ -131,3 +133,5 @@ TEST(F32Maps, SphericalConvertsOldTrees)
 }
 
 }  // namespace
+
+}  // namespace f32_maps_test

@@ -10,6 +10,8 @@
 #include "noise/noises.h"
 #include "tests/components/f32_test_support.h"
 
+namespace f32_noise_test {
+
 namespace {
 
 using namespace f32test;
@@ -102,3 +104,5 @@ TEST(F32Noise, JitteredMembersGiveFiniteMoves)
 }
 
 }  // namespace
+
+}  // namespace f32_noise_test

@@ -9,6 +9,8 @@
 #include "engine/treemanage.h"
 #include "tests/components/member_harness.h"
 
+namespace f32_recurtree_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -120,3 +122,5 @@ TEST_F(F32Recurtree, WithoutASubtreeInputsPassThrough)
 }
 
 }  // namespace
+
+}  // namespace f32_recurtree_test

@@ -7,6 +7,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f32_render_test {
+
 namespace {
 
 using F32Render = KVfamilyRender;
@@ -38,3 +40,5 @@ TEST_F(F32Render, CompiledSubtreeDrawsItsContent)
 }
 
 }  // namespace
+
+}  // namespace f32_render_test

@@ -7,6 +7,8 @@
 #include "components/f32/f32_pvt.h"
 #include "tests/components/f32_test_support.h"
 
+namespace f32_waves_test {
+
 namespace {
 
 using namespace f32test;
@@ -103,3 +105,5 @@ TEST(F32Waves, RotateConvertsOldTrees)
 }
 
 }  // namespace
+
+}  // namespace f32_waves_test

@@ -14,6 +14,8 @@
 #include "tests/components/family_render.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_binding_test {
+
 namespace {
 
 TEST(F33Binding, EveryIdBindsItsEntryWithCodes14And14)
@@ -101,3 +103,5 @@ TEST_F(F33Render, IdsWithoutAMemberDrawTheScale)
 }
 
 }  // namespace
+
+}  // namespace f33_binding_test

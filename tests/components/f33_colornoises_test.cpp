@@ -25,6 +25,8 @@
 #include "tests/components/f33_member_fixture.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_colornoises_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -330,3 +332,5 @@ TEST_F(F33ColourNoise, OccupiedCellLookup)
 }
 
 }  // namespace
+
+}  // namespace f33_colornoises_test

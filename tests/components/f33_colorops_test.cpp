@@ -20,6 +20,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_colorops_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -392,3 +394,5 @@ TEST(F33ColourOps, GroupSweepMarkerAndBatching)
 }
 
 }  // namespace
+
+}  // namespace f33_colorops_test

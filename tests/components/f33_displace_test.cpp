@@ -18,6 +18,8 @@
 #include "tests/components/f33_member_fixture.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_displace_test {
+
 namespace {
 
 class F33Displace : public F33MemberTest
@@ -139,3 +141,5 @@ TEST_F(F33Displace, DocumentFractalRecordUntouched)
 }
 
 }  // namespace
+
+}  // namespace f33_displace_test

@@ -12,6 +12,8 @@
 #include "tests/components/looper_bench.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_memory_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -190,3 +192,5 @@ TEST_F(F33MemoryRender, LoopIntoMemoryMembers)
 }
 
 }  // namespace
+
+}  // namespace f33_memory_test

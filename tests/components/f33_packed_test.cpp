@@ -13,6 +13,8 @@
 #include "tests/components/looper_bench.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_packed_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -320,3 +322,5 @@ TEST(F33Packed, AlphaAccumulatesThroughALooper)
 }
 
 }  // namespace
+
+}  // namespace f33_packed_test

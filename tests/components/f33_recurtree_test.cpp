@@ -15,6 +15,8 @@
 #include "tests/components/family_render.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_recurtree_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -217,3 +219,5 @@ TEST_F(F33RecurtreeRender, SamePictureOnOneAndFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f33_recurtree_test

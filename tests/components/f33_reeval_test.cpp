@@ -18,6 +18,8 @@
 #include "tests/components/f11_tree_fixture.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_reeval_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -511,3 +513,5 @@ TEST(F33LevelSet, RingAroundTheOrigin)
 }
 
 }  // namespace
+
+}  // namespace f33_reeval_test

@@ -15,6 +15,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f33_transforms_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -283,3 +285,5 @@ TEST(F33Transforms, EmptyBatchWritesNothing)
 }
 
 }  // namespace
+
+}  // namespace f33_transforms_test

@@ -15,6 +15,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -316,3 +318,5 @@ INSTANTIATE_TEST_SUITE_P(Members, F34BuiltMember, ::testing::ValuesIn(kBuiltIds)
                          });
 
 }  // namespace
+
+}  // namespace f34_catalog_test

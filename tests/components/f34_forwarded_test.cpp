@@ -11,6 +11,8 @@
 #include "tests/components/f34_packed_bench.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_forwarded_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -148,3 +150,5 @@ TEST(F34Forwarded, RandomMixFollowsTheNoise)
 }
 
 }  // namespace
+
+}  // namespace f34_forwarded_test

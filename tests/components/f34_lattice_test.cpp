@@ -10,6 +10,8 @@
 #include "components/f34/f34_mazes.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_lattice_test {
+
 namespace {
 
 gfunc* bound(KVmemberHarness& h, int16_t id, double a, double b, double c)
@@ -219,3 +221,5 @@ TEST(F34Lights, LedLightAddsUpAcrossTheLattice)
 }
 
 }  // namespace
+
+}  // namespace f34_lattice_test

@@ -8,6 +8,8 @@
 #include "tests/components/looper_bench.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_packed_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -250,3 +252,5 @@ TEST(F34Packed, LooperCompoundsZBlend)
 }
 
 }  // namespace
+
+}  // namespace f34_packed_test

@@ -8,6 +8,8 @@
 #include "tests/components/compiled_tree_fixture.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_recurtree_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -113,3 +115,5 @@ TEST_F(F34Recurtree, SelfOwningSubtreeIsNotRun)
 }
 
 }  // namespace
+
+}  // namespace f34_recurtree_test

@@ -7,6 +7,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f34_render_test {
+
 namespace {
 
 using F34Render = KVfamilyRender;
@@ -27,3 +29,5 @@ TEST_F(F34Render, IdsWithoutAMemberDrawTheMondrian)
 }
 
 }  // namespace
+
+}  // namespace f34_render_test

@@ -13,6 +13,8 @@
 #include "noise/lattice.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_scatter_test {
+
 namespace {
 
 gfunc* bound(KVmemberHarness& h, int16_t id, double a, double b, double c)
@@ -215,3 +217,5 @@ TEST_F(F34Cellular, FlatColourPastTheDetailLimit)
 }
 
 }  // namespace
+
+}  // namespace f34_scatter_test

@@ -12,6 +12,8 @@
 #include "foundation/colormath.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_shapes_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -237,3 +239,5 @@ TEST(F34Shapes, RandomPolygonCutsAndHeights)
 }
 
 }  // namespace
+
+}  // namespace f34_shapes_test

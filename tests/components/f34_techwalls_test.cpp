@@ -15,6 +15,8 @@
 #include "noise/mazecolor.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_techwalls_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -236,3 +238,5 @@ TEST(F34TechWalls, AltitudeOnlyAndMarkers)
 }
 
 }  // namespace
+
+}  // namespace f34_techwalls_test

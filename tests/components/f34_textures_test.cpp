@@ -13,6 +13,8 @@
 #include "engine/catalog.h"
 #include "tests/components/member_harness.h"
 
+namespace f34_textures_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -419,3 +421,5 @@ TEST(F34TextureBodies, VoronRockWorkedValue)
 }
 
 }  // namespace
+
+}  // namespace f34_textures_test

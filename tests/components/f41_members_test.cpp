@@ -17,6 +17,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f41_members_test {
+
 namespace {
 
 constexpr double kInf = gINFINITY;
@@ -382,3 +384,5 @@ TEST_F(F41Recurtree, RunsIterationsPlusOnePassesHeldToThirtyThree)
 }
 
 }  // namespace
+
+}  // namespace f41_members_test

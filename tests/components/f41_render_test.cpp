@@ -4,6 +4,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f41_render_test {
+
 namespace {
 
 using F41Render = KVfamilyRender;
@@ -14,3 +16,5 @@ TEST_F(F41Render, EveryMemberDrawsTheSamePictureOnOneAndOnFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f41_render_test

@@ -11,6 +11,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f42_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -193,3 +195,5 @@ TEST(F42Catalog, BatchesEqualSingleSamples)
 }
 
 }  // namespace
+
+}  // namespace f42_catalog_test

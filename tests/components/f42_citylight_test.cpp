@@ -12,6 +12,8 @@
 #include "tests/components/f32_city_recorder.h"
 #include "tests/components/member_harness.h"
 
+namespace f42_citylight_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -156,3 +158,5 @@ TEST(F42CityLight, RealTexturesGiveFiniteLevels)
 }
 
 }  // namespace
+
+}  // namespace f42_citylight_test

@@ -10,6 +10,8 @@
 #include "components/f42/f42_complex.h"
 #include "tests/components/member_harness.h"
 
+namespace f42_maps_test {
+
 namespace {
 
 constexpr double kInf = gINFINITY;
@@ -261,3 +263,5 @@ TEST(F42Maps, EscherDisks)
 }
 
 }  // namespace
+
+}  // namespace f42_maps_test

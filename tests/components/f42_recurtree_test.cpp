@@ -9,6 +9,8 @@
 #include "engine/treemanage.h"
 #include "tests/components/member_harness.h"
 
+namespace f42_recurtree_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -132,3 +134,5 @@ TEST(F42RecurtreeAlone, WithoutASubtreePassesXAndY)
 }
 
 }  // namespace
+
+}  // namespace f42_recurtree_test

@@ -4,6 +4,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f42_render_test {
+
 namespace {
 
 using F42Render = KVfamilyRender;
@@ -14,3 +16,5 @@ TEST_F(F42Render, EveryMemberDrawsTheSamePictureOnOneAndOnFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f42_render_test

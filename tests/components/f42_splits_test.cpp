@@ -11,6 +11,8 @@
 
 #include "tests/components/member_harness.h"
 
+namespace f42_splits_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -198,3 +200,5 @@ TEST(F42Splits, MondrianDisplace)
 }
 
 }  // namespace
+
+}  // namespace f42_splits_test

@@ -10,6 +10,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f43_catalog_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -120,3 +122,5 @@ TEST(F43Catalog, MemoryAddAnswersAsF11s)
 }
 
 }  // namespace
+
+}  // namespace f43_catalog_test

@@ -12,6 +12,8 @@
 #include "tests/components/looper_bench.h"
 #include "tests/components/member_harness.h"
 
+namespace f43_members_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -253,3 +255,5 @@ TEST(F43Looper, PassesAccumulateInsideARealLoop)
 }
 
 }  // namespace
+
+}  // namespace f43_members_test

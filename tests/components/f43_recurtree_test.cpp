@@ -8,6 +8,8 @@
 #include "engine/treemanage.h"
 #include "tests/components/member_harness.h"
 
+namespace f43_recurtree_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -141,3 +143,5 @@ TEST(F44RecurtreeGuard, AnEmptySourceOnInputFourGivesMarkers)
 }
 
 }  // namespace
+
+}  // namespace f43_recurtree_test

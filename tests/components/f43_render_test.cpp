@@ -4,6 +4,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f43_render_test {
+
 namespace {
 
 using F43Render = KVfamilyRender;
@@ -14,3 +16,5 @@ TEST_F(F43Render, EveryMemberDrawsTheSamePictureOnOneAndOnFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f43_render_test

@@ -10,6 +10,8 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 
+namespace f43_shader_test {
+
 namespace {
 
 void constantB(gfunc* g)
@@ -60,3 +62,5 @@ TEST(F43Shader, RGBMixMixesTheColouredRowOfItsInputFourSource)
 }
 
 }  // namespace
+
+}  // namespace f43_shader_test

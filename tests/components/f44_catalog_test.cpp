@@ -8,6 +8,8 @@
 #include "tests/components/catalog_rows.h"
 #include "tests/components/member_harness.h"
 
+namespace f44_catalog_test {
+
 namespace {
 
 int16_t inputCodeOf(int id)
@@ -108,3 +110,5 @@ TEST(F44Catalog, CityLabelFollowsTheChoice)
 }
 
 }  // namespace
+
+}  // namespace f44_catalog_test

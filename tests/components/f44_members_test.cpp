@@ -11,6 +11,8 @@
 #include "engine/treemanage.h"
 #include "tests/components/member_harness.h"
 
+namespace f44_members_test {
+
 namespace {
 
 constexpr double M = gINFINITY;
@@ -227,3 +229,5 @@ TEST_F(F44, CompiledTreeWithoutSubtreeAndWithAnEmptySource)
 }
 
 }  // namespace
+
+}  // namespace f44_members_test

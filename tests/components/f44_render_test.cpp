@@ -4,6 +4,8 @@
 
 #include "tests/components/family_render.h"
 
+namespace f44_render_test {
+
 namespace {
 
 using F44Render = KVfamilyRender;
@@ -14,3 +16,5 @@ TEST_F(F44Render, EveryMemberDrawsTheSamePictureOnOneAndOnFourThreads)
 }
 
 }  // namespace
+
+}  // namespace f44_render_test

@@ -11,6 +11,8 @@
 #include "noise/noises.h"
 #include "tests/components/member_harness.h"
 
+namespace f44_terrain_test {
+
 namespace {
 
 struct TerrainTest : testing::Test
@@ -179,3 +181,5 @@ TEST_F(TerrainTest, WorkedValuesOfTheUnselectedBodies)
 }
 
 }  // namespace
+
+}  // namespace f44_terrain_test

@@ -9,6 +9,8 @@
 #include "tests/components/f11_tree_fixture.h"
 #include "tests/components/member_harness.h"
 
+namespace f44_themes_test {
+
 namespace {
 
 constexpr int16_t kThemeFilterId = 17;
@@ -277,3 +279,5 @@ TEST_F(F44ThemeRender, EveryThemeIsThreadIndependent)
 }
 
 }  // namespace
+
+}  // namespace f44_themes_test

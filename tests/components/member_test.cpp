@@ -12,6 +12,8 @@
 #include "engine/world.h"
 #include "tests/engine/test_world.h"
 
+namespace member_test {
+
 namespace {
 
 class MemberTest : public WorldAndComponentTest
@@ -192,3 +194,5 @@ TEST_F(MemberTest, BuiltMemberIsPickedUpByTheCatalog)
 }
 
 }  // namespace
+
+}  // namespace member_test

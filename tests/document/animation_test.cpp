@@ -12,6 +12,8 @@
 #include "noise/noises.h"
 #include "tests/document/sample_tree.h"
 
+namespace animation_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -402,3 +404,5 @@ TEST(AnimationCurves, BezierForms)
 }
 
 }  // namespace
+
+}  // namespace animation_test

@@ -17,6 +17,8 @@
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
+namespace compiledtrees_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -357,3 +359,5 @@ TEST_F(CompiledTreeTest, TheTableNeverTakesASeventeenthTree)
 }
 
 }  // namespace
+
+}  // namespace compiledtrees_test

@@ -26,6 +26,8 @@
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
+namespace damaged_files_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -329,3 +331,5 @@ TEST_F(TreeDamage, CompiledTreesCutShortOrCountingPastTheirEndAreRefused)
 }
 
 }  // namespace
+
+}  // namespace damaged_files_test

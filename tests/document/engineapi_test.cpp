@@ -16,6 +16,8 @@
 #include "imaging/qzbitmaps.h"
 #include "tests/document/sample_tree.h"
 
+namespace engineapi_test {
+
 namespace {
 
 // A window port over pixels of our own that records what is flushed.
@@ -252,3 +254,5 @@ TEST_F(EngineApiTest, KillReleasesSlotsWithoutFreeingOthersBuffers)
 }
 
 }  // namespace
+
+}  // namespace engineapi_test

@@ -11,6 +11,8 @@
 #include "foundation/fileio.h"
 #include "tests/platform/tempfolder.h"
 
+namespace envelopes_test {
+
 namespace {
 
 std::vector<double> ramp()
@@ -163,3 +165,5 @@ TEST_F(EnvelopeFiles, WriteThenRead)
 }
 
 }  // namespace
+
+}  // namespace envelopes_test

@@ -17,6 +17,8 @@
 #include "foundation/bigendian.h"
 #include "tests/document/sample_tree.h"
 
+namespace fixture_copies_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,3 +99,5 @@ TEST(FixtureTrees, WrittenCopiesReadAndWriteBackToTheSameBytes)
 }
 
 }  // namespace
+
+}  // namespace fixture_copies_test

@@ -8,6 +8,8 @@
 #include "foundation/bigendian.h"
 #include "tests/document/sample_tree.h"
 
+namespace inputrefs_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -155,3 +157,5 @@ TEST(InputRefsVersion17, OnlySlotsZeroToThreeAreRestored)
 }
 
 }  // namespace
+
+}  // namespace inputrefs_test

@@ -23,6 +23,8 @@
 #include "tests/platform/tempfolder.h"
 #include "tests/support/quicktimeimage.h"
 
+namespace inputslots_test {
+
 namespace {
 
 Offworld makeBuffer(int16_t width, int16_t height)
@@ -415,3 +417,5 @@ TEST_F(InputSlotsTest, PictureRecordOfAPictureMember)
 }
 
 }  // namespace
+
+}  // namespace inputslots_test

@@ -19,6 +19,8 @@
 #include "platform/resources.h"
 #include "tests/platform/tempfolder.h"
 
+namespace movie_test {
+
 namespace {
 
 class MovieFixtures : public ::testing::Test
@@ -444,3 +446,5 @@ TEST_F(MovieFixtures, ThumbOfAMovieWithoutPicturesIsPicture255)
 }
 
 }  // namespace
+
+}  // namespace movie_test

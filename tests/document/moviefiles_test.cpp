@@ -19,6 +19,8 @@
 #include "platform/movie.h"
 #include "tests/platform/tempfolder.h"
 
+namespace moviefiles_test {
+
 namespace {
 
 constexpr int16_t kW = 32;
@@ -633,3 +635,5 @@ TEST(MovieSoundDescription, TwosBytes)
 }
 
 }  // namespace
+
+}  // namespace moviefiles_test

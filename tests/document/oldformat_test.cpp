@@ -13,6 +13,8 @@
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
+namespace oldformat_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -99,3 +101,5 @@ TEST(OldFormat, InputReferencesAreReplacedOnlyWhenAsked)
 }
 
 }  // namespace
+
+}  // namespace oldformat_test

@@ -12,6 +12,8 @@
 #include "engine/palettes.h"
 #include "engine/treemanage.h"
 
+namespace startworld_test {
+
 namespace {
 
 // Keys past the count are unused and may hold anything.
@@ -55,3 +57,5 @@ TEST(StartWorld, ReadsTheDefaultPictureOfTheResourcesFolder)
 }
 
 }  // namespace
+
+}  // namespace startworld_test

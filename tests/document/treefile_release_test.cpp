@@ -29,6 +29,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace treefile_release_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -171,3 +173,5 @@ TEST(TreeFileRelease, RefusedSubTreeSectionLeavesNothingBehind)
 }
 
 }  // namespace
+
+}  // namespace treefile_release_test

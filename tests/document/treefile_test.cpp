@@ -20,6 +20,8 @@
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
+namespace treefile_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -549,3 +551,5 @@ TEST(TreeFileNames, MadeNamesGetTheKovrExtension)
 }
 
 }  // namespace
+
+}  // namespace treefile_test

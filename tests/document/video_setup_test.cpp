@@ -19,6 +19,8 @@
 #include "tests/platform/tempfolder.h"
 #include "tests/support/quicktimeimage.h"
 
+namespace video_setup_test {
+
 namespace {
 
 std::string text(ConstStringPtr s)
@@ -435,3 +437,5 @@ TEST(VideoSetup, FormatsAndSMPTEBeyondTheFirstMinute)
 }
 
 }  // namespace
+
+}  // namespace video_setup_test

@@ -6,6 +6,8 @@
 
 #include "document/engineapi.h"
 
+namespace videoformats_test {
+
 namespace {
 
 TEST(VideoFormats, TableLookups)
@@ -80,3 +82,5 @@ TEST(VideoFormats, RenderingPreferenceDefaults)
 }
 
 }  // namespace
+
+}  // namespace videoformats_test

@@ -13,6 +13,8 @@
 #include "noise/drivers.h"
 #include "tests/platform/tempfolder.h"
 
+namespace world_init_test {
+
 namespace {
 
 // The world initialisation carves its palette library from the pool.
@@ -148,3 +150,5 @@ TEST(WorldInit, ADamagedLibraryFileLeavesTheBuiltInPalettes)
 }
 
 }  // namespace
+
+}  // namespace world_init_test

@@ -19,6 +19,8 @@
 #include "foundation/modifierkeys.h"
 #include "tests/engine/test_world.h"
 
+namespace catalog_test {
+
 namespace {
 
 // A world for the handlers' labels, and a fresh component.
@@ -468,3 +470,5 @@ TEST(CatalogProgress, BuiltMembersAreExactlyTheListedOnes)
   std::cout << "catalog: " << real << " of " << total << " members built\n";
   EXPECT_EQ(total, 657);
 }
+
+}  // namespace catalog_test

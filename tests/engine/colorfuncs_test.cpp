@@ -12,6 +12,8 @@
 #include "foundation/colormath.h"
 #include "tests/engine/test_palettes.h"
 
+namespace colorfuncs_test {
+
 namespace {
 
 // A document with palette 4 and the usual default colours, whose output
@@ -254,3 +256,5 @@ TEST(ColorFuncs, MutationKeepsTheCountUnlessStrengthIsZero)
 }
 
 }  // namespace
+
+}  // namespace colorfuncs_test

@@ -12,6 +12,8 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 
+namespace evaluate_test {
+
 namespace {
 
 // The order in which the members below ran (their slot numbers).
@@ -414,3 +416,5 @@ TEST_F(EvaluateTest, EvalflagWalkStopsAtTheFirstFourInputSon)
 }
 
 }  // namespace
+
+}  // namespace evaluate_test

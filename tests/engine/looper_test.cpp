@@ -15,6 +15,8 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 
+namespace looper_test {
+
 namespace {
 
 struct Step
@@ -375,3 +377,5 @@ TEST_F(LooperTest, F43HandlersAnswerLabelsAndNormalisedParameters)
 }
 
 }  // namespace
+
+}  // namespace looper_test

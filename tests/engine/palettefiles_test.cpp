@@ -9,6 +9,8 @@
 #include "tests/engine/patterned_palettes.h"
 #include "tests/platform/tempfolder.h"
 
+namespace palettefiles_test {
+
 namespace {
 
 // The patterned library with its header fields set too.
@@ -178,3 +180,5 @@ TEST(DefaultPaletteLibraryTest, ReadFromResourcesWhenPresent)
 }
 
 }  // namespace
+
+}  // namespace palettefiles_test

@@ -8,6 +8,8 @@
 #include "foundation/colormath.h"
 #include "tests/engine/test_palettes.h"
 
+namespace palettelookups_test {
+
 namespace {
 
 void expectColor(const double* got, double r, double g, double b, double tol = 1e-12)
@@ -168,3 +170,5 @@ TEST(PaletteLookups, ComponentSearch)
 }
 
 }  // namespace
+
+}  // namespace palettelookups_test

@@ -7,6 +7,8 @@
 #include "foundation/colormath.h"
 #include "tests/engine/test_palettes.h"
 
+namespace palettes_test {
+
 namespace {
 
 // A palette of n distinct colours.
@@ -278,3 +280,5 @@ TEST(Palettes, RandomPalettesStayValid)
 }
 
 }  // namespace
+
+}  // namespace palettes_test

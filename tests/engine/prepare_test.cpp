@@ -13,6 +13,8 @@
 #include "engine/treemanage.h"
 #include "testfamily.h"
 
+namespace prepare_test {
+
 namespace {
 
 struct PrepareTest : ::testing::Test
@@ -418,3 +420,5 @@ TEST(PreparedCopy, EvaluatesOnASecondThreadBesideTheOriginal)
 }
 
 }  // namespace
+
+}  // namespace prepare_test

@@ -16,6 +16,8 @@
 #include "engine/treesection.h"
 #include "testfamily.h"
 
+namespace randomize_test {
+
 namespace {
 
 double nextUnit()
@@ -281,3 +283,5 @@ TEST(ArbFindSons, ListsAtMostSixReadersInSlotOrder)
 }
 
 }  // namespace
+
+}  // namespace randomize_test

@@ -9,6 +9,8 @@
 #include "engine/tables.h"
 #include "engine/world.h"
 
+namespace records_test {
+
 namespace {
 
 TEST(Paraminit, CountsLeadingPresentParameters)
@@ -109,3 +111,5 @@ TEST(DocumentTables, BuildersWorkOnTheDocumentsOwnTables)
 }
 
 }  // namespace
+
+}  // namespace records_test

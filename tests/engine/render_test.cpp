@@ -18,6 +18,8 @@
 #include "engine/world.h"
 #include "foundation/checked.h"
 
+namespace render_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -472,3 +474,5 @@ TEST_F(RenderTest, RenderTaskRunsAndIsCollected)
 }
 
 }  // namespace
+
+}  // namespace render_test

@@ -14,6 +14,8 @@
 #include "engine/prepare.h"
 #include "testfamily.h"
 
+namespace treemanage_test {
+
 namespace {
 
 // main: 0 add, 1 mul(0), 2 sub-tree owner (f21 127, embedded 0), 3 add(1, 2)
@@ -490,3 +492,5 @@ TEST(ArbAuxMemory, FreedForTheMembersThatOwnIt)
 }
 
 }  // namespace
+
+}  // namespace treemanage_test

@@ -14,6 +14,8 @@
 #include "foundation/bigendian.h"
 #include "testfamily.h"
 
+namespace treesection_test {
+
 namespace {
 
 using Section = std::vector<unsigned char>;
@@ -266,3 +268,5 @@ TEST(FindIndexByUniqId, FindsTheRecordCarryingAnIndex)
 }
 
 }  // namespace
+
+}  // namespace treesection_test

@@ -6,6 +6,8 @@
 #include "foundation/checked.h"
 #include "foundation/types.h"
 
+namespace base_types_test {
+
 TEST(BaseTypes, FourccIsBigEndianText)
 {
   static_assert(fourcc("quit") == 0x71756974u);
@@ -139,3 +141,5 @@ TEST(BigEndian, CursorsStepByteForByteAndStopAtTheEnd)
   EXPECT_FALSE(r.bytes(out, 2));
   EXPECT_EQ(out[0], 0);
 }
+
+}  // namespace base_types_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bezier_test {
+
 namespace {
 
 TEST(Bezier, TangentTable)
@@ -119,3 +121,5 @@ TEST(Bezier, ControlPointArmsOnALine)
 }
 
 }  // namespace
+
+}  // namespace bezier_test

@@ -2,6 +2,8 @@
 
 #include "foundation/numbers.h"
 
+namespace clock_test {
+
 namespace {
 
 TEST(Clock, TicksAndMillisecondsCountTheSameTime)
@@ -24,3 +26,5 @@ TEST(Clock, DelayWaitsUntilTheTicksHaveAdvanced)
 }
 
 }  // namespace
+
+}  // namespace clock_test

@@ -8,6 +8,8 @@
 
 #include "foundation/drawstate.h"
 
+namespace colormath_test {
+
 // Readable failures: (flag, red, green, blue).
 inline std::ostream& operator<<(std::ostream& os, const normalcolor& c)
 {
@@ -460,3 +462,5 @@ TEST(DrawingColours, FindXYNColor)
 }
 
 }  // namespace
+
+}  // namespace colormath_test

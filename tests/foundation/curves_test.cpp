@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace curves_test {
+
 namespace {
 
 using V = std::vector<double>;
@@ -244,3 +246,5 @@ TEST(Curves, SixteenBitShapes)
 }
 
 }  // namespace
+
+}  // namespace curves_test

@@ -11,6 +11,8 @@
 #include "foundation/iodata.h"
 #include "tests/platform/tempfolder.h"
 
+namespace doubletables_test {
+
 namespace {
 
 frefinfos record(const FileRef& folder, const std::string& name)
@@ -142,3 +144,5 @@ TEST(DoubleTableDeathTest, FailedWriteIsReportedAsFailure)
 }
 
 }  // namespace
+
+}  // namespace doubletables_test

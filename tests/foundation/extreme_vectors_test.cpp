@@ -8,6 +8,8 @@
 
 #include "foundation/vectors.h"
 
+namespace extreme_vectors_test {
+
 namespace {
 
 constexpr double kMax = std::numeric_limits<double>::max();
@@ -47,3 +49,5 @@ TEST(ExtremeVectors, ResamplingBetweenFarApartValuesStaysFinite)
 }
 
 }  // namespace
+
+}  // namespace extreme_vectors_test

@@ -8,6 +8,8 @@
 #include "foundation/iodata.h"
 #include "tests/platform/tempfolder.h"
 
+namespace fileio_test {
+
 namespace {
 
 // A Pascal string from a C string literal.
@@ -335,3 +337,5 @@ TEST(RequestBlockTest, RecordHistoryTakesTheRecordsReference)
 }
 
 }  // namespace
+
+}  // namespace fileio_test

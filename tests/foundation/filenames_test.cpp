@@ -6,6 +6,8 @@
 
 #include "foundation/iodata.h"
 
+namespace filenames_test {
+
 namespace {
 
 std::string text(ConstStringPtr p)
@@ -229,3 +231,5 @@ TEST(MatchTest, RoutinesReadTheRequestBlock)
 }
 
 }  // namespace
+
+}  // namespace filenames_test

@@ -8,6 +8,8 @@
 #include "foundation/iodata.h"
 #include "tests/platform/tempfolder.h"
 
+namespace folders_test {
+
 namespace {
 
 bool acceptAll(const FileRef&, const FileInfo&)
@@ -144,3 +146,5 @@ TEST(FolderCreateTest, CreatesOrTakesTheExistingFolder)
 }
 
 }  // namespace
+
+}  // namespace folders_test

@@ -8,6 +8,8 @@
 
 #include "foundation/appshell.h"
 
+namespace handles_test {
+
 namespace {
 
 TEST(Handle, ResizeKeepsContentsAndZeroFillsGrowth)
@@ -167,3 +169,5 @@ TEST(HandleArray, DeletingEverythingDisposesTheHandle)
 }
 
 }  // namespace
+
+}  // namespace handles_test

@@ -8,6 +8,8 @@
 #include "foundation/appshell.h"
 #include "pstr.h"
 
+namespace mempool_test {
+
 namespace {
 
 // What the pool told the user before it ended the program.
@@ -159,3 +161,5 @@ TEST(MemPoolStartupSize, IsTheLargerOfFloorAndCarvedSteps)
 }
 
 }  // namespace
+
+}  // namespace mempool_test

@@ -10,6 +10,8 @@
 #include "foundation/numbers.h"
 #include "pstr.h"
 
+namespace pstrings_test {
+
 namespace {
 
 std::string Repeat(char c, size_t n)
@@ -372,3 +374,5 @@ TEST(TextBuffer, ReplacesEveryOccurrenceOfEqualLength)
 }
 
 }  // namespace
+
+}  // namespace pstrings_test

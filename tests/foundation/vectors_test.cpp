@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace vectors_test {
+
 namespace {
 
 using V = std::vector<double>;
@@ -254,3 +256,5 @@ TEST(Vectors, ReadingAtShiftedPositions)
 }
 
 }  // namespace
+
+}  // namespace vectors_test

@@ -7,6 +7,8 @@
 
 #include "tests/imaging/test_buffers.h"
 
+namespace accesspix_test {
+
 namespace {
 
 // A port over pixels kept in a vector.
@@ -302,3 +304,5 @@ TEST(AccessPixels, ThreadsWriteDisjointColumnsThroughTheirOwnAccess)
     ASSERT_EQ(g.w->pixels.baseAddr[row * 256 + 32 * 4 + 1], 2);
   }
 }
+
+}  // namespace accesspix_test

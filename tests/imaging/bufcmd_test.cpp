@@ -7,6 +7,8 @@
 #include "imaging/geometry.h"
 #include "tests/imaging/test_buffers.h"
 
+namespace bufcmd_test {
+
 namespace {
 
 int gCalls = 0;
@@ -196,3 +198,5 @@ TEST(BufferCommands, ScreenCommandsRunOnTheClippedPortRectangle)
 }
 
 }  // namespace
+
+}  // namespace bufcmd_test

@@ -7,6 +7,8 @@
 #include "imaging/filters.h"
 #include "imaging/offworld.h"
 
+namespace filter_test {
+
 namespace {
 
 // A block of 32-bit (or 8-bit) pixels with the scratch block installed.
@@ -346,3 +348,5 @@ TEST_F(FilterTest, EdgeSmoothingFollowsItsSideTest)
 }
 
 }  // namespace
+
+}  // namespace filter_test

@@ -5,6 +5,8 @@
 
 #include "tests/imaging/test_buffers.h"
 
+namespace geometry_test {
+
 namespace {
 
 uint8_t* At(Offworld w, int32_t c, int32_t r)
@@ -143,3 +145,5 @@ TEST(GeometryRotate, RowsAsWideAsABufferHoldsStayInside)
 }
 
 }  // namespace
+
+}  // namespace geometry_test

@@ -22,6 +22,8 @@
 #include "tests/imaging/test_buffers.h"
 #include "tests/platform/tempfolder.h"
 
+namespace imagefiles_test {
+
 namespace {
 
 frefinfos Record(const FileRef& folder, const char* name, OSType type = 0)
@@ -477,3 +479,5 @@ TEST(ClipboardTest, DesktopGetsPngAndGivesPicturesBack)
 }
 
 }  // namespace
+
+}  // namespace imagefiles_test

@@ -14,6 +14,8 @@
 #include "platform/ui.h"
 #include "tests/imaging/test_buffers.h"
 
+namespace mousecmd_test {
+
 namespace {
 
 constexpr Rect kArea{0, 0, 6, 8};
@@ -309,3 +311,5 @@ TEST_F(MouseCommands, GreyBuffersRunTheGreyOperations)
 }
 
 }  // namespace
+
+}  // namespace mousecmd_test

@@ -8,6 +8,8 @@
 #include "platform/ui.h"
 #include "tests/imaging/test_buffers.h"
 
+namespace offview_test {
+
 namespace {
 
 OffView ViewAt(int16_t zoom)
@@ -242,3 +244,5 @@ TEST_F(OffViewMouse, HandMoveScrollsDrawsAndFlushes)
 }
 
 }  // namespace
+
+}  // namespace offview_test

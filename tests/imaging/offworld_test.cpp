@@ -12,6 +12,8 @@
 #include "imaging/scrap.h"
 #include "tests/imaging/test_buffers.h"
 
+namespace offworld_test {
+
 namespace {
 
 uint8_t* At(Offworld w, int32_t col, int32_t row)
@@ -608,3 +610,5 @@ TEST(OffworldScratch, SmallRequestsShareTheScratchBlock)
   initGWutils(nullptr);
   fkill(&pool);
 }
+
+}  // namespace offworld_test

@@ -10,6 +10,8 @@
 #include "imaging/psd.h"
 #include "imaging/qzimages.h"
 
+namespace pictpsd_test {
+
 namespace {
 
 kvimg::Pixels Pattern(int32_t w, int32_t h, bool varyAlpha)
@@ -281,3 +283,5 @@ TEST(ImageBytesTest, DispatchesOnTheSignature)
 }
 
 }  // namespace
+
+}  // namespace pictpsd_test

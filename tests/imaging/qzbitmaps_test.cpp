@@ -6,6 +6,8 @@
 
 #include "tests/imaging/test_buffers.h"
 
+namespace qzbitmaps_test {
+
 namespace {
 
 normalcolor At(const uint8_t* base, int32_t rowBytes, int32_t col, int32_t row)
@@ -468,3 +470,5 @@ TEST(QZCapture, ScreenPixelsBecomeOpaqueArgb)
   DisposePixelPort(port16);
   EXPECT_EQ(QZ_CaptureScreenPix(nullptr, &none, Rect{0, 0, 4, 4}), nullptr);
 }
+
+}  // namespace qzbitmaps_test

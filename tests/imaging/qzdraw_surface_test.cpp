@@ -3,6 +3,8 @@
 
 #include "imaging/quartz_pvt.h"
 
+namespace qzdraw_surface_test {
+
 namespace {
 
 // A context over a caller's cairo surface keeps the y-up user space, draws
@@ -51,3 +53,5 @@ TEST(QZContextOnCairoSurface, RefusesBadArguments)
 }
 
 }  // namespace
+
+}  // namespace qzdraw_surface_test

@@ -7,6 +7,8 @@
 #include "imaging/transfers.h"
 #include "tests/imaging/test_buffers.h"
 
+namespace transfer_test {
+
 namespace {
 
 using Bytes = std::array<uint8_t, 4>;
@@ -374,3 +376,5 @@ TEST(TransferHelpers, HighlightCombiners)
 }
 
 }  // namespace
+
+}  // namespace transfer_test

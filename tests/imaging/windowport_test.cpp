@@ -6,6 +6,8 @@
 #include "imaging/qzbitmaps.h"
 #include "imaging/windowplacement.h"
 
+namespace windowport_test {
+
 namespace {
 
 struct WindowPortTest : testing::Test
@@ -189,3 +191,5 @@ TEST_F(WindowPortTest, CenteringAndFullScreen)
 }
 
 }  // namespace
+
+}  // namespace windowport_test

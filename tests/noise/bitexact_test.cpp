@@ -26,6 +26,8 @@
 #include "noise/spots.h"
 #include "noise_test_support.h"
 
+namespace bitexact_test {
+
 namespace {
 
 struct Point
@@ -468,3 +470,5 @@ TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
 }
 
 }  // namespace
+
+}  // namespace bitexact_test

@@ -10,6 +10,7 @@
 #include "noise/noises.h"
 #include "noise_test_support.h"
 
+namespace bodies_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -45,8 +46,6 @@ void expectRecord(const dvector4d& got, const dvector4d& want)
   EXPECT_EQ(got.z, want.z);
   EXPECT_EQ(got.w, want.w);
 }
-
-}  // namespace
 
 TEST_F(Bodies, FarValuesIgnoreThePoint)
 {
@@ -179,8 +178,6 @@ TEST_F(Bodies, FacetRockWithoutRiseKeepsTheColour)
   EXPECT_EQ(state, 1.0);
 }
 
-namespace {
-
 // A lattice-free search for a sample where a noise condition holds.
 template <class Pred>
 bool findPoint(Pred pred, double& x, double& y)
@@ -194,8 +191,6 @@ bool findPoint(Pred pred, double& x, double& y)
     }
   return false;
 }
-
-}  // namespace
 
 TEST_F(Bodies, ScalarBodiesEdgeValues)
 {
@@ -279,3 +274,6 @@ TEST_F(Bodies, ScalarBodiesStayFiniteThroughTheirDriver)
         EXPECT_TRUE(std::isfinite(fi.secondOutput));
       }
 }
+
+}  // namespace
+}  // namespace bodies_test

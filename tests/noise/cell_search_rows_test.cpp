@@ -14,6 +14,8 @@
 #include "noise/spots.h"
 #include "noise_test_support.h"
 
+namespace cell_search_rows_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -133,3 +135,5 @@ TEST(CellSearchRows, DamagedPermutationGivesTheOneSampleResults)
 }
 
 }  // namespace
+
+}  // namespace cell_search_rows_test

@@ -7,6 +7,8 @@
 
 #include "noise_test_support.h"
 
+namespace cellular_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -289,3 +291,5 @@ TEST(Cellular, FacetSpacesTurnAndScaleByTheWinningCellsWeight)
     EXPECT_NEAR(oy, dy * (1.0 + 100 / 1024.0 * c.scaleAmount), 1e-12);
   }
 }
+
+}  // namespace cellular_test

@@ -3,6 +3,8 @@
 #include <complex>
 #include <gtest/gtest.h>
 
+namespace complexsteps_test {
+
 namespace {
 
 using cplx = std::complex<double>;
@@ -77,3 +79,5 @@ TEST(ComplexSteps, CompressorMin)
 }
 
 }  // namespace
+
+}  // namespace complexsteps_test

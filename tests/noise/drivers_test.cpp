@@ -7,6 +7,8 @@
 #include "noise/noises.h"
 #include "noise_test_support.h"
 
+namespace drivers_test {
+
 namespace {
 
 constexpr double L = 2.0943951024;
@@ -421,3 +423,5 @@ TEST_F(Drivers, RealBasisSumsAreFinite)
 }
 
 }  // namespace
+
+}  // namespace drivers_test

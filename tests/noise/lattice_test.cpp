@@ -6,6 +6,8 @@
 
 #include "noise_test_support.h"
 
+namespace lattice_test {
+
 namespace {
 
 // The cell hashes recomputed in 64-bit arithmetic: the low ten bits of the
@@ -77,3 +79,5 @@ TEST(CellHashes, ValuesOutsideThePermutationStillIndexTheTable)
 }
 
 }  // namespace
+
+}  // namespace lattice_test

@@ -10,6 +10,8 @@
 #include "noise/tables.h"
 #include "noise_test_support.h"
 
+namespace mazecolor_test {
+
 namespace {
 
 class MazeColor : public SeededTablesTest<5>
@@ -401,3 +403,5 @@ TEST(ColorCycles, CyclesShareOneHueTable)
 }
 
 }  // namespace
+
+}  // namespace mazecolor_test

@@ -9,6 +9,7 @@
 #include "noise/bodies.h"
 #include "noise_test_support.h"
 
+namespace multifractal_test {
 namespace {
 
 // A driver record with room to log what the bodies were called with. The
@@ -177,8 +178,6 @@ protected:
 };
 
 constexpr double kGain = 0.5;
-
-}  // namespace
 
 TEST_F(RecordDrivers, StartAtOrBeyondTheBandEdgeGivesTheFarValueOnly)
 {
@@ -373,8 +372,6 @@ TEST_F(RecordDrivers, UnitScalarDriverDividesThePointByG)
 
 // ---- Scalar parameterised drivers ----
 
-namespace {
-
 // Returns 2 + octave and sets the state to octave + 1.
 double scalarBody2D(fractalsinfos* fi, double x, double y, double w, double* state, short octave)
 {
@@ -392,8 +389,6 @@ double scalarBody3D(fractalsinfos* fi, double x, double y, double z, double w, d
 }
 
 constexpr double kScalarFade = 0.5238095238095238;  // 1 - 1/2.1
-
-}  // namespace
 
 TEST_F(RecordDrivers, Multifractal2DparamRejectionsClearBothOutputs)
 {
@@ -464,16 +459,12 @@ TEST_F(RecordDrivers, Multifractal3DparamUsesTheSecondOutputAsState)
   EXPECT_EQ(rec.fi.secondOutput, 3.0);
 }
 
-namespace {
-
 void vectorBody(fractalsinfos* fi, double x, double y, double w, double* state, short octave,
                 dvector2d* out)
 {
   log(fi, {x, y, 0.0, w, *state, 0.0, octave});
   *out = {1.0, -1.0};
 }
-
-}  // namespace
 
 TEST_F(RecordDrivers, Multifractal2DparamVecStopsBelowOneHundredMillionth)
 {
@@ -490,8 +481,6 @@ TEST_F(RecordDrivers, Multifractal2DparamVecStopsBelowOneHundredMillionth)
   EXPECT_DOUBLE_EQ(out.y, -out.x);
 }
 
-namespace {
-
 // rgb[0] counts the calls, rgb[1] holds the last fade, rgb[2] the state
 // seen by octave 0.
 double countingColourBody(const KVtables*, double, double, double fade, double, double* state,
@@ -504,8 +493,6 @@ double countingColourBody(const KVtables*, double, double, double fade, double, 
   *state = 5.0;
   return 0.0;
 }
-
-}  // namespace
 
 TEST_F(RecordDrivers, RGBMultifractal2DparamRunsAtMostSevenOctaves)
 {
@@ -587,8 +574,6 @@ TEST_F(RecordDrivers, RotatingDriversTurnThePointAboutThePhase)
   }
 }
 
-namespace {
-
 // Logs (x, y, z, state) of each octave into out[4 k ...], returns 2 + octave
 // and raises the state by 1.
 double loggingBody3D(const KVtables*, double x, double y, double z, double, double* state,
@@ -599,8 +584,6 @@ double loggingBody3D(const KVtables*, double x, double y, double z, double, doub
   *state += 1.0;
   return 2.0 + octave;
 }
-
-}  // namespace
 
 TEST_F(RecordDrivers, RGBMultifractal3DparamTurnsByTheFixedAngle)
 {
@@ -644,3 +627,6 @@ TEST_F(RecordDrivers, RGBMultifractal3DparamTurnsByTheFixedAngle)
             0.0);
   EXPECT_EQ(untouched[3], -1.0);
 }
+
+}  // namespace
+}  // namespace multifractal_test

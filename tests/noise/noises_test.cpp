@@ -7,6 +7,8 @@
 
 #include "noise_test_support.h"
 
+namespace noises_test {
+
 namespace {
 
 using Tab = const KVtables*;
@@ -513,3 +515,5 @@ TEST(Noises, GridInterpolation)
 }
 
 }  // namespace
+
+}  // namespace noises_test

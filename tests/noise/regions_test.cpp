@@ -10,6 +10,8 @@
 #include "noise/tables.h"
 #include "noise_test_support.h"
 
+namespace regions_test {
+
 namespace {
 
 struct RegionCall
@@ -198,3 +200,5 @@ TEST_F(Regions, OversizedJitterGivesEmptyRegionsWithoutDividingByZero)
 }
 
 }  // namespace
+
+}  // namespace regions_test

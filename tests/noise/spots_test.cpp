@@ -9,6 +9,8 @@
 #include "noise/tables.h"
 #include "noise_test_support.h"
 
+namespace spots_test {
+
 namespace {
 
 class Spots : public SeededTablesTest<1234>
@@ -237,3 +239,5 @@ TEST(CircleGeometry, IntersectionsAndFailures)
 }
 
 }  // namespace
+
+}  // namespace spots_test

@@ -9,6 +9,8 @@
 
 #include "noise_test_support.h"
 
+namespace tables_test {
+
 namespace {
 
 constexpr double kStepsPerRadian = 1303.7972938088067;
@@ -193,3 +195,5 @@ TEST(TableSin, LargeAndNonFiniteArgumentsGiveDefinedValues)
 }
 
 }  // namespace
+
+}  // namespace tables_test

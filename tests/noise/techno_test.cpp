@@ -10,6 +10,8 @@
 #include "noise/tables.h"
 #include "noise_test_support.h"
 
+namespace techno_test {
+
 namespace {
 
 class Techno : public SeededTablesTest<99>
@@ -174,3 +176,5 @@ TEST_F(Techno, UndefinedCoordinatesGiveZero)
 }
 
 }  // namespace
+
+}  // namespace techno_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace clock_test {
+
 namespace {
 
 struct ScriptedClock : testing::Test
@@ -42,3 +44,5 @@ TEST(SteadyClock, TicksAndMillisecondsAgreeAndSleepWaits)
 }
 
 }  // namespace
+
+}  // namespace clock_test

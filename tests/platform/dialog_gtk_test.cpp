@@ -7,6 +7,8 @@
 #include "platform/ui.h"
 #include "tempfolder.h"
 
+namespace dialog_gtk_test {
+
 namespace {
 
 struct Probe
@@ -140,3 +142,5 @@ TEST_F(DialogGtkTest, FolderChooserOpensOnTheStartFolder)
 }
 
 }  // namespace
+
+}  // namespace dialog_gtk_test

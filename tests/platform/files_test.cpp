@@ -11,6 +11,8 @@
 
 #include "tests/platform/tempfolder.h"
 
+namespace files_test {
+
 namespace {
 
 constexpr uint32_t code(const char (&s)[5])
@@ -214,3 +216,5 @@ TEST(AppFoldersTest, ExecutableFolderHoldsThisTest)
 }
 
 }  // namespace
+
+}  // namespace files_test

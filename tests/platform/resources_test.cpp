@@ -7,6 +7,8 @@
 #include "platform/ui.h"
 #include "tests/platform/tempfolder.h"
 
+namespace resources_test {
+
 namespace {
 
 using kvres::Resource;
@@ -313,3 +315,5 @@ TEST_F(ResourcesTest, CursorsComeFromTheStore)
 }
 
 }  // namespace
+
+}  // namespace resources_test

@@ -8,6 +8,8 @@
 
 #include "tests/platform/tempfolder.h"
 
+namespace sniff_test {
+
 namespace {
 
 constexpr uint32_t code(const char (&s)[5])
@@ -95,3 +97,5 @@ TEST(Sniff, FilesWithoutExtensionAndMissingFiles)
 }
 
 }  // namespace
+
+}  // namespace sniff_test

@@ -9,6 +9,8 @@
 
 #include "tests/platform/tempfolder.h"
 
+namespace stillimage_test {
+
 namespace {
 
 std::vector<uint8_t> Argb(int32_t w, int32_t h)
@@ -120,3 +122,5 @@ TEST(StillImageTest, PdfDocumentsRefuseNonPdfBytes)
 }
 
 }  // namespace
+
+}  // namespace stillimage_test

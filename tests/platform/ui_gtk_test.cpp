@@ -9,6 +9,8 @@
 #include "platform/screenpixel.h"
 #include "platform/ui.h"
 
+namespace ui_gtk_test {
+
 namespace {
 
 using namespace kvui;
@@ -141,3 +143,5 @@ TEST_F(GtkUI, ClipboardRoundTrip)
 }
 
 }  // namespace
+
+}  // namespace ui_gtk_test

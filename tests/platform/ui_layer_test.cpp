@@ -6,6 +6,8 @@
 #include "platform/ui.h"
 #include "platform/ui_pvt.h"
 
+namespace ui_layer_test {
+
 namespace {
 
 using namespace kvui;
@@ -488,3 +490,5 @@ TEST(GtkTables, KeyCodesAndModifiers)
 }
 
 }  // namespace
+
+}  // namespace ui_layer_test

@@ -14,6 +14,8 @@
 #include "platform/ui.h"
 #include "sound/audiofiles.h"
 
+namespace audiofiles_dialogs_test {
+
 namespace {
 
 std::string resourcesFolder()
@@ -142,3 +144,5 @@ TEST(SoundNames, AudioExtensionsGiveTheirTypes)
 }
 
 }  // namespace
+
+}  // namespace audiofiles_dialogs_test

@@ -22,6 +22,8 @@
 #include "platform/audio.h"
 #include "platform/resources.h"
 
+namespace audiofiles_test {
+
 namespace {
 
 std::string nameOf(const soundDocInfos& record)
@@ -673,3 +675,5 @@ TEST_F(AudioFiles, DiskPlayOfAFloatFileHoldingNaNReachesTheDeviceGuarded)
 }
 
 }  // namespace
+
+}  // namespace audiofiles_test

@@ -11,6 +11,8 @@
 
 #include "sound/treesound.h"
 
+namespace bands_test {
+
 namespace {
 
 class OctaveBands : public ::testing::Test
@@ -176,3 +178,5 @@ TEST_F(OctaveBands, WithoutTablesEverythingReadsZero)
 }
 
 }  // namespace
+
+}  // namespace bands_test

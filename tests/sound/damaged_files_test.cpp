@@ -19,6 +19,8 @@
 #include "sound/wavetables.h"
 #include "tests/platform/tempfolder.h"
 
+namespace damaged_files_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -209,3 +211,5 @@ TEST(DamagedFilterFiles, ShortAndNonFiniteFilesChangeNothingAndHugeOnesPlayFinit
 }
 
 }  // namespace
+
+}  // namespace damaged_files_test

@@ -14,6 +14,8 @@
 #include "platform/ui.h"
 #include "sound/effects.h"
 
+namespace effects_file_test {
+
 namespace {
 
 filterinfos sample()
@@ -254,3 +256,5 @@ TEST_F(FilterFileDialogs, AFileCutShortIsRefusedWithItsReasonInTheAlert)
 }
 
 }  // namespace
+
+}  // namespace effects_file_test

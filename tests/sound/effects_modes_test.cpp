@@ -17,6 +17,8 @@
 #include "sound/effects.h"
 #include "sound/rtaudio.h"
 
+namespace effects_modes_test {
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocation hooks (its allocator interface).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
@@ -566,3 +568,5 @@ TEST_F(EffectModes, AStateThatTurnsNonFiniteIsResetNotPassedOn)
 }
 
 }  // namespace
+
+}  // namespace effects_modes_test

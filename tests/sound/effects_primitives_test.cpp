@@ -9,6 +9,8 @@
 
 #include "sound/rtaudio.h"
 
+namespace effects_primitives_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -201,3 +203,5 @@ TEST(EffectPrimitives, KernelsAndTheSmoothedFeedbackRing)
 }
 
 }  // namespace
+
+}  // namespace effects_primitives_test

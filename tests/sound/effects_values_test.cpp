@@ -16,6 +16,8 @@
 #include "sound/effects_primitives.h"
 #include "sound/rtaudio.h"
 
+namespace effects_values_test {
+
 namespace {
 
 using Signal = std::vector<double>;
@@ -384,3 +386,5 @@ TEST_F(EffectValues, WaveShapingDrivesShapesFiltersAndCombs)
 }
 
 }  // namespace
+
+}  // namespace effects_values_test

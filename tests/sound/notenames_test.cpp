@@ -13,6 +13,8 @@
 #include "sound/audiofiles.h"
 #include "sound/sequencer.h"
 
+namespace notenames_test {
+
 namespace {
 
 std::string text(ConstStringPtr s)
@@ -184,3 +186,5 @@ TEST(NoteNames, ConversionTables)
 }
 
 }  // namespace
+
+}  // namespace notenames_test

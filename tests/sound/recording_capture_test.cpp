@@ -24,6 +24,8 @@
 #include "sound/treesound.h"
 #include "tests/sound/recording_start.h"
 
+namespace recording_capture_test {
+
 namespace {
 
 constexpr int kBand = 3;  // 8 periods in 1024 samples: 344.5 Hz
@@ -131,3 +133,5 @@ TEST_F(RecordingCapture, AStereoRecordingOfAMonoDeviceIsWrittenMono)
 }
 
 }  // namespace
+
+}  // namespace recording_capture_test

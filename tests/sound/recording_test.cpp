@@ -25,6 +25,8 @@
 #include "sound/treesound.h"
 #include "tests/sound/recording_start.h"
 
+namespace recording_test {
+
 namespace {
 
 std::vector<std::pair<int16_t, int16_t>> gAlerts;
@@ -300,3 +302,5 @@ TEST_F(Recording, AppendsTheQueueCannotHoldAreCountedAsLost)
 }
 
 }  // namespace
+
+}  // namespace recording_test

@@ -15,6 +15,8 @@
 #include "foundation/appshell.h"
 #include "platform/audio.h"
 
+namespace rtaudio_test {
+
 namespace {
 
 std::vector<int32_t> gCommands;
@@ -236,3 +238,5 @@ TEST(OutputGuard, ChangesOnlyWhatLiesOutsideOneAndCountsIt)
 }
 
 }  // namespace
+
+}  // namespace rtaudio_test

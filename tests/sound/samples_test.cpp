@@ -11,6 +11,8 @@
 #include "foundation/appshell.h"
 #include "sound/notenames.h"
 
+namespace samples_test {
+
 namespace {
 
 std::string text(ConstStringPtr s)
@@ -157,3 +159,5 @@ TEST(SampleLabels, NotesAndFrequencies)
 }
 
 }  // namespace
+
+}  // namespace samples_test

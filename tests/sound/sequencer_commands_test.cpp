@@ -5,6 +5,8 @@
 
 #include "sound/sequencer.h"
 
+namespace sequencer_commands_test {
+
 namespace {
 
 struct Seq
@@ -166,3 +168,5 @@ TEST(SequencerCommands, Velocity)
 }
 
 }  // namespace
+
+}  // namespace sequencer_commands_test

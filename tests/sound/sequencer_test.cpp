@@ -12,6 +12,8 @@
 #include "foundation/bigendian.h"
 #include "foundation/fileio.h"
 
+namespace sequencer_test {
+
 namespace {
 
 struct Fixture
@@ -287,3 +289,5 @@ TEST(SequencerDraw, NotesOnTheBackground)
 }
 
 }  // namespace
+
+}  // namespace sequencer_test

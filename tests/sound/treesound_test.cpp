@@ -18,6 +18,8 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 
+namespace treesound_test {
+
 namespace {
 
 constexpr double kStep220 = 2 * std::numbers::pi * 220 / 44100;  // view width 2 pi
@@ -222,3 +224,5 @@ TEST(TreeSoundOutput, FamilyRowsAndClipping)
 }
 
 }  // namespace
+
+}  // namespace treesound_test

@@ -23,6 +23,8 @@
 #include "imaging/ports.h"
 #include "platform/ui.h"
 
+namespace wavetables_test {
+
 namespace {
 
 std::vector<double> ramp(int32_t n)
@@ -345,3 +347,5 @@ TEST(WaveTableNames, ActionNameByModifier)
 }
 
 }  // namespace
+
+}  // namespace wavetables_test

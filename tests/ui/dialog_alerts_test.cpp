@@ -9,6 +9,8 @@
 #include "ui/dialogprogress.h"
 #include "ui/twindow.h"
 
+namespace dialog_alerts_test {
+
 namespace {
 
 Str255* Text(const char* s)
@@ -249,3 +251,5 @@ TEST_F(AlertTest, ProgressCallsItsProcedureAndEndsOnTheBoxes)
 }
 
 }  // namespace
+
+}  // namespace dialog_alerts_test

@@ -6,6 +6,8 @@
 #include "tests/ui/dialog_fixture.h"
 #include "tests/ui/uiset_fixture.h"
 
+namespace dialog_base_test {
+
 namespace {
 
 std::vector<int32_t> gCommands;
@@ -263,3 +265,5 @@ TEST_F(DialogBaseTest, ParamStringShowsThreeDecimals)
 }
 
 }  // namespace
+
+}  // namespace dialog_base_test

@@ -8,6 +8,8 @@
 #include "platform/ui.h"
 #include "ui/filedialogs.h"
 
+namespace dialog_files_test {
+
 namespace {
 
 std::string text(ConstStringPtr p)
@@ -388,3 +390,5 @@ TEST_F(DialogTest, CustomAreaShowsTheFavouritesAndRecentButtons)
 }
 
 }  // namespace
+
+}  // namespace dialog_files_test

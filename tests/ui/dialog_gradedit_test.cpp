@@ -6,6 +6,8 @@
 #include "tests/ui/dialog_fixture.h"
 #include "ui/dialoggradedit.h"
 
+namespace dialog_gradedit_test {
+
 namespace {
 
 struct GradEditTest : DialogTest
@@ -129,3 +131,5 @@ TEST_F(GradEditTest, LibraryChoicesStoreChooseDeleteOrBeep)
 }
 
 }  // namespace
+
+}  // namespace dialog_gradedit_test

@@ -15,6 +15,8 @@
 #include "ui/palettedialogs.h"
 #include "ui/tabledialogs.h"
 
+namespace dialog_halves_test {
+
 namespace {
 
 using kvui::script::chooserAnswer;
@@ -226,3 +228,5 @@ TEST_F(DialogHalves, PicturesSaveAndLoadThroughTheDialogs)
 }
 
 }  // namespace
+
+}  // namespace dialog_halves_test

@@ -11,6 +11,8 @@
 #include "imaging/windowplacement.h"
 #include "tests/ui/dialog_fixture.h"
 
+namespace dialogsettings_test {
+
 namespace {
 
 int gBeeps = 0;
@@ -293,3 +295,5 @@ TEST_F(SettingsTest, SoundFileCommandUsesTheInstalledDialog)
 }
 
 }  // namespace
+
+}  // namespace dialogsettings_test

@@ -8,6 +8,8 @@
 #include "platform/fontchooser.h"
 #include "platform/ui.h"
 
+namespace fontpanel_test {
+
 namespace {
 
 ATSUFontDictionary colourDictionary(RGBColor c, uint32_t colourSize = 6)
@@ -124,3 +126,5 @@ TEST(FontPanel, TheChoosersAnswerBecomesTheFamilysFontIndex)
 }
 
 }  // namespace
+
+}  // namespace fontpanel_test

@@ -10,6 +10,8 @@
 #include "platform/ui.h"
 #include "ui/porttext.h"
 
+namespace popupmenus_test {
+
 namespace {
 
 using kvui::script::lastMenu;
@@ -150,3 +152,5 @@ TEST_F(PopUpMenus, FavouriteFoldersAndFontSize)
 }
 
 }  // namespace
+
+}  // namespace popupmenus_test

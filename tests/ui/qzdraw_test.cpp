@@ -6,6 +6,8 @@
 #include "imaging/filters.h"
 #include "tests/ui/canvas.h"
 
+namespace qzdraw_test {
+
 namespace {
 
 TEST(QZFuzzyLine, WidthOneIsOnePlainStroke)
@@ -178,3 +180,5 @@ TEST(QZBuildHilitimage, RefusesEmptySizesAndKeepsOpaqueColoursWithoutMask)
 }
 
 }  // namespace
+
+}  // namespace qzdraw_test

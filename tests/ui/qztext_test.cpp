@@ -10,6 +10,8 @@
 #include "tests/ui/canvas.h"
 #include "ui/atsutext.h"
 
+namespace qztext_test {
+
 namespace {
 
 const unsigned char kH[] = "\x03HHH";
@@ -291,3 +293,5 @@ TEST(ATSUText, AttributesReadZeroWhenNotSetAndCheckSizes)
 }
 
 }  // namespace
+
+}  // namespace qztext_test

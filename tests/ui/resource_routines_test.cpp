@@ -7,6 +7,8 @@
 #include "foundation/filerefs.h"
 #include "foundation/resfiles.h"
 
+namespace resource_routines_test {
+
 namespace {
 
 constexpr OSType kPrefs = fourcc("Pref");
@@ -154,3 +156,5 @@ TEST(FileSpecs, EqualityRebuildFolderAndFreeSpace)
 }
 
 }  // namespace
+
+}  // namespace resource_routines_test

@@ -8,6 +8,8 @@
 #include "imaging/accesspix.h"
 #include "imaging/pictures.h"
 
+namespace respictures_test {
+
 namespace {
 
 int gAlerts = 0;
@@ -105,3 +107,5 @@ TEST_F(ResPictures, ThumbnailGoesToTheCompanionStore)
 }
 
 }  // namespace
+
+}  // namespace respictures_test

@@ -8,6 +8,8 @@
 #include "tests/ui/uiset_fixture.h"
 #include "ui/xeditor.h"
 
+namespace uiboxes_test {
+
 namespace {
 
 struct CanvasDoc : Edoc
@@ -192,3 +194,5 @@ TEST_F(BoxTest, EditorEnterResetsTypingAndRefreshes)
 }
 
 }  // namespace
+
+}  // namespace uiboxes_test

@@ -6,6 +6,8 @@
 #include "tests/ui/uiset_fixture.h"
 #include "ui/uidrawhelpers.h"
 
+namespace uibuttons_test {
+
 namespace {
 
 struct ItemTest : ScriptedSetTest
@@ -262,3 +264,5 @@ TEST_F(ItemTest, TextColours)
 }
 
 }  // namespace
+
+}  // namespace uibuttons_test

@@ -12,6 +12,8 @@
 #include "ui/uidrawhelpers.h"
 #include "ui/uidrawshapes.h"
 
+namespace uicolors_test {
+
 namespace {
 
 constexpr normalcolor kBlack{255, 0, 0, 0};
@@ -413,3 +415,5 @@ TEST_F(ColorItemTest, ColorPopDrawsItsColourOrTheFrameColourWhenDisabled)
 }
 
 }  // namespace
+
+}  // namespace uicolors_test

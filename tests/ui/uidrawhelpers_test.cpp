@@ -8,6 +8,8 @@
 
 #include "ui/uiset.h"
 
+namespace uidrawhelpers_test {
+
 namespace {
 
 struct GridCase
@@ -184,3 +186,5 @@ TEST(TypedNumbers, RealKeys)
 }
 
 }  // namespace
+
+}  // namespace uidrawhelpers_test

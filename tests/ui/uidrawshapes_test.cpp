@@ -13,6 +13,8 @@
 #include "ui/porttext.h"
 #include "ui/uidrawhelpers.h"
 
+namespace uidrawshapes_test {
+
 namespace {
 
 constexpr normalcolor kBlack{255, 0, 0, 0};
@@ -173,3 +175,5 @@ TEST(HaloBuffer, SoftOvalOfTheRectanglesSize)
 }
 
 }  // namespace
+
+}  // namespace uidrawshapes_test

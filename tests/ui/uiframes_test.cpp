@@ -18,6 +18,8 @@
 #include "tests/ui/uiset_fixture.h"
 #include "ui/uipictures.h"
 
+namespace uiframes_test {
+
 namespace {
 
 // An Edoc drawing on a canvas (the canvas keeps its context).
@@ -397,3 +399,5 @@ TEST(PictureData, PicturesDrawFittedIntoContextsAndPorts)
 }
 
 }  // namespace
+
+}  // namespace uiframes_test

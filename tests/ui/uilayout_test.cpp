@@ -15,6 +15,8 @@
 #include "tests/ui/uiset_fixture.h"
 #include "ui/uilayouttable.h"
 
+namespace uilayout_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -402,3 +404,5 @@ TEST_F(LayoutTest, TableErrorsNameTheirLine)
 }
 
 }  // namespace
+
+}  // namespace uilayout_test

@@ -8,6 +8,8 @@
 #include "platform/ui.h"
 #include "ui/clipbridge.h"
 
+namespace uilib_clipboard_test {
+
 namespace {
 
 // 2 x 2 opaque pixels, alpha red green blue.
@@ -93,3 +95,5 @@ TEST_F(ClipboardBridge, NothingToHandOver)
 }
 
 }  // namespace
+
+}  // namespace uilib_clipboard_test

@@ -15,6 +15,8 @@
 #include "ui/qzdraw.h"
 #include "ui/registry.h"
 
+namespace uilib_test {
+
 namespace {
 
 std::string text(ConstStringPtr s)
@@ -161,3 +163,5 @@ TEST_F(UILibTest, AScreenNot32BitsDeepEndsTheProgram)
 }
 
 }  // namespace
+
+}  // namespace uilib_test

@@ -7,6 +7,8 @@
 
 #include "tests/ui/uiset_fixture.h"
 
+namespace uinumbers_test {
+
 namespace {
 
 uiNumberInfo range(float low, float high, uint8_t mode = 0)
@@ -428,3 +430,5 @@ TEST_F(NumberItemTest, ItemsWithoutAVariableIgnoreClicksAndKeys)
 }
 
 }  // namespace
+
+}  // namespace uinumbers_test

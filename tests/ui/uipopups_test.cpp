@@ -13,6 +13,8 @@
 #include "ui/uinumbers.h"
 #include "ui/uipopupwindow.h"
 
+namespace uipopups_test {
+
 namespace {
 
 constexpr int16_t kChoices = 300;
@@ -282,3 +284,5 @@ TEST_F(PopUpTest, TempWindowPlacements)
 }
 
 }  // namespace
+
+}  // namespace uipopups_test

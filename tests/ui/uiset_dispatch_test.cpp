@@ -10,6 +10,7 @@
 #include "tests/ui/uiset_fixture.h"
 #include "ui/uilayout.h"
 
+namespace uiset_dispatch_test {
 namespace {
 
 struct DispatchTest : ScriptedSetTest
@@ -273,8 +274,6 @@ TEST_F(DispatchTest, StandardButtonsTrackTheMouse)
   EXPECT_EQ(which, 0);
 }
 
-}  // namespace
-
 // A damaged layout of the largest count the file can name (0x7FFF items,
 // every record past the header read as an empty box; a fuzz regression):
 // Tab, clicks and hovering look through every item and stop at the last.
@@ -300,3 +299,6 @@ TEST_F(DispatchTest, TheLargestItemCountStopsAtTheLastItem)
   EXPECT_EQ(big.hovered, -1);
   EXPECT_EQ(big.Getuitem(INT16_MAX), nullptr);
 }
+
+}  // namespace
+}  // namespace uiset_dispatch_test

@@ -7,6 +7,8 @@
 #include "platform/resources.h"
 #include "tests/ui/uiset_fixture.h"
 
+namespace uiset_layout_test {
+
 namespace {
 
 struct SetGeometryTest : ScriptedSetTest
@@ -304,3 +306,5 @@ TEST_F(SetGeometryTest, AddingItemsUntilTheArrayIsFull)
 }
 
 }  // namespace
+
+}  // namespace uiset_layout_test

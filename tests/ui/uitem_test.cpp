@@ -7,6 +7,8 @@
 #include "imaging/qzimages.h"
 #include "tests/ui/uiset_fixture.h"
 
+namespace uitem_test {
+
 namespace {
 
 // One item built in its own slot, killed at the end.
@@ -318,3 +320,5 @@ TEST(UItemTest, DefaultDescription)
 }
 
 }  // namespace
+
+}  // namespace uitem_test

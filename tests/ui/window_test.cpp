@@ -11,6 +11,8 @@
 #include "ui/uilib.h"
 #include "ui/uiset.h"
 
+namespace window_test {
+
 namespace {
 
 std::vector<std::pair<int32_t, bool>> gCommands;  // command, data was null
@@ -416,3 +418,5 @@ TEST_F(WindowTest, AWindowThatCannotBeMadeAlerts)
 }
 
 }  // namespace
+
+}  // namespace window_test
