@@ -8,9 +8,23 @@ cd "$here"
 mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
 [ ${#files[@]} -eq 0 ] && exit 0
 if [ "${1:-}" = "--check" ]; then
-  # One clang-format per file, in parallel; a file that differs prints its name.
-  mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -r -P "$(nproc)" -I{} \
-    sh -c 'clang-format --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' _ {} | sort)
+  # Files in batches of 40 (clang-format's start-up costs more than most
+  # files), the batches in parallel. A file that differs is named in the
+  # violation warnings clang-format prints for it; any other complaint
+  # (no clang-format, a style it cannot read) fails the check.
+  report=$(mktemp)
+  trap 'rm -f "$report"' EXIT
+  status=0
+  printf '%s\0' "${files[@]}" |
+    xargs -0 -r -P "$(nproc)" -n 40 clang-format --dry-run --Werror >/dev/null 2>"$report" ||
+    status=$?
+  violation=': error: code should be clang-formatted'
+  mapfile -t bad < <(grep -F -- "$violation" "$report" | sed -E 's/:[0-9]+:[0-9]+: error: .*//' | sort -u)
+  if [ "$status" -ne 0 ] && [ ${#bad[@]} -eq 0 ] || grep -q ': error: ' <(grep -vF -- "$violation" "$report"); then
+    echo "clang-format could not check the code format:" >&2
+    grep -vF -- "$violation" "$report" | sort -u | head -20 >&2
+    exit 1
+  fi
   if [ ${#bad[@]} -gt 0 ]; then
     echo "These files differ from the code format (run scripts/format.sh):" >&2
     printf '  %s\n' "${bad[@]}" >&2
