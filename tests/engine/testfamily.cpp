@@ -258,9 +258,13 @@ std::unique_ptr<sfuncSystem> makeTestDocument()
 
 void evaluateTestTree(sfuncSystem* doc, const double* x, const double* y, int n)
 {
+  const int32_t previous = KV_batchLength();
   KV_setBatchLength(n);
   std::copy(x, x + n, doc->master[0]);
   std::copy(y, y + n, doc->master[1]);
   for (int i = 0; i < doc->tree.count; ++i)
     doc->tree.funcs[i].compute(&doc->tree.funcs[i]);
+  // The batch length is the thread's: a later test on it starts from the
+  // length it had.
+  KV_setBatchLength(previous);
 }

@@ -519,15 +519,21 @@ TEST_F(AudioFiles, DiskPlayDeliversTheFileThroughItsReader)
   EXPECT_EQ(gRTEffect.fillProc, AUfile_diskplayproc);
   std::vector<float> out(1024);
   uint32_t total = 0;
-  for (int tries = 0; tries < 500 && total == 0; ++tries) {
+  // The reader thread fills its ring in the background: on a busy machine
+  // the first frames may take a while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (total == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     gRTEffect.position = 0;
     AUfile_diskplayproc(&gRTEffect, out.data(), 1024);
     total = gRTEffect.lastFramesRead;
   }
-  ASSERT_EQ(total, 1024u);
-  EXPECT_EQ(out[10], 10.0f / 3000.0f);
-  EXPECT_EQ(gRTEffect.position.load(), 1024u);
+  EXPECT_EQ(total, 1024u);
+  if (total == 1024u) {
+    EXPECT_EQ(out[10], 10.0f / 3000.0f);
+    EXPECT_EQ(gRTEffect.position.load(), 1024u);
+  }
+  // Closed whatever the outcome: the reader thread must not outlive the test.
   AUfile_diskclose();
   EXPECT_EQ(gRTEffect.audioFile, nullptr);
   RT_kill(&gRTEffect);
@@ -659,7 +665,8 @@ TEST_F(AudioFiles, DiskPlayOfAFloatFileHoldingNaNReachesTheDeviceGuarded)
   RT_start(&gRTEffect, gRTEffect.outputUnit, r.frames, 0);
   std::vector<float> out(1024, -9.0f);
   gRTEffect.lastFramesRead = 0;
-  for (int tries = 0; tries < 500 && gRTEffect.lastFramesRead == 0; ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (gRTEffect.lastFramesRead == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     gRTEffect.position = 0;
     ASSERT_TRUE(kvaudio::manualRender(out.data(), 1024));
