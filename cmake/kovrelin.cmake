@@ -1,3 +1,47 @@
+# Unity builds: several sources of a target compiled as one translation
+# unit. The test programs are always built so (see kv_add_tests); the
+# libraries in the sanitizer builds, which every test run compiles afresh.
+option(KV_UNITY_BUILD "Compile the test programs in batches of sources" ON)
+if(KV_SANITIZE OR KV_TSAN)
+  set(kv_unity_libraries_default ON)
+else()
+  set(kv_unity_libraries_default OFF)
+endif()
+option(KV_UNITY_LIBRARIES "Compile the libraries in batches of sources"
+       ${kv_unity_libraries_default})
+set(KV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+if(KV_UNITY_LIBRARIES)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+endif()
+
+# kv_unity_groups(TARGET source...)
+# Puts a library's sources into unity batches that cannot change what a file
+# means: scripts/unity_groups.py keeps apart files whose file-local names the
+# other uses. The grouping is made again whenever a source changes.
+function(kv_unity_groups target)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity_groups.py
+            ${PROJECT_SOURCE_DIR} ${KV_UNITY_BATCH} ${ARGN}
+    OUTPUT_VARIABLE grouping RESULT_VARIABLE grouped)
+  if(NOT grouped EQUAL 0)
+    message(FATAL_ERROR "grouping the sources of ${target} for the unity build failed")
+  endif()
+  string(REPLACE "\n" ";" lines "${grouping}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([0-9]+) (.+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${target}
+        PROPERTIES UNITY_GROUP "${target}_${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # In a batch every source is an included file, so gcc would take a class of
+  # a source that holds a type of that source's own anonymous namespace for
+  # a header's class; the test programs still check real headers for it.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN}
+    ${PROJECT_SOURCE_DIR}/scripts/unity_groups.py)
+endfunction()
+
 # kv_add_library(NAME [DEPENDS lib...] [PACKAGES pkgconfig-module...])
 # Builds the static library NAME from every .cpp under the folder (new files
 # are picked up on the next build). A folder with headers only becomes an
@@ -7,6 +51,9 @@ function(kv_add_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
+    if(KV_UNITY_LIBRARIES)
+      kv_unity_groups(${name} ${sources})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     set(scope PUBLIC)
@@ -22,11 +69,6 @@ function(kv_add_library name)
     target_link_libraries(${name} ${scope} PkgConfig::KVPKG_${pkgvar})
   endforeach()
 endfunction()
-
-# Unity builds: several sources of a target compiled as one translation
-# unit. On for the test programs (see kv_add_tests).
-option(KV_UNITY_BUILD "Compile the test programs in batches of sources" ON)
-set(KV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
 # How many ctest entries each GoogleTest program is split into.
 set(KV_TEST_SHARDS 6 CACHE STRING "ctest shards per GoogleTest program")

@@ -517,6 +517,9 @@ TEST_F(AudioFiles, DiskPlayDeliversTheFileThroughItsReader)
   ASSERT_TRUE(AUfile_openprepare(&r));
   EXPECT_EQ(gRTEffect.channels, 1u);
   EXPECT_EQ(gRTEffect.fillProc, AUfile_diskplayproc);
+  // The test stands for the device that RT_start would start: a play that
+  // ended before (an earlier test's) must not count as the end of this one.
+  gRTEffect.done = 0;
   std::vector<float> out(1024);
   uint32_t total = 0;
   // The reader thread fills its ring in the background: on a busy machine
