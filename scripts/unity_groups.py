@@ -49,11 +49,13 @@ def code_lines(text):
     return directives, "\n".join(code)
 
 
-def local_names(code, directives):
-    """Names a source file declares for itself at namespace scope, and
-    whether it has a using-directive there (which changes every later
-    lookup)."""
+def local_names(code, directives, header_names):
+    """Names a source file declares for itself at namespace scope, the
+    names its using-declarations bring there, and whether it has a
+    using-directive there (which changes every later lookup).
+    header_names: every name the project's headers use."""
     names = set()
+    usings = {}  # name -> what a using-declaration names
     directive = False
     for d in directives:
         m = re.match(r"\s*#\s*define\s+(\w+)", d)
@@ -100,22 +102,23 @@ def local_names(code, directives):
             directive = True
         if not IDENT.fullmatch(tok) or tok in KEYWORDS or parens > 0:
             continue
-        # Internal linkage: an anonymous namespace, static, or a constant
-        # at namespace scope.
-        file_local = internal or statement[0] in ("static", "const", "constexpr") \
-            or "constexpr" in statement
-        if not file_local:
+        if statement[0] == "using" and nxt == ";":  # using a::b; reaches later files
+            usings[tok] = "".join(statement[1:])
             continue
         prev = statement[-2] if len(statement) >= 2 else ""
-        if statement[0] == "using" and nxt == ";":  # using a::b;
-            names.add(tok)
-            continue
         if prev == "::":
             continue
-        if parens == 0 and nxt in ("(", "=", ";", "[", "{", ",") or \
-                prev in ("struct", "class", "enum", "union", "using", "concept"):
+        declared = nxt in ("(", "=", ";", "[", "{", ",") or \
+            prev in ("struct", "class", "enum", "union", "using", "concept")
+        if not declared:
+            continue
+        # Internal linkage (an anonymous namespace, static, a constant at
+        # namespace scope), or a name no header declares: either is the
+        # file's own.
+        if internal or "static" in statement or statement[0] == "const" \
+                or "constexpr" in statement or tok not in header_names:
             names.add(tok)
-    return names, directive
+    return names, usings, directive
 
 
 def project_headers(path, root, seen):
@@ -136,8 +139,19 @@ def identifiers(path):
     return set(IDENT.findall(strip_comments_and_literals(text)))
 
 
+def all_header_names(root):
+    names = set()
+    for folder, dirs, found in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        for f in found:
+            if f.endswith(".h"):
+                names |= identifiers(os.path.join(folder, f))
+    return names
+
+
 def main():
     root, batch, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    header_names = all_header_names(root)
     header_idents = {}
     info = []
     for f in files:
@@ -145,26 +159,36 @@ def main():
         directives, code = code_lines(text)
         headers = set()
         project_headers(f, root, headers)
-        seen = set(IDENT.findall(text))
+        own = set(IDENT.findall(text))
+        seen = set(own)
         for h in headers:
             if h not in header_idents:
                 header_idents[h] = identifiers(h)
             seen |= header_idents[h]
-        info.append((f, local_names(code, directives), seen))
+        info.append((f, local_names(code, directives, header_names), seen, own))
+
+    def leaks_into(a, b):
+        """Whether what file a keeps to itself could change file b. A name a
+        using-declaration brings in clashes only with b's own use of that
+        name for something else (the header that declares it is in its
+        namespace, where the name means the same)."""
+        names, usings, _ = a[1]
+        return bool(names & b[2]) or any(
+            n in b[3] and b[1][1].get(n) != target for n, target in usings.items())
 
     # Greedy: each file joins the first open batch it does not clash with.
     # A file with a using-directive ends its batch.
     groups, open_groups = [], []
-    for i, (f, (mine, directive), seen) in enumerate(info):
+    for i, file in enumerate(info):
         for g in open_groups:
-            if all(not (mine & info[j][2]) and not (info[j][1][0] & seen) for j in g):
+            if not any(leaks_into(file, info[j]) or leaks_into(info[j], file) for j in g):
                 break
         else:
             g = []
             groups.append(g)
             open_groups.append(g)
         g.append(i)
-        if directive or len(g) >= batch:
+        if file[1][2] or len(g) >= batch:
             open_groups.remove(g)
     for n, g in enumerate(groups):
         for i in g:
