@@ -16,6 +16,7 @@ namespace scope is the last of its batch.
 import os
 import re
 import sys
+from dataclasses import dataclass
 
 KEYWORDS = set("""
 alignas alignof and asm auto bool break case catch char char8_t char16_t char32_t
@@ -149,6 +150,24 @@ def all_header_names(root):
     return names
 
 
+@dataclass
+class Source:
+    path: str
+    names: set  # what the file keeps to itself
+    usings: dict  # name -> what the file's using-declaration of it names
+    directive: bool  # a using-directive at namespace scope
+    own: set  # every identifier of the file
+    seen: set  # those and every identifier of the project headers it includes
+
+    def leaks_into(self, other):
+        """Whether what this file keeps to itself could change the other. A
+        name a using-declaration brings in clashes only with the other's own
+        use of that name for something else (the header that declares it is
+        in its namespace, where the name means the same)."""
+        return bool(self.names & other.seen) or any(
+            n in other.own and other.usings.get(n) != target for n, target in self.usings.items())
+
+
 def main():
     root, batch, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
     header_names = all_header_names(root)
@@ -165,34 +184,26 @@ def main():
             if h not in header_idents:
                 header_idents[h] = identifiers(h)
             seen |= header_idents[h]
-        info.append((f, local_names(code, directives, header_names), seen, own))
-
-    def leaks_into(a, b):
-        """Whether what file a keeps to itself could change file b. A name a
-        using-declaration brings in clashes only with b's own use of that
-        name for something else (the header that declares it is in its
-        namespace, where the name means the same)."""
-        names, usings, _ = a[1]
-        return bool(names & b[2]) or any(
-            n in b[3] and b[1][1].get(n) != target for n, target in usings.items())
+        names, usings, directive = local_names(code, directives, header_names)
+        info.append(Source(f, names, usings, directive, own, seen))
 
     # Greedy: each file joins the first open batch it does not clash with.
     # A file with a using-directive ends its batch.
     groups, open_groups = [], []
-    for i, file in enumerate(info):
+    for source in info:
         for g in open_groups:
-            if not any(leaks_into(file, info[j]) or leaks_into(info[j], file) for j in g):
+            if not any(source.leaks_into(o) or o.leaks_into(source) for o in g):
                 break
         else:
             g = []
             groups.append(g)
             open_groups.append(g)
-        g.append(i)
-        if file[1][2] or len(g) >= batch:
+        g.append(source)
+        if source.directive or len(g) >= batch:
             open_groups.remove(g)
     for n, g in enumerate(groups):
-        for i in g:
-            print(n, info[i][0])
+        for source in g:
+            print(n, source.path)
 
 
 if __name__ == "__main__":
