@@ -108,3 +108,27 @@ function(kv_add_tests name)
       "GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${PROJECT_BINARY_DIR}")
   endforeach()
 endfunction()
+
+# kv_add_display_check(NAME name SCREEN WxHxD TIMEOUT seconds
+#                      [ENVIRONMENT var=value...] COMMAND command args...)
+# A check of the real GTK layer on a virtual display with a private session
+# bus, registered twice: NAME on a bare X server and NAME_openbox under the
+# openbox window manager, which frames, places and closes windows as a
+# user's desktop does. "@RUN@" in the command becomes a work folder of each
+# variant's own, so the two can run at once.
+function(kv_add_display_check)
+  cmake_parse_arguments(ARG "" "NAME;SCREEN;TIMEOUT" "ENVIRONMENT;COMMAND" ${ARGN})
+  foreach(manager IN ITEMS none openbox)
+    set(test_name ${ARG_NAME})
+    if(NOT manager STREQUAL "none")
+      set(test_name ${ARG_NAME}_${manager})
+    endif()
+    string(REPLACE "@RUN@" "${CMAKE_CURRENT_BINARY_DIR}/${test_name}_run" command "${ARG_COMMAND}")
+    add_test(NAME ${test_name}
+             COMMAND xvfb-run -a -s "-screen 0 ${ARG_SCREEN}" dbus-run-session --
+                     sh ${PROJECT_SOURCE_DIR}/tests/support/with_window_manager.sh ${manager}
+                     ${command})
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endforeach()
+endfunction()

@@ -1,10 +1,8 @@
 # The browser shows what is so (see the script): folder changes from every
 # path against a fresh start's window, without pointer motion; damaged
-# trees; refusals said in alerts; the first start.
-add_test(NAME browser_truth_check
-         COMMAND xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session --
-                 sh ${CMAKE_CURRENT_LIST_DIR}/browser_truth_check.sh
-                 $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
-                 ${CMAKE_CURRENT_BINARY_DIR}/browser_truth_run)
-set_tests_properties(browser_truth_check PROPERTIES TIMEOUT 900
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=0")
+# trees; refusals said in alerts; the first start. On a bare X server and
+# under a window manager.
+kv_add_display_check(NAME browser_truth_check SCREEN 1024x768x24 TIMEOUT 900
+  ENVIRONMENT NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_truth_check.sh
+          $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@)
