@@ -9,9 +9,17 @@
 
 #include "engine/catalog.h"
 #include "engine/world.h"
+#include "tests/tools/toolargs.h"
 
-int main()
+constexpr kvtool::Usage kUsage{"catalog_dump",
+                               "usage: catalog_dump\n  prints every catalog member, one a line\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 1)
+    return kUsage.bad("takes no arguments");
   auto world = std::make_unique<KovrelinWorld>();
   KV_initWorldRecord(world.get());
   gKovrelinWorld = world.get();

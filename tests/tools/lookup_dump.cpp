@@ -13,6 +13,7 @@
 #include "engine/palettelookups.h"
 #include "foundation/bezier.h"
 #include "foundation/curves.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -61,8 +62,16 @@ bool answer(const std::string& line)
 
 }  // namespace
 
-int main()
+constexpr kvtool::Usage kUsage{
+    "lookup_dump",
+    "usage: lookup_dump < REQUESTS\n  reads bezier, smooth and hues requests, one a line\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 1)
+    return kUsage.bad("takes no arguments");
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.empty())
