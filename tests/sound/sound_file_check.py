@@ -109,7 +109,7 @@ REFUSED = [
     (["write", "D/t", "AIFF", "2", "1", "20000", "1000"], 2, "loop end 1000: must be 20000 to 44100"),
     (["write", "D/t", "AIFF", "2", "1", "-1", "1000"], 2, "loop start -1: must be 0 to 44100"),
     (["write", "D/t", "AIFF", "2", "1", "0", "50000"], 2, "loop end 50000: must be 0 to 44100"),
-    (["write", "D/t", "AIFF", "2"], 2, "usage: "),
+    (["write", "D/t", "AIFF", "2"], 2, "write takes OUT TYPE BYTES CHANNELS and an optional loop"),
     (["write", "--out", "AIFF", "2", "1"], 2, "unknown option --out"),
     (["info", "--help-me"], 2, "unknown option --help-me"),
     (["resample", "D/x.aif", "0"], 2, "rate 0: must be 1 to 10000000"),

@@ -134,9 +134,9 @@ def check_sound(tool, work):
 # Arguments ("D" stands for the work folder) -> the start of the message
 # after "movie_tool: ". Each exits with status 2 and leaves no file.
 REFUSED = [
-    (["write", "D/e.mov", "10", "0", "24"], "frames 10 to 0: no frame to write"),
-    (["write", "D/e.mov", "0", "0", "24"], "frames 0 to 0: no frame to write"),
-    (["write", "D/e.mov", "5", "5", "24", "sound"], "frames 5 to 5: no frame to write"),
+    (["write", "D/e.mov", "10", "0", "24"], "frames 10 to 0: no frame to write (LAST must be above FIRST)"),
+    (["write", "D/e.mov", "0", "0", "24"], "frames 0 to 0: no frame to write (LAST must be above FIRST)"),
+    (["write", "D/e.mov", "5", "5", "24", "sound"], "frames 5 to 5: no frame to write (LAST must be above FIRST)"),
     (["write", "D/e.mov", "-1", "5", "24"], "first frame -1: must be 0 to 2147483646"),
     (["write", "D/e.mov", "0", "5", "0"], "frame rate 0: must be 0.01 to 999999"),
     (["write", "D/e.mov", "0", "5", "24", "--compress", "jpeg", "5000"],

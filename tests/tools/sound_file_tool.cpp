@@ -115,7 +115,7 @@ bool parseWriteRequest(int argc, char** argv, WriteRequest* r, std::string* why)
         "type " + type + ": not an audio file type (AIFF, WAVE, caff, Sd2f, or one saved as AIFF)";
     return false;
   }
-  if (!kvtool::parseLong(argv[4], "bytes per sample", -4, 4, &r->bytes, why))
+  if (!kvtool::parseLong(argv[4], "bytes per sample", INT16_MIN, INT16_MAX, &r->bytes, why))
     return false;
   if (r->bytes != 2 && r->bytes != 3 && r->bytes != 4 && r->bytes != -4) {
     *why = std::string("bytes per sample ") + argv[4] + ": must be 2, 3, 4 or -4 (32-bit float)";
