@@ -16,10 +16,8 @@ constexpr kvtool::Usage kUsage{"catalog_dump",
 
 int main(int argc, char** argv)
 {
-  if (const auto done = kUsage.screen(argc, argv))
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
     return *done;
-  if (argc != 1)
-    return kUsage.bad("takes no arguments");
   auto world = std::make_unique<KovrelinWorld>();
   KV_initWorldRecord(world.get());
   gKovrelinWorld = world.get();

@@ -179,10 +179,8 @@ constexpr kvtool::Usage kUsage{
 
 int main(int argc, char** argv)
 {
-  if (const auto done = kUsage.screen(argc, argv))
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
     return *done;
-  if (argc != 1)
-    return kUsage.bad("takes no arguments");
   auto tables = std::make_unique<KVtables>();
   SetRndTempTables(tables.get(), 2718);
   printTables(tables.get());

@@ -12,10 +12,8 @@ constexpr kvtool::Usage kUsage{
 
 int main(int argc, char** argv)
 {
-  if (const auto done = kUsage.screen(argc, argv))
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
     return *done;
-  if (argc != 1)
-    return kUsage.bad("takes no arguments");
   int r, g, b;
   while (std::scanf("%d %d %d", &r, &g, &b) == 3) {
     if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) {

@@ -68,10 +68,8 @@ constexpr kvtool::Usage kUsage{
 
 int main(int argc, char** argv)
 {
-  if (const auto done = kUsage.screen(argc, argv))
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
     return *done;
-  if (argc != 1)
-    return kUsage.bad("takes no arguments");
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.empty())

@@ -85,10 +85,8 @@ constexpr kvtool::Usage kUsage{
 
 int main(int argc, char** argv)
 {
-  if (const auto done = kUsage.screen(argc, argv))
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
     return *done;
-  if (argc != 1)
-    return kUsage.bad("takes no arguments");
   static KVtables tables;  // large: kept off the stack
   SetRndTempTables(&tables, 4242);
   std::printf("perm");

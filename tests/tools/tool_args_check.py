@@ -9,6 +9,7 @@ unknown option the same way:
 
 Usage: tool_args_check.py TOOL...
 """
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -33,27 +34,39 @@ def check(ok, what):
         print("FAIL:", what)
 
 
+def run_case(tool, args):
+    with tempfile.TemporaryDirectory() as work:
+        r = subprocess.run([tool, *args], cwd=work, capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        return r, os.listdir(work)
+
+
+def check_case(tool, case, result):
+    args, status, usage_on, message = case
+    r, made = result
+    name = os.path.basename(tool)
+    what = "%s %s" % (name, " ".join(args))
+    check(r.returncode == status, "%s: status %d, want %d" % (what, r.returncode, status))
+    shown, other = (r.stdout, r.stderr) if usage_on == "stdout" else (r.stderr, r.stdout)
+    check(shown.startswith("usage: ") or "\nusage: " in shown,
+          "%s: usage on standard %s: %r" % (what, usage_on[3:], shown[:200]))
+    check(other == "", "%s: nothing on the other stream: %r" % (what, other[:200]))
+    if message:
+        # f21_contact_sheet is contact_sheet under another name.
+        tool_name = name.replace("f21_", "")
+        check(r.stderr.startswith("%s: %s\n" % (tool_name, message)),
+              "%s: message %r" % (what, r.stderr[:200]))
+    check(made == [], "%s: files made %s" % (what, made))
+
+
 def main():
-    for tool in sys.argv[1:]:
-        name = os.path.basename(tool)
-        for args, status, usage_on, message in CASES:
-            what = "%s %s" % (name, " ".join(args))
-            with tempfile.TemporaryDirectory() as work:
-                r = subprocess.run([tool, *args], cwd=work, capture_output=True, text=True,
-                                   stdin=subprocess.DEVNULL, timeout=60)
-                made = os.listdir(work)
-            out, err = (r.stdout, r.stderr)
-            check(r.returncode == status, "%s: status %d, want %d" % (what, r.returncode, status))
-            shown, other = (out, err) if usage_on == "stdout" else (err, out)
-            check(shown.startswith("usage: ") or ("\nusage: " in shown),
-                  "%s: usage on standard %s: %r" % (what, usage_on[3:], shown[:200]))
-            check(other == "", "%s: nothing on the other stream: %r" % (what, other[:200]))
-            if message:
-                check(err.startswith("%s: %s\n" % (name, message)) or
-                      err.startswith("%s: %s\n" % (name.replace("f21_", ""), message)),
-                      "%s: message %r" % (what, err[:200]))
-            check(made == [], "%s: files made %s" % (what, made))
-    print("%d tools checked, %d failures" % (len(sys.argv) - 1, len(failures)))
+    tools = sys.argv[1:]
+    runs = [(tool, case) for tool in tools for case in CASES]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = pool.map(lambda run: run_case(run[0], run[1][0]), runs)
+        for (tool, case), result in zip(runs, results):
+            check_case(tool, case, result)
+    print("%d tools checked, %d failures" % (len(tools), len(failures)))
     sys.exit(1 if failures else 0)
 
 

@@ -38,6 +38,15 @@ std::optional<int> Usage::screen(int argc, char** argv,
   return std::nullopt;
 }
 
+std::optional<int> Usage::screenNoArguments(int argc, char** argv) const
+{
+  if (const auto done = screen(argc, argv))
+    return done;
+  if (argc > 1)
+    return bad("takes no arguments");
+  return std::nullopt;
+}
+
 int Usage::bad(const std::string& why) const
 {
   if (!why.empty())

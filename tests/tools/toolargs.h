@@ -44,6 +44,10 @@ public:
   std::optional<int> screen(int argc, char** argv,
                             std::initializer_list<std::string_view> known = {}) const;
 
+  // The same for a tool that takes no arguments: any other argument is
+  // refused ("TOOL: takes no arguments", status 2).
+  std::optional<int> screenNoArguments(int argc, char** argv) const;
+
   // "TOOL: WHY" (when a reason is given) and the usage on standard error;
   // returns kBadArguments.
   int bad(const std::string& why = {}) const;
