@@ -229,6 +229,8 @@ int writeMovie(int argc, char** argv)
   if (!parseWriteRequest(argc, argv, &asked, &why))
     return kUsage.bad(why);
   const char* out = asked.out;
+  if (!kUsage.outputFolderExists(out))
+    return 1;
   if (asked.compress) {
     gSCSpatialSettings.codecType = asked.codec;
     gSCSpatialSettings.spatialQuality = int32_t(asked.quality);

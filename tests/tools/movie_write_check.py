@@ -166,6 +166,13 @@ def check_arguments(tool, work):
               "%s: message %r" % (what, err[:200]))
         check(sorted(os.listdir(work)) == before,
               "%s: files %s" % (what, sorted(set(os.listdir(work)) - set(before))))
+    # A folder that does not exist: status 1, the folder named, nothing
+    # written one folder up.
+    r = run([tool, "write", os.path.join(work, "nodir", "m.mov"), "0", "3", "24"])
+    check(r.returncode == 1 and r.stderr.decode() ==
+          "movie_tool: cannot create %s/nodir/m.mov: no folder %s/nodir\n" % (work, work),
+          "missing folder: %d %r" % (r.returncode, r.stderr))
+    check(not os.path.exists(os.path.join(work, "m.mov")), "missing folder: written one up")
     # A quality in range: 3 frames of mjpeg.
     path = os.path.join(work, "q.mov")
     r = run([tool, "write", path, "0", "3", "24", "--compress", "jpeg", "1023"])

@@ -149,12 +149,9 @@ int writeFile(int argc, char** argv)
   std::string why;
   if (!parseWriteRequest(argc, argv, &asked, &why))
     return kUsage.bad(why);
-  const FileRef out = FileRef::fromPath(argv[2]);
-  if (!kvfs::isFolder(out.parentRef())) {
-    std::fprintf(stderr, "sound_file_tool: cannot create %s: no folder %s\n", argv[2],
-                 out.parent.c_str());
+  if (!kUsage.outputFolderExists(argv[2]))
     return 1;
-  }
+  const FileRef out = FileRef::fromPath(argv[2]);
   const long channels = asked.channels;
   soundDocInfos record;
   soundDocInfos_init(&record, kFrames, uint16_t(channels));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace kvtool {
 
@@ -53,6 +54,17 @@ int Usage::bad(const std::string& why) const
     std::fprintf(stderr, "%s: %s\n", tool_, why.c_str());
   std::fputs(text_, stderr);
   return kBadArguments;
+}
+
+bool Usage::outputFolderExists(const char* path) const
+{
+  const std::filesystem::path folder =
+      std::filesystem::absolute(path).lexically_normal().parent_path();
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec))
+    return true;
+  std::fprintf(stderr, "%s: cannot create %s: no folder %s\n", tool_, path, folder.c_str());
+  return false;
 }
 
 namespace {

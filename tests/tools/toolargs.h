@@ -52,6 +52,10 @@ public:
   // returns kBadArguments.
   int bad(const std::string& why = {}) const;
 
+  // True when the folder that a file at `path` goes in exists; otherwise
+  // says "TOOL: cannot create PATH: no folder FOLDER" on standard error.
+  bool outputFolderExists(const char* path) const;
+
   const char* tool() const { return tool_; }
 
 private:
