@@ -103,11 +103,15 @@ struct WriterTrack
 
   ~WriterTrack() { avcodec_parameters_free(&parameters); }
 
+  int64_t spooled = 0;  // samples in the spool
+
   bool spoolPacket(const AVPacket* p)
   {
     const SpoolHeader h{p->pts, p->dts, p->duration, p->flags, p->size};
-    return std::fwrite(&h, sizeof h, 1, spool.get()) == 1 &&
-           (p->size == 0 || std::fwrite(p->data, size_t(p->size), 1, spool.get()) == 1);
+    const bool kept = std::fwrite(&h, sizeof h, 1, spool.get()) == 1 &&
+                      (p->size == 0 || std::fwrite(p->data, size_t(p->size), 1, spool.get()) == 1);
+    spooled += kept ? 1 : 0;
+    return kept;
   }
 };
 
@@ -243,6 +247,10 @@ bool muxTracks(MovieWriter* w, AVFormatContext* out, std::string* why)
 
 bool writeMovieFile(MovieWriter* w, std::string* why)
 {
+  // A movie without a frame is no movie: nothing is written.
+  for (auto& t : w->tracks)
+    if (t->type == AVMEDIA_TYPE_VIDEO && t->spooled == 0)
+      return fail(why, "the video track holds no frame");
   const std::string part = partPath(w->path);
   AVFormatContext* raw = nullptr;
   if (avformat_alloc_output_context2(&raw, nullptr, "mov", part.c_str()) < 0 || raw == nullptr)

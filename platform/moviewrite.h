@@ -75,7 +75,8 @@ bool addSoundFrames(MovieWriter* writer, int track, const int16_t* samples, int3
                     std::string* why = nullptr);
 
 // Writes the movie file and frees the writer (also on failure, when the
-// destination is left as it was).
+// destination is left as it was). A video track that holds no frame fails:
+// no movie is written.
 bool finishMovie(MovieWriter* writer, std::string* why = nullptr);
 
 // Frees the writer without writing anything.

@@ -94,14 +94,23 @@ void setTypeList(std::initializer_list<OSType> types)
 
 }  // namespace
 
+// The record's reference names its file, or before saving the folder the
+// file goes in. A reference with no name or naming a folder is the folder;
+// one naming an existing item, or carrying the record's own name (a file
+// chosen but not yet written), is the file, and the record's name goes
+// beside it. Any other reference is a folder that does not exist: the
+// file goes inside it, where nothing can be read or made, never one
+// folder up.
 FileRef kvsound::targetOf(const soundDocInfos& record)
 {
   const std::string name = pascalToString(record.name);
   if (record.file.empty())
     return {};
-  if (kvfs::isFolder(record.file))
+  if (record.file.name.empty() || kvfs::isFolder(record.file))
     return record.file.child(name);
-  return record.file.parentRef().child(name);
+  if (kvfs::exists(record.file) || record.file.name == name)
+    return record.file.parentRef().child(name);
+  return record.file.child(name);
 }
 
 // ---- Records, formats, types and names ---------------------------------------

@@ -420,6 +420,24 @@ TEST_F(MovieFiles, FailuresAreReportedAndSetTheStatus)
   EXPECT_EQ(write(&out, 0, 2, 0).status, kMovieExportError);
   ASSERT_FALSE(gReports.empty());
   EXPECT_EQ(gReports[0], "NewTrackMedia=-50");
+
+  // An empty frame range (last not above first), with sound or without:
+  // no movie is written.
+  gci = nullptr;
+  struct Range
+  {
+    int32_t first, last;
+    int16_t channels;
+  };
+  for (const Range e : {Range{10, 0, 0}, Range{0, 0, 0}, Range{5, 5, 2}}) {
+    SCOPED_TRACE(testing::Message() << e.first << " to " << e.last);
+    gReports.clear();
+    frefinfos empty = output("e.mov");
+    EXPECT_EQ(write(&empty, e.first, e.last, 2500, e.channels).status, kMovieExportError);
+    EXPECT_EQ(gReports, (std::vector<std::string>{"AddMovieResource=-36"}));
+    EXPECT_FALSE(kvfs::exists(folder_.ref("e.mov")));
+    EXPECT_FALSE(kvfs::exists(folder_.ref("e.mov.part")));
+  }
 }
 
 TEST_F(MovieFiles, CutForceRateConvertAndReplace)

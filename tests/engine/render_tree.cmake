@@ -9,3 +9,10 @@ add_test(NAME render_tree_threads_check
 add_test(NAME render_tree_png_check
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/render_tree_check.py
                  $<TARGET_FILE:render_tree> ${CMAKE_CURRENT_BINARY_DIR}/render_tree_png_check png)
+
+# Sizes, thread counts and frames out of range: refused with the value named,
+# no picture written; the ends of each range render.
+add_test(NAME render_tree_arguments_check
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/render_tree_check.py
+                 $<TARGET_FILE:render_tree> ${CMAKE_CURRENT_BINARY_DIR}/render_tree_arguments_check
+                 arguments)

@@ -12,7 +12,11 @@ program's bitmap context into a cairo surface) and reads both with python's
 zlib and struct only: every pixel must have the same red, green and blue, and
 the PNG's top row must be the PAM's top row (the picture is not flipped).
 
-Usage: render_tree_check.py RENDER_TREE WORKDIR [threads|png]
+arguments: sizes, thread counts, octave counts and frames out of range are
+refused with status 2, a message that names the value, the usage, and no
+picture written; the values at the ends of each range render.
+
+Usage: render_tree_check.py RENDER_TREE WORKDIR [threads|png|arguments]
 """
 import os
 import subprocess
@@ -125,11 +129,57 @@ def check_png(tool, workdir):
     return failures
 
 
+# Arguments after TREEFILE OUT -> the message after "render_tree: "; each
+# is refused with status 2 and leaves no picture.
+REFUSED = [
+    (["0", "10"], "width 0: must be 1 to 32767"),
+    (["-5", "10"], "width -5: must be 1 to 32767"),
+    (["100000", "100000"], "width 100000: must be 1 to 32767"),
+    (["10", "0"], "height 0: must be 1 to 32767"),
+    (["10", "40000"], "height 40000: must be 1 to 32767"),
+    (["ten", "10"], "width ten: not a whole number"),
+    (["10", "10", "0"], "threads 0: must be 1 to 1024"),
+    (["10", "10", "2000"], "threads 2000: must be 1 to 1024"),
+    (["10", "10", "-3"], "threads -3: must be 1 to 1024"),
+    (["10", "10", "--frame", "-1"], "frame -1: must be 0 to 2147483647"),
+    (["10", "10", "--frame", "nan"], "frame nan: not a number"),
+    (["10", "10", "--frame", "601"], "frame 601: must be 0 to 600, the tree's animation length"),
+    (["10", "10", "--frame"], "--frame needs a value"),
+    (["10", "10", "--octaves", "40000"], "octaves 40000: must be 0 to 32767"),
+    (["10", "10", "--sharpen"], "unknown option --sharpen"),
+]
+# Arguments at the ends of the ranges, which render.
+ACCEPTED = [["1", "1", "1"], ["1", "3", "1024"], ["8", "8", "--frame", "0"],
+            ["8", "8", "--frame", "600"]]
+
+
+def check_arguments(tool, workdir):
+    failures = []
+    out = os.path.join(workdir, "a.pam")
+    for args, message in REFUSED:
+        if os.path.exists(out):
+            os.remove(out)
+        r = subprocess.run([tool, "builtin:0", out, *args], capture_output=True, text=True)
+        what = " ".join(args)
+        if r.returncode != 2:
+            failures.append(f"{what}: status {r.returncode}")
+        if not r.stderr.startswith(f"render_tree: {message}\nusage: render_tree "):
+            failures.append(f"{what}: message {r.stderr[:200]!r}")
+        if os.path.exists(out):
+            failures.append(f"{what}: a picture was written")
+    for args in ACCEPTED:
+        r = subprocess.run([tool, "builtin:0", out, *args], capture_output=True, text=True)
+        if r.returncode != 0 or read_pam(out)[:2] != (int(args[0]), int(args[1])):
+            failures.append(f"{' '.join(args)}: status {r.returncode} {r.stderr[:200]}")
+    return failures
+
+
 def main():
     tool, workdir = sys.argv[1], sys.argv[2]
     mode = sys.argv[3] if len(sys.argv) > 3 else "threads"
     os.makedirs(workdir, exist_ok=True)
-    failures = {"threads": check_threads, "png": check_png}[mode](tool, workdir)
+    failures = {"threads": check_threads, "png": check_png,
+                "arguments": check_arguments}[mode](tool, workdir)
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

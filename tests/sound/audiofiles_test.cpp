@@ -388,6 +388,49 @@ TEST_F(AudioFiles, MissingDamagedAndEmptyFiles)
   xCloseAccess_SoundFile(nullptr, &file);
 }
 
+// Where a record's file is made: inside the folder its reference names,
+// beside the file it names, and never one folder up when the folder is
+// missing (then nothing is made anywhere).
+TEST_F(AudioFiles, CreatedWhereTheReferenceSays)
+{
+  std::filesystem::create_directories(folder_ / "sub");
+  std::filesystem::create_directories(folder_ / "old");
+  std::FILE* f = std::fopen((folder_ / "old" / "take.aif").c_str(), "wb");
+  std::fclose(f);
+  const std::string top = folder_.string();
+  struct Case
+  {
+    const char* what;
+    FileRef reference;
+    const char* made;  // relative to the test folder, or null: nothing made
+  };
+  const Case cases[] = {
+      {"an existing folder", FileRef::fromPath(top + "/sub"), "sub/take.wav"},
+      {"a folder reference without a name", FileRef{top + "/sub", ""}, "sub/take.wav"},
+      {"an existing file of another type", FileRef::fromPath(top + "/old/take.aif"),
+       "old/take.wav"},
+      {"a file chosen but not yet made", FileRef::fromPath(top + "/sub/take.wav"), "sub/take.wav"},
+      {"a missing folder", FileRef::fromPath(top + "/nodir"), nullptr},
+      {"a missing folder without a name", FileRef{top + "/nodir", ""}, nullptr},
+      {"a missing folder inside a missing one", FileRef::fromPath(top + "/a/b"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    soundDocInfos r = record("take", fourcc("WAVE"), 2, 1);
+    r.file = c.reference;
+    ExtAudioFileRef file = xCreateAccess_SoundFile(&r, nullptr, 0, 0);
+    EXPECT_EQ(file != nullptr, c.made != nullptr);
+    xCloseAccess_SoundFile(nullptr, &file);
+    std::vector<std::string> made;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder_))
+      if (e.is_regular_file() && e.path().filename() == "take.wav")
+        made.push_back(std::filesystem::relative(e.path(), folder_).string());
+    EXPECT_EQ(made, c.made ? std::vector<std::string>{c.made} : std::vector<std::string>{});
+    for (const std::string& m : made)
+      std::filesystem::remove(folder_ / m);
+  }
+}
+
 TEST_F(AudioFiles, ResampledCopyAndReplace)
 {
   soundDocInfos r = record("src", fourcc("AIFF"), 2, 2, 4410);

@@ -5,7 +5,11 @@ soxi reads each file's type, rate, bits and channels; python3's wave and
 aifc read the samples back and compare them with the sine the tool writes
 (440 Hz at 0.5, 44,100 frames); aifc reads an AIFF loop as markers 1 and 2;
 a resampled copy has the new rate and length; MPEG-4 audio made by ffmpeg
-reads back; damaged files give an error and no sanitizer report; an Sd2f
+reads back; damaged files give an error and no sanitizer report; bad
+arguments (a missing folder, a type or size the writer cannot give, numbers
+out of range) are refused with a reason that names them and leave no file,
+and where the writer saves something else than asked (AIFF for NeXT, a
+smaller sample size) standard error says what was written; an Sd2f
 file and its resource fork beside it read back through sndfile-info, and
 its loop resource through a reader of the resource-fork layout.
 
@@ -69,17 +73,69 @@ def compare_samples(decoded, width, what):
     check(worst <= step, "%s: samples within one step of the sine (worst %g)" % (what, worst))
 
 
-# type, bytes, channels, expected soxi type, bits, extension
+# type, bytes, channels, expected soxi type, bits, extension, and what
+# standard error says was written instead of what was asked (None: nothing)
 CASES = [
-    ("AIFF", "2", "2", "aiff", "16", ".aif"),
-    ("AIFF", "3", "1", "aiff", "24", ".aif"),
-    ("AIFF", "4", "1", "aiff", "32", ".aif"),
-    ("WAVE", "2", "1", "wav", "16", ".wav"),
-    ("WAVE", "4", "2", "wav", "24", ".wav"),  # WAVE holds 2..3 bytes
-    ("caff", "-4", "2", "caf", "32", ".caf"),
-    ("caff", "3", "1", "caf", "24", ".caf"),
-    ("NeXT", "2", "1", "aiff", "16", ".aif"),  # saved as AIFF
+    ("AIFF", "2", "2", "aiff", "16", ".aif", None),
+    ("AIFF", "3", "1", "aiff", "24", ".aif", None),
+    ("AIFF", "4", "1", "aiff", "32", ".aif", None),
+    ("AIFF", "-4", "1", "aiff", "16", ".aif", "AIFF holds no 32-bit float samples: wrote 16-bit samples"),
+    ("WAVE", "2", "1", "wav", "16", ".wav", None),
+    ("WAVE", "3", "1", "wav", "24", ".wav", None),
+    ("WAVE", "4", "2", "wav", "24", ".wav", "WAVE holds no 32-bit samples: wrote 24-bit samples"),
+    ("WAVE", "-4", "1", "wav", "16", ".wav", "WAVE holds no 32-bit float samples: wrote 16-bit samples"),
+    ("caff", "-4", "2", "caf", "32", ".caf", None),
+    ("caff", "3", "1", "caf", "24", ".caf", None),
+    ("caff", "4", "1", "caf", "32", ".caf", None),
+    ("NeXT", "2", "1", "aiff", "16", ".aif", "NeXT files are not written here: wrote AIFF"),
+    ("AIFC", "3", "1", "aiff", "24", ".aif", "AIFC files are not written here: wrote AIFF"),
 ]
+
+# Arguments the tool refuses or cannot carry out: arguments ("D" stands for
+# the work folder) -> status, the start of the message on standard error.
+# None of them leaves a file in the work folder.
+REFUSED = [
+    (["write", "D/nodir/take1", "WAVE", "2", "1"], 1, "cannot create D/nodir/take1: no folder D/nodir"),
+    (["write", "D/a/b/take1", "AIFF", "2", "1"], 1, "cannot create D/a/b/take1: no folder D/a/b"),
+    (["write", "D/t", "XXXX", "2", "1"], 2, "type XXXX: not an audio file type"),
+    (["write", "D/t", "MooV", "2", "1"], 2, "type MooV: not an audio file type"),
+    (["write", "D/t", "WAV", "2", "1"], 2, "type WAV: must be four characters"),
+    (["write", "D/t", "WAVE", "5", "1"], 2, "bytes per sample 5: must be 2, 3, 4 or -4"),
+    (["write", "D/t", "WAVE", "1", "1"], 2, "bytes per sample 1: must be 2, 3, 4 or -4"),
+    (["write", "D/t", "WAVE", "-2", "1"], 2, "bytes per sample -2: must be 2, 3, 4 or -4"),
+    (["write", "D/t", "WAVE", "two", "1"], 2, "bytes per sample two: not a whole number"),
+    (["write", "D/t", "WAVE", "2", "3"], 2, "channels 3: must be 1 to 2"),
+    (["write", "D/t", "WAVE", "2", "0"], 2, "channels 0: must be 1 to 2"),
+    (["write", "D/t", "AIFF", "2", "1", "20000", "1000"], 2, "loop end 1000: must be 20000 to 44100"),
+    (["write", "D/t", "AIFF", "2", "1", "-1", "1000"], 2, "loop start -1: must be 0 to 44100"),
+    (["write", "D/t", "AIFF", "2", "1", "0", "50000"], 2, "loop end 50000: must be 0 to 44100"),
+    (["write", "D/t", "AIFF", "2"], 2, "write takes OUT TYPE BYTES CHANNELS and an optional loop"),
+    (["write", "--out", "AIFF", "2", "1"], 2, "unknown option --out"),
+    (["info", "--help-me"], 2, "unknown option --help-me"),
+    (["resample", "D/x.aif", "0"], 2, "rate 0: must be 1 to 10000000"),
+    (["resample", "D/x.aif", "nan"], 2, "rate nan: not a number"),
+    (["record", "D/r.aif", "0"], 2, "seconds 0: must be 1 to 60"),
+    (["frobnicate", "D/x"], 2, "usage: "),
+]
+
+
+def check_refused(d):
+    top = "/nonexistent-top-%d" % os.getpid()
+    cases = REFUSED + [(["write", top + "/y", "AIFF", "2", "1"], 1,
+                        "cannot create %s/y: no folder %s" % (top, top))]
+    for args, status, message in cases:
+        args = [a.replace("D/", d + "/") for a in args]
+        message = message.replace("D/", d + "/")
+        what = " ".join(args)
+        before = sorted(os.listdir(d))
+        r = run(*args)
+        check(r.returncode == status, "%s: status %d, want %d" % (what, r.returncode, status))
+        first = r.stderr if message.startswith("usage: ") else r.stderr.split("\n")[0]
+        want = message if message.startswith("usage: ") else "sound_file_tool: " + message
+        check(first.startswith(want), "%s: message %r, want %r" % (what, first, want))
+        check(r.stdout == "", "%s: nothing on standard output: %r" % (what, r.stdout))
+        check(sorted(os.listdir(d)) == before, "%s: files made %s" % (what, sorted(os.listdir(d))))
+    check(not os.path.exists("/y.aif") and not os.path.exists("/y"), "nothing written at the top")
 
 
 def sndfile_info(path):
@@ -157,11 +213,14 @@ def check_sd2(d):
     check(worst <= 1.01 / 32767, "Sd2f samples big-endian 16-bit (worst %g)" % worst)
 
 with tempfile.TemporaryDirectory() as d:
-    for kind, size, channels, soxtype, bits, ext in CASES:
+    check_refused(d)
+    for kind, size, channels, soxtype, bits, ext, instead in CASES:
         what = "%s %s bytes %s channels" % (kind, size, channels)
         r = run("write", os.path.join(d, "t_%s_%s_%s.x" % (kind, size, channels)), kind, size,
                 channels)
         check(r.returncode == 0, what + ": written")
+        said = "sound_file_tool: %s\n" % instead if instead else ""
+        check(r.stderr == said, "%s: standard error %r, want %r" % (what, r.stderr, said))
         path = r.stdout.strip()
         check(path.endswith(ext), "%s: name %s" % (what, path))
         if r.returncode != 0:

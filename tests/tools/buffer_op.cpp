@@ -41,6 +41,7 @@
 #include "imaging/qzimages.h"
 #include "imaging/transfers.h"
 #include "tests/support/filerecord.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -279,22 +280,21 @@ bool exportWorld(Offworld world, const std::string& path)
   return QZ_ExportBits(recordOfPath(path, fourcc("PNGf")), &access, false, kQZApplicationCreator);
 }
 
-int usage()
-{
-  std::fprintf(stderr, "usage: buffer_op NAME ARGS IN OUT [IN2]\n");
-  return 2;
-}
+constexpr kvtool::Usage kUsage{"buffer_op", "usage: buffer_op NAME ARGS IN OUT [IN2]\n"};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
   if (argc != 5 && argc != 6)
-    return usage();
+    return kUsage.bad();
   const std::string name = argv[1];
   std::vector<int32_t> args;
   if (!parseArgs(argv[2], &args))
-    return usage();
+    return kUsage.bad(std::string("arguments ") + argv[2] +
+                      ": must be whole numbers, comma-separated");
   SetAlertSoundProc([](bool) {});
   static uint8_t scratch[kGWTempBufferSize];
   initGWutils(scratch);

@@ -9,9 +9,15 @@
 
 #include "engine/catalog.h"
 #include "engine/world.h"
+#include "tests/tools/toolargs.h"
 
-int main()
+constexpr kvtool::Usage kUsage{"catalog_dump",
+                               "usage: catalog_dump\n  prints every catalog member, one a line\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
+    return *done;
   auto world = std::make_unique<KovrelinWorld>();
   KV_initWorldRecord(world.get());
   gKovrelinWorld = world.get();

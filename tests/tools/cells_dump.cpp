@@ -11,6 +11,7 @@
 #include "noise/spots.h"
 #include "noise/tables.h"
 #include "noise/techno.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -172,8 +173,14 @@ void printMaze(const KVtables* t, int n, double x, double y, double z)
 
 }  // namespace
 
-int main()
+constexpr kvtool::Usage kUsage{
+    "cells_dump",
+    "usage: cells_dump\n  prints the seeded tables and the cell functions at sample points\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
+    return *done;
   auto tables = std::make_unique<KVtables>();
   SetRndTempTables(tables.get(), 2718);
   printTables(tables.get());

@@ -48,6 +48,7 @@
 #include "celltextures/city_walls.h"
 #include "noise/mazecolor.h"
 #include "noise/tables.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -85,17 +86,14 @@ struct Sample
   dvector4d point;      // the pyramid form's four doubles
 };
 
-int usage()
-{
-  std::fprintf(stderr,
-               "usage: celltexture_map CELL OUT.ppm X0 Y0 W H [--pixels P] [--identity | --seed N]"
-               " [--code C] [--stride S] [--param V] [--count N]\n"
-               "       [--plane xz|xy] [--at V] [--flag F] [--sampler K] [--nocycle]\n"
-               "       [--shade HUE SPREAD SAT LIGHT STEP]\n"
-               "       celltexture_map --values CELL X0 Y0 W H [options]\n"
-               "       celltexture_map --list\n");
-  return 2;
-}
+constexpr kvtool::Usage kUsage{
+    "celltexture_map",
+    "usage: celltexture_map CELL OUT.ppm X0 Y0 W H [--pixels P] [--identity | --seed N]"
+    " [--code C] [--stride S] [--param V] [--count N]\n"
+    "       [--plane xz|xy] [--at V] [--flag F] [--sampler K] [--nocycle]\n"
+    "       [--shade HUE SPREAD SAT LIGHT STEP]\n"
+    "       celltexture_map --values CELL X0 Y0 W H [options]\n"
+    "       celltexture_map --list\n"};
 
 bool parseLong(const char* s, long lo, long hi, long& out)
 {
@@ -463,6 +461,11 @@ int drawMap(const KVtables* t, const Options& o, const char* path)
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(
+          argc, argv,
+          {"--list", "--values", "--pixels", "--identity", "--seed", "--code", "--stride",
+           "--param", "--count", "--plane", "--at", "--flag", "--sampler", "--nocycle", "--shade"}))
+    return *done;
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
     for (const kvcell::CellEntry& c : kvcell::cells2D())
       std::printf("%s %s\n", c.name, kvcell::formName(c.form));
@@ -473,17 +476,16 @@ int main(int argc, char** argv)
   Options o;
   if (argc >= 2 && std::strcmp(argv[1], "--values") == 0) {
     if (!parseArgs(argc, argv, 2, o))
-      return usage();
+      return kUsage.bad();
     return printValues(makeTables(o).get(), o);
   }
-  if (argc < 3) {
-    return usage();
-  }
+  if (argc < 3)
+    return kUsage.bad();
   // CELL OUT.ppm X0 Y0 W H: the path sits between the cell and the window.
   std::vector<char*> rest(argv, argv + argc);
   const char* out = argv[2];
   rest.erase(rest.begin() + 2);
   if (!parseArgs(int(rest.size()), rest.data(), 1, o))
-    return usage();
+    return kUsage.bad();
   return drawMap(makeTables(o).get(), o, out);
 }

@@ -28,6 +28,7 @@
 #include "platform/stillimage.h"
 #include "platform/ui.h"
 #include "tests/support/filerecord.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -84,23 +85,29 @@ int paste(const char* out)
   return 0;
 }
 
+constexpr kvtool::Usage kUsage{"clipboard_tool",
+                               "usage: clipboard_tool copy IN.png [SECONDS] | paste OUT.png\n"};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
   const bool isCopy = argc >= 3 && argc <= 4 && std::strcmp(argv[1], "copy") == 0;
   const bool isPaste = argc == 3 && std::strcmp(argv[1], "paste") == 0;
-  if (!isCopy && !isPaste) {
-    std::fprintf(stderr, "usage: clipboard_tool copy IN.png [SECONDS] | paste OUT.png\n");
-    return 2;
-  }
+  if (!isCopy && !isPaste)
+    return kUsage.bad();
+  long seconds = kDefaultServeSeconds;
+  std::string why;
+  if (argc == 4 && !kvtool::parseLong(argv[3], "seconds", 1, 3600, &seconds, &why))
+    return kUsage.bad(why);
   SetAlertSoundProc([](bool) {});
   if (!kvui::startGtk()) {
     std::fprintf(stderr, "clipboard_tool: no display\n");
     return 2;
   }
-  const int32_t seconds = argc == 4 ? std::atoi(argv[3]) : kDefaultServeSeconds;
-  const int status = isCopy ? copy(argv[2], seconds) : paste(argv[2]);
+  const int status = isCopy ? copy(argv[2], int32_t(seconds)) : paste(argv[2]);
   kvui::stop();
   return status;
 }

@@ -4,9 +4,16 @@
 #include <cstdio>
 
 #include "foundation/colormath.h"
+#include "tests/tools/toolargs.h"
 
-int main()
+constexpr kvtool::Usage kUsage{
+    "colorsys_dump",
+    "usage: colorsys_dump < COLOURS\n  reads \"r g b\" lines, prints HSL and HSV\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
+    return *done;
   int r, g, b;
   while (std::scanf("%d %d %d", &r, &g, &b) == 3) {
     if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) {

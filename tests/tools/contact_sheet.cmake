@@ -3,6 +3,7 @@
 foreach(sheet_tool contact_sheet f21_contact_sheet)
   add_executable(${sheet_tool} contact_sheet.cpp contact_sheet_bodies.cpp
                  ${PROJECT_SOURCE_DIR}/tests/components/member_harness.cpp)
-  target_link_libraries(${sheet_tool} PRIVATE components document)
+  target_link_libraries(${sheet_tool} PRIVATE kv_toolargs components document)
+  set_property(GLOBAL APPEND PROPERTY kv_tools ${sheet_tool})
 endforeach()
 target_compile_definitions(f21_contact_sheet PRIVATE KV_CONTACT_SHEET_DEFAULT_FAMILY=2)

@@ -112,6 +112,7 @@
 #include "imaging/offworld.h"
 #include "tests/components/member_harness.h"
 #include "tests/tools/contact_sheet_bodies.h"
+#include "tests/tools/toolargs.h"
 
 #ifndef KV_CONTACT_SHEET_DEFAULT_FAMILY
 #define KV_CONTACT_SHEET_DEFAULT_FAMILY 0
@@ -1198,35 +1199,47 @@ int printPermutation()
   return 0;
 }
 
-int usage()
+constexpr kvtool::Usage kUsage{
+    "contact_sheet",
+    "usage: contact_sheet --family CODE SHEET.ppm [THUMB]\n"
+    "       contact_sheet --family CODE [--tables] --values ID A B C N\n"
+    "       contact_sheet --family CODE --stdin ID A B C [--altitude-only]\n"
+    "                     [--pass COUNTER MASK]\n"
+    "       contact_sheet --family CODE --choices ID SHEET.ppm [THUMB]\n"
+    "       contact_sheet --perm\n"
+    "       contact_sheet --bodies\n"
+    "       (each with --octaves N, 0..32767, sets the document's octave count)\n"};
+
+// A whole number argument in low..high; false with the reason in `why`.
+bool wholeArg(const std::string& text, const char* what, long low, long high, int* out,
+              std::string* why)
 {
-  std::fprintf(stderr,
-               "usage: contact_sheet --family CODE SHEET.ppm [THUMB]\n"
-               "       contact_sheet --family CODE [--tables] --values ID A B C N\n"
-               "       contact_sheet --family CODE --stdin ID A B C [--altitude-only]\n"
-               "                     [--pass COUNTER MASK]\n"
-               "       contact_sheet --family CODE --choices ID SHEET.ppm [THUMB]\n"
-               "       contact_sheet --perm\n"
-               "       contact_sheet --bodies\n");
-  return 2;
+  long v = 0;
+  if (!kvtool::parseLong(text.c_str(), what, low, high, &v, why))
+    return false;
+  *out = int(v);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (const auto done =
+          kUsage.screen(argc, argv,
+                        {"--perm", "--bodies", "--octaves", "--family", "--tables", "--values",
+                         "--stdin", "--altitude-only", "--pass", "--choices"}))
+    return *done;
   std::vector<std::string> args(argv + 1, argv + argc);
+  std::string why;
   if (args.size() == 1 && args[0] == "--perm")
     return printPermutation();
   if (args.size() == 1 && args[0] == "--bodies")
     return printTerrainBodies();
   for (size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--octaves") {
-      gOctaves = std::atoi(args[i + 1].c_str());
-      if (gOctaves < 0 || gOctaves > 32767) {
-        std::fprintf(stderr, "contact_sheet: octave count must be 0..32767\n");
-        return 2;
-      }
+      if (!wholeArg(args[i + 1], "octaves", 0, 32767, &gOctaves, &why))
+        return kUsage.bad(why);
       args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
       break;
     }
@@ -1237,17 +1250,15 @@ int main(int argc, char** argv)
   }
   if (KV_familyInfo(family) == nullptr) {
     std::fprintf(stderr, "contact_sheet: %d is not a family code\n", family);
-    return usage();
+    return kUsage.bad();
   }
   const bool tables = !args.empty() && args[0] == "--tables";
   if (tables)
     args.erase(args.begin());
   if (args.size() == 6 && args[0] == "--values") {
-    const int n = std::atoi(args[5].c_str());
-    if (n < 1 || n > 4096) {
-      std::fprintf(stderr, "contact_sheet: grid size must be 1..4096\n");
-      return 2;
-    }
+    int n = 0;
+    if (!wholeArg(args[5], "grid size", 1, 4096, &n, &why))
+      return kUsage.bad(why);
     return printValues(int16_t(family), int16_t(std::atoi(args[1].c_str())),
                        std::atof(args[2].c_str()), std::atof(args[3].c_str()),
                        std::atof(args[4].c_str()), n, tables);
@@ -1255,7 +1266,7 @@ int main(int argc, char** argv)
   if (!tables && args.size() >= 5 && args[0] == "--stdin") {
     StdinBatch how;
     if (!parseStdinOptions(std::vector<std::string>(args.begin() + 5, args.end()), &how))
-      return usage();
+      return kUsage.bad();
     return runStdinBatches(int16_t(family), int16_t(std::atoi(args[1].c_str())),
                            std::atof(args[2].c_str()), std::atof(args[3].c_str()),
                            std::atof(args[4].c_str()), how);
@@ -1267,13 +1278,11 @@ int main(int argc, char** argv)
     args.erase(args.begin(), args.begin() + 2);
   }
   if (!tables && (args.size() == 1 || args.size() == 2)) {
-    const int thumb = args.size() == 2 ? std::atoi(args[1].c_str()) : 144;
-    if (thumb < 16 || thumb > 1024) {
-      std::fprintf(stderr, "contact_sheet: thumbnail size must be 16..1024\n");
-      return 2;
-    }
+    int thumb = 144;
+    if (args.size() == 2 && !wholeArg(args[1], "thumbnail size", 16, 1024, &thumb, &why))
+      return kUsage.bad(why);
     return choices ? drawChoices(int16_t(family), choiceId, args[0].c_str(), thumb)
                    : drawSheet(int16_t(family), args[0].c_str(), thumb);
   }
-  return usage();
+  return kUsage.bad();
 }

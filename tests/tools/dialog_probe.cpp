@@ -45,6 +45,7 @@
 #include "platform/resources.h"
 #include "platform/ui.h"
 #include "probe_script.h"
+#include "tests/tools/toolargs.h"
 #include "ui/dialogalerts.h"
 #include "ui/dialoggradedit.h"
 #include "ui/dialogprogress.h"
@@ -180,19 +181,18 @@ int runDialog(const Request& r)
   return result;
 }
 
-int usage()
-{
-  std::fprintf(stderr,
-               "usage: dialog_probe [--gtk] [--script FILE] [--resources DIR] "
-               "alert INDEX [TEXT] | warning INDEX [cancel] | splash TICKS | saveask TEXT | "
-               "gradedit | savepict | qtsetup [compressed]\n");
-  return 2;
-}
+constexpr kvtool::Usage kUsage{
+    "dialog_probe",
+    "usage: dialog_probe [--gtk] [--script FILE] [--resources DIR] "
+    "alert INDEX [TEXT] | warning INDEX [cancel] | splash TICKS | saveask TEXT | "
+    "gradedit | savepict | qtsetup [compressed]\n"};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv, {"--gtk", "--script", "--resources"}))
+    return *done;
   std::vector<std::string> args(argv + 1, argv + argc);
   bool gtk = false;
   std::string scriptPath;
@@ -208,11 +208,11 @@ int main(int argc, char** argv)
       resources = FileRef::fromPath(args[1]);
       args.erase(args.begin(), args.begin() + 2);
     } else {
-      return usage();
+      return kUsage.bad();
     }
   }
   if (args.empty() || dialogID(args[0]) == 0 || (gtk && !scriptPath.empty()))
-    return usage();
+    return kUsage.bad();
   if (resources.empty())
     resources = FileRef::fromPath(kvfs::executableFolder().path() + "/../../Resources");
   const Request request{args[0], std::vector<std::string>(args.begin() + 1, args.end())};

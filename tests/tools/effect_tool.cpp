@@ -39,6 +39,7 @@
 #include "platform/files.h"
 #include "sound/effects.h"
 #include "sound/rtaudio.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -217,8 +218,15 @@ int design(const char* type, const char* freqText, const char* qText)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{
+    "effect_tool",
+    "usage: effect_tool write MODE OUT.tef | read FILE | run MODE|FILE IN.raw OUT.raw"
+    " | run-each IN.raw OUTDIR FILE... | design TYPE F Q\n"};
+
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
   gSAMPLERATE = 44100.0;
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "write" && argc == 4)
@@ -231,8 +239,5 @@ int main(int argc, char** argv)
     return runEach(argv[2], argv[3], argv + 4, argc - 4);
   if (command == "design" && argc == 5)
     return design(argv[2], argv[3], argv[4]);
-  std::fprintf(stderr,
-               "usage: effect_tool write MODE OUT.tef | read FILE | run MODE|FILE IN.raw OUT.raw"
-               " | run-each IN.raw OUTDIR FILE... | design TYPE F Q\n");
-  return 2;
+  return kUsage.bad();
 }

@@ -55,6 +55,7 @@
 #include "foundation/appshell.h"
 #include "imaging/qzbitmaps.h"
 #include "tests/document/sample_tree.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -327,15 +328,18 @@ struct Tally
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{
+    "examples_check",
+    "usage: examples_check FOLDER RESOURCES [--catalog] [--min-percent P]"
+    " [--pictures DIR]\n"};
+
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv, {"--catalog", "--min-percent", "--pictures"}))
+    return *done;
   Options o;
-  if (!parse(argc, argv, &o)) {
-    std::fprintf(stderr,
-                 "usage: examples_check FOLDER RESOURCES [--catalog] [--min-percent P]"
-                 " [--pictures DIR]\n");
-    return 2;
-  }
+  if (!parse(argc, argv, &o))
+    return kUsage.bad();
   const auto start = std::chrono::steady_clock::now();
   SetAlertSoundProc([](bool) {});
   auto world = kvsample::makeWorld(1);

@@ -22,6 +22,7 @@
 #include "imaging/qzimages.h"
 #include "imaging/qzpdf.h"
 #include "tests/support/filerecord.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -64,13 +65,18 @@ int loadPdf(const char* in, const char* out, double scale)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{"image_load", "usage: image_load FILE OUT.png [SCALE]\n"};
+
 int main(int argc, char** argv)
 {
-  const double scale = argc == 4 ? std::atof(argv[3]) : 0;
-  if ((argc != 3 && argc != 4) || (argc == 4 && !(scale > 0))) {
-    std::fprintf(stderr, "usage: image_load FILE OUT.png [SCALE]\n");
-    return 2;
-  }
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 3 && argc != 4)
+    return kUsage.bad();
+  double scale = 0;
+  std::string why;
+  if (argc == 4 && !kvtool::parseDouble(argv[3], "scale", 0.001, 1000, &scale, &why))
+    return kUsage.bad(why);
   SetAlertSoundProc([](bool) {});
   if (argc == 4)
     return loadPdf(argv[1], argv[2], scale);

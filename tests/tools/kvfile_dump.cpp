@@ -15,6 +15,7 @@
 #include "engine/palettefiles.h"
 #include "foundation/doubletables.h"
 #include "tests/engine/patterned_palettes.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -63,15 +64,22 @@ int writeTable(const FileRef& file, int32_t n)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{
+    "kvfile_dump", "usage: kvfile_dump read-lib|write-lib|read-table|write-table PATH [N]\n"};
+
 int main(int argc, char** argv)
 {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: kvfile_dump read-lib|write-lib|read-table|write-table PATH [N]\n");
-    return 2;
-  }
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc < 3)
+    return kUsage.bad();
   std::string command = argv[1];
   FileRef file = FileRef::fromPath(argv[2]);
-  int32_t number = argc > 3 ? int32_t(std::atoi(argv[3])) : 0;
+  long number = 0;
+  std::string why;
+  if (argc > 4 ||
+      (argc == 4 && !kvtool::parseLong(argv[3], "N", INT32_MIN, INT32_MAX, &number, &why)))
+    return kUsage.bad(why);
   if (command == "read-lib")
     return readLib(file);
   if (command == "write-lib") {
@@ -79,9 +87,8 @@ int main(int argc, char** argv)
     return write_cpalettelib(&lib, file) ? 0 : 1;
   }
   if (command == "read-table")
-    return readTable(file, number);
+    return readTable(file, int32_t(number));
   if (command == "write-table")
-    return writeTable(file, number);
-  std::fprintf(stderr, "unknown command %s\n", command.c_str());
-  return 2;
+    return writeTable(file, int32_t(number));
+  return kUsage.bad("unknown command " + command);
 }

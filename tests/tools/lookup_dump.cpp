@@ -13,6 +13,7 @@
 #include "engine/palettelookups.h"
 #include "foundation/bezier.h"
 #include "foundation/curves.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -61,8 +62,14 @@ bool answer(const std::string& line)
 
 }  // namespace
 
-int main()
+constexpr kvtool::Usage kUsage{
+    "lookup_dump",
+    "usage: lookup_dump < REQUESTS\n  reads bezier, smooth and hues requests, one a line\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
+    return *done;
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.empty())

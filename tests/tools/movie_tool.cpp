@@ -15,7 +15,9 @@
 //                                    .tif or .tiff, .pct, .jpg or .jpeg,
 //                                    .bmp; any other name is refused)
 //   movie_tool write OUT FIRST LAST FPS [sound] [--compress TYPE [QUALITY]]
-//                                    writes frames FIRST .. LAST - 1 of 64 x 48
+//                                    writes frames FIRST .. LAST - 1 (LAST
+//                                    above FIRST: an empty range is refused,
+//                                    nothing written) of 64 x 48
 //                                    pixels, one plain colour a frame (red 20
 //                                    x frame, green 255 - 20 x frame, blue
 //                                    128, modulo 256), at FPS x 100 units a
@@ -35,7 +37,8 @@
 //                                    moved to OUT
 //   movie_tool fps IN OUT TIMESCALE  IN copied to OUT, then ForceFPS on OUT
 // Exit status 0 on success, 1 when the input cannot be read or the output
-// written, 2 for bad arguments.
+// written, 2 for bad arguments (a number out of range is named: "quality
+// 5000: must be 0 to 1023").
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +55,16 @@
 #include "imaging/offworld.h"
 #include "imaging/qzimages.h"
 #include "tests/support/filerecord.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
+
+constexpr kvtool::Usage kUsage{
+    "movie_tool",
+    "usage: movie_tool info FILE | frame FILE TIME W H OUT.png | still IN OUT\n"
+    "       | write OUT FIRST LAST FPS [sound] [--compress TYPE [QUALITY]]\n"
+    "       | sound MOVIE [RATE] | cut IN OUT START DURATION\n"
+    "       | fps IN OUT TIMESCALE\n"};
 
 std::string fourChars(OSType t)
 {
@@ -167,32 +178,71 @@ OSType fourCharsOf(const std::string& s)
          OSType(uint8_t(padded[2])) << 8 | OSType(uint8_t(padded[3]));
 }
 
-int writeMovie(int argc, char** argv)
+// The arguments of `write`, checked; `why` names a value out of range.
+struct WriteRequest
 {
-  const char* out = argv[2];
-  const int32_t first = int32_t(std::atol(argv[3]));
-  const int32_t last = int32_t(std::atol(argv[4]));
-  const double fps = std::atof(argv[5]);
+  const char* out = nullptr;
+  long first = 0;
+  long last = 0;
+  double fps = 0;
   bool sound = false;
+  bool compress = false;
+  OSType codec = 0;
+  long quality = 512;
+};
+
+bool parseWriteRequest(int argc, char** argv, WriteRequest* r, std::string* why)
+{
+  r->out = argv[2];
+  if (!kvtool::parseLong(argv[3], "first frame", 0, INT32_MAX - 1, &r->first, why) ||
+      !kvtool::parseLong(argv[4], "last frame", 0, INT32_MAX, &r->last, why) ||
+      !kvtool::parseDouble(argv[5], "frame rate", 0.01, 999999, &r->fps, why))
+    return false;
+  if (r->last <= r->first) {
+    *why = "frames " + std::to_string(r->first) + " to " + std::to_string(r->last) +
+           ": no frame to write (LAST must be above FIRST)";
+    return false;
+  }
   for (int i = 6; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "sound") {
-      sound = true;
+      r->sound = true;
     } else if (arg == "--compress" && i + 1 < argc) {
-      gSCSpatialSettings.codecType = fourCharsOf(argv[++i]);
-      if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9')
-        gSCSpatialSettings.spatialQuality = int32_t(std::atol(argv[++i]));
-      if (KV_openCompressor() == nullptr) {
-        std::fprintf(stderr, "movie_tool: no encoder for '%s'\n", argv[i]);
-        return 1;
-      }
+      r->compress = true;
+      r->codec = fourCharsOf(argv[++i]);
+      const bool qualityGiven =
+          i + 1 < argc && std::strcmp(argv[i + 1], "sound") != 0 && !kvtool::isOption(argv[i + 1]);
+      if (qualityGiven && !kvtool::parseLong(argv[++i], "quality", 0, 1023, &r->quality, why))
+        return false;
     } else {
-      return 2;
+      *why = "unexpected " + arg;
+      return false;
     }
   }
-  int32_t timeScale = 0;
-  if (!(fps > 0 && fps < 1e6) || (timeScale = int32_t(std::lround(fps * 100))) < 1)
-    return 2;
+  return true;
+}
+
+int writeMovie(int argc, char** argv)
+{
+  WriteRequest asked;
+  std::string why;
+  if (!parseWriteRequest(argc, argv, &asked, &why))
+    return kUsage.bad(why);
+  const char* out = asked.out;
+  if (!kUsage.outputFolderExists(out))
+    return 1;
+  if (asked.compress) {
+    gSCSpatialSettings.codecType = asked.codec;
+    gSCSpatialSettings.spatialQuality = int32_t(asked.quality);
+    if (KV_openCompressor() == nullptr) {
+      std::fprintf(stderr, "movie_tool: no encoder for '%s'\n", fourChars(asked.codec).c_str());
+      return 1;
+    }
+  }
+  const bool sound = asked.sound;
+  const int32_t first = int32_t(asked.first);
+  const int32_t last = int32_t(asked.last);
+  const int32_t timeScale = int32_t(std::lround(asked.fps * 100));
   Offworld gw = nullptr;
   const Rect bounds{0, 0, kWriteHeight, kWriteWidth};
   if (CreateOffworld(PackRectTopLeft(bounds), PackRectBottomRight(bounds), 32, &gw) != 0)
@@ -265,32 +315,58 @@ int fps(const char* in, const char* out, int32_t timeScale)
   return 0;
 }
 
+// The numbers of the other commands, each checked against its range.
+struct Numbers
+{
+  std::string why;
+  bool ok = true;
+
+  int32_t whole(const char* text, const char* what, long low, long high)
+  {
+    long v = 0;
+    ok = ok && kvtool::parseLong(text, what, low, high, &v, &why);
+    return int32_t(v);
+  }
+  double real(const char* text, const char* what, double low, double high)
+  {
+    double v = 0;
+    ok = ok && kvtool::parseDouble(text, what, low, high, &v, &why);
+    return v;
+  }
+};
+
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv, {"--compress"}))
+    return *done;
   InitMovieToolbox();
   const std::string command = argc > 1 ? argv[1] : "";
+  Numbers n;
   if (command == "info" && argc == 3)
     return info(argv[2]);
-  if (command == "frame" && argc == 7)
-    return frame(argv[2], int32_t(std::atol(argv[3])), int16_t(std::atoi(argv[4])),
-                 int16_t(std::atoi(argv[5])), argv[6]);
+  if (command == "frame" && argc == 7) {
+    const int32_t time = n.whole(argv[3], "time", 0, INT32_MAX);
+    const int32_t width = n.whole(argv[4], "width", 1, 32767);
+    const int32_t height = n.whole(argv[5], "height", 1, 32767);
+    return n.ok ? frame(argv[2], time, int16_t(width), int16_t(height), argv[6])
+                : kUsage.bad(n.why);
+  }
   if (command == "still" && argc == 4)
     return still(argv[2], argv[3]);
-  if (command == "write" && argc >= 6) {
-    const int status = writeMovie(argc, argv);
-    if (status != 2)
-      return status;
+  if (command == "write" && argc >= 6)
+    return writeMovie(argc, argv);
+  if (command == "sound" && (argc == 3 || argc == 4)) {
+    const double rate = argc == 4 ? n.real(argv[3], "rate", 1, 1e6) : 44100.0;
+    return n.ok ? movieSound(argv[2], rate) : kUsage.bad(n.why);
   }
-  if (command == "sound" && (argc == 3 || argc == 4))
-    return movieSound(argv[2], argc == 4 ? std::atof(argv[3]) : 44100.0);
-  if (command == "cut" && argc == 6)
-    return cut(argv[2], argv[3], int32_t(std::atol(argv[4])), int32_t(std::atol(argv[5])));
-  if (command == "fps" && argc == 5)
-    return fps(argv[2], argv[3], int32_t(std::atol(argv[4])));
-  std::fprintf(stderr,
-               "usage: movie_tool info FILE | frame FILE TIME W H OUT.png | still IN OUT\n"
-               "       | write OUT FIRST LAST FPS [sound] [--compress TYPE [QUALITY]]\n"
-               "       | sound MOVIE [RATE] | cut IN OUT START DURATION\n"
-               "       | fps IN OUT TIMESCALE\n");
-  return 2;
+  if (command == "cut" && argc == 6) {
+    const int32_t start = n.whole(argv[4], "start", 0, INT32_MAX);
+    const int32_t duration = n.whole(argv[5], "duration", 1, INT32_MAX);
+    return n.ok ? cut(argv[2], argv[3], start, duration) : kUsage.bad(n.why);
+  }
+  if (command == "fps" && argc == 5) {
+    const int32_t timeScale = n.whole(argv[4], "time scale", 1, INT32_MAX);
+    return n.ok ? fps(argv[2], argv[3], timeScale) : kUsage.bad(n.why);
+  }
+  return kUsage.bad();
 }

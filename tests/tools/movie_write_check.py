@@ -9,6 +9,10 @@
   as 2 channels of 16 bits at 22,050 Hz holding the sine; at 44,100 nothing
   is converted.
 - A file that is no movie: exit status 1.
+- Arguments it cannot carry out (an empty frame range, a quality, rate or
+  size out of range, an unknown option): status 2, a message naming the
+  value, and no file (nor a part file) left; a quality in range gives a
+  movie that ffprobe reads with the frames asked.
 
 Usage: movie_write_check.py MOVIE_TOOL WORKDIR
 """
@@ -127,6 +131,56 @@ def check_sound(tool, work):
     check(run([tool, "sound", junk]).returncode == 1, "junk movie accepted")
 
 
+# Arguments ("D" stands for the work folder) -> the start of the message
+# after "movie_tool: ". Each exits with status 2 and leaves no file.
+REFUSED = [
+    (["write", "D/e.mov", "10", "0", "24"], "frames 10 to 0: no frame to write (LAST must be above FIRST)"),
+    (["write", "D/e.mov", "0", "0", "24"], "frames 0 to 0: no frame to write (LAST must be above FIRST)"),
+    (["write", "D/e.mov", "5", "5", "24", "sound"], "frames 5 to 5: no frame to write (LAST must be above FIRST)"),
+    (["write", "D/e.mov", "-1", "5", "24"], "first frame -1: must be 0 to 2147483646"),
+    (["write", "D/e.mov", "0", "5", "0"], "frame rate 0: must be 0.01 to 999999"),
+    (["write", "D/e.mov", "0", "5", "24", "--compress", "jpeg", "5000"],
+     "quality 5000: must be 0 to 1023"),
+    (["write", "D/e.mov", "0", "5", "24", "--compress", "jpeg", "-1"],
+     "quality -1: must be 0 to 1023"),
+    (["write", "D/e.mov", "0", "5", "24", "--compress", "jpeg", "best"], "quality best: not a whole number"),
+    (["write", "D/e.mov", "0", "5", "24", "--fast"], "unknown option --fast"),
+    (["write", "--out", "0", "5", "24"], "unknown option --out"),
+    (["frame", "D/x.mov", "0", "0", "48", "D/f.png"], "width 0: must be 1 to 32767"),
+    (["frame", "D/x.mov", "0", "64", "100000", "D/f.png"], "height 100000: must be 1 to 32767"),
+    (["sound", "D/x.mov", "-5"], "rate -5: must be 1 to 1000000"),
+    (["cut", "D/x.mov", "D/c.mov", "0", "0"], "duration 0: must be 1 to 2147483647"),
+    (["fps", "D/x.mov", "D/f.mov", "0"], "time scale 0: must be 1 to 2147483647"),
+]
+
+
+def check_arguments(tool, work):
+    for args, message in REFUSED:
+        args = [a.replace("D/", work + "/") for a in args]
+        before = sorted(os.listdir(work))
+        r = run([tool, *args])
+        what = " ".join(args[:1] + args[2:])
+        err = r.stderr.decode()
+        check(r.returncode == 2, "%s: status %d" % (what, r.returncode))
+        check(err.startswith("movie_tool: " + message + "\n") and "usage: " in err,
+              "%s: message %r" % (what, err[:200]))
+        check(sorted(os.listdir(work)) == before,
+              "%s: files %s" % (what, sorted(set(os.listdir(work)) - set(before))))
+    # A folder that does not exist: status 1, the folder named, nothing
+    # written one folder up.
+    r = run([tool, "write", os.path.join(work, "nodir", "m.mov"), "0", "3", "24"])
+    check(r.returncode == 1 and r.stderr.decode() ==
+          "movie_tool: cannot create %s/nodir/m.mov: no folder %s/nodir\n" % (work, work),
+          "missing folder: %d %r" % (r.returncode, r.stderr))
+    check(not os.path.exists(os.path.join(work, "m.mov")), "missing folder: written one up")
+    # A quality in range: 3 frames of mjpeg.
+    path = os.path.join(work, "q.mov")
+    r = run([tool, "write", path, "0", "3", "24", "--compress", "jpeg", "1023"])
+    s = streams(path)
+    check(r.returncode == 0 and len(s) == 1 and s[0]["codec_name"] == "mjpeg" and
+          s[0]["nb_frames"] == "3", "quality 1023: %s %s" % (r.returncode, s))
+
+
 def main():
     tool, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -134,6 +188,7 @@ def main():
         os.remove(os.path.join(work, name))
     check_movie(tool, work)
     check_sound(tool, work)
+    check_arguments(tool, work)
     for f in failures:
         print("FAIL:", f)
     sys.exit(1 if failures else 0)

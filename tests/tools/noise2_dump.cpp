@@ -7,6 +7,7 @@
 #include "noise/cellular.h"
 #include "noise/multifractal.h"
 #include "noise/tables.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -78,8 +79,14 @@ void printDriverRuns(KVtables* t)
 
 }  // namespace
 
-int main()
+constexpr kvtool::Usage kUsage{
+    "noise2_dump",
+    "usage: noise2_dump\n  prints the seeded permutation and the cellular noises on a grid\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
+    return *done;
   static KVtables tables;  // large: kept off the stack
   SetRndTempTables(&tables, 4242);
   std::printf("perm");

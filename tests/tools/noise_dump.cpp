@@ -7,6 +7,7 @@
 
 #include "noise/noises.h"
 #include "noise/tables.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -91,8 +92,14 @@ void printMembers(const KVtables& t, double x, double y, double z)
 
 }  // namespace
 
-int main()
+constexpr kvtool::Usage kUsage{
+    "noise_dump",
+    "usage: noise_dump\n  prints the seeded tables and the lattice noises on a grid\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
+    return *done;
   auto tables = std::make_unique<KVtables>();
   SetRndTempTables(tables.get(), 1234);
   printTables(*tables);

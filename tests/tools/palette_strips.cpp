@@ -14,6 +14,7 @@
 #include "engine/palettes.h"
 #include "engine/world.h"
 #include "foundation/colormath.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -108,12 +109,14 @@ void writePPM(const char* path, const std::vector<Row>& rows)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{"palette_strips", "usage: palette_strips out.ppm\n"};
+
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: palette_strips out.ppm\n");
-    return 2;
-  }
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 2)
+    return kUsage.bad();
   srandom(1);
   auto lib = std::make_unique<cpalettelib>();
   init_cpalettelib(lib.get());

@@ -25,6 +25,7 @@
 #include "foundation/appshell.h"
 #include "imaging/offworld.h"
 #include "tests/components/member_harness.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -60,26 +61,29 @@ Offworld loadPicture(const char* path, bool grey8)
   return grey;
 }
 
-int usage()
-{
-  std::fprintf(stderr, "usage: pict_values PICTURE FAMILY ID A B C N [--grey8]\n");
-  return 2;
-}
+constexpr kvtool::Usage kUsage{"pict_values",
+                               "usage: pict_values PICTURE FAMILY ID A B C N [--grey8]\n"};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv, {"--grey8"}))
+    return *done;
   if (argc != 8 && argc != 9)
-    return usage();
+    return kUsage.bad();
   const bool grey8 = argc == 9 && std::strcmp(argv[8], "--grey8") == 0;
   if (argc == 9 && !grey8)
-    return usage();
-  const int family = std::atoi(argv[2]);
-  const int id = std::atoi(argv[3]);
-  const int n = std::atoi(argv[7]);
-  if (KV_familyInfo(family) == nullptr || n < 1 || n > 1024)
-    return usage();
+    return kUsage.bad();
+  long familyArg = 0, idArg = 0, nArg = 0;
+  std::string why;
+  if (!kvtool::parseLong(argv[2], "family", 0, INT16_MAX, &familyArg, &why) ||
+      !kvtool::parseLong(argv[3], "id", INT16_MIN, INT16_MAX, &idArg, &why) ||
+      !kvtool::parseLong(argv[7], "N", 1, 1024, &nArg, &why))
+    return kUsage.bad(why);
+  const int family = int(familyArg), id = int(idArg), n = int(nArg);
+  if (KV_familyInfo(family) == nullptr)
+    return kUsage.bad(std::string("family ") + argv[2] + ": not a family code");
 
   SetAlertSoundProc([](bool) {});
   Offworld picture = loadPicture(argv[1], grey8);

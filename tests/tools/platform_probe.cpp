@@ -34,18 +34,16 @@
 #include "foundation/pstrings.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "tests/tools/toolargs.h"
 #include "ui/filedialogs.h"
 #include "ui/popupmenus.h"
 
 namespace {
 
-int usage()
-{
-  std::fprintf(stderr,
-               "usage: platform_probe [--gtk] [--script FILE] open TYPES | save NAME | folder |\n"
-               "       locate NAME FOLDER MODE ASK | menu LIST COUNT [CHECK DISABLE]\n");
-  return 2;
-}
+constexpr kvtool::Usage kUsage{
+    "platform_probe",
+    "usage: platform_probe [--gtk] [--script FILE] open TYPES | save NAME | folder |\n"
+    "       locate NAME FOLDER MODE ASK | menu LIST COUNT [CHECK DISABLE]\n"};
 
 std::string typeText(OSType t)
 {
@@ -109,7 +107,7 @@ int cancelled()
 int runOpen(const std::string& types)
 {
   if (types.empty() || types.size() % 4 != 0 || types.size() / 4 > kIOTypeListSize)
-    return usage();
+    return kUsage.bad();
   gIOdata.typeCount = int16_t(types.size() / 4);
   for (size_t i = 0; i < types.size() / 4; ++i)
     gIOdata.typeList[i] =
@@ -143,7 +141,7 @@ int runLocate(char** args)
 {
   long mode = 0, ask = 0;
   if (!parseLong(args[2], 0, 6, &mode) || !parseLong(args[3], 0, 2, &ask))
-    return usage();
+    return kUsage.bad();
   FileRef start = FileRef::fromPath(args[1]);
   UTF8_2_HFS(args[0], gIOdata.searchName);
   // The search matches the type the name gives as well as the name.
@@ -162,7 +160,7 @@ int runMenu(int argc, char** args)
   if (!parseLong(args[0], -32768, 32767, &list) || !parseLong(args[1], -32768, 32767, &count) ||
       (argc == 4 && (!parseLong(args[2], 0, 0xFFFFFFFFL, &check) ||
                      !parseLong(args[3], 0, 0xFFFFFFFFL, &disable))))
-    return usage();
+    return kUsage.bad();
   int16_t entry =
       DoPopUpDirectMenu(int16_t(list), int16_t(count), 0, uint32_t(check), uint32_t(disable));
   if (entry <= 0)
@@ -176,6 +174,8 @@ int runMenu(int argc, char** args)
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv, {"--gtk", "--script"}))
+    return *done;
   bool gtk = false;
   std::string script;
   int at = 1;
@@ -186,10 +186,10 @@ int main(int argc, char** argv)
     else if (option == "--script" && at + 1 < argc)
       script = argv[++at];
     else
-      return usage();
+      return kUsage.bad();
   }
   if (at >= argc)
-    return usage();
+    return kUsage.bad();
   std::string command = argv[at];
   char** args = argv + at + 1;
   int count = argc - at - 1;
@@ -223,7 +223,7 @@ int main(int argc, char** argv)
   else if (command == "menu" && (count == 2 || count == 4))
     status = runMenu(count, args);
   else
-    status = usage();
+    status = kUsage.bad();
   std::fflush(stdout);
   kvui::stop();
   return status;

@@ -38,6 +38,7 @@
 #include "foundation/mempool.h"
 #include "sound/rtaudio.h"
 #include "sound/treesound.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -80,12 +81,7 @@ int loadTree(sfuncSystem* doc, sSoundfunc* settings, const std::string& name)
   return 1;
 }
 
-bool parseSeconds(const char* s, double& out)
-{
-  char* end = nullptr;
-  out = std::strtod(s, &end);
-  return end != s && *end == 0 && out > 0 && out < 1e6;
-}
+constexpr kvtool::Usage kUsage{"play_tree", "usage: play_tree TREEFILE [SECONDS]\n"};
 
 // Plays until the play ends or `seconds` have passed.
 void playFor(double seconds)
@@ -100,11 +96,14 @@ void playFor(double seconds)
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
   double seconds = 1e6;
-  if (argc < 2 || argc > 3 || (argc == 3 && !parseSeconds(argv[2], seconds))) {
-    std::fprintf(stderr, "usage: play_tree TREEFILE [SECONDS]\n");
-    return 2;
-  }
+  std::string why;
+  if (argc < 2 || argc > 3)
+    return kUsage.bad();
+  if (argc == 3 && !kvtool::parseDouble(argv[2], "seconds", 0.001, 999999, &seconds, &why))
+    return kUsage.bad(why);
   SetAlertSoundProc([](bool) {});
   finit(&gMemPool, MemPoolStartupSize({Kovrelin_SoundPoolSize()}));
   KVstartupWorld world;

@@ -17,6 +17,7 @@
 #include "engine/tables.h"
 #include "engine/treemanage.h"
 #include "foundation/appshell.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -50,15 +51,20 @@ int preview(const char* tree, const char* out, int width, int height, int factor
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{"preview_tree", "usage: preview_tree TREEFILE OUT.png W H FACTOR\n"};
+
 int main(int argc, char** argv)
 {
-  const int width = argc == 6 ? std::atoi(argv[3]) : 0;
-  const int height = argc == 6 ? std::atoi(argv[4]) : 0;
-  const int factor = argc == 6 ? std::atoi(argv[5]) : 0;
-  if (argc != 6 || width < 1 || width > 4096 || height < 1 || height > 4096 || factor < 1) {
-    std::fprintf(stderr, "usage: preview_tree TREEFILE OUT.png W H FACTOR\n");
-    return 2;
-  }
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 6)
+    return kUsage.bad();
+  long width = 0, height = 0, factor = 0;
+  std::string why;
+  if (!kvtool::parseLong(argv[3], "width", 1, 4096, &width, &why) ||
+      !kvtool::parseLong(argv[4], "height", 1, 4096, &height, &why) ||
+      !kvtool::parseLong(argv[5], "factor", 1, 4096, &factor, &why))
+    return kUsage.bad(why);
   SetAlertSoundProc([](bool) {});
-  return preview(argv[1], argv[2], width, height, factor);
+  return preview(argv[1], argv[2], int(width), int(height), int(factor));
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "imaging/qzbitmaps.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -54,12 +55,14 @@ void PaintOffworld(Offworld w)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{"qz_render_png", "usage: qz_render_png OUT.png\n"};
+
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: qz_render_png OUT.png\n");
-    return 2;
-  }
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 2)
+    return kUsage.bad();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 16 / 255.0, 16 / 255.0, 16 / 255.0);

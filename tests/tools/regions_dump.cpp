@@ -7,6 +7,7 @@
 
 #include "noise/regions.h"
 #include "noise/tables.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -35,8 +36,14 @@ double samplePoint(int n, int axis)
 
 }  // namespace
 
-int main()
+constexpr kvtool::Usage kUsage{
+    "regions_dump",
+    "usage: regions_dump\n  prints the seeded permutation and the region drivers' calls\n"};
+
+int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screenNoArguments(argc, argv))
+    return *done;
   auto tables = std::make_unique<KVtables>();
   SetRndTempTables(tables.get(), 4242);
   std::printf("perm");

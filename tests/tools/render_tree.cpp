@@ -29,6 +29,7 @@
 //   --time    prints `render_ms <milliseconds>` on standard error: the time
 //             of the render alone, without loading the tree or writing
 //   --frame F starts the tree's animation in its own mode and renders frame F
+//             (0 to the animation's length in frames)
 //   --export  writes OUT through the program's picture export instead
 //             (Kovrelin_RenderToFile: always anti-aliased; the still type
 //             that OUT's extension names, PAM excepted; an alpha channel
@@ -38,7 +39,9 @@
 //   --octaves N  sets the document's octave count to N (0..32767) in memory,
 //             past what the tree file reader accepts
 // Exit status 0 on success, 1 when the tree file cannot be read or the render
-// failed or was aborted, 2 for bad arguments or an output name of no type.
+// failed or was aborted, 2 for bad arguments (a number out of range is named:
+// "width 0: must be 1 to 32767") or an output name of no type.
+#include <algorithm>
 #include <bit>
 #include <cairo.h>
 #include <chrono>
@@ -67,6 +70,7 @@
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
 #include "tests/support/filerecord.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -86,44 +90,69 @@ struct Arguments
   int octaves = -1;  // -1: the tree's own
 };
 
-bool parseInt(const char* s, int low, int high, int& out)
+constexpr kvtool::Usage kUsage{
+    "render_tree",
+    "usage: render_tree TREEFILE OUT W H [THREADS] [--aa] [--time] [--frame F]"
+    " [--resources DIR] [--octaves N] [--export]\n"};
+
+// The largest picture side: the offscreen buffers' 16-bit bounds.
+constexpr long kMaxSide = 32767;
+
+bool parseInt(const char* text, const char* what, long low, long high, int& out, std::string* why)
 {
-  char* end = nullptr;
-  const long v = std::strtol(s, &end, 10);
-  if (end == s || *end != 0 || v < low || v > high)
+  long v = 0;
+  if (!kvtool::parseLong(text, what, low, high, &v, why))
     return false;
   out = int(v);
   return true;
 }
 
-bool parseArguments(int argc, char** argv, Arguments& a)
+// The value after option argv[i], or null (with the reason) when none follows.
+const char* optionValue(int argc, char** argv, int i, std::string* why)
 {
-  if (argc < 5)
+  if (i + 1 < argc && !kvtool::isOption(argv[i + 1]))
+    return argv[i + 1];
+  *why = std::string(argv[i]) + " needs a value";
+  return nullptr;
+}
+
+bool parseArguments(int argc, char** argv, Arguments& a, std::string* why)
+{
+  if (argc < 5) {
+    *why = "TREEFILE OUT W H are needed";
     return false;
+  }
   a.tree = argv[1];
   a.out = argv[2];
-  if (!parseInt(argv[3], 1, 32767, a.width) || !parseInt(argv[4], 1, 32767, a.height))
+  if (!parseInt(argv[3], "width", 1, kMaxSide, a.width, why) ||
+      !parseInt(argv[4], "height", 1, kMaxSide, a.height, why))
     return false;
   a.threads = KV_processorCount();
   for (int i = 5; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--aa") == 0)
+    const std::string arg = argv[i];
+    const bool takesValue = arg == "--frame" || arg == "--resources" || arg == "--octaves";
+    const char* value = takesValue ? optionValue(argc, argv, i, why) : nullptr;
+    if (takesValue && value == nullptr)
+      return false;
+    i += takesValue ? 1 : 0;
+    bool ok = true;
+    if (arg == "--aa")
       a.antiAlias = true;
-    else if (std::strcmp(argv[i], "--time") == 0)
+    else if (arg == "--time")
       a.time = true;
-    else if (std::strcmp(argv[i], "--frame") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      a.frame = std::strtod(argv[++i], &end);
-      a.animate = true;
-      if (end == argv[i] || *end != 0)
-        return false;
-    } else if (std::strcmp(argv[i], "--export") == 0)
+    else if (arg == "--export")
       a.exportFile = true;
-    else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc)
-      a.resources = argv[++i];
-    else if (std::strcmp(argv[i], "--octaves") == 0 && i + 1 < argc) {
-      if (!parseInt(argv[++i], 0, 32767, a.octaves))
-        return false;
-    } else if (!parseInt(argv[i], 1, 1024, a.threads))
+    else if (arg == "--frame") {
+      // Held to the tree's own animation length once the tree is read.
+      ok = kvtool::parseDouble(value, "frame", 0, INT32_MAX, &a.frame, why);
+      a.animate = true;
+    } else if (arg == "--resources")
+      a.resources = value;
+    else if (arg == "--octaves")
+      ok = parseInt(value, "octaves", 0, 32767, a.octaves, why);
+    else
+      ok = parseInt(argv[i], "threads", 1, 1024, a.threads, why);
+    if (!ok)
       return false;
   }
   return true;
@@ -198,7 +227,8 @@ bool treeNumber(const std::string& name, int& number)
   const std::string prefix = "builtin:";
   if (name.compare(0, prefix.size(), prefix) != 0)
     return false;
-  return parseInt(name.c_str() + prefix.size(), 0, 99, number);
+  std::string why;  // the caller names the tree
+  return parseInt(name.c_str() + prefix.size(), "built-in tree", 0, 99, number, &why);
 }
 
 bool isBuiltinName(const std::string& name)
@@ -478,13 +508,13 @@ int exportPicture(sfuncSystem* doc, const Arguments& args)
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(
+          argc, argv, {"--aa", "--time", "--frame", "--resources", "--octaves", "--export"}))
+    return *done;
   Arguments args;
-  if (!parseArguments(argc, argv, args)) {
-    std::fprintf(stderr,
-                 "usage: render_tree TREEFILE OUT W H [THREADS] [--aa] [--time]"
-                 " [--frame F] [--resources DIR] [--octaves N] [--export]\n");
-    return 2;
-  }
+  std::string why;
+  if (!parseArguments(argc, argv, args, &why))
+    return kUsage.bad(why);
   SetAlertSoundProc([](bool) {});  // failures are reported on standard error
   if (!writableName(args))
     return 2;
@@ -497,6 +527,13 @@ int main(int argc, char** argv)
     world.doc()->fractal.octaves = int16_t(args.octaves);
   if (args.animate) {
     sfuncSystem* doc = world.doc();
+    const int32_t length = std::max(doc->animation.length, 1);
+    if (args.frame > length) {
+      char frame[32];
+      std::snprintf(frame, sizeof frame, "%g", args.frame);
+      return kUsage.bad(std::string("frame ") + frame + ": must be 0 to " + std::to_string(length) +
+                        ", the tree's animation length");
+    }
     const int16_t mode = doc->animation.mode;
     Anim_Start(doc, mode, kAnimUpdateForced);
     Anim_SetTime_fromframe(doc, mode, args.frame);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -45,12 +46,14 @@ void printResource(const kvres::Resource& r)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{"rsrc_dump", "usage: rsrc_dump FILE [TYPE ID]\n"};
+
 int main(int argc, char** argv)
 {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: rsrc_dump FILE [TYPE ID]\n");
-    return 2;
-  }
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 2 && argc != 4)
+    return kUsage.bad();
   kvres::Store store;
   std::string reason;
   if (!kvres::readStoreFile(argv[1], &store, &reason)) {
@@ -64,12 +67,12 @@ int main(int argc, char** argv)
     return 0;
   }
   std::string type = argv[2];
-  char* end = nullptr;
-  long id = std::strtol(argv[3], &end, 10);
-  if (type.size() != 4 || *end != '\0' || id < -32768 || id > 32767) {
-    std::fprintf(stderr, "rsrc_dump: TYPE is four characters, ID a 16-bit number\n");
-    return 2;
-  }
+  long id = 0;
+  std::string why;
+  if (type.size() != 4)
+    return kUsage.bad("type " + type + ": must be four characters");
+  if (!kvtool::parseLong(argv[3], "id", -32768, 32767, &id, &why))
+    return kUsage.bad(why);
   uint32_t code = (uint32_t(uint8_t(type[0])) << 24) | (uint32_t(uint8_t(type[1])) << 16) |
                   (uint32_t(uint8_t(type[2])) << 8) | uint8_t(type[3]);
   const kvres::Resource* r = store.find(code, int16_t(id));

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "sound/sequencer.h"
 #include "tests/support/filerecord.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -81,20 +82,19 @@ void printKeys(int16_t kind, uint8_t root, bool withScale)
   }
 }
 
-int usage()
-{
-  std::fprintf(stderr,
-               "usage: sequence_tool preset N OUT | dump FILE | cmd IN OUT CMD VALUE | "
-               "keys KIND ROOT\n");
-  return 2;
-}
+constexpr kvtool::Usage kUsage{
+    "sequence_tool",
+    "usage: sequence_tool preset N OUT | dump FILE | cmd IN OUT CMD VALUE | "
+    "keys KIND ROOT\n"};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
   if (argc < 3)
-    return usage();
+    return kUsage.bad();
   const std::string what = argv[1];
   if (what == "preset" && argc == 4) {
     Loaded l;
@@ -128,5 +128,5 @@ int main(int argc, char** argv)
     printKeys(int16_t(std::atoi(argv[2])), uint8_t(std::atoi(argv[3])), false);
     return 0;
   }
-  return usage();
+  return kUsage.bad();
 }

@@ -4,10 +4,14 @@
 //   sound_file_tool write OUT TYPE BYTES CHANNELS [LOOPSTART LOOPEND]
 //       one second of 440 Hz at amplitude 0.5 (44,100 frames, every channel
 //       alike), written without a dialog as a record of type TYPE (four
-//       characters: AIFF, WAVE, caff, Sd2f, NeXT ...) with BYTES per sample
-//       (2, 3, 4, or -4 for 32-bit float) and CHANNELS (1 or 2); a loop when
-//       LOOPSTART and LOOPEND are given. OUT is the file's path; the type's
-//       extension replaces its own. Prints the path written.
+//       characters: AIFF, WAVE, caff, Sd2f; the program's other audio types,
+//       such as NeXT, are saved as AIFF) with BYTES per sample (2, 3, 4, or
+//       -4 for 32-bit float) and CHANNELS (1 or 2); a loop when LOOPSTART
+//       and LOOPEND are given. OUT is the file's path; the type's extension
+//       replaces its own. Prints the path written. Where the type cannot
+//       hold what was asked (AIFF for NeXT, 24-bit samples for 32-bit WAVE)
+//       the file is written as the program saves it, and standard error says
+//       what was written instead.
 //   sound_file_tool info FILE
 //       prints `TYPE RATE BYTES CHANNELS FRAMES loop START END` (or
 //       `loop none`).
@@ -27,8 +31,10 @@
 //       real-time pace;
 //       prints `result R written W lost L bytes B` (SoundFile_RECORD_Stop's
 //       answer, the frames the file holds and lost, gRTEffect.bytesRecorded).
-// Exit status 0 on success, 1 when a file cannot be read or written, 2 for
-// bad arguments, 4 when a recording reports a failure.
+// Exit status 0 on success, 1 when a file cannot be read or written (its
+// folder missing included), 2 for bad arguments (an unknown type, a sample
+// size, channel count or loop out of range: the message names the value),
+// 4 when a recording reports a failure.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -49,62 +55,121 @@
 #include "sound/audiofiles.h"
 #include "sound/bands.h"
 #include "sound/recording.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
 constexpr uint32_t kFrames = 44100;
 
-int usage()
-{
-  std::fprintf(stderr,
-               "usage: sound_file_tool write OUT TYPE BYTES CHANNELS [LOOPSTART LOOPEND]\n"
-               "       sound_file_tool info FILE\n"
-               "       sound_file_tool resample FILE RATE\n"
-               "       sound_file_tool bands FILE\n"
-               "       sound_file_tool record OUT SECONDS\n");
-  return 2;
-}
+constexpr kvtool::Usage kUsage{
+    "sound_file_tool",
+    "usage: sound_file_tool write OUT TYPE BYTES CHANNELS [LOOPSTART LOOPEND]\n"
+    "       sound_file_tool info FILE\n"
+    "       sound_file_tool resample FILE RATE\n"
+    "       sound_file_tool bands FILE\n"
+    "       sound_file_tool record OUT SECONDS\n"};
 
 std::string nameOf(const soundDocInfos& record)
 {
   return std::string(reinterpret_cast<const char*>(record.name + 1), record.name[0]);
 }
 
-bool parseLong(const char* text, long& out)
+std::string fourChars(OSType t)
 {
-  char* end = nullptr;
-  out = std::strtol(text, &end, 10);
-  return end != text && *end == 0;
+  return {char(t >> 24), char(t >> 16), char(t >> 8), char(t)};
+}
+
+std::string sampleSizeText(int16_t bytes)
+{
+  return bytes == -4 ? "32-bit float" : std::to_string(8 * bytes) + "-bit";
+}
+
+// The arguments of `write`, checked; `why` names a value out of range.
+struct WriteRequest
+{
+  OSType type = 0;
+  long bytes = 0;
+  long channels = 0;
+  bool loop = false;
+  long loopStart = 0;
+  long loopEnd = 0;
+};
+
+bool parseWriteRequest(int argc, char** argv, WriteRequest* r, std::string* why)
+{
+  if (argc != 6 && argc != 8) {
+    *why = "write takes OUT TYPE BYTES CHANNELS and an optional loop";
+    return false;
+  }
+  const std::string type = argv[3];
+  if (type.size() != 4) {
+    *why = "type " + type + ": must be four characters";
+    return false;
+  }
+  r->type = fourcc({type[0], type[1], type[2], type[3], 0});
+  // The types the program knows as audio files; those it does not write
+  // itself are saved as AIFF, as the program saves them.
+  GetSupportedAudioTypes();
+  if (!isSupportedAudioType(r->type)) {
+    *why =
+        "type " + type + ": not an audio file type (AIFF, WAVE, caff, Sd2f, or one saved as AIFF)";
+    return false;
+  }
+  if (!kvtool::parseLong(argv[4], "bytes per sample", INT16_MIN, INT16_MAX, &r->bytes, why))
+    return false;
+  if (r->bytes != 2 && r->bytes != 3 && r->bytes != 4 && r->bytes != -4) {
+    *why = std::string("bytes per sample ") + argv[4] + ": must be 2, 3, 4 or -4 (32-bit float)";
+    return false;
+  }
+  if (!kvtool::parseLong(argv[5], "channels", 1, 2, &r->channels, why))
+    return false;
+  r->loop = argc == 8;
+  return !r->loop ||
+         (kvtool::parseLong(argv[6], "loop start", 0, long(kFrames), &r->loopStart, why) &&
+          kvtool::parseLong(argv[7], "loop end", r->loopStart, long(kFrames), &r->loopEnd, why));
+}
+
+// Says on standard error where the file differs from what was asked: the
+// sound layer saves a type it does not write as AIFF and holds the sample
+// size to what the type stores.
+void reportSubstitutions(const WriteRequest& asked, const soundDocInfos& written)
+{
+  if (written.type != asked.type)
+    std::fprintf(stderr, "sound_file_tool: %s files are not written here: wrote %s\n",
+                 fourChars(asked.type).c_str(), fourChars(written.type).c_str());
+  if (written.bytesPerSample != asked.bytes)
+    std::fprintf(stderr, "sound_file_tool: %s holds no %s samples: wrote %s samples\n",
+                 fourChars(written.type).c_str(), sampleSizeText(int16_t(asked.bytes)).c_str(),
+                 sampleSizeText(written.bytesPerSample).c_str());
 }
 
 int writeFile(int argc, char** argv)
 {
-  long bytes = 0, channels = 0, loopStart = 0, loopEnd = 0;
-  if ((argc != 6 && argc != 8) || std::strlen(argv[3]) != 4 || !parseLong(argv[4], bytes) ||
-      !parseLong(argv[5], channels) || channels < 1 || channels > 2 ||
-      (bytes != 2 && bytes != 3 && bytes != 4 && bytes != -4))
-    return usage();
-  if (argc == 8 && (!parseLong(argv[6], loopStart) || !parseLong(argv[7], loopEnd) ||
-                    loopStart < 0 || loopEnd < loopStart || loopEnd > long(kFrames)))
-    return usage();
-  const char* t = argv[3];
+  WriteRequest asked;
+  std::string why;
+  if (!parseWriteRequest(argc, argv, &asked, &why))
+    return kUsage.bad(why);
+  if (!kUsage.outputFolderExists(argv[2]))
+    return 1;
+  const FileRef out = FileRef::fromPath(argv[2]);
+  const long channels = asked.channels;
   soundDocInfos record;
   soundDocInfos_init(&record, kFrames, uint16_t(channels));
-  record.type = fourcc({t[0], t[1], t[2], t[3], 0});
-  record.bytesPerSample = int16_t(bytes);
-  const FileRef out = FileRef::fromPath(argv[2]);
+  record.type = asked.type;
+  record.bytesPerSample = int16_t(asked.bytes);
   record.file = out.parentRef();
   SetPString(record.name, out.name.substr(0, 255).c_str());
-  if (argc == 8) {
+  if (asked.loop) {
     record.loop.loopCount = 1;
-    record.loop.loopStart = int32_t(loopStart);
-    record.loop.loopEnd = int32_t(loopEnd);
+    record.loop.loopStart = int32_t(asked.loopStart);
+    record.loop.loopEnd = int32_t(asked.loopEnd);
   }
   ExtAudioFileRef file = xCreateAccess_SoundFile(&record, nullptr, 0, 0);
   if (!file) {
     std::fprintf(stderr, "sound_file_tool: cannot create %s\n", argv[2]);
     return 1;
   }
+  reportSubstitutions(asked, record);
   std::vector<float> block(1024 * size_t(channels));
   uint32_t bytesWritten = 0;
   for (uint32_t start = 0; start < kFrames; start += 1024) {
@@ -142,9 +207,8 @@ int info(const char* path)
   soundDocInfos record;
   if (readInfo(path, record) != 0)
     return 1;
-  const OSType t = record.type;
-  std::printf("%c%c%c%c %.0f %d %d %u ", char(t >> 24), char(t >> 16), char(t >> 8), char(t),
-              record.sampleRate, record.bytesPerSample, record.channels, record.frames);
+  std::printf("%s %.0f %d %d %u ", fourChars(record.type).c_str(), record.sampleRate,
+              record.bytesPerSample, record.channels, record.frames);
   if (record.loop.loopCount >= 1)
     std::printf("loop %d %d\n", record.loop.loopStart, record.loop.loopEnd);
   else
@@ -154,10 +218,11 @@ int info(const char* path)
 
 int resample(const char* path, const char* rateText)
 {
-  char* end = nullptr;
-  const double rate = std::strtod(rateText, &end);
-  if (end == rateText || *end != 0)
-    return usage();
+  // The highest rate the writer takes.
+  double rate = 0;
+  std::string why;
+  if (!kvtool::parseDouble(rateText, "rate", 1, 1e7, &rate, &why))
+    return kUsage.bad(why);
   soundDocInfos record;
   if (readInfo(path, record) != 0)
     return 1;
@@ -222,8 +287,9 @@ int bands(const char* path)
 int record(const char* outPath, const char* secondsText)
 {
   long seconds = 0;
-  if (!parseLong(secondsText, seconds) || seconds < 1 || seconds > 60)
-    return usage();
+  std::string why;
+  if (!kvtool::parseLong(secondsText, "seconds", 1, 60, &seconds, &why))
+    return kUsage.bad(why);
   kvaudio::useManualBackend(true);
   finit(&gMemPool, kMemPoolFloorSize);
   std::vector<float> work(kRTworkBlockSize / sizeof(float));
@@ -275,8 +341,10 @@ int record(const char* outPath, const char* secondsText)
 
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
   if (argc < 3)
-    return usage();
+    return kUsage.bad();
   const std::string command = argv[1];
   if (command == "write")
     return writeFile(argc, argv);
@@ -288,5 +356,5 @@ int main(int argc, char** argv)
     return bands(argv[2]);
   if (command == "record" && argc == 4)
     return record(argv[2], argv[3]);
-  return usage();
+  return kUsage.bad();
 }

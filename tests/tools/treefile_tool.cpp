@@ -35,6 +35,7 @@
 #include "foundation/fileio.h"
 #include "imaging/offworld.h"
 #include "tests/document/sample_tree.h"
+#include "tests/tools/toolargs.h"
 
 namespace {
 
@@ -243,8 +244,15 @@ bool parseFrame(const char* s, double* frame)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{
+    "treefile_tool",
+    "usage: treefile_tool write-sample OUT | dump FILE [--resources DIR] |"
+    " params FILE FRAME [--resources DIR] | convert-old IN OUT\n"};
+
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv, {"--resources"}))
+    return *done;
   const char* command = argc > 1 ? argv[1] : "";
   const char* resources = nullptr;
   double frame = 0;
@@ -257,8 +265,5 @@ int main(int argc, char** argv)
     return convertOld(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(command, "write-sample") == 0)
     return writeSample(argv[2]);
-  std::fprintf(stderr,
-               "usage: treefile_tool write-sample OUT | dump FILE [--resources DIR] |"
-               " params FILE FRAME [--resources DIR] | convert-old IN OUT\n");
-  return 2;
+  return kUsage.bad();
 }

@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/tools/toolargs.h"
 #include "ui/uilayouttable.h"
+
+constexpr kvtool::Usage kUsage{"ui_layout_dump", "usage: ui_layout_dump FILE\n"};
 
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ui_layout_dump FILE\n");
-    return 2;
-  }
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 2)
+    return kUsage.bad();
   uiLayout layout;
   std::string why;
   if (!UI_ReadLayoutFile(FileRef::fromPath(argv[1]), &layout, &why)) {

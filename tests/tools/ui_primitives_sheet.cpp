@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imaging/qzbitmaps.h"
+#include "tests/tools/toolargs.h"
 #include "ui/atsutext.h"
 #include "ui/qzdraw.h"
 #include "ui/qztext.h"
@@ -367,12 +368,14 @@ void AddTextAndHilitCells(std::vector<Cell>& cells)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{"ui_primitives_sheet", "usage: ui_primitives_sheet OUT.png\n"};
+
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ui_primitives_sheet OUT.png\n");
-    return 2;
-  }
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc != 2)
+    return kUsage.bad();
   TestPicture picture;
   HilitPicture hilit;
   gPicture = &picture;

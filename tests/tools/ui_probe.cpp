@@ -35,6 +35,7 @@
 #include "platform/stillimage.h"
 #include "platform/ui.h"
 #include "probe_script.h"
+#include "tests/tools/toolargs.h"
 #include "ui/twindow.h"
 #include "ui/uilib.h"
 #include "ui/uiset.h"
@@ -402,8 +403,13 @@ int run(const std::vector<std::string>& args, const FileRef& resources)
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{"ui_probe",
+                               "usage: ui_probe [--resources DIR] LAYOUT OUT.png [SCRIPT]\n"};
+
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv, {"--resources"}))
+    return *done;
   std::vector<std::string> args(argv + 1, argv + argc);
   FileRef resources = kvfs::resourcesFolder();
   if (args.size() >= 2 && args[0] == "--resources") {
@@ -412,10 +418,8 @@ int main(int argc, char** argv)
   }
   if (resources.empty())
     resources = FileRef::fromPath(kvfs::executableFolder().path() + "/../../Resources");
-  if (args.size() != 2 && args.size() != 3) {
-    std::fprintf(stderr, "usage: ui_probe [--resources DIR] LAYOUT OUT.png [SCRIPT]\n");
-    return 2;
-  }
+  if (args.size() != 2 && args.size() != 3)
+    return kUsage.bad();
 
   // The string lists of the pop-up menus: the store of the same Resources
   // folder (none is needed when the folder has no store).

@@ -13,6 +13,7 @@
 #include "imaging/quartz.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "tests/tools/toolargs.h"
 #include "ui/qzdraw.h"
 #include "ui/qztext.h"
 #include "ui/twindow.h"
@@ -92,8 +93,14 @@ public:
 
 }  // namespace
 
+constexpr kvtool::Usage kUsage{"ui_smoke", "usage: ui_smoke [RESOURCES]\n"};
+
 int main(int argc, char** argv)
 {
+  if (const auto done = kUsage.screen(argc, argv))
+    return *done;
+  if (argc > 2)
+    return kUsage.bad();
   if (!kvui::startGtk()) {
     std::fprintf(stderr, "ui_smoke: no display to show windows on\n");
     return 1;
