@@ -18,6 +18,7 @@ namespace kvexamples {
 
 namespace {
 
+constexpr double kPi = 3.141592653589793;
 constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi)
 
 // ---- What feeds a member's inputs --------------------------------------------
@@ -30,7 +31,8 @@ enum class Feed : uint8_t
                 // colour scale, 0 to 8
   kPassY,       // the master y passed through f21 " Ax+By+C"
   kLoopPacked,  // the loop's colour and value packed into one link
-  kRelief,      // f21 " Fractal noise" raised to an altitude of 20 to 100
+  kRelief,      // f21 " Fractal noise" as a gentle altitude, 2 x - 20: the
+                // theme filter's relief shading stays within its range
   kWRamp,       // (x + pi) / (2 pi): rising to the right
   kColour,      // on input k (1..3), output k of a colour member
   kPackedA,     // that colour and the w ramp packed into one link (f41 " Pack")
@@ -43,7 +45,8 @@ enum class Feed : uint8_t
   kPassX,       // the master x passed through f21 " Ax+By+C" (a component's output)
   kSpots3d,     // f31 " 3D Spots": a density field
   kDeformF,     // f22 " Complex Map": the F a Looper iterates
-  kDeformG,     // f22 " Scale Offset": the G a Looper iterates
+  kDeformG,     // f22 " Scale Offset" at 0.6, 0.8, 0.7: the G a Looper iterates
+  kCityCode,    // 41: a city texture's level code where it draws buildings
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -69,6 +72,9 @@ constexpr Feeds kPlaneHeight = {Feed::kMaster, Feed::kMaster, Feed::kZEight, Fee
 constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRelief};
 // x, a height, a level code and y: the plan of a city on inputs 1 and 4.
 constexpr Feeds kCityPlan = {Feed::kMaster, Feed::kZRamp, Feed::kMaster, Feed::kPassY};
+// x, y, a level code of buildings and y again as the height: fronts of lit
+// buildings above the ground.
+constexpr Feeds kCityBuildings = {Feed::kMaster, Feed::kMaster, Feed::kCityCode, Feed::kPassY};
 
 // The feed a family's input connector code asks for: the plane, slow ramps
 // for a third and fourth scalar input, colours for colour inputs.
@@ -122,7 +128,9 @@ constexpr int16_t kF12Height[] = {8};
 constexpr int16_t kF33Normal[] = {23};
 constexpr int16_t kF33Elevation[] = {25};
 constexpr int16_t kF33Density[] = {26};
-// The Loopers: a moved point F on input 1 and G on input 3, iterated.
+// The Loopers: a moved point F on input 1 and G on input 3, iterated (the
+// f23 Looper iterates F alone).
+constexpr int16_t kF23Looper[] = {44};
 constexpr int16_t kF43Loopers[] = {26, 27, 28};
 // Textures and mazes whose third input is a height that raises them (the
 // textures appear above 0 and are whole from 4 on; the mazes' walls rise
@@ -130,8 +138,9 @@ constexpr int16_t kF43Loopers[] = {26, 27, 28};
 constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18};
 // The theme filter: a colour and an altitude.
 constexpr int16_t kF44Relief[] = {17};
-// The city textures: a plan on inputs 1 and 4.
+// The city textures: a plan on inputs 1 and 4, or buildings by their code.
 constexpr int16_t kF44City[] = {16};
+constexpr int16_t kF42City[] = {31};
 // Members that take w as an alpha on the colour scale.
 constexpr int16_t kF43Alpha[] = {2};
 // Packed memory members: inside a loop, fed a packed colour that changes at
@@ -158,6 +167,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33LoopDepth, kLoopColourZ},
     {kFamily43, kF43Loop, kLoopColourW},
     {kFamily44, kF44Loop, kLoopColourW},
+    {kFamily23, kF23Looper, kLooperPair},
     {kFamily43, kF43Loopers, kLooperPair},
     {kFamily34, kF34Height, kPlaneHeight},
     {kFamily43, kF43Alpha, kColourHeight},
@@ -165,6 +175,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily34, kF34PackedLoop, kLoopPackedPair},
     {kFamily44, kF44Relief, kColourRelief},
     {kFamily44, kF44City, kCityPlan},
+    {kFamily42, kF42City, kCityBuildings},
     {kFamily11, kF11Height, kRipplesFirst},
     {kFamily12, kF12Height, kRipplesFirst},
     {kFamily33, kF33Normal, kNormalOfRipples},
@@ -206,6 +217,9 @@ enum class Show : uint8_t
   kByOutputs,   // a value through a palette, a moved point (two outputs) through
                 // f21 " Hexagons", three or more outputs as a colour
   kPoint,       // outputs 1 and 2 are a moved point: through " Hexagons"
+  kPointSum,    // a loop's moved point through " Hexagons", summed over the
+                // loop's steps by f11 " Memory Add" (a Looper whose last point
+                // alone is G iterated to a near constant)
   kSolidPoint,  // outputs 1 to 3 are a point in space (where a ray meets a
                 // surface): through f33 " 3D Sines", which stripes the surface
   kFirst,       // output 1 is a level (not a point): through a palette
@@ -256,6 +270,7 @@ struct MemberExample
 };
 
 constexpr Show kPoint = Show::kPoint;
+constexpr Show kPointSum = Show::kPointSum;
 constexpr Show kSolid = Show::kSolidPoint;
 constexpr Show kFirst = Show::kFirst;
 constexpr Show kFourth = Show::kFourth;
@@ -264,6 +279,8 @@ constexpr Show kOutputs = Show::kByOutputs;
 constexpr MemberExample kMemberExamples[] = {
     // f11: a plateau between -1 and 1 on a value from -pi to pi.
     {kFamily11, 2, params(3)},
+    // sin(Bx)/sin(x) is 0 at x = 0 by definition: no column falls there.
+    {kFamily11, 33, {}, kOutputs, {-3.03, 3.27, -kPi, kPi}},
     {kFamily11, 34, params(1, -1, 0.5)},
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 0, {}, kOutputs, kColourScaleView},
@@ -302,13 +319,15 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 34, params(0.5, 1, 1)},
     {kFamily23, 42, params(1, 0.5, 5), kOutputs, kColourScaleView},
     {kFamily23, 43, {}, kOutputs, kColourScaleView},
+    {kFamily23, 44, params(3), kPointSum},
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
     // f25 (" Test Lab"): its colour outputs are one colour on the view, the
     // point it moves is not.
     {kFamily25, 17, {}, kPoint},
     {kFamily25, 18, {}, kPoint},
-    // f32: the city's lattice is coarse.
-    {kFamily32, 42, {}, kFirst},
+    // f32: the default choice (a building generator) writes nothing with
+    // the flag word 0; a city patchwork draws blocks of lit windows.
+    {kFamily32, 42, params(22), kFirst},
     // f33: point operations, points in space.
     {kFamily33, 0, params(1.6, 0.7, 1), kPoint},
     {kFamily33, 1, params(0.8, -0.6, 0), kPoint},
@@ -327,15 +346,15 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 42, {}, kPoint},
     {kFamily33, 47, params(0.5)},
     {kFamily33, 50, params(0.2, 1.5)},
-    // f42: the city's lattice is coarse.
-    {kFamily42, 31, {}, kFirst},
+    // f42: a lattice coarse enough for the windows to show at thumbnail size.
+    {kFamily42, 31, params(2, 1, 0.5), kFirst},
     // f43: the Loopers' point, through the pattern it deforms.
     {kFamily43, 5, params(2, -2, 1)},
     {kFamily43, 7, params(3, 2, 1)},
     {kFamily43, 22, params(0.5)},
-    {kFamily43, 26, {}, kPoint},
-    {kFamily43, 27, {}, kPoint},
-    {kFamily43, 28, params(4, 1, -1), kPoint},
+    {kFamily43, 26, params(2), kPoint},
+    {kFamily43, 27, params(2), kPoint},
+    {kFamily43, 28, params(2, 1, -1), kPointSum},
     // f44 colour operations whose defaults are the identity, and the
     // members that change the altitude.
     {kFamily44, 0, params(1.6, 0.5, 0.2)},
@@ -422,7 +441,9 @@ public:
       case Feed::kDeformF:
         return {once(deformF_, [&] { return add(kFamily22, kComplexMapId, {}); }), 1};
       case Feed::kDeformG:
-        return {once(deformG_, [&] { return add(kFamily22, kScaleOffsetId, {}); }), 1};
+        return {once(deformG_, [&] { return scaleOffset(); }), 1};
+      case Feed::kCityCode:
+        return {once(cityCode_, [&] { return ramp(0, 0, kCityBuildingsCode); }), 1};
     }
     return kDefaultInput;
   }
@@ -441,6 +462,7 @@ private:
   static constexpr int16_t kPackId = 0;           // f41 " Pack"
   static constexpr int16_t kScaleOffsetId = 2;    // f22 " Scale Offset"
   static constexpr int16_t kComplexMapId = 10;    // f22 " Complex Map"
+  static constexpr double kCityBuildingsCode = 41;
 
   template <class Make>
   int once(int& slot, Make make)
@@ -465,13 +487,23 @@ private:
     return slot;
   }
 
-  // f21 " Fractal noise" through f11 " Ax+B" (40 x + 60).
+  // f22 " Scale Offset" shrinking, shifting and turning the plane (its
+  // defaults are the identity, which a Looper would iterate to no effect).
+  int scaleOffset()
+  {
+    const int slot = add(kFamily22, kScaleOffsetId, {});
+    if (slot >= 0)
+      setParams(&tree_.funcs[slot], 0.6, 0.8, 0.7);
+    return slot;
+  }
+
+  // f21 " Fractal noise" through f11 " Ax+B" (2 x - 20).
   int relief()
   {
     const int noise = add(kFamily21, kFractalNoiseId, {});
     const int raised = add(kFamily11, kAxPlusBId, {{noise, 1}});
     if (raised >= 0)
-      setParams(&tree_.funcs[raised], 40, 60, tree_.funcs[raised].C);
+      setParams(&tree_.funcs[raised], 2, -20, tree_.funcs[raised].C);
     return raised;
   }
 
@@ -514,6 +546,7 @@ private:
   int zRamp_ = -1, wRamp_ = -1, colourA_ = -1, colourB_ = -1, packedA_ = -1, packedB_ = -1;
   int ripples_ = -1, loopValue_ = -1, loopColour_ = -1, passX_ = -1, spots_ = -1;
   int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
+  int cityCode_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
@@ -554,6 +587,11 @@ gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
   }
   if (show == Show::kSolidPoint)
     return addMember(tree, kFamily33, kSines3dId, {{slot, 1}, {slot, 2}, {slot, 3}});
+  if (show == Show::kPointSum) {
+    gfunc* hexagons = addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});
+    return hexagons != nullptr ? addMember(tree, kFamily11, kMemoryAddId, {{hexagons->index, 1}})
+                               : nullptr;
+  }
   if (show == Show::kPoint ||
       (show == Show::kByOutputs && smalltree_familyOutputs(member->family) == 2))
     return addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});
