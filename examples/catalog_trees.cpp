@@ -72,6 +72,8 @@ constexpr Feeds kPlaneHeight = {Feed::kMaster, Feed::kMaster, Feed::kZEight, Fee
 constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRelief};
 // x, a height, a level code and y: the plan of a city on inputs 1 and 4.
 constexpr Feeds kCityPlan = {Feed::kMaster, Feed::kZRamp, Feed::kMaster, Feed::kPassY};
+// The plane twice: P and Q the same point.
+constexpr Feeds kPlaneTwice = {Feed::kMaster, Feed::kMaster, Feed::kPassX, Feed::kPassY};
 // x, y, a level code of buildings and y again as the height: fronts of lit
 // buildings above the ground.
 constexpr Feeds kCityBuildings = {Feed::kMaster, Feed::kMaster, Feed::kCityCode, Feed::kPassY};
@@ -141,6 +143,9 @@ constexpr int16_t kF44Relief[] = {17};
 // The city textures: a plan on inputs 1 and 4, or buildings by their code.
 constexpr int16_t kF44City[] = {16};
 constexpr int16_t kF42City[] = {31};
+// " Split 4" picks the shortest of Q and four shifts of P: Q = P folds the
+// plane.
+constexpr int16_t kF42Split[] = {25};
 // Members that take w as an alpha on the colour scale.
 constexpr int16_t kF43Alpha[] = {2};
 // Packed memory members: inside a loop, fed a packed colour that changes at
@@ -176,6 +181,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily44, kF44Relief, kColourRelief},
     {kFamily44, kF44City, kCityPlan},
     {kFamily42, kF42City, kCityBuildings},
+    {kFamily42, kF42Split, kPlaneTwice},
     {kFamily11, kF11Height, kRipplesFirst},
     {kFamily12, kF12Height, kRipplesFirst},
     {kFamily33, kF33Normal, kNormalOfRipples},
@@ -295,6 +301,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
     // f22 deformers whose defaults are the identity.
     {kFamily22, 2, params(0.6, 0.8, 0.7)},
+    // f22 tilings whose defaults tile the hexagons with themselves.
+    {kFamily22, 33, params(3, 0, 1)},
+    {kFamily22, 55, params(1, 0.6)},
     {kFamily22, 3, params(0.7, 0, 0)},
     {kFamily22, 37, params(1.8, 0.6, 0)},
     {kFamily22, 44, params(1, 0.8, 0.5)},
@@ -323,8 +332,16 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
     // f25 (" Test Lab"): its colour outputs are one colour on the view, the
     // point it moves is not.
+    {kFamily25, 0, params(3), kPoint},
     {kFamily25, 17, {}, kPoint},
     {kFamily25, 18, {}, kPoint},
+    {kFamily25, 29, params(3, 0, 2), kPoint},
+    // f32 point maps by z whose defaults leave the plane as it is.
+    {kFamily32, 0, params(1, 0.5, 3)},
+    {kFamily32, 1, params(2, -1.5, 1)},
+    {kFamily32, 3, params(3, 0, 0.5)},
+    {kFamily32, 13, params(1.2, -1)},
+    {kFamily32, 26, params(1.5, 0.8, 0)},
     // f32: the default choice (a building generator) writes nothing with
     // the flag word 0; a city patchwork draws blocks of lit windows.
     {kFamily32, 42, params(22), kFirst},
@@ -344,9 +361,18 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 40, params(0.6, 0.5, 0), kSolid},
     {kFamily33, 41, params(0.5, 0.4, 0), kSolid},
     {kFamily33, 42, {}, kPoint},
-    {kFamily33, 47, params(0.5)},
+    // The random mix reads its noise at C / 128 and scales it by about 1/100:
+    // it mixes at a high frequency with the amount near 2.
+    {kFamily33, 47, params(1.5, 0, 128)},
     {kFamily33, 50, params(0.2, 1.5)},
-    // f42: a lattice coarse enough for the windows to show at thumbnail size.
+    // f34: the random mix as f33 47.
+    {kFamily34, 47, params(1.5, 0, 128)},
+    // f42: the boxes of the Mondrian displacement, read at z and w (0 to 1),
+    // many to the view; a folded split; a Moebius map off the identity; a
+    // city lattice coarse enough for the windows to show at thumbnail size.
+    {kFamily42, 24, params(0.8, 0, 16)},
+    {kFamily42, 25, params(2, 2)},
+    {kFamily42, 28, params(0.5, 0.5, 2)},
     {kFamily42, 31, params(2, 1, 0.5), kFirst},
     // f43: the Loopers' point, through the pattern it deforms.
     {kFamily43, 5, params(2, -2, 1)},
