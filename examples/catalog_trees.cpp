@@ -299,14 +299,14 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily14, 1, params(2, 5, 6)},
     {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
-    // f22 deformers whose defaults are the identity.
+    // f22 deformers whose defaults are the identity, and tilings whose
+    // defaults tile the hexagons with themselves.
     {kFamily22, 2, params(0.6, 0.8, 0.7)},
-    // f22 tilings whose defaults tile the hexagons with themselves.
-    {kFamily22, 33, params(3, 0, 1)},
-    {kFamily22, 55, params(1, 0.6)},
     {kFamily22, 3, params(0.7, 0, 0)},
+    {kFamily22, 33, params(3, 0, 1)},
     {kFamily22, 37, params(1.8, 0.6, 0)},
     {kFamily22, 44, params(1, 0.8, 0.5)},
+    {kFamily22, 55, params(1, 0.6)},
     // f23: gradients over the colour scale, points in space.
     {kFamily23, 3, params(-2, 0, 2)},
     {kFamily23, 5, {}, kOutputs, kColourScaleView},
@@ -332,6 +332,8 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
     // f25 (" Test Lab"): its colour outputs are one colour on the view, the
     // point it moves is not.
+    // f24 packed blends: a narrow feather, unlike the crossfade beside it.
+    {kFamily24, 16, params(0.05, 0.5, 0.2)},
     {kFamily25, 0, params(3), kPoint},
     {kFamily25, 17, {}, kPoint},
     {kFamily25, 18, {}, kPoint},
@@ -352,6 +354,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 3, {}, kPoint},
     {kFamily33, 4, {}, kPoint},
     {kFamily33, 5, params(0.3, 1, 3)},
+    {kFamily33, 33, params(1, 1, 0)},
     {kFamily33, 8, {}, kSolid},
     {kFamily33, 12, {}, kSolid},
     {kFamily33, 13, {}, kSolid},
@@ -365,8 +368,10 @@ constexpr MemberExample kMemberExamples[] = {
     // it mixes at a high frequency with the amount near 2.
     {kFamily33, 47, params(1.5, 0, 128)},
     {kFamily33, 50, params(0.2, 1.5)},
-    // f34: the random mix as f33 47.
+    // f31, f34, f41: the random mixes as f33 47.
+    {kFamily31, 42, params(1.5, 0, 128)},
     {kFamily34, 47, params(1.5, 0, 128)},
+    {kFamily41, 4, params(1.5, 0, 128)},
     // f42: the boxes of the Mondrian displacement, read at z and w (0 to 1),
     // many to the view; a folded split; a Moebius map off the identity; a
     // city lattice coarse enough for the windows to show at thumbnail size.
@@ -374,9 +379,14 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily42, 25, params(2, 2)},
     {kFamily42, 28, params(0.5, 0.5, 2)},
     {kFamily42, 31, params(2, 1, 0.5), kFirst},
-    // f43: the Loopers' point, through the pattern it deforms.
+    // f43: a mix that w (0 to 1) shows in, a sharp alpha threshold and a
+    // multiplied layer (unlike their neighbours at the same defaults), the
+    // Loopers' point through the pattern it deforms.
+    {kFamily43, 0, params(0.5, 8)},
     {kFamily43, 5, params(2, -2, 1)},
     {kFamily43, 7, params(3, 2, 1)},
+    {kFamily43, 15, params(0.05, 0.02, 1)},
+    {kFamily43, 20, params(0.5, 0, 1)},
     {kFamily43, 22, params(0.5)},
     {kFamily43, 26, params(2), kPoint},
     {kFamily43, 27, params(2), kPoint},
@@ -384,6 +394,7 @@ constexpr MemberExample kMemberExamples[] = {
     // f44 colour operations whose defaults are the identity, and the
     // members that change the altitude.
     {kFamily44, 0, params(1.6, 0.5, 0.2)},
+    {kFamily44, 5, params(0.8, 4)},
     {kFamily44, 6, params(-0.5, 1.2, 0.4), kFourth},
     {kFamily44, 7, params(0.5, 1, 0)},
     {kFamily44, 9, params(-3, 2, 1)},
@@ -409,8 +420,8 @@ struct SubtreeMember
 };
 constexpr SubtreeMember kSubtreeMembers[] = {
     {kFamily11, 1},  {kFamily21, 15}, {kFamily22, 6},  {kFamily31, 23}, {kFamily32, 5},
-    {kFamily42, 17}, {kFamily23, 19}, {kFamily33, 18}, {kFamily43, 0},  {kFamily24, 4},
-    {kFamily34, 7},  {kFamily44, 0},  {kFamily25, 8},  {kFamily41, 4},  {kFamily12, 3},
+    {kFamily42, 17}, {kFamily23, 19}, {kFamily33, 18}, {kFamily43, 24}, {kFamily24, 4},
+    {kFamily34, 7},  {kFamily44, 4},  {kFamily25, 8},  {kFamily41, 6},  {kFamily12, 3},
     {kFamily13, 2},  {kFamily14, 5},
 };
 
