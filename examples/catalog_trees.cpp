@@ -134,10 +134,10 @@ constexpr int16_t kF33Density[] = {26};
 // f23 Looper iterates F alone).
 constexpr int16_t kF23Looper[] = {44};
 constexpr int16_t kF43Loopers[] = {26, 27, 28};
-// Textures and mazes whose third input is a height that raises them (the
-// textures appear above 0 and are whole from 4 on; the mazes' walls rise
-// with it).
-constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18};
+// Textures, mazes and lit windows whose third input is a height that raises
+// them (the textures appear above 0 and are whole from 4 on; the mazes'
+// walls rise with it; the windows light up level by level).
+constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18, 22};
 // The theme filter: a colour and an altitude.
 constexpr int16_t kF44Relief[] = {17};
 // The city textures: a plan on inputs 1 and 4, or buildings by their code.
@@ -283,11 +283,16 @@ constexpr Show kFourth = Show::kFourth;
 constexpr Show kOutputs = Show::kByOutputs;
 
 constexpr MemberExample kMemberExamples[] = {
-    // f11: a plateau between -1 and 1 on a value from -pi to pi.
+    // f11: a plateau between -1 and 1 on a value from -pi to pi; A/x away
+    // from its pole; many grains and levels to the view.
     {kFamily11, 2, params(3)},
+    {kFamily11, 11, {}, kOutputs, {1, 5, -2, 2}},
     // sin(Bx)/sin(x) is 0 at x = 0 by definition: no column falls there.
     {kFamily11, 33, {}, kOutputs, {-3.03, 3.27, -kPi, kPi}},
     {kFamily11, 34, params(1, -1, 0.5)},
+    {kFamily11, 36, params(8, 0.8, 2)},
+    {kFamily11, 53, params(12, 0, 1)},
+    {kFamily11, 57, params(4, 1, 4)},
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 0, {}, kOutputs, kColourScaleView},
     {kFamily13, 1, params(6, 3.5, 1)},
@@ -299,6 +304,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily14, 1, params(2, 5, 6)},
     {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
+    // f21: the radial mode of the math utilities (mode 0 is a ramp); the
+    // mirrored picture tiles over a wider view than the plain picture.
+    {kFamily21, 31, {}, kOutputs, square(3 * kPi)},
+    {kFamily21, 61, params(8)},
     // f22 deformers whose defaults are the identity, and tilings whose
     // defaults tile the hexagons with themselves.
     {kFamily22, 2, params(0.6, 0.8, 0.7)},
@@ -332,8 +341,13 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
     // f25 (" Test Lab"): its colour outputs are one colour on the view, the
     // point it moves is not.
-    // f24 packed blends: a narrow feather, unlike the crossfade beside it.
+    // f24: packed blends with narrow feathers and raised alphas (the packed
+    // alphas are ramps from 0 to 1); the Escher disk's point, through the
+    // pattern it tiles.
     {kFamily24, 16, params(0.05, 0.5, 0.2)},
+    {kFamily24, 33, {}, kPoint},
+    {kFamily24, 35, params(0.02, 0.1, 0.5)},
+    {kFamily24, 45, params(0.3, 3, 3)},
     {kFamily25, 0, params(3), kPoint},
     {kFamily25, 17, {}, kPoint},
     {kFamily25, 18, {}, kPoint},
@@ -368,8 +382,10 @@ constexpr MemberExample kMemberExamples[] = {
     // it mixes at a high frequency with the amount near 2.
     {kFamily33, 47, params(1.5, 0, 128)},
     {kFamily33, 50, params(0.2, 1.5)},
-    // f31, f34, f41: the random mixes as f33 47.
+    // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
     {kFamily31, 42, params(1.5, 0, 128)},
+    {kFamily34, 17, params(0.05, 1, 0.5)},
+    {kFamily34, 42, params(1, 0)},
     {kFamily34, 47, params(1.5, 0, 128)},
     {kFamily41, 4, params(1.5, 0, 128)},
     // f42: the boxes of the Mondrian displacement, read at z and w (0 to 1),
