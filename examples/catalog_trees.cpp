@@ -70,6 +70,7 @@ constexpr Feeds kColourHeight = {Feed::kColour, Feed::kColour, Feed::kColour, Fe
 constexpr Feeds kLoopPackedPair = {Feed::kLoopPacked, Feed::kPackedB, Feed::kZRamp, Feed::kWRamp};
 constexpr Feeds kPlaneHeight = {Feed::kMaster, Feed::kMaster, Feed::kZEight, Feed::kMaster};
 constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRelief};
+constexpr Feeds kColourRipples = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRipples};
 // x, a height, a level code and y: the plan of a city on inputs 1 and 4.
 constexpr Feeds kCityPlan = {Feed::kMaster, Feed::kZRamp, Feed::kMaster, Feed::kPassY};
 // The plane twice: P and Q the same point.
@@ -126,6 +127,12 @@ constexpr int16_t kF44Loop[] = {1, 2, 8, 11, 12, 13};
 // Members that read a height field's neighbourhood (bump, gradient, slope,
 // derivative).
 constexpr int16_t kF11Height[] = {15, 26, 51};
+// Blends of their first inputs by another: a height field as the weight
+// (x and y blended by a ramp would be one more ramp).
+constexpr int16_t kF21Blend[] = {44};
+constexpr int16_t kF31Blend[] = {8, 21, 40, 41};
+// The smooth floor shapes w: ripples rather than a ramp.
+constexpr int16_t kF44Floor[] = {6};
 constexpr int16_t kF12Height[] = {8};
 constexpr int16_t kF33Normal[] = {23};
 constexpr int16_t kF33Elevation[] = {25};
@@ -183,6 +190,9 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily42, kF42City, kCityBuildings},
     {kFamily42, kF42Split, kPlaneTwice},
     {kFamily11, kF11Height, kRipplesFirst},
+    {kFamily21, kF21Blend, kRipplesFirst},
+    {kFamily31, kF31Blend, kRipplesThird},
+    {kFamily44, kF44Floor, kColourRipples},
     {kFamily12, kF12Height, kRipplesFirst},
     {kFamily33, kF33Normal, kNormalOfRipples},
     {kFamily33, kF33Elevation, kRipplesThird},
