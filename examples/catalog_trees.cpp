@@ -115,7 +115,7 @@ constexpr int16_t kF33Packed[] = {9, 10, 11, 15, 16, 33, 36, 47};
 constexpr int16_t kF34Packed[] = {13, 14, 15, 16, 17, 29, 42, 47, 48};
 constexpr int16_t kF43Packed[] = {4, 10, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 // f33 colour operations: a colour in, a colour out.
-constexpr int16_t kF33Colour[] = {5, 6, 7, 34, 37, 38, 39, 44, 49, 50};
+constexpr int16_t kF33Colour[] = {6, 7, 34, 37, 38, 39, 44, 49, 50};
 // Memory members: inside the loop of " Iterations", fed a value or a colour
 // (and a value as w) that changes at each pass.
 constexpr int16_t kF11Loop[] = {29, 30, 40, 50, 54};
@@ -377,7 +377,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 2, params(0.5, 0.3, 0), kPoint},
     {kFamily33, 3, {}, kPoint},
     {kFamily33, 4, {}, kPoint},
-    {kFamily33, 5, params(0.3, 1, 3)},
+    // Gamma leaves the saturated hues of a colour feed as they are: x and
+    // y over the colour scale show its curves.
+    {kFamily33, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily33, 33, params(1, 1, 0)},
     {kFamily33, 8, {}, kSolid},
     {kFamily33, 12, {}, kSolid},
