@@ -15,6 +15,7 @@
 #include "engine/prepare.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
+#include "tests/engine/test_world.h"
 
 namespace looper_test {
 
@@ -385,19 +386,11 @@ TEST_F(LooperTest, F43HandlersAnswerLabelsAndNormalisedParameters)
 class LooperRowModeTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    world_ = std::make_unique<KovrelinWorld>();
-    gKovrelinWorld = world_.get();
-    KV_initWorldRecord(world_.get());
-    doc_ = &world_->doc;
-    arb_Init(doc_);
-  }
+  void SetUp() override { arb_Init(doc_); }
   void TearDown() override
   {
     KV_setBatchLength(kBatchCapacity);
     arb_Clear(doc_, true, true);
-    gKovrelinWorld = nullptr;
   }
 
   // Slots: 0 F (f22 " Complex Map"), 1 G (f22 " Scale Offset", not the
@@ -459,8 +452,8 @@ protected:
     return values;
   }
 
-  std::unique_ptr<KovrelinWorld> world_;
-  sfuncSystem* doc_ = nullptr;
+  TestWorld world_;
+  sfuncSystem* doc_ = &world_->doc;
 };
 
 TEST_F(LooperRowModeTest, BatchesOf16EqualOneSampleAtATime)
