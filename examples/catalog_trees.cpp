@@ -127,16 +127,16 @@ constexpr int16_t kF44Loop[] = {1, 2, 8, 11, 12, 13};
 // Members that read a height field's neighbourhood (bump, gradient, slope,
 // derivative).
 constexpr int16_t kF11Height[] = {15, 26, 51};
+constexpr int16_t kF12Height[] = {8};
+constexpr int16_t kF33Normal[] = {23};
+constexpr int16_t kF33Elevation[] = {25};
+constexpr int16_t kF33Density[] = {26};
 // Blends of their first inputs by another: a height field as the weight
 // (x and y blended by a ramp would be one more ramp).
 constexpr int16_t kF21Blend[] = {44};
 constexpr int16_t kF31Blend[] = {8, 21, 40, 41};
 // The smooth floor shapes w: ripples rather than a ramp.
 constexpr int16_t kF44Floor[] = {6};
-constexpr int16_t kF12Height[] = {8};
-constexpr int16_t kF33Normal[] = {23};
-constexpr int16_t kF33Elevation[] = {25};
-constexpr int16_t kF33Density[] = {26};
 // The Loopers: a moved point F on input 1 and G on input 3, iterated (the
 // f23 Looper iterates F alone).
 constexpr int16_t kF23Looper[] = {44};
@@ -349,8 +349,6 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 43, {}, kOutputs, kColourScaleView},
     {kFamily23, 44, params(3), kPointSum},
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
-    // f25 (" Test Lab"): its colour outputs are one colour on the view, the
-    // point it moves is not.
     // f24: packed blends with narrow feathers and raised alphas (the packed
     // alphas are ramps from 0 to 1); the Escher disk's point, through the
     // pattern it tiles.
@@ -358,6 +356,8 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily24, 33, {}, kPoint},
     {kFamily24, 35, params(0.02, 0.1, 0.5)},
     {kFamily24, 45, params(0.3, 3, 3)},
+    // f25: the inversion and twirls move the point; " Test Lab"'s colour
+    // outputs are one colour on the view, the point it moves is not.
     {kFamily25, 0, params(3), kPoint},
     {kFamily25, 17, {}, kPoint},
     {kFamily25, 18, {}, kPoint},
@@ -380,13 +380,14 @@ constexpr MemberExample kMemberExamples[] = {
     // Gamma leaves the saturated hues of a colour feed as they are: x and
     // y over the colour scale show its curves.
     {kFamily33, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
-    {kFamily33, 33, params(1, 1, 0)},
     {kFamily33, 8, {}, kSolid},
     {kFamily33, 12, {}, kSolid},
     {kFamily33, 13, {}, kSolid},
     {kFamily33, 14, {}, kSolid},
     {kFamily33, 24, {}, kPoint},
     {kFamily33, 32, {}, kSolid},
+    // A whole layer added, unlike the crossfade (9) at the same defaults.
+    {kFamily33, 33, params(1, 1, 0)},
     {kFamily33, 40, params(0.6, 0.5, 0), kSolid},
     {kFamily33, 41, params(0.5, 0.4, 0), kSolid},
     {kFamily33, 42, {}, kPoint},
