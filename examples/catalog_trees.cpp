@@ -73,6 +73,8 @@ constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Fe
 constexpr Feeds kColourRipples = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRipples};
 // x, a height, a level code and y: the plan of a city on inputs 1 and 4.
 constexpr Feeds kCityPlan = {Feed::kMaster, Feed::kZRamp, Feed::kMaster, Feed::kPassY};
+// P the plane, Q a point that changes at each pass of a loop.
+constexpr Feeds kPlaneAndLoopPoint = {Feed::kMaster, Feed::kMaster, Feed::kLoopWave, Feed::kMaster};
 // The plane twice: P and Q the same point.
 constexpr Feeds kPlaneTwice = {Feed::kMaster, Feed::kMaster, Feed::kPassX, Feed::kPassY};
 // x, y, a level code of buildings and y again as the height: fronts of lit
@@ -153,6 +155,9 @@ constexpr int16_t kF42City[] = {31};
 // " Split 4" picks the shortest of Q and four shifts of P: Q = P folds the
 // plane.
 constexpr int16_t kF42Split[] = {25};
+// " Alternate Split " gives P outside loops; inside one it alternates
+// between P and Q from pass to pass.
+constexpr int16_t kF42Alternate[] = {27};
 // Members that take w as an alpha on the colour scale.
 constexpr int16_t kF43Alpha[] = {2};
 // Packed memory members: inside a loop, fed a packed colour that changes at
@@ -189,6 +194,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily44, kF44City, kCityPlan},
     {kFamily42, kF42City, kCityBuildings},
     {kFamily42, kF42Split, kPlaneTwice},
+    {kFamily42, kF42Alternate, kPlaneAndLoopPoint},
     {kFamily11, kF11Height, kRipplesFirst},
     {kFamily21, kF21Blend, kRipplesFirst},
     {kFamily31, kF31Blend, kRipplesThird},
@@ -234,8 +240,9 @@ enum class Show : uint8_t
                 // f21 " Hexagons", three or more outputs as a colour
   kPoint,       // outputs 1 and 2 are a moved point: through " Hexagons"
   kPointSum,    // a loop's moved point through " Hexagons", summed over the
-                // loop's steps by f11 " Memory Add" (a Looper whose last point
-                // alone is G iterated to a near constant)
+                // loop's steps by f11 " Memory Add" (for a Looper, whose last
+                // point alone is G iterated to a near constant, and members
+                // that change from pass to pass)
   kSolidPoint,  // outputs 1 to 3 are a point in space (where a ray meets a
                 // surface): through f33 " 3D Sines", which stripes the surface
   kFirst,       // output 1 is a level (not a point): through a palette
@@ -402,10 +409,12 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily34, 47, params(1.5, 0, 128)},
     {kFamily41, 4, params(1.5, 0, 128)},
     // f42: the boxes of the Mondrian displacement, read at z and w (0 to 1),
-    // many to the view; a folded split; a Moebius map off the identity; a
-    // city lattice coarse enough for the windows to show at thumbnail size.
+    // many to the view; a folded split; the alternating split summed over a
+    // loop's passes; a Moebius map off the identity; a city lattice coarse
+    // enough for the windows to show at thumbnail size.
     {kFamily42, 24, params(0.8, 0, 16)},
     {kFamily42, 25, params(2, 2)},
+    {kFamily42, 27, {}, kPointSum},
     {kFamily42, 28, params(0.5, 0.5, 2)},
     {kFamily42, 31, params(2, 1, 0.5), kFirst},
     // f43: a mix that w (0 to 1) shows in, a sharp alpha threshold and a
