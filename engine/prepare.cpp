@@ -1,6 +1,7 @@
 #include "engine/prepare.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/colorfuncs.h"
 #include "engine/randomize.h"
@@ -451,6 +452,21 @@ int firstLevelEnd(const smalltree* sub)
   return end;
 }
 
+// Keeps inputs 1 and 2 of the components a Looper redirects.
+void saveFirstInputs(std::span<const gfunc> redirected, KVsavedInputs* saved)
+{
+  saved->count = int16_t(redirected.size());
+  for (size_t i = 0; i < redirected.size(); ++i)
+    std::copy_n(redirected[i].inlets, 2, saved->inlets[i]);
+}
+
+// Points an input at a fed-back array, read sample by sample.
+void redirect(inletinfos& inlet, double* data)
+{
+  inlet.data = data;
+  inlet.channels = kConnOne;
+}
+
 }  // namespace
 
 // ---- Entry point ----------------------------------------------------------
@@ -779,27 +795,23 @@ void AddDependancyList(gfunc* g, gfunc** list, int16_t* count)
 void Set2inNewInputsTo(gfunc* g, double* x, double* y, KVsavedInputs* saved, int16_t state)
 {
   smalltree* sub = arb_subtreeOf(g);
+  if (saved != nullptr)
+    saveFirstInputs(
+        sub != nullptr ? std::span(sub->funcs, size_t(firstLevelEnd(sub))) : std::span(g, 1),
+        saved);
   if (sub == nullptr) {
-    if (saved != nullptr)
-      *saved = KVsavedInputs{g->inlets[0].data, g->inlets[1].data};
-    g->inlets[0].data = x;
-    g->inlets[1].data = y;
+    redirect(g->inlets[0], x);
+    redirect(g->inlets[1], y);
     return;
   }
   for (int i = 0; i < firstLevelEnd(sub); ++i) {
     gfunc* c = &sub->funcs[i];
     inletinfos& first = c->inlets[0];
     inletinfos& second = c->inlets[isOneInputFamily(c) ? 0 : 1];
-    if (first.source == kSourceMasterX || first.source == kSourceSubtreeInlet1) {
-      if (saved != nullptr)
-        saved->x = first.data;
-      first.data = x;
-    }
-    if (second.source == kSourceMasterY || second.source == kSourceSubtreeInlet1 + 1) {
-      if (saved != nullptr)
-        saved->y = second.data;
-      second.data = y;
-    }
+    if (first.source == kSourceMasterX || first.source == kSourceSubtreeInlet1)
+      redirect(first, x);
+    if (second.source == kSourceMasterY || second.source == kSourceSubtreeInlet1 + 1)
+      redirect(second, y);
   }
   if (sub->inletFeedback != 0)
     sub->inletFeedback = state;
@@ -810,20 +822,9 @@ void Restore2inInputs(gfunc* g, const KVsavedInputs* saved)
   if (saved == nullptr)
     return;
   smalltree* sub = arb_subtreeOf(g);
-  if (sub == nullptr) {
-    g->inlets[0].data = saved->x;
-    g->inlets[1].data = saved->y;
-    return;
-  }
-  for (int i = 0; i < firstLevelEnd(sub); ++i) {
-    gfunc* c = &sub->funcs[i];
-    inletinfos& first = c->inlets[0];
-    if (first.source == kSourceMasterX && saved->x != nullptr)
-      first.data = saved->x;
-    inletinfos& second = c->inlets[isOneInputFamily(c) ? 0 : 1];
-    if (second.source == kSourceMasterY && saved->y != nullptr)
-      second.data = saved->y;
-  }
-  if (sub->inletFeedback == 2)
+  gfunc* first = sub != nullptr ? sub->funcs : g;
+  for (int i = 0; i < saved->count; ++i)
+    std::copy_n(saved->inlets[i], 2, first[i].inlets);
+  if (sub != nullptr && sub->inletFeedback == 2)
     sub->inletFeedback = 1;
 }

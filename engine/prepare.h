@@ -111,15 +111,20 @@ void GETOUTLETS(gfunc* g, int16_t output, double** out);
 // being added.
 void AddDependancyList(gfunc* g, gfunc** list, int16_t* count);
 
-// Pointers that a Looper replaced on its sub-tree's first inputs.
+// The inputs 1 and 2 that a Looper redirected, as they were before: those of
+// the component itself, or of each component of its sub-tree's first level.
 struct KVsavedInputs
 {
-  double* x;
-  double* y;
+  int16_t count;
+  inletinfos inlets[kMaxComponents][2];
 };
 
 // Redirects the first inputs of `g` (or of its sub-tree's first level) to the
-// x and y arrays, saving the replaced pointers.
+// x and y arrays, saving what they read. A redirected input reads its array
+// sample by sample (channel count 1), whatever it read before: an input that
+// took one value for the whole batch (the master y in row mode, a uniform
+// output) would otherwise read only sample 0 of the fed-back point.
 void Set2inNewInputsTo(gfunc* g, double* x, double* y, KVsavedInputs* saved, int16_t state);
-// Undoes Set2inNewInputsTo.
+// Undoes Set2inNewInputsTo: the inputs read again what they read before,
+// channel counts included.
 void Restore2inInputs(gfunc* g, const KVsavedInputs* saved);

@@ -18,6 +18,7 @@ namespace kvexamples {
 
 namespace {
 
+constexpr double kPi = 3.141592653589793;
 constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi)
 
 // ---- What feeds a member's inputs --------------------------------------------
@@ -30,7 +31,8 @@ enum class Feed : uint8_t
                 // colour scale, 0 to 8
   kPassY,       // the master y passed through f21 " Ax+By+C"
   kLoopPacked,  // the loop's colour and value packed into one link
-  kRelief,      // f21 " Fractal noise" raised to an altitude of 20 to 100
+  kRelief,      // f21 " Fractal noise" as a gentle altitude, 2 x - 20: the
+                // theme filter's relief shading stays within its range
   kWRamp,       // (x + pi) / (2 pi): rising to the right
   kColour,      // on input k (1..3), output k of a colour member
   kPackedA,     // that colour and the w ramp packed into one link (f41 " Pack")
@@ -43,7 +45,8 @@ enum class Feed : uint8_t
   kPassX,       // the master x passed through f21 " Ax+By+C" (a component's output)
   kSpots3d,     // f31 " 3D Spots": a density field
   kDeformF,     // f22 " Complex Map": the F a Looper iterates
-  kDeformG,     // f22 " Scale Offset": the G a Looper iterates
+  kDeformG,     // f22 " Scale Offset" at 0.6, 0.8, 0.7: the G a Looper iterates
+  kCityCode,    // 41: a city texture's level code where it draws buildings
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -67,8 +70,16 @@ constexpr Feeds kColourHeight = {Feed::kColour, Feed::kColour, Feed::kColour, Fe
 constexpr Feeds kLoopPackedPair = {Feed::kLoopPacked, Feed::kPackedB, Feed::kZRamp, Feed::kWRamp};
 constexpr Feeds kPlaneHeight = {Feed::kMaster, Feed::kMaster, Feed::kZEight, Feed::kMaster};
 constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRelief};
+constexpr Feeds kColourRipples = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRipples};
 // x, a height, a level code and y: the plan of a city on inputs 1 and 4.
 constexpr Feeds kCityPlan = {Feed::kMaster, Feed::kZRamp, Feed::kMaster, Feed::kPassY};
+// P the plane, Q a point that changes at each pass of a loop.
+constexpr Feeds kPlaneAndLoopPoint = {Feed::kMaster, Feed::kMaster, Feed::kLoopWave, Feed::kMaster};
+// The plane twice: P and Q the same point.
+constexpr Feeds kPlaneTwice = {Feed::kMaster, Feed::kMaster, Feed::kPassX, Feed::kPassY};
+// x, y, a level code of buildings and y again as the height: fronts of lit
+// buildings above the ground.
+constexpr Feeds kCityBuildings = {Feed::kMaster, Feed::kMaster, Feed::kCityCode, Feed::kPassY};
 
 // The feed a family's input connector code asks for: the plane, slow ramps
 // for a third and fourth scalar input, colours for colour inputs.
@@ -106,7 +117,7 @@ constexpr int16_t kF33Packed[] = {9, 10, 11, 15, 16, 33, 36, 47};
 constexpr int16_t kF34Packed[] = {13, 14, 15, 16, 17, 29, 42, 47, 48};
 constexpr int16_t kF43Packed[] = {4, 10, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 // f33 colour operations: a colour in, a colour out.
-constexpr int16_t kF33Colour[] = {5, 6, 7, 34, 37, 38, 39, 44, 49, 50};
+constexpr int16_t kF33Colour[] = {6, 7, 34, 37, 38, 39, 44, 49, 50};
 // Memory members: inside the loop of " Iterations", fed a value or a colour
 // (and a value as w) that changes at each pass.
 constexpr int16_t kF11Loop[] = {29, 30, 40, 50, 54};
@@ -122,16 +133,31 @@ constexpr int16_t kF12Height[] = {8};
 constexpr int16_t kF33Normal[] = {23};
 constexpr int16_t kF33Elevation[] = {25};
 constexpr int16_t kF33Density[] = {26};
-// The Loopers: a moved point F on input 1 and G on input 3, iterated.
+// Blends of their first inputs by another: a height field as the weight
+// (x and y blended by a ramp would be one more ramp).
+constexpr int16_t kF21Blend[] = {44};
+constexpr int16_t kF31Blend[] = {8, 21, 40, 41};
+// The smooth floor shapes w: ripples rather than a ramp.
+constexpr int16_t kF44Floor[] = {6};
+// The Loopers: a moved point F on input 1 and G on input 3, iterated (the
+// f23 Looper iterates F alone).
+constexpr int16_t kF23Looper[] = {44};
 constexpr int16_t kF43Loopers[] = {26, 27, 28};
-// Textures and mazes whose third input is a height that raises them (the
-// textures appear above 0 and are whole from 4 on; the mazes' walls rise
-// with it).
-constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18};
+// Textures, mazes and lit windows whose third input is a height that raises
+// them (the textures appear above 0 and are whole from 4 on; the mazes'
+// walls rise with it; the windows light up level by level).
+constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18, 22};
 // The theme filter: a colour and an altitude.
 constexpr int16_t kF44Relief[] = {17};
-// The city textures: a plan on inputs 1 and 4.
+// The city textures: a plan on inputs 1 and 4, or buildings by their code.
 constexpr int16_t kF44City[] = {16};
+constexpr int16_t kF42City[] = {31};
+// " Split 4" picks the shortest of Q and four shifts of P: Q = P folds the
+// plane.
+constexpr int16_t kF42Split[] = {25};
+// " Alternate Split " gives P outside loops; inside one it alternates
+// between P and Q from pass to pass.
+constexpr int16_t kF42Alternate[] = {27};
 // Members that take w as an alpha on the colour scale.
 constexpr int16_t kF43Alpha[] = {2};
 // Packed memory members: inside a loop, fed a packed colour that changes at
@@ -158,6 +184,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33LoopDepth, kLoopColourZ},
     {kFamily43, kF43Loop, kLoopColourW},
     {kFamily44, kF44Loop, kLoopColourW},
+    {kFamily23, kF23Looper, kLooperPair},
     {kFamily43, kF43Loopers, kLooperPair},
     {kFamily34, kF34Height, kPlaneHeight},
     {kFamily43, kF43Alpha, kColourHeight},
@@ -165,7 +192,13 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily34, kF34PackedLoop, kLoopPackedPair},
     {kFamily44, kF44Relief, kColourRelief},
     {kFamily44, kF44City, kCityPlan},
+    {kFamily42, kF42City, kCityBuildings},
+    {kFamily42, kF42Split, kPlaneTwice},
+    {kFamily42, kF42Alternate, kPlaneAndLoopPoint},
     {kFamily11, kF11Height, kRipplesFirst},
+    {kFamily21, kF21Blend, kRipplesFirst},
+    {kFamily31, kF31Blend, kRipplesThird},
+    {kFamily44, kF44Floor, kColourRipples},
     {kFamily12, kF12Height, kRipplesFirst},
     {kFamily33, kF33Normal, kNormalOfRipples},
     {kFamily33, kF33Elevation, kRipplesThird},
@@ -206,6 +239,10 @@ enum class Show : uint8_t
   kByOutputs,   // a value through a palette, a moved point (two outputs) through
                 // f21 " Hexagons", three or more outputs as a colour
   kPoint,       // outputs 1 and 2 are a moved point: through " Hexagons"
+  kPointSum,    // a loop's moved point through " Hexagons", summed over the
+                // loop's steps by f11 " Memory Add" (for a Looper, whose last
+                // point alone is G iterated to a near constant, and members
+                // that change from pass to pass)
   kSolidPoint,  // outputs 1 to 3 are a point in space (where a ray meets a
                 // surface): through f33 " 3D Sines", which stripes the surface
   kFirst,       // output 1 is a level (not a point): through a palette
@@ -256,15 +293,23 @@ struct MemberExample
 };
 
 constexpr Show kPoint = Show::kPoint;
+constexpr Show kPointSum = Show::kPointSum;
 constexpr Show kSolid = Show::kSolidPoint;
 constexpr Show kFirst = Show::kFirst;
 constexpr Show kFourth = Show::kFourth;
 constexpr Show kOutputs = Show::kByOutputs;
 
 constexpr MemberExample kMemberExamples[] = {
-    // f11: a plateau between -1 and 1 on a value from -pi to pi.
+    // f11: a plateau between -1 and 1 on a value from -pi to pi; A/x away
+    // from its pole; many grains and levels to the view.
     {kFamily11, 2, params(3)},
+    {kFamily11, 11, {}, kOutputs, {1, 5, -2, 2}},
+    // sin(Bx)/sin(x) is 0 at x = 0 by definition: no column falls there.
+    {kFamily11, 33, {}, kOutputs, {-3.03, 3.27, -kPi, kPi}},
     {kFamily11, 34, params(1, -1, 0.5)},
+    {kFamily11, 36, params(8, 0.8, 2)},
+    {kFamily11, 53, params(12, 0, 1)},
+    {kFamily11, 57, params(4, 1, 4)},
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 0, {}, kOutputs, kColourScaleView},
     {kFamily13, 1, params(6, 3.5, 1)},
@@ -276,11 +321,18 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily14, 1, params(2, 5, 6)},
     {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
-    // f22 deformers whose defaults are the identity.
+    // f21: the radial mode of the math utilities (mode 0 is a ramp); the
+    // mirrored picture tiles over a wider view than the plain picture.
+    {kFamily21, 31, {}, kOutputs, square(3 * kPi)},
+    {kFamily21, 61, params(8)},
+    // f22 deformers whose defaults are the identity, and tilings whose
+    // defaults tile the hexagons with themselves.
     {kFamily22, 2, params(0.6, 0.8, 0.7)},
     {kFamily22, 3, params(0.7, 0, 0)},
+    {kFamily22, 33, params(3, 0, 1)},
     {kFamily22, 37, params(1.8, 0.6, 0)},
     {kFamily22, 44, params(1, 0.8, 0.5)},
+    {kFamily22, 55, params(1, 0.6)},
     // f23: gradients over the colour scale, points in space.
     {kFamily23, 3, params(-2, 0, 2)},
     {kFamily23, 5, {}, kOutputs, kColourScaleView},
@@ -302,43 +354,85 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 34, params(0.5, 1, 1)},
     {kFamily23, 42, params(1, 0.5, 5), kOutputs, kColourScaleView},
     {kFamily23, 43, {}, kOutputs, kColourScaleView},
+    {kFamily23, 44, params(3), kPointSum},
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
-    // f25 (" Test Lab"): its colour outputs are one colour on the view, the
-    // point it moves is not.
+    // f24: packed blends with narrow feathers and raised alphas (the packed
+    // alphas are ramps from 0 to 1); the Escher disk's point, through the
+    // pattern it tiles.
+    {kFamily24, 16, params(0.05, 0.5, 0.2)},
+    {kFamily24, 33, {}, kPoint},
+    {kFamily24, 35, params(0.02, 0.1, 0.5)},
+    {kFamily24, 45, params(0.3, 3, 3)},
+    // f25: the inversion and twirls move the point; " Test Lab"'s colour
+    // outputs are one colour on the view, the point it moves is not.
+    {kFamily25, 0, params(3), kPoint},
     {kFamily25, 17, {}, kPoint},
     {kFamily25, 18, {}, kPoint},
-    // f32: the city's lattice is coarse.
-    {kFamily32, 42, {}, kFirst},
+    {kFamily25, 29, params(3, 0, 2), kPoint},
+    // f32 point maps by z whose defaults leave the plane as it is.
+    {kFamily32, 0, params(1, 0.5, 3)},
+    {kFamily32, 1, params(2, -1.5, 1)},
+    {kFamily32, 3, params(3, 0, 0.5)},
+    {kFamily32, 13, params(1.2, -1)},
+    {kFamily32, 26, params(1.5, 0.8, 0)},
+    // f32: the default choice (a building generator) writes nothing with
+    // the flag word 0; a city patchwork draws blocks of lit windows.
+    {kFamily32, 42, params(22), kFirst},
     // f33: point operations, points in space.
     {kFamily33, 0, params(1.6, 0.7, 1), kPoint},
     {kFamily33, 1, params(0.8, -0.6, 0), kPoint},
     {kFamily33, 2, params(0.5, 0.3, 0), kPoint},
     {kFamily33, 3, {}, kPoint},
     {kFamily33, 4, {}, kPoint},
-    {kFamily33, 5, params(0.3, 1, 3)},
+    // Gamma leaves the saturated hues of a colour feed as they are: x and
+    // y over the colour scale show its curves.
+    {kFamily33, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily33, 8, {}, kSolid},
     {kFamily33, 12, {}, kSolid},
     {kFamily33, 13, {}, kSolid},
     {kFamily33, 14, {}, kSolid},
     {kFamily33, 24, {}, kPoint},
     {kFamily33, 32, {}, kSolid},
+    // A whole layer added, unlike the crossfade (9) at the same defaults.
+    {kFamily33, 33, params(1, 1, 0)},
     {kFamily33, 40, params(0.6, 0.5, 0), kSolid},
     {kFamily33, 41, params(0.5, 0.4, 0), kSolid},
     {kFamily33, 42, {}, kPoint},
-    {kFamily33, 47, params(0.5)},
+    // The random mix reads its noise at C / 128 and scales it by about 1/100:
+    // it mixes at a high frequency with the amount near 2.
+    {kFamily33, 47, params(1.5, 0, 128)},
     {kFamily33, 50, params(0.2, 1.5)},
-    // f42: the city's lattice is coarse.
-    {kFamily42, 31, {}, kFirst},
-    // f43: the Loopers' point, through the pattern it deforms.
+    // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
+    {kFamily31, 42, params(1.5, 0, 128)},
+    {kFamily34, 17, params(0.05, 1, 0.5)},
+    {kFamily34, 42, params(1, 0)},
+    {kFamily34, 47, params(1.5, 0, 128)},
+    {kFamily41, 4, params(1.5, 0, 128)},
+    // f42: the boxes of the Mondrian displacement, read at z and w (0 to 1),
+    // many to the view; a folded split; the alternating split summed over a
+    // loop's passes; a Moebius map off the identity; a city lattice coarse
+    // enough for the windows to show at thumbnail size.
+    {kFamily42, 24, params(0.8, 0, 16)},
+    {kFamily42, 25, params(2, 2)},
+    {kFamily42, 27, {}, kPointSum},
+    {kFamily42, 28, params(0.5, 0.5, 2)},
+    {kFamily42, 31, params(2, 1, 0.5), kFirst},
+    // f43: a mix that w (0 to 1) shows in, a sharp alpha threshold and a
+    // multiplied layer (unlike their neighbours at the same defaults), the
+    // Loopers' point through the pattern it deforms.
+    {kFamily43, 0, params(0.5, 8)},
     {kFamily43, 5, params(2, -2, 1)},
     {kFamily43, 7, params(3, 2, 1)},
+    {kFamily43, 15, params(0.05, 0.02, 1)},
+    {kFamily43, 20, params(0.5, 0, 1)},
     {kFamily43, 22, params(0.5)},
-    {kFamily43, 26, {}, kPoint},
-    {kFamily43, 27, {}, kPoint},
-    {kFamily43, 28, params(4, 1, -1), kPoint},
+    {kFamily43, 26, params(2), kPoint},
+    {kFamily43, 27, params(2), kPoint},
+    {kFamily43, 28, params(2, 1, -1), kPointSum},
     // f44 colour operations whose defaults are the identity, and the
     // members that change the altitude.
     {kFamily44, 0, params(1.6, 0.5, 0.2)},
+    {kFamily44, 5, params(0.8, 4)},
     {kFamily44, 6, params(-0.5, 1.2, 0.4), kFourth},
     {kFamily44, 7, params(0.5, 1, 0)},
     {kFamily44, 9, params(-3, 2, 1)},
@@ -364,8 +458,8 @@ struct SubtreeMember
 };
 constexpr SubtreeMember kSubtreeMembers[] = {
     {kFamily11, 1},  {kFamily21, 15}, {kFamily22, 6},  {kFamily31, 23}, {kFamily32, 5},
-    {kFamily42, 17}, {kFamily23, 19}, {kFamily33, 18}, {kFamily43, 0},  {kFamily24, 4},
-    {kFamily34, 7},  {kFamily44, 0},  {kFamily25, 8},  {kFamily41, 4},  {kFamily12, 3},
+    {kFamily42, 17}, {kFamily23, 19}, {kFamily33, 18}, {kFamily43, 24}, {kFamily24, 4},
+    {kFamily34, 7},  {kFamily44, 4},  {kFamily25, 8},  {kFamily41, 6},  {kFamily12, 3},
     {kFamily13, 2},  {kFamily14, 5},
 };
 
@@ -422,7 +516,9 @@ public:
       case Feed::kDeformF:
         return {once(deformF_, [&] { return add(kFamily22, kComplexMapId, {}); }), 1};
       case Feed::kDeformG:
-        return {once(deformG_, [&] { return add(kFamily22, kScaleOffsetId, {}); }), 1};
+        return {once(deformG_, [&] { return scaleOffset(); }), 1};
+      case Feed::kCityCode:
+        return {once(cityCode_, [&] { return ramp(0, 0, kCityBuildingsCode); }), 1};
     }
     return kDefaultInput;
   }
@@ -441,6 +537,7 @@ private:
   static constexpr int16_t kPackId = 0;           // f41 " Pack"
   static constexpr int16_t kScaleOffsetId = 2;    // f22 " Scale Offset"
   static constexpr int16_t kComplexMapId = 10;    // f22 " Complex Map"
+  static constexpr double kCityBuildingsCode = 41;
 
   template <class Make>
   int once(int& slot, Make make)
@@ -465,13 +562,23 @@ private:
     return slot;
   }
 
-  // f21 " Fractal noise" through f11 " Ax+B" (40 x + 60).
+  // f22 " Scale Offset" shrinking, shifting and turning the plane (its
+  // defaults are the identity, which a Looper would iterate to no effect).
+  int scaleOffset()
+  {
+    const int slot = add(kFamily22, kScaleOffsetId, {});
+    if (slot >= 0)
+      setParams(&tree_.funcs[slot], 0.6, 0.8, 0.7);
+    return slot;
+  }
+
+  // f21 " Fractal noise" through f11 " Ax+B" (2 x - 20).
   int relief()
   {
     const int noise = add(kFamily21, kFractalNoiseId, {});
     const int raised = add(kFamily11, kAxPlusBId, {{noise, 1}});
     if (raised >= 0)
-      setParams(&tree_.funcs[raised], 40, 60, tree_.funcs[raised].C);
+      setParams(&tree_.funcs[raised], 2, -20, tree_.funcs[raised].C);
     return raised;
   }
 
@@ -514,6 +621,7 @@ private:
   int zRamp_ = -1, wRamp_ = -1, colourA_ = -1, colourB_ = -1, packedA_ = -1, packedB_ = -1;
   int ripples_ = -1, loopValue_ = -1, loopColour_ = -1, passX_ = -1, spots_ = -1;
   int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
+  int cityCode_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
@@ -554,6 +662,11 @@ gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
   }
   if (show == Show::kSolidPoint)
     return addMember(tree, kFamily33, kSines3dId, {{slot, 1}, {slot, 2}, {slot, 3}});
+  if (show == Show::kPointSum) {
+    gfunc* hexagons = addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});
+    return hexagons != nullptr ? addMember(tree, kFamily11, kMemoryAddId, {{hexagons->index, 1}})
+                               : nullptr;
+  }
   if (show == Show::kPoint ||
       (show == Show::kByOutputs && smalltree_familyOutputs(member->family) == 2))
     return addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});

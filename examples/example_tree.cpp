@@ -28,6 +28,11 @@ constexpr size_t kMaxFileName = 63;
 // Samples of the range grid: 32 x 24 over the view, as a 4:3 thumbnail.
 constexpr int kGridColumns = 32;
 constexpr int kGridRows = 24;
+// The grid is probed at the pixel density of the picture the browser draws
+// (a thumbnail 120 pixels high), not at the grid's own: members that fade
+// their detail by the pixel density (cells, band-limited noises) take the
+// values there that the picture shows.
+constexpr int kDrawnRows = 120;
 
 // The output that holds a component's value (its fourth for the codes that
 // say so, else its first).
@@ -144,7 +149,7 @@ bool valueRange(sfuncSystem* doc, gfunc* g, int outlet, double* low, double* hig
 {
   arb_ServiceChanges(doc, false);
   const KVviewRect& view = doc->view;
-  doc->yPixelScale = kGridRows / (view.ymax - view.ymin);
+  doc->yPixelScale = kDrawnRows / (view.ymax - view.ymin);
   doc->paramsChanged = 1;
   KV_prepare_evaluation(doc, false);
   const int output = outlet > 0 ? outlet - 1 : valueOutput(g);

@@ -81,6 +81,7 @@ struct GalleryTree
 constexpr int16_t kClut1 = 0;  // a sine of the value into the palette: any range shows
 constexpr int16_t kGeographic = kColorFuncGeographic;
 constexpr int16_t kDirectRGB = 15;
+constexpr int16_t kLinear = 12;  // the value 0 to 8 across the palette
 
 // f21 " Ax+By+C" as a ramp a x + b y + c.
 constexpr Part ramp(double a, double b, double c)
@@ -100,8 +101,10 @@ const GalleryTree kGallery[] = {
     {.name = "Twirled fractal noise",
      .parts = {{kFamily22, 6}, {kFamily21, 12, {{0, 1}, {0, 2}}}},
      .colorFunction = kClut1},
+    // The noise at a low amplitude: the waves steepen it, and the relief
+    // shading of a steeper one clips to black.
     {.name = "Waves bending a fractal noise",
-     .parts = {{kFamily22, 5}, {kFamily21, 12, {{0, 1}, {0, 2}}}},
+     .parts = {{kFamily22, 5}, {kFamily21, 12, {{0, 1}, {0, 2}}, true, 0.3, 0, 2}},
      .colorFunction = kGeographic},
     {.name = "Sine warp of a ridged fractal",
      .parts = {{kFamily22, 7}, {kFamily21, 47, {{0, 1}, {0, 2}}}},
@@ -127,9 +130,13 @@ const GalleryTree kGallery[] = {
     {.name = "Apollonian gasket", .parts = {{kFamily25, 7}}, .colorFunction = kDirectRGB},
     {.name = "Kleinian tiling", .parts = {{kFamily25, 23}}, .colorFunction = kDirectRGB},
     {.name = "Escher tiling", .parts = {{kFamily25, 27}}, .colorFunction = kDirectRGB},
+    // An inversion radius of 3 brings the whole view's hexagons inside the
+    // disk; their values (0.35 to 2) spread over the palette by " Ax+B".
     {.name = "Hexagons through a disk inversion",
-     .parts = {{kFamily25, 9}, {kFamily21, 35, {{0, 1}, {0, 2}}}},
-     .colorFunction = kClut1,
+     .parts = {{kFamily25, 9, {}, true, 3, 0, 0},
+               {kFamily21, 35, {{0, 1}, {0, 2}}},
+               {kFamily11, 0, {{1}}, true, 4.9, -1.7}},
+     .colorFunction = kLinear,
      .palette = 1},
     {.name = "Mandelbrot set", .parts = {{kFamily31, 15}}, .colorFunction = kClut1, .palette = 1},
     {.name = "Julia set", .parts = {{kFamily31, 10}}, .colorFunction = kClut1, .palette = 3},
@@ -152,6 +159,8 @@ const GalleryTree kGallery[] = {
                {kFamily41, 0, {{1, 1}, {1, 2}, {1, 3}, {2, 1}}},
                {kFamily23, 6, {{4}, {5}}}},
      .colorFunction = kDirectRGB},
+    // A narrow feather: the edges where one field overtakes the other stay
+    // sharp.
     {.name = "Packed maximum of two hue fields",
      .parts = {{kFamily23, 19},
                {kFamily23, 18},
@@ -159,7 +168,7 @@ const GalleryTree kGallery[] = {
                ramp(kInvTwoPi, 0, 0.5),
                {kFamily41, 0, {{0, 1}, {0, 2}, {0, 3}, {3, 1}}},
                {kFamily41, 0, {{1, 1}, {1, 2}, {1, 3}, {2, 1}}},
-               {kFamily24, 15, {{4}, {5}}}},
+               {kFamily24, 15, {{4}, {5}}, true, 0, 0, 0.05}},
      .colorFunction = kDirectRGB},
     {.name = "Theme filter over a fractal landscape",
      .parts = {ramp(1.0 / 16, 0, 4),
@@ -314,6 +323,10 @@ void setInput(sfuncSystem* doc, Input input)
   slot.sourceKind = kInputOwnFile;
   slot.file.name[0] = 0;
   if (input == Input::kMovie) {
+    // The movie plays at the document's frame rate, looping, rather than
+    // stretched over the animation (24 frames over 600 would each be held
+    // for 25).
+    slot.movieMode = 1;
     const std::string name = kGalleryMovieName;
     slot.file.name[0] = uint8_t(name.size());
     std::copy(name.begin(), name.end(), slot.file.name + 1);

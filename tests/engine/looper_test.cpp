@@ -12,8 +12,10 @@
 #include "components/f43/looper.h"
 #include "engine/catalog.h"
 #include "engine/evaluate.h"
+#include "engine/prepare.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
+#include "tests/engine/test_world.h"
 
 namespace looper_test {
 
@@ -374,6 +376,110 @@ TEST_F(LooperTest, F43HandlersAnswerLabelsAndNormalisedParameters)
     EXPECT_FALSE(std::signbit(g->A));
   }
   gKovrelinWorld = nullptr;
+}
+
+// A Looper whose F and G sit at level 0 and read the master y: prepared in
+// row mode, their second inputs take one value for the whole batch. While the
+// Looper feeds them their own points back, each sample must still read its
+// own point, so a row rendered in batches of 16 equals the same row evaluated
+// one sample at a time.
+class LooperRowModeTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { arb_Init(doc_); }
+  void TearDown() override
+  {
+    KV_setBatchLength(kBatchCapacity);
+    arb_Clear(doc_, true, true);
+  }
+
+  // Slots: 0 F (f22 " Complex Map"), 1 G (f22 " Scale Offset", not the
+  // identity), 2 the Looper on F and G, 3 f21 " Hexagons" deformed by it.
+  void build(int16_t id, double iterations)
+  {
+    smalltree& tree = doc_->tree;
+    tree.count = 4;
+    gfunc* f = place(0, kFamily22, 10, 0);
+    gfunc* g = place(1, kFamily22, 2, 0);
+    g->A = 0.6;
+    g->B = 0.8;
+    g->C = 0.7;
+    gfunc* looper = place(2, kFamily43, id, 1);
+    looper->A = iterations;
+    link(looper, 0, f, 1);
+    link(looper, 2, g, 1);
+    gfunc* shown = place(3, kFamily21, 35, 2);
+    link(shown, 0, looper, 1);
+    link(shown, 1, looper, 2);
+    tree.rootLevel = 2;
+    arb_ServiceChanges(doc_, false);
+    KV_prepare_evaluation(doc_, true);
+  }
+
+  gfunc* place(int slot, uint16_t family, int16_t id, uint8_t level)
+  {
+    gfunc* g = &doc_->tree.funcs[slot];
+    g->index = int16_t(slot);
+    setFunc(g, int16_t(family), id, kBindDefaults);
+    g->level = level;
+    return g;
+  }
+
+  static void link(gfunc* g, int input, gfunc* source, int16_t outlet)
+  {
+    g->sources[input] = source;
+    g->inlets[input].source = outlet;
+  }
+
+  // The Looper's point and the picture's value at `count` samples of the row
+  // at y, evaluated in batches of `batch`.
+  std::vector<double> row(int batch, int count, double y)
+  {
+    std::vector<double> values;
+    const gfunc* looper = &doc_->tree.funcs[2];
+    const gfunc* shown = &doc_->tree.funcs[3];
+    KV_setBatchLength(batch);
+    for (int start = 0; start < count; start += batch) {
+      for (int i = 0; i < batch; ++i) {
+        doc_->master[0][i] = -2.5 + 0.13 * (start + i);
+        doc_->master[1][i] = y;
+      }
+      KVTree_evaluate(doc_);
+      for (int i = 0; i < batch; ++i)
+        values.insert(values.end(),
+                      {looper->outputs[0][i], looper->outputs[1][i], shown->outputs[0][i]});
+    }
+    return values;
+  }
+
+  TestWorld world_;
+  sfuncSystem* doc_ = &world_->doc;
+};
+
+TEST_F(LooperRowModeTest, BatchesOf16EqualOneSampleAtATime)
+{
+  struct Case
+  {
+    int16_t id;
+    double iterations;
+  };
+  const Case cases[] = {{26, 4.0}, {27, 4.0}, {28, 3.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Looper " << c.id);
+    build(c.id, c.iterations);
+    ASSERT_EQ(doc_->tree.funcs[0].inlets[1].channels, kConnUniform);  // row mode
+    for (double y : {0.7, -1.9}) {
+      const std::vector<double> batched = row(kBatchCapacity, 32, y);
+      const std::vector<double> single = row(1, 32, y);
+      ASSERT_EQ(batched.size(), single.size());
+      for (size_t k = 0; k < batched.size(); ++k)
+        ASSERT_DOUBLE_EQ(batched[k], single[k]) << "sample " << k / 3 << " value " << k % 3;
+    }
+    // The inputs read the master y as one value again.
+    EXPECT_EQ(doc_->tree.funcs[0].inlets[1].channels, kConnUniform);
+    EXPECT_EQ(doc_->tree.funcs[1].inlets[1].data, doc_->master[1]);
+    arb_Clear(doc_, true, false);
+  }
 }
 
 }  // namespace

@@ -351,6 +351,7 @@ TEST_F(PrepareTest, RedirectedInputsAreRestored)
   smalltree* sub = arb_NewSubTree();
   gfunc* inner = addTestComponent(sub, TestMember::kAdd, 0);
   gfunc* oneInput = addTestComponent(sub, TestMember::kScale, 0);
+  gfunc* fromOwner = addTestComponent(sub, TestMember::kAdd, 0);
   owner->link = sub;
   doc->embedded[0] = sub;
   arb_ServiceChanges(doc.get(), false);
@@ -358,16 +359,25 @@ TEST_F(PrepareTest, RedirectedInputsAreRestored)
   oneInput->inlets[0].source = kSourceMasterY;
   oneInput->inlets[0].data = doc->master[1];
   sub->inletFeedback = 1;
+  double ownerX[16] = {};
+  fromOwner->inlets[0].source = kSourceSubtreeInlet1;  // the owner's input 1
+  fromOwner->inlets[0].data = ownerX;
 
+  plain->inlets[1].channels = kConnUniform;  // the master y of a row
   KVsavedInputs saved{};
   Set2inNewInputsTo(plain, x, y, &saved, 2);
   EXPECT_EQ(plain->inlets[0].data, x);
+  EXPECT_EQ(plain->inlets[1].channels, kConnOne);  // the fed-back point, per sample
   Restore2inInputs(plain, &saved);
   EXPECT_EQ(plain->inlets[0].data, doc->master[0]);
   EXPECT_EQ(plain->inlets[1].data, doc->master[1]);
+  EXPECT_EQ(plain->inlets[1].channels, kConnUniform);
 
+  inner->inlets[1].channels = kConnUniform;
   KVsavedInputs savedSub{};
   Set2inNewInputsTo(owner, x, y, &savedSub, 2);
+  EXPECT_EQ(inner->inlets[1].channels, kConnOne);
+  EXPECT_EQ(fromOwner->inlets[0].data, x);
   EXPECT_EQ(inner->inlets[0].data, x);
   EXPECT_EQ(inner->inlets[1].data, y);
   EXPECT_EQ(oneInput->inlets[0].data, y);
@@ -376,6 +386,8 @@ TEST_F(PrepareTest, RedirectedInputsAreRestored)
   EXPECT_EQ(inner->inlets[0].data, doc->master[0]);
   EXPECT_EQ(inner->inlets[1].data, doc->master[1]);
   EXPECT_EQ(oneInput->inlets[0].data, doc->master[1]);
+  EXPECT_EQ(inner->inlets[1].channels, kConnUniform);
+  EXPECT_EQ(fromOwner->inlets[0].data, ownerX);
   EXPECT_EQ(sub->inletFeedback, 1);
 }
 

@@ -1,13 +1,14 @@
 # The examples the build writes, rendered at thumbnail size (160 x 120) as a
-# user browses them: at least 99% of the catalog trees show something (the
-# members one value by nature excepted), none is near-black, no two of a
-# family are near-copies, every member has its tree; every gallery tree shows
-# something and every animated one changes over its whole length. The gallery's own tests
-# (tree writer round trip, 1 and 4 threads) are test_examples.
+# user browses them: every catalog tree shows something (the members one
+# value by nature, listed in the check, excepted), none is near-black, no two
+# of a family are near-copies, every member has its tree; every gallery tree
+# shows something and every animated one changes over its whole length. The
+# gallery's own tests (tree writer round trip, 1 and 4 threads) are
+# test_examples.
 kv_add_tool(examples_check document engine components imaging)
 add_test(NAME examples_catalog_check
          COMMAND examples_check ${PROJECT_BINARY_DIR}/examples/Catalog
-                 ${PROJECT_BINARY_DIR}/Resources --catalog --min-percent 99)
+                 ${PROJECT_BINARY_DIR}/Resources --catalog)
 add_test(NAME examples_gallery_check
          COMMAND examples_check ${PROJECT_BINARY_DIR}/examples/Gallery
                  ${PROJECT_BINARY_DIR}/Resources)
