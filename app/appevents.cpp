@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "document/treefile.h"
 #include "foundation/appshell.h"
+#include "foundation/filerefs.h"
 #include "foundation/iodata.h"
 #include "platform/ipc.h"
 
@@ -62,6 +63,28 @@ void refuse(const char* action, const std::string& why)
   std::fprintf(stderr, "kovrelin-browser: '%s' message refused: %s\n", action, why.c_str());
 }
 
+// Reads the whole name that may follow a record (u16 length n > 0, n bytes):
+// the bytes it takes (0 when none follows), or -1 when it is not sound.
+int wholeNameAfter(const uint8_t* data, size_t length, frefinfos* record, std::string* why)
+{
+  if (length < 2 || get16(data) == 0)
+    return 0;
+  const size_t n = get16(data);
+  if (n > 255 || 2 + n > length) {
+    *why = "the record's whole name of " + std::to_string(n) + " bytes does not fit";
+    return -1;
+  }
+  const std::string whole(reinterpret_cast<const char*>(data + 2), n);
+  const std::string stored(reinterpret_cast<const char*>(record->name + 1), record->name[0]);
+  if (whole.find_first_of(std::string("/\0", 2)) != std::string::npos ||
+      !StoredNameStandsFor(stored, whole)) {
+    *why = "the record's whole name is not a name its stored name stands for";
+    return -1;
+  }
+  record->wholeName = whole;
+  return int(2 + n);
+}
+
 // Reads one record from the start of the bytes: the bytes it takes, or 0
 // when they hold no whole, sound record (why says what is wrong).
 size_t readRecord(const uint8_t* data, size_t length, frefinfos* out, std::string* why)
@@ -91,8 +114,12 @@ size_t readRecord(const uint8_t* data, size_t length, frefinfos* out, std::strin
   record.isFolder = data[5];
   std::memcpy(record.name, data + 6, size_t(data[6]) + 1);
   record.parent = FileRef::fromPath(path);
+  const size_t used = kRecordFixedSize + pathLength;
+  const int whole = wholeNameAfter(data + used, length - used, &record, why);
+  if (whole < 0)
+    return 0;
   *out = record;
-  return kRecordFixedSize + pathLength;
+  return used + size_t(whole);
 }
 
 bool allZero(const uint8_t* data, size_t length)
@@ -162,6 +189,12 @@ std::vector<uint8_t> AE_serializeRecord(const frefinfos& record)
   const size_t pathLength = std::min<size_t>(parent.size(), 0xFFFF);
   put16(out, uint16_t(pathLength));
   out.insert(out.end(), parent.begin(), parent.begin() + std::ptrdiff_t(pathLength));
+  // A name cut to its 63 bytes is followed by the whole name.
+  const std::string whole = frefinfos_name(record);
+  if (whole.size() > nameLength && whole.size() <= 255) {
+    put16(out, uint16_t(whole.size()));
+    out.insert(out.end(), whole.begin(), whole.end());
+  }
   return out;
 }
 

@@ -79,7 +79,10 @@ bool AE_decodeOpcodeFile(const uint8_t* data, size_t length, AECommand* out, std
 void AE_runCommand(AECommand& command);
 
 // A record's serialised form: u32 type, u8 state, u8 folder flag, 64 bytes
-// name, u16 length n + n bytes of parent path (little-endian).
+// name as stored (Str63), u16 length n + n bytes of parent path
+// (little-endian); for a name cut to its 63 bytes, then u16 length m (1 to
+// 255) + m bytes of the whole name. A record that ends after the path is
+// one of an older sender: its file is looked up by the name as stored.
 std::vector<uint8_t> AE_serializeRecord(const frefinfos& record);
 // Reads one whole record that fills the bytes exactly; false otherwise.
 bool AE_parseRecord(const uint8_t* data, size_t length, frefinfos* out);

@@ -236,6 +236,19 @@ TEST_F(AppEvents, RecordsRoundTripAndDamagedOnesAreRefused)
   std::vector<uint8_t> badName = bytes;
   badName[6] = 64;  // a name longer than its 63 bytes of room
   EXPECT_FALSE(AE_parseRecord(badName.data(), badName.size(), &back));
+
+  // A name cut to its 63 bytes travels whole after the record; a whole name
+  // its stored bytes do not stand for is refused.
+  const std::string whole = std::string(70, 'w') + ".kovr";
+  frefinfos cut = sampleRecord("/tmp");
+  frefinfos_setName(&cut, whole);
+  std::vector<uint8_t> cutBytes = AE_serializeRecord(cut);
+  ASSERT_EQ(cutBytes.size(), 72u + 4 + 2 + whole.size());
+  ASSERT_TRUE(AE_parseRecord(cutBytes.data(), cutBytes.size(), &back));
+  EXPECT_EQ(pascalText(back.name), std::string(63, 'w'));
+  EXPECT_EQ(frefinfos_name(back), whole);
+  cutBytes[72 + 4 + 2] = 'x';
+  EXPECT_FALSE(AE_parseRecord(cutBytes.data(), cutBytes.size(), &back));
   EXPECT_FALSE(AE_parseRecord(bytes.data(), 71, &back));
   EXPECT_FALSE(AE_parseRecord(nullptr, 0, &back));
 }
