@@ -169,11 +169,16 @@ def main():
         table = payload_table()
         table.append(("opcf a record of a missing file", "opcf",
                       opcd(fourcc("ofsr"), record("qjKv", "missing.kv", folder))))
-        for what, action, payload in table:
+        # Whether it answers is asked once the payloads of an action and
+        # opcode are sent (each gdbus call is a process of its own).
+        for index, (what, action, payload) in enumerate(table):
             activate(action, payload)
             if browser.poll() is not None:
                 fail("the program ended after '%s'" % what)
-            if not answering():
+            group = what.rsplit(" ", 2)[0]
+            last_of_group = (index + 1 == len(table) or
+                             table[index + 1][0].rsplit(" ", 2)[0] != group)
+            if last_of_group and not answering():
                 fail("the program does not answer after '%s'" % what)
         print("%d payloads: the program still runs and answers" % len(table))
 
