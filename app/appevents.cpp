@@ -1,6 +1,7 @@
 #include "app/appevents.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include "app/dispatch.h"
 #include "app/filerefs.h"
 #include "app/startup.h"
+#include "document/treefile.h"
 #include "foundation/appshell.h"
+#include "foundation/filerefs.h"
 #include "foundation/iodata.h"
 #include "platform/ipc.h"
 
@@ -51,6 +54,77 @@ void sendShowFile(frefinfos* record)
   if (gIOdata.typeCount < 1)
     gIOdata.typeCount = 1;
   DoGeneralCommand(int32_t(fourcc("ofsr")), record);
+}
+
+// A payload that cannot be decoded is refused: noted on standard error, the
+// program goes on.
+void refuse(const char* action, const std::string& why)
+{
+  std::fprintf(stderr, "kovrelin-browser: '%s' message refused: %s\n", action, why.c_str());
+}
+
+// Reads the whole name that may follow a record (u16 length n > 0, n bytes):
+// the bytes it takes (0 when none follows), or -1 when it is not sound.
+int wholeNameAfter(const uint8_t* data, size_t length, frefinfos* record, std::string* why)
+{
+  if (length < 2 || get16(data) == 0)
+    return 0;
+  const size_t n = get16(data);
+  if (n > 255 || 2 + n > length) {
+    *why = "the record's whole name of " + std::to_string(n) + " bytes does not fit";
+    return -1;
+  }
+  const std::string whole(reinterpret_cast<const char*>(data + 2), n);
+  const std::string stored(reinterpret_cast<const char*>(record->name + 1), record->name[0]);
+  if (whole.find_first_of(std::string("/\0", 2)) != std::string::npos ||
+      !StoredNameStandsFor(stored, whole)) {
+    *why = "the record's whole name is not a name its stored name stands for";
+    return -1;
+  }
+  record->wholeName = whole;
+  return int(2 + n);
+}
+
+// Reads one record from the start of the bytes: the bytes it takes, or 0
+// when they hold no whole, sound record (why says what is wrong).
+size_t readRecord(const uint8_t* data, size_t length, frefinfos* out, std::string* why)
+{
+  if (!data || length < kRecordFixedSize) {
+    *why = "a file record needs at least " + std::to_string(kRecordFixedSize) + " bytes, " +
+           std::to_string(length) + " came";
+    return 0;
+  }
+  if (data[6] > 63) {
+    *why = "the record's name length " + std::to_string(data[6]) + " is more than 63";
+    return 0;
+  }
+  const size_t pathLength = get16(data + 70);
+  if (kRecordFixedSize + pathLength > length) {
+    *why = "the record's folder of " + std::to_string(pathLength) + " bytes runs past its end";
+    return 0;
+  }
+  const std::string path(reinterpret_cast<const char*>(data + kRecordFixedSize), pathLength);
+  if (!path.empty() && (path[0] != '/' || path.find('\0') != std::string::npos)) {
+    *why = "the record's folder is not an absolute path";
+    return 0;
+  }
+  frefinfos record;
+  record.type = get32(data);
+  record.state = data[4];
+  record.isFolder = data[5];
+  std::memcpy(record.name, data + 6, size_t(data[6]) + 1);
+  record.parent = FileRef::fromPath(path);
+  const size_t used = kRecordFixedSize + pathLength;
+  const int whole = wholeNameAfter(data + used, length - used, &record, why);
+  if (whole < 0)
+    return 0;
+  *out = record;
+  return used + size_t(whole);
+}
+
+bool allZero(const uint8_t* data, size_t length)
+{
+  return std::all_of(data, data + length, [](uint8_t b) { return b == 0; });
 }
 
 // Messages of other programs run as commands do: held while another
@@ -115,66 +189,150 @@ std::vector<uint8_t> AE_serializeRecord(const frefinfos& record)
   const size_t pathLength = std::min<size_t>(parent.size(), 0xFFFF);
   put16(out, uint16_t(pathLength));
   out.insert(out.end(), parent.begin(), parent.begin() + std::ptrdiff_t(pathLength));
+  // A name cut to its 63 bytes is followed by the whole name.
+  const std::string whole = frefinfos_name(record);
+  if (whole.size() > nameLength && whole.size() <= 255) {
+    put16(out, uint16_t(whole.size()));
+    out.insert(out.end(), whole.begin(), whole.end());
+  }
   return out;
 }
 
 bool AE_parseRecord(const uint8_t* data, size_t length, frefinfos* out)
 {
-  if (!data || length < kRecordFixedSize)
-    return false;
-  const size_t pathLength = get16(data + 70);
-  if (kRecordFixedSize + pathLength != length || data[6] > 63)
-    return false;
+  std::string why;
   frefinfos record;
-  record.type = get32(data);
-  record.state = data[4];
-  record.isFolder = data[5];
-  std::memcpy(record.name, data + 6, size_t(data[6]) + 1);
-  record.parent = FileRef::fromPath(
-      std::string(reinterpret_cast<const char*>(data + kRecordFixedSize), pathLength));
+  if (readRecord(data, length, &record, &why) != length || length == 0)
+    return false;
   *out = record;
   return true;
 }
 
+AEDataKind AE_opcodeDataKind(int32_t opcode)
+{
+  if (opcode == int32_t(fourcc("ofsr")))
+    return AEDataKind::record;
+  if (opcode == int32_t(fourcc("new ")))
+    return AEDataKind::none;
+  return AEDataKind::bytes;
+}
+
+bool AE_decodeOpcode(const uint8_t* data, size_t length, AECommand* out, std::string* why)
+{
+  if (!data || length < kOpcodeSize) {
+    *why = "fewer than 4 bytes, no opcode";
+    return false;
+  }
+  AECommand command;
+  command.command = int32_t(get32(data));
+  command.kind = AE_opcodeDataKind(command.command);
+  const uint8_t* rest = data + kOpcodeSize;
+  const size_t restLength = std::min(length, kOpcodeBlockSize) - kOpcodeSize;
+  if (command.kind == AEDataKind::bytes) {
+    command.bytes.assign(kOpcodeBlockSize - kOpcodeSize, 0);
+    std::memcpy(command.bytes.data(), rest, restLength);
+  } else if (command.kind == AEDataKind::record) {
+    // The record fills the data; zero bytes may pad it to the block's size.
+    const size_t used = readRecord(rest, restLength, &command.record, why);
+    if (used == 0)
+      return false;
+    if (!allZero(rest + used, restLength - used)) {
+      *why = "bytes other than zero follow the file record";
+      return false;
+    }
+  }
+  *out = std::move(command);
+  return true;
+}
+
+bool AE_decodeOpcodeFile(const uint8_t* data, size_t length, AECommand* out, std::string* why)
+{
+  if (!data || length < kOpcodeSize) {
+    *why = "fewer than 4 bytes, no opcode";
+    return false;
+  }
+  AECommand command;
+  if (AE_parseRecord(data + kOpcodeSize, length - kOpcodeSize, &command.record)) {
+    command.command = int32_t(fourcc("ofsr"));
+    command.kind = AEDataKind::record;
+  } else if (length >= kOpcodeFileBlockSize) {
+    command.command = kFileBlockCommand;
+    command.kind = AEDataKind::bytes;
+    command.bytes.assign(data, data + kOpcodeFileBlockSize);
+  } else {
+    *why = "neither a whole file record nor a block of " + std::to_string(kOpcodeFileBlockSize) +
+           " bytes (" + std::to_string(length) + " bytes)";
+    return false;
+  }
+  *out = std::move(command);
+  return true;
+}
+
+void AE_runCommand(AECommand& command)
+{
+  switch (command.kind) {
+    case AEDataKind::record:
+      sendShowFile(&command.record);
+      return;
+    case AEDataKind::bytes:
+      DoGeneralCommand(command.command, command.bytes.data());
+      return;
+    case AEDataKind::none:
+      DoGeneralCommand(command.command, nullptr);
+      return;
+  }
+}
+
 int16_t OpcodeHandler(const uint8_t* data, size_t length)
 {
-  if (!data || length < kOpcodeSize)
-    return 0;
-  uint8_t block[kOpcodeBlockSize] = {};
-  std::memcpy(block, data, std::min(length, kOpcodeBlockSize));
-  DoGeneralCommand(int32_t(get32(block)), block + kOpcodeSize);
+  AECommand command;
+  std::string why;
+  if (AE_decodeOpcode(data, length, &command, &why))
+    AE_runCommand(command);
+  else
+    refuse("opcd", why);
   return 0;
 }
 
 int16_t OpcodeFileHandler(const uint8_t* data, size_t length)
 {
-  if (!data || length < kOpcodeSize)
-    return 0;
-  frefinfos record;
-  if (AE_parseRecord(data + kOpcodeSize, length - kOpcodeSize, &record)) {
-    sendShowFile(&record);
-    return 0;
-  }
-  if (length < kOpcodeFileBlockSize)
-    return 0;
-  uint8_t block[kOpcodeFileBlockSize];
-  std::memcpy(block, data, kOpcodeFileBlockSize);
-  DoGeneralCommand(kFileBlockCommand, block);
+  AECommand command;
+  std::string why;
+  if (AE_decodeOpcodeFile(data, length, &command, &why))
+    AE_runCommand(command);
+  else
+    refuse("opcf", why);
   return 0;
 }
 
 int16_t AEOpenDocument(const std::vector<std::string>& paths)
 {
+  // Showing each file in turn would leave the last one shown: only that one
+  // is shown, once. A tree file is preferred to any other kind.
+  FileRef shown;
+  bool shownIsTree = false;
+  bool anyFile = false;
   for (const std::string& path : paths) {
     FileRef file = FileRef::fromPath(path);
     // Folders are shown by the start-up's own request handler.
     if (kvfs::isFolder(file))
       continue;
-    DoGeneralCommand(kOpenBrowserCommand, nullptr);
-    frefinfos record;
-    if (App_FSSpec2frefinfos(file, &record))
-      sendShowFile(&record);
+    anyFile = true;
+    // A missing file is named by the start-up's alert.
+    if (!kvfs::exists(file))
+      continue;
+    const bool isTree = xFile_getType(file) == kTreeFileType;
+    if (isTree || !shownIsTree) {
+      shown = file;
+      shownIsTree = isTree;
+    }
   }
+  if (!anyFile)
+    return 0;
+  DoGeneralCommand(kOpenBrowserCommand, nullptr);
+  frefinfos record;
+  if (!shown.empty() && App_FSSpec2frefinfos(shown, &record))
+    sendShowFile(&record);
   return 0;
 }
 

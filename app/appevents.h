@@ -7,10 +7,15 @@
 //
 // Payloads (the "ay" parameter of the action):
 //   opcd: u32 opcode, little-endian, then up to 320 data bytes (324 used at
-//         most; fewer than 4 bytes: ignored).
+//         most; fewer than 4 bytes: refused).
 //   opcf: u32 opcode, then one record in the file-reference table's form
 //         (app/filerefs.h): one whole record gives 'ofsr' with it; anything
-//         else gives its first 76 bytes with command 502 (fewer: ignored).
+//         else gives its first 76 bytes with command 502 (fewer: refused).
+//
+// Bytes from outside never reach a command as they came: each payload is
+// decoded field by field into an AECommand first, by what the opcode's data
+// stands for (plain bytes, a file record, or nothing), and a payload that
+// cannot be decoded is refused with a note on standard error.
 //
 // Main thread only.
 #pragma once
@@ -40,12 +45,44 @@ int16_t HandleAppPrefs();
 int16_t HandleOpenDoc(const std::vector<std::string>& paths);
 int16_t OpcodeHandler(const uint8_t* data, size_t length);
 int16_t OpcodeFileHandler(const uint8_t* data, size_t length);
-// Makes sure one browser exists (command 501), then shows each file that
-// resolves ('ofsr'); 0.
+// Makes sure one browser exists (command 501), then shows one of the files
+// ('ofsr'), as a turn through them all would leave the browser: the last
+// tree file, else the last file; folders are left to the start-up. 0.
 int16_t AEOpenDocument(const std::vector<std::string>& paths);
 
+// What the data of a command from another program stands for.
+enum class AEDataKind
+{
+  none,    // nothing: the command gets no data
+  bytes,   // plain bytes: a block of the message's size, zero past what came
+  record,  // a file record, decoded into the program's own frefinfos
+};
+// A message of another program as the command it stands for, with its
+// data in the program's own form.
+struct AECommand
+{
+  int32_t command = 0;
+  AEDataKind kind = AEDataKind::none;
+  std::vector<uint8_t> bytes;  // kind bytes
+  frefinfos record;            // kind record
+};
+// What an opcode's data stands for when another program sends it: 'ofsr'
+// a file record; 'new ' nothing (its data is the program's own "do not
+// show" flag); any other opcode plain bytes.
+AEDataKind AE_opcodeDataKind(int32_t opcode);
+// Decode the payloads of "opcd" and "opcf": true with the command, or
+// false with the reason the payload is refused.
+bool AE_decodeOpcode(const uint8_t* data, size_t length, AECommand* out, std::string* why);
+bool AE_decodeOpcodeFile(const uint8_t* data, size_t length, AECommand* out, std::string* why);
+// Runs a decoded command through the application's command handler; a
+// record goes with 'ofsr' as the file to show.
+void AE_runCommand(AECommand& command);
+
 // A record's serialised form: u32 type, u8 state, u8 folder flag, 64 bytes
-// name, u16 length n + n bytes of parent path (little-endian).
+// name as stored (Str63), u16 length n + n bytes of parent path
+// (little-endian); for a name cut to its 63 bytes, then u16 length m (1 to
+// 255) + m bytes of the whole name. A record that ends after the path is
+// one of an older sender: its file is looked up by the name as stored.
 std::vector<uint8_t> AE_serializeRecord(const frefinfos& record);
 // Reads one whole record that fills the bytes exactly; false otherwise.
 bool AE_parseRecord(const uint8_t* data, size_t length, frefinfos* out);

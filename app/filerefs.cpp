@@ -9,6 +9,7 @@
 #include "foundation/appshell.h"
 #include "foundation/dirlist.h"
 #include "foundation/filenames.h"
+#include "foundation/filerefs.h"
 #include "foundation/iodata.h"
 #include "foundation/modifierkeys.h"
 #include "foundation/pstrings.h"
@@ -28,17 +29,6 @@ int16_t& count()
 int16_t clampedCount()
 {
   return int16_t(std::clamp<int>(count(), 0, kFileRecordCount));
-}
-
-// Cuts a UTF-8 name to 63 bytes without splitting a character.
-void setName63(StringPtr out, const std::string& name)
-{
-  size_t n = std::min<size_t>(name.size(), 63);
-  if (n < name.size())
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-      --n;
-  out[0] = uint8_t(n);
-  std::memcpy(out + 1, name.data(), n);
 }
 
 void put16(std::vector<uint8_t>& b, uint16_t v)
@@ -75,6 +65,45 @@ bool sameFolderOnDisk(const FileRef& a, const FileRef& b)
   return kvfs::folderId(a, ia) && kvfs::folderId(b, ib) && ia == ib;
 }
 
+// The records' names agree as myequalstring compares them, whole names
+// where the records know them.
+bool sameName(const frefinfos& a, const frefinfos& b)
+{
+  Str255 nameA, nameB;
+  SetPString(nameA, frefinfos_name(a).c_str());
+  SetPString(nameB, frefinfos_name(b).c_str());
+  return myequalstring(nameA, nameB);
+}
+
+// One place of a file search: the item of the folder that the name (one a
+// record may have kept in 63 bytes) stands for, of a listed type; else
+// xFile_Locate's search for gIOdata's search name from there.
+bool locateIn(const std::string& name, FileRef* file, const FileRef& place, int16_t mode,
+              int16_t ask)
+{
+  if (FindStoredName(place, name, matchtypeprocptr, file))
+    return true;
+  return xFile_Locate(file, place, mode, ask) == 1;
+}
+
+// The search of App_resolveFile for the name: its folder, the history, the
+// application's folder.
+bool resolveName(const std::string& name, FileRef* file, const FileRef& folder, int16_t mode,
+                 int16_t ask)
+{
+  uint32_t history = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
+  if (locateIn(name, file, folder, mode, history > 0 ? 2 : ask))
+    return true;
+  for (uint32_t i = 0; i < history; ++i) {
+    const FileRef& place = gAppInfos.directoryHistory[i];
+    if (sameFolderOnDisk(place, gAppInfos.applicationFolder) || sameFolderOnDisk(place, folder))
+      continue;
+    if (locateIn(name, file, place, 2, 2))
+      return true;
+  }
+  return locateIn(name, file, gAppInfos.applicationFolder, 4, ask);
+}
+
 void rebuildRecentMenu(AppMenus* menus, int16_t checked)
 {
   int16_t id = gAppInfos.recentMenuID;
@@ -94,7 +123,7 @@ bool App_FSSpec2frefinfos(const FileRef& file, frefinfos* out)
     return false;
   out->type = xFile_getType(file);
   out->parent = file.parentRef();
-  setName63(out->name, file.name);
+  frefinfos_setName(out, file.name);
   return true;
 }
 
@@ -157,9 +186,12 @@ int32_t App_frefinfosRead(int16_t refNum, int32_t offset)
       return -1;
     r.parent = FileRef::fromPath(path);
     FileRef file;
-    // Records of files that are gone are dropped.
-    if (r.name[0] == 0 || path.empty() || !App_frefinfos2fSSpec(r, &file))
+    // The block keeps names in 63 bytes: the file is looked up by the name
+    // kept and the record gets its whole name. Records of files that are
+    // gone are dropped.
+    if (r.name[0] == 0 || path.empty() || !Findfrefinfos(r, nullptr, &file))
       continue;
+    r.wholeName = file.name;
     r.type = xFile_getType(file);
     r.state = 3;
     found.push_back(r);
@@ -218,7 +250,7 @@ void App_setupfrefinfos(AppMenus* menus, const frefinfos& record)
   int16_t n = clampedCount();
   int16_t place = -1;
   for (int16_t i = 0; i < n; ++i)
-    if (myequalstring(gAppInfos.fileRecords[i].name, record.name))
+    if (sameName(gAppInfos.fileRecords[i], record))
       place = i;
   if (place >= 0) {
     gAppInfos.fileRecords[place] = record;
@@ -269,17 +301,7 @@ void Adjustfrefinfos_MenuMark() {}
 
 bool App_resolveFile(FileRef* file, const FileRef& folder, int16_t mode, int16_t ask)
 {
-  uint32_t history = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
-  if (xFile_Locate(file, folder, mode, history > 0 ? 2 : ask) == 1)
-    return true;
-  for (uint32_t i = 0; i < history; ++i) {
-    const FileRef& place = gAppInfos.directoryHistory[i];
-    if (sameFolderOnDisk(place, gAppInfos.applicationFolder) || sameFolderOnDisk(place, folder))
-      continue;
-    if (xFile_Locate(file, place, 2, 2) == 1)
-      return true;
-  }
-  return xFile_Locate(file, gAppInfos.applicationFolder, 4, ask) == 1;
+  return resolveName(HFS_2_UTF8(gIOdata.searchName), file, folder, mode, ask);
 }
 
 bool App_resolveSFile(FileRef* spec, const FileRef& folder, FileRef* out, int16_t mode, int16_t ask)
@@ -294,8 +316,10 @@ bool App_resolveSFile(FileRef* spec, const FileRef& folder, FileRef* out, int16_
   name[0] = uint8_t(n);
   std::memcpy(name + 1, spec->name.data(), n);
   PSTRING_2_HFS(name, gIOdata.searchName);
+  // The name itself, not its UTF-16 form: a name cut inside a character
+  // has none.
   FileRef found;
-  if (!App_resolveFile(&found, folder, mode, ask))
+  if (!resolveName(spec->name, &found, folder, mode, ask))
     return false;
   *spec = found;
   if (out)

@@ -8,6 +8,8 @@
 //   "KVFT", u16 record count (24), then 24 records:
 //   u32 type, u8 state, u8 folder flag, 64 bytes name (Str63),
 //   u16 length n + n bytes of UTF-8 parent folder path.
+// The block keeps a longer name cut to its 63 bytes; read back, a record
+// gets the whole name of the file those bytes stand for (FindStoredName).
 //
 // Main thread only.
 #pragma once
@@ -33,7 +35,7 @@ bool App_frefinfos2fSSpec(const frefinfos& record, FileRef* out);
 // it, or -1 when it could not be written.
 int32_t App_frefinfosWrite(int16_t refNum, int32_t offset);
 // Reads a block at the offset into the table: records whose file still
-// exists, with their current type and state 3, in order. The offset past
+// exists, with their whole name, current type and state 3, in order. The offset past
 // the block; a damaged block leaves the table empty and gives -1.
 int32_t App_frefinfosRead(int16_t refNum, int32_t offset);
 

@@ -16,6 +16,7 @@
 #include "engine/world.h"
 #include "foundation/appshell.h"
 #include "foundation/fileio.h"
+#include "foundation/filerefs.h"
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
 #include "foundation/modifierkeys.h"
@@ -42,8 +43,6 @@ constexpr int32_t kLastSubfolderOpcode = 116;
 // Second colours of the subfolder items: flag, red, green, blue.
 constexpr normalcolor kSubfolderSelected{255, 60, 255, 200};
 constexpr normalcolor kSubfolderOther{255, 204, 204, 204};
-// A name cut to 63 bytes at a character boundary keeps at least 60.
-constexpr size_t kCutNameMinimum = 60;
 // Subfolders listed from one folder; past these the buttons stop paging.
 constexpr int32_t kListedSubfoldersMax = 4096;
 constexpr float kFormatTooOldGrey = 85.0f / 255.0f;
@@ -159,29 +158,9 @@ bool sameFolder(const FileRef& a, const FileRef& b)
   return a == b;
 }
 
-// The record's file: its own name in its folder, or, for a name that may
-// have been cut to the record's 63 bytes, the first item of the folder (in
-// byte order) whose name starts with it.
-bool ResolveRecord(const frefinfos& record, FileRef* out)
+bool notAFolder(const FileRef&, const FileInfo& info)
 {
-  FileRef exact;
-  if (App_frefinfos2fSRef(record, &exact) && kvfs::exists(exact) && !kvfs::isFolder(exact)) {
-    *out = exact;
-    return true;
-  }
-  const size_t length = std::min<size_t>(record.name[0], 63);
-  if (length < kCutNameMinimum || record.parent.empty())
-    return false;
-  const std::string prefix(reinterpret_cast<const char*>(record.name + 1), length);
-  for (const FolderEntry& entry : kvfs::listFolder(record.parent))
-    if (entry.name.size() > length && entry.name.compare(0, length, prefix) == 0) {
-      FileRef candidate = record.parent.child(entry.name);
-      if (kvfs::isFolder(candidate))
-        continue;
-      *out = candidate;
-      return true;
-    }
-  return false;
+  return !info.targetIsFolder;
 }
 
 Rect intersection(const Rect& a, const Rect& b)
@@ -797,8 +776,10 @@ bool IB_MainDoc::FindPageOf(const FileRef& file)
 
 void IB_MainDoc::ShowFile(const frefinfos& record)
 {
+  // The record's file by its whole name, or, for a record that knows only
+  // the name kept in its 63 bytes, the file that name stands for.
   FileRef file;
-  if (!ResolveRecord(record, &file))
+  if (!Findfrefinfos(record, notAFolder, &file))
     return;
   if (xFile_getType(file) != kTreeFileType) {
     Browser_SayWhy(Browser_QuotedName(file.name) + " is not a Kovrelin tree file.");

@@ -89,12 +89,42 @@ void makeWorld()
 
 }  // namespace
 
+std::string KVapp_MissingText(const std::vector<std::string>& paths)
+{
+  // The names listed fit the alert's 255 bytes with the sentence around them.
+  constexpr size_t kListRoom = 190;
+  if (paths.size() == 1)
+    return Browser_QuotedName(paths[0]) + " does not exist.";
+  std::vector<std::string> listed;
+  size_t used = 0;
+  for (const std::string& path : paths) {
+    std::string quoted = Browser_QuotedName(path);
+    if (!listed.empty() && used + quoted.size() > kListRoom)
+      break;
+    used += quoted.size() + 2;
+    listed.push_back(std::move(quoted));
+  }
+  const size_t others = paths.size() - listed.size();
+  std::string text;
+  for (size_t k = 0; k < listed.size(); ++k) {
+    const bool last = k + 1 == listed.size();
+    if (k > 0)
+      text += last && others == 0 ? " and " : ", ";
+    text += listed[k];
+  }
+  if (others > 0)
+    text += " and " + std::to_string(others) + (others == 1 ? " other" : " others");
+  return text + " do not exist.";
+}
+
 void KVapp_OpenDocuments(const std::vector<std::string>& paths)
 {
+  // Every missing item is named in one alert, after the folders are shown.
+  std::vector<std::string> missing;
   for (const std::string& path : paths) {
     FileRef item = FileRef::fromPath(path);
     if (!kvfs::exists(item)) {
-      Browser_SayWhy(Browser_QuotedName(item.path()) + " does not exist.");
+      missing.push_back(item.path());
       continue;
     }
     if (!kvfs::isFolder(item))
@@ -107,6 +137,8 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
     browser->ShowTreeFolder(item);
     kvui::selectWindow(browser->window);
   }
+  if (!missing.empty())
+    Browser_SayWhy(KVapp_MissingText(missing));
 }
 
 void KVapp_Startup()

@@ -26,9 +26,12 @@ int KVapp_main(const std::vector<std::string>& paths);
 int KVapp_ExitStatus(kvui::SessionEnd why);
 
 // "Open documents": each folder is shown in the current browser (a new one
-// when there is none), which comes to the front; a path that does not
-// exist is said in an alert. Files are left to the browser's pages.
+// when there is none), which comes to the front; the paths that do not
+// exist are named in one alert. Files are left to the browser's pages.
 void KVapp_OpenDocuments(const std::vector<std::string>& paths);
+// The alert's text for paths that do not exist: one named, or as many as
+// the alert holds and a count of the others.
+std::string KVapp_MissingText(const std::vector<std::string>& paths);
 
 // The start-up steps between the window layer and the main loop: memory
 // pool, UI library, dialogs and services, preferences, application events,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/filerefs.h"
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
 
@@ -35,12 +36,28 @@ void stringToPascal(const std::string& text, StringPtr out)
 
 }  // namespace
 
+void frefinfos_setName(frefinfos* record, std::string_view name)
+{
+  const std::string stored = StoredNameOf(name);
+  record->name[0] = uint8_t(stored.size());
+  std::memcpy(record->name + 1, stored.data(), stored.size());
+  record->wholeName.assign(name);
+}
+
+std::string frefinfos_name(const frefinfos& record)
+{
+  const std::string stored = pascalToString(record.name);
+  if (!record.wholeName.empty() && StoredNameStandsFor(stored, record.wholeName))
+    return record.wholeName;
+  return stored;
+}
+
 bool App_frefinfos2fSRef(const frefinfos& record, FileRef* out)
 {
   if (record.name[0] == 0 || record.parent.empty())
     return false;
   if (out)
-    *out = record.parent.child(pascalToString(record.name));
+    *out = record.parent.child(frefinfos_name(record));
   return true;
 }
 
@@ -212,7 +229,7 @@ bool ParentRef2FSSpec(const FileRef& folder, ConstStringPtr name, FileRef* item)
   if (!kvfs::isFolder(folder))
     return false;
   if (item)
-    *item = folder.child(cutUtf8(pascalToString(name), 63));
+    *item = folder.child(StoredNameOf(pascalToString(name)));
   return true;
 }
 

@@ -22,15 +22,25 @@
 inline constexpr int16_t kNoCacheMode = 32;
 
 // A file record: an item named inside a parent folder, with its type.
+// Files and messages keep a record's name in 63 bytes (`name`); a longer
+// name is kept whole beside them in memory (`wholeName`), so that the
+// record names its own item and no other whose name starts alike.
 struct frefinfos
 {
   OSType type = 0;
   uint8_t state = 0;     // 3 once chosen in an open dialog
   uint8_t isFolder = 0;  // 1: a folder that stands for a document
-  Str63 name = {};       // Pascal string, UTF-8
+  Str63 name = {};       // as stored: Pascal string, UTF-8, at most 63 bytes
   FileRef parent;
+  std::string wholeName;  // the whole name; empty when only `name` is known
 };
 
+// Gives the record the item's name: whole, and as stored (cut to 63 bytes
+// at a character boundary).
+void frefinfos_setName(frefinfos* record, std::string_view name);
+// The record's name: its whole name when it has one that its stored name
+// stands for (see StoredNameStandsFor), else the stored name.
+std::string frefinfos_name(const frefinfos& record);
 // The reference of the record's item (its name inside its parent folder);
 // false when the record has no name or no folder.
 bool App_frefinfos2fSRef(const frefinfos& record, FileRef* out);

@@ -44,7 +44,9 @@ void handOver(std::vector<std::string> paths)
   });
 }
 
-void onOpen(GApplication*, GFile** files, gint count, gchar*, gpointer)
+// The local paths of the files; files without one (other schemes) are left
+// out.
+std::vector<std::string> localPaths(GFile** files, gint count)
 {
   std::vector<std::string> paths;
   for (gint i = 0; i < count; ++i) {
@@ -53,7 +55,12 @@ void onOpen(GApplication*, GFile** files, gint count, gchar*, gpointer)
       paths.emplace_back(path);
     g_free(path);
   }
-  handOver(std::move(paths));
+  return paths;
+}
+
+void onOpen(GApplication*, GFile** files, gint count, gchar*, gpointer)
+{
+  handOver(localPaths(files, count));
 }
 
 // An activation without paths: an "open documents" request with none.
@@ -80,6 +87,17 @@ void sendToPrimary(GApplication* app, const std::vector<std::string>& paths)
 }
 
 }  // namespace
+
+std::vector<std::string> pathsOfUris(const std::vector<std::string>& uris)
+{
+  std::vector<GFile*> files;
+  for (const std::string& uri : uris)
+    files.push_back(g_file_new_for_uri(uri.c_str()));
+  std::vector<std::string> paths = localPaths(files.data(), gint(files.size()));
+  for (GFile* f : files)
+    g_object_unref(f);
+  return paths;
+}
 
 std::string applicationId(uint32_t creator)
 {

@@ -21,6 +21,10 @@ namespace kvipc {
 // "org.kovrelin.Qjpr", 'new ' "org.kovrelin.new_20").
 std::string applicationId(uint32_t creator);
 
+// The paths an "open documents" request gives for these addresses: the
+// local path of each (addresses of other schemes are left out).
+std::vector<std::string> pathsOfUris(const std::vector<std::string>& uris);
+
 // Receives the paths of an "open documents" request, absolute.
 using OpenHandler = void (*)(const std::vector<std::string>& paths, void* user);
 

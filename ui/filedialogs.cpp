@@ -279,7 +279,7 @@ int16_t saveDialog(ConstStringPtr name)
 void copyResultInto(frefinfos& record)
 {
   record.parent = gIOdata.resultRef;
-  HFS_2_PSTRING(gIOdata.resultName, record.name);
+  frefinfos_setName(&record, HFS_2_UTF8(gIOdata.resultName));
 }
 
 bool parentOf(const FileRef& item, FileRef* folder)
@@ -412,7 +412,7 @@ int16_t xEFILE_GET(frefinfos& record)
   if (!xMASTER_FILE_GET(nullptr))
     return 0;
   record.parent = gIOdata.resultRef.parentRef();
-  HFS_2_PSTRING(gIOdata.resultName, record.name);
+  frefinfos_setName(&record, HFS_2_UTF8(gIOdata.resultName));
   record.state = 3;
   record.type = gIOdata.typeList[0];
   if (gIOdata.selectDefault)
@@ -455,7 +455,7 @@ int16_t saveListFolder(frefinfos& record)
       !xFolder_Create(gIOdata.resultRef, folderName, &folder))
     return 0;
   record.parent = folder;
-  HFS_2_PSTRING(gIOdata.resultName, record.name);
+  frefinfos_setName(&record, HFS_2_UTF8(gIOdata.resultName));
   return 1;
 }
 
@@ -720,7 +720,7 @@ int16_t xFile_Locate(FileRef* ref, const FileRef& start, int16_t mode, int16_t a
 
 int16_t EFile_Locate(frefinfos& record, int16_t mode, int16_t ask)
 {
-  PSTRING_2_HFS(record.name, gIOdata.searchName);
+  UTF8_2_HFS(frefinfos_name(record), gIOdata.searchName);
   if (record.isFolder)
     return locateFolderDocument(record, mode, ask);
   uint32_t history = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);

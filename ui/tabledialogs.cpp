@@ -27,14 +27,6 @@ void setTableSavePrompt(OSType type, OSType extension)
     kvdlg::setPrompt("Save datas");
 }
 
-// The record's name from a UTF-8 name, cut to what the record holds.
-void setRecordName(frefinfos* record, const std::string& name)
-{
-  size_t n = std::min<size_t>(name.size(), sizeof record->name - 1);
-  record->name[0] = uint8_t(n);
-  std::memcpy(record->name + 1, name.data(), n);
-}
-
 }  // namespace
 
 int32_t SFread_table(double* dvector, int32_t maximum, frefinfos* record, OSType type)
@@ -48,7 +40,7 @@ int32_t SFread_table(double* dvector, int32_t maximum, frefinfos* record, OSType
   int32_t count = lowread_table(dvector, maximum, chosen);
   if (record) {
     record->parent = chosen.parentRef();
-    setRecordName(record, chosen.name);
+    frefinfos_setName(record, chosen.name);
   }
   return count;
 }
@@ -89,7 +81,7 @@ int16_t write_Envelope(int32_t n, double* const* tables, int16_t index)
   kvdlg::setPrompt("Save Envelope");
   frefinfos record;
   record.parent = gTablesspec.parentRef();
-  setRecordName(&record, write_EnvelopeDefaultName());
+  frefinfos_setName(&record, write_EnvelopeDefaultName());
   return SFwrite_table(tables[index], n, &record, kEnvelopeFileType, kEnvelopeCreator,
                        kEnvelopeExtension);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/startup.h"
 #include "foundation/iodata.h"
 #include "platform/ipc.h"
 #include "tests/app/app_fixture.h"
@@ -75,6 +76,16 @@ frefinfos sampleRecord(const std::string& folder)
   return r;
 }
 
+std::vector<uint8_t> sampleRecordBytes(const std::string& folder)
+{
+  std::vector<uint8_t> bytes = AE_serializeRecord(sampleRecord("/"));
+  bytes.resize(70);
+  bytes.push_back(uint8_t(folder.size()));
+  bytes.push_back(uint8_t(folder.size() >> 8));
+  bytes.insert(bytes.end(), folder.begin(), folder.end());
+  return bytes;
+}
+
 struct AppEvents : AppFixture
 {
   void SetUp() override
@@ -93,71 +104,123 @@ struct AppEvents : AppFixture
   TempFolder files;
 };
 
-TEST_F(AppEvents, OpcodeBlocksUseAtMost324BytesAndIgnoreShortOnes)
-{
-  // 400 bytes: the opcode, then 320 data bytes; the rest is not used.
-  const std::vector<uint8_t> data = counting(396, 7);
-  OpcodeHandler(join(le32(504), data).data(), 400);
-  ASSERT_EQ(gCommands.size(), 1u);
-  EXPECT_EQ(gCommands[0].command, 504);
-  EXPECT_EQ(gCommands[0].bytes, std::vector<uint8_t>(data.begin(), data.begin() + 320));
-
-  // A bare opcode gives the command with zeroed data; fewer than 4 bytes
-  // give nothing.
-  gCommands.clear();
-  OpcodeHandler(le32(fourcc("liil")).data(), 4);
-  ASSERT_EQ(gCommands.size(), 1u);
-  EXPECT_EQ(gCommands[0].command, int32_t(fourcc("liil")));
-  EXPECT_EQ(gCommands[0].bytes, std::vector<uint8_t>(320, 0));
-  gCommands.clear();
-  const std::vector<uint8_t> three = {1, 2, 3};
-  OpcodeHandler(three.data(), three.size());
-  OpcodeHandler(nullptr, 0);
-  EXPECT_TRUE(gCommands.empty());
-}
-
-TEST_F(AppEvents, OpcodeFileGivesOfsrForOneRecordAnd502ForOtherBlocks)
+// What a message from outside becomes: the command the spy browser gets and
+// its data (a block of bytes or a decoded record), or nothing at all when
+// the payload is refused. Every payload is held in a block of its own size,
+// so the sanitizer sees any read past it.
+TEST_F(AppEvents, MessagesFromOutsideAreDecodedOrRefused)
 {
   const frefinfos record = sampleRecord(files.root().path());
-  const std::vector<uint8_t> whole = join(le32(fourcc("ofsr")), AE_serializeRecord(record));
-  gIOdata.typeList[0] = 0;
-  OpcodeFileHandler(whole.data(), whole.size());
-  ASSERT_EQ(gCommands.size(), 1u);
-  EXPECT_EQ(gCommands[0].command, int32_t(fourcc("ofsr")));
-  EXPECT_EQ(gCommands[0].record.type, record.type);
-  EXPECT_EQ(gCommands[0].record.state, 3);
-  EXPECT_EQ(pascalText(gCommands[0].record.name), "Spiral tree");
-  EXPECT_EQ(gCommands[0].record.parent.path(), files.root().path());
-  EXPECT_EQ(gIOdata.typeList[0], fourcc("qjKv"));
-
-  // A record one byte short or long, or 76 bytes of anything: the first 76
-  // bytes with 502. Fewer than 76 bytes: nothing.
+  const std::vector<uint8_t> recordBytes = AE_serializeRecord(record);
+  const uint32_t ofsr = fourcc("ofsr");
+  std::vector<uint8_t> longName = recordBytes;
+  longName[6] = 64;  // a name longer than its 63 bytes of room
+  std::vector<uint8_t> pastEnd = recordBytes;
+  pastEnd[70] = uint8_t(pastEnd[70] + 1);  // the folder runs one byte past the data
+  std::vector<uint8_t> relative = sampleRecordBytes("some/folder");
+  std::vector<uint8_t> padded = recordBytes;
+  padded.resize(320, 0);
+  std::vector<uint8_t> trailing = recordBytes;
+  trailing.push_back(7);
+  const std::vector<uint8_t> opcodeOnly = le32(ofsr);
+  enum Shows
+  {
+    kNothing,
+    kBlock,   // the bytes given, then zeros, in a block of `blockSize`
+    kRecord,  // 'ofsr' with the sample record
+  };
   struct Case
   {
+    const char* what;
+    bool file;  // "opcf", else "opcd"
     std::vector<uint8_t> payload;
-    bool gives502;
+    Shows shows;
+    int32_t command;
+    std::vector<uint8_t> block;
   };
-  std::vector<uint8_t> shortRecord(whole.begin(), whole.end() - 1);
-  std::vector<uint8_t> longRecord = join(whole, {9});
+  const std::vector<uint8_t> data396 = counting(396, 7);
   const std::vector<Case> cases = {
-      {shortRecord, true},   {longRecord, true},    {counting(76), true},
-      {counting(75), false}, {counting(10), false}, {counting(3), false},
+      {"opcd empty", false, {}, kNothing, 0, {}},
+      {"opcd three bytes", false, {1, 2, 3}, kNothing, 0, {}},
+      {"opcd bare opcode", false, le32(fourcc("liil")), kBlock, int32_t(fourcc("liil")), {}},
+      {"opcd 400 bytes: 320 used", false, join(le32(504), data396), kBlock, 504,
+       std::vector<uint8_t>(data396.begin(), data396.begin() + 320)},
+      {"opcd unknown with data", false, join(le32(fourcc("zzzz")), counting(40)), kBlock,
+       int32_t(fourcc("zzzz")), counting(40)},
+      {"opcd ofsr with 320 foreign bytes",
+       false,
+       join(opcodeOnly, std::vector<uint8_t>(320, 'A')),
+       kNothing,
+       0,
+       {}},
+      {"opcd ofsr without data", false, opcodeOnly, kNothing, 0, {}},
+      {"opcd ofsr with 71 bytes", false, join(opcodeOnly, counting(71)), kNothing, 0, {}},
+      {"opcd ofsr with a record", false, join(opcodeOnly, recordBytes), kRecord, 0, {}},
+      {"opcd ofsr with a padded record", false, join(opcodeOnly, padded), kRecord, 0, {}},
+      {"opcd ofsr with bytes after the record", false, join(opcodeOnly, trailing), kNothing, 0, {}},
+      {"opcd ofsr with a 64-byte name", false, join(opcodeOnly, longName), kNothing, 0, {}},
+      {"opcd ofsr with a folder past the end", false, join(opcodeOnly, pastEnd), kNothing, 0, {}},
+      {"opcd ofsr with a relative folder", false, join(opcodeOnly, relative), kNothing, 0, {}},
+      {"opcf empty", true, {}, kNothing, 0, {}},
+      {"opcf three bytes", true, counting(3), kNothing, 0, {}},
+      {"opcf 75 bytes", true, counting(75), kNothing, 0, {}},
+      {"opcf 76 bytes", true, counting(76), kBlock, 502, counting(76)},
+      {"opcf 348 foreign bytes", true, std::vector<uint8_t>(348, 'A'), kBlock, 502,
+       std::vector<uint8_t>(76, 'A')},
+      {"opcf a record", true, join(opcodeOnly, recordBytes), kRecord, 0, {}},
+      {"opcf any opcode with a record", true, join(le32(7), recordBytes), kRecord, 0, {}},
+      {"opcf a record one byte short", true,
+       join(opcodeOnly, std::vector<uint8_t>(recordBytes.begin(), recordBytes.end() - 1)), kBlock,
+       502, join(opcodeOnly, std::vector<uint8_t>(recordBytes.begin(), recordBytes.begin() + 72))},
+      {"opcf a record with a byte more", true, join(opcodeOnly, trailing), kBlock, 502,
+       join(opcodeOnly, std::vector<uint8_t>(recordBytes.begin(), recordBytes.begin() + 72))},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     gCommands.clear();
-    // Held in a block of its own size, so the sanitizer sees any read past it.
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[c.payload.size()]);
-    std::memcpy(exact.get(), c.payload.data(), c.payload.size());
-    OpcodeFileHandler(exact.get(), c.payload.size());
-    SCOPED_TRACE(c.payload.size());
-    if (!c.gives502) {
+    gIOdata.typeList[0] = 0;
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[std::max<size_t>(c.payload.size(), 1)]);
+    if (!c.payload.empty())
+      std::memcpy(exact.get(), c.payload.data(), c.payload.size());
+    (c.file ? OpcodeFileHandler : OpcodeHandler)(exact.get(), c.payload.size());
+    if (c.shows == kNothing) {
       EXPECT_TRUE(gCommands.empty());
       continue;
     }
     ASSERT_EQ(gCommands.size(), 1u);
-    EXPECT_EQ(gCommands[0].command, 502);
-    EXPECT_EQ(gCommands[0].bytes, std::vector<uint8_t>(c.payload.begin(), c.payload.begin() + 76));
+    const SeenCommand& seen = gCommands[0];
+    if (c.shows == kRecord) {
+      EXPECT_EQ(seen.command, int32_t(ofsr));
+      EXPECT_EQ(seen.record.type, record.type);
+      EXPECT_EQ(seen.record.state, 3);
+      EXPECT_EQ(pascalText(seen.record.name), "Spiral tree");
+      EXPECT_EQ(seen.record.parent.path(), files.root().path());
+      EXPECT_EQ(gIOdata.typeList[0], fourcc("qjKv"));
+      continue;
+    }
+    EXPECT_EQ(seen.command, c.command);
+    std::vector<uint8_t> block = c.block;
+    block.resize(seen.command == 502 ? kOpcodeFileBlockSize : kOpcodeBlockSize - 4, 0);
+    EXPECT_EQ(seen.bytes, block);
   }
+}
+
+// 'new ' from outside makes a browser that shows, whatever data comes with
+// it: the data that would hide it is the program's own.
+TEST_F(AppEvents, NewFromOutsideTakesNoDataAndShowsItsBrowser)
+{
+  AECommand command;
+  std::string why;
+  const std::vector<uint8_t> payload = join(le32(fourcc("new ")), counting(12, 1));
+  ASSERT_TRUE(AE_decodeOpcode(payload.data(), payload.size(), &command, &why));
+  EXPECT_EQ(command.kind, AEDataKind::none);
+  EXPECT_EQ(command.command, int32_t(fourcc("new ")));
+
+  gCurDoc = nullptr;
+  OpcodeHandler(payload.data(), payload.size());
+  auto* browser = static_cast<TWindow*>(gCurDoc);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->IsVisible());
 }
 
 TEST_F(AppEvents, RecordsRoundTripAndDamagedOnesAreRefused)
@@ -173,30 +236,97 @@ TEST_F(AppEvents, RecordsRoundTripAndDamagedOnesAreRefused)
   std::vector<uint8_t> badName = bytes;
   badName[6] = 64;  // a name longer than its 63 bytes of room
   EXPECT_FALSE(AE_parseRecord(badName.data(), badName.size(), &back));
+
+  // A name cut to its 63 bytes travels whole after the record; a whole name
+  // its stored bytes do not stand for is refused.
+  const std::string whole = std::string(70, 'w') + ".kovr";
+  frefinfos cut = sampleRecord("/tmp");
+  frefinfos_setName(&cut, whole);
+  std::vector<uint8_t> cutBytes = AE_serializeRecord(cut);
+  ASSERT_EQ(cutBytes.size(), 72u + 4 + 2 + whole.size());
+  ASSERT_TRUE(AE_parseRecord(cutBytes.data(), cutBytes.size(), &back));
+  EXPECT_EQ(pascalText(back.name), std::string(63, 'w'));
+  EXPECT_EQ(frefinfos_name(back), whole);
+  cutBytes[72 + 4 + 2] = 'x';
+  EXPECT_FALSE(AE_parseRecord(cutBytes.data(), cutBytes.size(), &back));
   EXPECT_FALSE(AE_parseRecord(bytes.data(), 71, &back));
   EXPECT_FALSE(AE_parseRecord(nullptr, 0, &back));
 }
 
-TEST_F(AppEvents, OpenDocumentsMakeOneBrowserAndShowEachFileThatResolves)
+// An Open of many files shows one, once: the one a turn through them all
+// would leave shown (the last tree file, else the last file).
+TEST_F(AppEvents, OpenDocumentsShowOneFileOnce)
 {
   const std::string sub = files.root().path() + "/sub";
   std::filesystem::create_directories(sub);
   const std::string longName(70, 'n');
+  std::vector<std::string> thousand;
+  for (int k = 0; k < 1000; ++k) {
+    thousand.push_back(sub + "/tree" + std::to_string(1000 + k) + ".kovr");
+    std::ofstream(thousand.back()) << "tree";
+  }
   for (const std::string& p : {sub + "/a.kv", sub + "/" + longName})
     std::ofstream(p) << "tree";
-  AEOpenDocument({sub + "/a.kv", sub + "/missing.kv", sub + "/" + longName, sub});
+  struct Case
+  {
+    const char* what;
+    std::vector<std::string> paths;
+    std::string shown;  // the one record's name; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"no tree: the last file",
+       {sub + "/a.kv", sub + "/missing.kv", sub + "/" + longName, sub},
+       std::string(63, 'n')},
+      {"the last tree before other files",
+       {thousand[3], thousand[7], sub + "/a.kv"},
+       "tree1007.kovr"},
+      {"a thousand trees", thousand, "tree1999.kovr"},
+      {"missing files only", {sub + "/missing.kv", sub + "/gone.kovr"}, ""},
+      {"a folder only", {sub}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gCommands.clear();
+    AEOpenDocument(c.paths);
+    if (c.shown.empty()) {
+      EXPECT_TRUE(gCommands.empty());
+      continue;
+    }
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].command, int32_t(fourcc("ofsr")));
+    EXPECT_EQ(pascalText(gCommands[0].record.name), c.shown);
+    EXPECT_EQ(gCommands[0].record.parent.path(), sub);
+  }
+}
 
-  // Each file asks for a browser (501, which keeps the one that exists);
-  // the missing file shows nothing and the folder is left to the start-up.
-  std::vector<int32_t> commands;
-  for (const SeenCommand& c : gCommands)
-    commands.push_back(c.command);
-  const int32_t ofsr = int32_t(fourcc("ofsr"));
-  EXPECT_EQ(commands, (std::vector<int32_t>{ofsr, ofsr}));
-  ASSERT_EQ(gCommands.size(), 2u);
-  EXPECT_EQ(pascalText(gCommands[0].record.name), "a.kv");
-  EXPECT_EQ(gCommands[0].record.parent.path(), sub);
-  EXPECT_EQ(pascalText(gCommands[1].record.name), std::string(63, 'n'));
+// Missing items of an Open are named in one alert, as many as it holds.
+TEST_F(AppEvents, MissingItemsAreNamedInOneAlert)
+{
+  std::vector<std::string> twenty;
+  for (int k = 0; k < 20; ++k)
+    twenty.push_back("/nowhere/missing tree " + std::to_string(k) + ".kovr");
+  KVapp_OpenDocuments(twenty);
+  ASSERT_EQ(gAlertTexts.size(), 1u);
+  EXPECT_LE(gAlertTexts[0].size(), 255u);
+
+  const std::string q0 = "\xE2\x80\x9C/a\xE2\x80\x9D", q1 = "\xE2\x80\x9C/b\xE2\x80\x9D",
+                    q2 = "\xE2\x80\x9C/c\xE2\x80\x9D";
+  struct Case
+  {
+    std::vector<std::string> paths;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{"/a"}, q0 + " does not exist."},
+      {{"/a", "/b"}, q0 + " and " + q1 + " do not exist."},
+      {{"/a", "/b", "/c"}, q0 + ", " + q1 + " and " + q2 + " do not exist."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KVapp_MissingText(c.paths), c.text);
+  const std::string many = KVapp_MissingText(twenty);
+  EXPECT_EQ(many, gAlertTexts[0]);
+  EXPECT_EQ(many.rfind("\xE2\x80\x9C/nowhere/missing tree 0.kovr\xE2\x80\x9D, ", 0), 0u);
+  EXPECT_NE(many.find(" others do not exist."), std::string::npos);
 }
 
 TEST_F(AppEvents, SendersWithoutASiblingFailQuietly)

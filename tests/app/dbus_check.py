@@ -6,10 +6,12 @@ with gdbus (org.freedesktop.Application.ActivateAction):
   opcf: u32 opcode, then one record (u32 type, u8 state, u8 folder flag,
         64 bytes name, u16 length n + n bytes parent path), or any block.
 Checks: 'opcd' 504 darkens the window's bottom 32 pixels (ImageMagick
-reads the screenshots); short, long and damaged payloads leave the program
-running; a second start with a tree file hands it over and ends; "quit"
-ends the program; a second start with a tree file in
-another folder changes what the window shows.
+reads the screenshots); a table of payloads (each action, several opcodes,
+data of 0 to 400 bytes of zeros, of 'A' and of random bytes) leaves the
+program running and answering on the bus; after an 'opcd' 'new ' with data,
+a second start with a tree file in another folder hands it over, ends, and
+the file shows in a visible browser (two browsers are visible, the front
+one changed); "quit" ends the program.
 
 usage: python3 dbus_check.py PROGRAM WORK_FOLDER EXAMPLES_FOLDER
 (the first tree file of the examples, in name order, is handed over)
@@ -17,6 +19,7 @@ usage: python3 dbus_check.py PROGRAM WORK_FOLDER EXAMPLES_FOLDER
 """
 
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -62,6 +65,39 @@ def activate(action, payload=None):
         capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
         fail("gdbus %s: %s" % (action, result.stderr.strip()))
+
+
+def answering():
+    """The program's main loop answers a call that it handles itself."""
+    result = subprocess.run(
+        ["gdbus", "call", "--session", "--dest", APP_ID, "--object-path", OBJECT_PATH,
+         "--method", "org.gtk.Actions.List"], capture_output=True, text=True, timeout=30)
+    return result.returncode == 0 and "opcd" in result.stdout
+
+
+def visible_browsers():
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                             "^Kovrelin Browser$"], capture_output=True, text=True, timeout=30)
+    return len(result.stdout.split())
+
+
+def payload_table():
+    """(what, action, payload): every action, opcodes that only draw or do
+    nothing, and 'ofsr', whose data stands for a file record; data of 0 to
+    400 bytes."""
+    rng = random.Random(91)
+    contents = {"zeros": lambda n: bytes(n), "A": lambda n: b"A" * n,
+                "random": lambda n: bytes(rng.randrange(256) for _ in range(n))}
+    table = [("opcd short %d" % n, "opcd", bytes(range(1, n + 1))) for n in range(4)]
+    table += [("opcf short %d" % n, "opcf", bytes(range(1, n + 1))) for n in range(4)]
+    for action in ("opcd", "opcf"):
+        for code in ("ofsr", "zzzz", 504, 51, 502):
+            opcode = fourcc(code) if isinstance(code, str) else code
+            for length in (0, 1, 68, 71, 72, 75, 76, 77, 320, 344, 396):
+                for name, make in contents.items():
+                    table.append(("%s %s %d %s" % (action, code, length, name), action,
+                                  opcd(opcode, make(length))))
+    return table
 
 
 def name_has_owner():
@@ -128,17 +164,32 @@ def main():
         if not after <= before * 0.75 + 0.01:
             fail("'opcd' 504 did not darken the bottom band")
 
-        # Payloads the program must take without reading past them.
-        unknown = fourcc("zzzz")
-        for action, payload in [
-                ("opcd", b"\x01\x02\x03"), ("opcd", opcd(unknown, bytes(396))),
-                ("opcf", bytes(10)), ("opcf", opcd(unknown, bytes(72))),
-                ("opcf", opcd(fourcc("ofsr"), record("qjKv", "missing.kv", folder)))]:
+        # Payloads the program must decode or refuse without reading past
+        # them; it stays up and answers after each.
+        table = payload_table()
+        table.append(("opcf a record of a missing file", "opcf",
+                      opcd(fourcc("ofsr"), record("qjKv", "missing.kv", folder))))
+        # Whether it answers is asked once the payloads of an action and
+        # opcode are sent (each gdbus call is a process of its own).
+        for index, (what, action, payload) in enumerate(table):
             activate(action, payload)
-        time.sleep(1)
-        if browser.poll() is not None:
-            fail("the program ended after the short and damaged payloads")
+            if browser.poll() is not None:
+                fail("the program ended after '%s'" % what)
+            group = what.rsplit(" ", 2)[0]
+            last_of_group = (index + 1 == len(table) or
+                             table[index + 1][0].rsplit(" ", 2)[0] != group)
+            if last_of_group and not answering():
+                fail("the program does not answer after '%s'" % what)
+        print("%d payloads: the program still runs and answers" % len(table))
 
+        # 'new ' from outside makes a browser that shows, whatever its data.
+        activate("opcd", opcd(fourcc("new "), b"hide"))
+        deadline = time.time() + 30
+        while visible_browsers() < 2 and time.time() < deadline:
+            time.sleep(0.3)
+        if visible_browsers() != 2:
+            fail("'opcd' 'new ' with data did not make a visible browser")
+        time.sleep(2)
         shown_before = os.path.join(work, "window_before.png")
         grab(WINDOW, shown_before)
         second = subprocess.run([program, handed], env=env, capture_output=True, timeout=60)
@@ -154,6 +205,8 @@ def main():
         print("window pixels changed by the handed-over file: %d" % changed)
         if changed < 1000:
             fail("the running program did not show the handed-over file")
+        if visible_browsers() != 2:
+            fail("the handed-over file did not show in a visible browser")
 
         activate("quit")
         try:

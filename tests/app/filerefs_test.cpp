@@ -53,6 +53,34 @@ struct FileRefsTest : AppFixture
   TempFolder tmp;
 };
 
+// The table block keeps names in 63 bytes as it always did; read back, each
+// record gets the whole name of the file its bytes stand for (the first in
+// name order when two names share the 63 bytes).
+TEST_F(FileRefsTest, ATableReadBackFindsTheWholeNames)
+{
+  const std::string shared(70, 's');
+  const std::vector<std::string> names = {"short.kovr", std::string(200, 'l') + ".kovr",
+                                          shared + "1.kovr", shared + "2.kovr"};
+  for (const std::string& n : names)
+    ASSERT_TRUE(App_newfrefinfos(recordOf(file(n))));
+  const FileRef store = tmp.write("store");
+  const int16_t fork = PBfFile_Open(store, fsRdWrPerm);
+  ASSERT_NE(fork, 0);
+  const int32_t end = App_frefinfosWrite(fork, 0);
+  App_Initfrefinfos();
+  EXPECT_EQ(App_frefinfosRead(fork, 0), end);
+  PBfFile_Close(fork);
+  ASSERT_EQ(gAppInfos.fileRecordCount, 4);
+  const std::vector<std::string> expected = {names[0], names[1], names[2], names[2]};
+  for (int16_t i = 0; i < 4; ++i) {
+    const frefinfos& r = gAppInfos.fileRecords[i];
+    EXPECT_EQ(pascalText(r.name), names[size_t(i)].substr(0, 63));  // the bytes as stored
+    FileRef named;
+    ASSERT_TRUE(App_frefinfos2fSRef(r, &named));
+    EXPECT_EQ(named, tmp.ref(expected[size_t(i)]));
+  }
+}
+
 TEST_F(FileRefsTest, ATableReadBackDropsTheFilesThatAreGone)
 {
   const FileRef a = file("a.kovr"), b = file("b.kovr"), c = file("c.kovr"), d = file("d.kovr");

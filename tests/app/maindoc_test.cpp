@@ -8,11 +8,14 @@
 #include <fstream>
 #include <memory>
 
+#include "app/appevents.h"
+#include "app/filerefs.h"
 #include "document/engineapi.h"
 #include "document/startworld.h"
 #include "document/treefile.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
+#include "foundation/dirlist.h"
 #include "foundation/iodata.h"
 #include "foundation/modifierkeys.h"
 #include "imaging/windowport.h"
@@ -651,6 +654,97 @@ TEST_F(BrowserTest, MessageBandDarkensTheBottom32PixelsUnderWhiteText)
       white += p[0] > 230 && p[1] > 230 && p[2] > 230;
     }
   EXPECT_GT(white, 40);
+}
+
+// Every way a name reaches the browser, for names a record's 63 bytes hold
+// and names they do not: the file named is the one selected and shown. A
+// sender that keeps only the 63 bytes (an older sibling, a search for a
+// name a record stored) gets the first file those bytes may stand for.
+TEST_F(BrowserTest, EveryRouteSelectsTheFileOfTheWholeName)
+{
+  std::string shared;
+  while (shared.size() < 90)
+    shared += "Long name shared by two trees ";
+  shared.resize(90);
+  const std::string first = shared + " - first ripples.kovr";
+  const std::string second = shared + " - second hexagons.kovr";
+  const std::string accented =
+      std::string(62, 'e') + "\xC3\xA9x.kovr";  // byte 63 inside the e-acute
+  struct Name
+  {
+    const char* what;
+    std::string name;
+    std::string stored;      // what a sender of 63 bytes keeps
+    std::string fromStored;  // the file that gets
+  };
+  const std::vector<Name> names = {
+      {"10 bytes", "tree1.kovr", "tree1.kovr", "tree1.kovr"},
+      {"63 bytes", std::string(58, 'a') + ".kovr", std::string(58, 'a') + ".kovr",
+       std::string(58, 'a') + ".kovr"},
+      {"64 bytes", std::string(59, 'b') + ".kovr", std::string(59, 'b') + ".kov",
+       std::string(59, 'b') + ".kovr"},
+      {"200 bytes", std::string(195, 'c') + ".kovr", std::string(63, 'c'),
+       std::string(195, 'c') + ".kovr"},
+      {"255 bytes", std::string(250, 'd') + ".kovr", std::string(63, 'd'),
+       std::string(250, 'd') + ".kovr"},
+      {"the first of two sharing 90 bytes", first, shared.substr(0, 63), first},
+      {"the second of two sharing 90 bytes", second, shared.substr(0, 63), first},
+      {"UTF-8 cut inside a character", accented, accented.substr(0, 63), accented},
+      {"UTF-8 cut at a character boundary", accented, std::string(62, 'e'), accented},
+  };
+  for (const Name& n : names)
+    tmp.write("top/s/" + n.name, tree);
+  tmp.folder("elsewhere");
+  App_AddtoDirlist(tmp.ref("top/s"));
+
+  // The routes: the command line (and a second start's hand-over, which
+  // takes the same path), a sibling's 'opcf' with the record as this
+  // program sends it, the same from a sender of 63 bytes, and the search
+  // through the directory history for a file not where it was.
+  auto selected = [&]() {
+    const int16_t k = browser->selectedFile;
+    return k >= 0 && k < browser->filesOnPage ? browser->pageFiles[k].name : std::string("(none)");
+  };
+  auto handOver = [&](const frefinfos& record) {
+    std::vector<uint8_t> payload = {'r', 's', 'f', 'o'};
+    const std::vector<uint8_t> bytes = AE_serializeRecord(record);
+    payload.insert(payload.end(), bytes.begin(), bytes.end());
+    OpcodeFileHandler(payload.data(), payload.size());
+  };
+  auto searched = [&](const std::string& name) {
+    gIOdata.typeList[0] = kTreeFileType;
+    gIOdata.typeCount = 1;
+    FileRef spec = tmp.ref("elsewhere/" + name), found;
+    return App_resolveSFile(&spec, tmp.ref("elsewhere"), &found, 1, 2) ? found.name
+                                                                       : std::string("(none)");
+  };
+  for (const Name& n : names) {
+    SCOPED_TRACE(n.what);
+    const FileRef file = tmp.ref("top/s/" + n.name);
+    browser->ShowFolder(tmp.ref("elsewhere"));
+    AEOpenDocument({file.path()});
+    EXPECT_EQ(selected(), n.name) << "command line";
+    EXPECT_EQ(itemName(kItemFileName), n.name);
+    EXPECT_EQ(browser->previewValid, 1);
+
+    browser->ShowFolder(tmp.ref("elsewhere"));
+    frefinfos record;
+    ASSERT_TRUE(App_FSSpec2frefinfos(file, &record));
+    handOver(record);
+    EXPECT_EQ(selected(), n.name) << "hand-over";
+
+    browser->ShowFolder(tmp.ref("elsewhere"));
+    frefinfos kept;
+    kept.type = kTreeFileType;
+    kept.parent = file.parentRef();
+    SetPString(kept.name, n.stored.c_str());
+    handOver(kept);
+    EXPECT_EQ(selected(), n.fromStored) << "hand-over from a sender of 63 bytes";
+
+    EXPECT_EQ(searched(n.name), n.name) << "directory history";
+    EXPECT_EQ(searched(n.stored), n.fromStored) << "directory history, name of 63 bytes";
+  }
+  gAppInfos.directoryHistoryCount = 0;
 }
 
 TEST_F(BrowserTest, UnknownCommandIsNotHandled)

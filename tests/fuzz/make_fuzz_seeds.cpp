@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appevents.h"
 #include "app/filerefs.h"
 #include "app/prefs.h"
 #include "document/compiledtrees.h"
@@ -21,6 +22,7 @@
 #include "foundation/bigendian.h"
 #include "foundation/doubletables.h"
 #include "foundation/handles.h"
+#include "foundation/pstrings.h"
 #include "imaging/pictures.h"
 #include "platform/moviewrite.h"
 #include "platform/resources.h"
@@ -306,6 +308,38 @@ void fileTable()
   PBfFile_Close(fork);
 }
 
+// Messages of other programs: the action's number (0 "opcd", 1 "opcf",
+// 2 "open"), then its payload.
+void appeventMessages()
+{
+  auto message = [](const std::string& name, uint8_t action, std::vector<uint8_t> payload) {
+    payload.insert(payload.begin(), action);
+    writeBytes(seedFile("appevents", name), payload.data(), payload.size());
+  };
+  auto opcode = [](uint32_t code) {
+    return std::vector<uint8_t>{uint8_t(code), uint8_t(code >> 8), uint8_t(code >> 16),
+                                uint8_t(code >> 24)};
+  };
+  frefinfos record;
+  record.type = fourcc("qjKv");
+  record.state = 3;
+  record.parent = FileRef::fromPath("/tmp");
+  SetPString(record.name, "tree.kovr");
+  std::vector<uint8_t> withRecord = opcode(fourcc("ofsr"));
+  const std::vector<uint8_t> bytes = AE_serializeRecord(record);
+  withRecord.insert(withRecord.end(), bytes.begin(), bytes.end());
+  std::vector<uint8_t> message504 = opcode(504);
+  message504.resize(324, 'x');
+  message("opcd_504", 0, message504);
+  message("opcd_ofsr", 0, withRecord);
+  message("opcf_ofsr", 1, withRecord);
+  message("opcf_block", 1, std::vector<uint8_t>(76, 1));
+  const std::string uris =
+      "file:///tmp\nfile:///tmp/missing.kovr\nhttp://example.org/x\n"
+      "file:///etc/passwd";
+  message("open", 2, std::vector<uint8_t>(uris.begin(), uris.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -327,5 +361,6 @@ int main(int argc, char** argv)
   layouts();
   preferences();
   fileTable();
+  appeventMessages();
   return gFailures == 0 ? 0 : 1;
 }
