@@ -43,6 +43,15 @@ title_bar() {
   top=$(xprop -id "$1" _NET_FRAME_EXTENTS 2> /dev/null | awk -F', ' '/=/ { print $3 }')
   echo "${top:-24}"
 }
+# Keys as the user types them, into the focused window (a window manager
+# drops keys sent to a window that has not the focus).
+keys_to() { # window keys...
+  w=$1
+  shift
+  xdotool windowfocus --sync "$w" 2> /dev/null
+  sleep 0.3
+  xdotool key "$@"
+}
 browsers() { xdotool search --onlyvisible --name "^Kovrelin Browser$" 2> /dev/null; }
 browser_count_is() { [ "$(browsers | wc -l)" -eq "$1" ]; }
 newest_browser() { browsers | grep -v -x -F "$(printf '%s\n' "$@")" | head -n 1; }
@@ -52,9 +61,7 @@ newest_browser() { browsers | grep -v -x -F "$(printf '%s\n' "$@")" | head -n 1;
 # server the request of a close button, sent while Alt is down.
 close_request() { # window alt|plain
   if [ "$2" = alt ] && [ "$manager" = yes ]; then
-    xdotool windowactivate --sync "$1" 2> /dev/null
-    sleep 0.3
-    xdotool key alt+F4
+    keys_to "$1" alt+F4
   elif [ "$2" = alt ]; then
     xdotool mousemove --window "$1" 600 300 sleep 0.2 keydown alt sleep 0.3
     python3 "$here/window_request.py" close "$1"
@@ -71,7 +78,7 @@ for n in 1 2 3 4 5; do
   start_browser "$work/trees"
   sleep 1
   places="$places$(origin "$wid");"
-  xdotool key --window "$wid" ctrl+q 2> /dev/null
+  keys_to "$wid" ctrl+q
   ended_cleanly "start $n"
 done
 first=${places%%;*}
@@ -129,7 +136,7 @@ used=$(( $(ticks) - before ))
 # Clock ticks are hundredths of a second: at most 2% of the 5 seconds.
 [ "$used" -le 10 ] || fail "idle: $used hundredths of a second of processor time in 5 s"
 row "the browser idle for 5 s" "$used hundredths of a second of processor time"
-xdotool key --window "$one" ctrl+q 2> /dev/null
+keys_to "$one" ctrl+q
 ended_cleanly "the last browser"
 
 # ---- The settings dialogs: clicks where items are drawn, Return, Escape ----

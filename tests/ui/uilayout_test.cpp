@@ -14,6 +14,7 @@
 #include "foundation/fileio.h"
 #include "tests/ui/uiset_fixture.h"
 #include "ui/uilayouttable.h"
+#include "ui/uilib.h"
 
 namespace uilayout_test {
 
@@ -346,6 +347,9 @@ TEST_F(LayoutTest, TablesRemakeTheSameBytes)
   const FileRef fixture =
       FileRef::fromPath(std::string(binary ? binary : KV_BINARY_DIR) + "/Resources/UI_9000");
   ASSERT_TRUE(UI_ReadLayoutFile(fixture, &read, &why)) << why;
+  // Written layouts carry the application's highlight colour: the one the
+  // build wrote the fixture with (an earlier test may have set another).
+  gUILib.hiliteColor = read.hiliteColor;
   ASSERT_TRUE(UI_LayoutFromTable(UI_LayoutToTable(read), &again, &boxGiven, &why)) << why;
   remade.LoadLayout(again);
   EXPECT_EQ(UI_LayoutBytes(remade), *xReadBuffer(fixture));

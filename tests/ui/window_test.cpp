@@ -344,16 +344,16 @@ TEST_F(WindowTest, CloseRequestClosesItsWindowOnly)
   // Closing every document stays with Quit: each is asked in turn, and a
   // refusal stops the walk.
   auto* d = new TestWindow(Rect{300, 100, 400, 200});
-  auto* e = new TestWindow(Rect{300, 300, 400, 400});
+  auto* f = new TestWindow(Rect{300, 300, 400, 400});
   gCommands.clear();
   gAnswers = {0, 9};
   EXPECT_EQ(App_CloseAllDoc(), 2);
-  EXPECT_EQ(gCommands.size(), 2u);  // c is not asked after e refused
+  EXPECT_EQ(gCommands.size(), 2u);  // c is not asked after f refused
   EXPECT_EQ(gDocRegistry[0], nullptr);
-  EXPECT_EQ(gDocRegistry[1], e);
+  EXPECT_EQ(gDocRegistry[1], f);
   EXPECT_EQ(gDocRegistry[2], c);
-  e->callback = nullptr;
-  EXPECT_EQ(e->Close(), kEdocNotHandled);
+  f->callback = nullptr;
+  EXPECT_EQ(f->Close(), kEdocNotHandled);
 
   static int quits;
   quits = 0;
@@ -368,7 +368,7 @@ TEST_F(WindowTest, CloseRequestClosesItsWindowOnly)
   EXPECT_EQ(quits, 1);
   e.message = fourcc("swin");
   EXPECT_EQ(a->HandleEvent(e), kvui::kEventNotHandled);
-  for (TestWindow* w : {a, b, c, d, e})
+  for (TestWindow* w : {a, b, c, d, f})
     delete w;
   EXPECT_EQ(gCurDoc, nullptr);  // a deleted document is not left current
   EXPECT_TRUE(kvui::windows().empty());
