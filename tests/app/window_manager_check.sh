@@ -7,11 +7,11 @@
 #   New Browser, twice                       each a title bar down and right of the last
 #   close request with Alt held (Alt+F4)     that browser goes, two stay
 #   close request                            that browser goes, one stays
-#   the picture settings: a click on the     toggled; a click just above it: not
-#     drawn Option check box
+#   the picture settings: a click on the     toggled; a click just above it: not;
+#     drawn Option check box                 the same once the dialog was moved
 #   Return / Escape in the picture and       OK / Cancel
 #     movie settings
-#   the browser left idle                    next to no processor time
+#   the browser left idle for 10 s           next to no processor time (at most 3%)
 #
 # Positions are the windows' insides (xwininfo's absolute upper-left
 # corner), which is what the program saves and restores.
@@ -127,15 +127,17 @@ kill -0 "$pid" 2> /dev/null || fail "close request: the program ended with a bro
 row "close request" "one browser stays"
 
 # ---- Idle: next to no processor time ---------------------------------------
-sleep 2
+# Once what the close requests started has settled; clock ticks are
+# hundredths of a second: at most 3% of the 10 seconds (a loop that polls
+# or spins takes far more), with room for a loaded machine.
+sleep 3
 running=$(pgrep -P "$pid" | head -n 1)
 ticks() { awk '{ print $14 + $15 }' "/proc/$running/stat"; }
 before=$(ticks)
-sleep 5
-used=$(( $(ticks) - before ))
-# Clock ticks are hundredths of a second: at most 2% of the 5 seconds.
-[ "$used" -le 10 ] || fail "idle: $used hundredths of a second of processor time in 5 s"
-row "the browser idle for 5 s" "$used hundredths of a second of processor time"
+sleep 10
+used=$(($(ticks) - before))
+[ "$used" -le 30 ] || fail "idle: $used hundredths of a second of processor time in 10 s"
+row "the browser idle for 10 s" "$used hundredths of a second of processor time"
 keys_to "$one" ctrl+q
 ended_cleanly "the last browser"
 
@@ -161,6 +163,16 @@ EOF
   xdotool mousemove $((x + $1)) $((y + $2)) sleep 0.3 click 1 sleep 0.5
   xdotool mousemove --window "$dialog" 300 230 sleep 0.3 key Return
 }
+# The same after the desktop moved the dialog (as the user dragging it by
+# its title bar): the click still lands where the item is drawn.
+move_then_click() { # x y
+  read -r x y << EOF
+$(origin "$dialog")
+EOF
+  xdotool windowmove --sync "$dialog" $((x + 37)) $((y + 23)) 2> /dev/null
+  sleep 1
+  click_then_ok "$1" "$2"
+}
 answered() { # what expected-line
   grep -q -x "$2" "$work/dialog.txt" || fail "$1: printed $(cat "$work/dialog.txt")"
 }
@@ -171,7 +183,9 @@ run_dialog savepict click_then_ok 20 160
 answered "a click on Option" "size 512 512 preset 0 option 1"
 run_dialog savepict click_then_ok 20 146
 answered "a click just above Option" "size 512 512 preset 0 option 0"
-row "a click on the drawn Option check box" "toggled; just above it: not"
+run_dialog savepict move_then_click 20 160
+answered "a click on Option after a move" "size 512 512 preset 0 option 1"
+row "a click on the drawn Option check box" "toggled; just above: not; also once moved"
 
 for kind in savepict qtsetup; do
   run_dialog "$kind" xdotool key Escape
