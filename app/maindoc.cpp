@@ -780,12 +780,9 @@ void IB_MainDoc::OpenInTreeEditor()
 
 bool IB_MainDoc::FindPageOf(const FileRef& file)
 {
-  // Pages start at listing positions, so the file is on the first page
-  // (from position 0, 32 at a time) whose list holds it.
-  OSErr err = 0;
-  const size_t listed = kvfs::listFolder(file.parentRef(), &err).size();
-  for (int32_t first = 0; err == 0 && size_t(first) < listed && first <= INT16_MAX;
-       first += kBrowserPageFiles) {
+  // Pages hold the folder's trees 32 at a time: the file is on one of them,
+  // up to the first that is not full.
+  for (int32_t first = 0; first <= INT16_MAX; first += kBrowserPageFiles) {
     firstFile = int16_t(first);
     Browser_SetFolder(false);
     for (int16_t k = 0; k < filesOnPage; ++k)
@@ -793,6 +790,8 @@ bool IB_MainDoc::FindPageOf(const FileRef& file)
         selectedFile = k;
         return true;
       }
+    if (filesOnPage < kBrowserPageFiles)
+      break;
   }
   firstFile = 0;
   Browser_SetFolder(false);

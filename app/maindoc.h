@@ -130,6 +130,8 @@ public:
   int16_t selectedSubfolder = 0;
   int16_t highlightedSubfolder = 0;
   int16_t selectedFile = 0;
+  // The trees of the selected subfolder before the page's first (other
+  // files do not count): a multiple of 32.
   int16_t firstFile = 0;
   int16_t previewValid = 0;
   int16_t redrawNeeded = 0;

@@ -44,22 +44,29 @@ int32_t collectFolders(const FileRef& folder, MatchProcPtr match, FileRef* out, 
   return stored;
 }
 
-int32_t collectFiles(const FileRef& folder, MatchProcPtr match, FileRef* out, int32_t skip,
+// toSkip counts down the accepted items the whole walk passes over before it
+// stores any, so that a caller can take the accepted items page by page
+// whatever else lies between them.
+int32_t collectFiles(const FileRef& folder, MatchProcPtr match, FileRef* out, int32_t& toSkip,
                      int32_t maximum, int32_t depth, FolderChain& chain)
 {
   if (maximum < 1 || !enterFolder(folder, chain))
     return 0;
   int32_t stored = 0;
-  std::vector<FolderEntry> entries = kvfs::listFolder(folder);
-  for (size_t position = 0; position < entries.size() && stored < maximum; ++position) {
-    const FolderEntry& entry = entries[position];
+  for (const FolderEntry& entry : kvfs::listFolder(folder)) {
+    if (stored >= maximum)
+      break;
     FileRef item = folder.child(entry.name);
     // A link stands for its target, as an alias did.
     if (entry.info.targetIsFolder && depth != 0) {
-      stored += collectFiles(item, match, out + stored, skip, maximum - stored, depth - 1, chain);
+      stored += collectFiles(item, match, out + stored, toSkip, maximum - stored, depth - 1, chain);
       continue;
     }
-    if (int64_t(position) >= skip && match(item, entry.info))
+    if (!match(item, entry.info))
+      continue;
+    if (toSkip > 0)
+      --toSkip;
+    else
       out[stored++] = item;
   }
   chain.pop_back();
@@ -93,7 +100,8 @@ int32_t IterateFiles_searchproc(const FileRef& folder, MatchProcPtr match, FileR
                                 int32_t skip, int32_t maximum, int32_t depth)
 {
   FolderChain chain;
-  return collectFiles(folder, match, out, skip, maximum, depth, chain);
+  int32_t toSkip = skip;
+  return collectFiles(folder, match, out, toSkip, maximum, depth, chain);
 }
 
 int32_t xBuildFileList(const FileRef& folder, OSType type, FileRef* out, int32_t maximum,

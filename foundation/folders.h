@@ -19,10 +19,11 @@ bool xFolder_Create(const FileRef& parent, const HFSUniStr255& name, FileRef* ou
 int32_t IterateFolder_searchproc(const FileRef& folder, MatchProcPtr match, FileRef* out,
                                  int32_t maximum, int32_t depth);
 
-// Collects items that match accepts into out, at most maximum. Links are
-// followed. A folder is walked into when depth is not 0 (and then not
-// offered itself); any other item is offered when its place in its folder's
-// listing is at least skip. Returns the number stored.
+// Collects items that match accepts into out, at most maximum, after passing
+// over the first skip items it accepts (counted over the whole walk, in its
+// order; other items do not count). Links are followed. A folder is walked
+// into when depth is not 0 (and then not offered itself). Returns the number
+// stored.
 int32_t IterateFiles_searchproc(const FileRef& folder, MatchProcPtr match, FileRef* out,
                                 int32_t skip, int32_t maximum, int32_t depth);
 

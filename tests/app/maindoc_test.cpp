@@ -188,6 +188,68 @@ TEST_F(BrowserTest, SecondPageHoldsTheFilesFrom32On)
   EXPECT_EQ(itemName(kItemFileName), fileName(32));
 }
 
+// Where a folder's other files lie among its trees t000.kovr, t001.kovr, ...
+enum class Others
+{
+  before,
+  between,
+  after
+};
+
+// Other file k: a picture listed before the trees, after tree k, or after
+// the trees.
+std::string otherName(Others place, int k)
+{
+  char name[32];
+  const char first = place == Others::before ? 'a' : place == Others::between ? 't' : 'z';
+  std::snprintf(name, sizeof name, "%c%03d.png", first, k);
+  return name;
+}
+
+TEST_F(BrowserTest, PagesCountTreesWhateverOtherFilesLieBetween)
+{
+  struct Case
+  {
+    int trees, others;
+    std::string presses;  // n next page, p previous page
+    int first, count, beeps;
+  };
+  const Case cases[] = {
+      {40, 40, "n", 32, 8, 0},    {40, 40, "np", 0, 32, 0},
+      {40, 40, "nn", 32, 8, 1},  // a short page: a beep, the page stays
+      {36, 1, "n", 32, 4, 0},    // as the examples' Gallery: a movie among 36 trees
+      {64, 64, "n", 32, 32, 0},   {64, 64, "nn", 64, 0, 0},  // one empty page after a full one
+      {64, 64, "nnn", 64, 0, 1},  {64, 64, "nnp", 32, 32, 0},
+      {64, 64, "nnpp", 0, 32, 0}, {64, 64, "nnppp", 0, 32, 0},
+  };
+  const std::pair<Others, std::string> places[] = {
+      {Others::before, "before"}, {Others::between, "between"}, {Others::after, "after"}};
+  for (const auto& [place, placeName] : places)
+    for (const Case& c : cases) {
+      const std::string shown =
+          placeName + "_" + std::to_string(c.trees) + "_" + std::to_string(c.others);
+      SCOPED_TRACE(shown + ", presses " + c.presses);
+      if (!kvfs::isFolder(tmp.ref(shown))) {
+        trees(shown + "/s", c.trees);
+        for (int k = 0; k < c.others; ++k)
+          tmp.write(shown + "/s/" + otherName(place, k), "not a tree");
+      }
+      browser->ShowFolder(tmp.ref(shown));
+      alerts = 0;
+      for (char press : c.presses)
+        command(press == 'n' ? 93 : 94);
+      std::vector<std::string> names, expected;
+      for (int16_t k = 0; k < browser->filesOnPage; ++k)
+        names.push_back(browser->pageFiles[k].name);
+      for (int k = c.first; k < c.first + c.count; ++k)
+        expected.push_back(fileName(k));
+      EXPECT_EQ(names, expected);
+      EXPECT_EQ(browser->firstFile, c.first);
+      EXPECT_EQ(itemName(kItemFileName), c.count > 0 ? fileName(c.first) : "");
+      EXPECT_EQ(alerts, c.beeps);
+    }
+}
+
 TEST_F(BrowserTest, ThePreviewSetsThePixelScaleThatToolsAndSoundsTakeForIt)
 {
   EXPECT_EQ(browser->previewBox, kBrowserPreviewRect);
@@ -505,6 +567,18 @@ TEST_F(BrowserTest, OfsrOfAMissingFileChangesNothing)
   IB_MainDoc_Command(browser, int32_t(fourcc("ofsr")), &short63);
   EXPECT_EQ(browser->shownFolder, tmp.root());
   EXPECT_EQ(browser->selectedFile, 1);
+}
+
+TEST_F(BrowserTest, OfsrFindsTheFilesPageAmongOtherFiles)
+{
+  trees("top/s", 40);
+  for (int k = 0; k < 40; ++k)
+    tmp.write("top/s/" + otherName(Others::between, k), "not a tree");
+  frefinfos record = recordOf(tmp.ref("top/s/" + fileName(35)));
+  IB_MainDoc_Command(browser, int32_t(fourcc("ofsr")), &record);
+  EXPECT_EQ(browser->firstFile, 32);
+  EXPECT_EQ(browser->selectedFile, 3);
+  EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref("top/s/" + fileName(35)));
 }
 
 TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)

@@ -63,14 +63,42 @@ TEST_F(FolderWalkTest, FilesInNameOrderWithMaximumSkipAndDepth)
       {0, 16, -1, {"B.txt", "a.txt", "c.jpg", "sub/d.txt", "sub/deep/e.txt", "z.txt"}},
       {0, 1, 2, {"B.txt"}},
       {0, 4, 2, {"B.txt", "a.txt", "c.jpg", "sub/d.txt"}},
-      // skip counts places in each folder's own listing
-      {2, 16, 2, {"c.jpg", "z.txt"}},
-      {1, 16, 2, {"a.txt", "c.jpg", "z.txt"}},
+      // skip counts the items stored before, over the whole walk
+      {2, 16, 2, {"c.jpg", "sub/d.txt", "sub/deep/e.txt", "z.txt"}},
+      {1, 16, 2, {"a.txt", "c.jpg", "sub/d.txt", "sub/deep/e.txt", "z.txt"}},
+      {4, 16, 2, {"sub/deep/e.txt", "z.txt"}},  // ends inside a sub-folder
+      {3, 2, 2, {"sub/d.txt", "sub/deep/e.txt"}},
+      {6, 16, 2, {}},
+      {-1, 2, 0, {"B.txt", "a.txt"}},
       {0, 0, 2, {}},
       {0, -3, 2, {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(files(c.skip, c.maximum, c.depth), c.expected)
+        << "skip " << c.skip << " max " << c.maximum << " depth " << c.depth;
+}
+
+TEST_F(FolderWalkTest, SkipCountsOnlyTheItemsTheMatchAccepts)
+{
+  // Pictures and a folder between the texts, as exports leave them.
+  for (const char* f : {"a.jpg", "b.txt", "b.jpg", "c.txt", "d/x.txt", "e.txt", "f.jpg"})
+    tmp.write(f);
+  gIOdata.typeList[0] = fourcc("TEXT");
+  gIOdata.typeCount = 1;
+  struct Case
+  {
+    int32_t skip, maximum, depth;
+    Names expected;
+  };
+  const Case cases[] = {
+      {0, 16, 0, {"B.txt", "a.txt", "b.txt", "c.txt", "e.txt", "z.txt"}},
+      {2, 2, 0, {"b.txt", "c.txt"}},
+      {4, 16, 0, {"e.txt", "z.txt"}},
+      {6, 16, 0, {}},
+      {3, 16, 1, {"c.txt", "d/x.txt", "e.txt", "sub/d.txt", "z.txt"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(files(c.skip, c.maximum, c.depth, matchtypeprocptr), c.expected)
         << "skip " << c.skip << " max " << c.maximum << " depth " << c.depth;
 }
 
