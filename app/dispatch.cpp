@@ -7,6 +7,7 @@
 #include "engine/render.h"
 #include "foundation/appshell.h"
 #include "foundation/numbers.h"
+#include "imaging/windowplacement.h"
 #include "platform/menubar.h"
 #include "platform/ui.h"
 #include "sound/rtaudio.h"
@@ -49,10 +50,21 @@ void onActivation(bool active)
   AppEventHandler(AppEvent{fourcc("appl"), active ? 1u : 2u, 0, 0, 0});
 }
 
+// The first browser stands where the last one closed; another one a title
+// bar down and right of the current browser, so that it hides none.
+Rect newBrowserBounds()
+{
+  auto* current = dynamic_cast<IB_MainDoc*>(gCurDoc);
+  if (!current || !current->window)
+    return gPrefs.windowBounds;
+  return CascadeRect(current->WindowBounds());
+}
+
 int16_t newBrowser(void* data)
 {
-  auto* browser = new IB_MainDoc(kDocumentWindowClass, kBrowserAttributes, &gPrefs.windowBounds,
-                                 kBrowserLayoutID, false);
+  const Rect bounds = newBrowserBounds();
+  auto* browser =
+      new IB_MainDoc(kDocumentWindowClass, kBrowserAttributes, &bounds, kBrowserLayoutID, false);
   gCurDoc = browser;
   if (!data)
     browser->Show();

@@ -269,18 +269,21 @@ IB_MainDoc::~IB_MainDoc()
   Kovrelin_kill(&thumbnailSystem);
 }
 
+Rect IB_MainDoc::WindowBounds() const
+{
+  kvui::Rect content = kvui::windowContent(window);
+  content.top -= kvmenu::menuBarHeight(window);
+  return RectFromUI(content);
+}
+
 void IB_MainDoc::StoreInPreferences()
 {
   if (stored_)
     return;
   stored_ = true;
   if (window) {
-    // The preferences keep the toplevel's client area: the content and
-    // the menu bar above it.
-    kvui::Rect content = kvui::windowContent(window);
-    content.top -= kvmenu::menuBarHeight(window);
+    gPrefs.windowBounds = WindowBounds();
     kvui::hideWindow(window);
-    gPrefs.windowBounds = RectFromUI(content);
   }
   if (!shownFolder.empty())
     gPrefs.lastFolder = shownFolder;

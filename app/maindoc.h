@@ -56,6 +56,9 @@ public:
              bool fullScreen);
   // Hides the window and keeps its place and the shown folder in gPrefs.
   ~IB_MainDoc() override;
+  // Where the window stands: the toplevel's inside (the content and the
+  // menu bar above it), global, as the constructor takes it.
+  Rect WindowBounds() const;
 
   void CallbackDraw() override {}
   void Draw() override;

@@ -15,10 +15,7 @@ Point toCurrentPort(kvui::Point global)
 {
   CGrafPtr port = nullptr;
   GetGWorld(&port, nullptr);
-  Point p = PointFromUI(global);
-  if (port)
-    p = Point{int16_t(p.v - port->globalOrigin.v), int16_t(p.h - port->globalOrigin.h)};
-  return p;
+  return GlobalToLocal(port, PointFromUI(global));
 }
 
 }  // namespace

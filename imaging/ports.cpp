@@ -115,11 +115,25 @@ void QDFlushPortBuffer(CGrafPtr port, const Rect& rect)
     port->flushProc(port, rect, port->flushRefCon);
 }
 
-Point LocalToGlobal(CGrafPtr port, Point local)
+Point PortGlobalOrigin(CGrafPtr port)
 {
   if (!port)
-    return local;
-  return Point{int16_t(local.v + port->globalOrigin.v), int16_t(local.h + port->globalOrigin.h)};
+    return Point{};
+  if (port->originProc)
+    port->globalOrigin = port->originProc(port);
+  return port->globalOrigin;
+}
+
+Point LocalToGlobal(CGrafPtr port, Point local)
+{
+  const Point o = PortGlobalOrigin(port);
+  return Point{int16_t(local.v + o.v), int16_t(local.h + o.h)};
+}
+
+Point GlobalToLocal(CGrafPtr port, Point global)
+{
+  const Point o = PortGlobalOrigin(port);
+  return Point{int16_t(global.v - o.v), int16_t(global.h - o.h)};
 }
 
 Rect SectRect(const Rect& a, const Rect& b)

@@ -74,6 +74,8 @@ using GDHandle = GDevice*;
 // Called to show a rectangle of the port's pixels (in port coordinates) on
 // the screen.
 using PortFlushProc = void (*)(CGrafPtr port, const Rect& rect, void* refCon);
+// Answers where a port's (0, 0) stands on the screen now.
+using PortOriginProc = Point (*)(CGrafPtr port);
 
 struct GWorldRec;
 
@@ -85,6 +87,9 @@ struct GrafPort
   Rect portRect;
   Rect clipRect;
   Point globalOrigin;  // screen position of the port's (0, 0)
+  // A port over a window asks the window: the desktop may have moved it
+  // since (framing it, or the user dragging it). Null: globalOrigin holds.
+  PortOriginProc originProc = nullptr;
   DrawState drawState;
   RGBColor opColor{0, 0, 0};  // weight of the blend mode, pin of the add/sub modes
   PortFlushProc flushProc = nullptr;
@@ -118,8 +123,11 @@ void UnlockPortBits(CGrafPtr port);
 // Shows the rectangle (port coordinates) on the screen through the port's
 // flush procedure; nothing for a port without one.
 void QDFlushPortBuffer(CGrafPtr port, const Rect& rect);
-// Port coordinates to screen coordinates.
+// The screen position of the port's (0, 0) as it is now; (0, 0) for none.
+Point PortGlobalOrigin(CGrafPtr port);
+// Port coordinates to screen coordinates, and back.
 Point LocalToGlobal(CGrafPtr port, Point local);
+Point GlobalToLocal(CGrafPtr port, Point global);
 
 // Bytes per pixel of a depth of 8, 16 or 32 (0 for 1-bit maps).
 constexpr int32_t BytesPerPixel(int16_t pixelSize)

@@ -21,7 +21,7 @@ Point currentOrigin()
 {
   CGrafPtr port = nullptr;
   GetGWorld(&port, nullptr);
-  return port ? port->globalOrigin : Point{};
+  return PortGlobalOrigin(port);
 }
 
 bool holds(const Rect& r, Point p)
@@ -170,6 +170,24 @@ void SetEditorSize(kvui::WindowRef window, Rect r)
     SyncWindowPort(port);
     port->clipRect = port->portRect;
   }
+}
+
+Rect CascadeRect(const Rect& last)
+{
+  const std::vector<kvui::Screen> list = kvui::screens();
+  if (list.empty())
+    return last;
+  kvui::Rect area = list[0].workArea;
+  for (const kvui::Screen& s : list)
+    if (holds(RectFromUI(s.bounds), Point{last.top, last.left})) {
+      area = s.workArea;
+      break;
+    }
+  const int32_t step = kvui::titleBarHeight();
+  Rect next = OffsetRect(last, step, step);
+  if (next.bottom > area.bottom || next.right > area.right)
+    next = OffsetRect(last, area.left - last.left, area.top + step - last.top);
+  return next;
 }
 
 void SetEditorContentColor(kvui::WindowRef window, normalcolor color)

@@ -53,6 +53,11 @@ void Begin32Dialog(kvui::WindowRef window);
 void SetWindowFullScreen(kvui::WindowRef window, Rect* out);
 // Fits the global rect onto its screen and moves and sizes the window to it.
 void SetEditorSize(kvui::WindowRef window, Rect r);
+// Where a new window goes after one whose inside is `last` (global): a
+// title bar's height down and right, so that the last one's title shows;
+// when that passes the work area of last's screen, at the work area's
+// top-left corner with its title bar inside. The size is kept.
+Rect CascadeRect(const Rect& last);
 // The window's content colour from bytes 1 to 3 (red, green, blue).
 void SetEditorContentColor(kvui::WindowRef window, normalcolor color);
 // The fixed dialog position: v 128, h 118.

@@ -37,11 +37,22 @@ int16_t clamp16(int32_t v)
   return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
 
+Point windowOrigin(kvui::WindowRef window)
+{
+  const kvui::Rect content = kvui::windowContent(window);
+  return Point{clamp16(content.top), clamp16(content.left)};
+}
+
+Point currentWindowOrigin(CGrafPtr port)
+{
+  WindowPort* wp = asWindowPort(port);
+  return wp ? windowOrigin(wp->window) : port->globalOrigin;
+}
+
 // Takes the window's surface and place into the port.
 void readWindow(WindowPort* wp)
 {
   kvui::Surface s = kvui::windowSurface(wp->window);
-  kvui::Rect content = kvui::windowContent(wp->window);
   Rect bounds{0, 0, clamp16(s.height), clamp16(s.width)};
   wp->pixels.baseAddr = s.pixels;
   wp->pixels.rowBytes = s.rowBytes;
@@ -50,7 +61,7 @@ void readWindow(WindowPort* wp)
   wp->pixels.pixelFormat = kPixelFormatBGRA;
   wp->portRect = bounds;
   wp->clipRect = bounds;
-  wp->globalOrigin = Point{clamp16(content.top), clamp16(content.left)};
+  wp->globalOrigin = windowOrigin(wp->window);
   wp->generation = s.generation;
 }
 
@@ -84,6 +95,7 @@ CGrafPtr NewWindowPort(kvui::WindowRef window)
   wp->window = window;
   wp->portPixMap = &wp->pixels;
   wp->flushProc = flushWindowPort;
+  wp->originProc = currentWindowOrigin;
   readWindow(wp);
   livePorts().push_back(wp);
   return wp;

@@ -111,8 +111,16 @@ void selectWindow(WindowRef window);  // brings it to the front and activates it
 WindowRef frontWindow();
 void setWindowTitle(WindowRef window, const std::string& title);
 std::string windowTitle(WindowRef window);
-// Content rectangle in global coordinates.
+// Content rectangle in global coordinates: the window's inside, without the
+// frame a window manager draws round it. Moves name that place too, so a
+// window put back where it was read stands exactly there.
 Rect windowContent(WindowRef window);
+// The height of the title bar the desktop draws above a window's inside,
+// as measured on one of the program's framed windows; without a window
+// manager (or before any framed window showed) the usual kTitleBarHeight,
+// so that windows placed one title bar apart still show each other's tops.
+inline constexpr int32_t kTitleBarHeight = 24;
+int32_t titleBarHeight();
 void moveWindow(WindowRef window, int32_t left, int32_t top);
 // Sizes the content (at least 1 x 1); the surface is re-made and keeps what
 // fits of its pixels; an update of the whole content follows.
@@ -479,6 +487,12 @@ void ticks(int32_t n);
 void windowEvent(WindowRef window, int16_t what, uint32_t message = 0, uint16_t modifiers = 0);
 // The user resizes the window's content to width x height.
 void resize(WindowRef window, int32_t width, int32_t height);
+// A window manager's frame: the title bar it puts above each framed
+// window's inside (titleBarHeight answers it; 0: no manager).
+void setFrameTop(int32_t titleBar);
+// The desktop moves the window's inside to this global top-left (a window
+// manager placing or framing it, the user dragging its title bar).
+void desktopMove(WindowRef window, Point topLeft);
 // Answers of the next dialogs, taken in order.
 struct DialogAnswer
 {

@@ -700,6 +700,12 @@ Rect windowContent(WindowRef w)
   return usable(w) ? w->content : Rect{};
 }
 
+int32_t titleBarHeight()
+{
+  const int32_t measured = allowed() ? S().backend.frameTop() : 0;
+  return measured > 0 ? measured : kTitleBarHeight;
+}
+
 void moveWindow(WindowRef w, int32_t left, int32_t top)
 {
   if (!usable(w))

@@ -270,11 +270,12 @@ void onNativeDestroyed(GtkWidget*, gpointer data)
   record([w] { detail::inputWindowLost(w); });
 }
 
+// The desktop's close request (its close button, its shortcut) names this
+// window alone: the modifiers held then are the shortcut's (Alt of Alt+F4),
+// so none is handed on.
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
-  record([w = static_cast<Window*>(data)] {
-    detail::inputWindowEvent(w, windowClose, 0, currentModifiers());
-  });
+  record([w = static_cast<Window*>(data)] { detail::inputWindowEvent(w, windowClose, 0, 0); });
   return TRUE;  // the program decides whether the window goes
 }
 
@@ -295,8 +296,32 @@ void reportBounds(Window* w, bool resizeDone)
   });
 }
 
+// The title bar a window manager put above the inside of our framed
+// windows (0 until one is seen): where the frame starts above the origin.
+int32_t gFrameTop = 0;
+
+void measureFrame(Window* w)
+{
+  Native* n = nativeOf(w);
+  GdkWindow* top = n ? gtk_widget_get_window(n->window) : nullptr;
+  if (!top || w->kind == WindowKind::borderless || w->kind == WindowKind::fullScreen)
+    return;
+  GdkRectangle frame{};
+  int x = 0, y = 0;
+  gdk_window_get_frame_extents(top, &frame);
+  gdk_window_get_origin(top, &x, &y);
+  if (y - frame.y > 0)
+    gFrameTop = y - frame.y;
+}
+
+int32_t gtkFrameTop()
+{
+  return gFrameTop;
+}
+
 gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
 {
+  measureFrame(static_cast<Window*>(data));
   reportBounds(static_cast<Window*>(data), false);
   return FALSE;
 }
@@ -355,6 +380,10 @@ bool gtkCreateWindow(Window* w)
   n->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(n->window);
   gtk_window_set_title(win, w->title.c_str());
+  // A move names where the inside goes, as the layer's positions do: a
+  // window manager keeps its frame outside that point instead of putting
+  // the frame's corner there (and the inside a title bar lower).
+  gtk_window_set_gravity(win, GDK_GRAVITY_STATIC);
   switch (w->kind) {
     case WindowKind::document:
       break;
@@ -757,6 +786,7 @@ bool startGtk()
   b.placeWindow = gtkPlaceWindow;
   b.setMinimumSize = gtkSetMinimumSize;
   b.setFullScreen = gtkSetFullScreen;
+  b.frameTop = gtkFrameTop;
   b.flush = gtkFlush;
   b.beep = gtkBeep;
   b.setCursor = gtkSetCursor;
@@ -768,6 +798,7 @@ bool startGtk()
   b.popUpMenu = detail::gtkPopUpMenu;
   detail::start(b);
   gEndSeen = false;
+  gFrameTop = 0;
   watchEndSignals();
   watchDisplayLoss();
   return true;

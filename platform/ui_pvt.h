@@ -84,7 +84,10 @@ struct Backend
   void (*placeWindow)(Window* w) = nullptr;  // content rectangle or size changed
   void (*setMinimumSize)(Window* w) = nullptr;
   void (*setFullScreen)(Window* w, bool on) = nullptr;  // after the core set w->content
-  void (*flush)(Window* w, Rect r) = nullptr;           // shows r of w->shown
+  // The title bar's height a window manager's frame put above a window's
+  // inside; 0 when none was seen.
+  int32_t (*frameTop)() = nullptr;
+  void (*flush)(Window* w, Rect r) = nullptr;  // shows r of w->shown
   void (*beep)() = nullptr;
   bool (*setCursor)(int16_t id) = nullptr;
   // Handles what the user did, through the input calls below. With wait,

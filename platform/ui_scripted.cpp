@@ -3,6 +3,7 @@
 // screen and the clipboard in memory and records flushes and beeps. It runs
 // on the scripted clock, so nothing waits and nothing hangs.
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <variant>
@@ -51,8 +52,13 @@ struct ItemStep
 {
   int32_t item;
 };
-using Step =
-    std::variant<MouseStep, KeyStep, ModifierStep, TickStep, WindowStep, ResizeStep, ItemStep>;
+struct DesktopMoveStep
+{
+  WindowRef window;
+  Point topLeft;
+};
+using Step = std::variant<MouseStep, KeyStep, ModifierStep, TickStep, WindowStep, ResizeStep,
+                          ItemStep, DesktopMoveStep>;
 
 struct Script
 {
@@ -68,6 +74,7 @@ struct Script
   std::vector<MenuEntry> menu;
   script::MenuRecord menuRecord;
   script::ItemLocator itemLocator = nullptr;
+  int32_t frameTop = 0;  // the title bar of the window manager played
 };
 
 Script& T()
@@ -123,6 +130,14 @@ void play(const Step& step)
     }
   } else if (auto* i = std::get_if<ItemStep>(&step)) {
     pressItemOfFrontDialog(i->item);
+  } else if (auto* d = std::get_if<DesktopMoveStep>(&step)) {
+    if (liveWindow(d->window)) {
+      const Rect c = windowContent(d->window);
+      detail::inputBounds(d->window,
+                          Rect{d->topLeft.v, d->topLeft.h, d->topLeft.v + c.bottom - c.top,
+                               d->topLeft.h + c.right - c.left},
+                          false);
+    }
   }
 }
 
@@ -163,6 +178,11 @@ void showWindow(Window* w, bool show)
 }
 
 void noOp(Window*) {}
+
+int32_t scriptedFrameTop()
+{
+  return T().frameTop;
+}
 
 void fullScreenNoOp(Window*, bool) {}
 
@@ -297,6 +317,7 @@ void startScripted()
   b.placeWindow = noOp;
   b.setMinimumSize = noOp;
   b.setFullScreen = fullScreenNoOp;
+  b.frameTop = scriptedFrameTop;
   b.flush = recordFlush;
   b.beep = recordBeep;
   b.setCursor = knownCursor;
@@ -351,6 +372,18 @@ void resize(WindowRef window, int32_t width, int32_t height)
 {
   if (scriptReady())
     T().steps.push_back(ResizeStep{window, width, height});
+}
+
+void setFrameTop(int32_t titleBar)
+{
+  if (scriptReady())
+    T().frameTop = std::max(titleBar, 0);
+}
+
+void desktopMove(WindowRef window, Point topLeft)
+{
+  if (scriptReady())
+    T().steps.push_back(DesktopMoveStep{window, topLeft});
 }
 
 void dialogAnswer(const DialogAnswer& answer)

@@ -390,13 +390,6 @@ int32_t TWindow::HandleKeyboard(const kvui::Event& event)
   }
 }
 
-int32_t TWindow::HandleClose(const kvui::Event& event)
-{
-  if ((event.modifiers & kvui::optionKey) && !gAppInfos.singleDocument)
-    return App_CloseAllDoc();
-  return Close();
-}
-
 int32_t TWindow::HandleCommand(uint32_t command)
 {
   if (command == fourcc("swin"))
@@ -466,7 +459,10 @@ int32_t TWindow::HandleEvent(const kvui::Event& event)
       kvui::validate(window, nullptr);
       return 0;
     case kvui::windowClose:
-      return HandleClose(event);
+      // The desktop's close request (its close button, Alt+F4) names this
+      // window alone: the keys held are those of its shortcut, not a wish
+      // to close every document, which stays with Quit.
+      return Close();
     case kvui::windowBoundsChanged: {
       Rect before = portRect;
       RefreshPortRect();

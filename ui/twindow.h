@@ -87,6 +87,5 @@ private:
   Point MousePoint(const kvui::Event& event) const;
   int32_t HandleKeyboard(const kvui::Event& event);
   int32_t HandleCommand(uint32_t command);
-  int32_t HandleClose(const kvui::Event& event);
   void ResizeCompleted();
 };

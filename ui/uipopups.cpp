@@ -48,7 +48,7 @@ Point toGlobal(const Edoc* owner, Point local)
 {
   if (!owner || !owner->port)
     return local;
-  return moved(local, owner->port->globalOrigin.h, owner->port->globalOrigin.v);
+  return LocalToGlobal(owner->port, local);
 }
 
 // One tracking step in the pop-up: the pointer read in global coordinates
@@ -58,9 +58,7 @@ bool popUpStep(IBPopUpdlog& popUp, Point* p, int32_t timeoutTicks)
   popUp.FlushContext();
   kvui::Point g;
   const bool held = kvui::trackMouse(&g, timeoutTicks) != kvui::TrackResult::released;
-  Point global = PointFromUI(g);
-  const Point origin = popUp.port ? popUp.port->globalOrigin : Point{0, 0};
-  *p = moved(global, -origin.h, -origin.v);
+  *p = GlobalToLocal(popUp.port, PointFromUI(g));
   return held;
 }
 

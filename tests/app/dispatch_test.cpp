@@ -89,6 +89,19 @@ TEST_F(DispatchTest, NewBrowsersAnd501)
   EXPECT_EQ(registered(), 2);
 }
 
+// The first browser stands where the preferences keep it; New Browser puts
+// the next one a title bar down and right of the current one.
+TEST_F(DispatchTest, ANewBrowserStandsATitleBarFromTheCurrentOne)
+{
+  kvui::script::setFrameTop(19);
+  DoGeneralCommand(command("new "), nullptr);
+  IB_MainDoc* first = browser();
+  EXPECT_EQ(first->WindowBounds(), gPrefs.windowBounds);
+  DoGeneralCommand(command("new "), nullptr);
+  ASSERT_NE(browser(), first);
+  EXPECT_EQ(browser()->WindowBounds(), OffsetRect(first->WindowBounds(), 19, 19));
+}
+
 TEST_F(DispatchTest, BeforeAnyBrowserOnlyTheApplicationsCommandsAct)
 {
   for (const char* code : {"open", "clos", "wsiz", "broi", "rndS", "past", "ofsr"}) {

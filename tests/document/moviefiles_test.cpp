@@ -518,7 +518,8 @@ TEST_F(MovieFiles, CutForceRateConvertAndReplace)
     EXPECT_EQ(redAt(m.m, 50), redOf(3));
   }
   // An unreadable movie: the alert and the status.
-  static int alerts = 0;
+  static int alerts;
+  alerts = 0;
   AlertDialogProc oldAlert = SetAlertDialogProc([](int16_t id, int16_t index, ConstStringPtr) {
     alerts += id == 1059 && index == 5;
     return int16_t(1);

@@ -559,7 +559,8 @@ TEST(OffworldPictures, MissingOrBadPicturesLeaveTheStatus)
              &status);
   EXPECT_EQ(status, 65535);
 
-  static int beeps = 0;
+  static int beeps;
+  beeps = 0;
   AlertSoundProc old = SetAlertSoundProc([](bool) { ++beeps; });
   EXPECT_FALSE(GworldToScrapPict(nullptr, &g.w->pixels.bounds, false));
   EXPECT_EQ(beeps, 1);

@@ -130,6 +130,72 @@ TEST_F(WindowPortTest, ScreensAndFitting)
   EXPECT_FALSE(Rect_Intersect(Rect{0, 0, 10, 10}, Rect{11, 0, 20, 10}));
 }
 
+// Under a window manager the desktop frames a window and may move its
+// inside after it showed (placing it, or the user dragging the title bar):
+// every conversion between the window's points and the screen's follows
+// the inside, never the place first asked for.
+TEST_F(WindowPortTest, ConversionsFollowTheInsideTheDesktopMoved)
+{
+  EXPECT_EQ(kvui::titleBarHeight(), kvui::kTitleBarHeight);  // no manager: the usual height
+  kvui::script::setFrameTop(19);
+  EXPECT_EQ(kvui::titleBarHeight(), 19);
+  kvui::WindowRef w = kvui::newWindow(kvui::WindowKind::modal, {100, 100, 300, 400}, "framed");
+  kvui::showWindow(w);
+  CGrafPtr port = NewWindowPort(w);
+  SetGWorld(port, nullptr);
+  EXPECT_EQ(LocalToGlobal(port, Point{0, 0}), (Point{100, 100}));
+
+  // The frame's corner went where the inside was asked: the inside lies a
+  // title bar and a border further.
+  kvui::script::desktopMove(w, kvui::Point{119, 101});
+  kvui::script::mouse(kvui::Point{150, 130}, true);
+  kvui::script::mouse(kvui::Point{160, 140}, true);
+  kvui::pump();
+  EXPECT_EQ(kvui::windowContent(w), (kvui::Rect{119, 101, 319, 401}));
+  kvui::Event down;
+  ASSERT_TRUE(kvui::nextEvent(kvui::eventMask(kvui::mouseDown), &down));
+  EXPECT_EQ(down.local, (kvui::Point{31, 29}));
+  Point tracked;
+  buttontrue(&tracked);
+  EXPECT_EQ(tracked, (Point{41, 39}));
+  GetMouse(&tracked);
+  EXPECT_EQ(tracked, (Point{41, 39}));
+  EXPECT_EQ(LocalToGlobal(port, Point{41, 39}), (Point{160, 140}));
+  EXPECT_EQ(GlobalToLocal(port, Point{119, 101}), (Point{0, 0}));
+  Rect r{0, 0, 10, 10};
+  LocalRectToGlobalRect(&r);
+  EXPECT_EQ(r, (Rect{119, 101, 129, 111}));
+
+  // Put back where it was read, it stands exactly there.
+  kvui::moveWindow(w, 101, 119);
+  EXPECT_EQ(kvui::windowContent(w), (kvui::Rect{119, 101, 319, 401}));
+  SetGWorld(nullptr, nullptr);
+  DisposeWindowPort(port);
+}
+
+// A new window stands a title bar down and right of the last one, on the
+// work area of the last one's screen.
+TEST_F(WindowPortTest, CascadeStaysOnTheWorkArea)
+{
+  kvui::script::setScreens({{{0, 0, 1024, 1280}, 32, {30, 0, 1024, 1280}},
+                            {{0, 1280, 768, 2304}, 32, {0, 1280, 740, 2304}}});
+  kvui::script::setFrameTop(20);
+  struct Case
+  {
+    Rect last, next;
+  } cases[] = {
+      {{40, 40, 520, 680}, {60, 60, 540, 700}},          // one title bar on
+      {{530, 40, 1010, 680}, {50, 0, 530, 640}},         // past the bottom: top-left
+      {{40, 630, 520, 1270}, {50, 0, 530, 640}},         // past the right edge
+      {{100, 1300, 580, 1940}, {120, 1320, 600, 1960}},  // another screen
+      {{250, 1300, 730, 1940}, {20, 1280, 500, 1920}},   // its own work area
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last.top * 10000 + c.last.left);
+    EXPECT_EQ(CascadeRect(c.last), c.next);
+  }
+}
+
 TEST_F(WindowPortTest, ButtonTimeTrueAndTracking)
 {
   kvui::WindowRef w = kvui::newWindow(kvui::WindowKind::document, {100, 100, 200, 200}, "b");

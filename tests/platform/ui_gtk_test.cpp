@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/screenpixel.h"
 #include "platform/ui.h"
+#include "platform/ui_pvt.h"
 
 namespace ui_gtk_test {
 
@@ -129,6 +130,43 @@ TEST(ScriptedScreen, CannotBeRead)
   uint8_t rgb[3];
   EXPECT_FALSE(readScreenPixel(Point{1, 1}, rgb));
   stop();
+}
+
+// The desktop's close request names its window alone: the Alt held for
+// Alt+F4 is the shortcut's, not the option key of a click.
+TEST_F(GtkUI, ACloseRequestCarriesNoModifiers)
+{
+  WindowRef w = newWindow(WindowKind::document, Rect{60, 70, 160, 270}, "close request");
+  static std::vector<Event> closes;
+  closes.clear();
+  setEventHandler(
+      w,
+      [](WindowRef, const Event& e, void*) {
+        if (e.what == windowClose)
+          closes.push_back(e);
+        return int32_t(0);
+      },
+      nullptr);
+  showWindow(w);
+  pumpFor(200);
+  detail::inputModifiers(w, optionKey);
+  ASSERT_EQ(currentModifiers(), optionKey);
+  GtkWidget* toplevel = nullptr;
+  GList* list = gtk_window_list_toplevels();
+  for (GList* l = list; l; l = l->next)
+    if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(l->data)), "close request") == 0)
+      toplevel = GTK_WIDGET(l->data);
+  g_list_free(list);
+  ASSERT_NE(toplevel, nullptr);
+  GdkEvent* request = gdk_event_new(GDK_DELETE);
+  request->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+  gtk_main_do_event(request);
+  gdk_event_free(request);
+  pumpFor(100);
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(closes[0].modifiers, 0);
+  EXPECT_TRUE(isWindowVisible(w));  // the program decides whether it goes
+  disposeWindow(w);
 }
 
 TEST_F(GtkUI, ClipboardRoundTrip)

@@ -12,7 +12,8 @@
 //                          0: 1 when OK replaced it; also prints "count N"
 //                          and "colour I A,R,G,B" for each colour
 //   savepict               the picture settings (1025) on 512 x 512, preset
-//                          0: 1 when OK; also prints "size W H preset P"
+//                          0: 1 when OK; also prints "size W H preset P
+//                          option O"
 //   qtsetup [compressed]   the movie settings (1030) of a still sequence
 //                          (or a compressed movie, whose OK asks for the
 //                          compression settings, 1032): 1 when OK; also
@@ -98,7 +99,8 @@ int runSettingsDialog(const std::string& kind, const std::vector<std::string>& a
   if (kind == "savepict") {
     KVpictureSettings settings;
     const int result = do_savepict_dlog(nullptr, &settings) ? 1 : 0;
-    std::printf("size %d %d preset %d\n", settings.width, settings.height, settings.preset);
+    std::printf("size %d %d preset %d option %d\n", settings.width, settings.height,
+                settings.preset, settings.option);
     return result;
   }
   if (kind != "qtsetup")

@@ -14,6 +14,7 @@
 #include "foundation/fileio.h"
 #include "tests/ui/uiset_fixture.h"
 #include "ui/uilayouttable.h"
+#include "ui/uilib.h"
 
 namespace uilayout_test {
 
@@ -346,9 +347,16 @@ TEST_F(LayoutTest, TablesRemakeTheSameBytes)
   const FileRef fixture =
       FileRef::fromPath(std::string(binary ? binary : KV_BINARY_DIR) + "/Resources/UI_9000");
   ASSERT_TRUE(UI_ReadLayoutFile(fixture, &read, &why)) << why;
+  // Written layouts carry the application's highlight colour (header
+  // bytes 56 to 59): the one the build wrote the fixture with, whatever an
+  // earlier test set.
+  const std::vector<unsigned char> fixtureBytes = *xReadBuffer(fixture);
+  ASSERT_GT(fixtureBytes.size(), 60u);
+  gUILib.hiliteColor =
+      normalcolor{fixtureBytes[56], fixtureBytes[57], fixtureBytes[58], fixtureBytes[59]};
   ASSERT_TRUE(UI_LayoutFromTable(UI_LayoutToTable(read), &again, &boxGiven, &why)) << why;
   remade.LoadLayout(again);
-  EXPECT_EQ(UI_LayoutBytes(remade), *xReadBuffer(fixture));
+  EXPECT_EQ(UI_LayoutBytes(remade), fixtureBytes);
   EXPECT_EQ(remade.count, 28);
 }
 

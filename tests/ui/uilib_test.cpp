@@ -65,7 +65,8 @@ struct UILibTest : testing::Test
 TEST_F(UILibTest, AppGlobals)
 {
   gcmd = gdbl = gshift = 1;
-  static int handled = 0;
+  static int handled;
+  handled = 0;
   initAppGlobals([](int32_t, void*) -> int16_t { return int16_t(++handled); }, 1, fourcc("Qjpr"));
   EXPECT_EQ(gcmd + gdbl + gshift + gopt + gctrl, 0);
   EXPECT_EQ(gAppInfos.singleDocument, 1);

@@ -321,26 +321,42 @@ TEST_F(WindowTest, FullScreenModeCoversTheScreenAndEnds)
   EXPECT_EQ(kvui::windows().size(), 1u);
 }
 
-TEST_F(WindowTest, CloseAndOptionCloseAll)
+// The desktop's close request names one window, whatever keys are held
+// (Alt of Alt+F4 is no wish to close every document).
+TEST_F(WindowTest, CloseRequestClosesItsWindowOnly)
 {
   auto* a = new TestWindow(Rect{100, 100, 200, 200});
   auto* b = new TestWindow(Rect{100, 300, 200, 400});
   auto* c = new TestWindow(Rect{100, 500, 200, 600});
-  gAnswers = {0, 9};
-  kvui::script::windowEvent(a->window, kvui::windowClose, 0, kvui::optionKey);
-  kvui::pump();
-  EXPECT_EQ(gCommands.size(), 2u);  // c is not asked after b refused
+  for (uint16_t held : {uint16_t(kvui::optionKey), uint16_t(0)}) {
+    TestWindow* asked = held ? a : b;
+    gCommands.clear();
+    gAnswers = {0};
+    kvui::script::windowEvent(asked->window, kvui::windowClose, 0, held);
+    kvui::pump();
+    ASSERT_EQ(gCommands.size(), 1u) << held;
+    EXPECT_EQ(gCommands[0].first, int32_t(fourcc("clos")));
+  }
   EXPECT_EQ(gDocRegistry[0], nullptr);
-  EXPECT_EQ(gDocRegistry[1], b);
+  EXPECT_EQ(gDocRegistry[1], nullptr);
   EXPECT_EQ(gDocRegistry[2], c);
 
-  gAnswers = {0};
-  EXPECT_EQ(c->Close(), 0);
-  EXPECT_EQ(gDocRegistry[2], nullptr);
-  b->callback = nullptr;
-  EXPECT_EQ(b->Close(), kEdocNotHandled);
+  // Closing every document stays with Quit: each is asked in turn, and a
+  // refusal stops the walk.
+  auto* d = new TestWindow(Rect{300, 100, 400, 200});
+  auto* f = new TestWindow(Rect{300, 300, 400, 400});
+  gCommands.clear();
+  gAnswers = {0, 9};
+  EXPECT_EQ(App_CloseAllDoc(), 2);
+  EXPECT_EQ(gCommands.size(), 2u);  // c is not asked after f refused
+  EXPECT_EQ(gDocRegistry[0], nullptr);
+  EXPECT_EQ(gDocRegistry[1], f);
+  EXPECT_EQ(gDocRegistry[2], c);
+  f->callback = nullptr;
+  EXPECT_EQ(f->Close(), kEdocNotHandled);
 
-  static int quits = 0;
+  static int quits;
+  quits = 0;
   gAppInfos.commandHandler = [](int32_t command, void*) -> int16_t {
     quits += command == int32_t(fourcc("quit"));
     return 0;
@@ -352,9 +368,8 @@ TEST_F(WindowTest, CloseAndOptionCloseAll)
   EXPECT_EQ(quits, 1);
   e.message = fourcc("swin");
   EXPECT_EQ(a->HandleEvent(e), kvui::kEventNotHandled);
-  delete a;
-  delete b;
-  delete c;
+  for (TestWindow* w : {a, b, c, d, f})
+    delete w;
   EXPECT_EQ(gCurDoc, nullptr);  // a deleted document is not left current
   EXPECT_TRUE(kvui::windows().empty());
 }
