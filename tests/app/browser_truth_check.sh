@@ -400,7 +400,7 @@ close_modal() { # kind
 # modal:what follows:folder of t that the window must show then.
 modal_rows="parent:choose:c parent:hand-over-while:a parent:choose-then-subfolder:b
   menu:choose:b menu:dbus-while:c
-  alert:hand-over:b alert:dbus:c alert:subfolder:b
+  alert:hand-over:b alert:dbus:c alert:subfolder:c
   about:hand-over-while:a about:dbus:c about:subfolder:b
   render:hand-over-while:c render:dbus-while:a render:subfolder:b"
 open_browser "$work/t/a"
