@@ -59,8 +59,11 @@ void readWindow(WindowPort* wp)
   wp->pixels.bounds = bounds;
   wp->pixels.pixelSize = 32;
   wp->pixels.pixelFormat = kPixelFormatBGRA;
+  // The clip the program set lasts while the window keeps its size (an
+  // update re-reads the window); a new size starts it over.
+  if (!(wp->portRect == bounds))
+    wp->clipRect = bounds;
   wp->portRect = bounds;
-  wp->clipRect = bounds;
   wp->globalOrigin = windowOrigin(wp->window);
   wp->generation = s.generation;
 }
@@ -85,6 +88,28 @@ Point PointFromUI(const kvui::Point& p)
 kvui::Point PointToUI(Point p)
 {
   return kvui::Point{p.v, p.h};
+}
+
+PortKeeper::PortKeeper()
+{
+  GetGWorld(&port_, &device_);
+  if (port_) {
+    clip_ = port_->clipRect;
+    windowPort_ = asWindowPort(port_) != nullptr;
+  }
+}
+
+PortKeeper::~PortKeeper()
+{
+  CGrafPtr current = nullptr;
+  GetGWorld(&current, nullptr);
+  if (current != nullptr && current != port_)
+    return;
+  if (windowPort_ && !asWindowPort(port_))
+    return;
+  SetGWorld(port_, device_);
+  if (port_)
+    port_->clipRect = clip_;
 }
 
 CGrafPtr NewWindowPort(kvui::WindowRef window)

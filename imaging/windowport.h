@@ -24,6 +24,26 @@ bool SyncWindowPort(CGrafPtr port);
 kvui::WindowRef GetWindowFromPort(CGrafPtr port);
 CGrafPtr GetWindowPort(kvui::WindowRef window);
 
+// The port that was current when it was made (with its device and clip),
+// given back when it goes if no port is current then: a dialog that makes
+// its own port current for its life leaves, as its port goes with it, its
+// caller drawing where and as it drew before. A port that someone made
+// current meanwhile is left alone, and so is a window port that has gone.
+class PortKeeper
+{
+public:
+  PortKeeper();
+  ~PortKeeper();
+  PortKeeper(const PortKeeper&) = delete;
+  PortKeeper& operator=(const PortKeeper&) = delete;
+
+private:
+  CGrafPtr port_ = nullptr;
+  GDHandle device_ = nullptr;
+  Rect clip_;
+  bool windowPort_ = false;
+};
+
 // Conversions between the window layer's rectangles and points and the
 // program's 16-bit ones (values held to the 16-bit range).
 Rect RectFromUI(const kvui::Rect& r);

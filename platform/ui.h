@@ -476,6 +476,13 @@ void setScreens(const std::vector<Screen>& list);
 // (to the window under the mouse, or the window holding the press), a move
 // alone a mouse-moved event, or feeds a tracking loop.
 void mouse(Point where, bool button, uint16_t modifiers = 0);
+// A mouse sample that a window's grab keeps from the layer (a modal window
+// that opened under a held button takes its release): the display's
+// pointer is there, the button up or down, and no input says so. Played in
+// turn as the others; a file chooser or pop-up menu, which holds the grab
+// for as long as it is up, plays those at the front of the script as it
+// opens.
+void grabbedMouse(Point where, bool button);
 // A key going down (repeat: the auto-key of a held key) or up.
 void key(int32_t keyCode, uint32_t character, bool down, uint16_t modifiers = 0,
          bool repeat = false);

@@ -34,6 +34,7 @@ bool runChooser(const ChooserRequest& request, ChooserReply* reply)
   chooser.saveName = request.saveName;
   ChooserReply answer;
   bool chosen = b->runChooser(&chooser, &answer);
+  detail::settlePointer();
   if (chosen && reply)
     *reply = answer;
   return chosen;
@@ -107,6 +108,7 @@ int32_t popUpMenu(const std::vector<MenuEntry>& entries, Point where,
   if (!onUIThread() || !b || !b->popUpMenu || entries.empty())
     return 0;
   int32_t chosen = b->popUpMenu(entries, where, placement);
+  detail::settlePointer();
   return chosen >= 1 && chosen <= int32_t(entries.size()) ? chosen : 0;
 }
 

@@ -444,6 +444,20 @@ void inputMouse(Window* target, Point where, bool button, uint16_t modifiers)
   }
 }
 
+void settlePointer()
+{
+  State& s = S();
+  Point where;
+  bool button = false;
+  if (!allowed() || !s.backend.pointerState || sessionEnded() ||
+      !s.backend.pointerState(&where, &button))
+    return;
+  if (s.button && !button)
+    inputMouse(nullptr, where, false, s.modifiers);
+  else
+    s.mouse = where;
+}
+
 void inputKey(Window* target, int32_t keyCode, uint32_t character, bool down, bool repeat,
               uint16_t modifiers)
 {
@@ -986,6 +1000,7 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
     }
   }
   s.modal.pop_back();
+  detail::settlePointer();
   return known(modal) || frame.result != kEventNotHandled ? frame.result : kModalScriptSpent;
 }
 

@@ -573,6 +573,23 @@ bool gtkProcessInput(bool wait, int32_t timeoutMs)
   return gInputCount != before;
 }
 
+// The pointer as the X server has it, which a grab never hides.
+bool gtkPointerState(Point* where, bool* button)
+{
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer)
+    return false;
+  GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
+  gint x = 0, y = 0;
+  GdkModifierType state{};
+  gdk_window_get_device_position(root, pointer, &x, &y, &state);
+  *where = Point{y, x};
+  *button = (state & GDK_BUTTON1_MASK) != 0;
+  return true;
+}
+
 // ---- Clipboard --------------------------------------------------------------------------
 
 struct ClipOffer
@@ -791,6 +808,7 @@ bool startGtk()
   b.beep = gtkBeep;
   b.setCursor = gtkSetCursor;
   b.processInput = gtkProcessInput;
+  b.pointerState = gtkPointerState;
   b.setClipboard = gtkSetClipboard;
   b.clipboardBlock = gtkClipboardBlock;
   b.stop = gtkStop;

@@ -93,6 +93,9 @@ struct Backend
   // Handles what the user did, through the input calls below. With wait,
   // blocks up to timeoutMs for something; false when nothing came.
   bool (*processInput)(bool wait, int32_t timeoutMs) = nullptr;
+  // Where the pointer is now and whether its button is down, as the display
+  // has them (null: the input tells all).
+  bool (*pointerState)(Point* where, bool* button) = nullptr;
   void (*setClipboard)(const std::vector<ClipBlock>& blocks) = nullptr;
   bool (*clipboardBlock)(const std::string& mimeType, std::vector<uint8_t>* out) = nullptr;
   void (*stop)() = nullptr;
@@ -128,6 +131,14 @@ void inputBounds(Window* target, Rect content, bool resizeDone);
 void inputActivate(Window* target, bool active);
 // The desktop ends the session (the first report counts).
 void inputSessionEnd(SessionEnd why);
+// A window that grabbed the pointer has gone (a modal dialog, the toolkit's
+// file chooser or menu): the grab kept from the layer's input what the
+// pointer did meanwhile, so the pointer is taken from the display. A
+// button the layer still holds down but that is up goes up (a release, as
+// the input would have given it), and the pointer is where the display
+// says; a pointer that only seems elsewhere moves without an event, so
+// that an item under a pointer that did not move does not light.
+void settlePointer();
 // The window's native window was destroyed from outside the program: the
 // window is told to close, as by its close box.
 void inputWindowLost(Window* target);

@@ -21,6 +21,11 @@ struct MouseStep
   bool button;
   uint16_t modifiers;
 };
+struct GrabbedMouseStep
+{
+  Point where;
+  bool button;
+};
 struct KeyStep
 {
   int32_t code;
@@ -57,8 +62,8 @@ struct DesktopMoveStep
   WindowRef window;
   Point topLeft;
 };
-using Step = std::variant<MouseStep, KeyStep, ModifierStep, TickStep, WindowStep, ResizeStep,
-                          ItemStep, DesktopMoveStep>;
+using Step = std::variant<MouseStep, GrabbedMouseStep, KeyStep, ModifierStep, TickStep, WindowStep,
+                          ResizeStep, ItemStep, DesktopMoveStep>;
 
 struct Script
 {
@@ -75,6 +80,10 @@ struct Script
   script::MenuRecord menuRecord;
   script::ItemLocator itemLocator = nullptr;
   int32_t frameTop = 0;  // the title bar of the window manager played
+  // The display's pointer: where the samples played, grabbed ones
+  // included, put it.
+  Point pointer;
+  bool button = false;
 };
 
 Script& T()
@@ -91,6 +100,13 @@ bool liveWindow(WindowRef w)
   return false;
 }
 
+void playMouse(Point where, bool button, uint16_t modifiers)
+{
+  T().pointer = where;
+  T().button = button;
+  detail::inputMouse(nullptr, where, button, modifiers);
+}
+
 // A press of the item at its centre: the release is played next, so that
 // an item tracking the press sees it come up.
 void pressItemOfFrontDialog(int32_t item)
@@ -105,13 +121,16 @@ void pressItemOfFrontDialog(int32_t item)
   const Point where{content.top + local.v, content.left + local.h};
   const uint16_t modifiers = currentModifiers();
   T().steps.push_front(MouseStep{where, false, modifiers});
-  detail::inputMouse(nullptr, where, true, modifiers);
+  playMouse(where, true, modifiers);
 }
 
 void play(const Step& step)
 {
   if (auto* m = std::get_if<MouseStep>(&step)) {
-    detail::inputMouse(nullptr, m->where, m->button, m->modifiers);
+    playMouse(m->where, m->button, m->modifiers);
+  } else if (auto* g = std::get_if<GrabbedMouseStep>(&step)) {
+    T().pointer = g->where;
+    T().button = g->button;
   } else if (auto* k = std::get_if<KeyStep>(&step)) {
     detail::inputKey(nullptr, k->code, k->character, k->down, k->repeat, k->modifiers);
   } else if (auto* mod = std::get_if<ModifierStep>(&step)) {
@@ -149,6 +168,24 @@ bool processInput(bool, int32_t)
   T().steps.pop_front();
   play(step);
   return true;
+}
+
+bool pointerState(Point* where, bool* button)
+{
+  *where = T().pointer;
+  *button = T().button;
+  return true;
+}
+
+// A chooser or menu holds the pointer's grab while it is up: what the
+// pointer does meanwhile reaches only the display.
+void playGrabbedSteps()
+{
+  while (!T().steps.empty() && std::holds_alternative<GrabbedMouseStep>(T().steps.front())) {
+    Step step = T().steps.front();
+    T().steps.pop_front();
+    play(step);
+  }
 }
 
 std::vector<Screen> scriptedScreens()
@@ -233,6 +270,7 @@ bool scriptReady()
 // the area is updated and, when asked, clicked; then the answer is given.
 bool scriptedChooser(Chooser* c, ChooserReply* reply)
 {
+  playGrabbedSteps();
   script::ChooserRecord& record = T().chooser;
   int32_t runs = record.runs + 1;
   record = script::ChooserRecord{};
@@ -285,6 +323,7 @@ bool scriptedChooser(Chooser* c, ChooserReply* reply)
 int32_t scriptedMenu(const std::vector<MenuEntry>& entries, Point where,
                      const MenuPlacement& placement)
 {
+  playGrabbedSteps();
   T().menu = entries;
   T().menuRecord.where = where;
   T().menuRecord.placement = placement;
@@ -322,6 +361,7 @@ void startScripted()
   b.beep = recordBeep;
   b.setCursor = knownCursor;
   b.processInput = processInput;
+  b.pointerState = pointerState;
   b.setClipboard = storeClipboard;
   b.clipboardBlock = readClipboard;
   b.stop = stopScripted;
@@ -342,6 +382,12 @@ void mouse(Point where, bool button, uint16_t modifiers)
 {
   if (scriptReady())
     T().steps.push_back(MouseStep{where, button, modifiers});
+}
+
+void grabbedMouse(Point where, bool button)
+{
+  if (scriptReady())
+    T().steps.push_back(GrabbedMouseStep{where, button});
 }
 
 void key(int32_t keyCode, uint32_t character, bool down, uint16_t modifiers, bool repeat)

@@ -27,6 +27,7 @@
 
 #include "foundation/appshell.h"
 #include "foundation/types.h"
+#include "imaging/windowport.h"
 #include "platform/ui.h"
 #include "ui/edoc.h"
 #include "ui/uiset.h"
@@ -102,6 +103,10 @@ protected:
   bool modalDone = false;
 
 private:
+  // The caller's port: the dialog's port is current while it lives, and
+  // the caller's comes back when it goes.
+  PortKeeper callerPort_;
+
   void MakeWindow(kvui::WindowKind kind, Rect content);
   // The reason when the layout could not be read ("" when it was, or when
   // there is no window to read it into).

@@ -86,6 +86,13 @@ CGImageRef captureScreen(uiset* set, const Rect& r)
   return image;
 }
 
+void forgetScreen(CGImageRef& cached)
+{
+  if (cached)
+    QZ_ImageRelease(cached);
+  cached = nullptr;
+}
+
 // A button over pixels its owner draws (look 3): pressed or hovered, what
 // the window shows under r is drawn back with the highlight; the plain
 // pixels are kept in `cached`, so that the idle look draws them back as
@@ -100,10 +107,8 @@ void highlightScreen(uiset* set, const Rect& r, bool lit, CGImageRef& cached)
   if (!lit)
     plain.hilitMode = 0;
   QZdraw_image(set->drawingContext(), r.left, r.top, cached, &plain);
-  if (!lit) {
-    QZ_ImageRelease(cached);
-    cached = nullptr;
-  }
+  if (!lit)
+    forgetScreen(cached);
 }
 
 void paintTab(CGContextRef ctx, const Rect& cell, normalcolor c)
@@ -152,6 +157,13 @@ void uitem_pictButton::Draw(uiset* set)
       return;
     case 3:
       flags.hilitMode = uint8_t(GetAltHilit(set, state, altStyle, visibility));
+      if (set->drawing >= 0) {
+        // The set is redrawn over the background: its owner draws what lies
+        // under the button after it, so the pixels kept from before (another
+        // folder's picture, say) are kept no longer.
+        forgetScreen(cachedImage);
+        return;
+      }
       highlightScreen(set, rect, state > 0, cachedImage);
       return;
     default:

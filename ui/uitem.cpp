@@ -252,7 +252,12 @@ void uitem_pictButton::SetOpcode(int32_t op, void* d)
 
 bool uitem_pictButton::isopaque()
 {
-  if (style == 6 || variant == 2 || variant == 3)
+  // A button over its owner's pixels (variant 3) draws back itself what lies
+  // under it, the pixels it kept when it lit, or leaves the owner's pixels
+  // as they are: redrawing the set under it would wipe those instead.
+  if (variant == 3)
+    return true;
+  if (style == 6 || variant == 2)
     return false;
   if (style > 6)
     return true;

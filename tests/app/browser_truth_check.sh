@@ -15,11 +15,17 @@
 #     that is not a tree, handed over, each give an alert and change nothing.
 #  5. A first start shows the examples; a remembered folder that is gone
 #     opens the folder dialog, and its cancel shows the examples.
+#  6. After modal windows, one table: the folder dialog opened by Parent
+#     folder or by the menu, the alert, the About box and the full-screen
+#     render, each followed by a choice in the dialog with a click on
+#     Choose, a hand-over, a D-Bus open or a subfolder click, while the
+#     modal window shows or once it has gone. The pointer stays where the
+#     last click left it; the window must equal a fresh start's.
 # usage: sh browser_truth_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/config" "$work/a" "$work/b" "$work/deep/inner" "$work/flat" \
-  "$work/bad/Damaged" "$work/empty"
+  "$work/bad/Damaged" "$work/empty" "$work/t/a" "$work/t/b" "$work/t/c"
 cp -r "$examples/Blends" "$examples/Sound" "$work/a/" || { echo "FAIL: no examples"; exit 1; }
 cp -r "$examples/Patterns" "$work/b/"
 cp -r "$examples/Blends" "$examples/Patterns" "$work/deep/inner/"
@@ -30,6 +36,14 @@ head -c 4000 /dev/urandom > "$work/bad/Damaged/b_random.kovr"
 : > "$work/bad/Damaged/c_empty.kovr"
 cp "$good" "$work/bad/Damaged/d_good.kovr"
 echo "not a tree" > "$work/notes.txt"
+# Folders of quick trees for the table of modal windows: t/a holds three
+# damaged trees before a good one (its first tree is refused with an alert),
+# t/b three trees and t/c two (slots past them must be drawn empty).
+catalog="$examples/Catalog/f11"
+cp "$work/bad/Damaged/"[abc]_*.kovr "$work/t/a/"
+cp "$catalog/1 Sin x.kovr" "$work/t/a/d_good.kovr"
+cp "$catalog/0 Ax+B.kovr" "$catalog/1 Sin x.kovr" "$catalog/11 A-x.kovr" "$work/t/b/"
+cp "$catalog/10 Clip.kovr" "$catalog/12 A(1-exp(-x)).kovr" "$work/t/c/"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 . "$(dirname "$0")/browser_check_lib.sh"
@@ -157,6 +171,9 @@ reference b "$work/b"
 reference flat "$work/flat"
 reference deep "$work/deep"
 reference examples "$examples"
+reference ta "$work/t/a"
+reference tb "$work/t/b"
+reference tc "$work/t/c"
 echo "fresh windows drawn (the slowest in $draw_time s)"
 
 # ---- 1, 2. Folder changes --------------------------------------------------------------
@@ -288,6 +305,127 @@ await 30 dialog_closed || fail "the folder dialog did not close on Escape"
 await 60 menu_height || fail "no menu bar in the window"
 rest
 expect_like examples "the cancelled dialog for a gone folder"
+quit_browser
+
+# ---- 6. After modal windows -------------------------------------------------------------
+
+modal_shown() { [ "$(visible_windows)" -gt "$before" ]; }
+# A user's click that holds the button until the window it opens shows:
+# the window's grab then takes the release.
+press_until_shown() { # layout x y
+  before=$(visible_windows)
+  xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1
+  await 60 modal_shown
+  shown=$?
+  sleep 0.2
+  xdotool mouseup 1
+  [ "$shown" -eq 0 ] || fail "no window opened by the click at $1 $2"
+}
+about_window() { xdotool search --onlyvisible --name "^About Kovrelin Browser$" 2> /dev/null | head -n 1 | grep .; }
+about_shown() { about=$(about_window); }
+# Clicks the button at the bottom right of an alert or the About box.
+click_closing_button() { # window
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH - 56)) $((HEIGHT - 32)) sleep 0.2 click 1
+}
+# The Choose button of the folder dialog, at its bottom right.
+choose_by_click() { # path
+  dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+  xdotool windowfocus --sync "$dialog"
+  xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
+  xdotool type --delay 30 "$1/"
+  sleep 0.5
+  # Without a window manager GTK's dialog may be larger than the screen:
+  # it is brought onto it, so that its Choose button can be reached.
+  eval "$(xdotool getdisplaygeometry --shell)"
+  screen_width=$WIDTH screen_height=$HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  if [ "$WIDTH" -gt "$screen_width" ] || [ "$HEIGHT" -gt "$screen_height" ]; then
+    xdotool windowmove --sync "$dialog" 0 0 windowsize --sync "$dialog" $((screen_width - 24)) \
+      $((screen_height - 48))
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  fi
+  xdotool mousemove --window "$dialog" $((WIDTH - 52)) $((HEIGHT - 24)) sleep 0.2 click 1
+  await 10 dialog_closed || fail "the folder dialog did not take $1"
+}
+dbus_open() { # path
+  gdbus call --session --dest org.kovrelin.Qjpr --object-path /org/kovrelin/Qjpr \
+    --method org.gtk.Application.Open "['file://$1']" "" "{}" > /dev/null || fail "no D-Bus open"
+}
+subfolder_index() { case $1 in a) echo 0 ;; b) echo 1 ;; *) echo 2 ;; esac; }
+open_subfolder() { click_at $(folder_button "$(subfolder_index "$1")"); }
+# The browser on t/<name> (a click on its subfolder when another is shown).
+show_t() { # name
+  [ "$at" = "$1" ] && return
+  open_subfolder "$1"
+  await 30 settled || fail "t/$1 never settled"
+  at=$1
+}
+open_modal() { # kind
+  case $1 in
+    parent) press_until_shown $parent_button && await 30 dialog_open || fail "no folder dialog" ;;
+    menu) browse_directory ;;
+    alert)
+      show_t a
+      press_until_shown $preview_centre
+      await 20 alert_shown || fail "no alert"
+      ;;
+    about)
+      xdotool mousemove --window "$wid" 60 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 key Down \
+        sleep 0.2 key Return
+      await 20 about_shown || fail "no About box"
+      ;;
+    render)
+      [ "$at" = a ] && show_t b
+      press_until_shown $preview_centre
+      await 120 screen_render_done || fail "the render did not finish"
+      ;;
+  esac
+}
+# Closes the modal window as a user does: Escape in the folder dialog, the
+# button of the alert or the About box, a click on the finished render away
+# from the browser's window.
+close_modal() { # kind
+  case $1 in
+    parent | menu)
+      dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+      xdotool windowfocus --sync "$dialog" key Escape
+      await 10 dialog_closed || fail "Escape did not close the folder dialog"
+      ;;
+    alert) click_closing_button "$alert" ;;
+    about) click_closing_button "$about" ;;
+    render) xdotool mousemove 1000 740 sleep 0.2 click 1 ;;
+  esac
+}
+# modal:what follows:folder of t that the window must show then.
+modal_rows="parent:choose:c parent:hand-over-while:a parent:choose-then-subfolder:b
+  menu:choose:b menu:dbus-while:c
+  alert:hand-over:b alert:dbus:c alert:subfolder:c
+  about:hand-over-while:a about:dbus:c about:subfolder:b
+  render:hand-over-while:c render:dbus-while:a render:subfolder:b"
+open_browser "$work/t/a"
+await 120 settled || fail "the window never settled"
+at=a
+for row in $modal_rows; do
+  kind=${row%%:*} follow=${row#*:} target=${row##*:}
+  follow=${follow%:*}
+  open_modal "$kind"
+  case $follow in
+    choose) choose_by_click "$work/t/$target" ;;
+    choose-then-subfolder)
+      choose_by_click "$work/t/a"
+      await 30 settled
+      open_subfolder "$target"
+      ;;
+    hand-over-while) hand_over "$work/t/$target" && close_modal "$kind" ;;
+    dbus-while) dbus_open "$work/t/$target" && close_modal "$kind" ;;
+    hand-over) close_modal "$kind" && hand_over "$work/t/$target" ;;
+    dbus) close_modal "$kind" && dbus_open "$work/t/$target" ;;
+    subfolder) close_modal "$kind" && open_subfolder "$target" ;;
+  esac
+  at=$target
+  expect_like "t$target" "$kind, then $follow t/$target"
+done
 quit_browser
 
 echo "browser_truth_check passed"

@@ -286,6 +286,76 @@ TEST_F(ScriptedUI, ModalLoopBeepsElsewhereIdlesAndFailsWhenTheScriptIsSpent)
   EXPECT_EQ(runModalLoop(dialog, step, &seen), kModalScriptSpent);
 }
 
+// A window that grabs the pointer (a modal dialog, the file chooser, a
+// pop-up menu) keeps from the input what the pointer does while it is up:
+// the release of the click that opened it, and where the pointer went.
+// Once it goes, the click has ended (the button up, its window told by a
+// mouse up) and the pointer is where the display has it; a pointer that
+// only seemed elsewhere gets no event of its own.
+TEST_F(ScriptedUI, WhatAGrabKeptFromThePointerIsTakenWhenTheModalWindowGoes)
+{
+  const struct
+  {
+    const char* name;
+    void (*run)();
+  } modals[] = {
+      {"modal loop",
+       [] {
+         WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "dialog");
+         showWindow(dialog);
+         script::key(36, '\r', true);
+         auto endOnReturn = [](const Event& e, void*) -> int32_t {
+           return e.what == keyDown ? 1 : kEventNotHandled;
+         };
+         EXPECT_EQ(runModalLoop(dialog, endOnReturn, nullptr), 1);
+         disposeWindow(dialog);
+       }},
+      {"file chooser",
+       [] {
+         script::ChooserAnswer answer;
+         answer.paths = {"/tmp"};
+         script::chooserAnswer(answer);
+         ChooserRequest request;
+         request.kind = ChooserKind::folder;
+         ChooserReply reply;
+         EXPECT_TRUE(runChooser(request, &reply));
+       }},
+      {"pop-up menu",
+       [] {
+         script::menuChoice(1);
+         MenuEntry one;
+         one.text = "One";
+         EXPECT_EQ(popUpMenu({one}, Point{60, 60}), 1);
+       }},
+  };
+  const Point press{50, 50}, after{420, 400};
+  for (const auto& modal : modals) {
+    SCOPED_TRACE(modal.name);
+    Recorder rec;
+    WindowRef doc = window(Rect{0, 0, 100, 100}, &rec);
+    script::mouse(press, true);
+    pump();
+    ASSERT_TRUE(isButtonDown());
+    script::grabbedMouse(after, false);
+    modal.run();
+    EXPECT_FALSE(isButtonDown());
+    EXPECT_EQ(mouseLocation(), after);
+    ASSERT_FALSE(rec.events.empty());
+    EXPECT_EQ(rec.events.back().what, mouseUp);
+
+    // Released as the input says, but the pointer seen elsewhere.
+    script::mouse(press, true);
+    script::mouse(press, false);
+    pump();
+    const size_t seen = rec.events.size();
+    script::grabbedMouse(after, false);
+    modal.run();
+    EXPECT_EQ(mouseLocation(), after);
+    EXPECT_EQ(rec.events.size(), seen);
+    disposeWindow(doc);
+  }
+}
+
 TEST_F(ScriptedUI, SurfacesFlushAndResize)
 {
   Recorder rec;

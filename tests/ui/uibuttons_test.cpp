@@ -131,6 +131,50 @@ TEST_F(ItemTest, PictureButtonReleasedInsideStaysHovered)
   EXPECT_EQ(commands[0].opcode, 51);
 }
 
+// A button over pixels its owner draws (look 3) lit while the owner draws
+// anew under it (the browser's preview while a folder changes): once it
+// goes out, the owner's new pixels show, never those it kept when it lit.
+TEST_F(ItemTest, AButtonOverTheOwnersPixelsGivesBackWhatTheOwnerDrewLast)
+{
+  uitem* item = AddItem(set, kUIPictButton, Rect{10, 10, 42, 42});
+  item->variant = 3;
+  item->SetOpcode(51, nullptr);
+  auto paint = [&](double red) {
+    QZ_ContextSetRGBFillColor(owner->context, red, 0.5, 0.25, 1);
+    QZ_ContextFillRect(owner->context, QZRect{10, 10, 32, 32});
+  };
+  auto redAt = [&](int h, int v) {
+    const kvui::Surface s = kvui::windowSurface(owner->window);
+    return s.pixels[size_t(v) * size_t(s.rowBytes) + size_t(h) * 4 + 2];  // BGRA
+  };
+  const struct
+  {
+    const char* how;
+    void (*light)(ItemTest& t, uitem* item);
+  } lights[] = {
+      {"hovered",
+       [](ItemTest& t, uitem*) {
+         t.set.PreHilite(Point{20, 20});
+       }},
+      {"released inside",
+       [](ItemTest& t, uitem* button) {
+         t.press(20, 20);
+         t.moveTo(20, 20, false);
+         t.set.PreHilite(Point{20, 20});
+         button->Act(&t.set, Point{20, 20});
+       }},
+  };
+  for (const auto& light : lights) {
+    SCOPED_TRACE(light.how);
+    paint(0);
+    light.light(*this, item);
+    set.Draw(&owner->portRect);
+    paint(1);
+    set.PreHilite(Point{200, 200});
+    EXPECT_EQ(redAt(20, 20), 255);
+  }
+}
+
 TEST_F(ItemTest, CheckBoxVariants)
 {
   uitem* item = AddItem(set, kUICheckbox, Rect{10, 10, 26, 110});

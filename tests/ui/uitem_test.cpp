@@ -228,6 +228,7 @@ TEST(UItemTest, Opacity)
       {kUIBox, 3, 3, 1, false},        {kUIBox, 3, 3, 0, true},
       {kUIPictButton, 8, 2, 0, false}, {kUIPictButton, 8, 1, 1, true},
       {kUIPictButton, 3, 1, 1, false}, {kUIPictButton, 3, 1, 0, true},
+      {kUIPictButton, 6, 3, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " style " << int(c.style)
