@@ -87,14 +87,37 @@ void makeWorld()
   KV_SetFileDialogs(xEFILE_GET, xEFILE_PUT);
 }
 
+// Writes the preferences; one that cannot be written keeps the old file and
+// is said: in an alert after the user's Quit, on standard error when the
+// session ended from outside and nobody is there to answer an alert.
+void SavePreferences()
+{
+  const OSErr err = WritePreferences();
+  if (err == 0)
+    return;
+  const std::string text =
+      "The preferences could not be saved: " + App_FileFailureText(err, true) + ".";
+  if (kvui::sessionEnd() == kvui::SessionEnd::none)
+    Browser_SayWhy(text);
+  else
+    std::fprintf(stderr, "kovrelin-browser: %s (%s)\n", text.c_str(),
+                 KVprefs_File().path().c_str());
+}
+
 }  // namespace
 
 void KVapp_OpenDocuments(const std::vector<std::string>& paths)
 {
   for (const std::string& path : paths) {
     FileRef item = FileRef::fromPath(path);
-    if (!kvfs::exists(item)) {
+    const OSErr reach = kvfs::reachItem(item);
+    if (reach == fnfErr) {
       Browser_SayWhy(Browser_QuotedName(item.path()) + " does not exist.");
+      continue;
+    }
+    if (reach != 0) {
+      Browser_SayWhy(Browser_QuotedName(item.path()) +
+                     " cannot be opened: " + App_FileFailureText(reach, false) + ".");
       continue;
     }
     if (!kvfs::isFolder(item))
@@ -138,7 +161,7 @@ void KVapp_Startup()
 
 void KVapp_Shutdown()
 {
-  WritePreferences();
+  SavePreferences();
   // The bus name goes with the last window: a start from now on runs on
   // its own instead of handing its folders to a program that ends.
   kvipc::stop();

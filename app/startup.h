@@ -27,12 +27,15 @@ int KVapp_ExitStatus(kvui::SessionEnd why);
 
 // "Open documents": each folder is shown in the current browser (a new one
 // when there is none), which comes to the front; a path that does not
-// exist is said in an alert. Files are left to the browser's pages.
+// exist, or that cannot be reached or read (a folder of mode 000, or a
+// file inside one), is said in an alert with the system's reason, and the
+// browser stays as it was. Files are left to the browser's pages.
 void KVapp_OpenDocuments(const std::vector<std::string>& paths);
 
 // The start-up steps between the window layer and the main loop: memory
 // pool, UI library, dialogs and services, preferences, application events,
 // menus, the world record and its default picture; then the first browser.
 void KVapp_Startup();
-// Writes the preferences and shuts the UI library down.
+// Writes the preferences (a failure is said: an alert after a Quit, a line
+// on standard error after a session end) and shuts the UI library down.
 void KVapp_Shutdown();

@@ -516,9 +516,11 @@ int32_t AUfile_SaveLoops(soundDocInfos* record)
   copy.sampleRate = source->fileRate;
   copy.channels = int16_t(source->channels);
   copy.bytesPerSample = source->bytesPerSample;
-  const FileRef temp = ref.parentRef().child(ref.name + ".kvloop");
-  KVaudioFile* out = createForWrite(copy, temp);
-  int32_t err = out && writeLoop(out, loop) ? 0 : ioErr;
+  kvfs::FileReplacement replacement;
+  int32_t err = replacement.begin(ref);
+  KVaudioFile* out = err == 0 ? createForWrite(copy, replacement.temporary()) : nullptr;
+  if (err == 0)
+    err = out && writeLoop(out, loop) ? 0 : ioErr;
   std::vector<int32_t> ints(size_t(kChunkFrames) * size_t(source->channels));
   std::vector<float> floats(ints.size());
   while (err == 0) {
@@ -540,11 +542,9 @@ int32_t AUfile_SaveLoops(soundDocInfos* record)
   }
   AUfile_Dispose(&source);
   AUfile_Dispose(&out);
-  if (err == 0 && std::rename(temp.path().c_str(), ref.path().c_str()) != 0)
-    err = ioErr;
-  if (err != 0)
-    std::remove(temp.path().c_str());
-  else
+  if (err == 0)
+    err = replacement.commit();
+  if (err == 0)
     kvfs::setTypeAndCreator(ref, record->type, kSoundCreator);
   return err;
 }
