@@ -69,20 +69,30 @@ OSType typeOfOpenFile(KVaudioFile* file)
   return typeOfMajor(info.format);
 }
 
-// A sound file is renamed or removed with its SD2 resource fork when it
-// has one.
-bool renameSoundFile(const FileRef& from, const FileRef& to)
-{
-  if (std::rename(from.path().c_str(), to.path().c_str()) != 0)
-    return false;
-  std::rename(companionForkPath(from).c_str(), companionForkPath(to).c_str());
-  return true;
-}
-
+// A sound file is removed with its SD2 resource fork when it has one.
 void removeSoundFile(const FileRef& ref)
 {
   std::remove(ref.path().c_str());
   std::remove(companionForkPath(ref).c_str());
+}
+
+// The complete copy takes the original's place as every replacement of a
+// user's file does (mode, owner and links kept, a read-only original
+// refused), its SD2 resource fork with it; on a failure the copy is
+// removed and the original stays as it was.
+bool replaceSoundFile(const FileRef& copy, const FileRef& original)
+{
+  kvfs::FileReplacement replacement;
+  const bool replaced =
+      replacement.begin(original) == 0 &&
+      std::rename(copy.path().c_str(), replacement.temporary().path().c_str()) == 0 &&
+      replacement.commit() == 0;
+  if (!replaced) {
+    removeSoundFile(copy);
+    return false;
+  }
+  std::rename(companionForkPath(copy).c_str(), companionForkPath(original).c_str());
+  return true;
 }
 
 void setTypeList(std::initializer_list<OSType> types)
@@ -602,7 +612,7 @@ bool ConvertSampleRateToDisk(soundDocInfos* record, double rate, uint8_t replace
   *record = saved;
   if (replace && complete) {
     const FileRef original = targetOf(saved);
-    complete = renameSoundFile(written, original);
+    complete = replaceSoundFile(written, original);
     if (complete)
       AUfile_GetInfos(record, 1);
   } else if (replace && !written.empty()) {

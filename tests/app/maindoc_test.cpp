@@ -600,20 +600,22 @@ TEST_F(BrowserTest, WritersKeepModesAndLinksAndLeaveReadOnlyFilesAlone)
       ASSERT_EQ(::stat(file.path().c_str(), &after), 0);
       EXPECT_EQ(after.st_mode & 07777, c.mode);
       EXPECT_EQ(after.st_ino != before.st_ino, c.written);
-      if (!c.written)
+      if (!c.written) {
         EXPECT_EQ(TempFolder::read(file), tree);
-      else if (writer == Writer::preferences)
+      } else if (writer == Writer::preferences) {
         EXPECT_EQ(TempFolder::read(file).substr(0, 4), "KVP1");
-      if (c.kind != Kind::plain)
-        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(place.path())));
-      if (c.kind == Kind::linkToLink)
+      }
+      EXPECT_EQ(fs::is_symlink(fs::symlink_status(place.path())), c.kind != Kind::plain);
+      if (c.kind == Kind::linkToLink) {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(place.path() + ".link")));
+      }
       // Nothing but the file (and its links) in either folder.
       const size_t links = c.kind == Kind::linkToLink ? 2 : c.kind == Kind::link ? 1 : 0;
       EXPECT_EQ(size_t(std::distance(fs::directory_iterator(place.parent), {})),
                 c.kind == Kind::plain ? 1 : links);
-      if (c.kind != Kind::plain)
+      if (c.kind != Kind::plain) {
         EXPECT_EQ(std::distance(fs::directory_iterator(real.parent), {}), 1);
+      }
       ::chmod(file.path().c_str(), 0644);
       fs::remove_all(place.parent);
       fs::remove_all(real.parent);

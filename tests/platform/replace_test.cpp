@@ -83,6 +83,7 @@ TEST(ReplaceFile, EveryKindOfFileKeepsItsModeAndLinks)
     TempFolder tmp;
     const FileRef real = tmp.ref("store/real.kovr");
     FileRef target = real;
+    tmp.folder("store");
     if (c.kind != Kind::missing) {
       tmp.write("store/real.kovr", kOld);
       ASSERT_EQ(::chmod(real.path().c_str(), c.mode), 0);
@@ -103,10 +104,10 @@ TEST(ReplaceFile, EveryKindOfFileKeepsItsModeAndLinks)
     ::umask(mask);
     EXPECT_EQ(TempFolder::read(real), c.contentsAfter);
     EXPECT_EQ(modeOf(real), c.modeAfter);
-    if (c.kind != Kind::plain && c.kind != Kind::missing)
-      EXPECT_TRUE(isLink(target.path()));
-    if (c.kind == Kind::linkToLink)
+    EXPECT_EQ(isLink(target.path()), c.kind == Kind::link || c.kind == Kind::linkToLink);
+    if (c.kind == Kind::linkToLink) {
       EXPECT_TRUE(isLink(tmp.ref("trees/linked.kovr").path()));
+    }
     if (c.kind != Kind::missing && tmp.xattrSupported()) {
       uint32_t type = 0, creator = 0;
       kvfs::readTypeAndCreator(real.path(), type, creator);
