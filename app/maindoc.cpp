@@ -258,6 +258,12 @@ void Browser_SayWhy(const std::string& text)
   do_AlertUser_dlog(kAlertDialogID, 0, message);
 }
 
+void Browser_SayCannotOpen(const FileRef& item, OSErr err)
+{
+  Browser_SayWhy(Browser_QuotedName(item.path()) +
+                 " cannot be opened: " + App_FileFailureText(err, false) + ".");
+}
+
 std::string Browser_QuotedName(const std::string& name)
 {
   // Long enough to know the file by, short enough for the alert's 255 bytes.
@@ -880,8 +886,7 @@ void IB_MainDoc::ShowFile(const frefinfos& record)
 void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
 {
   if (OSErr err = kvfs::canListFolder(shown)) {
-    Browser_SayWhy(Browser_QuotedName(shown.path()) +
-                   " cannot be opened: " + App_FileFailureText(err, false) + ".");
+    Browser_SayCannotOpen(shown, err);
     return;
   }
   const FileRef parent = shown.parentRef();

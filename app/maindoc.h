@@ -206,5 +206,7 @@ int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data);
 // The program's alert with the text (cut to 255 bytes): why something the
 // user asked for was not done.
 void Browser_SayWhy(const std::string& text);
+// "“path” cannot be opened: permission denied." with the reason of err.
+void Browser_SayCannotOpen(const FileRef& item, OSErr err);
 // The name in typographic quotes, cut with an ellipsis when it is long.
 std::string Browser_QuotedName(const std::string& name);

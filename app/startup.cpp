@@ -95,13 +95,12 @@ void SavePreferences()
   const OSErr err = WritePreferences();
   if (err == 0)
     return;
-  const std::string text =
-      "The preferences could not be saved: " + App_FileFailureText(err, true) + ".";
+  const std::string reason = App_FileFailureText(err, true);
   if (kvui::sessionEnd() == kvui::SessionEnd::none)
-    Browser_SayWhy(text);
+    Browser_SayWhy("The preferences could not be saved: " + reason + ".");
   else
-    std::fprintf(stderr, "kovrelin-browser: %s (%s)\n", text.c_str(),
-                 KVprefs_File().path().c_str());
+    std::fprintf(stderr, "kovrelin-browser: the preferences could not be saved to %s: %s\n",
+                 KVprefs_File().path().c_str(), reason.c_str());
 }
 
 }  // namespace
@@ -111,13 +110,12 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
   for (const std::string& path : paths) {
     FileRef item = FileRef::fromPath(path);
     const OSErr reach = kvfs::reachItem(item);
-    if (reach == fnfErr) {
+    if (reach == fnfErr || reach == dirNFErr) {
       Browser_SayWhy(Browser_QuotedName(item.path()) + " does not exist.");
       continue;
     }
     if (reach != 0) {
-      Browser_SayWhy(Browser_QuotedName(item.path()) +
-                     " cannot be opened: " + App_FileFailureText(reach, false) + ".");
+      Browser_SayCannotOpen(item, reach);
       continue;
     }
     if (!kvfs::isFolder(item))

@@ -210,7 +210,7 @@ if [ -n "$have_full" ]; then
   await 60 menu_height || fail "full preferences: no menu bar"
   kill -TERM "$(pgrep -P "$pid" | head -n 1)"
   ended_cleanly "full preferences at SIGTERM"
-  grep -q "preferences could not be saved: the disk is full" "$work/out.txt" ||
+  grep -q "preferences could not be saved to .*: the disk is full" "$work/out.txt" ||
     fail "full preferences: nothing said on standard error at SIGTERM"
   cmp -s "$fullconfig/kovrelin/kovrelin-browser.prefs" "$work/prefs.before" ||
     fail "full preferences: the file changed at SIGTERM"
