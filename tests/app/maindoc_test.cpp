@@ -630,21 +630,35 @@ TEST_F(BrowserTest, AReListingThatCannotWriteSaysItOnce)
   const std::string damaged = "not a tree at all";
   tmp.write("s/zz.kovr", damaged);
   browser->ShowFolder(tmp.root());
-  kvfs::setWriteFaultForTests(kvfs::WriteFault::noSpace);
-  gopt = 1;
-  browser->redrawNeeded = 1;
-  browser->Draw();
-  gopt = 0;
-  kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
-  kvui::runApplicationLoop();
-  ASSERT_EQ(gAlertTexts.size(), 1u);
-  EXPECT_EQ(gAlertTexts[0],
-            "4 of the 4 trees were not updated: the disk is full (3), its format (version "
-            "28271) is not one this program reads (1).");
-  for (int k = 0; k < 3; ++k)
-    EXPECT_EQ(TempFolder::read(tmp.ref("s/" + fileName(k))), tree);
-  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.ref("s").path()), fs::directory_iterator{}),
-            4);
+  struct Case
+  {
+    kvfs::WriteFault fault;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {kvfs::WriteFault::noSpace, "the disk is full"},
+      {kvfs::WriteFault::permissionDenied, "the folder is not writable"},
+      {kvfs::WriteFault::shortWrite, "only part of the file could be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    gAlertTexts.clear();
+    kvfs::setWriteFaultForTests(c.fault);
+    gopt = 1;
+    browser->redrawNeeded = 1;
+    browser->Draw();
+    gopt = 0;
+    kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
+    kvui::runApplicationLoop();
+    EXPECT_EQ(gAlertTexts, std::vector<std::string>{
+                               "4 of the 4 trees were not updated: " + std::string(c.reason) +
+                               " (3), its format (version 28271) is not "
+                               "one this program reads (1)."});
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(TempFolder::read(tmp.ref("s/" + fileName(k))), tree);
+    EXPECT_EQ(TempFolder::read(tmp.ref("s/zz.kovr")), damaged);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.ref("s").path()), {}), 4);
+  }
 }
 
 // A folder that cannot be read, named to the browser or on the command
