@@ -9,6 +9,7 @@
 #include "app/filerefs.h"
 #include "app/playback.h"
 #include "app/prefs.h"
+#include "app/services.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
 #include "document/treefile.h"
@@ -196,6 +197,26 @@ std::string readFailure(int16_t result, const KVfileProblem& problem, int16_t ve
   return text;
 }
 
+// "2 of the 5 trees were not updated: the file is read-only (1), the disk
+// is full (1)." The reasons in the order they were met.
+std::string writeBackReport(int32_t tried,
+                            const std::vector<std::pair<std::string, int32_t>>& failures)
+{
+  int32_t failed = 0;
+  for (const auto& f : failures)
+    failed += f.second;
+  std::string text = tried == 1
+                         ? "The tree was not updated: "
+                         : std::to_string(failed) + " of the " + std::to_string(tried) +
+                               (failed == 1 ? " trees was" : " trees were") + " not updated: ";
+  for (size_t k = 0; k < failures.size(); ++k) {
+    text += (k ? ", " : "") + failures[k].first;
+    if (failures.size() > 1)
+      text += " (" + std::to_string(failures[k].second) + ")";
+  }
+  return text + ".";
+}
+
 // The text cut to at most `limit` bytes at a character boundary.
 std::string utf8Prefix(const std::string& text, size_t limit)
 {
@@ -214,6 +235,12 @@ void Browser_SayWhy(const std::string& text)
   Str255 message;
   SetPString(message, utf8Prefix(text, 255).c_str());
   do_AlertUser_dlog(kAlertDialogID, 0, message);
+}
+
+void Browser_SayCannotOpen(const FileRef& item, OSErr err)
+{
+  Browser_SayWhy(Browser_QuotedName(item.path()) +
+                 " cannot be opened: " + App_FileFailureText(err, false) + ".");
 }
 
 std::string Browser_QuotedName(const std::string& name)
@@ -471,14 +498,41 @@ void IB_MainDoc::ChangePage()
 
 void IB_MainDoc::Browser_draw(const Rect& update)
 {
+  writeBackTried_ = 0;
+  writeBackFailures_.clear();
   for (int16_t k = 0; k < filesOnPage && k < kBrowserPageFiles; ++k) {
     if (!meets(thumbnailBoxes[k], update))
       continue;
     draw_kv_icon(pageFiles[k], thumbnailBoxes[k]);
     FlushContext();
   }
+  ReportWriteBack();
   if (meets(previewBox, update))
     Browser_drawpreview();
+}
+
+void IB_MainDoc::NoteNotWritten(const std::string& reason)
+{
+  for (auto& failure : writeBackFailures_)
+    if (failure.first == reason) {
+      ++failure.second;
+      return;
+    }
+  writeBackFailures_.emplace_back(reason, 1);
+}
+
+void IB_MainDoc::ReportWriteBack()
+{
+  if (writeBackFailures_.empty())
+    return;
+  const std::string text = writeBackReport(writeBackTried_, writeBackFailures_);
+  writeBackFailures_.clear();
+  // Said once the drawing is over: an alert's own loop must not run inside
+  // the window's drawing.
+  kvui::postTopLevelCommand([this, text] {
+    if (isOpen(this))
+      Browser_SayWhy(text);
+  });
 }
 
 void IB_MainDoc::Browser_drawpreview()
@@ -544,7 +598,13 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
   // The file's own sound settings, so that a write-back keeps them.
   sSoundfunc sound;
   Kovrelin_SoundinfosInit(&sound);
-  if (arb_READ(&thumbnailSystem, file, true, true, &sound) != kTreeReadOK) {
+  KVfileProblem problem;
+  const int16_t read = arb_READ(&thumbnailSystem, file, true, true, &sound, &problem);
+  if (read != kTreeReadOK) {
+    if (gopt) {
+      ++writeBackTried_;
+      NoteNotWritten(readFailure(read, problem, thumbnailSystem.tree.version));
+    }
     backgroundColor[0] = 1.0f;
     backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kFormatTooOldGrey;
     look.just = 1;
@@ -561,8 +621,13 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
       ref.type = xFile_getType(file);
       SetPString(ref.name, file.name.substr(0, 63).c_str());
       ref.parent = file.parentRef();
-      if (file.name.size() <= 63)
-        arb_WRITE(&thumbnailSystem, &ref, &sound);
+      if (file.name.size() <= 63) {
+        ++writeBackTried_;
+        // A file the user made read-only, or one the disk cannot take,
+        // stays as it was.
+        if (OSErr err = arb_WRITE(&thumbnailSystem, &ref, &sound))
+          NoteNotWritten(App_FileFailureText(err, true));
+      }
     }
   }
   // The tree and its slots go at once: a movie input holds its frame buffer
@@ -803,6 +868,10 @@ void IB_MainDoc::ShowFile(const frefinfos& record)
 
 void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
 {
+  if (OSErr err = kvfs::canListFolder(shown)) {
+    Browser_SayCannotOpen(shown, err);
+    return;
+  }
   const FileRef parent = shown.parentRef();
   if (!holdsOwnTrees(shown) || parent == shown || parent.empty()) {
     ShowFolder(shown);

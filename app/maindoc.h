@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/soundfunc.h"
@@ -80,9 +81,10 @@ public:
   // Shows the folder: it becomes the shown and the top folder, listed.
   void ShowFolder(const FileRef& shown);
   // A folder the user named (command line, open request, folder dialog):
-  // shown as ShowFolder does; but a folder that holds tree files itself is
-  // shown as its parent's selected subfolder, so that its own trees appear,
-  // the first one selected.
+  // one that cannot be read is said in an alert with the system's reason,
+  // and the browser stays as it was; else shown as ShowFolder does; but a folder that holds tree
+  // files itself is shown as its parent's selected subfolder, so that its own trees appear, the
+  // first one selected.
   void ShowTreeFolder(const FileRef& folder);
 
   // With ask, the folder dialog chooses the folder, shown as
@@ -104,7 +106,8 @@ public:
   void Browser_drawpreview();
   // Reads the file into the thumbnail document and renders it in the box,
   // or "Format too old"; with option held the readable tree is written
-  // back in the current format.
+  // back in the current format (mode, owner and links kept), and a tree
+  // that cannot be read or written is counted for the drawing's alert.
   void draw_kv_icon(const FileRef& file, const Rect& box);
   void DrawFormatTooOld(const Rect& box);
   // Reads the file into the world's document and renders it in the preview
@@ -185,8 +188,17 @@ private:
   // At start-up, when the remembered folder is gone: the folder dialog,
   // unless a folder was shown since (named on the command line or sent).
   void AskForGoneFolder();
+  // A tree of a re-listing that was not written back, and why.
+  void NoteNotWritten(const std::string& reason);
+  // At the end of a drawing that re-listed trees: one alert naming how
+  // many were not written back and why, when any was not.
+  void ReportWriteBack();
   bool stored_ = false;
   bool folderGone_ = false;
+  // The trees a re-listing tried to write back during the drawing under
+  // way, and the reasons of those it could not, each with its count.
+  int32_t writeBackTried_ = 0;
+  std::vector<std::pair<std::string, int32_t>> writeBackFailures_;
   // Every subfolder of the shown folder that holds tree files; the buttons
   // show them from firstSubfolder_ on.
   std::vector<FileRef> listedSubfolders_;
@@ -199,5 +211,7 @@ int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data);
 // The program's alert with the text (cut to 255 bytes): why something the
 // user asked for was not done.
 void Browser_SayWhy(const std::string& text);
+// "“path” cannot be opened: permission denied." with the reason of err.
+void Browser_SayCannotOpen(const FileRef& item, OSErr err);
 // The name in typographic quotes, cut with an ellipsis when it is long.
 std::string Browser_QuotedName(const std::string& name);

@@ -401,33 +401,22 @@ bool ReadPreferences()
   return true;
 }
 
-bool WritePreferences()
+OSErr WritePreferences()
 {
   copyCompressionFromToolbox(&gPrefs.render);
   FileRef file = KVprefs_File();
   std::error_code ec;
   std::filesystem::create_directories(file.parent, ec);
   std::vector<uint8_t> bytes = KVprefs_Serialise(gPrefs);
-  std::string temp = file.path() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-      return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, file.path(), ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  kvfs::setTypeAndCreator(file, kPrefsFileType, fourcc("Qjpr"));
-  return true;
+  kvfs::FileReplacement replacement;
+  OSErr err = replacement.begin(file);
+  if (err == 0)
+    err = replacement.write(0, bytes.data(), bytes.size());
+  if (err == 0)
+    err = kvfs::setTypeAndCreator(replacement.temporary(), kPrefsFileType, fourcc("Qjpr"));
+  if (err == 0)
+    err = replacement.commit();
+  return err;
 }
 
 void InitPreferencesnGlobals()

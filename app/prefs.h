@@ -6,8 +6,9 @@
 // little-endian layout of our own, field by field (see prefs.cpp). A file
 // of another format is renamed "<name>.old" and the defaults stand; a short
 // or damaged file gives the fields it holds whole, each checked, and an
-// invalid field takes its default. Writes go through a temporary file
-// renamed into place; a failure is silent.
+// invalid field takes its default. Writes replace the file as
+// kvfs::FileReplacement does: its mode and links are kept, and a write that
+// fails leaves the old file whole.
 //
 // Main thread only.
 #pragma once
@@ -54,8 +55,8 @@ FileRef KVprefs_File();
 // of another format is renamed "<name>.old". False when no file was read.
 bool ReadPreferences();
 // Writes gPrefs (the spatial settings copied in first), creating the
-// preferences folder when it is missing; false on a failure, which is not
-// reported.
-bool WritePreferences();
+// preferences folder when it is missing; 0, or the reason it could not
+// (the old file then stays as it was). The caller says so to the user.
+OSErr WritePreferences();
 // The defaults (window, picture, last folder, rendering), then the file.
 void InitPreferencesnGlobals();

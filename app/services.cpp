@@ -122,6 +122,42 @@ int16_t App_reportText(ConstStringPtr text, int32_t number)
   return do_AlertUser_dlog(kReportAlertID, 0, message);
 }
 
+std::string App_FileFailureText(OSErr err, bool writing)
+{
+  // Entries of string list 130.
+  enum : int16_t
+  {
+    kReadOnlyFile = 1,
+    kFolderNotWritable,
+    kDiskFull,
+    kShortWrite,
+    kPermissionDenied,
+    kReadOnlyDisk,
+    kNoFolder,
+    kInputOutput,
+  };
+  struct Reason
+  {
+    OSErr err;
+    int16_t entry;
+  };
+  static constexpr Reason kReasons[] = {
+      {fLckdErr, kReadOnlyFile}, {wrPermErr, kPermissionDenied},
+      {dskFulErr, kDiskFull},    {kvfs::kShortWriteErr, kShortWrite},
+      {wPrErr, kReadOnlyDisk},   {fnfErr, kNoFolder},
+      {dirNFErr, kNoFolder},
+  };
+  int16_t entry = kInputOutput;
+  if (err == permErr)
+    entry = writing ? kFolderNotWritable : kPermissionDenied;
+  for (const Reason& r : kReasons)
+    if (r.err == err)
+      entry = r.entry;
+  Str255 text;
+  GetIndString(text, kFileFailureListID, entry);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
 void App_InstallServices()
 {
   SetReportTextProc(reportThroughAlert);

@@ -8,17 +8,27 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/types.h"
+#include "platform/files.h"
 
 inline constexpr int16_t kReportAlertID = 1059;
 inline constexpr int32_t kShowParamCommand = 504;
 inline constexpr int16_t kObjectNameListID = 5000;
+// Why a file could not be written or read, as the end of a sentence.
+inline constexpr int16_t kFileFailureListID = 130;
 
 // The text followed by =, a double quote, the number in decimal and a
 // double quote, in alert 1059 ("x" and -43 show x="-43"). The alert's
 // answer.
 int16_t App_reportText(ConstStringPtr text, int32_t number);
+// The reason of a file-layer failure (platform/files.h) in words, as the
+// end of a sentence ("the disk is full"), from string list 130. A folder
+// that refuses a new file (permErr) is "not writable" when writing, and
+// "permission denied" when reading.
+std::string App_FileFailureText(OSErr err, bool writing);
+
 // Installs App_reportText and App_GetObjetName as foundation's report and
 // name procedures.
 void App_InstallServices();

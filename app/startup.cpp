@@ -87,6 +87,22 @@ void makeWorld()
   KV_SetFileDialogs(xEFILE_GET, xEFILE_PUT);
 }
 
+// Writes the preferences; one that cannot be written keeps the old file and
+// is said: in an alert after the user's Quit, on standard error when the
+// session ended from outside and nobody is there to answer an alert.
+void SavePreferences()
+{
+  const OSErr err = WritePreferences();
+  if (err == 0)
+    return;
+  const std::string reason = App_FileFailureText(err, true);
+  if (kvui::sessionEnd() == kvui::SessionEnd::none)
+    Browser_SayWhy("The preferences could not be saved: " + reason + ".");
+  else
+    std::fprintf(stderr, "kovrelin-browser: the preferences could not be saved to %s: %s\n",
+                 KVprefs_File().path().c_str(), reason.c_str());
+}
+
 }  // namespace
 
 std::string KVapp_MissingText(const std::vector<std::string>& paths)
@@ -123,8 +139,13 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
   std::vector<std::string> missing;
   for (const std::string& path : paths) {
     FileRef item = FileRef::fromPath(path);
-    if (!kvfs::exists(item)) {
+    const OSErr reach = kvfs::reachItem(item);
+    if (reach == fnfErr || reach == dirNFErr) {
       missing.push_back(item.path());
+      continue;
+    }
+    if (reach != 0) {
+      Browser_SayCannotOpen(item, reach);
       continue;
     }
     if (!kvfs::isFolder(item))
@@ -170,7 +191,7 @@ void KVapp_Startup()
 
 void KVapp_Shutdown()
 {
-  WritePreferences();
+  SavePreferences();
   // The bus name goes with the last window: a start from now on runs on
   // its own instead of handing its folders to a program that ends.
   kvipc::stop();

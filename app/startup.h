@@ -27,7 +27,10 @@ int KVapp_ExitStatus(kvui::SessionEnd why);
 
 // "Open documents": each folder is shown in the current browser (a new one
 // when there is none), which comes to the front; the paths that do not
-// exist are named in one alert. Files are left to the browser's pages.
+// exist are named in one alert; one that cannot be reached or read (a
+// folder of mode 000, or a file inside one) is said in an alert with the
+// system's reason, and the browser stays as it was. Files are left to the
+// browser's pages.
 void KVapp_OpenDocuments(const std::vector<std::string>& paths);
 // The alert's text for paths that do not exist: one named, or as many as
 // the alert holds and a count of the others.
@@ -37,5 +40,6 @@ std::string KVapp_MissingText(const std::vector<std::string>& paths);
 // pool, UI library, dialogs and services, preferences, application events,
 // menus, the world record and its default picture; then the first browser.
 void KVapp_Startup();
-// Writes the preferences and shuts the UI library down.
+// Writes the preferences (a failure is said: an alert after a Quit, a line
+// on standard error after a session end) and shuts the UI library down.
 void KVapp_Shutdown();

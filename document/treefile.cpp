@@ -5,12 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <numbers>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "document/animation.h"
@@ -328,24 +325,6 @@ std::string fileSystemName(ConstStringPtr name)
   return s;
 }
 
-// A fresh file beside `target`, created exclusively.
-OSErr createTemporary(const FileRef& target, FileRef* temp)
-{
-  static std::atomic<unsigned> serial{0};
-  for (int attempt = 0; attempt < 100; attempt++) {
-    std::string name = "." + target.name + ".tmp" + std::to_string(::getpid()) + "-" +
-                       std::to_string(serial.fetch_add(1));
-    *temp = FileRef{target.parent, name};
-    bool created = false;
-    OSErr err = kvfs::createFile(*temp, created);
-    if (err != 0)
-      return err;
-    if (created)
-      return 0;
-  }
-  return dupFNErr;
-}
-
 OSErr writeTreeContents(sfuncSystem* doc, const unsigned char* record, const FileRef& temp)
 {
   OSErr err = 0;
@@ -360,16 +339,6 @@ OSErr writeTreeContents(sfuncSystem* doc, const unsigned char* record, const Fil
   }
   OSErr closeErr = kvfs::closeFork(fork);
   return err != 0 ? err : closeErr;
-}
-
-OSErr replaceWithTemporary(const FileRef& temp, const FileRef& target)
-{
-  OSErr err = kvfs::setTypeAndCreator(temp, kTreeFileType, kTreeFileCreator);
-  if (err != 0)
-    return err;
-  std::error_code ec;
-  std::filesystem::rename(temp.path(), target.path(), ec);
-  return ec ? ioErr : 0;
 }
 
 }  // namespace
@@ -673,15 +642,14 @@ OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound)
   if (ref->name[0] == 0 || ref->parent.empty())
     return paramErr;
   FileRef target{ref->parent.path(), fileSystemName(ref->name)};
-  FileRef temp;
-  OSErr err = createTemporary(target, &temp);
-  if (err != 0)
-    return err;
-  err = writeTreeContents(doc, record.data(), temp);
+  kvfs::FileReplacement replacement;
+  OSErr err = replacement.begin(target);
   if (err == 0)
-    err = replaceWithTemporary(temp, target);
-  if (err != 0)
-    kvfs::deleteFile(temp);
+    err = writeTreeContents(doc, record.data(), replacement.temporary());
+  if (err == 0)
+    err = kvfs::setTypeAndCreator(replacement.temporary(), kTreeFileType, kTreeFileCreator);
+  if (err == 0)
+    err = replacement.commit();
   return err;
 }
 

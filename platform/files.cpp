@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -194,6 +196,66 @@ ForkTable& forkTable()
   return table;
 }
 
+std::atomic<WriteFault> gWriteFault{WriteFault::none};
+
+// Writes count bytes at offset, all or a reason; the failure seam applies.
+OSErr writeAllAt(int fd, int64_t offset, const void* buffer, size_t count)
+{
+  const WriteFault fault = gWriteFault.load();
+  if (fault == WriteFault::noSpace)
+    return dskFulErr;
+  const size_t stored = fault == WriteFault::shortWrite ? count / 2 : count;
+  auto* bytes = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < stored) {
+    ssize_t n = ::pwrite(fd, bytes + done, stored - done, off_t(offset + int64_t(done)));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return errnoToOSErr(errno);
+    }
+    if (n == 0)
+      return kShortWriteErr;
+    done += size_t(n);
+  }
+  return done < count ? kShortWriteErr : 0;
+}
+
+// A reference from a path as it stands: no "." or ".." is resolved, since a
+// ".." after a linked folder means that folder's real parent.
+FileRef refOfPath(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return FileRef{".", path};
+  return FileRef{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Copies the user's extended attributes (the type and creator codes among
+// them) of the file at `from` onto the open file, where the writer has not
+// set them itself; what cannot be copied is left out.
+void copyExtendedAttributes(const std::string& from, int fd)
+{
+  ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+  if (size <= 0)
+    return;
+  std::string names(size_t(size), '\0');
+  size = ::listxattr(from.c_str(), names.data(), names.size());
+  for (size_t at = 0; size > 0 && at < size_t(size); at += std::strlen(names.c_str() + at) + 1) {
+    const char* name = names.c_str() + at;
+    if (std::strncmp(name, "user.", 5) != 0)
+      continue;
+    std::vector<char> value(256);
+    ssize_t n = ::getxattr(from.c_str(), name, value.data(), value.size());
+    if (n < 0 && errno == ERANGE) {
+      value.resize(size_t(std::max<ssize_t>(::getxattr(from.c_str(), name, nullptr, 0), 0)));
+      n = ::getxattr(from.c_str(), name, value.data(), value.size());
+    }
+    if (n >= 0)
+      ::fsetxattr(fd, name, value.data(), size_t(n), XATTR_CREATE);
+  }
+}
+
 }  // namespace
 
 bool exists(const FileRef& ref)
@@ -382,6 +444,8 @@ OSErr createFile(const FileRef& ref, bool& created)
   std::string path = ref.path();
   if (ref.name.empty())
     return kParamErr;
+  if (gWriteFault.load() == WriteFault::permissionDenied)
+    return permErr;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {
     ::close(fd);
@@ -431,20 +495,7 @@ OSErr writeFork(int16_t fork, int64_t offset, size_t count, const void* buffer)
     return wrPermErr;
   if (offset < 0)
     return kParamErr;
-  auto* bytes = static_cast<const unsigned char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(slot.fd, bytes + done, count - done, off_t(offset + int64_t(done)));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return errnoToOSErr(errno);
-    }
-    if (n == 0)
-      return ioErr;
-    done += size_t(n);
-  }
-  return 0;
+  return writeAllAt(slot.fd, offset, buffer, count);
 }
 
 OSErr forkSize(int16_t fork, int64_t& size)
@@ -488,6 +539,191 @@ OSErr renameItem(const FileRef& ref, std::string_view newName)
   if (exists(target))
     return dupFNErr;
   return ::rename(ref.path().c_str(), target.path().c_str()) == 0 ? 0 : errnoToOSErr(errno);
+}
+
+// --- Replacing a user's file ---------------------------------------------------
+
+FileReplacement::~FileReplacement()
+{
+  abandon();
+}
+
+OSErr FileReplacement::begin(const FileRef& target)
+{
+  abandon();
+  if (target.name.empty())
+    return kParamErr;
+  FileRef resolved;
+  if (OSErr err = resolveLinks(target, resolved))
+    return err;
+  const std::string path = resolved.path();
+  struct stat st;
+  hadOriginal_ = ::stat(path.c_str(), &st) == 0;
+  if (!hadOriginal_ && errno != ENOENT)
+    return errnoToOSErr(errno);
+  if (hadOriginal_) {
+    if (!S_ISREG(st.st_mode))
+      return notAFileErr;
+    if ((st.st_mode & S_IWUSR) == 0)
+      return fLckdErr;
+    if (::access(path.c_str(), W_OK) != 0)
+      return errno == EACCES || errno == EPERM ? wrPermErr : errnoToOSErr(errno);
+    mode_ = uint32_t(st.st_mode & 07777);
+    owner_ = uint32_t(st.st_uid);
+    group_ = uint32_t(st.st_gid);
+  }
+  if (gWriteFault.load() == WriteFault::permissionDenied)
+    return permErr;
+  // Private until commit gives it the old file's mode: the new contents of
+  // a private file are never readable by others in between.
+  const mode_t createMode = hadOriginal_ ? 0600 : 0666;
+  // The name's start only: the temporary name must stay within 255 bytes.
+  const std::string stem = "." + resolved.name.substr(0, 200) + ".kv" + std::to_string(::getpid());
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    FileRef temp{resolved.parent, stem + "-" + std::to_string(serial.fetch_add(1))};
+    int fd = ::open(temp.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    if (fd >= 0) {
+      fd_ = fd;
+      final_ = resolved;
+      temporary_ = temp;
+      return 0;
+    }
+    if (errno != EEXIST)
+      return errnoToOSErr(errno);
+  }
+  return dupFNErr;
+}
+
+OSErr FileReplacement::write(int64_t offset, const void* bytes, size_t count)
+{
+  if (fd_ < 0)
+    return rfNumErr;
+  if (offset < 0)
+    return kParamErr;
+  return writeAllAt(fd_, offset, bytes, count);
+}
+
+OSErr FileReplacement::commit()
+{
+  if (fd_ < 0)
+    return rfNumErr;
+  OSErr err = ::close(fd_) == 0 ? 0 : errnoToOSErr(errno);
+  // Opened again by name: a library that wrote the temporary file may have
+  // made it anew.
+  fd_ = err == 0 ? ::open(temporary_.path().c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (err == 0 && fd_ < 0)
+    err = errnoToOSErr(errno);
+  if (err == 0 && hadOriginal_) {
+    copyExtendedAttributes(final_.path(), fd_);
+    // The owner where this process may give it (root), else the group
+    // where it is one of the user's; the mode last, since a change of owner
+    // clears the set-id bits.
+    if (::fchown(fd_, uid_t(owner_), gid_t(group_)) != 0)
+      (void)::fchown(fd_, uid_t(-1), gid_t(group_));
+    ::fchmod(fd_, mode_t(mode_));
+  }
+  if (err == 0 && gWriteFault.load() == WriteFault::noSpace)
+    err = dskFulErr;
+  if (err == 0 && ::fsync(fd_) != 0)
+    err = errnoToOSErr(errno);
+  if (fd_ >= 0 && ::close(fd_) != 0 && err == 0)
+    err = errnoToOSErr(errno);
+  fd_ = -1;
+  if (err == 0 && ::rename(temporary_.path().c_str(), final_.path().c_str()) != 0)
+    err = errnoToOSErr(errno);
+  if (err != 0)
+    ::unlink(temporary_.path().c_str());
+  temporary_ = FileRef{};
+  return err;
+}
+
+void FileReplacement::abandon()
+{
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty())
+    ::unlink(temporary_.path().c_str());
+  temporary_ = FileRef{};
+}
+
+OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count)
+{
+  FileReplacement replacement;
+  OSErr err = replacement.begin(target);
+  if (err == 0)
+    err = replacement.write(0, bytes, count);
+  if (err == 0)
+    err = replacement.commit();
+  return err;
+}
+
+std::string replaceFailureText(OSErr err)
+{
+  switch (err) {
+    case fLckdErr:
+      return "the file is read-only";
+    case wrPermErr:
+    case permErr:
+      return "permission denied";
+    case dskFulErr:
+      return "the disk is full";
+    case kShortWriteErr:
+      return "a short write";
+    case wPrErr:
+      return "read-only file system";
+    default:
+      return "file-system error " + std::to_string(err);
+  }
+}
+
+OSErr resolveLinks(const FileRef& ref, FileRef& resolved)
+{
+  constexpr int kMaxLinks = 40;
+  std::string path = ref.path();
+  if (path.empty())
+    return fnfErr;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT)
+        return errnoToOSErr(errno);
+      resolved = refOfPath(path);
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      resolved = refOfPath(path);
+      return 0;
+    }
+    std::error_code ec;
+    const std::string link = fs::read_symlink(path, ec).string();
+    if (ec || link.empty())
+      return ec ? errnoToOSErr(ec.value()) : fnfErr;
+    path = link.front() == '/' ? link : refOfPath(path).parent + "/" + link;
+  }
+  return fnfErr;
+}
+
+OSErr reachItem(const FileRef& ref)
+{
+  struct stat st;
+  if (statPath(ref.path(), st, true))
+    return 0;
+  return ref.path().empty() ? fnfErr : errnoToOSErr(errno);
+}
+
+OSErr canListFolder(const FileRef& folder)
+{
+  const std::string path = folder.path();
+  if (path.empty())
+    return fnfErr;
+  return ::access(path.c_str(), R_OK | X_OK) == 0 ? 0 : errnoToOSErr(errno);
+}
+
+void setWriteFaultForTests(WriteFault fault)
+{
+  gWriteFault.store(fault);
 }
 
 // --- Application folders -------------------------------------------------------

@@ -30,6 +30,7 @@ inline constexpr OSErr eofErr = -39;
 inline constexpr OSErr tmfoErr = -42;
 inline constexpr OSErr fnfErr = -43;
 inline constexpr OSErr wPrErr = -44;
+inline constexpr OSErr fLckdErr = -45;  // the file is read-only: its owner's write bit is off
 inline constexpr OSErr dupFNErr = -48;
 inline constexpr OSErr rfNumErr = -51;
 // The bad-parameter code (-50) is foundation/handles.h's paramErr; the
@@ -91,6 +92,9 @@ struct FolderEntry
 namespace kvfs {
 
 inline constexpr OSErr kParamErr = -50;
+// The system took fewer bytes than asked and named no reason (a code of our
+// own: the old File Manager had none for it).
+inline constexpr OSErr kShortWriteErr = -2100;
 
 // --- Queries -------------------------------------------------------------
 
@@ -153,6 +157,105 @@ OSErr setForkSize(int16_t fork, int64_t size);
 OSErr deleteFile(const FileRef& ref);
 // Renames an item inside its folder.
 OSErr renameItem(const FileRef& ref, std::string_view newName);
+
+// --- Replacing a user's file -------------------------------------------------
+
+// Every writer that replaces a file the user may already have (tree files,
+// preferences, exports, sound and movie files) writes the new contents under
+// a temporary name beside the file and has it renamed over the old one, so
+// that a failure at any point leaves the old file whole, byte for byte:
+//
+//   kvfs::FileReplacement r;
+//   OSErr err = r.begin(target);      // refused: the reason, nothing made
+//   ... write r.temporary() (its forks, r.write, or a library by path) ...
+//   if (err == 0) err = r.commit();   // else the destructor removes it
+//
+// The file replaced is the one at the end of the target's symbolic links
+// (a link to a link too): the links stay and point at the new contents. The
+// new file takes the old one's permission bits, its extended attributes
+// (type and creator codes), and its owner and group where this process may
+// set them. A file whose owner's write bit is off is the user's way of
+// saying "keep it": it is refused (fLckdErr), as is one this user may not
+// write (wrPermErr), whose owner a replacement would change. The temporary
+// file never outlives the FileReplacement.
+//
+// Reasons: fLckdErr (read-only file), wrPermErr (the user may not write the
+// file), permErr (the folder does not let a file be made), wPrErr (read-only
+// file system), dskFulErr (disk full), kShortWriteErr (a short write), ioErr
+// and the others of the layer.
+class FileReplacement
+{
+public:
+  FileReplacement() = default;
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Checks that the target may be replaced and makes the empty temporary
+  // file beside the file the links end at. A target that does not exist
+  // yet becomes a new file (with the mode new files get).
+  OSErr begin(const FileRef& target);
+  // The file to write the new contents into (empty before begin succeeded).
+  const FileRef& temporary() const { return temporary_; }
+  // The file that the new contents replace: the target, links followed.
+  const FileRef& finalTarget() const { return final_; }
+  // Writes count bytes at offset into the temporary file; all or a reason.
+  OSErr write(int64_t offset, const void* bytes, size_t count);
+  // Gives the temporary file the old file's mode, owner, group and
+  // extended attributes, flushes it to the disk and renames it over the
+  // file. On a failure the temporary file is removed and the old file is
+  // as it was.
+  OSErr commit();
+  // Removes the temporary file; the old file stays as it was.
+  void abandon();
+
+private:
+  FileRef final_;
+  FileRef temporary_;
+  int fd_ = -1;
+  bool hadOriginal_ = false;
+  uint32_t mode_ = 0;
+  uint32_t owner_ = 0;
+  uint32_t group_ = 0;
+};
+
+// Replaces the file's contents with the bytes, as FileReplacement does.
+OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count);
+// A failure of the replacement in a few words, for the layers' own reasons
+// ("the file is read-only"); the program's alerts take their words from
+// its string resources.
+std::string replaceFailureText(OSErr err);
+
+// The file a path names once its symbolic links are followed (a link to a
+// link too); the path itself when it is no link. The file need not exist.
+// ELOOP-like chains (more than 40 links) give fnfErr.
+OSErr resolveLinks(const FileRef& ref, FileRef& resolved);
+
+// Why the item cannot be reached (links followed): 0 when it exists, else
+// fnfErr when it does not, permErr when a folder on its way may not be
+// searched, and the like.
+OSErr reachItem(const FileRef& ref);
+// Why the folder's items cannot be listed and opened: 0 when it may be read
+// and searched, else the reason (permErr for a folder of mode 000).
+OSErr canListFolder(const FileRef& folder);
+
+// --- Failure seam for tests ------------------------------------------------
+
+// A failure the file layer makes its writes meet, for tests that must see
+// a write fail without a full disk or a second user. noSpace fails every
+// write through the layer (forks, FileReplacement::write) and every
+// FileReplacement::commit with dskFulErr; permissionDenied makes creating
+// files (createFile, FileReplacement::begin) and listing folders fail with
+// permErr; shortWrite lets a write store half its bytes, then report
+// kShortWriteErr. Stays until set to none. Never set by the program.
+enum class WriteFault
+{
+  none,
+  noSpace,
+  permissionDenied,
+  shortWrite,
+};
+void setWriteFaultForTests(WriteFault fault);
 
 // --- Application folders --------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ffmpeg_pvt.h"
+#include "platform/files.h"
 
 namespace kvmovie {
 
@@ -204,17 +205,16 @@ bool copyPackets(Edit& e, int64_t* copied, std::string* why)
   return true;
 }
 
-bool finish(Edit& e, const std::string& part, const std::string& out, std::string* why)
+bool finish(Edit& e, std::string* why)
 {
   const bool ended = av_write_trailer(e.out.get()) >= 0;
   const bool closed = avio_closep(&e.out->pb) >= 0;
-  if (!ended || !closed || std::rename(part.c_str(), out.c_str()) != 0)
+  if (!ended || !closed)
     return fail(why, "cannot write the file");
   return true;
 }
 
-bool run(const std::string& in, const std::string& out, const std::string& part,
-         const RemuxPlan& plan, std::string* why)
+bool run(const std::string& in, const std::string& part, const RemuxPlan& plan, std::string* why)
 {
   Edit e;
   if (!openInput(in, &e.in, why))
@@ -234,7 +234,7 @@ bool run(const std::string& in, const std::string& out, const std::string& part,
     return false;
   if (copied == 0)
     return fail(why, "the segment holds nothing");
-  return finish(e, part, out, why);
+  return finish(e, why);
 }
 
 }  // namespace
@@ -245,11 +245,16 @@ bool remuxMovie(const std::string& in, const std::string& out, const RemuxPlan& 
   if (in.empty() || out.empty() || plan.start < 0 || plan.end <= plan.start)
     return fail(why, "bad movie edit");
   quietLibraries();
-  const std::string part = out + ".part";
-  const bool ok = run(in, out, part, plan, why);
-  if (!ok)
-    std::remove(part.c_str());
-  return ok;
+  // Written beside the file it replaces (which may be the movie read),
+  // and renamed over it when whole.
+  kvfs::FileReplacement replacement;
+  if (OSErr err = replacement.begin(FileRef::fromPath(out)))
+    return fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
+  if (!run(in, replacement.temporary().path(), plan, why))
+    return false;
+  if (OSErr err = replacement.commit())
+    return fail(why, "cannot write the file: " + kvfs::replaceFailureText(err));
+  return true;
 }
 
 }  // namespace kvmovie

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "platform/ffmpeg_pvt.h"
+#include "platform/files.h"
 
 namespace kvmovie {
 
@@ -198,11 +199,6 @@ AVCodecParameters* soundParameters(const WriterTrack& t)
   return par;
 }
 
-std::string partPath(const std::string& path)
-{
-  return path + ".part";
-}
-
 // Writes every track's spooled samples into the movie, in time order.
 bool muxTracks(MovieWriter* w, AVFormatContext* out, std::string* why)
 {
@@ -251,7 +247,11 @@ bool writeMovieFile(MovieWriter* w, std::string* why)
   for (auto& t : w->tracks)
     if (t->type == AVMEDIA_TYPE_VIDEO && t->spooled == 0)
       return fail(why, "the video track holds no frame");
-  const std::string part = partPath(w->path);
+  // Written beside the file it replaces, and renamed over it when whole.
+  kvfs::FileReplacement replacement;
+  if (OSErr err = replacement.begin(FileRef::fromPath(w->path)))
+    return fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
+  const std::string part = replacement.temporary().path();
   AVFormatContext* raw = nullptr;
   if (avformat_alloc_output_context2(&raw, nullptr, "mov", part.c_str()) < 0 || raw == nullptr)
     return fail(why, "no QuickTime muxer");
@@ -282,17 +282,17 @@ bool writeMovieFile(MovieWriter* w, std::string* why)
   const bool opened = avio_open(&out->pb, part.c_str(), AVIO_FLAG_WRITE) >= 0;
   const bool headed = opened && avformat_write_header(out.get(), &options) >= 0;
   av_dict_free(&options);
-  if (!headed) {
-    std::remove(part.c_str());
+  if (!headed)
     return fail(why, opened ? "the container refused the tracks" : "cannot create the file");
-  }
   const bool muxed = muxTracks(w, out.get(), why);
   const bool ended = av_write_trailer(out.get()) >= 0;
   const bool closed = avio_closep(&out->pb) >= 0;
-  if (!muxed || !ended || !closed || std::rename(part.c_str(), w->path.c_str()) != 0) {
-    std::remove(part.c_str());
-    return muxed ? fail(why, "cannot write the file") : false;
-  }
+  if (!muxed)
+    return false;
+  if (!ended || !closed)
+    return fail(why, "cannot write the file");
+  if (OSErr err = replacement.commit())
+    return fail(why, "cannot write the file: " + kvfs::replaceFailureText(err));
   return true;
 }
 
@@ -692,7 +692,10 @@ bool convertSoundToAiff(const std::string& path, int track, const std::string& o
   SoundReader reader;
   if (!reader.open(path, track, 2, sampleRate, why))
     return false;
-  const std::string part = partPath(out);
+  kvfs::FileReplacement replacement;
+  if (OSErr err = replacement.begin(FileRef::fromPath(out)))
+    return fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
+  const std::string part = replacement.temporary().path();
   AVFormatContext* raw = nullptr;
   if (avformat_alloc_output_context2(&raw, nullptr, "aiff", part.c_str()) < 0 || raw == nullptr)
     return fail(why, "no AIFF muxer");
@@ -734,10 +737,8 @@ bool convertSoundToAiff(const std::string& path, int track, const std::string& o
   }
   ok = ok && av_write_trailer(raw) >= 0;
   ok = avio_closep(&raw->pb) >= 0 && ok;
-  if (!ok || std::rename(part.c_str(), out.c_str()) != 0) {
-    std::remove(part.c_str());
+  if (!ok || replacement.commit() != 0)
     return fail(why, "the sound cannot be converted");
-  }
   return true;
 }
 

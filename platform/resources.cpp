@@ -232,24 +232,9 @@ bool writeStoreFile(const std::string& path, const Store& store, std::string* re
       return fail(reason, path + ": the store would pass 4 GB");
     bytes = serialiseStore(store);
   }
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0)
-    return fail(reason, path + ": cannot make a temporary file: " + std::strerror(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0)
-      break;
-    done += size_t(n);
-  }
-  bool ok = done == bytes.size() && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string error = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return fail(reason, path + ": write failed: " + error);
-  }
+  const OSErr err = kvfs::replaceFileContents(FileRef::fromPath(path), bytes.data(), bytes.size());
+  if (err != 0)
+    return fail(reason, path + ": cannot be written: " + kvfs::replaceFailureText(err));
   return true;
 }
 

@@ -1,21 +1,19 @@
 #include "platform/stillimage.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cairo.h>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <memory>
 #include <png.h>
 #include <poppler.h>
 #include <tiffio.h>
-#include <unistd.h>
+
+#include "platform/files.h"
 
 namespace kvimg {
 
@@ -246,20 +244,6 @@ bool tiffWriteAll(TIFF* tif, const Rows& rows)
   return TIFFWriteDirectory(tif) != 0;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
 // Reads the simple TIFF layouts (8-bit samples, strips, rows from the top:
 // grey, grey plus alpha, RGB, RGB plus alpha) scanline by scanline, so that
 // unassociated alpha comes back exactly; gdk-pixbuf's TIFF loader hands back
@@ -449,33 +433,8 @@ bool replaceFile(const std::string& path, const uint8_t* data, size_t size, std:
 {
   if (path.empty() || (data == nullptr && size > 0))
     return fail(why, "no file name or no data");
-  static std::atomic<unsigned> serial{0};
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
-           std::to_string(serial.fetch_add(1));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return fail(why, std::string("cannot create a temporary file: ") + std::strerror(errno));
-  }
-  if (fd < 0)
-    return fail(why, "cannot create a temporary file");
-  const bool written = writeAll(fd, data, size);
-  const int savedErrno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    ::unlink(temp.c_str());
-    return fail(why, std::string("write failed: ") + std::strerror(written ? errno : savedErrno));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return fail(why, std::string("rename failed: ") + std::strerror(errno));
-  }
-  return true;
+  const OSErr err = kvfs::replaceFileContents(FileRef::fromPath(path), data, size);
+  return err == 0 || fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
 }
 
 namespace {

@@ -70,9 +70,9 @@ bool encodeTiff(const Rows& rows, std::vector<uint8_t>* out, std::string* why = 
 bool encodeJpeg(const Rows& rows, std::vector<uint8_t>* out, std::string* why = nullptr);
 bool encodeBmp(const Rows& rows, std::vector<uint8_t>* out, std::string* why = nullptr);
 
-// Writes the bytes to a new temporary file beside `path` and renames it over
-// `path` only when every byte was written and the file closed. On failure
-// the temporary file is removed and an older file at `path` is untouched.
+// Replaces the file at `path` with the bytes as kvfs::FileReplacement does
+// (mode, owner and links kept; a read-only file refused). On failure the
+// temporary file is removed and an older file at `path` is untouched.
 bool replaceFile(const std::string& path, const uint8_t* data, size_t size,
                  std::string* why = nullptr);
 

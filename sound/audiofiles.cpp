@@ -69,20 +69,30 @@ OSType typeOfOpenFile(KVaudioFile* file)
   return typeOfMajor(info.format);
 }
 
-// A sound file is renamed or removed with its SD2 resource fork when it
-// has one.
-bool renameSoundFile(const FileRef& from, const FileRef& to)
-{
-  if (std::rename(from.path().c_str(), to.path().c_str()) != 0)
-    return false;
-  std::rename(companionForkPath(from).c_str(), companionForkPath(to).c_str());
-  return true;
-}
-
+// A sound file is removed with its SD2 resource fork when it has one.
 void removeSoundFile(const FileRef& ref)
 {
   std::remove(ref.path().c_str());
   std::remove(companionForkPath(ref).c_str());
+}
+
+// The complete copy takes the original's place as every replacement of a
+// user's file does (mode, owner and links kept, a read-only original
+// refused), its SD2 resource fork with it; on a failure the copy is
+// removed and the original stays as it was.
+bool replaceSoundFile(const FileRef& copy, const FileRef& original)
+{
+  kvfs::FileReplacement replacement;
+  const bool replaced =
+      replacement.begin(original) == 0 &&
+      std::rename(copy.path().c_str(), replacement.temporary().path().c_str()) == 0 &&
+      replacement.commit() == 0;
+  if (!replaced) {
+    removeSoundFile(copy);
+    return false;
+  }
+  std::rename(companionForkPath(copy).c_str(), companionForkPath(original).c_str());
+  return true;
 }
 
 void setTypeList(std::initializer_list<OSType> types)
@@ -525,9 +535,11 @@ int32_t AUfile_SaveLoops(soundDocInfos* record)
   copy.sampleRate = source->fileRate;
   copy.channels = int16_t(source->channels);
   copy.bytesPerSample = source->bytesPerSample;
-  const FileRef temp = ref.parentRef().child(ref.name + ".kvloop");
-  KVaudioFile* out = createForWrite(copy, temp);
-  int32_t err = out && writeLoop(out, loop) ? 0 : ioErr;
+  kvfs::FileReplacement replacement;
+  int32_t err = replacement.begin(ref);
+  KVaudioFile* out = err == 0 ? createForWrite(copy, replacement.temporary()) : nullptr;
+  if (err == 0)
+    err = out && writeLoop(out, loop) ? 0 : ioErr;
   std::vector<int32_t> ints(size_t(kChunkFrames) * size_t(source->channels));
   std::vector<float> floats(ints.size());
   while (err == 0) {
@@ -549,11 +561,9 @@ int32_t AUfile_SaveLoops(soundDocInfos* record)
   }
   AUfile_Dispose(&source);
   AUfile_Dispose(&out);
-  if (err == 0 && std::rename(temp.path().c_str(), ref.path().c_str()) != 0)
-    err = ioErr;
-  if (err != 0)
-    std::remove(temp.path().c_str());
-  else
+  if (err == 0)
+    err = replacement.commit();
+  if (err == 0)
     kvfs::setTypeAndCreator(ref, record->type, kSoundCreator);
   return err;
 }
@@ -611,7 +621,7 @@ bool ConvertSampleRateToDisk(soundDocInfos* record, double rate, uint8_t replace
   *record = saved;
   if (replace && complete) {
     const FileRef original = targetOf(saved);
-    complete = renameSoundFile(written, original);
+    complete = replaceSoundFile(written, original);
     if (complete)
       AUfile_GetInfos(record, 1);
   } else if (replace && !written.empty()) {

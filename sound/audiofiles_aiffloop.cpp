@@ -31,16 +31,6 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
   return ok;
 }
 
-bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f)
-    return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
 void appendTag(std::vector<unsigned char>& out, const char* tag, uint32_t size)
 {
   unsigned char head[8];
@@ -105,10 +95,5 @@ int32_t kvsound::writeAiffLoop(const FileRef& ref, const SoundLoopBlock& loop)
   }
   appendLoopChunks(out, loop);
   be::put_u32(out.data() + 4, uint32_t(out.size() - 8));
-  const std::string temp = ref.path() + ".kvloop";
-  if (!writeWholeFile(temp, out) || std::rename(temp.c_str(), ref.path().c_str()) != 0) {
-    std::remove(temp.c_str());
-    return ioErr;
-  }
-  return 0;
+  return kvfs::replaceFileContents(ref, out.data(), out.size());
 }

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 
 #include "app/appevents.h"
 #include "app/filerefs.h"
+#include "app/startup.h"
 #include "document/engineapi.h"
 #include "document/startworld.h"
 #include "document/treefile.h"
@@ -603,6 +605,164 @@ TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)
   arb_Clear(&doc, true, true);
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.ref("s").path()), fs::directory_iterator{}),
             2);
+}
+
+// Each kind of file, written by the re-listing (a drawing with option
+// held) and by the preferences: the mode, the links and the file replaced
+// or kept.
+TEST_F(BrowserTest, WritersKeepModesAndLinksAndLeaveReadOnlyFilesAlone)
+{
+  enum class Writer
+  {
+    relisting,
+    preferences,
+  };
+  enum class Kind
+  {
+    plain,
+    link,
+    linkToLink,
+  };
+  struct Case
+  {
+    const char* name;
+    Kind kind;
+    uint32_t mode;
+    bool written;
+  };
+  const Case cases[] = {
+      {"regular 600", Kind::plain, 0600, true},
+      {"regular 640", Kind::plain, 0640, true},
+      {"read-only 444", Kind::plain, 0444, false},
+      {"symbolic link to a 644 file", Kind::link, 0644, true},
+      {"link to a link to a 600 file", Kind::linkToLink, 0600, true},
+  };
+  for (Writer writer : {Writer::relisting, Writer::preferences})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << c.name << (writer == Writer::relisting ? ", re-listing" : ", preferences"));
+      const FileRef place = writer == Writer::relisting ? tmp.ref("s/tree.kovr") : KVprefs_File();
+      const FileRef real = place.parentRef().parentRef().child("store").child(place.name);
+      const FileRef file = c.kind == Kind::plain ? place : real;
+      fs::create_directories(place.parent);
+      fs::create_directories(real.parent);
+      std::ofstream(file.path(), std::ios::binary) << tree;
+      ASSERT_EQ(::chmod(file.path().c_str(), c.mode), 0);
+      if (c.kind == Kind::link)
+        fs::create_symlink("../store/" + place.name, place.path());
+      if (c.kind == Kind::linkToLink) {
+        fs::create_symlink("../store/" + place.name, place.path() + ".link");
+        fs::create_symlink(place.name + ".link", place.path());
+      }
+      struct stat before;
+      ASSERT_EQ(::stat(file.path().c_str(), &before), 0);
+      gAlertTexts.clear();
+
+      if (writer == Writer::relisting) {
+        browser->ShowFolder(tmp.root());
+        gopt = 1;
+        browser->redrawNeeded = 1;
+        browser->Draw();
+        gopt = 0;
+        kvui::runApplicationLoop();  // the alert waits for the loop's top
+        EXPECT_EQ(gAlertTexts,
+                  c.written ? std::vector<std::string>{}
+                            : std::vector<std::string>{"The tree was not updated: the file is "
+                                                       "read-only."});
+      } else {
+        EXPECT_EQ(WritePreferences(), c.written ? 0 : fLckdErr);
+      }
+
+      struct stat after;
+      ASSERT_EQ(::stat(file.path().c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
+      EXPECT_EQ(after.st_ino != before.st_ino, c.written);
+      if (!c.written) {
+        EXPECT_EQ(TempFolder::read(file), tree);
+      } else if (writer == Writer::preferences) {
+        EXPECT_EQ(TempFolder::read(file).substr(0, 4), "KVP1");
+      }
+      EXPECT_EQ(fs::is_symlink(fs::symlink_status(place.path())), c.kind != Kind::plain);
+      if (c.kind == Kind::linkToLink) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(place.path() + ".link")));
+      }
+      // Nothing but the file (and its links) in either folder.
+      const size_t links = c.kind == Kind::linkToLink ? 2 : c.kind == Kind::link ? 1 : 0;
+      EXPECT_EQ(size_t(std::distance(fs::directory_iterator(place.parent), {})),
+                c.kind == Kind::plain ? 1 : links);
+      if (c.kind != Kind::plain) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(real.parent), {}), 1);
+      }
+      ::chmod(file.path().c_str(), 0644);
+      fs::remove_all(place.parent);
+      fs::remove_all(real.parent);
+    }
+}
+
+// A re-listing that cannot write says so once, at its end, with how many
+// trees were not updated and why; the trees stay byte for byte.
+TEST_F(BrowserTest, AReListingThatCannotWriteSaysItOnce)
+{
+  trees("s", 3);
+  const std::string damaged = "not a tree at all";
+  tmp.write("s/zz.kovr", damaged);
+  browser->ShowFolder(tmp.root());
+  struct Case
+  {
+    kvfs::WriteFault fault;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {kvfs::WriteFault::noSpace, "the disk is full"},
+      {kvfs::WriteFault::permissionDenied, "the folder is not writable"},
+      {kvfs::WriteFault::shortWrite, "only part of the file could be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    gAlertTexts.clear();
+    kvfs::setWriteFaultForTests(c.fault);
+    gopt = 1;
+    browser->redrawNeeded = 1;
+    browser->Draw();
+    gopt = 0;
+    kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
+    kvui::runApplicationLoop();
+    EXPECT_EQ(gAlertTexts, std::vector<std::string>{
+                               "4 of the 4 trees were not updated: " + std::string(c.reason) +
+                               " (3), its format (version 28271) is not "
+                               "one this program reads (1)."});
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(TempFolder::read(tmp.ref("s/" + fileName(k))), tree);
+    EXPECT_EQ(TempFolder::read(tmp.ref("s/zz.kovr")), damaged);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.ref("s").path()), {}), 4);
+  }
+}
+
+// A folder that cannot be read, named to the browser or on the command
+// line, is said with the system's reason and the browser stays where it
+// was; a path inside it is refused with that reason, not as missing. As an
+// ordinary user: root reads folders of mode 000.
+TEST_F(BrowserTest, AFolderThatCannotBeReadIsRefusedWithItsReason)
+{
+  trees("s", 1);
+  ASSERT_EQ(::chmod(tmp.root().path().c_str(), 0755), 0);
+  browser->ShowFolder(tmp.root());
+  const FileRef closed = tmp.folder("closed");
+  tmp.write("closed/t.kovr", tree);
+  ASSERT_EQ(::chmod(closed.path().c_str(), 0), 0);
+  const std::string reason = " cannot be opened: permission denied.";
+  const bool held = RunAsOrdinaryUser([&] {
+    gAlertTexts.clear();
+    browser->ShowTreeFolder(closed);
+    KVapp_OpenDocuments({closed.path(), closed.child("t.kovr").path()});
+    return browser->shownFolder == tmp.root() && browser->filesOnPage == 1 &&
+           gAlertTexts ==
+               std::vector<std::string>{Browser_QuotedName(closed.path()) + reason,
+                                        Browser_QuotedName(closed.path()) + reason,
+                                        Browser_QuotedName(closed.child("t.kovr").path()) + reason};
+  });
+  ::chmod(closed.path().c_str(), 0755);
+  EXPECT_TRUE(held);
 }
 
 TEST_F(BrowserTest, PlayAndSendWithoutAFileDoNothing)

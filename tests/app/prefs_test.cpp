@@ -162,7 +162,7 @@ TEST_F(PrefsTest, AnotherFormatIsKeptAsideAndReplacedAtTheNextWrite)
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(fileBytes(path + ".old").size(), 5344u);
   EXPECT_EQ(gPrefs.windowBounds, defaults.windowBounds);
-  ASSERT_TRUE(WritePreferences());
+  ASSERT_EQ(WritePreferences(), 0);
   EXPECT_EQ(std::memcmp(fileBytes(path).data(), "KVP1", 4), 0);
 }
 
@@ -170,8 +170,7 @@ TEST_F(PrefsTest, BoundsAndFolderComeBackAfterARestart)
 {
   gPrefs = moved();
   std::filesystem::remove_all(KVprefs_File().parent);  // the folder is made when missing
-  ASSERT_TRUE(WritePreferences());
-  EXPECT_FALSE(std::filesystem::exists(KVprefs_File().path() + ".tmp"));
+  ASSERT_EQ(WritePreferences(), 0);
   InitPreferencesnGlobals();
   EXPECT_EQ(gPrefs.windowBounds, (Rect{100, 120, 500, 900}));
   EXPECT_EQ(gPrefs.lastFolder, tmp.root());
@@ -180,18 +179,34 @@ TEST_F(PrefsTest, BoundsAndFolderComeBackAfterARestart)
   const FileRef gone = tmp.ref("gone");
   std::filesystem::create_directory(gone.path());
   gPrefs.lastFolder = gone;
-  ASSERT_TRUE(WritePreferences());
+  ASSERT_EQ(WritePreferences(), 0);
   std::filesystem::remove(gone.path());
   InitPreferencesnGlobals();
   EXPECT_EQ(gPrefs.lastFolder, gone);
 }
 
-TEST_F(PrefsTest, AWriteThatCannotBeMadeFailsSilently)
+TEST_F(PrefsTest, AWriteThatCannotBeMadeGivesItsReason)
 {
   // The preferences folder's place is taken by a file.
   std::filesystem::remove_all(KVprefs_File().parent);
   writeBytes(KVprefs_File().parent, {1});
-  EXPECT_FALSE(WritePreferences());
+  EXPECT_EQ(WritePreferences(), dirNFErr);
+}
+
+TEST_F(PrefsTest, AFullDiskKeepsTheOldFileWhole)
+{
+  gPrefs = moved();
+  ASSERT_EQ(WritePreferences(), 0);
+  const std::vector<uint8_t> before = fileBytes(KVprefs_File().path());
+  gPrefs.windowBounds = Rect{1, 2, 300, 400};
+  kvfs::setWriteFaultForTests(kvfs::WriteFault::noSpace);
+  const OSErr err = WritePreferences();
+  kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
+  EXPECT_EQ(err, dskFulErr);
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(KVprefs_File().parent),
+                          std::filesystem::directory_iterator{}),
+            1);
 }
 
 }  // namespace

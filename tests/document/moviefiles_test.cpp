@@ -621,7 +621,9 @@ TEST_F(MovieFiles, TruncatedMoviesGiveNoSoundOrPartOfIt)
     else
       EXPECT_EQ(work.soundTrackIndex, -2);
     opened += channels > 0;
-    EXPECT_FALSE(kvfs::exists(folder_.ref(name + ".aif.part")));
+    // No temporary file of the conversion is left.
+    for (const FolderEntry& entry : kvfs::listFolder(folder_.root()))
+      EXPECT_NE(entry.name.front(), '.') << entry.name;
     Handle h = NewHandle(0);
     work.channels = 2;
     work.soundSampleCount = INT32_MAX;  // a count the file does not hold

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <signal.h>
 #include <stdlib.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -77,4 +80,22 @@ inline void LimitFileSizeForThisProcess(rlim_t bytes)
   signal(SIGXFSZ, SIG_IGN);
   struct rlimit limit = {bytes, bytes};
   setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Runs the check as an ordinary user (nobody) in a child process when this
+// process runs as root, who may read and write everything; as itself
+// otherwise. True when the check held.
+inline bool RunAsOrdinaryUser(const std::function<bool()>& check)
+{
+  if (::geteuid() != 0)
+    return check();
+  pid_t child = ::fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    const bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && check();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -442,11 +442,21 @@ TEST_F(AudioFiles, ResampledCopyAndReplace)
   ASSERT_EQ(AUfile_GetInfos(&copy, 0), 0);
   EXPECT_EQ(copy.sampleRate, 22050);
   EXPECT_NEAR(double(copy.frames), 2205, 1);
-  // Replacing: the source takes the copy's contents, no copy remains.
+  // Replacing a read-only source leaves it as it was, and no copy.
+  const std::filesystem::path source = folder_ / "src.aif";
+  std::filesystem::permissions(source, std::filesystem::perms(0444));
+  EXPECT_FALSE(ConvertSampleRateToDisk(&r, 11025, 1));
+  EXPECT_EQ(r.sampleRate, 44100);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "src_RS.aif"));
+  // Replacing: the source takes the copy's contents and keeps its mode, no
+  // copy remains.
+  std::filesystem::permissions(source, std::filesystem::perms(0640));
   ASSERT_TRUE(ConvertSampleRateToDisk(&r, 11025, 1));
   EXPECT_EQ(nameOf(r), "src.aif");
   EXPECT_EQ(r.sampleRate, 11025);
+  EXPECT_EQ(std::filesystem::status(source).permissions(), std::filesystem::perms(0640));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "src_RS"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "src_RS.aif"));
 }
 
 // MPEG-4 audio decodes through the movie layer: ALAC is lossless, so the
