@@ -115,17 +115,24 @@ endfunction()
 # bus, registered twice: NAME on a bare X server and NAME_openbox under the
 # openbox window manager, which frames, places and closes windows as a
 # user's desktop does. "@RUN@" in the command becomes a work folder of each
-# variant's own, so the two can run at once.
+# variant's own, so the two can run at once. Each check gets an X display
+# number of its own (from 300 on): two servers started at the same moment
+# with xvfb-run -a may pick the same free number, and a window manager
+# would then find the other check's manager on its display.
+set_property(GLOBAL PROPERTY KV_NEXT_DISPLAY 300)
 function(kv_add_display_check)
   cmake_parse_arguments(ARG "" "NAME;SCREEN;TIMEOUT" "ENVIRONMENT;COMMAND" ${ARGN})
   foreach(manager IN ITEMS none openbox)
+    get_property(display GLOBAL PROPERTY KV_NEXT_DISPLAY)
+    math(EXPR next "${display} + 1")
+    set_property(GLOBAL PROPERTY KV_NEXT_DISPLAY ${next})
     set(test_name ${ARG_NAME})
     if(NOT manager STREQUAL "none")
       set(test_name ${ARG_NAME}_${manager})
     endif()
     string(REPLACE "@RUN@" "${CMAKE_CURRENT_BINARY_DIR}/${test_name}_run" command "${ARG_COMMAND}")
     add_test(NAME ${test_name}
-             COMMAND xvfb-run -a -s "-screen 0 ${ARG_SCREEN}" dbus-run-session --
+             COMMAND xvfb-run -n ${display} -s "-screen 0 ${ARG_SCREEN}" dbus-run-session --
                      sh ${PROJECT_SOURCE_DIR}/tests/support/with_window_manager.sh ${manager}
                      ${command})
     set_tests_properties(${test_name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
