@@ -1227,7 +1227,10 @@ bool runApplicationLoop()
     return false;
   AppLoopState& l = L();
   l.running = true;
-  l.quit = false;
+  // A session that ended before the loop began (a signal while a start-up
+  // alert waited for its click) ends the loop at once: its end is told only
+  // once, and no later signal would end it.
+  l.quit = l.sessionEnd != SessionEnd::none;
   constexpr int32_t kWaitMs = 100;
   bool spent = false;
   while (!l.quit) {

@@ -28,6 +28,10 @@ struct Native
 
 // Input handled since start: a wait for input ends when it moves.
 uint64_t gInputCount = 0;
+// Set by Xlib's handler when the connection to the display is lost.
+bool gDisplayGone = false;
+// Whether the session's end was seen (see endSession).
+bool gEndSeen = false;
 int16_t gCursorId = kCursorArrow;
 
 Native* nativeOf(Window* w)
@@ -555,8 +559,22 @@ gboolean onWaitOver(gpointer flag)
   return G_SOURCE_REMOVE;
 }
 
+void endSession(SessionEnd why);
+
 bool gtkProcessInput(bool wait, int32_t timeoutMs)
 {
+  // Once the display is gone the toolkit runs no more: its own timers would
+  // query a server that is not there (GDK then frees pointer state it never
+  // got). The session ends instead, from here rather than from inside Xlib.
+  if (gDisplayGone) {
+    if (!gEndSeen) {
+      endSession(SessionEnd::displayLost);
+      return true;
+    }
+    if (wait)
+      g_usleep(gulong(std::max(timeoutMs, 1)) * 1000);
+    return false;
+  }
   uint64_t before = gInputCount;
   if (!wait) {
     if (!gtk_events_pending())
@@ -566,7 +584,7 @@ bool gtkProcessInput(bool wait, int32_t timeoutMs)
   }
   bool over = false;
   guint source = g_timeout_add(guint(std::max(timeoutMs, 1)), onWaitOver, &over);
-  while (!over && gInputCount == before)
+  while (!over && gInputCount == before && !gDisplayGone)
     gtk_main_iteration_do(TRUE);
   if (!over)
     g_source_remove(source);
@@ -576,6 +594,8 @@ bool gtkProcessInput(bool wait, int32_t timeoutMs)
 // The pointer as the X server has it, which a grab never hides.
 bool gtkPointerState(Point* where, bool* button)
 {
+  if (gDisplayGone)
+    return false;
   GdkDisplay* display = gdk_display_get_default();
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -659,7 +679,6 @@ void gtkStop()
 // session's end was seen (before the layer is told, which waits for the
 // outermost toolkit dispatch to return).
 std::vector<std::function<void()>*> gNativeWaits;
-bool gEndSeen = false;
 
 // Ends every toolkit loop that waits for the user, innermost first: its
 // end is recorded until the loops have returned.
@@ -704,7 +723,9 @@ void watchEndSignals()
 // does.
 int onDisplayLost(Display*)
 {
-  // No toolkit call inside Xlib's handler: the loops end from the main loop.
+  // No toolkit call inside Xlib's handler: the loops end from the main loop
+  // (gtkProcessInput), or from a native dialog's loop at its next source.
+  gDisplayGone = true;
   g_idle_add(
       [](gpointer) -> gboolean {
         endSession(SessionEnd::displayLost);
@@ -816,6 +837,7 @@ bool startGtk()
   b.popUpMenu = detail::gtkPopUpMenu;
   detail::start(b);
   gEndSeen = false;
+  gDisplayGone = false;
   gFrameTop = 0;
   watchEndSignals();
   watchDisplayLoss();

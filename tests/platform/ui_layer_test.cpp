@@ -481,6 +481,18 @@ TEST_F(ScriptedUI, TheEndOfTheSessionIsToldOnceAsAHandler)
   EXPECT_EQ(gSessionEnds.told, std::vector<SessionEnd>{SessionEnd::hungUp});
   EXPECT_EQ(gSessionEnds.depths, std::vector<int32_t>{1});  // a handler of its own
   EXPECT_EQ(sessionEnd(), SessionEnd::hungUp);
+
+  // An end that came before the loop began (a signal while a start-up
+  // alert waited) ends the loop at once, though its quit came earlier.
+  startScripted();
+  gSessionEnds = SessionEnds{};
+  setSessionEndObserver(noteSessionEnd);
+  detail::inputSessionEnd(SessionEnd::terminated);
+  for (int i = 0; i < 5; ++i)
+    script::ticks(6);  // input the loop would otherwise go on handling
+  EXPECT_TRUE(runApplicationLoop());
+  EXPECT_GT(script::pending(), 0u);
+  EXPECT_EQ(gSessionEnds.told, std::vector<SessionEnd>{SessionEnd::terminated});
 }
 
 TEST_F(ScriptedUI, TheEndOfTheSessionEndsModalLoopsAsACancelAndTracking)
