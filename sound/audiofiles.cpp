@@ -405,12 +405,25 @@ int32_t CreateOutputSoundFile(soundDocInfos* record, ExtAudioFileRef* out,
   *out = nullptr;
   const FileRef ref = targetOf(*record);
   SetAudioDocFormat(record, &gRTEffect.recordFormat);
-  KVaudioFile* file = ref.empty() ? nullptr : createForWrite(*record, ref);
+  // A file of that name is replaced only once the new one is closed whole:
+  // it keeps its mode and links, and a failed recording leaves it as it was.
+  // Sound Designer II files are the exception: libsndfile writes their
+  // resource fork beside the data under the name it is given, so they are
+  // written in place.
+  std::unique_ptr<kvfs::FileReplacement> replacement;
+  if (record->type != fourcc("Sd2f"))
+    replacement = std::make_unique<kvfs::FileReplacement>();
+  KVaudioFile* file = nullptr;
+  if (!ref.empty() && (!replacement || replacement->begin(ref) == 0))
+    file = createForWrite(*record, replacement ? replacement->temporary() : ref);
   if (!file) {
     do_warning_dlog(kWarningDialogID, 8, false);
     return ioErr;
   }
-  kvfs::setTypeAndCreator(ref, record->type, kSoundCreator);
+  kvfs::setTypeAndCreator(replacement ? replacement->temporary() : ref, record->type,
+                          kSoundCreator);
+  file->ref = ref;
+  file->replacement = std::move(replacement);
   record->file = ref;
   *out = file;
   return 0;
@@ -480,6 +493,10 @@ int32_t xCloseAccess_SoundFile(soundDocInfos* record, ExtAudioFileRef* file,
       if (closed != 0 && result.error == 0)
         result.error = closed;
     }
+    // A file closed whole takes the place of the one it replaces; else the
+    // temporary file goes with the record (AUfile_Dispose).
+    if (f->replacement && result.error == 0)
+      result.error = f->replacement->commit();
     AUfile_Dispose(file);
   }
   if (record && record->loop.loopCount >= 1)

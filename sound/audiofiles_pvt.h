@@ -62,6 +62,9 @@ struct KVaudioFile
   std::vector<float> converterInput;
   bool fileAtEnd = false;
   int64_t clientFrame = 0;  // the client frame the next read delivers
+  // Writing a file that replaces one the user may have: the samples go to a
+  // temporary file beside it, renamed over it when the file is closed whole.
+  std::unique_ptr<kvfs::FileReplacement> replacement;
   // Writing: the guard and conversion areas and the asynchronous writer.
   std::vector<float> guardArea;
   std::vector<int32_t> convertArea;

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sndfile.h>
 #include <string>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "foundation/pstrings.h"
 #include "imaging/qzimages.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/resources.h"
 
 namespace audiofiles_test {
@@ -686,6 +690,62 @@ TEST_F(AudioFiles, EveryWriterPassesTheOutputGuard)
       ASSERT_EQ(back.size(), samples.size());
       for (size_t i = 0; i < back.size(); ++i)
         ASSERT_NEAR(back[i], kGuarded[i % kGuarded.size()], f.tolerance) << i;
+    }
+  }
+}
+
+// A recording over a file the user has is written beside it and takes its
+// place only when closed whole: the file keeps its mode, a link stays a link
+// to the file written, and a recording that fails leaves the old file.
+TEST_F(AudioFiles, ARecordingReplacesAFileOnlyWhenClosedWhole)
+{
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_ / "store");
+  const std::string old = "the user's old take";
+  for (const char* path : {"store/real.wav", "private.wav"}) {
+    std::FILE* f = std::fopen((folder_ / path).c_str(), "wb");
+    std::fputs(old.c_str(), f);
+    std::fclose(f);
+  }
+  fs::permissions(folder_ / "store/real.wav", fs::perms(0640));
+  fs::permissions(folder_ / "private.wav", fs::perms(0600));
+  fs::create_symlink("store/real.wav", folder_ / "linked.wav");
+  const auto contents = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct
+  {
+    const char* name;
+    const char* file;  // the file the samples reach
+    fs::perms mode;
+  } cases[] = {{"linked", "store/real.wav", fs::perms(0640)},
+               {"private", "private.wav", fs::perms(0600)}};
+  for (const auto& c : cases) {
+    for (kvfs::WriteFault fault : {kvfs::WriteFault::noSpace, kvfs::WriteFault::none}) {
+      for (uint16_t async : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << c.name << " fault " << int(fault) << " async " << async);
+        soundDocInfos r = record(c.name, fourcc("WAVE"), 2, 1, 100);
+        kvfs::setWriteFaultForTests(fault);
+        ExtAudioFileRef file = xCreateAccess_SoundFile(&r, nullptr, 0, async);
+        ASSERT_NE(file, nullptr);
+        std::vector<float> samples(100, 0.25f);
+        uint32_t bytes = 0;
+        EXPECT_EQ(xWriteAccess_SoundFile(file, samples.data(), 100, &bytes), 0);
+        const int32_t closed = xCloseAccess_SoundFile(&r, &file);
+        kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
+        EXPECT_EQ(closed == 0, fault == kvfs::WriteFault::none);
+        if (fault == kvfs::WriteFault::none)
+          EXPECT_EQ(fileSamples(FileRef::fromPath((folder_ / c.file).string())).size(), 100u);
+        else
+          EXPECT_EQ(contents(folder_ / c.file), old);
+        EXPECT_EQ(fs::status(folder_ / c.file).permissions(), c.mode);
+        EXPECT_TRUE(fs::is_symlink(folder_ / "linked.wav"));
+        size_t entries = 0;  // store, its real.wav, private.wav, linked.wav: no temporary
+        for (const auto& e : fs::recursive_directory_iterator(folder_))
+          entries += e.path().filename().string().front() == '.' ? 100 : 1;
+        EXPECT_EQ(entries, 4u);
+      }
     }
   }
 }
