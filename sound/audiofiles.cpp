@@ -493,10 +493,15 @@ int32_t xCloseAccess_SoundFile(soundDocInfos* record, ExtAudioFileRef* file,
       if (closed != 0 && result.error == 0)
         result.error = closed;
     }
-    // A file closed whole takes the place of the one it replaces; else the
-    // temporary file goes with the record (AUfile_Dispose).
-    if (f->replacement && result.error == 0)
-      result.error = f->replacement->commit();
+    // The file takes the place of the one it replaces, also when a full
+    // disk cut it short: what was recorded is kept, as a file written in
+    // place would keep it. Only a file that cannot be put in place (the
+    // rename refused) leaves the old one, and goes with the record.
+    if (f->replacement) {
+      const OSErr placed = f->replacement->commit();
+      if (result.error == 0)
+        result.error = placed;
+    }
     AUfile_Dispose(file);
   }
   if (record && record->loop.loopCount >= 1)

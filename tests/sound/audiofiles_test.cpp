@@ -695,8 +695,9 @@ TEST_F(AudioFiles, EveryWriterPassesTheOutputGuard)
 }
 
 // A recording over a file the user has is written beside it and takes its
-// place only when closed whole: the file keeps its mode, a link stays a link
-// to the file written, and a recording that fails leaves the old file.
+// place when closed: the file keeps its mode, a link stays a link to the
+// file written, and a recording that cannot be put in place (the disk full
+// at the end) leaves the old file and no temporary one.
 TEST_F(AudioFiles, ARecordingReplacesAFileOnlyWhenClosedWhole)
 {
   namespace fs = std::filesystem;
