@@ -397,11 +397,14 @@ TEST_F(InputSlotsTest, PictureRecordOfAPictureMember)
     g->auxIndex = word;
     prepare_pictmovie_input(g, &record);
     EXPECT_EQ(g->auxIndex, word < 0 ? 0 : 7);
-    // An empty slot gets the default picture; W and H are its buffer's.
-    EXPECT_EQ(doc_->inputs[g->auxIndex].picture, gDefaultPictureGW);
-    EXPECT_EQ(record.width, 20);
-    EXPECT_EQ(record.height, 10);
-    EXPECT_DOUBLE_EQ(record.sy, 2 * 10 / (2 * std::numbers::pi));
+    // An empty slot gets the default picture; W and H are its buffer's
+    // (the fixture's 20 x 10 one, or the program's own where an earlier
+    // test in this process loaded that first).
+    ASSERT_EQ(doc_->inputs[g->auxIndex].picture, gDefaultPictureGW);
+    const Rect bounds = gDefaultPictureGW->pixels.bounds;
+    EXPECT_EQ(record.width, bounds.right - bounds.left);
+    EXPECT_EQ(record.height, bounds.bottom - bounds.top);
+    EXPECT_DOUBLE_EQ(record.sy, 2 * (bounds.bottom - bounds.top) / (2 * std::numbers::pi));
     EXPECT_EQ(record.live, 0);
     EXPECT_EQ(record.tileX, kNoTiling);
   }
