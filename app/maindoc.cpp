@@ -619,15 +619,13 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
       // missing is left alone: its reference would be lost.
       frefinfos ref;
       ref.type = xFile_getType(file);
-      SetPString(ref.name, file.name.substr(0, 63).c_str());
+      frefinfos_setName(&ref, file.name);
       ref.parent = file.parentRef();
-      if (file.name.size() <= 63) {
-        ++writeBackTried_;
-        // A file the user made read-only, or one the disk cannot take,
-        // stays as it was.
-        if (OSErr err = arb_WRITE(&thumbnailSystem, &ref, &sound))
-          NoteNotWritten(App_FileFailureText(err, true));
-      }
+      ++writeBackTried_;
+      // A file the user made read-only, or one the disk cannot take, stays
+      // as it was.
+      if (OSErr err = arb_WRITE(&thumbnailSystem, &ref, &sound))
+        NoteNotWritten(App_FileFailureText(err, true));
     }
   }
   // The tree and its slots go at once: a movie input holds its frame buffer

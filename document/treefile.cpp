@@ -316,11 +316,12 @@ void applyTreeFile(sfuncSystem* doc, const LoadedFile& file, int16_t version, bo
 
 // ---- Whole-file writing ----------------------------------------------------------
 
-// The file-system form of a Pascal file name: '/' cannot stand in a name on
+// The record's name on this file system: the whole name where the record
+// has it, else the one its 63 bytes hold; '/' cannot stand in a name on
 // this system and becomes ':' (the old file system showed one as the other).
-std::string fileSystemName(ConstStringPtr name)
+std::string fileSystemName(const frefinfos& record)
 {
-  std::string s(reinterpret_cast<const char*>(name + 1), name[0]);
+  std::string s = frefinfos_name(record);
   std::replace(s.begin(), s.end(), '/', ':');
   return s;
 }
@@ -641,7 +642,7 @@ OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound)
 
   if (ref->name[0] == 0 || ref->parent.empty())
     return paramErr;
-  FileRef target{ref->parent.path(), fileSystemName(ref->name)};
+  FileRef target{ref->parent.path(), fileSystemName(*ref)};
   kvfs::FileReplacement replacement;
   OSErr err = replacement.begin(target);
   if (err == 0)

@@ -591,6 +591,11 @@ TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)
   trees("s", 1);
   const std::string damaged = "not a tree at all";
   tmp.write("s/zz.kovr", damaged);
+  // A name longer than a record's 63 bytes is written under that name.
+  const std::string longName = std::string(100, 'L') + ".kovr";
+  fs::copy_file(tmp.ref("s/" + fileName(0)).path(), tmp.ref("s/" + longName).path());
+  struct stat before;
+  ASSERT_EQ(::stat(tmp.ref("s/" + longName).path().c_str(), &before), 0);
   browser->ShowFolder(tmp.root());
   gopt = 1;
   browser->redrawNeeded = 1;
@@ -598,13 +603,18 @@ TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)
   gopt = 0;
   std::ifstream in(tmp.ref("s/zz.kovr").path(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
-  // The rewritten tree still reads, and no temporary file is left behind.
-  sfuncSystem doc{};
-  arb_Init(&doc);
-  EXPECT_EQ(arb_READ(&doc, tmp.ref("s/" + fileName(0)), true, true, nullptr), kTreeReadOK);
-  arb_Clear(&doc, true, true);
+  struct stat after;
+  ASSERT_EQ(::stat(tmp.ref("s/" + longName).path().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  // The rewritten trees still read, and no temporary file is left behind.
+  for (const std::string& name : {fileName(0), longName}) {
+    sfuncSystem doc{};
+    arb_Init(&doc);
+    EXPECT_EQ(arb_READ(&doc, tmp.ref("s/" + name), true, true, nullptr), kTreeReadOK) << name;
+    arb_Clear(&doc, true, true);
+  }
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.ref("s").path()), fs::directory_iterator{}),
-            2);
+            3);
 }
 
 // Each kind of file, written by the re-listing (a drawing with option
