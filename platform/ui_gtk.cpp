@@ -30,7 +30,8 @@ struct Native
 uint64_t gInputCount = 0;
 // Set by Xlib's handler when the connection to the display is lost.
 bool gDisplayGone = false;
-// Whether the session's end was seen (see endSession).
+// Whether the session's end was seen (before the layer is told, which
+// waits for the outermost toolkit dispatch to return).
 bool gEndSeen = false;
 int16_t gCursorId = kCursorArrow;
 
@@ -675,9 +676,7 @@ void gtkStop()
 
 // ---- The end of the session ---------------------------------------------------------
 
-// The toolkit loops waiting for the user, innermost last, and whether the
-// session's end was seen (before the layer is told, which waits for the
-// outermost toolkit dispatch to return).
+// The toolkit loops waiting for the user, innermost last.
 std::vector<std::function<void()>*> gNativeWaits;
 
 // Ends every toolkit loop that waits for the user, innermost first: its
