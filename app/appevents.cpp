@@ -283,26 +283,32 @@ void AE_runCommand(AECommand& command)
   }
 }
 
-int16_t OpcodeHandler(const uint8_t* data, size_t length)
+namespace {
+
+using Decoder = bool (*)(const uint8_t*, size_t, AECommand*, std::string*);
+
+// Runs the message's command once its bytes are decoded; refuses it else.
+int16_t runDecoded(const char* action, Decoder decode, const uint8_t* data, size_t length)
 {
   AECommand command;
   std::string why;
-  if (AE_decodeOpcode(data, length, &command, &why))
+  if (decode(data, length, &command, &why))
     AE_runCommand(command);
   else
-    refuse("opcd", why);
+    refuse(action, why);
   return 0;
+}
+
+}  // namespace
+
+int16_t OpcodeHandler(const uint8_t* data, size_t length)
+{
+  return runDecoded("opcd", AE_decodeOpcode, data, length);
 }
 
 int16_t OpcodeFileHandler(const uint8_t* data, size_t length)
 {
-  AECommand command;
-  std::string why;
-  if (AE_decodeOpcodeFile(data, length, &command, &why))
-    AE_runCommand(command);
-  else
-    refuse("opcf", why);
-  return 0;
+  return runDecoded("opcf", AE_decodeOpcodeFile, data, length);
 }
 
 int16_t AEOpenDocument(const std::vector<std::string>& paths)

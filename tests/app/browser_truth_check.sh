@@ -147,17 +147,21 @@ browse_directory() {
   xdotool mousemove --window "$wid" 145 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 key Up sleep 0.2 key Return
   await 20 dialog_open || fail "no folder dialog"
 }
-# Types the path into the folder dialog and chooses it: out of "Recent"
-# first (Home in the side bar), where a typed folder cannot be chosen.
-choose_in_dialog() { # path
+dialog_closed() { ! dialog_open; }
+# Types the path into the folder dialog ($dialog): out of "Recent" first
+# (Home in the side bar), where a typed folder cannot be chosen.
+type_in_dialog() { # path
   dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
   xdotool windowfocus --sync "$dialog"
   xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
   xdotool type --delay 30 "$1/"
   sleep 0.5
+}
+# Types the path into the folder dialog and chooses it with Return.
+choose_in_dialog() { # path
+  type_in_dialog "$1"
   # The pointer leaves the browser's window before the choice.
   xdotool mousemove 1020 760 sleep 0.2 key Return
-  dialog_closed() { ! dialog_open; }
   await 10 dialog_closed || fail "the folder dialog did not take $1"
 }
 hand_over() { # path
@@ -330,11 +334,7 @@ click_closing_button() { # window
 }
 # The Choose button of the folder dialog, at its bottom right.
 choose_by_click() { # path
-  dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
-  xdotool windowfocus --sync "$dialog"
-  xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
-  xdotool type --delay 30 "$1/"
-  sleep 0.5
+  type_in_dialog "$1"
   # Without a window manager GTK's dialog may be larger than the screen:
   # it is brought onto it, so that its Choose button can be reached.
   eval "$(xdotool getdisplaygeometry --shell)"
