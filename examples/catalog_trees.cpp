@@ -47,6 +47,7 @@ enum class Feed : uint8_t
   kDeformF,     // f22 " Complex Map": the F a Looper iterates
   kDeformG,     // f22 " Scale Offset" at 0.6, 0.8, 0.7: the G a Looper iterates
   kCityCode,    // 41: a city texture's level code where it draws buildings
+  kRadial,      // f21 " Radial": the angle about the centre, folded to 0..pi
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -164,6 +165,18 @@ constexpr int16_t kF43Alpha[] = {2};
 // each pass.
 constexpr int16_t kF33PackedLoop[] = {53};
 constexpr int16_t kF34PackedLoop[] = {46};
+// The unpacking members: a packed colour (concentric hues and the z ramp) to
+// take apart.
+constexpr int16_t kF13Unpack[] = {0};
+constexpr int16_t kF14Unpack[] = {0};
+constexpr Feeds kPackedOnly = {Feed::kPackedB, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+// A circular motion read at the angle about the centre: the pattern it
+// moves through, laid around the centre.
+constexpr int16_t kF12Angle[] = {3};
+constexpr Feeds kAngle = {Feed::kRadial, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+// A random motion read along y: each row of the plane moved by it.
+constexpr int16_t kF12AlongY[] = {4};
+constexpr Feeds kAlongY = {Feed::kPassY, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 
 struct MemberFeeds
 {
@@ -203,6 +216,10 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33Normal, kNormalOfRipples},
     {kFamily33, kF33Elevation, kRipplesThird},
     {kFamily33, kF33Density, kDensityThird},
+    {kFamily13, kF13Unpack, kPackedOnly},
+    {kFamily14, kF14Unpack, kPackedOnly},
+    {kFamily12, kF12Angle, kAngle},
+    {kFamily12, kF12AlongY, kAlongY},
 };
 
 const MemberFeeds* memberFeedsOf(uint16_t family, int16_t id)
@@ -248,6 +265,11 @@ enum class Show : uint8_t
   kFirst,       // output 1 is a level (not a point): through a palette
   kFourth,      // output 4 is the value the member changes (an altitude or an
                 // alpha): through a palette
+  kOnScale,     // the value through the palette as it is on the colour scale
+                // (0 to 8), not spread over its range: for a member that
+                // moves its input by a constant
+  kPointAdded,  // outputs 1 and 2 added to x and y: the plane moved by them,
+                // through " Hexagons"
 };
 
 // Parameters the example sets where the defaults hide what the member does
@@ -298,6 +320,8 @@ constexpr Show kSolid = Show::kSolidPoint;
 constexpr Show kFirst = Show::kFirst;
 constexpr Show kFourth = Show::kFourth;
 constexpr Show kOutputs = Show::kByOutputs;
+constexpr Show kOnScale = Show::kOnScale;
+constexpr Show kPointAdded = Show::kPointAdded;
 
 constexpr MemberExample kMemberExamples[] = {
     // f11: a plateau between -1 and 1 on a value from -pi to pi; A/x away
@@ -306,25 +330,34 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily11, 11, {}, kOutputs, {1, 5, -2, 2}},
     // sin(Bx)/sin(x) is 0 at x = 0 by definition: no column falls there.
     {kFamily11, 33, {}, kOutputs, {-3.03, 3.27, -kPi, kPi}},
-    {kFamily11, 34, params(1, -1, 0.5)},
-    {kFamily11, 36, params(8, 0.8, 2)},
+    {kFamily11, 34, params(2, 1, 1)},
+    {kFamily11, 36, params(3.5, 1, -2)},
+    // x + A against the fixed colour scale, where the offset shows.
+    {kFamily11, 20, params(2), kOnScale, kColourScaleView},
+    {kFamily11, 21, params(3, 0, 4)},
+    {kFamily11, 45, params(1, 0.25, 1)},
+    {kFamily11, 47, params(4, 2)},
     {kFamily11, 53, params(12, 0, 1)},
     {kFamily11, 57, params(4, 1, 4)},
     // f13, f14: a value on the colour scale to a colour.
-    {kFamily13, 0, {}, kOutputs, kColourScaleView},
     {kFamily13, 1, params(6, 3.5, 1)},
     {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily13, 6, {}, kOutputs, kColourScaleView},
     {kFamily13, 7, params(1, 0, 5), kOutputs, kColourScaleView},
     {kFamily13, 8, {}, kOutputs, kColourScaleView},
-    {kFamily14, 0, {}, kOutputs, kColourScaleView},
     {kFamily14, 1, params(2, 5, 6)},
+    {kFamily12, 3, params(1.5, 2, 2)},
+    {kFamily12, 4, params(1, 0.8), kPointAdded},
+    {kFamily12, 6, params(0.5), kOutputs, {0.1, 4, -1.46, 1.46}},
     {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
     // f21: the radial mode of the math utilities (mode 0 is a ramp); the
     // mirrored picture tiles over a wider view than the plain picture.
     {kFamily21, 31, {}, kOutputs, square(3 * kPi)},
     {kFamily21, 61, params(8)},
+    {kFamily21, 45, {}, kOutputs, {-1.5, 4.8, -2.2, 2.5}},
+    {kFamily21, 54, params(1, 0, 3)},
+    {kFamily21, 60, params(8, 0.3, 8), kOnScale, {2.02, 2.62, -1.83, -1.38}},
     // f22 deformers whose defaults are the identity, and tilings whose
     // defaults tile the hexagons with themselves.
     {kFamily22, 2, params(0.6, 0.8, 0.7)},
@@ -333,11 +366,12 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily22, 37, params(1.8, 0.6, 0)},
     {kFamily22, 44, params(1, 0.8, 0.5)},
     {kFamily22, 55, params(1, 0.6)},
+    {kFamily22, 28, params(1, 0.5)},
+    {kFamily22, 43, params(1.5, 0, 4)},
     // f23: gradients over the colour scale, points in space.
     {kFamily23, 3, params(-2, 0, 2)},
     {kFamily23, 5, {}, kOutputs, kColourScaleView},
     {kFamily23, 9, {}, kSolid},
-    {kFamily23, 10, {}, kSolid},
     {kFamily23, 11, {}, kSolid},
     {kFamily23, 12, {}, kSolid},
     {kFamily23, 13, {}, kSolid},
@@ -356,6 +390,11 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 43, {}, kOutputs, kColourScaleView},
     {kFamily23, 44, params(3), kPointSum},
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
+    {kFamily23, 1, params(0.00078539816339744831), kOutputs, {-13333, 2667, -2000, 10000}},
+    {kFamily23, 10, params(0), kSolid},
+    {kFamily23, 40, {}, kOutputs, {-0.35, 0.35, -0.26, 0.26}},
+    {kFamily23, 41, params(1, 0, 0.5)},
+    {kFamily23, 38, params(1, 0, 2), kOutputs, {-1, 1, -0.75, 0.75}},
     // f24: packed blends with narrow feathers and raised alphas (the packed
     // alphas are ramps from 0 to 1); the Escher disk's point, through the
     // pattern it tiles.
@@ -363,12 +402,19 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily24, 33, {}, kPoint},
     {kFamily24, 35, params(0.02, 0.1, 0.5)},
     {kFamily24, 45, params(0.3, 3, 3)},
+    {kFamily24, 15, params(0, 0, 0.02)},
+    {kFamily24, 37, params(2, 0.5, 0.5), kOutputs, {-1, 1, -0.75, 0.75}},
+    {kFamily24, 34, params(1.6, 0, 0), kFourth, {-2, 2, -1.5, 1.5}},
     // f25: the inversion and twirls move the point; " Test Lab"'s colour
     // outputs are one colour on the view, the point it moves is not.
     {kFamily25, 0, params(3), kPoint},
     {kFamily25, 17, {}, kPoint},
-    {kFamily25, 18, {}, kPoint},
+    {kFamily25, 18, params(4), kPoint},
     {kFamily25, 29, params(3, 0, 2), kPoint},
+    {kFamily25, 1, params(14)},
+    {kFamily25, 5, {}, kPoint},
+    {kFamily25, 9, params(2), kPoint},
+    {kFamily25, 10, params(3)},
     // f32 point maps by z whose defaults leave the plane as it is.
     {kFamily32, 0, params(1, 0.5, 3)},
     {kFamily32, 1, params(2, -1.5, 1)},
@@ -449,6 +495,32 @@ const MemberExample* memberExampleOf(uint16_t family, int16_t id)
   return nullptr;
 }
 
+// The colouring of a member's picture: examplePalette(id) and the usual
+// colour function unless named here, where they would make the member look
+// like a neighbour drawn the same way, or hide its shapes.
+constexpr int16_t kUsualColorFunc = -1;
+
+struct MemberColouring
+{
+  uint16_t family;
+  int16_t id;
+  int palette;  // an index of examplePalette
+  int16_t colorFunc = kUsualColorFunc;
+};
+
+constexpr MemberColouring kMemberColourings[] = {
+    {kFamily11, 47, 1},    {kFamily21, 54, 5, 0}, {kFamily25, 5, 3},
+    {kFamily21, 60, 2, 1}, {kFamily22, 46, 1},
+};
+
+MemberColouring colouringOf(uint16_t family, int16_t id)
+{
+  for (const MemberColouring& m : kMemberColourings)
+    if (m.family == family && m.id == id)
+      return m;
+  return {family, id, id};
+}
+
 // The member a compiled-tree member's sub-tree holds, one per family: a
 // member that shows the family well on its own.
 struct SubtreeMember
@@ -519,6 +591,8 @@ public:
         return {once(deformG_, [&] { return scaleOffset(); }), 1};
       case Feed::kCityCode:
         return {once(cityCode_, [&] { return ramp(0, 0, kCityBuildingsCode); }), 1};
+      case Feed::kRadial:
+        return {once(radial_, [&] { return add(kFamily21, kRadialId, {}); }), 1};
     }
     return kDefaultInput;
   }
@@ -537,6 +611,7 @@ private:
   static constexpr int16_t kPackId = 0;           // f41 " Pack"
   static constexpr int16_t kScaleOffsetId = 2;    // f22 " Scale Offset"
   static constexpr int16_t kComplexMapId = 10;    // f22 " Complex Map"
+  static constexpr int16_t kRadialId = 7;         // f21 " Radial"
   static constexpr double kCityBuildingsCode = 41;
 
   template <class Make>
@@ -622,6 +697,7 @@ private:
   int ripples_ = -1, loopValue_ = -1, loopColour_ = -1, passX_ = -1, spots_ = -1;
   int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
   int cityCode_ = -1;
+  int radial_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
@@ -642,6 +718,8 @@ constexpr int16_t kColorFuncDirectRGB = 15;
 // A moved point (two outputs) is shown through f21 " Hexagons", which it
 // deforms; a point in space through f33 " 3D Sines".
 constexpr int16_t kHexagonsId = 35;
+// x + B y (A 1, B 1, C 0): a point added to the plane.
+constexpr int16_t kAffineId = 0;
 constexpr int16_t kSines3dId = 17;
 // The loop head, f11 " Iterations", is shown by what its loop gives: its
 // value (A 0.5, over 8 passes) into f21 " x + A Sin y " into f11 " Memory
@@ -662,6 +740,15 @@ gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
   }
   if (show == Show::kSolidPoint)
     return addMember(tree, kFamily33, kSines3dId, {{slot, 1}, {slot, 2}, {slot, 3}});
+  if (show == Show::kPointAdded) {
+    gfunc* x = addMember(tree, kFamily21, kAffineId, {kDefaultInput, {slot, 1}});
+    gfunc* y = addMember(tree, kFamily21, kAffineId, {{slot, 2}, kDefaultInput});
+    if (x == nullptr || y == nullptr)
+      return nullptr;
+    setParams(x, 1, 1, 0);
+    setParams(y, 1, 1, 0);
+    return addMember(tree, kFamily21, kHexagonsId, {{x->index, 1}, {y->index, 1}});
+  }
   if (show == Show::kPointSum) {
     gfunc* hexagons = addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});
     return hexagons != nullptr ? addMember(tree, kFamily11, kMemoryAddId, {{hexagons->index, 1}})
@@ -764,15 +851,17 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
 
   const bool asValue = show == Show::kFirst || show == Show::kFourth;
   const bool direct = !asValue && (smalltree_familyOutputs(shown->family) >= 3 || isPacked(shown));
-  doc->tables.gradientKeys = examplePalette(id);
-  if (!direct)
+  const MemberColouring colouring = colouringOf(family, id);
+  doc->tables.gradientKeys = examplePalette(colouring.palette);
+  if (!direct && show != Show::kOnScale)
     spreadOverPalette(doc,
                       {shown->index, int16_t(show == Show::kFourth  ? 4
                                              : show == Show::kFirst ? 1
                                                                     : 0)},
                       family, id, name);
   arb_ServiceChanges(doc, false);
-  arb_setColorfunc(doc, direct ? kColorFuncDirectRGB : kColorFuncLinear, true);
+  const int16_t usual = direct ? kColorFuncDirectRGB : kColorFuncLinear;
+  arb_setColorfunc(doc, colouring.colorFunc != kUsualColorFunc ? colouring.colorFunc : usual, true);
 
   place->folder = info->name;
   place->fileName = fileNameFor(std::to_string(id) + " " + name, ".kovr");
