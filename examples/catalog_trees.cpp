@@ -424,9 +424,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 10, params(0), kSolid},
     // Grass where the slope (x) is below 0, turning to rock up to 0.25.
     {kFamily23, 40, {}, kOutputs, {-0.5, 0.3, -0.3, 0.3}},
-    // Leaves large enough to read; the lunar rock at a low frequency on a
-    // wide view, where the relief shading stays gentle.
-    {kFamily23, 41, params(1, 0, 0.5)},
+    // Large crisp leaves in yellower greens; the lunar rock at a low
+    // frequency on a wide view, where the relief shading stays gentle.
+    {kFamily23, 41, params(2, 0.3, 0.35)},
     {kFamily23, 38, params(1, 0, 0.2), kOutputs, {-10, 10, -7.5, 7.5}},
     // f24: packed blends with narrow feathers and raised alphas (the packed
     // alphas are ramps from 0 to 1); the Escher disk's point, through the
