@@ -339,7 +339,7 @@ constexpr MemberExample kMemberExamples[] = {
     // sin(Bx)/sin(x) is 0 at x = 0 by definition: no column falls there.
     {kFamily11, 33, {}, kOutputs, {-3.03, 3.27, -kPi, kPi}},
     {kFamily11, 34, params(2, 1, 1)},
-    {kFamily11, 36, params(6, 1, -2)},
+    {kFamily11, 36, params(3, 1, -2)},
     {kFamily11, 53, params(12, 0, 1)},
     {kFamily11, 57, params(4, 1, 4)},
     // x + A is its input moved by a constant, which a palette spread over
