@@ -25,28 +25,30 @@ constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi)
 
 enum class Feed : uint8_t
 {
-  kMaster,      // the input's default: master x, y, array 3, array 4
-  kZRamp,       // (y + pi) / (2 pi): a slow field rising up the view, 0 to 1
-  kZEight,      // 8 (y + pi) / (2 pi): a height rising up the view over the
-                // colour scale, 0 to 8
-  kPassY,       // the master y passed through f21 " Ax+By+C"
-  kLoopPacked,  // the loop's colour and value packed into one link
-  kRelief,      // f21 " Fractal noise" as a gentle altitude, 2 x - 20: the
-                // theme filter's relief shading stays within its range
-  kWRamp,       // (x + pi) / (2 pi): rising to the right
-  kColour,      // on input k (1..3), output k of a colour member
-  kPackedA,     // that colour and the w ramp packed into one link (f41 " Pack")
-  kPackedB,     // a second colour (concentric hues) and the z ramp, packed
-  kRipples,     // f21 " Ripples": a height field
-  kLoopWave,    // inside the loop of f11 " Iterations": a value whose shape
-                // changes at each pass (see FeedBuilder::loopValue)
-  kLoopColour,  // on input k (1..3), output k of f23 " RGB concentric hues" fed
-                // that value: a colour that changes at each pass
-  kPassX,       // the master x passed through f21 " Ax+By+C" (a component's output)
-  kSpots3d,     // f31 " 3D Spots": a density field
-  kDeformF,     // f22 " Complex Map": the F a Looper iterates
-  kDeformG,     // f22 " Scale Offset" at 0.6, 0.8, 0.7: the G a Looper iterates
-  kCityCode,    // 41: a city texture's level code where it draws buildings
+  kMaster,         // the input's default: master x, y, array 3, array 4
+  kZRamp,          // (y + pi) / (2 pi): a slow field rising up the view, 0 to 1
+  kZEight,         // 8 (y + pi) / (2 pi): a height rising up the view over the
+                   // colour scale, 0 to 8
+  kPassY,          // the master y passed through f21 " Ax+By+C"
+  kLoopPacked,     // the loop's colour and value packed into one link
+  kRelief,         // f21 " Fractal noise" as a gentle altitude, 2 x - 20: the
+                   // theme filter's relief shading stays within its range
+  kWRamp,          // (x + pi) / (2 pi): rising to the right
+  kColour,         // on input k (1..3), output k of a colour member
+  kPackedA,        // that colour and the w ramp packed into one link (f41 " Pack")
+  kPackedB,        // a second colour (concentric hues) and the z ramp, packed
+  kRipples,        // f21 " Ripples": a height field
+  kLoopWave,       // inside the loop of f11 " Iterations": a value whose shape
+                   // changes at each pass (see FeedBuilder::loopValue)
+  kLoopColour,     // on input k (1..3), output k of f23 " RGB concentric hues" fed
+                   // that value: a colour that changes at each pass
+  kPassX,          // the master x passed through f21 " Ax+By+C" (a component's output)
+  kSpots3d,        // f31 " 3D Spots": a density field
+  kDeformF,        // f22 " Complex Map": the F a Looper iterates
+  kDeformG,        // f22 " Scale Offset" at 0.6, 0.8, 0.7: the G a Looper iterates
+  kCityCode,       // 41: a city texture's level code where it draws buildings
+  kRadial,         // f21 " Radial": the angle about the centre, folded to 0..pi
+  kPackedRipples,  // the second colour with f21 " Ripples" as its alpha, packed
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -112,7 +114,7 @@ int16_t inputCodeOf(uint16_t family, int16_t id)
 
 // Packed compositing members: two packed colours, then z and w.
 constexpr int16_t kF23Packed[] = {6, 7, 15, 16, 35};
-constexpr int16_t kF24Packed[] = {14, 15, 16, 35, 44, 45, 55};
+constexpr int16_t kF24Packed[] = {14, 16, 35, 44, 45, 55};
 constexpr int16_t kF33Packed[] = {9, 10, 11, 15, 16, 33, 36, 47};
 constexpr int16_t kF34Packed[] = {13, 14, 15, 16, 17, 29, 42, 47, 48};
 constexpr int16_t kF43Packed[] = {4, 10, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
@@ -164,6 +166,23 @@ constexpr int16_t kF43Alpha[] = {2};
 // each pass.
 constexpr int16_t kF33PackedLoop[] = {53};
 constexpr int16_t kF34PackedLoop[] = {46};
+// The unpacking members: a packed colour (concentric hues and the z ramp) to
+// take apart.
+constexpr int16_t kF13Unpack[] = {0};
+constexpr int16_t kF14Unpack[] = {0};
+constexpr Feeds kPackedOnly = {Feed::kPackedB, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+constexpr Feeds kPackedOnlyA = {Feed::kPackedA, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+// The packed maximum: the second colour's alpha rises and falls in rings,
+// over the first colour's ramp.
+constexpr int16_t kF24PackedRings[] = {15};
+constexpr Feeds kPackedRings = {Feed::kPackedA, Feed::kPackedRipples, Feed::kZRamp, Feed::kWRamp};
+// A circular motion read at the angle about the centre: the pattern it
+// moves through, laid around the centre.
+constexpr int16_t kF12Angle[] = {3};
+constexpr Feeds kAngle = {Feed::kRadial, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+// A random motion read along y: each row of the plane moved by it.
+constexpr int16_t kF12AlongY[] = {4};
+constexpr Feeds kAlongY = {Feed::kPassY, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 
 struct MemberFeeds
 {
@@ -203,6 +222,11 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33Normal, kNormalOfRipples},
     {kFamily33, kF33Elevation, kRipplesThird},
     {kFamily33, kF33Density, kDensityThird},
+    {kFamily13, kF13Unpack, kPackedOnly},
+    {kFamily14, kF14Unpack, kPackedOnlyA},
+    {kFamily24, kF24PackedRings, kPackedRings},
+    {kFamily12, kF12Angle, kAngle},
+    {kFamily12, kF12AlongY, kAlongY},
 };
 
 const MemberFeeds* memberFeedsOf(uint16_t family, int16_t id)
@@ -248,6 +272,11 @@ enum class Show : uint8_t
   kFirst,       // output 1 is a level (not a point): through a palette
   kFourth,      // output 4 is the value the member changes (an altitude or an
                 // alpha): through a palette
+  kOnScale,     // the value through the palette as it is on the colour scale
+                // (0 to 8), not spread over its range: for a member that
+                // moves its input by a constant
+  kPointAdded,  // outputs 1 and 2 added to x and y: the plane moved by them,
+                // through " Hexagons"
 };
 
 // Parameters the example sets where the defaults hide what the member does
@@ -298,26 +327,42 @@ constexpr Show kSolid = Show::kSolidPoint;
 constexpr Show kFirst = Show::kFirst;
 constexpr Show kFourth = Show::kFourth;
 constexpr Show kOutputs = Show::kByOutputs;
+constexpr Show kOnScale = Show::kOnScale;
+constexpr Show kPointAdded = Show::kPointAdded;
 
 constexpr MemberExample kMemberExamples[] = {
-    // f11: a plateau between -1 and 1 on a value from -pi to pi; A/x away
-    // from its pole; many grains and levels to the view.
+    // f11: a plateau between -1 and 1 (Size 1) on a value from -pi to pi;
+    // A/x away from its pole; wide grains dipping from a light ground; many
+    // levels to the view.
     {kFamily11, 2, params(3)},
     {kFamily11, 11, {}, kOutputs, {1, 5, -2, 2}},
     // sin(Bx)/sin(x) is 0 at x = 0 by definition: no column falls there.
     {kFamily11, 33, {}, kOutputs, {-3.03, 3.27, -kPi, kPi}},
-    {kFamily11, 34, params(1, -1, 0.5)},
-    {kFamily11, 36, params(8, 0.8, 2)},
+    {kFamily11, 34, params(2, 1, 1)},
+    {kFamily11, 36, params(3, 1, -2)},
     {kFamily11, 53, params(12, 0, 1)},
     {kFamily11, 57, params(4, 1, 4)},
+    // x + A is its input moved by a constant, which a palette spread over
+    // the value's range would hide: x over the colour scale, as it is.
+    {kFamily11, 20, params(2), kOnScale, kColourScaleView},
+    // The power slope's whole S from 0 to 8 across the view; steps a little
+    // random, six to the view; the linear random's straight segments at a
+    // higher frequency than the smooth random's.
+    {kFamily11, 21, params(3, 0, 4)},
+    {kFamily11, 45, params(1, 0.25, 1)},
+    {kFamily11, 47, params(4, 2)},
+    // f12: a circle of radius 1.5 read at the angle about the centre, twice
+    // round; each row of the plane moved along a slow random path; log and
+    // exp where x is above 0.
+    {kFamily12, 3, params(1.5, 2, 2)},
+    {kFamily12, 4, params(1, 0.8), kPointAdded},
+    {kFamily12, 6, params(0.5), kOutputs, {0.1, 4, -1.46, 1.46}},
     // f13, f14: a value on the colour scale to a colour.
-    {kFamily13, 0, {}, kOutputs, kColourScaleView},
     {kFamily13, 1, params(6, 3.5, 1)},
     {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily13, 6, {}, kOutputs, kColourScaleView},
     {kFamily13, 7, params(1, 0, 5), kOutputs, kColourScaleView},
     {kFamily13, 8, {}, kOutputs, kColourScaleView},
-    {kFamily14, 0, {}, kOutputs, kColourScaleView},
     {kFamily14, 1, params(2, 5, 6)},
     {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
@@ -325,6 +370,13 @@ constexpr MemberExample kMemberExamples[] = {
     // mirrored picture tiles over a wider view than the plain picture.
     {kFamily21, 31, {}, kOutputs, square(3 * kPi)},
     {kFamily21, 61, params(8)},
+    // The squared distance off centre, where its bands narrow outwards; the
+    // lunar rocks' crater rims at a frequency they read at; two volcanoes
+    // close up, their cones and craters on the colour scale (the spread
+    // over the whole view's range would clip them).
+    {kFamily21, 45, {}, kOutputs, {-1.5, 4.8, -2.2, 2.5}},
+    {kFamily21, 54, params(1, 0, 3)},
+    {kFamily21, 60, params(8, 0.3, 8), kOnScale, {2.02, 2.62, -1.83, -1.38}},
     // f22 deformers whose defaults are the identity, and tilings whose
     // defaults tile the hexagons with themselves.
     {kFamily22, 2, params(0.6, 0.8, 0.7)},
@@ -333,11 +385,15 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily22, 37, params(1.8, 0.6, 0)},
     {kFamily22, 44, params(1, 0.8, 0.5)},
     {kFamily22, 55, params(1, 0.6)},
+    // The mirror circle (radius 4 B) inside the view; spots large enough to
+    // push the hexagons; facets large enough to show their turn.
+    {kFamily22, 28, params(1, 0.5)},
+    {kFamily22, 43, params(1.5, 0, 4)},
+    {kFamily22, 46, params(kKeep, kKeep, 1)},
     // f23: gradients over the colour scale, points in space.
     {kFamily23, 3, params(-2, 0, 2)},
     {kFamily23, 5, {}, kOutputs, kColourScaleView},
     {kFamily23, 9, {}, kSolid},
-    {kFamily23, 10, {}, kSolid},
     {kFamily23, 11, {}, kSolid},
     {kFamily23, 12, {}, kSolid},
     {kFamily23, 13, {}, kSolid},
@@ -356,6 +412,22 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 43, {}, kOutputs, kColourScaleView},
     {kFamily23, 44, params(3), kPointSum},
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
+    // The mirrored picture: a corner of the picture in the middle of the
+    // view, 480 of its pixels across (Size pi/4000 on a view 16000 wide), so
+    // that it shows mirrored four ways. Direct colours are shaded by the
+    // red channel's slope over a step of the view's width times 5e-6: on so
+    // wide a view the mirror's whole-number blend steps leave that slope
+    // faint, where on the usual view they streak the picture.
+    {kFamily23, 1, params(kPi / 4000), kOutputs, {-13333, 2667, -2000, 10000}},
+    // Points at height 0, where the sines of z are brightest (the
+    // axonometric plane's z varies).
+    {kFamily23, 10, params(0), kSolid},
+    // Grass where the slope (x) is below 0, turning to rock up to 0.25.
+    {kFamily23, 40, {}, kOutputs, {-0.5, 0.3, -0.3, 0.3}},
+    // Large crisp leaves in yellower greens; the lunar rock at a low
+    // frequency on a wide view, where the relief shading stays gentle.
+    {kFamily23, 41, params(2, 0.3, 0.35)},
+    {kFamily23, 38, params(1, 0, 0.2), kOutputs, {-10, 10, -7.5, 7.5}},
     // f24: packed blends with narrow feathers and raised alphas (the packed
     // alphas are ramps from 0 to 1); the Escher disk's point, through the
     // pattern it tiles.
@@ -363,12 +435,25 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily24, 33, {}, kPoint},
     {kFamily24, 35, params(0.02, 0.1, 0.5)},
     {kFamily24, 45, params(0.3, 3, 3)},
-    // f25: the inversion and twirls move the point; " Test Lab"'s colour
-    // outputs are one colour on the view, the point it moves is not.
+    // The packed maximum with a narrow feather; bright stars close up; the
+    // gasket's circles by their height (its x, y and z are coordinates
+    // within each circle, dark as colours), within the band it fills.
+    {kFamily24, 15, params(0, 0, 0.02)},
+    {kFamily24, 37, params(2, 0.5, 0.5), kOutputs, {-1, 1, -0.75, 0.75}},
+    {kFamily24, 34, params(1.6, 0, 0), kFourth, {-2, 2, -1.5, 1.5}},
+    // f25: the inversions and twirls move the point; " Test Lab"'s colour
+    // outputs are one colour on the view, the point it moves is not (the
+    // plane scaled by A / 8: a few whole hexagons at A 4). The disk lab's
+    // algorithm 14 fills a disk with circles; the Perlin displacement's
+    // colours are its vector, bright at amplitude 3.
     {kFamily25, 0, params(3), kPoint},
+    {kFamily25, 5, {}, kPoint},
+    {kFamily25, 9, params(2), kPoint},
     {kFamily25, 17, {}, kPoint},
-    {kFamily25, 18, {}, kPoint},
+    {kFamily25, 18, params(4), kPoint},
     {kFamily25, 29, params(3, 0, 2), kPoint},
+    {kFamily25, 1, params(14)},
+    {kFamily25, 10, params(3)},
     // f32 point maps by z whose defaults leave the plane as it is.
     {kFamily32, 0, params(1, 0.5, 3)},
     {kFamily32, 1, params(2, -1.5, 1)},
@@ -449,6 +534,41 @@ const MemberExample* memberExampleOf(uint16_t family, int16_t id)
   return nullptr;
 }
 
+// The colouring of a member's picture: examplePalette(id) and the usual
+// colour function unless named here, where they would make the member look
+// like a neighbour drawn the same way, or hide its shapes.
+constexpr int16_t kUsualColorFunc = -1;
+
+struct MemberColouring
+{
+  uint16_t family;
+  int16_t id;
+  int palette;  // an index of examplePalette
+  int16_t colorFunc = kUsualColorFunc;
+};
+
+constexpr MemberColouring kMemberColourings[] = {
+    {kFamily11, 45, 4},  // not the variable steps' palette
+    {kFamily11, 47, 0},  // nor the random's or the periodic random's
+    {kFamily21, 45, 4},  // not the distance's
+    // Grey moonscape; the sine map of colour function 0 rings the rims.
+    {kFamily21, 54, 5, 0},
+    // Green ground to snowy craters: colour function 1 starts an eighth up
+    // the palette, off its near-black first key.
+    {kFamily21, 60, 2, 1},
+    {kFamily22, 46, 1},  // not the facet space's
+    {kFamily25, 5, 4},   // not the disk inversion's
+    {kFamily25, 18, 2},  // not the outer disk mirror's
+};
+
+MemberColouring colouringOf(uint16_t family, int16_t id)
+{
+  for (const MemberColouring& m : kMemberColourings)
+    if (m.family == family && m.id == id)
+      return m;
+  return {family, id, id};
+}
+
 // The member a compiled-tree member's sub-tree holds, one per family: a
 // member that shows the family well on its own.
 struct SubtreeMember
@@ -519,6 +639,11 @@ public:
         return {once(deformG_, [&] { return scaleOffset(); }), 1};
       case Feed::kCityCode:
         return {once(cityCode_, [&] { return ramp(0, 0, kCityBuildingsCode); }), 1};
+      case Feed::kRadial:
+        return {once(radial_, [&] { return add(kFamily21, kRadialId, {}); }), 1};
+      case Feed::kPackedRipples:
+        return {once(packedRipples_, [&] { return pack(colourB(), linkFor(Feed::kRipples, 3)); }),
+                1};
     }
     return kDefaultInput;
   }
@@ -537,6 +662,7 @@ private:
   static constexpr int16_t kPackId = 0;           // f41 " Pack"
   static constexpr int16_t kScaleOffsetId = 2;    // f22 " Scale Offset"
   static constexpr int16_t kComplexMapId = 10;    // f22 " Complex Map"
+  static constexpr int16_t kRadialId = 7;         // f21 " Radial"
   static constexpr double kCityBuildingsCode = 41;
 
   template <class Make>
@@ -622,6 +748,7 @@ private:
   int ripples_ = -1, loopValue_ = -1, loopColour_ = -1, passX_ = -1, spots_ = -1;
   int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
   int cityCode_ = -1;
+  int radial_ = -1, packedRipples_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
@@ -642,6 +769,8 @@ constexpr int16_t kColorFuncDirectRGB = 15;
 // A moved point (two outputs) is shown through f21 " Hexagons", which it
 // deforms; a point in space through f33 " 3D Sines".
 constexpr int16_t kHexagonsId = 35;
+// x + B y (A 1, B 1, C 0): a point added to the plane.
+constexpr int16_t kAffineId = 0;
 constexpr int16_t kSines3dId = 17;
 // The loop head, f11 " Iterations", is shown by what its loop gives: its
 // value (A 0.5, over 8 passes) into f21 " x + A Sin y " into f11 " Memory
@@ -662,6 +791,15 @@ gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
   }
   if (show == Show::kSolidPoint)
     return addMember(tree, kFamily33, kSines3dId, {{slot, 1}, {slot, 2}, {slot, 3}});
+  if (show == Show::kPointAdded) {
+    gfunc* x = addMember(tree, kFamily21, kAffineId, {kDefaultInput, {slot, 1}});
+    gfunc* y = addMember(tree, kFamily21, kAffineId, {{slot, 2}, kDefaultInput});
+    if (x == nullptr || y == nullptr)
+      return nullptr;
+    setParams(x, 1, 1, 0);
+    setParams(y, 1, 1, 0);
+    return addMember(tree, kFamily21, kHexagonsId, {{x->index, 1}, {y->index, 1}});
+  }
   if (show == Show::kPointSum) {
     gfunc* hexagons = addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});
     return hexagons != nullptr ? addMember(tree, kFamily11, kMemoryAddId, {{hexagons->index, 1}})
@@ -764,15 +902,17 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
 
   const bool asValue = show == Show::kFirst || show == Show::kFourth;
   const bool direct = !asValue && (smalltree_familyOutputs(shown->family) >= 3 || isPacked(shown));
-  doc->tables.gradientKeys = examplePalette(id);
-  if (!direct)
+  const MemberColouring colouring = colouringOf(family, id);
+  doc->tables.gradientKeys = examplePalette(colouring.palette);
+  if (!direct && show != Show::kOnScale)
     spreadOverPalette(doc,
                       {shown->index, int16_t(show == Show::kFourth  ? 4
                                              : show == Show::kFirst ? 1
                                                                     : 0)},
                       family, id, name);
   arb_ServiceChanges(doc, false);
-  arb_setColorfunc(doc, direct ? kColorFuncDirectRGB : kColorFuncLinear, true);
+  const int16_t usual = direct ? kColorFuncDirectRGB : kColorFuncLinear;
+  arb_setColorfunc(doc, colouring.colorFunc != kUsualColorFunc ? colouring.colorFunc : usual, true);
 
   place->folder = info->name;
   place->fileName = fileNameFor(std::to_string(id) + " " + name, ".kovr");
