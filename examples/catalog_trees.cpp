@@ -483,7 +483,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily25, 1, params(14)},
     {kFamily25, 10, params(3)},
     {kFamily25, 2, {}, kFourth},
-    {kFamily25, 24, params(0.8)},
+    {kFamily25, 24, params(0.65)},
     {kFamily25, 26, params(1.5), kPoint},
     // f32 point maps by z whose defaults leave the plane as it is.
     {kFamily32, 0, params(1, 0.5, 3)},
@@ -592,11 +592,12 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily25, 18, 2},  // not the outer disk mirror's
     {kFamily11, 24, 4},  // not the absolute value's
     {kFamily21, 29, 0},  // stars on a night blue
-    // Rocks on a green ground: colour function 1 starts off the palette's
-    // near-black first key.
-    {kFamily21, 49, 2, 1},
+    // Rocks on a blue ground, not the eroded fractal's greens: colour
+    // function 1 starts off the palette's near-black first key.
+    {kFamily21, 49, 0, 1},
     {kFamily25, 26, 1},  // not the Moebius inversions'
     {kFamily21, 62, 3},  // not the lozenge's
+    {kFamily25, 24, 3},  // the balls of each ring in their own colour
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
