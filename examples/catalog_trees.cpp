@@ -49,6 +49,9 @@ enum class Feed : uint8_t
   kCityCode,       // 41: a city texture's level code where it draws buildings
   kRadial,         // f21 " Radial": the angle about the centre, folded to 0..pi
   kPackedRipples,  // the second colour with f21 " Ripples" as its alpha, packed
+  // x bent by f21 " x + A Sin y " (A 1, B 1.3): 0 along an S-shaped curve,
+  // for members that draw where their input is near 0.
+  kWavyX,
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -183,6 +186,11 @@ constexpr Feeds kAngle = {Feed::kRadial, Feed::kMaster, Feed::kMaster, Feed::kMa
 // A random motion read along y: each row of the plane moved by it.
 constexpr int16_t kF12AlongY[] = {4};
 constexpr Feeds kAlongY = {Feed::kPassY, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+// The neon lines glow where their input is near 0: along a curve rather than
+// the plain vertical line x = 0.
+constexpr int16_t kF13Neon[] = {9};
+constexpr int16_t kF14Neon[] = {4};
+constexpr Feeds kWavy = {Feed::kWavyX, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 
 struct MemberFeeds
 {
@@ -227,6 +235,8 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily24, kF24PackedRings, kPackedRings},
     {kFamily12, kF12Angle, kAngle},
     {kFamily12, kF12AlongY, kAlongY},
+    {kFamily13, kF13Neon, kWavy},
+    {kFamily14, kF14Neon, kWavy},
 };
 
 const MemberFeeds* memberFeedsOf(uint16_t family, int16_t id)
@@ -351,6 +361,8 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily11, 21, params(3, 0, 4)},
     {kFamily11, 45, params(1, 0.25, 1)},
     {kFamily11, 47, params(4, 2)},
+    // The smooth absolute value rounded over its widest span, |x| < 1.
+    {kFamily11, 24, params(2)},
     // f12: a circle of radius 1.5 read at the angle about the centre, twice
     // round; each row of the plane moved along a slow random path; log and
     // exp where x is above 0.
@@ -366,6 +378,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily14, 1, params(2, 5, 6)},
     {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
+    // A cyan neon; every cell with its vertical, about nine to the view.
+    {kFamily14, 4, params(0, 3, 8)},
+    {kFamily14, 11, params(0.9, 0.5, 0.7)},
     // f21: the radial mode of the math utilities (mode 0 is a ramp); the
     // mirrored picture tiles over a wider view than the plain picture.
     {kFamily21, 31, {}, kOutputs, square(3 * kPi)},
@@ -377,6 +392,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily21, 45, {}, kOutputs, {-1.5, 4.8, -2.2, 2.5}},
     {kFamily21, 54, params(1, 0, 3)},
     {kFamily21, 60, params(8, 0.3, 8), kOnScale, {2.02, 2.62, -1.83, -1.38}},
+    // Rocks less sparse; the shapes' cluster of cubes rather than a cone
+    // (the lozenge's look).
+    {kFamily21, 49, params(1, 0.5)},
+    {kFamily21, 62, params(25)},
     // f22 deformers whose defaults are the identity, and tilings whose
     // defaults tile the hexagons with themselves.
     {kFamily22, 2, params(0.6, 0.8, 0.7)},
@@ -441,6 +460,15 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily24, 15, params(0, 0, 0.02)},
     {kFamily24, 37, params(2, 0.5, 0.5), kOutputs, {-1, 1, -0.75, 0.75}},
     {kFamily24, 34, params(1.6, 0, 0), kFourth, {-2, 2, -1.5, 1.5}},
+    // Brighter, larger LEDs of the second panel; the flat shapes large, each
+    // in its own hue; sticks and tilted disks at a frequency where they read.
+    {kFamily24, 8, params(2, 1, 1.5)},
+    {kFamily24, 21, params(6, 2.2, 0.39)},
+    {kFamily24, 22, params(4, 2.2, 0.35)},
+    {kFamily24, 23, params(kPi / 5, 1.45, 0.6)},
+    {kFamily24, 24, params(kPi / 3, 1.2, 0.47), kOutputs, square(1.6)},
+    {kFamily24, 36, params(1, 1, 0.25)},
+    {kFamily24, 38, params(2, 0.5, 0.6)},
     // f25: the inversions and twirls move the point; " Test Lab"'s colour
     // outputs are one colour on the view, the point it moves is not (the
     // plane scaled by A / 8: a few whole hexagons at A 4). The disk lab's
@@ -454,6 +482,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily25, 29, params(3, 0, 2), kPoint},
     {kFamily25, 1, params(14)},
     {kFamily25, 10, params(3)},
+    {kFamily25, 2, {}, kFourth},
+    {kFamily25, 24, params(0.65)},
+    {kFamily25, 26, params(1.5), kPoint},
     // f32 point maps by z whose defaults leave the plane as it is.
     {kFamily32, 0, params(1, 0.5, 3)},
     {kFamily32, 1, params(2, -1.5, 1)},
@@ -559,6 +590,14 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily22, 46, 1},  // not the facet space's
     {kFamily25, 5, 4},   // not the disk inversion's
     {kFamily25, 18, 2},  // not the outer disk mirror's
+    {kFamily11, 24, 4},  // not the absolute value's
+    {kFamily21, 29, 0},  // stars on a night blue
+    // Rocks on a blue ground, not the eroded fractal's greens: colour
+    // function 1 starts off the palette's near-black first key.
+    {kFamily21, 49, 0, 1},
+    {kFamily25, 26, 1},  // not the Moebius inversions'
+    {kFamily21, 62, 3},  // not the lozenge's
+    {kFamily25, 24, 3},  // the balls of each ring in their own colour
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
@@ -644,6 +683,8 @@ public:
       case Feed::kPackedRipples:
         return {once(packedRipples_, [&] { return pack(colourB(), linkFor(Feed::kRipples, 3)); }),
                 1};
+      case Feed::kWavyX:
+        return {once(wavyX_, [&] { return wavyX(); }), 1};
     }
     return kDefaultInput;
   }
@@ -698,6 +739,16 @@ private:
     return slot;
   }
 
+  // f21 " x + A Sin y " at A 1, B 1.3: about one period of the sine over
+  // the view's height.
+  int wavyX()
+  {
+    const int slot = add(kFamily21, kXPlusSinYId, {});
+    if (slot >= 0)
+      setParams(&tree_.funcs[slot], 1, 1.3, tree_.funcs[slot].C);
+    return slot;
+  }
+
   // f21 " Fractal noise" through f11 " Ax+B" (2 x - 20).
   int relief()
   {
@@ -749,6 +800,7 @@ private:
   int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
   int cityCode_ = -1;
   int radial_ = -1, packedRipples_ = -1;
+  int wavyX_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
