@@ -142,7 +142,7 @@ int16_t inputCodeOf(uint16_t family, int16_t id)
 constexpr int16_t kF23Packed[] = {6, 7, 15, 16, 35};
 constexpr int16_t kF24Packed[] = {14, 15, 16, 35, 44, 45, 55};
 constexpr int16_t kF33Packed[] = {9, 11, 15, 16, 36, 47};
-constexpr int16_t kF34Packed[] = {13, 14, 15, 17, 29, 42, 47};
+constexpr int16_t kF34Packed[] = {14, 15, 29, 42, 47};
 constexpr int16_t kF43Packed[] = {4, 10, 15, 18, 20, 21, 22};
 // f33 colour operations: a colour in, a colour out.
 constexpr int16_t kF33Colour[] = {7, 34, 37, 50};
@@ -200,7 +200,10 @@ constexpr int16_t kF31OverRipples[] = {6, 27};
 constexpr int16_t kF31RisingZ[] = {37};
 constexpr int16_t kF34CycleZ[] = {0, 1, 2, 3, 4, 39};
 // f34 layers chosen by level: a layer at the level of ripples.
-constexpr int16_t kF34RippledLayer[] = {16, 48};
+constexpr int16_t kF34RippledLayer[] = {13, 16, 48};
+// An alpha composition whose third layer's level rises over the colour
+// scale.
+constexpr int16_t kF34AlphaEight[] = {17};
 // f42 members that mix P and Q (sums, blends, choices): Q a moved plane.
 constexpr int16_t kF42Mixed[] = {0, 5, 13, 16, 26, 30};
 // f43 packed layers whose alpha and w read the colour scale; colours
@@ -264,6 +267,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily31, kF31RisingZ, kPlaneHeight},
     {kFamily34, kF34CycleZ, kPlaneHeight},
     {kFamily34, kF34RippledLayer, kPackedOverRipples},
+    {kFamily34, kF34AlphaEight, kPackedPairEight},
     {kFamily42, kF42Mixed, kPlaneAndMapped},
     {kFamily43, kF43AlphaEight, kPackedPairEight},
     {kFamily43, kF43ByColour, kColourAndPacked},
@@ -532,13 +536,13 @@ constexpr MemberExample kMemberExamples[] = {
     // f31: sine stripes over a wider view; the magnet set from w = 0 around
     // its escape bulb; spots large enough to read; the packed x, y and z
     // over the colour scale; a ridged noise of finer ridges; the silex
-    // noise finer than the lunar rocks; clouds whose puffs show.
+    // noise rougher than the lunar rocks; clouds whose puffs show.
     {kFamily31, 6, {}, kOutputs, square(3 * kPi)},
     {kFamily31, 14, params(0, 0), kOutputs, {0.4, 3.6, -1.2, 1.2}},
     {kFamily31, 25, params(4, 0, 1.5), kOnLight},
     {kFamily31, 27, {}, kOutputs, kColourScaleView},
     {kFamily31, 37, params(1, 0, 6)},
-    {kFamily31, 51, params(4, 0.5, 4)},
+    {kFamily31, 51, params(4, 1, 2)},
     {kFamily31, 54, params(2, 1, 1.5)},
     // f34: shapes drawn large, lights brighter, stars many to the view.
     {kFamily34, 2, params(0.5, 2), kOutputs, {-2.4, 2.4, -1.8, 1.8}},
@@ -565,11 +569,13 @@ constexpr MemberExample kMemberExamples[] = {
     // many to the view; a folded split; the alternating split summed over a
     // loop's passes; a Moebius map off the identity; a city lattice coarse
     // enough for the windows to show at thumbnail size, its fronts above the
-    // ground on the palette's light end.
+    // ground on the palette's light end; a split disk wide enough to hold
+    // whole hexagons.
     {kFamily42, 24, params(0.8, 0, 16)},
     {kFamily42, 25, params(2, 2)},
     {kFamily42, 27, {}, kPointSum},
     {kFamily42, 28, params(0.5, 0.5, 2)},
+    {kFamily42, 30, params(2)},
     {kFamily42, 31, params(2, 2, 0.25), kOnLight, {-kPi, kPi, -0.5, 2 * kPi - 0.5}},
     // f43: a mix that w (0 to 1) shows in, a sharp alpha threshold and a
     // multiplied layer (unlike their neighbours at the same defaults), the
