@@ -52,6 +52,12 @@ enum class Feed : uint8_t
   // x bent by f21 " x + A Sin y " (A 1, B 1.3): 0 along an S-shaped curve,
   // for members that draw where their input is near 0.
   kWavyX,
+  // A second point and values over the colour scale:
+  kSecondPoint,  // on inputs 3 and 4, outputs 1 and 2 of an f22 deformer (see
+                 // kSecondPoints): a second point Q moved from the plane
+  kWEight,       // 8 (x + pi) / (2 pi): rising to the right over the colour scale, 0 to 8
+  kSoftColour,   // on input k (1..3), output k of f23 " RGB soft random hues":
+                 // muted blobs of mid tones, which colour operations change
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -85,6 +91,26 @@ constexpr Feeds kPlaneTwice = {Feed::kMaster, Feed::kMaster, Feed::kPassX, Feed:
 // x, y, a level code of buildings and y again as the height: fronts of lit
 // buildings above the ground.
 constexpr Feeds kCityBuildings = {Feed::kMaster, Feed::kMaster, Feed::kCityCode, Feed::kPassY};
+// P the plane, Q the plane moved by an f22 deformer: two points unlike each
+// other almost everywhere.
+constexpr Feeds kPlaneAndMapped = {Feed::kMaster, Feed::kMaster, Feed::kSecondPoint,
+                                   Feed::kSecondPoint};
+// Two packed colours, then an alpha and a w that rise over the colour scale.
+constexpr Feeds kPackedPairEight = {Feed::kPackedA, Feed::kPackedB, Feed::kZEight, Feed::kWEight};
+// A colour and, as w, a second packed colour.
+constexpr Feeds kColourAndPacked = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kPackedB};
+// The plane (x, y, z) and ripples as w.
+constexpr Feeds kPlaneRipplesW = {Feed::kMaster, Feed::kMaster, Feed::kZRamp, Feed::kRipples};
+// Two packed colours, the second at the level of ripples.
+constexpr Feeds kPackedOverRipples = {Feed::kPackedA, Feed::kPackedRipples, Feed::kZRamp,
+                                      Feed::kWRamp};
+// x, y, then ramps rising to the right and up over the colour scale.
+constexpr Feeds kPlaneWEightZEight = {Feed::kMaster, Feed::kMaster, Feed::kWEight, Feed::kZEight};
+// A colour and a w rising over the colour scale.
+constexpr Feeds kColourWEight = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kWEight};
+// A colour of mid tones and the w ramp.
+constexpr Feeds kSoftColourW = {Feed::kSoftColour, Feed::kSoftColour, Feed::kSoftColour,
+                                Feed::kWRamp};
 
 // The feed a family's input connector code asks for: the plane, slow ramps
 // for a third and fourth scalar input, colours for colour inputs.
@@ -118,11 +144,11 @@ int16_t inputCodeOf(uint16_t family, int16_t id)
 // Packed compositing members: two packed colours, then z and w.
 constexpr int16_t kF23Packed[] = {6, 7, 15, 16, 35};
 constexpr int16_t kF24Packed[] = {14, 16, 35, 44, 45, 55};
-constexpr int16_t kF33Packed[] = {9, 10, 11, 15, 16, 33, 36, 47};
-constexpr int16_t kF34Packed[] = {13, 14, 15, 16, 17, 29, 42, 47, 48};
-constexpr int16_t kF43Packed[] = {4, 10, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+constexpr int16_t kF33Packed[] = {9, 11, 15, 16, 36, 47};
+constexpr int16_t kF34Packed[] = {14, 15, 29, 42, 47};
+constexpr int16_t kF43Packed[] = {4, 10, 15, 18, 20, 21, 22};
 // f33 colour operations: a colour in, a colour out.
-constexpr int16_t kF33Colour[] = {6, 7, 34, 37, 38, 39, 44, 49, 50};
+constexpr int16_t kF33Colour[] = {7, 34, 37, 50};
 // Memory members: inside the loop of " Iterations", fed a value or a colour
 // (and a value as w) that changes at each pass.
 constexpr int16_t kF11Loop[] = {29, 30, 40, 50, 54};
@@ -151,7 +177,7 @@ constexpr int16_t kF43Loopers[] = {26, 27, 28};
 // Textures, mazes and lit windows whose third input is a height that raises
 // them (the textures appear above 0 and are whole from 4 on; the mazes'
 // walls rise with it; the windows light up level by level).
-constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18, 22};
+constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18, 22, 38};
 // The theme filter: a colour and an altitude.
 constexpr int16_t kF44Relief[] = {17};
 // The city textures: a plan on inputs 1 and 4, or buildings by their code.
@@ -178,7 +204,6 @@ constexpr Feeds kPackedOnlyA = {Feed::kPackedA, Feed::kMaster, Feed::kMaster, Fe
 // The packed maximum: the second colour's alpha rises and falls in rings,
 // over the first colour's ramp.
 constexpr int16_t kF24PackedRings[] = {15};
-constexpr Feeds kPackedRings = {Feed::kPackedA, Feed::kPackedRipples, Feed::kZRamp, Feed::kWRamp};
 // A circular motion read at the angle about the centre: the pattern it
 // moves through, laid around the centre.
 constexpr int16_t kF12Angle[] = {3};
@@ -191,6 +216,38 @@ constexpr Feeds kAlongY = {Feed::kPassY, Feed::kMaster, Feed::kMaster, Feed::kMa
 constexpr int16_t kF13Neon[] = {9};
 constexpr int16_t kF14Neon[] = {4};
 constexpr Feeds kWavy = {Feed::kWavyX, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+// f31 and f34 members whose third input shows best as a field of its own:
+// the sine shader's contrast and the packed blue over ripples; the ridged
+// noise roughening up the view and the shapes coloured along their colour
+// cycle by a height that rises over half of it.
+constexpr int16_t kF31OverRipples[] = {6, 27};
+constexpr int16_t kF31RisingZ[] = {37};
+constexpr int16_t kF34CycleZ[] = {0, 1, 2, 3, 4, 39};
+// f34 layers chosen by level: a layer at the level of ripples.
+constexpr int16_t kF34RippledLayer[] = {13, 16, 48};
+// An alpha composition whose third layer's level rises over the colour
+// scale.
+constexpr int16_t kF34AlphaEight[] = {17};
+// f42 members that mix P and Q (sums, blends, choices): Q a moved plane.
+constexpr int16_t kF42Mixed[] = {0, 5, 13, 16, 26, 30};
+// f43 packed layers whose alpha and w read the colour scale; colours
+// multiplied or blended by a second colour; points moved by ripples.
+constexpr int16_t kF43AlphaEight[] = {14, 16, 17, 19, 23};
+constexpr int16_t kF43ByColour[] = {1, 3};
+constexpr int16_t kF43PointByW[] = {5, 6};
+// f41 " Pack": its four channels from the plane and two ramps over the
+// colour scale (fed a colour, it would only pass it on).
+constexpr int16_t kF41Channels[] = {0};
+// f44 members whose alpha reads the colour scale: an alpha rising to the
+// right, ripples as the alpha a member rescales.
+constexpr int16_t kF44AlphaEight[] = {3, 14};
+constexpr int16_t kF44RippledAlpha[] = {7};
+// f33 colour operations that leave saturated hues as they are.
+constexpr int16_t kF33MidTones[] = {6, 38, 39, 44};
+// The gradient of the largest of x, y and z: the plane and the z ramp.
+constexpr int16_t kF33Largest[] = {49};
+// f33 packed layers whose alpha and third layer read the colour scale.
+constexpr int16_t kF33AlphaEight[] = {10, 33};
 
 struct MemberFeeds
 {
@@ -232,12 +289,47 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33Density, kDensityThird},
     {kFamily13, kF13Unpack, kPackedOnly},
     {kFamily14, kF14Unpack, kPackedOnlyA},
-    {kFamily24, kF24PackedRings, kPackedRings},
+    {kFamily24, kF24PackedRings, kPackedOverRipples},
     {kFamily12, kF12Angle, kAngle},
     {kFamily12, kF12AlongY, kAlongY},
     {kFamily13, kF13Neon, kWavy},
     {kFamily14, kF14Neon, kWavy},
+    {kFamily31, kF31OverRipples, kRipplesThird},
+    {kFamily31, kF31RisingZ, kPlaneHeight},
+    {kFamily34, kF34CycleZ, kPlaneHeight},
+    {kFamily34, kF34RippledLayer, kPackedOverRipples},
+    {kFamily34, kF34AlphaEight, kPackedPairEight},
+    {kFamily42, kF42Mixed, kPlaneAndMapped},
+    {kFamily43, kF43AlphaEight, kPackedPairEight},
+    {kFamily43, kF43ByColour, kColourAndPacked},
+    {kFamily43, kF43PointByW, kPlaneRipplesW},
+    {kFamily33, kF33MidTones, kSoftColourW},
+    {kFamily41, kF41Channels, kPlaneWEightZEight},
+    {kFamily44, kF44AlphaEight, kColourWEight},
+    {kFamily44, kF44RippledAlpha, kColourRipples},
+    {kFamily33, kF33Largest, kPlaneZ},
+    {kFamily33, kF33AlphaEight, kPackedPairEight},
 };
+
+// The f22 deformer that moves Q for the f42 members that mix P and Q, chosen
+// so that each mix shows: " Complex Map" (the default), " Twirl", " x+Asin
+// y, y+Asin x", " Sin x, sin y", " Waves" and " Ring Space".
+struct SecondPoint
+{
+  int16_t id;
+  int16_t deformer;
+};
+constexpr int16_t kDefaultSecondPoint = 10;  // f22 " Complex Map"
+constexpr SecondPoint kSecondPoints[] = {{5, 6}, {13, 4}, {16, 1}, {26, 5}, {30, 23}};
+
+int16_t secondPointDeformer(uint16_t family, int16_t id)
+{
+  if (family == kFamily42)
+    for (const SecondPoint& p : kSecondPoints)
+      if (p.id == id)
+        return p.deformer;
+  return kDefaultSecondPoint;
+}
 
 const MemberFeeds* memberFeedsOf(uint16_t family, int16_t id)
 {
@@ -287,6 +379,15 @@ enum class Show : uint8_t
                 // moves its input by a constant
   kPointAdded,  // outputs 1 and 2 added to x and y: the plane moved by them,
                 // through " Hexagons"
+  // Two more ways:
+  kRingsPoint,   // outputs 1 and 2 are a moved point: through f21 " Distance",
+                 // rings of the palette about the origin that show where the
+                 // plane went (for members that move it as a whole)
+  kOnLight,      // a value through the palette from its light end down, for
+                 // members whose picture is mostly their lowest value (scattered
+                 // spots): the ground is light rather than dark
+  kAlphaShaded,  // outputs 1 to 4 are a colour and its alpha: through f44 " RGB
+                 // * alpha", which darkens the colour where the alpha is low
 };
 
 // Parameters the example sets where the defaults hide what the member does
@@ -339,6 +440,9 @@ constexpr Show kFourth = Show::kFourth;
 constexpr Show kOutputs = Show::kByOutputs;
 constexpr Show kOnScale = Show::kOnScale;
 constexpr Show kPointAdded = Show::kPointAdded;
+constexpr Show kRings = Show::kRingsPoint;
+constexpr Show kOnLight = Show::kOnLight;
+constexpr Show kShaded = Show::kAlphaShaded;
 
 constexpr MemberExample kMemberExamples[] = {
     // f11: a plateau between -1 and 1 (Size 1) on a value from -pi to pi;
@@ -492,52 +596,116 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily32, 13, params(1.2, -1)},
     {kFamily32, 26, params(1.5, 0.8, 0)},
     // f32: the default choice (a building generator) writes nothing with
-    // the flag word 0; a city patchwork draws blocks of lit windows.
-    {kFamily32, 42, params(22), kFirst},
+    // the flag word 0; a city patchwork draws blocks of windows, shown on
+    // the palette's light end (its unlit ground would be mostly dark).
+    {kFamily32, 42, params(22, 1, 1), kOnLight},
+    // f32: a sine warp, a perspective and random waves strong enough to
+    // bend the hexagons; facets of a few hexagons each; a wipe whose edge
+    // and band lie inside the view.
+    {kFamily32, 12, params(0.8)},
+    {kFamily32, 17, params(1, 1, 0)},
+    {kFamily32, 19, params(0.125, 3, 1)},
+    {kFamily32, 20, params(1.8, -0.8)},
+    {kFamily32, 36, params(3, 3, 2)},
     // f33: point operations, points in space.
     {kFamily33, 0, params(1.6, 0.7, 1), kPoint},
-    {kFamily33, 1, params(0.8, -0.6, 0), kPoint},
-    {kFamily33, 2, params(0.5, 0.3, 0), kPoint},
+    {kFamily33, 1, params(1.5, -1, 0), kRings},
+    {kFamily33, 2, params(0.5, 0.8, 0.3), kSolid},
     {kFamily33, 3, {}, kPoint},
     {kFamily33, 4, {}, kPoint},
     // Gamma leaves the saturated hues of a colour feed as they are: x and
     // y over the colour scale show its curves.
     {kFamily33, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily33, 8, {}, kSolid},
-    {kFamily33, 12, {}, kSolid},
-    {kFamily33, 13, {}, kSolid},
-    {kFamily33, 14, {}, kSolid},
+    {kFamily33, 12, params(0.8, 0.4, 4), kSolid},
+    {kFamily33, 13, params(0.4, -2, 0.5), kSolid},
+    {kFamily33, 14, params(0.5, -0.4, 1), kSolid},
     {kFamily33, 24, {}, kPoint},
     {kFamily33, 32, {}, kSolid},
     // A whole layer added, unlike the crossfade (9) at the same defaults.
-    {kFamily33, 33, params(1, 1, 0)},
-    {kFamily33, 40, params(0.6, 0.5, 0), kSolid},
+    {kFamily33, 33, params(1, 1, 1)},
+    {kFamily33, 40, params(-0.4, 0.9, 0.5), kSolid},
     {kFamily33, 41, params(0.5, 0.4, 0), kSolid},
     {kFamily33, 42, {}, kPoint},
     // The random mix reads its noise at C / 128 and scales it by about 1/100:
     // it mixes at a high frequency with the amount near 2.
     {kFamily33, 47, params(1.5, 0, 128)},
     {kFamily33, 50, params(0.2, 1.5)},
+    // f33: a contrast, a dither and a gradient of the largest input strong
+    // enough to show.
+    {kFamily33, 38, params(0.8)},
+    {kFamily33, 44, params(4)},
+    {kFamily33, 49, params(0.3, 0.5, 1)},
+    // f33: the depth sort's second layer raised; techno noise and normals
+    // at full strength; spots large enough to read; the running difference
+    // of a loop's colours through the palette by its red channel.
+    {kFamily33, 11, params(2)},
+    {kFamily33, 19, params(8, 0, 1)},
+    {kFamily33, 20, params(0.5, 0, 1)},
+    {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
+    {kFamily33, 51, {}, kFirst},
     // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
     {kFamily31, 42, params(1.5, 0, 128)},
+    // f31: sine stripes over a wider view; the magnet set from w = 0 around
+    // its escape bulb; spots large enough to read; the packed x, y and z
+    // over the colour scale; a ridged noise of finer ridges; the silex
+    // noise rougher than the lunar rocks; clouds whose puffs show.
+    {kFamily31, 6, {}, kOutputs, square(3 * kPi)},
+    {kFamily31, 14, params(0, 0), kOutputs, {0.4, 3.6, -1.2, 1.2}},
+    {kFamily31, 25, params(4, 0, 1.5), kOnLight},
+    {kFamily31, 27, {}, kOutputs, kColourScaleView},
+    {kFamily31, 37, params(1, 0, 6)},
+    {kFamily31, 51, params(4, 1, 2)},
+    {kFamily31, 54, params(2, 1, 1.5)},
+    // f34: shapes drawn large, lights brighter, stars many to the view.
+    {kFamily34, 2, params(0.5, 2), kOutputs, {-2.4, 2.4, -1.8, 1.8}},
+    {kFamily34, 3, params(0.5, 1), kOutputs, {-1, 1, -0.75, 0.75}},
+    {kFamily34, 6, params(2, 0.5, 2)},
+    {kFamily34, 21, params(2, 1)},
+    {kFamily34, 22, {}, kOutputs, {-kPi, kPi, -kPi / 2, 3 * kPi / 2}},
+    {kFamily34, 32, params(4, 0, 4)},
+    // f34: lines many to the view; the O maze's stripes larger than the L
+    // maze's bars; a wider dot; curved strokes; a crossfade mostly of its
+    // first layer.
+    {kFamily34, 4, params(1, 0.5, 4), kOutputs, {-kPi / 2, kPi / 2, -3 * kPi / 8, 3 * kPi / 8}},
+    {kFamily34, 5, {}, kOutputs, {-kPi, kPi, -1, 2 * kPi - 1}},
+    {kFamily34, 15, params(0.7, 0.3)},
+    {kFamily34, 18, params(1, 0.2, 1)},
+    {kFamily34, 23, params(2, 0.5, 0.3)},
+    {kFamily34, 39, params(4, 6, 0.5)},
     {kFamily34, 17, params(0.05, 1, 0.5)},
     {kFamily34, 42, params(1, 0)},
     {kFamily34, 47, params(1.5, 0, 128)},
     {kFamily41, 4, params(1.5, 0, 128)},
+    {kFamily41, 0, {}, kOutputs, kColourScaleView},
     // f42: the boxes of the Mondrian displacement, read at z and w (0 to 1),
     // many to the view; a folded split; the alternating split summed over a
     // loop's passes; a Moebius map off the identity; a city lattice coarse
-    // enough for the windows to show at thumbnail size.
+    // enough for the windows to show at thumbnail size, its fronts above the
+    // ground on the palette's light end; a split disk wide enough to hold
+    // whole hexagons.
     {kFamily42, 24, params(0.8, 0, 16)},
     {kFamily42, 25, params(2, 2)},
     {kFamily42, 27, {}, kPointSum},
     {kFamily42, 28, params(0.5, 0.5, 2)},
-    {kFamily42, 31, params(2, 1, 0.5), kFirst},
+    {kFamily42, 30, params(2)},
+    {kFamily42, 31, params(2, 2, 0.25), kOnLight, {-kPi, kPi, -0.5, 2 * kPi - 0.5}},
     // f43: a mix that w (0 to 1) shows in, a sharp alpha threshold and a
     // multiplied layer (unlike their neighbours at the same defaults), the
-    // Loopers' point through the pattern it deforms.
+    // Loopers' point through the pattern it deforms; the depth sort's
+    // nearer layer bluer; products, blends and layers set apart from each
+    // other; points moved by ripples through the hexagons.
     {kFamily43, 0, params(0.5, 8)},
-    {kFamily43, 5, params(2, -2, 1)},
+    {kFamily43, 4, params(3)},
+    {kFamily43, 1, params(1, 0.25)},
+    {kFamily43, 3, params(0.7)},
+    {kFamily43, 14, params(0.25, 0.1, 1)},
+    {kFamily43, 16, params(0.5, 0.5, 0.25)},
+    {kFamily43, 17, params(0.3, 0.5, 0.3)},
+    {kFamily43, 19, params(1, 0.3, 0.5)},
+    {kFamily43, 23, params(0.8, 0.2, 1)},
+    {kFamily43, 5, params(2, -2, 1), kPoint},
+    {kFamily43, 6, params(0.5), kPoint},
     {kFamily43, 7, params(3, 2, 1)},
     {kFamily43, 15, params(0.05, 0.02, 1)},
     {kFamily43, 20, params(0.5, 0, 1)},
@@ -550,11 +718,16 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily44, 0, params(1.6, 0.5, 0.2)},
     {kFamily44, 5, params(0.8, 4)},
     {kFamily44, 6, params(-0.5, 1.2, 0.4), kFourth},
-    {kFamily44, 7, params(0.5, 1, 0)},
-    {kFamily44, 9, params(-3, 2, 1)},
+    {kFamily44, 7, params(1.2, 1, 2), kShaded},
+    {kFamily44, 9, params(-4, 3, 2)},
     {kFamily44, 10, params(3, 1, 1)},
-    {kFamily44, 15, params(1.8, 1, 0)},
-    {kFamily44, 16, params(2, 0.25, 0.05)},
+    {kFamily44, 15, params(3, 1, 0)},
+    {kFamily44, 16, params(4, 0.6, 0.2)},
+    // f44: the running difference of a loop's w through the palette; an
+    // alpha gradient over the palette's width; the alpha a member rescales
+    // shown as shading.
+    {kFamily44, 13, {}, kFourth},
+    {kFamily44, 14, params(0.7, 1, 0)},
 };
 
 const MemberExample* memberExampleOf(uint16_t family, int16_t id)
@@ -637,7 +810,7 @@ int16_t subtreeMemberOf(uint16_t family)
 class FeedBuilder
 {
 public:
-  explicit FeedBuilder(smalltree& tree) : tree_(tree) {}
+  FeedBuilder(smalltree& tree, int16_t secondPoint) : tree_(tree), secondPoint_(secondPoint) {}
 
   Link linkFor(Feed f, int input)
   {
@@ -685,6 +858,14 @@ public:
                 1};
       case Feed::kWavyX:
         return {once(wavyX_, [&] { return wavyX(); }), 1};
+      case Feed::kSecondPoint:
+        return {once(secondPointSlot_, [&] { return add(kFamily22, secondPoint_, {}); }),
+                int16_t(input % 2 + 1)};
+      case Feed::kSoftColour:
+        return {once(softColour_, [&] { return add(kFamily23, kSoftHues, {}); }),
+                int16_t(std::min(input, 2) + 1)};
+      case Feed::kWEight:
+        return {once(wEight_, [&] { return ramp(8 * kInvTwoPi, 0, 4); }), 1};
     }
     return kDefaultInput;
   }
@@ -698,6 +879,7 @@ private:
   static constexpr int16_t kRipplesId = 15;       // f21 " Ripples"
   static constexpr int16_t kConcentricHues = 18;  // f23
   static constexpr int16_t kLinearHues = 19;      // f23
+  static constexpr int16_t kSoftHues = 21;        // f23 " RGB soft random hues"
   static constexpr int16_t kSpots3dId = 25;       // f31 " 3D Spots"
   static constexpr int16_t kLoopHeadId = 28;      // f11 " Iterations"
   static constexpr int16_t kPackId = 0;           // f41 " Pack"
@@ -795,12 +977,14 @@ private:
   }
 
   smalltree& tree_;
+  int16_t secondPoint_;
+  int secondPointSlot_ = -1;
   int zRamp_ = -1, wRamp_ = -1, colourA_ = -1, colourB_ = -1, packedA_ = -1, packedB_ = -1;
   int ripples_ = -1, loopValue_ = -1, loopColour_ = -1, passX_ = -1, spots_ = -1;
   int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
   int cityCode_ = -1;
   int radial_ = -1, packedRipples_ = -1;
-  int wavyX_ = -1;
+  int wavyX_ = -1, wEight_ = -1, softColour_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------
@@ -819,11 +1003,14 @@ constexpr int16_t kColorFuncLinear = 12;
 constexpr int16_t kColorFuncDirectRGB = 15;
 
 // A moved point (two outputs) is shown through f21 " Hexagons", which it
-// deforms; a point in space through f33 " 3D Sines".
+// deforms, or f21 " Distance", whose rings it moves; a point in space
+// through f33 " 3D Sines"; a colour and its alpha through f44 " RGB * alpha".
 constexpr int16_t kHexagonsId = 35;
 // x + B y (A 1, B 1, C 0): a point added to the plane.
 constexpr int16_t kAffineId = 0;
 constexpr int16_t kSines3dId = 17;
+constexpr int16_t kDistanceId = 3;
+constexpr int16_t kRgbTimesAlphaId = 3;  // f44 " RGB * alpha"
 // The loop head, f11 " Iterations", is shown by what its loop gives: its
 // value (A 0.5, over 8 passes) into f21 " x + A Sin y " into f11 " Memory
 // Add".
@@ -852,6 +1039,11 @@ gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
     setParams(y, 1, 1, 0);
     return addMember(tree, kFamily21, kHexagonsId, {{x->index, 1}, {y->index, 1}});
   }
+  if (show == Show::kAlphaShaded)
+    return addMember(tree, kFamily44, kRgbTimesAlphaId,
+                     {{slot, 1}, {slot, 2}, {slot, 3}, {slot, 4}});
+  if (show == Show::kRingsPoint)
+    return addMember(tree, kFamily21, kDistanceId, {{slot, 1}, {slot, 2}});
   if (show == Show::kPointSum) {
     gfunc* hexagons = addMember(tree, kFamily21, kHexagonsId, {{slot, 1}, {slot, 2}});
     return hexagons != nullptr ? addMember(tree, kFamily11, kMemoryAddId, {{hexagons->index, 1}})
@@ -865,10 +1057,10 @@ gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
 
 // The value range [low, high] of output `shown` (outlet 0: the component's
 // value output, read on output 1) spread over the colour function's 0..8 by
-// f11 " Ax+B" appended as the root. A value that does not change on the
-// view is noted.
+// f11 " Ax+B" appended as the root, high to low when `reversed`. A value
+// that does not change on the view is noted.
 void spreadOverPalette(sfuncSystem* doc, Link shown, uint16_t family, int16_t id,
-                       const std::string& name)
+                       const std::string& name, bool reversed)
 {
   gfunc* g = &doc->tree.funcs[shown.slot];
   double low = 0, high = 8;
@@ -885,6 +1077,10 @@ void spreadOverPalette(sfuncSystem* doc, Link shown, uint16_t family, int16_t id
   } else {
     std::fprintf(stderr, "make_examples: catalog %s %d \"%s\": one value (%g) on the view\n",
                  KV_familyInfo(family)->name, int(id), name.c_str(), low);
+  }
+  if (reversed) {
+    scale = -scale;
+    offset = 8 - offset;
   }
   gfunc* spread =
       addMember(doc->tree, kFamily11, 0, {{shown.slot, int16_t(std::max<int>(shown.outlet, 1))}});
@@ -937,7 +1133,7 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
   const Show show = example != nullptr ? example->show : Show::kByOutputs;
   if (example != nullptr && example->view.xmax > example->view.xmin)
     doc->view = example->view;
-  FeedBuilder builder(tree);
+  FeedBuilder builder(tree, secondPointDeformer(family, id));
   std::array<Link, 4> links;
   const int inputs = smalltree_familyInputs(family);
   for (int k = 0; k < inputs; ++k)
@@ -961,7 +1157,7 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
                       {shown->index, int16_t(show == Show::kFourth  ? 4
                                              : show == Show::kFirst ? 1
                                                                     : 0)},
-                      family, id, name);
+                      family, id, name, show == Show::kOnLight);
   arb_ServiceChanges(doc, false);
   const int16_t usual = direct ? kColorFuncDirectRGB : kColorFuncLinear;
   arb_setColorfunc(doc, colouring.colorFunc != kUsualColorFunc ? colouring.colorFunc : usual, true);

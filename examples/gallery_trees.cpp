@@ -170,13 +170,17 @@ const GalleryTree kGallery[] = {
                {kFamily41, 0, {{1, 1}, {1, 2}, {1, 3}, {2, 1}}},
                {kFamily24, 15, {{4}, {5}}, true, 0, 0, 0.05}},
      .colorFunction = kDirectRGB},
+    // The vegetation theme over an earthy colour, which its terrain
+    // colours show on (colour ramps would show through them).
     {.name = "Theme filter over a fractal landscape",
-     .parts = {ramp(1.0 / 16, 0, 4),
-               ramp(0, 1.0 / 16, 4),
-               ramp(0, 0, 4),
+     .parts = {ramp(1.0 / 16, 0, 0),
+               ramp(0, 1.0 / 16, 0),
                {kFamily21, 12, {{0}, {1}}},
-               {kFamily11, 0, {{3}}, true, 40, 60},
-               {kFamily44, 17, {{0}, {1}, {2}, {4}}}},
+               {kFamily11, 0, {{2}}, true, 40, 60},
+               ramp(0, 0, 3.5),
+               ramp(0, 0, 4),
+               ramp(0, 0, 2.5),
+               {kFamily44, 17, {{4}, {5}, {6}, {3}}, true, 6, 0.5, 1}},
      .colorFunction = kDirectRGB,
      // A wide view, as the theme's detail is made for; the relief's noise
      // is read at the slow ramps so that it stays a landscape at that size.
@@ -200,11 +204,13 @@ const GalleryTree kGallery[] = {
      .palette = 4,
      .keys = {{{{0, 1, 1, kPi}}}, {{{0, 1, 32, kPi}}}},
      .clamped = true},
+    // The twirl never unwinds to nothing on the frames a user sees first
+    // (the start, the middle and the end of the loop).
     {.name = "Twirl winding up a fractal noise",
      .parts = {{kFamily22, 6}, {kFamily21, 12, {{0, 1}, {0, 2}}}},
      .colorFunction = kClut1,
      .palette = 3,
-     .keys = {{{{0, 0.25, 0, 0}}}, {{{0, 0.25, 3, 0}}}, {{{0, 0.25, -3, 0}}}}},
+     .keys = {{{{0, 0.25, 1.5, 0}}}, {{{0, 0.25, 4.5, 0}}}, {{{0, 0.25, 3, 0}}}}},
     {.name = "Voronoi cells changing palettes",
      .parts = {{kFamily21, 46}},
      .colorFunction = kClut1,

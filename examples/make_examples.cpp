@@ -64,7 +64,12 @@ struct Example
   Param key0, key1;
   // A sound tree: 0 no, 1 heard on the circle path, 2 on the straight path.
   uint8_t sound = 0;
+  // One of the example palettes (example_tree.h); -1 keeps the start-up one.
+  int palette = -1;
 };
+
+// A sine of the value into the palette: any range of values shows.
+constexpr int16_t kColorFuncClut1 = 0;
 
 // f21: 5 Sin x * Sin y, 12 fractal noise, 15 ripples, 18 random cones, 35
 // hexagons, 44 interpolate, 58 max(x, x*A+y); f11: 20 x+A.
@@ -73,10 +78,12 @@ const Example kExamples[] = {
     {"Patterns",
      "Hexagons",
      {{kFamily21, 35, 0, {}, false, {}}},
-     kColorFuncGeographic,
+     kColorFuncClut1,
      false,
      {},
-     {}},
+     {},
+     0,
+     0},
     {"Patterns",
      "Fractal noise",
      {{kFamily21, 12, 0, {}, false, {}}},
@@ -87,10 +94,12 @@ const Example kExamples[] = {
     {"Patterns",
      "Shifted sines",
      {{kFamily21, 5, 0, {}, false, {}}, {kFamily11, 20, 1, {0}, true, {0.5, 0, 0}}},
-     3,
+     kColorFuncClut1,
      false,
      {},
-     {}},
+     {},
+     0,
+     4},
     {"Blends",
      "Ripples over cones",
      {{kFamily21, 15, 0, {}, false, {}},
@@ -100,15 +109,19 @@ const Example kExamples[] = {
      false,
      {},
      {}},
+    // The maximum of the hexagons and the hexagons plus the noise (A 1):
+    // the noise alone would rise above them almost everywhere.
     {"Blends",
      "Hexagon maximum",
      {{kFamily21, 35, 0, {}, false, {}},
       {kFamily21, 12, 0, {}, false, {}},
-      {kFamily21, 58, 1, {0, 1}, false, {}}},
-     12,
+      {kFamily21, 58, 1, {0, 1}, true, {1, 0, 0}}},
+     kColorFuncClut1,
      false,
      {},
-     {}},
+     {},
+     0,
+     4},
     {"Blends",
      "Noise into sines",
      {{kFamily21, 12, 0, {}, false, {}},
@@ -123,10 +136,12 @@ const Example kExamples[] = {
      {{kFamily21, 15, 0, {}, false, {}},
       {kFamily21, 35, 0, {}, false, {}},
       {kFamily21, 44, 1, {0, 1}, true, {0.1, 0, 0}}},
-     kColorFuncGeographic,
+     kColorFuncClut1,
      true,
      {0.1, 0, 0},
-     {0.9, 0, 0}},
+     {0.9, 0, 0},
+     0,
+     0},
     {"Sound", "Sine 220 Hz", {{kFamily21, 0, 0, {}, true, {1, 1, 0}}}, 3, false, {}, {}, 1},
     {"Sound", "Ripples sweep", {{kFamily21, 15, 0, {}, false, {}}}, 3, false, {}, {}, 2},
 };
@@ -166,6 +181,8 @@ void build(sfuncSystem* doc, const Example& e)
     if (p.level > tree.rootLevel)
       tree.rootLevel = p.level;
   }
+  if (e.palette >= 0)
+    doc->tables.gradientKeys = kvexamples::examplePalette(e.palette);
   arb_ServiceChanges(doc, false);
   arb_setColorfunc(doc, e.colorFunction, true);
   doc->movie.soundTree = e.sound != 0;
@@ -179,6 +196,8 @@ void build(sfuncSystem* doc, const Example& e)
     last->C = key.c;
     Anim_Add_KeyFrame(doc);
   }
+  // The picture the browser shows first is key 0's, not the last key's.
+  Anim_selectKey(doc, 0, kAnimUpdateStill);
 }
 
 // A fresh document for each tree, in the program's start-up world emptied

@@ -7,8 +7,8 @@
 //                       [--pictures DIR]
 //   --catalog      FOLDER is the "Catalog" folder: every built member of
 //                  every family must have its tree, "<id> <name>.kovr" in
-//                  the family's folder ("f21"), and no two trees of a
-//                  family may be near-copies
+//                  the family's folder ("f21"), and no tree may be a
+//                  near-copy of another member's tree or of a plain feed
 //   --min-percent  the share of trees that must show something (default 100)
 //   --pictures DIR writes every render as DIR/<tree path>.ppm (binary PPM),
 //                  for contact sheets
@@ -16,22 +16,34 @@
 // A tree "shows something" when the largest standard deviation of its red,
 // green and blue channels (0..1) is above 0.02; the members that are one
 // value by nature (a constant) are excepted, each named in kFlatByNature.
-// A tree is "dark" (near-black) when under 0.5% of its pixels have a channel
-// at 0.2 or more. Two trees
-// of a family are "near-copies" when their pictures, shrunk to 20 x 15,
-// differ by a root mean square under 0.01 per channel; the compiled-tree
-// member, whose sub-tree holds one chosen member of its family, may copy it.
+// A tree is "dark" when four fifths of its pixels or more have no channel at
+// 0.3 or above: mostly black or deep navy, not only near-black. The members
+// that draw scattered lights on black by nature, shown where they read, are
+// excepted, each named in kDarkByNature.
+//
+// Near-copies are compared on the pictures shrunk to 20 x 15 (8 x 8 blocks
+// averaged). Two trees of any families are "copies" when they differ by a
+// root mean square under 0.02 per channel: the same picture. Two trees of
+// one family, or a tree and the tree of a plain feed (kFeedTrees: the
+// pattern moved points are shown through, the colours the colour members
+// are fed), are "alike" when their pictures, each less its mean colour,
+// correlate at 0.97 or more: the same picture but for its brightness and
+// contrast, as a member that barely changes its feed gives. The
+// compiled-tree member, whose sub-tree holds one chosen member of its
+// family, may copy it; the members flat by nature are not compared.
 // An animated tree (two keys or more) is rendered at eight frames spread over
 // its length as well; each must show something and differ from the one
-// before it, so that the animation changes over its whole length.
+// before it (by a root mean square of 0.01), so that the animation changes
+// over its whole length.
 //
 // Prints one line per tree that falls short ("flat f21/0 Ax+By+C.kovr sd
-// 0.0043", "dark ...", "copy f33/28 ... = f33/29 ... rmse 0.0000", "still
-// Gallery.kovr frames 450 525 rmse 0.0000"), per unreadable tree and per
-// missing member, then "trees N flat F dark D copies C still S shows-percent
-// P seconds T". Exit status 0 when every tree was read, no member is missing,
-// none is dark, a near-copy or still, and the share is reached; 1 otherwise;
-// 2 for bad arguments.
+// 0.0043", "dark ... share 0.93", "copy f33/28 ... = f33/29 ... rmse 0.0000",
+// "copy f43/5 ... ~ f23/19 ... correlation 0.988", "still Gallery.kovr frames
+// 450 525 rmse 0.0000"), per unreadable tree and per missing member, then
+// "trees N flat F dark D copies C still S shows-percent P seconds T". Exit
+// status 0 when every tree was read, no member is missing, none is dark, a
+// near-copy or still, and the share is reached; 1 otherwise; 2 for bad
+// arguments.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -42,6 +54,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,11 +82,14 @@ constexpr int kSmallWidth = kWidth / kBlock;
 constexpr int kSmallHeight = kHeight / kBlock;
 
 constexpr double kMinDeviation = 0.02;
-// A picture is near-black when under 0.5% of its pixels have a channel at
-// 0.2 or more: a few bright stars on black still show something.
-constexpr double kLitLevel = 0.2;
-constexpr double kDarkShare = 0.005;
-constexpr double kCopyRmse = 0.01;
+// A pixel is dark when none of its channels reaches 0.3 (deep navy, 64 of
+// 255 in blue, is dark; pure blue is not); a picture is dark when four
+// fifths of its pixels are.
+constexpr double kDarkLevel = 0.3;
+constexpr double kDarkShare = 0.8;
+constexpr double kCopyRmse = 0.02;
+constexpr double kAlikeCorrelation = 0.97;
+constexpr double kStillRmse = 0.01;
 constexpr int kFramesChecked = 8;
 
 // Members that are one value by nature: their tree is one colour.
@@ -89,6 +105,25 @@ constexpr FlatMember kFlatByNature[] = {
     {"f14", 1, "Set Constant: the colour (A, B, C)"},
     {"f23", 2, "RGB plain color: the colour (A, B, C)"},
 };
+
+// Members that draw scattered lights on black by nature: their trees show
+// them where they read, on a black that is theirs.
+constexpr FlatMember kDarkByNature[] = {
+    {"f33", 20, "3D Color spots: faint coloured spots on black"},
+    {"f34", 4, "Random Verticals: thin coloured lines on black"},
+    {"f34", 32, "3D Color Star Field: stars on black"},
+};
+
+// The trees of the plain feeds: f21 " Hexagons", through which moved points
+// are shown, and the colours that colour members are fed (linear,
+// concentric and soft random hues). A member whose picture is alike one of
+// these barely changes what it is fed.
+struct FeedTree
+{
+  const char* family;
+  int id;
+};
+constexpr FeedTree kFeedTrees[] = {{"f21", 35}, {"f23", 18}, {"f23", 19}, {"f23", 21}};
 
 // The compiled-tree member's id: its tree shows a chosen member of its family.
 constexpr int kCompiledTreeId = 127;
@@ -178,13 +213,13 @@ double largestDeviation(const Picture& p)
   return largest;
 }
 
-// The share of pixels whose brightest channel reaches kLitLevel.
-double litShare(const Picture& p)
+// The share of pixels whose brightest channel stays below kDarkLevel.
+double darkShare(const Picture& p)
 {
-  size_t lit = 0;
+  size_t dark = 0;
   for (size_t i = 0; i < p.size(); i += 3)
-    lit += std::max({p[i], p[i + 1], p[i + 2]}) >= kLitLevel * 255 ? 1 : 0;
-  return double(lit) / double(p.size() / 3);
+    dark += std::max({p[i], p[i + 1], p[i + 2]}) < kDarkLevel * 255 ? 1 : 0;
+  return double(dark) / double(p.size() / 3);
 }
 
 // The picture shrunk by averaging 8 x 8 blocks, channels 0..1.
@@ -205,6 +240,39 @@ double rmse(const std::vector<double>& a, const std::vector<double>& b)
   for (size_t i = 0; i < a.size(); ++i)
     sum += (a[i] - b[i]) * (a[i] - b[i]);
   return std::sqrt(sum / double(a.size()));
+}
+
+// The shrunk picture less its mean colour, scaled to length 1 (all zeros
+// for one colour): the dot product of two is their correlation, blind to
+// brightness and contrast.
+std::vector<double> centred(const std::vector<double>& small)
+{
+  std::vector<double> c = small;
+  const size_t pixels = c.size() / 3;
+  for (size_t k = 0; k < 3; ++k) {
+    double mean = 0;
+    for (size_t i = k; i < c.size(); i += 3)
+      mean += c[i];
+    mean /= double(pixels);
+    for (size_t i = k; i < c.size(); i += 3)
+      c[i] -= mean;
+  }
+  double length = 0;
+  for (double v : c)
+    length += v * v;
+  length = std::sqrt(length);
+  if (length > 0)
+    for (double& v : c)
+      v /= length;
+  return c;
+}
+
+double dot(const std::vector<double>& a, const std::vector<double>& b)
+{
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    sum += a[i] * b[i];
+  return sum;
 }
 
 void writePicture(const fs::path& file, const Picture& p)
@@ -231,10 +299,21 @@ TreeName catalogName(const std::string& relative)
   return {relative.substr(0, slash), std::atoi(relative.c_str() + slash + 1)};
 }
 
+bool named(std::span<const FlatMember> members, const TreeName& n)
+{
+  return std::any_of(members.begin(), members.end(),
+                     [&](const FlatMember& m) { return n.family == m.family && n.id == m.id; });
+}
+
 bool flatByNature(const TreeName& n)
 {
-  return std::any_of(std::begin(kFlatByNature), std::end(kFlatByNature),
-                     [&](const FlatMember& m) { return n.family == m.family && n.id == m.id; });
+  return named(kFlatByNature, n);
+}
+
+bool isFeedTree(const TreeName& n)
+{
+  return std::any_of(std::begin(kFeedTrees), std::end(kFeedTrees),
+                     [&](const FeedTree& f) { return n.family == f.family && n.id == f.id; });
 }
 
 // Members of the catalog without their tree in the folder, printed.
@@ -262,16 +341,30 @@ int missingMembers(const fs::path& folder)
   return missing;
 }
 
-// One tree as rendered: its name, whether it must show something, and its
-// shrunk picture for the near-copy comparison.
+// One tree as rendered: its name, its shrunk picture and that picture less
+// its mean colour (empty when the tree shows nothing) for the near-copy
+// comparisons.
 struct Rendered
 {
   std::string shown;
   TreeName name;
   std::vector<double> small;
+  std::vector<double> shape;
 };
 
-// Pairs of trees of one family that are near-copies, printed.
+bool compared(const Rendered& t)
+{
+  return t.name.id != kCompiledTreeId && !flatByNature(t.name);
+}
+
+// Whether a and b must not look alike: members of one family, or a member
+// and a plain feed.
+bool kept(const Rendered& a, const Rendered& b)
+{
+  return a.name.family == b.name.family || isFeedTree(a.name) || isFeedTree(b.name);
+}
+
+// Pairs of trees that are copies or alike, printed.
 int nearCopies(const std::vector<Rendered>& trees)
 {
   int copies = 0;
@@ -279,11 +372,14 @@ int nearCopies(const std::vector<Rendered>& trees)
     for (size_t j = i + 1; j < trees.size(); ++j) {
       const Rendered& a = trees[i];
       const Rendered& b = trees[j];
-      if (a.name.family != b.name.family || a.name.id == kCompiledTreeId ||
-          b.name.id == kCompiledTreeId || flatByNature(a.name) || flatByNature(b.name))
+      if (!compared(a) || !compared(b))
         continue;
       if (const double d = rmse(a.small, b.small); d < kCopyRmse) {
         std::printf("copy %s = %s rmse %.4f\n", a.shown.c_str(), b.shown.c_str(), d);
+        ++copies;
+      } else if (const double r = dot(a.shape, b.shape);
+                 kept(a, b) && !a.shape.empty() && !b.shape.empty() && r >= kAlikeCorrelation) {
+        std::printf("copy %s ~ %s correlation %.3f\n", a.shown.c_str(), b.shown.c_str(), r);
         ++copies;
       }
     }
@@ -310,7 +406,7 @@ bool changesThroughout(sfuncSystem* doc, const std::string& shown)
     }
     std::vector<double> small = shrink(p);
     if (k > 0) {
-      if (const double d = rmse(before, small); d < kCopyRmse) {
+      if (const double d = rmse(before, small); d < kStillRmse) {
         std::printf("still %s frames %g %g rmse %.4f\n", shown.c_str(), frameBefore, frame, d);
         return false;
       }
@@ -365,17 +461,20 @@ int main(int argc, char** argv)
     if (!o.pictures.empty())
       writePicture(o.pictures / (shown + ".ppm"), p);
     const TreeName name = o.catalog ? catalogName(shown) : TreeName{};
-    if (const double sd = largestDeviation(p); sd <= kMinDeviation && !flatByNature(name)) {
+    const double sd = largestDeviation(p);
+    if (sd <= kMinDeviation && !flatByNature(name)) {
       std::printf("flat %s sd %.4f\n", shown.c_str(), sd);
       ++tally.flat;
     }
-    if (const double lit = litShare(p); lit < kDarkShare) {
-      std::printf("dark %s lit %.4f\n", shown.c_str(), lit);
+    if (const double share = darkShare(p); share >= kDarkShare && !named(kDarkByNature, name)) {
+      std::printf("dark %s share %.2f\n", shown.c_str(), share);
       ++tally.dark;
     }
     if (!o.catalog && doc->animation.keyCount >= 2 && !changesThroughout(doc, shown))
       ++tally.still;
-    rendered.push_back({shown, name, shrink(p)});
+    std::vector<double> small = shrink(p);
+    std::vector<double> shape = sd > kMinDeviation ? centred(small) : std::vector<double>{};
+    rendered.push_back({shown, name, std::move(small), std::move(shape)});
   }
   Kovrelin_kill(&world->doc);
   const int missing = o.catalog ? missingMembers(o.folder) : 0;
