@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/filerefs.h"
 #include "app/maindoc.h"
 #include "app/menus.h"
 #include "app/prefs.h"
@@ -141,8 +142,7 @@ public:
       std::abort();
     const auto start = std::chrono::steady_clock::now();
     IB_MainDoc_Command(browser_, int32_t(fourcc("ofsr")), &record);
-    const std::chrono::duration<double, std::milli> took =
-        std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (browser_->pageFiles[browser_->selectedFile] != file)
       std::abort();
     return took.count();
