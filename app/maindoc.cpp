@@ -833,18 +833,17 @@ void IB_MainDoc::ShowFile(const frefinfos& record)
 {
   // The record's file by its whole name, or, for a record that knows only
   // the name kept in its 63 bytes, the file that name stands for.
+  // A record that names no file changes nothing: a file named on the
+  // command line or handed over is known to exist before it is sent.
   FileRef file;
-  if (!Findfrefinfos(record, notAFolder, &file)) {
-    Browser_SayWhy(Browser_QuotedName(frefinfos_name(record)) +
-                   " cannot be shown: the file cannot be found.");
+  if (!Findfrefinfos(record, notAFolder, &file))
     return;
-  }
   if (xFile_getType(file) != kTreeFileType) {
     Browser_SayWhy(Browser_QuotedName(file.name) + " is not a Kovrelin tree file.");
     return;
   }
-  // Never another tree in its place: a file gone since, or one its folder
-  // does not list, leaves the browser as it was.
+  // Never another tree in its place: a file gone by the time its folder is
+  // listed, or one the listing does not hold, leaves the browser as it was.
   if (!ShowAsSubfolder(file.parentRef(), &file)) {
     Browser_SayWhy(Browser_QuotedName(file.name) + " cannot be shown: " +
                    (kvfs::exists(file) ? "its folder does not list it among its trees."

@@ -167,8 +167,9 @@ private:
   // 'ofsr': shows the record's file: its folder's parent shown, its folder
   // selected in the group of buttons that holds it, the page that holds
   // the file, the file selected and rendered, the window brought forward.
-  // A file that cannot be shown so (gone, not a tree file, not among its
-  // folder's trees) changes nothing and is named in an alert.
+  // A record that names no file changes nothing; a file that cannot be
+  // shown so (not a tree file, gone by the time its folder is listed, not
+  // among its folder's trees) changes nothing and is named in an alert.
   void ShowFile(const frefinfos& record);
   // Shows holder's parent with holder as the selected subfolder, in the
   // group of buttons that holds it, and the page that holds `file` (a tree

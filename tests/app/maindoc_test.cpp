@@ -573,6 +573,7 @@ TEST_F(BrowserTest, OfsrOfAMissingFileChangesNothing)
   IB_MainDoc_Command(browser, int32_t(fourcc("ofsr")), &short63);
   EXPECT_EQ(browser->shownFolder, tmp.root());
   EXPECT_EQ(browser->selectedFile, 1);
+  EXPECT_TRUE(gAlertTexts.empty());
 }
 
 TEST_F(BrowserTest, OfsrFindsTheFilesPageAmongOtherFiles)
@@ -711,7 +712,8 @@ TEST_F(BrowserTest, AFileFromOutsideIsShownInItsFoldersGroupOnItsPage)
 }
 
 // Listings of made-up folders: every folder named "big" holds trees
-// t000000.kovr ... t099999.kovr, whatever the disk holds; the walks are
+// t000000.kovr ... t099999.kovr, whatever the disk holds, and its
+// "vanishing.kovr" goes from the disk while it is walked; the walks are
 // counted.
 constexpr int kBigFolderTrees = 100000;
 int gListings = 0;
@@ -728,6 +730,8 @@ std::vector<FileRef> listBigFolder(const FileRef& folder)
   ++gListings;
   if (folder.name != "big")
     return Browser_ListTrees(folder);
+  std::error_code ec;
+  fs::remove(folder.child("vanishing.kovr").path(), ec);
   std::vector<FileRef> trees;
   trees.reserve(kBigFolderTrees);
   for (int k = 0; k < kBigFolderTrees; ++k)
@@ -811,7 +815,8 @@ TEST_F(BigFolderTest, PagesOfAHundredThousandTreesComeFromOneListing)
   expectPage(0, 32);
 }
 
-// A file that cannot be shown after all is named in one alert, and no other
+// A file that cannot be shown after all (its folder's listing does not hold
+// it, or it went before the listing) is named in one alert, and no other
 // tree takes its place: the browser stays as it was.
 TEST_F(BigFolderTest, AFileItsFolderDoesNotListIsNamedAndNothingElseShown)
 {
@@ -830,14 +835,13 @@ TEST_F(BigFolderTest, AFileItsFolderDoesNotListIsNamedAndNothingElseShown)
       {"top/big/unlisted.kovr",
        "\xE2\x80\x9Cunlisted.kovr\xE2\x80\x9D cannot be shown: its folder does not list it "
        "among its trees."},
-      {"top/big/gone.kovr",
-       "\xE2\x80\x9Cgone.kovr\xE2\x80\x9D cannot be shown: the file cannot "
-       "be found."},
+      {"top/big/vanishing.kovr",
+       "\xE2\x80\x9Cvanishing.kovr\xE2\x80\x9D cannot be shown: the file cannot be found."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     gAlertTexts.clear();
-    frefinfos record = recordOf(tmp.ref(c.file));
+    frefinfos record = recordOf(tmp.write(c.file, tree));
     IB_MainDoc_Command(browser, int32_t(fourcc("ofsr")), &record);
     EXPECT_EQ(gAlertTexts, std::vector<std::string>{c.alert});
     EXPECT_EQ(browser->shownFolder, tmp.ref("top"));
