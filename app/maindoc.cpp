@@ -150,6 +150,17 @@ bool holdsTreeFiles(const FileRef& item, const FileInfo&)
   return folderhastypeprocptr(item);
 }
 
+// The folder's subfolders that hold tree files, as the buttons list them.
+std::vector<FileRef> listTreeSubfolders(const FileRef& folder)
+{
+  setTreeTypeList();
+  std::vector<FileRef> listed(static_cast<size_t>(kListedSubfoldersMax));
+  const int32_t found =
+      IterateFolder_searchproc(folder, holdsTreeFiles, listed.data(), kListedSubfoldersMax, 0);
+  listed.resize(size_t(std::clamp<int32_t>(found, 0, kListedSubfoldersMax)));
+  return listed;
+}
+
 // Both references name the same folder on disk.
 bool sameFolder(const FileRef& a, const FileRef& b)
 {
@@ -376,11 +387,7 @@ void IB_MainDoc::Browser_Init(bool ask)
 
 void IB_MainDoc::Browser_SetDir()
 {
-  setTreeTypeList();
-  listedSubfolders_.assign(size_t(kListedSubfoldersMax), FileRef{});
-  const int32_t found = IterateFolder_searchproc(shownFolder, holdsTreeFiles,
-                                                 listedSubfolders_.data(), kListedSubfoldersMax, 0);
-  listedSubfolders_.resize(size_t(std::clamp<int32_t>(found, 0, kListedSubfoldersMax)));
+  listedSubfolders_ = listTreeSubfolders(shownFolder);
   selectedSubfolder = 0;
   ShowSubfolderGroup(0);
   if (set) {
@@ -393,6 +400,13 @@ void IB_MainDoc::Browser_SetDir()
 bool IB_MainDoc::MoreFolders() const
 {
   return listedSubfolders_.size() > size_t(kBrowserSubfolders);
+}
+
+int32_t IB_MainDoc::GroupOf(int32_t index) const
+{
+  // With more subfolders than buttons, each group shows 21 of them.
+  const int32_t group = kBrowserSubfolders - 1;
+  return MoreFolders() ? index / group * group : 0;
 }
 
 void IB_MainDoc::ShowSubfolderGroup(int32_t first)
@@ -418,16 +432,9 @@ void IB_MainDoc::ShowSubfolderGroup(int32_t first)
 
 void IB_MainDoc::Browser_SetFolder(bool descend)
 {
-  selectedFile = 0;
-  previewValid = 0;
-  previewFailure.clear();
   if (subfolderCount >= 1 && selectedSubfolder >= 0 && selectedSubfolder < subfolderCount) {
-    setTreeTypeList();
-    filesOnPage = int16_t(
-        std::clamp<int32_t>(IterateFiles_searchproc(subfolders[selectedSubfolder], matchtypeprocptr,
-                                                    pageFiles, firstFile, kBrowserPageFiles, 0),
-                            0, kBrowserPageFiles));
-    if (filesOnPage == 0 && descend) {
+    listing_.List(subfolders[selectedSubfolder]);
+    if (listing_.Count() == 0 && descend) {
       // A subfolder whose tree files are all in its own subfolders: enter it.
       shownFolder = subfolders[selectedSubfolder];
       folder = shownFolder;
@@ -436,10 +443,17 @@ void IB_MainDoc::Browser_SetFolder(bool descend)
       return;
     }
   } else {
-    filesOnPage = 0;
+    listing_.Clear();
   }
-  for (int16_t k = filesOnPage; k < kBrowserPageFiles; ++k)
-    pageFiles[k] = FileRef{};
+  ShowPage();
+}
+
+void IB_MainDoc::ShowPage()
+{
+  selectedFile = 0;
+  previewValid = 0;
+  previewFailure.clear();
+  filesOnPage = listing_.Page(firstFile, pageFiles, kBrowserPageFiles);
   HighlightSubfolder();
   if (set) {
     Str255 name = {0};
@@ -479,21 +493,16 @@ void IB_MainDoc::Browser_nextpage()
     PlayAlertSound();
     return;
   }
-  firstFile = int16_t(firstFile + kBrowserPageFiles);
-  ChangePage();
+  firstFile += kBrowserPageFiles;
+  ShowPage();
 }
 
 void IB_MainDoc::Browser_lastpage()
 {
   if (subfolderCount <= 0)
     return;
-  firstFile = int16_t(std::max(0, firstFile - kBrowserPageFiles));
-  ChangePage();
-}
-
-void IB_MainDoc::ChangePage()
-{
-  Browser_SetFolder(false);
+  firstFile = std::max(0, firstFile - kBrowserPageFiles);
+  ShowPage();
 }
 
 void IB_MainDoc::Browser_draw(const Rect& update)
@@ -820,30 +829,12 @@ void IB_MainDoc::OpenInTreeEditor()
     Browser_SayWhy("Kovrelin is not running: the tree cannot be opened in it.");
 }
 
-bool IB_MainDoc::FindPageOf(const FileRef& file)
-{
-  // Pages hold the folder's trees 32 at a time: the file is on one of them,
-  // up to the first that is not full.
-  for (int32_t first = 0; first <= INT16_MAX; first += kBrowserPageFiles) {
-    firstFile = int16_t(first);
-    Browser_SetFolder(false);
-    for (int16_t k = 0; k < filesOnPage; ++k)
-      if (pageFiles[k] == file) {
-        selectedFile = k;
-        return true;
-      }
-    if (filesOnPage < kBrowserPageFiles)
-      break;
-  }
-  firstFile = 0;
-  Browser_SetFolder(false);
-  return false;
-}
-
 void IB_MainDoc::ShowFile(const frefinfos& record)
 {
   // The record's file by its whole name, or, for a record that knows only
   // the name kept in its 63 bytes, the file that name stands for.
+  // A record that names no file changes nothing: a file named on the
+  // command line or handed over is known to exist before it is sent.
   FileRef file;
   if (!Findfrefinfos(record, notAFolder, &file))
     return;
@@ -851,17 +842,53 @@ void IB_MainDoc::ShowFile(const frefinfos& record)
     Browser_SayWhy(Browser_QuotedName(file.name) + " is not a Kovrelin tree file.");
     return;
   }
-  const FileRef holder = file.parentRef();
-  shownFolder = holder.parentRef();
-  Browser_Init(false);
-  for (int16_t k = 0; k < subfolderCount; ++k)
-    if (sameFolder(subfolders[k], holder)) {
-      selectedSubfolder = k;
-      break;
-    }
-  if (!FindPageOf(file))
+  // Never another tree in its place: a file gone by the time its folder is
+  // listed, or one the listing does not hold, leaves the browser as it was.
+  if (!ShowAsSubfolder(file.parentRef(), &file)) {
+    Browser_SayWhy(Browser_QuotedName(file.name) + " cannot be shown: " +
+                   (kvfs::exists(file) ? "its folder does not list it among its trees."
+                                       : "the file cannot be found."));
     return;
+  }
   ShowSelectedFile();
+  if (window)
+    kvui::selectWindow(window);
+}
+
+bool IB_MainDoc::ShowAsSubfolder(const FileRef& holder, const FileRef* file)
+{
+  // Everything is looked up before the browser changes.
+  const FileRef parent = holder.parentRef();
+  if (parent.empty() || parent == holder)
+    return false;
+  std::vector<FileRef> listed = listTreeSubfolders(parent);
+  const auto found = std::find_if(listed.begin(), listed.end(),
+                                  [&](const FileRef& f) { return sameFolder(f, holder); });
+  if (found == listed.end())
+    return false;
+  const int32_t index = int32_t(found - listed.begin());
+  BrowserListing trees;
+  trees.List(*found);
+  const int32_t position = file ? trees.Find(file->name) : 0;
+  if (position < 0)
+    return false;
+
+  // The parent shown as Browser_Init shows a folder, holder selected in
+  // its group, the page of the file.
+  folderGone_ = false;
+  shownFolder = parent;
+  topFolder = parent;
+  folder = parent;
+  if (set)
+    previewBox = set->GetuitemBox(kItemPreview);
+  listedSubfolders_ = std::move(listed);
+  ShowSubfolderGroup(GroupOf(index));
+  selectedSubfolder = int16_t(index - firstSubfolder_);
+  listing_ = std::move(trees);
+  firstFile = position / kBrowserPageFiles * kBrowserPageFiles;
+  ShowPage();
+  selectedFile = int16_t(position - firstFile);
+  return true;
 }
 
 void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
@@ -870,19 +897,9 @@ void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
     Browser_SayCannotOpen(shown, err);
     return;
   }
-  const FileRef parent = shown.parentRef();
-  if (!holdsOwnTrees(shown) || parent == shown || parent.empty()) {
-    ShowFolder(shown);
+  if (holdsOwnTrees(shown) && ShowAsSubfolder(shown, nullptr))
     return;
-  }
-  ShowFolder(parent);
-  for (size_t k = 0; k < listedSubfolders_.size(); ++k)
-    if (sameFolder(listedSubfolders_[k], shown)) {
-      const int32_t group = kBrowserSubfolders - 1;
-      ShowSubfolderGroup(MoreFolders() ? int32_t(k) / group * group : 0);
-      OpenSubfolder(int16_t(int32_t(k) - firstSubfolder_));
-      return;
-    }
+  ShowFolder(shown);
 }
 
 void IB_MainDoc::ParentFolder()

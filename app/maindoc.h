@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/browserlisting.h"
 #include "document/soundfunc.h"
 #include "engine/gfunc.h"
 #include "foundation/fileio.h"
@@ -83,8 +84,8 @@ public:
   // A folder the user named (command line, open request, folder dialog):
   // one that cannot be read is said in an alert with the system's reason,
   // and the browser stays as it was; else shown as ShowFolder does; but a folder that holds tree
-  // files itself is shown as its parent's selected subfolder, so that its own trees appear, the
-  // first one selected.
+  // files itself is shown as its parent's selected subfolder, in the group of buttons that holds
+  // it, so that its own trees appear, the first one selected.
   void ShowTreeFolder(const FileRef& folder);
 
   // With ask, the folder dialog chooses the folder, shown as
@@ -93,10 +94,12 @@ public:
   void Browser_Init(bool ask);
   // Lists the shown folder's subfolders that hold tree files.
   void Browser_SetDir();
-  // Lists the selected subfolder's page from the first file on; with
-  // descend, a subfolder without tree files of its own is entered.
+  // Lists the selected subfolder's trees (one walk, kept while it stays
+  // selected) and shows the page from the first file on; with descend, a
+  // subfolder without tree files of its own is entered.
   void Browser_SetFolder(bool descend);
-  // Next page; a beep when the page is not full.
+  // Next page, cut from the selected subfolder's listing; a beep when the
+  // page is not full (a full last page leads to one empty page).
   void Browser_nextpage();
   // Previous page.
   void Browser_lastpage();
@@ -134,8 +137,8 @@ public:
   int16_t highlightedSubfolder = 0;
   int16_t selectedFile = 0;
   // The trees of the selected subfolder before the page's first (other
-  // files do not count): a multiple of 32.
-  int16_t firstFile = 0;
+  // files do not count): a multiple of 32, of any size a folder may hold.
+  int32_t firstFile = 0;
   int16_t previewValid = 0;
   int16_t redrawNeeded = 0;
   // Why the selected file could not be read (empty when it could).
@@ -162,27 +165,37 @@ private:
   // an alert when it is not running.
   void OpenInTreeEditor();
   // 'ofsr': shows the record's file: its folder's parent shown, its folder
-  // selected, the page that holds it, the file selected and rendered. A
-  // record that does not resolve changes nothing; a file that is not a tree
-  // file changes nothing and is said in an alert.
+  // selected in the group of buttons that holds it, the page that holds
+  // the file, the file selected and rendered, the window brought forward.
+  // A record that names no file changes nothing; a file that cannot be
+  // shown so (not a tree file, gone by the time its folder is listed, not
+  // among its folder's trees) changes nothing and is named in an alert.
   void ShowFile(const frefinfos& record);
-  // Lists the pages of the selected subfolder until one holds the file,
-  // which becomes the selected file; false (first page listed) otherwise.
-  bool FindPageOf(const FileRef& file);
+  // Shows holder's parent with holder as the selected subfolder, in the
+  // group of buttons that holds it, and the page that holds `file` (a tree
+  // of holder), which becomes the selected file; without a file the first
+  // page. One walk of holder finds the page. False, with the browser as it
+  // was, when the parent does not list holder or holder's trees do not
+  // include the file.
+  bool ShowAsSubfolder(const FileRef& holder, const FileRef* file);
   // Commands 95..116; the last button of a folder with more subfolders
   // than buttons shows the next ones.
   void OpenSubfolder(int16_t k);
   // The buttons show the subfolders from `first` on (21 and the button
   // that shows the next ones, when there are more than 22).
   void ShowSubfolderGroup(int32_t first);
+  // The first listed subfolder of the group of buttons that shows listed
+  // subfolder `index`.
+  int32_t GroupOf(int32_t index) const;
   bool MoreFolders() const;
   // The selected subfolder's item gets the highlight colour, when the page
   // holds files; the other items the plain one.
   void HighlightSubfolder();
   // The whole window is drawn again at the next update.
   void RedrawAll();
-  // Lists the page from the first file on and asks for its redraw.
-  void ChangePage();
+  // Cuts the page from the first file on out of the listing, no file
+  // selected, and asks for its redraw.
+  void ShowPage();
   // The destructor's steps, once.
   void StoreInPreferences();
   // At start-up, when the remembered folder is gone: the folder dialog,
@@ -203,6 +216,8 @@ private:
   // show them from firstSubfolder_ on.
   std::vector<FileRef> listedSubfolders_;
   int32_t firstSubfolder_ = 0;
+  // The trees of the selected subfolder, listed when it was selected.
+  BrowserListing listing_;
 };
 
 // The browser's command callback.

@@ -1,6 +1,7 @@
 #include "foundation/folders.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/iodata.h"
@@ -44,33 +45,51 @@ int32_t collectFolders(const FileRef& folder, MatchProcPtr match, FileRef* out, 
   return stored;
 }
 
-// toSkip counts down the accepted items the whole walk passes over before it
-// stores any, so that a caller can take the accepted items page by page
-// whatever else lies between them.
-int32_t collectFiles(const FileRef& folder, MatchProcPtr match, FileRef* out, int32_t& toSkip,
-                     int32_t maximum, int32_t depth, FolderChain& chain)
+// Where a walk puts the items it accepts: it passes over the first toSkip
+// of them (counted over the whole walk, so that a caller can take them page
+// by page whatever else lies between them), then stores up to `maximum`
+// into the array or, without one, appends them to the list.
+struct FileSink
 {
-  if (maximum < 1 || !enterFolder(folder, chain))
-    return 0;
+  int32_t toSkip = 0;
+  int32_t maximum = 0;
+  FileRef* array = nullptr;
+  std::vector<FileRef>* list = nullptr;
   int32_t stored = 0;
+
+  bool full() const { return stored >= maximum; }
+  void take(FileRef&& item)
+  {
+    if (toSkip > 0) {
+      --toSkip;
+      return;
+    }
+    if (array)
+      array[stored] = std::move(item);
+    else
+      list->push_back(std::move(item));
+    ++stored;
+  }
+};
+
+void collectFiles(const FileRef& folder, MatchProcPtr match, FileSink& sink, int32_t depth,
+                  FolderChain& chain)
+{
+  if (sink.full() || !enterFolder(folder, chain))
+    return;
   for (const FolderEntry& entry : kvfs::listFolder(folder)) {
-    if (stored >= maximum)
+    if (sink.full())
       break;
     FileRef item = folder.child(entry.name);
     // A link stands for its target, as an alias did.
     if (entry.info.targetIsFolder && depth != 0) {
-      stored += collectFiles(item, match, out + stored, toSkip, maximum - stored, depth - 1, chain);
+      collectFiles(item, match, sink, depth - 1, chain);
       continue;
     }
-    if (!match(item, entry.info))
-      continue;
-    if (toSkip > 0)
-      --toSkip;
-    else
-      out[stored++] = item;
+    if (match(item, entry.info))
+      sink.take(std::move(item));
   }
   chain.pop_back();
-  return stored;
 }
 
 }  // namespace
@@ -100,8 +119,18 @@ int32_t IterateFiles_searchproc(const FileRef& folder, MatchProcPtr match, FileR
                                 int32_t skip, int32_t maximum, int32_t depth)
 {
   FolderChain chain;
-  int32_t toSkip = skip;
-  return collectFiles(folder, match, out, toSkip, maximum, depth, chain);
+  FileSink sink{.toSkip = skip, .maximum = maximum, .array = out};
+  collectFiles(folder, match, sink, depth, chain);
+  return sink.stored;
+}
+
+std::vector<FileRef> ListFiles_searchproc(const FileRef& folder, MatchProcPtr match, int32_t depth)
+{
+  std::vector<FileRef> items;
+  FolderChain chain;
+  FileSink sink{.maximum = INT32_MAX, .list = &items};
+  collectFiles(folder, match, sink, depth, chain);
+  return items;
 }
 
 int32_t xBuildFileList(const FileRef& folder, OSType type, FileRef* out, int32_t maximum,

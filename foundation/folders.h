@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/filenames.h"
 #include "platform/files.h"
@@ -26,6 +27,11 @@ int32_t IterateFolder_searchproc(const FileRef& folder, MatchProcPtr match, File
 // stored.
 int32_t IterateFiles_searchproc(const FileRef& folder, MatchProcPtr match, FileRef* out,
                                 int32_t skip, int32_t maximum, int32_t depth);
+
+// Every item that match accepts, in the order IterateFiles_searchproc walks
+// them (links followed, folders walked into down depth levels): one walk,
+// however many items the folder holds.
+std::vector<FileRef> ListFiles_searchproc(const FileRef& folder, MatchProcPtr match, int32_t depth);
 
 // Sets gIOdata's type list to type alone and collects items of that type.
 int32_t xBuildFileList(const FileRef& folder, OSType type, FileRef* out, int32_t maximum,

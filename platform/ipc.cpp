@@ -17,6 +17,8 @@ struct State
   void* user = nullptr;
   bool accepting = false;
   std::vector<std::function<void()>> held;  // requests before acceptRequests
+  // The startup/activation token of the request GIO emits now.
+  std::string emittedToken;
 };
 
 State& S()
@@ -36,11 +38,16 @@ void deliver(std::function<void()> request)
     S().held.push_back(std::move(request));
 }
 
+// The windows the handler brings forward are presented as the request's
+// own activation, with its token.
 void handOver(std::vector<std::string> paths)
 {
-  deliver([paths = std::move(paths)] {
-    if (S().handler)
-      S().handler(paths, S().user);
+  deliver([paths = std::move(paths), token = S().emittedToken] {
+    if (!S().handler)
+      return;
+    kvui::setActivationToken(token);
+    S().handler(paths, S().user);
+    kvui::setActivationToken("");
   });
 }
 
@@ -67,6 +74,57 @@ void onOpen(GApplication*, GFile** files, gint count, gchar*, gpointer)
 void onActivate(GApplication*, gpointer)
 {
   handOver({});
+}
+
+// The keys under which a request's platform data carries the token of the
+// launch that made it, as desktops and GTK's own applications send it: the
+// Wayland activation token, the X11 startup id.
+constexpr const char* kTokenKeys[] = {"activation-token", "desktop-startup-id"};
+
+GApplicationClass* gParentClass = nullptr;
+
+// A later start sends its launch's token along with its request.
+void addPlatformData(GApplication* app, GVariantBuilder* builder)
+{
+  gParentClass->add_platform_data(app, builder);
+  const std::string token = kvui::launchToken();
+  if (!token.empty() && g_utf8_validate(token.c_str(), -1, nullptr))
+    g_variant_builder_add(builder, "{sv}", "desktop-startup-id",
+                          g_variant_new_string(token.c_str()));
+}
+
+// The primary instance keeps the token of the request about to be emitted.
+void beforeEmit(GApplication* app, GVariant* platformData)
+{
+  gParentClass->before_emit(app, platformData);
+  S().emittedToken.clear();
+  for (const char* key : kTokenKeys) {
+    const char* token = nullptr;
+    if (g_variant_lookup(platformData, key, "&s", &token)) {
+      S().emittedToken = token;
+      return;
+    }
+  }
+}
+
+void initApplicationClass(gpointer klass, gpointer)
+{
+  gParentClass = G_APPLICATION_CLASS(g_type_class_peek_parent(klass));
+  G_APPLICATION_CLASS(klass)->add_platform_data = addPlatformData;
+  G_APPLICATION_CLASS(klass)->before_emit = beforeEmit;
+}
+
+// GApplication with the token passed on, registered once.
+GType applicationType()
+{
+  static const GType type = [] {
+    GTypeQuery query;
+    g_type_query(G_TYPE_APPLICATION, &query);
+    return g_type_register_static_simple(G_TYPE_APPLICATION, "KovrelinApplication",
+                                         query.class_size, initApplicationClass,
+                                         query.instance_size, nullptr, GTypeFlags(0));
+  }();
+  return type;
 }
 
 // Hands the paths to the primary instance and waits until they are sent.
@@ -120,9 +178,10 @@ Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler 
 {
   stop();
   std::string id = applicationId(creator);
-  GApplication* app = g_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN);
-  if (!app)
+  if (!g_application_id_is_valid(id.c_str()))
     return Role::failed;
+  auto* app = G_APPLICATION(g_object_new(applicationType(), "application-id", id.c_str(), "flags",
+                                         G_APPLICATION_HANDLES_OPEN, nullptr));
   g_signal_connect(app, "open", G_CALLBACK(onOpen), nullptr);
   g_signal_connect(app, "activate", G_CALLBACK(onActivate), nullptr);
   GError* error = nullptr;

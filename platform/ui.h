@@ -108,6 +108,15 @@ void showWindow(WindowRef window);
 void hideWindow(WindowRef window);
 bool isWindowVisible(WindowRef window);
 void selectWindow(WindowRef window);  // brings it to the front and activates it
+// The startup/activation token of the request from outside the program
+// that is being handled (another start handing over its paths, the desktop
+// opening a file), "" for none: a window selected meanwhile is presented as
+// that request's own activation, de-minimized and raised with its token.
+void setActivationToken(const std::string& token);
+// The token the desktop gave this program's launch (its startup id, or its
+// activation token), for a request handed to another instance; "" when it
+// gave none.
+std::string launchToken();
 WindowRef frontWindow();
 void setWindowTitle(WindowRef window, const std::string& title);
 std::string windowTitle(WindowRef window);

@@ -59,6 +59,7 @@ struct State
   std::deque<Posted> posted;
   std::deque<std::function<void()>> topLevel;
   int32_t depth = 0;  // handlers running on the stack
+  std::string activationToken;
 };
 
 State& S()
@@ -679,11 +680,16 @@ void selectWindow(WindowRef w)
   Window* previous = ws.front();
   ws.erase(std::find(ws.begin(), ws.end(), w));
   ws.insert(ws.begin(), w);
-  S().backend.raiseWindow(w);
+  S().backend.raiseWindow(w, S().activationToken);
   if (previous != w) {
     detail::inputActivate(previous, false);
     detail::inputActivate(w, true);
   }
+}
+
+void setActivationToken(const std::string& token)
+{
+  S().activationToken = token;
 }
 
 WindowRef frontWindow()

@@ -470,11 +470,32 @@ void gtkShowWindow(Window* w, bool show)
   }
 }
 
-void gtkRaiseWindow(Window* w)
+// A request from the desktop carries the token of the launch the user made:
+// with it the window manager weighs that launch rather than this program's
+// last input, and the desktop's launch feedback ends.
+void gtkRaiseWindow(Window* w, const std::string& activationToken)
 {
-  if (Native* n = nativeOf(w))
-    gtk_window_present(GTK_WINDOW(n->window));
+  Native* n = nativeOf(w);
+  if (!n)
+    return;
+  if (!activationToken.empty())
+    gtk_window_set_startup_id(GTK_WINDOW(n->window), activationToken.c_str());
+  gtk_window_present(GTK_WINDOW(n->window));
 }
+
+}  // namespace
+
+// GDK takes the startup id out of the environment when it starts.
+std::string launchToken()
+{
+  GdkDisplay* display = gdk_display_get_default();
+  const char* token = display && GDK_IS_X11_DISPLAY(display)
+                          ? gdk_x11_display_get_startup_notification_id(display)
+                          : g_getenv("XDG_ACTIVATION_TOKEN");
+  return token ? token : "";
+}
+
+namespace {
 
 void gtkSetTitle(Window* w)
 {

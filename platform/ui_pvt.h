@@ -79,7 +79,9 @@ struct Backend
   bool (*createWindow)(Window* w) = nullptr;
   void (*destroyWindow)(Window* w) = nullptr;
   void (*showWindow)(Window* w, bool show) = nullptr;
-  void (*raiseWindow)(Window* w) = nullptr;
+  // Brings the window forward, de-minimized, with the activation token of
+  // the request from outside it answers ("" for none).
+  void (*raiseWindow)(Window* w, const std::string& activationToken) = nullptr;
   void (*setTitle)(Window* w) = nullptr;
   void (*placeWindow)(Window* w) = nullptr;  // content rectangle or size changed
   void (*setMinimumSize)(Window* w) = nullptr;

@@ -351,7 +351,7 @@ void startScripted()
   b.createWindow = createWindow;
   b.destroyWindow = destroyWindow;
   b.showWindow = showWindow;
-  b.raiseWindow = noOp;
+  b.raiseWindow = [](Window*, const std::string&) {};
   b.setTitle = noOp;
   b.placeWindow = noOp;
   b.setMinimumSize = noOp;

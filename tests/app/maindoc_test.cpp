@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -572,6 +573,7 @@ TEST_F(BrowserTest, OfsrOfAMissingFileChangesNothing)
   IB_MainDoc_Command(browser, int32_t(fourcc("ofsr")), &short63);
   EXPECT_EQ(browser->shownFolder, tmp.root());
   EXPECT_EQ(browser->selectedFile, 1);
+  EXPECT_TRUE(gAlertTexts.empty());
 }
 
 TEST_F(BrowserTest, OfsrFindsTheFilesPageAmongOtherFiles)
@@ -584,6 +586,270 @@ TEST_F(BrowserTest, OfsrFindsTheFilesPageAmongOtherFiles)
   EXPECT_EQ(browser->firstFile, 32);
   EXPECT_EQ(browser->selectedFile, 3);
   EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref("top/s/" + fileName(35)));
+}
+
+// The subfolder buttons as the user sees them: the names of the group shown
+// and which button carries the highlight colour (-1: none).
+struct Buttons
+{
+  std::string first, last;
+  int highlighted = -1;
+};
+
+Buttons buttonsOf(IB_MainDoc* browser)
+{
+  Buttons b;
+  auto name = [&](int k) {
+    return pascalText(browser->set->Getuitem(int16_t(kItemFirstSubfolder + k))->name);
+  };
+  b.first = name(0);
+  b.last = name(browser->subfolderCount - 1);
+  for (int k = 0; k < kBrowserSubfolders; ++k)
+    if (browser->set->Getuitem(int16_t(kItemFirstSubfolder + k))->color2.red == 60)
+      b.highlighted = k;
+  return b;
+}
+
+std::string folderName(int k)
+{
+  char name[32];
+  std::snprintf(name, sizeof name, "Folder %02d", k + 1);
+  return name;
+}
+
+// A file from outside is shown in its folder wherever that folder lies
+// among the shown folder's subfolders: the group of buttons that holds it,
+// that button highlighted, the page that holds the file, the file
+// selected and rendered; whatever the browser showed before and whichever
+// way the file came.
+TEST_F(BrowserTest, AFileFromOutsideIsShownInItsFoldersGroupOnItsPage)
+{
+  // Each subfolder holds 34 trees (links of one): the file opened, t033,
+  // is on the second page.
+  constexpr int kTrees = 34;
+  const std::string opened = fileName(kTrees - 1);
+  auto layout = [&](int subfolders) {
+    const std::string top = "many" + std::to_string(subfolders);
+    for (int k = 0; k < subfolders; ++k) {
+      const std::string folder = top + "/" + folderName(k) + "/";
+      tmp.write(folder + fileName(0), tree);
+      for (int t = 1; t < kTrees; ++t)
+        fs::create_hard_link(tmp.ref(folder + fileName(0)).path(),
+                             tmp.ref(folder + fileName(t)).path());
+    }
+    return top;
+  };
+  struct Route
+  {
+    const char* what;
+    void (*open)(const FileRef& file, IB_MainDoc* browser);
+  };
+  const Route routes[] = {
+      {"command line",
+       [](const FileRef& file, IB_MainDoc* b) {
+         b->ShowFolder(FileRef::fromPath(file.parentRef().parent).parentRef());
+         KVapp_OpenDocuments({file.path()});
+         AEOpenDocument({file.path()});
+       }},
+      {"hand-over to a browser on another group and page",
+       [](const FileRef& file, IB_MainDoc* b) {
+         b->ShowFolder(FileRef::fromPath(file.parentRef().parent));
+         IB_MainDoc_Command(b, 116, nullptr);  // the last button
+         IB_MainDoc_Command(b, 93, nullptr);
+         HandleOpenDoc({file.path()});
+       }},
+      {"a sibling's record",
+       [](const FileRef& file, IB_MainDoc*) {
+         frefinfos record;
+         ASSERT_TRUE(App_FSSpec2frefinfos(file, &record));
+         std::vector<uint8_t> payload = {'r', 's', 'f', 'o'};
+         const std::vector<uint8_t> bytes = AE_serializeRecord(record);
+         payload.insert(payload.end(), bytes.begin(), bytes.end());
+         OpcodeFileHandler(payload.data(), payload.size());
+       }},
+  };
+  struct Case
+  {
+    int subfolders, position;  // the file's folder, from 0
+    Buttons expected;
+  };
+  const Case cases[] = {
+      {5, 0, {"Folder 01", "Folder 05", 0}},    {5, 4, {"Folder 01", "Folder 05", 4}},
+      {21, 0, {"Folder 01", "Folder 21", 0}},   {21, 20, {"Folder 01", "Folder 21", 20}},
+      {22, 0, {"Folder 01", "Folder 22", 0}},   {22, 20, {"Folder 01", "Folder 22", 20}},
+      {22, 21, {"Folder 01", "Folder 22", 21}},  // 22 buttons: no "More folders…"
+      {30, 0, {"Folder 01", "Folder 21", 0}},   {30, 20, {"Folder 01", "Folder 21", 20}},
+      {30, 21, {"Folder 22", "Folder 30", 0}},  {30, 29, {"Folder 22", "Folder 30", 8}},
+      {60, 0, {"Folder 01", "Folder 21", 0}},   {60, 20, {"Folder 01", "Folder 21", 20}},
+      {60, 21, {"Folder 22", "Folder 42", 0}},  {60, 59, {"Folder 43", "Folder 60", 17}},
+  };
+  std::map<int, std::string> tops;
+  for (const Case& c : cases) {
+    if (!tops.count(c.subfolders))
+      tops[c.subfolders] = layout(c.subfolders);
+    const FileRef file = tmp.ref(tops[c.subfolders] + "/" + folderName(c.position) + "/" + opened);
+    for (const Route& route : routes) {
+      SCOPED_TRACE(std::string(route.what) + ": " + file.parentRef().name + " of " +
+                   std::to_string(c.subfolders));
+      gAlertTexts.clear();
+      route.open(file, browser);
+      const Buttons shown = buttonsOf(browser);
+      EXPECT_EQ(shown.first, c.expected.first);
+      EXPECT_EQ(shown.last, c.expected.last);
+      EXPECT_EQ(shown.highlighted, c.expected.highlighted);
+      EXPECT_EQ(itemName(int16_t(kItemFirstSubfolder + browser->selectedSubfolder)),
+                folderName(c.position));
+      EXPECT_EQ(browser->shownFolder, tmp.ref(tops[c.subfolders]));
+      EXPECT_EQ(browser->firstFile, 32);
+      EXPECT_EQ(browser->filesOnPage, 2);
+      ASSERT_EQ(browser->selectedFile, 1);
+      EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
+      EXPECT_EQ(itemName(kItemFileName), opened);
+      EXPECT_EQ(browser->previewValid, 1);
+      EXPECT_TRUE(gAlertTexts.empty());
+    }
+  }
+}
+
+// Listings of made-up folders: every folder named "big" holds trees
+// t000000.kovr ... t099999.kovr, whatever the disk holds, and its
+// "vanishing.kovr" goes from the disk while it is walked; the walks are
+// counted.
+constexpr int kBigFolderTrees = 100000;
+int gListings = 0;
+
+std::string bigName(int k)
+{
+  char name[32];
+  std::snprintf(name, sizeof name, "t%06d.kovr", k);
+  return name;
+}
+
+std::vector<FileRef> listBigFolder(const FileRef& folder)
+{
+  ++gListings;
+  if (folder.name != "big")
+    return Browser_ListTrees(folder);
+  std::error_code ec;
+  fs::remove(folder.child("vanishing.kovr").path(), ec);
+  std::vector<FileRef> trees;
+  trees.reserve(kBigFolderTrees);
+  for (int k = 0; k < kBigFolderTrees; ++k)
+    trees.push_back(folder.child(bigName(k)));
+  return trees;
+}
+
+struct BigFolderTest : BrowserTest
+{
+  void SetUp() override
+  {
+    BrowserTest::SetUp();
+    previousLister = Browser_SetTreeListProc(listBigFolder);
+    gListings = 0;
+  }
+  void TearDown() override
+  {
+    Browser_SetTreeListProc(previousLister);
+    BrowserTest::TearDown();
+  }
+  BrowserTreeListProc previousLister = nullptr;
+};
+
+// Pages cut from one listing of 100,000 trees: page k starts with tree 32k
+// near the start, the middle and the end; the file's page is found with one
+// listing, and paging from there walks the folder no more. The last page
+// is full, so one empty page follows it, then a beep.
+TEST_F(BigFolderTest, PagesOfAHundredThousandTreesComeFromOneListing)
+{
+  for (int k : {0, 50000, kBigFolderTrees - 1})
+    tmp.write("top/big/" + bigName(k), tree);
+  auto pageNames = [&]() {
+    std::vector<std::string> names;
+    for (int16_t k = 0; k < browser->filesOnPage; ++k)
+      names.push_back(browser->pageFiles[k].name);
+    return names;
+  };
+  auto expectPage = [&](int32_t first, int count) {
+    std::vector<std::string> expected;
+    for (int k = first; k < first + count; ++k)
+      expected.push_back(bigName(k));
+    EXPECT_EQ(browser->firstFile, first);
+    EXPECT_EQ(pageNames(), expected);
+  };
+  struct Case
+  {
+    int tree;
+    std::string presses;  // n next page, p previous page
+    int32_t first;
+    int count, beeps;
+  };
+  const Case cases[] = {
+      {0, "", 0, 32, 0},
+      {0, "n", 32, 32, 0},
+      {0, "nnp", 32, 32, 0},
+      {50000, "", 49984, 32, 0},  // page 1562
+      {50000, "n", 50016, 32, 0},
+      {kBigFolderTrees - 1, "", 99968, 32, 0},  // page 3124, the last
+      {kBigFolderTrees - 1, "p", 99936, 32, 0},
+      {kBigFolderTrees - 1, "n", 100000, 0, 0},
+      {kBigFolderTrees - 1, "nn", 100000, 0, 1},
+      {kBigFolderTrees - 1, "nnp", 99968, 32, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(bigName(c.tree) + ", presses " + c.presses);
+    frefinfos record = recordOf(tmp.ref("top/big/" + bigName(c.tree)));
+    gListings = 0;
+    IB_MainDoc_Command(browser, int32_t(fourcc("ofsr")), &record);
+    EXPECT_EQ(gListings, 1);
+    EXPECT_EQ(browser->pageFiles[browser->selectedFile].name, bigName(c.tree));
+    alerts = 0;
+    for (char press : c.presses)
+      command(press == 'n' ? 93 : 94);
+    expectPage(c.first, c.count);
+    EXPECT_EQ(alerts, c.beeps);
+    EXPECT_EQ(gListings, 1);
+  }
+  // Entering the folder lists it once too.
+  browser->ShowFolder(tmp.ref("top"));
+  EXPECT_EQ(gListings, 2);
+  expectPage(0, 32);
+}
+
+// A file that cannot be shown after all (its folder's listing does not hold
+// it, or it went before the listing) is named in one alert, and no other
+// tree takes its place: the browser stays as it was.
+TEST_F(BigFolderTest, AFileItsFolderDoesNotListIsNamedAndNothingElseShown)
+{
+  trees("top/s", 40);
+  tmp.write("top/big/unlisted.kovr", tree);
+  browser->ShowFolder(tmp.ref("top"));
+  command(95 + 1);  // "s"
+  command(93);
+  command(53);
+  struct Case
+  {
+    std::string file;
+    std::string alert;
+  };
+  const Case cases[] = {
+      {"top/big/unlisted.kovr",
+       "\xE2\x80\x9Cunlisted.kovr\xE2\x80\x9D cannot be shown: its folder does not list it "
+       "among its trees."},
+      {"top/big/vanishing.kovr",
+       "\xE2\x80\x9Cvanishing.kovr\xE2\x80\x9D cannot be shown: the file cannot be found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    gAlertTexts.clear();
+    frefinfos record = recordOf(tmp.write(c.file, tree));
+    IB_MainDoc_Command(browser, int32_t(fourcc("ofsr")), &record);
+    EXPECT_EQ(gAlertTexts, std::vector<std::string>{c.alert});
+    EXPECT_EQ(browser->shownFolder, tmp.ref("top"));
+    EXPECT_EQ(browser->subfolders[browser->selectedSubfolder], tmp.ref("top/s"));
+    EXPECT_EQ(browser->firstFile, 32);
+    EXPECT_EQ(browser->selectedFile, 2);
+    EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref("top/s/" + fileName(34)));
+  }
 }
 
 TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)

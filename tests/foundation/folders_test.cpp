@@ -140,6 +140,31 @@ TEST_F(FolderWalkTest, SubFoldersWithDepth)
   EXPECT_EQ(IterateFolder_searchproc(tmp.ref("missing"), acceptAll, out.data(), 8, 1), 0);
 }
 
+bool notJpeg(const FileRef& item, const FileInfo&)
+{
+  return item.name.find(".jpg") == std::string::npos;
+}
+
+// One walk lists every item that pages of the walk give, in the same order,
+// whatever lies between them and however deep the walk goes.
+TEST_F(FolderWalkTest, ListingHoldsWhatThePagesOfTheWalkHold)
+{
+  for (int32_t depth : {0, 1, 2, -1})
+    for (MatchProcPtr match : {acceptAll, notJpeg}) {
+      SCOPED_TRACE("depth " + std::to_string(depth));
+      Names paged;
+      for (int32_t skip = 0;; skip += 2) {
+        const Names page = files(skip, 2, depth, match);
+        paged.insert(paged.end(), page.begin(), page.end());
+        if (page.size() < 2)
+          break;
+      }
+      const std::vector<FileRef> listed = ListFiles_searchproc(tmp.root(), match, depth);
+      EXPECT_EQ(relative(tmp, listed.data(), int32_t(listed.size())), paged);
+    }
+  EXPECT_TRUE(ListFiles_searchproc(tmp.ref("missing"), acceptAll, 0).empty());
+}
+
 TEST_F(FolderWalkTest, LinksAreFollowedButNeverInCircles)
 {
   std::filesystem::create_directory_symlink(tmp.root().path(), tmp.ref("sub/deep/up").path());

@@ -1,0 +1,49 @@
+// The tree files of the folder the browser pages through, listed in one
+// walk when the browser enters the folder and kept while it stays there,
+// and the browser's pages cut from that listing: any page, and the page
+// that holds a given tree, without the folder being walked again. The
+// listing's order is the folder's, byte-wise by name; only tree files
+// count.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+// Lists the tree files (gIOdata's type list) of the folder itself, in
+// order: the items the browser's pages show.
+using BrowserTreeListProc = std::vector<FileRef> (*)(const FileRef& folder);
+
+// The folder's own tree files, links followed, subfolders not walked.
+std::vector<FileRef> Browser_ListTrees(const FileRef& folder);
+// Replaces the lister every BrowserListing uses from then on (null: the
+// default, Browser_ListTrees); returns the one it replaces. Tests count or
+// make up listings through it.
+BrowserTreeListProc Browser_SetTreeListProc(BrowserTreeListProc proc);
+
+class BrowserListing
+{
+public:
+  // Lists the folder (one walk); what was listed before is forgotten.
+  void List(const FileRef& folder);
+  // Nothing listed: every page is empty.
+  void Clear();
+  const FileRef& Folder() const { return folder_; }
+  int32_t Count() const { return int32_t(names_.size()); }
+  // The trees from position `first` on, at most `size` of them, into page
+  // (which holds `size` slots; those past the trees are cleared). Returns
+  // how many it stored: 0 for a page past the last tree.
+  int16_t Page(int32_t first, FileRef* page, int16_t size) const;
+  // The position of the listed tree of that name; -1 when the listing
+  // does not hold it.
+  int32_t Find(const std::string& name) const;
+
+private:
+  FileRef folder_;
+  // The trees by name, inside folder_.
+  std::vector<std::string> names_;
+};

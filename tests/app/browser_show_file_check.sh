@@ -1,0 +1,225 @@
+# A tree handed to the browser from outside is the tree shown, at once, in
+# a folder of any size, and the window comes forward to show it:
+#  1. "Many" holds "Folder 01" ... "Folder 30", a tree in each; "Folder 25"
+#     also holds "Another 25.kovr". Opening that file on the command line,
+#     by a second start handing it over and by a D-Bus Open, the window
+#     must equal a fresh start's on the folder "Folder 25": the second group
+#     of buttons, "Folder 25" (its 4th button) highlighted, the file's name
+#     and picture.
+#  2. A folder of 20,000 trees (links of one, the last a tree of its own):
+#     handed over, t20000 shows its own name and picture within a few
+#     seconds of the time t00001 takes; named on the command line, it shows
+#     them within a fresh start's time and those seconds.
+#  3. A minimized browser handed a file is shown again (map state viewable)
+#     within 3 s, with that file; a browser covered by another window is
+#     raised above it. Without a window manager nothing minimizes: that
+#     part is passed over.
+# usage: sh browser_show_file_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
+set -u
+program=$1 examples=$2 work=$3
+rm -rf "$work" && mkdir -p "$work/config" "$work/ref1/s" "$work/ref20000/s" "$work/big/s" ||
+  exit 1
+export XDG_CONFIG_HOME="$work/config"
+. "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
+session_seconds=300
+
+# Quick trees: the one in every folder, and others to tell apart from it.
+common="$examples/Catalog/f11/1 Sin x.kovr"
+other="$examples/Patterns/Hexagons.kovr"
+last_tree="$examples/Catalog/f11/0 Ax+B.kovr"
+[ -f "$common" ] && [ -f "$other" ] && [ -f "$last_tree" ] || { echo "FAIL: no examples"; exit 1; }
+for k in $(seq -w 1 30); do
+  mkdir -p "$work/Many/Folder $k"
+  cp "$common" "$work/Many/Folder $k/Tree $k.kovr"
+done
+another="$work/Many/Folder 25/Another 25.kovr"
+cp "$other" "$another"
+# (KV_BIG_TREES sets another size for a run by hand.)
+big_trees=${KV_BIG_TREES:-20000}
+python3 - "$work/big/s" "$common" "$last_tree" "$big_trees" << 'EOF'
+import os, shutil, sys
+folder, common, last, count = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+first = os.path.join(folder, "t00001.kovr")
+shutil.copyfile(common, first)
+for k in range(2, count):
+    os.link(first, os.path.join(folder, "t%05d.kovr" % k))
+shutil.copyfile(last, os.path.join(folder, "t%05d.kovr" % count))
+EOF
+cp "$common" "$work/ref1/s/t00001.kovr"
+cp "$last_tree" "$work/ref20000/s/t20000.kovr"
+
+# Layout regions "name:w h x y" below the menu bar: the subfolder buttons,
+# the thumbnails, the selected file's name, the preview.
+regions="folders:158 282 8 32
+thumbs:451 168 178 8
+name:320 20 244 188
+preview:290 218 259 214"
+
+# The window shows, in the regions named, what the reference shows; $bad
+# names those that differ.
+like() { # reference region...
+  ref=$1
+  shift
+  bad=""
+  for r in "$@"; do
+    box=$(echo "$regions" | sed -n "s/^$r://p")
+    differs_from "ref_${ref}_$r" $box
+    [ "$n" -le 40 ] || bad="$bad $r"
+  done
+  [ -z "$bad" ]
+}
+# The window no longer changes (a render has ended).
+settled() { steady 451 424 178 8; }
+
+# The button whose frame has the highlight colour: its index, or -1.
+highlighted_button() {
+  shot buttons
+  lit=-1
+  for k in $(seq 0 21); do
+    set -- $(folder_button "$k")
+    pixels=$(convert "$work/buttons.png" -crop "78x24+$(($1 - 40))+$(($2 + menu - 12))" +repage \
+               -fuzz 8% -fill white -opaque "#36977E" -fill black +opaque white \
+               -format "%[fx:mean*w*h]" info:)
+    [ "${pixels%.*}" -gt 100 ] && lit=$k
+  done
+  echo "$lit"
+}
+
+quit_browser() { # what
+  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+  ended_cleanly "$1"
+}
+open_browser() { # path
+  start_browser "$1"
+  await 60 menu_height || fail "no menu bar"
+}
+
+# A fresh start's window on the folder, kept as ref_NAME_<region>;
+# $draw_time is the longest such a start took to settle.
+draw_time=0
+reference() { # name folder
+  started=$(date +%s)
+  open_browser "$2"
+  await 120 settled || fail "the fresh window on $2 never settled"
+  took=$(( $(date +%s) - started ))
+  [ "$took" -gt "$draw_time" ] && draw_time=$took
+  echo "$regions" | while IFS=: read -r r box; do
+    remember "ref_$1_$r" $box
+  done
+  [ "$1" = many ] && many_lit=$(highlighted_button) && echo "$many_lit" > "$work/many_lit"
+  quit_browser "the fresh start on $2"
+}
+hand_over() { # path
+  timeout 60 "$program" "$1" >> "$work/second.txt" 2>&1 || fail "handing over $1"
+}
+dbus_open() { # path
+  gdbus call --session --dest org.kovrelin.Qjpr --object-path /org/kovrelin/Qjpr \
+    --method org.gtk.Application.Open "['file://$1']" "" "{}" > /dev/null ||
+    fail "no D-Bus open of $1"
+}
+# After an action the window shows the reference in the regions given.
+expect_like() { # seconds reference what region...
+  limit=$1 ref=$2 what=$3
+  shift 3
+  await "$limit" like "$ref" "$@" || fail "$what: after $limit s the window differs in:$bad"
+}
+expect_many() { # what
+  expect_like $((draw_time + 5)) many "$1" folders thumbs name preview
+  lit=$(highlighted_button)
+  [ "$lit" -eq 3 ] || fail "$1: button $lit highlighted, not the 4th of the second group"
+  echo "$1: \"Another 25.kovr\" shown, \"Folder 25\" highlighted in the second group"
+}
+
+# ---- References ---------------------------------------------------------------------
+
+reference many "$work/Many/Folder 25"
+[ "$(cat "$work/many_lit")" -eq 3 ] || fail "the fresh start on Folder 25 highlights button $(cat "$work/many_lit")"
+reference first "$work/ref1/s"
+reference last "$work/ref20000/s"
+echo "fresh windows drawn (the slowest in $draw_time s)"
+
+# ---- 1. The file's folder behind "More folders…" ------------------------------------
+
+open_browser "$another"
+expect_many "command line"
+quit_browser "the start on the file"
+
+open_browser "$work/Many"
+await 120 settled || fail "the window on Many never settled"
+hand_over "$another"
+expect_many "hand-over"
+open_browser_elsewhere() { hand_over "$examples/Patterns"; await 60 settled; }
+open_browser_elsewhere
+dbus_open "$another"
+expect_many "D-Bus Open"
+
+# ---- 3. Minimized and covered ---------------------------------------------------------
+
+map_state() { xwininfo -id "$wid" | awk '/Map State/ { print $3 }'; }
+viewable() { [ "$(map_state)" = IsViewable ]; }
+open_browser_elsewhere
+xdotool windowminimize --sync "$wid" 2> /dev/null &
+minimizing=$!
+minimized() { [ "$(map_state)" = IsUnMapped ]; }
+if await 5 minimized; then
+  hand_over "$another"
+  await 3 viewable || fail "the minimized browser handed a file was not shown within 3 s"
+  expect_many "handed to the minimized browser"
+else
+  echo "no window manager: nothing minimizes, passed over"
+fi
+kill "$minimizing" 2> /dev/null
+
+open_browser_elsewhere
+# A window over the whole screen, the one in front.
+convert -size 1280x1024 xc:red "$work/cover.png"
+display -title Cover -geometry 1280x1024+0+0 "$work/cover.png" &
+cover_pid=$!
+timeout 30 xdotool search --sync --onlyvisible --name "^Cover$" > /dev/null || fail "no covering window"
+# The preview's middle on the screen is red while the browser is covered.
+preview_on_screen() {
+  import -window root "$work/root.png"
+  set -- $(xwininfo -id "$wid" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+  convert "$work/root.png" -crop "1x1+$(($1 + 404))+$(($2 + menu + 323))" +repage \
+    -format "%[fx:r>0.9 && g<0.1 && b<0.1 ? 1 : 0]" info:
+}
+covered() { [ "$(preview_on_screen)" = 1 ]; }
+raised() { [ "$(preview_on_screen)" = 0 ]; }
+await 10 covered || fail "the covering window does not cover the browser"
+hand_over "$another"
+await 5 raised || fail "the covered browser handed a file was not raised"
+expect_many "handed to the covered browser"
+kill "$cover_pid" 2> /dev/null
+quit_browser "the session of hand-overs"
+
+# ---- 2. A folder of 20,000 trees ------------------------------------------------------
+
+# Seconds since the given moment, to a tenth.
+since() { echo "$(date +%s.%N) $1" | awk '{ printf "%.1f", $1 - $2 }'; }
+open_browser "$work/Many"
+await 120 settled || fail "the window on Many never settled"
+began=$(date +%s.%N)
+hand_over "$work/big/s/t00001.kovr"
+expect_like 300 first "t00001 handed over" folders name preview
+first_time=$(since "$began")
+began=$(date +%s.%N)
+hand_over "$work/big/s/t$big_trees.kovr"
+expect_like 300 last "t$big_trees handed over" folders name preview
+last_time=$(since "$began")
+echo "of $big_trees trees: t00001 shown in $first_time s, t$big_trees in $last_time s"
+slack=10
+within() { echo "$1 $2" | awk -v s="$slack" '{ exit !($1 <= $2 + s) }'; }
+within "$last_time" "$first_time" ||
+  fail "t$big_trees took $last_time s, more than $slack s over t00001's $first_time s"
+quit_browser "the session in the large folder"
+
+began=$(date +%s.%N)
+open_browser "$work/big/s/t$big_trees.kovr"
+expect_like 300 last "t$big_trees on the command line" folders name preview
+start_time=$(since "$began")
+echo "t$big_trees named on the command line: shown in $start_time s"
+within "$start_time" "$draw_time" ||
+  fail "t$big_trees took $start_time s, more than $slack s over a fresh start's $draw_time s"
+quit_browser "the start on t$big_trees"
+echo "browser_show_file_check passed"
