@@ -474,11 +474,11 @@ constexpr MemberExample kMemberExamples[] = {
     // higher frequency than the smooth random's.
     {kFamily11, 21, params(3, 0, 4)},
     // The ripples' hollows filled to a floor of 0.2 and their crests cut at a
-    // roof of 1.2; A near e, where the exponential stays low over most of the
-    // view and shoots up at its right; x jittered by noise three times the
-    // default amount, the ramp still under it.
+    // roof of 1.2; A 2, where the exponential stays low over the left half
+    // and shoots up at the right; x jittered by noise at three times the
+    // default amount and half again its frequency, the ramp still under it.
     {kFamily11, 23, params(0.2, 1.2)},
-    {kFamily11, 19, params(2.7)},
+    {kFamily11, 19, params(2)},
     {kFamily11, 25, params(3, 1.5)},
     {kFamily11, 45, params(1, 0.25, 1)},
     {kFamily11, 47, params(4, 2)},
@@ -596,7 +596,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily24, 8, params(2, 1, 1.5)},
     {kFamily24, 21, params(6, 2.2, 0.39)},
     {kFamily24, 22, params(4, 2.2, 0.35)},
-    {kFamily24, 23, params(kPi / 5, 0.5, 0.6), kOutputs, square(1.2)},
+    {kFamily24, 23, params(kPi / 5, 0.4, 0.6), kOutputs, square(1.1)},
     {kFamily24, 24, params(kPi / 3, 1.2, 0.47), kOutputs, square(1.1)},
     {kFamily24, 36, params(1, 1, 0.25)},
     {kFamily24, 38, params(3, 0.5, 0.6)},
@@ -795,12 +795,13 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily25, 5, 4},   // not the disk inversion's
     {kFamily25, 18, 2},  // not the outer disk mirror's
     {kFamily11, 24, 4},  // not the absolute value's
-    // Stars and cones on a night blue, a star on plum: colour function 1
+    // Stars on a night blue, cones and a star on plum: colour function 1
     // starts an eighth up the palette, off its near-black first key.
     {kFamily21, 29, 0, 1},
-    {kFamily21, 18, 0, 1},
+    {kFamily21, 18, 3, 1},
     {kFamily22, 41, 4},  // not the grey of the hexagons it breaks up
     {kFamily11, 23, 4},  // coral crests on a teal floor
+    {kFamily11, 19, 3},  // not the smooth floor's nor the power's
     {kFamily24, 10, 5},  // grey ridges
     // Rocks on a blue ground, not the eroded fractal's greens: colour
     // function 1 starts off the palette's near-black first key.
