@@ -49,15 +49,19 @@ enum class Feed : uint8_t
   kCityCode,       // 41: a city texture's level code where it draws buildings
   kRadial,         // f21 " Radial": the angle about the centre, folded to 0..pi
   kPackedRipples,  // the second colour with f21 " Ripples" as its alpha, packed
-  // x bent by f21 " x + A Sin y " (A 1, B 1.3): 0 along an S-shaped curve,
-  // for members that draw where their input is near 0.
-  kWavyX,
+  // f21 " Sin x + Sin y" at frequency 2: 0 along a lattice of curves across
+  // the view, for members that draw where their input is near 0.
+  kSinLattice,
   // A second point and values over the colour scale:
   kSecondPoint,  // on inputs 3 and 4, outputs 1 and 2 of an f22 deformer (see
                  // kSecondPoints): a second point Q moved from the plane
   kWEight,       // 8 (x + pi) / (2 pi): rising to the right over the colour scale, 0 to 8
   kSoftColour,   // on input k (1..3), output k of f23 " RGB soft random hues":
                  // muted blobs of mid tones, which colour operations change
+  // Fields of the plane packed:
+  kPackedFields,  // f41 " Pack" of ripples (red), then x, y and y again over the
+                  // colour scale (green, blue, alpha): a colour that only the
+                  // unpacking members show
 };
 
 using Feeds = std::array<Feed, 4>;
@@ -195,12 +199,16 @@ constexpr int16_t kF43Alpha[] = {2};
 // each pass.
 constexpr int16_t kF33PackedLoop[] = {53};
 constexpr int16_t kF34PackedLoop[] = {46};
-// The unpacking members: a packed colour (concentric hues and the z ramp) to
-// take apart.
+// The unpacking members: a packed colour of fields of the plane to take
+// apart (a packed feed colour would come out as that colour's own tree).
 constexpr int16_t kF13Unpack[] = {0};
 constexpr int16_t kF14Unpack[] = {0};
-constexpr Feeds kPackedOnly = {Feed::kPackedB, Feed::kMaster, Feed::kMaster, Feed::kMaster};
-constexpr Feeds kPackedOnlyA = {Feed::kPackedA, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+constexpr Feeds kPackedOnly = {Feed::kPackedFields, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+// Values that rise and fall in rings: the floor and roof cut the ripples'
+// hollows and crests flat; the indexed gradient colours them (on a ramp it
+// would be one more gradient beside the main one).
+constexpr int16_t kF11Rings[] = {23};
+constexpr int16_t kF13Rings[] = {7};
 // The packed maximum: the second colour's alpha rises and falls in rings,
 // over the first colour's ramp.
 constexpr int16_t kF24PackedRings[] = {15};
@@ -211,11 +219,11 @@ constexpr Feeds kAngle = {Feed::kRadial, Feed::kMaster, Feed::kMaster, Feed::kMa
 // A random motion read along y: each row of the plane moved by it.
 constexpr int16_t kF12AlongY[] = {4};
 constexpr Feeds kAlongY = {Feed::kPassY, Feed::kMaster, Feed::kMaster, Feed::kMaster};
-// The neon lines glow where their input is near 0: along a curve rather than
-// the plain vertical line x = 0.
+// The neon lines glow where their input is near 0: along a lattice of curves
+// across the view rather than one line on black.
 constexpr int16_t kF13Neon[] = {9};
 constexpr int16_t kF14Neon[] = {4};
-constexpr Feeds kWavy = {Feed::kWavyX, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+constexpr Feeds kNeonLattice = {Feed::kSinLattice, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 // f31 and f34 members whose third input shows best as a field of its own:
 // the sine shader's contrast and the packed blue over ripples; the ridged
 // noise roughening up the view and the shapes coloured along their colour
@@ -288,12 +296,14 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33Elevation, kRipplesThird},
     {kFamily33, kF33Density, kDensityThird},
     {kFamily13, kF13Unpack, kPackedOnly},
-    {kFamily14, kF14Unpack, kPackedOnlyA},
+    {kFamily14, kF14Unpack, kPackedOnly},
+    {kFamily11, kF11Rings, kRipplesFirst},
+    {kFamily13, kF13Rings, kRipplesFirst},
     {kFamily24, kF24PackedRings, kPackedOverRipples},
     {kFamily12, kF12Angle, kAngle},
     {kFamily12, kF12AlongY, kAlongY},
-    {kFamily13, kF13Neon, kWavy},
-    {kFamily14, kF14Neon, kWavy},
+    {kFamily13, kF13Neon, kNeonLattice},
+    {kFamily14, kF14Neon, kNeonLattice},
     {kFamily31, kF31OverRipples, kRipplesThird},
     {kFamily31, kF31RisingZ, kPlaneHeight},
     {kFamily34, kF34CycleZ, kPlaneHeight},
@@ -463,6 +473,13 @@ constexpr MemberExample kMemberExamples[] = {
     // random, six to the view; the linear random's straight segments at a
     // higher frequency than the smooth random's.
     {kFamily11, 21, params(3, 0, 4)},
+    // The ripples' hollows filled to a floor of 0.2 and their crests cut at a
+    // roof of 1.2; A 2, where the exponential stays low over the left half
+    // and shoots up at the right; x jittered by noise at three times the
+    // default amount and half again its frequency, the ramp still under it.
+    {kFamily11, 23, params(0.2, 1.2)},
+    {kFamily11, 19, params(2)},
+    {kFamily11, 25, params(3, 1.5)},
     {kFamily11, 45, params(1, 0.25, 1)},
     {kFamily11, 47, params(4, 2)},
     // The smooth absolute value rounded over its widest span, |x| < 1.
@@ -477,14 +494,19 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily13, 1, params(6, 3.5, 1)},
     {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily13, 6, {}, kOutputs, kColourScaleView},
-    {kFamily13, 7, params(1, 0, 5), kOutputs, kColourScaleView},
+    // The gradient of library palette 5 over the ripples' heights (0 to about
+    // 3), scaled to run through most of it.
+    {kFamily13, 7, params(2.5, 0, 5)},
     {kFamily13, 8, {}, kOutputs, kColourScaleView},
     {kFamily14, 1, params(2, 5, 6)},
     {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
-    // A cyan neon; every cell with its vertical, about nine to the view.
+    // A cyan neon; every cell with its vertical, about nine to the view; the
+    // unpacked colour shaded by its alpha, the fourth channel f13's Unpack
+    // has not.
     {kFamily14, 4, params(0, 3, 8)},
-    {kFamily14, 11, params(0.9, 0.5, 0.7)},
+    {kFamily14, 11, params(1, 0.5, 0.7)},
+    {kFamily14, 0, {}, kShaded},
     // f21: the radial mode of the math utilities (mode 0 is a ramp); the
     // mirrored picture tiles over a wider view than the plain picture.
     {kFamily21, 31, {}, kOutputs, square(3 * kPi)},
@@ -513,6 +535,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily22, 28, params(1, 0.5)},
     {kFamily22, 43, params(1.5, 0, 4)},
     {kFamily22, 46, params(kKeep, kKeep, 1)},
+    // Crystals about two thirds of a unit across, which break the hexagons
+    // into flat facets (at the default frequency 4 they only pixelate them).
+    {kFamily22, 41, params(1, 1.5)},
     // f23: gradients over the colour scale, points in space.
     {kFamily23, 3, params(-2, 0, 2)},
     {kFamily23, 5, {}, kOutputs, kColourScaleView},
@@ -565,14 +590,20 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily24, 37, params(2, 0.5, 0.5), kOutputs, {-1, 1, -0.75, 0.75}},
     {kFamily24, 34, params(1.6, 0, 0), kFourth, {-2, 2, -1.5, 1.5}},
     // Brighter, larger LEDs of the second panel; the flat shapes large, each
-    // in its own hue; sticks and tilted disks at a frequency where they read.
+    // in its own hue, the line a short bevelled bar and the neon line close
+    // up; sticks and tilted disks at a frequency where they read, the disks
+    // brighter.
     {kFamily24, 8, params(2, 1, 1.5)},
     {kFamily24, 21, params(6, 2.2, 0.39)},
     {kFamily24, 22, params(4, 2.2, 0.35)},
-    {kFamily24, 23, params(kPi / 5, 1.45, 0.6)},
-    {kFamily24, 24, params(kPi / 3, 1.2, 0.47), kOutputs, square(1.6)},
+    {kFamily24, 23, params(kPi / 5, 0.4, 0.6), kOutputs, square(1.1)},
+    {kFamily24, 24, params(kPi / 3, 1.2, 0.47), kOutputs, square(1.1)},
     {kFamily24, 36, params(1, 1, 0.25)},
-    {kFamily24, 38, params(2, 0.5, 0.6)},
+    {kFamily24, 38, params(3, 0.5, 0.6)},
+    // The ridged noise's own colour is a slate grey darker than its relief
+    // shows at thumbnail size: its altitude through the palette, where the
+    // ridges read as light crests.
+    {kFamily24, 10, {}, kFourth},
     // f25: the inversions and twirls move the point; " Test Lab"'s colour
     // outputs are one colour on the view, the point it moves is not (the
     // plane scaled by A / 8: a few whole hexagons at A 4). The disk lab's
@@ -764,13 +795,20 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily25, 5, 4},   // not the disk inversion's
     {kFamily25, 18, 2},  // not the outer disk mirror's
     {kFamily11, 24, 4},  // not the absolute value's
-    {kFamily21, 29, 0},  // stars on a night blue
+    // Stars on a night blue, cones and a star on plum: colour function 1
+    // starts an eighth up the palette, off its near-black first key.
+    {kFamily21, 29, 0, 1},
+    {kFamily21, 18, 3, 1},
+    {kFamily22, 41, 4},  // not the grey of the hexagons it breaks up
+    {kFamily11, 23, 4},  // coral crests on a teal floor
+    {kFamily11, 19, 3},  // not the smooth floor's nor the power's
+    {kFamily24, 10, 5},  // grey ridges
     // Rocks on a blue ground, not the eroded fractal's greens: colour
     // function 1 starts off the palette's near-black first key.
     {kFamily21, 49, 0, 1},
-    {kFamily25, 26, 1},  // not the Moebius inversions'
-    {kFamily21, 62, 3},  // not the lozenge's
-    {kFamily25, 24, 3},  // the balls of each ring in their own colour
+    {kFamily25, 26, 1},     // not the Moebius inversions'
+    {kFamily21, 62, 3, 1},  // not the lozenge's, off the near-black key
+    {kFamily25, 24, 3},     // the balls of each ring in their own colour
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
@@ -856,8 +894,8 @@ public:
       case Feed::kPackedRipples:
         return {once(packedRipples_, [&] { return pack(colourB(), linkFor(Feed::kRipples, 3)); }),
                 1};
-      case Feed::kWavyX:
-        return {once(wavyX_, [&] { return wavyX(); }), 1};
+      case Feed::kSinLattice:
+        return {once(sinLattice_, [&] { return sinLattice(); }), 1};
       case Feed::kSecondPoint:
         return {once(secondPointSlot_, [&] { return add(kFamily22, secondPoint_, {}); }),
                 int16_t(input % 2 + 1)};
@@ -866,6 +904,8 @@ public:
                 int16_t(std::min(input, 2) + 1)};
       case Feed::kWEight:
         return {once(wEight_, [&] { return ramp(8 * kInvTwoPi, 0, 4); }), 1};
+      case Feed::kPackedFields:
+        return {once(packedFields_, [&] { return packFields(); }), 1};
     }
     return kDefaultInput;
   }
@@ -875,6 +915,7 @@ private:
   static constexpr int16_t kXPlusSinYId = 6;      // f21 " x + A Sin y "
   static constexpr int16_t kAxPlusBId = 0;        // f11 " Ax+B"
   static constexpr int16_t kSinXSinYId = 5;       // f21 " Sin x * Sin y"
+  static constexpr int16_t kSinXPlusSinYId = 16;  // f21 " Sin x + Sin y"
   static constexpr int16_t kFractalNoiseId = 12;  // f21 " Fractal noise"
   static constexpr int16_t kRipplesId = 15;       // f21 " Ripples"
   static constexpr int16_t kConcentricHues = 18;  // f23
@@ -921,13 +962,13 @@ private:
     return slot;
   }
 
-  // f21 " x + A Sin y " at A 1, B 1.3: about one period of the sine over
-  // the view's height.
-  int wavyX()
+  // f21 " Sin x + Sin y" at frequency 2 (its phases kept): about three
+  // curves of 0 across the view each way.
+  int sinLattice()
   {
-    const int slot = add(kFamily21, kXPlusSinYId, {});
+    const int slot = add(kFamily21, kSinXPlusSinYId, {});
     if (slot >= 0)
-      setParams(&tree_.funcs[slot], 1, 1.3, tree_.funcs[slot].C);
+      setParams(&tree_.funcs[slot], 2, tree_.funcs[slot].B, tree_.funcs[slot].C);
     return slot;
   }
 
@@ -939,6 +980,15 @@ private:
     if (raised >= 0)
       setParams(&tree_.funcs[raised], 2, -20, tree_.funcs[raised].C);
     return raised;
+  }
+
+  // Ripples, then the x and y ramps and the y ramp again over the colour
+  // scale, packed.
+  int packFields()
+  {
+    return add(kFamily41, kPackId,
+               {linkFor(Feed::kRipples, 0), linkFor(Feed::kWEight, 1), linkFor(Feed::kZEight, 2),
+                linkFor(Feed::kZEight, 3)});
   }
 
   int colourA()
@@ -984,7 +1034,8 @@ private:
   int deformF_ = -1, deformG_ = -1, zEight_ = -1, passY_ = -1, relief_ = -1, loopPacked_ = -1;
   int cityCode_ = -1;
   int radial_ = -1, packedRipples_ = -1;
-  int wavyX_ = -1, wEight_ = -1, softColour_ = -1;
+  int sinLattice_ = -1, wEight_ = -1, softColour_ = -1;
+  int packedFields_ = -1;
 };
 
 // ---- How the result is shown ------------------------------------------------------

@@ -112,6 +112,8 @@ constexpr FlatMember kDarkByNature[] = {
     {"f33", 20, "3D Color spots: faint coloured spots on black"},
     {"f34", 4, "Random Verticals: thin coloured lines on black"},
     {"f34", 32, "3D Color Star Field: stars on black"},
+    {"f24", 36, "Random sticks: thin coloured sticks on black, as many at any scale"},
+    {"f24", 37, "Color Stars: glowing stars on black"},
 };
 
 // The trees of the plain feeds: f21 " Hexagons", through which moved points
