@@ -62,12 +62,13 @@
 #include "document/campath.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/startworld.h"
 #include "document/treefile.h"
 #include "engine/catalog.h"
 #include "engine/render.h"
+#include "engine/tables.h"
 #include "foundation/appshell.h"
 #include "imaging/qzbitmaps.h"
-#include "tests/document/sample_tree.h"
 #include "tests/tools/toolargs.h"
 
 namespace {
@@ -379,10 +380,11 @@ int nearCopies(const std::vector<Rendered>& trees)
       if (const double d = rmse(a.small, b.small); d < kCopyRmse) {
         std::printf("copy %s = %s rmse %.4f\n", a.shown.c_str(), b.shown.c_str(), d);
         ++copies;
-      } else if (const double r = dot(a.shape, b.shape);
-                 kept(a, b) && !a.shape.empty() && !b.shape.empty() && r >= kAlikeCorrelation) {
-        std::printf("copy %s ~ %s correlation %.3f\n", a.shown.c_str(), b.shown.c_str(), r);
-        ++copies;
+      } else if (kept(a, b) && !a.shape.empty() && !b.shape.empty()) {
+        if (const double r = dot(a.shape, b.shape); r >= kAlikeCorrelation) {
+          std::printf("copy %s ~ %s correlation %.3f\n", a.shown.c_str(), b.shown.c_str(), r);
+          ++copies;
+        }
       }
     }
   return copies;
@@ -440,10 +442,13 @@ int main(int argc, char** argv)
     return kUsage.bad();
   const auto start = std::chrono::steady_clock::now();
   SetAlertSoundProc([](bool) {});
-  auto world = kvsample::makeWorld(1);
+  // The world the browser starts with: the palette library and the default
+  // picture from RESOURCES, so trees are drawn with what a user's copy has.
+  KVstartupWorld startup(FileRef::fromPath(o.resources.string()));
+  KovrelinWorld* world = startup.get();
+  SetRndTempTables(&world->doc, 1);
   KV_installInputHooks();
-  world->defaultPictureForEmptySlots = 1;
-  if (Kovrelin_opendefaultpicture(FileRef::fromPath(o.resources.string())) != 0)
+  if (startup.pictureResult() != 0)
     std::printf("no default picture in %s\n", o.resources.c_str());
   const std::vector<fs::path> files = treeFiles(o.folder);
   Tally tally;
