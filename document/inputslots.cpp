@@ -262,11 +262,11 @@ namespace {
 
 KVinputResolveProc gInputResolver = nullptr;
 
-// The shell's search asks the user (2) only when the world allows it (0: no
+// The shell's search asks the user (0) only when the world allows it (2: no
 // dialog).
 int16_t askOption()
 {
-  return gKovrelinWorld != nullptr && gKovrelinWorld->askForMissingInputs != 0 ? 2 : 0;
+  return gKovrelinWorld != nullptr && gKovrelinWorld->askForMissingInputs != 0 ? 0 : 2;
 }
 
 }  // namespace
@@ -289,6 +289,43 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
   SetGraphicTypeList();
   return gInputResolver(&spec, folder, found, kInputSearchMode, askOption()) &&
          !kvfs::isFolder(*found);
+}
+
+KVinputAsking::KVinputAsking(bool ask)
+{
+  if (gKovrelinWorld == nullptr)
+    return;
+  previous_ = gKovrelinWorld->askForMissingInputs;
+  gKovrelinWorld->askForMissingInputs = ask ? 1 : 0;
+}
+
+KVinputAsking::~KVinputAsking()
+{
+  if (gKovrelinWorld != nullptr)
+    gKovrelinWorld->askForMissingInputs = previous_;
+}
+
+std::string KV_inputRefusal(const FileRef& file)
+{
+  if (!kvfs::isRegularFile(file))
+    return "it is not a file";
+  const KVinputKind kind = KV_inputKindOf(file);
+  if (kind == KVinputKind::None)
+    return "it is not a picture or a movie";
+  // Opened as a slot would open it, into a slot of its own.
+  KVinputSlot probe{};
+  KV_initSlotMedia(&probe);
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  const Rect target{0, 0, height, width};
+  const int16_t status = kind == KVinputKind::Movie ? KV_openSlotMovie(&probe, file, target)
+                                                    : KV_openSlotPicture(&probe, file, target);
+  KV_closeSlotMovie(&probe);
+  KV_freeSlotBuffer(&probe);
+  if (status == 0)
+    return {};
+  return kind == KVinputKind::Movie ? "it cannot be read as a movie"
+                                    : "it cannot be read as a picture";
 }
 
 bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)

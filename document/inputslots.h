@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/gfunc.h"
 #include "foundation/types.h"
@@ -96,9 +97,29 @@ KVinputResolveProc KV_SetInputResolver(KVinputResolveProc proc);
 // The search mode the input files are looked for with.
 inline constexpr int16_t kInputSearchMode = 5;
 // Looks for the input file of the tree file: KV_findInputFile's folders,
-// then the shell's search, asking the user for it only when the world's
-// askForMissingInputs is set.
+// then the shell's search, which may ask the user (ask 0) only while the
+// world's askForMissingInputs is set, and never asks (ask 2) otherwise.
 bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
+
+// Sets the world's askForMissingInputs for as long as it lives, then puts
+// back what it was: the trees read meanwhile ask (or never ask) the user for
+// an input file that is missing. Nothing without a world.
+class KVinputAsking
+{
+public:
+  explicit KVinputAsking(bool ask);
+  ~KVinputAsking();
+  KVinputAsking(const KVinputAsking&) = delete;
+  KVinputAsking& operator=(const KVinputAsking&) = delete;
+
+private:
+  uint8_t previous_ = 0;
+};
+
+// Why the file cannot feed an input slot, as the end of a sentence ("it is
+// not a picture or a movie"); empty when it opens as a picture or a movie
+// at the render size. Opens the file and lets it go again.
+std::string KV_inputRefusal(const FileRef& file);
 
 // Finds and opens the file of slot s after a tree file was read: a file that
 // is nowhere gives the default picture (false); one that is found but does

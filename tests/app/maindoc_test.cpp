@@ -737,10 +737,9 @@ TEST_F(BrowserTest, AReListingThatCannotWriteSaysItOnce)
     gopt = 0;
     kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
     kvui::runApplicationLoop();
-    EXPECT_EQ(gAlertTexts, std::vector<std::string>{
-                               "4 of the 4 trees were not updated: " + std::string(c.reason) +
-                               " (3), its format (version 28271) is not "
-                               "one this program reads (1)."});
+    EXPECT_EQ(gAlertTexts,
+              std::vector<std::string>{"4 of the 4 trees were not updated: " +
+                                       std::string(c.reason) + " (3), it is not a tree file (1)."});
     for (int k = 0; k < 3; ++k)
       EXPECT_EQ(TempFolder::read(tmp.ref("s/" + fileName(k))), tree);
     EXPECT_EQ(TempFolder::read(tmp.ref("s/zz.kovr")), damaged);

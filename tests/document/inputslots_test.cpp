@@ -209,7 +209,8 @@ TEST_F(InputSlotsTest, MovedInputsAreLookedForThroughTheShell)
     EXPECT_NE(doc_->inputs[3].picture, gDefaultPictureGW);
     EXPECT_EQ(doc_->inputs[3].sourceKind, kInputOwnFile);
   }
-  EXPECT_EQ(gResolver.asks, (std::vector<int16_t>{0, 2}));
+  // Without the world's leave the shell never asks (2); with it, it may (0).
+  EXPECT_EQ(gResolver.asks, (std::vector<int16_t>{2, 0}));
   EXPECT_EQ(gResolver.modes, (std::vector<int16_t>{kInputSearchMode, kInputSearchMode}));
   // Found beside the tree: the shell is not asked.
   writePicture(folder_.root().child("beside.png").path(), 30, 20);

@@ -1,0 +1,108 @@
+#include "app/inputsearch.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/filerefs.h"
+#include "app/maindoc.h"
+#include "document/inputslots.h"
+#include "foundation/dirlist.h"
+#include "foundation/filenames.h"
+#include "foundation/iodata.h"
+#include "foundation/pstrings.h"
+#include "ui/filedialogs.h"
+
+namespace {
+
+// The files the user chose, by the name the trees give them.
+std::map<std::string, FileRef> gChosen;
+uint32_t gChosenCount = 0;
+// The names not to ask for again while trees of gCancelledIn are read.
+FileRef gCancelledIn;
+std::set<std::string> gCancelled;
+// A refused choice is asked for once more: two choices in all.
+constexpr int kChoices = 2;
+
+bool chosenEarlier(const std::string& name, FileRef* file)
+{
+  auto it = gChosen.find(name);
+  if (it == gChosen.end() || !kvfs::isRegularFile(it->second))
+    return false;
+  *file = it->second;
+  return true;
+}
+
+bool cancelled(const FileRef& folder, const std::string& name)
+{
+  if (!(folder == gCancelledIn)) {
+    gCancelledIn = folder;
+    gCancelled.clear();
+  }
+  return gCancelled.count(name) != 0;
+}
+
+// "Where is NAME?" until the user chooses a file that opens as a picture or
+// a movie; false on a cancel or after the last refused choice.
+bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
+{
+  for (int k = 0; k < kChoices; ++k) {
+    // Set again each time: the alert between two questions may use the block.
+    Str255 pascalName;
+    SetPString(pascalName, name.c_str());
+    PSTRING_2_HFS(pascalName, gIOdata.searchName);
+    SetGraphicTypeList();
+    // Mode 0 searches nothing: the search was done, only the dialog is left.
+    FileRef file;
+    if (xFile_Locate(&file, folder, 0, 0) != 1)
+      return false;
+    const std::string why = KV_inputRefusal(file);
+    if (why.empty()) {
+      *chosen = file;
+      return true;
+    }
+    Browser_SayWhy(Browser_QuotedName(file.name) + " cannot be used for " +
+                   Browser_QuotedName(name) + ": " + why + ".");
+  }
+  return false;
+}
+
+bool found(const FileRef& file, FileRef* spec, FileRef* out)
+{
+  *spec = file;
+  if (out)
+    *out = file;
+  return true;
+}
+
+}  // namespace
+
+bool App_resolveInput(FileRef* spec, const FileRef& folder, FileRef* out, int16_t mode, int16_t ask)
+{
+  const std::string name = spec->name;
+  FileRef file;
+  if (chosenEarlier(name, &file) || App_resolveSFile(spec, folder, &file, mode, 2))
+    return found(file, spec, out);
+  if (ask == 2 || cancelled(folder, name))
+    return false;
+  if (!askUser(name, folder, &file)) {
+    gCancelled.insert(name);
+    return false;
+  }
+  gChosen[name] = file;
+  ++gChosenCount;
+  App_AddtoDirlist(file.parentRef());
+  return found(file, spec, out);
+}
+
+uint32_t App_InputsChosen()
+{
+  return gChosenCount;
+}
+
+void App_ForgetInputAnswers()
+{
+  gChosen.clear();
+  gCancelled.clear();
+  gCancelledIn = FileRef{};
+}
