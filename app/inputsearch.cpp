@@ -33,15 +33,6 @@ bool chosenEarlier(const std::string& name, FileRef* file)
   return true;
 }
 
-bool cancelled(const FileRef& folder, const std::string& name)
-{
-  if (!(folder == gCancelledIn)) {
-    gCancelledIn = folder;
-    gCancelled.clear();
-  }
-  return gCancelled.count(name) != 0;
-}
-
 // "Where is NAME?" until the user chooses a file that opens as a picture or
 // a movie; false on a cancel or after the last refused choice.
 bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
@@ -83,7 +74,10 @@ bool App_resolveInput(FileRef* spec, const FileRef& folder, FileRef* out, int16_
   FileRef file;
   if (chosenEarlier(name, &file) || App_resolveSFile(spec, folder, &file, mode, 2))
     return found(file, spec, out);
-  if (ask == 2 || cancelled(folder, name))
+  if (ask == 2)
+    return false;
+  App_InputsOfFolder(folder);
+  if (gCancelled.count(name) != 0)
     return false;
   if (!askUser(name, folder, &file)) {
     gCancelled.insert(name);
@@ -93,6 +87,14 @@ bool App_resolveInput(FileRef* spec, const FileRef& folder, FileRef* out, int16_
   ++gChosenCount;
   App_AddtoDirlist(file.parentRef());
   return found(file, spec, out);
+}
+
+void App_InputsOfFolder(const FileRef& folder)
+{
+  if (folder == gCancelledIn)
+    return;
+  gCancelledIn = folder;
+  gCancelled.clear();
 }
 
 uint32_t App_InputsChosen()

@@ -5,7 +5,8 @@
 // the reader may ask, the "Where is NAME?" dialog.
 //
 // The dialog asks for a name at most once while trees of one folder are
-// read: a cancel is kept for that name until a tree of another folder asks.
+// read: a cancel is kept for that name until the browser shows, or a tree
+// of, another folder.
 // A chosen file that is not a picture or a movie is refused with its reason
 // in an alert and asked for once more (two refusals count as a cancel). A
 // usable one stands for that name in every tree for the rest of the run,
@@ -23,6 +24,9 @@
 // never shows a dialog. True, with *spec and *out the file, when found.
 bool App_resolveInput(FileRef* spec, const FileRef& folder, FileRef* out, int16_t mode,
                       int16_t ask);
+// The browser shows trees of `folder`: the cancels given while trees of
+// another folder were read are forgotten.
+void App_InputsOfFolder(const FileRef& folder);
 // How many files the user has chosen in the dialog during the run.
 uint32_t App_InputsChosen();
 // Forgets the chosen files and the cancels.

@@ -554,13 +554,14 @@ void IB_MainDoc::draw_kv_preview(const FileRef& file)
   const uint32_t chosen = App_InputsChosen();
   int16_t read;
   {
-    // The preview may ask for a missing input (App_resolveInput keeps that
-    // to once a name while the folder's trees are read).
+    // The preview may ask for a missing input: once a name while the
+    // browser shows the folder (App_resolveInput).
+    App_InputsOfFolder(file.parentRef());
     KVinputAsking ask(true);
     read = arb_READ(doc, file, true, true, &soundSettings, &problem);
   }
+  // The thumbnails were drawn without the file the user has just chosen.
   if (App_InputsChosen() != chosen)
-    // The thumbnails were drawn without the file the user has just chosen.
     kvui::postTopLevelCommand([this] {
       if (isOpen(this))
         RedrawAll();
