@@ -2,7 +2,6 @@
 
 #include <map>
 #include <set>
-#include <string>
 
 #include "app/filerefs.h"
 #include "app/maindoc.h"
@@ -17,9 +16,8 @@ namespace {
 
 // The files the user chose, by the name the trees give them.
 std::map<std::string, FileRef> gChosen;
-uint32_t gChosenCount = 0;
-// The names not to ask for again while trees of gCancelledIn are read.
-FileRef gCancelledIn;
+// The names not to ask for again while the trees of gShownFolder are shown.
+FileRef gShownFolder;
 std::set<std::string> gCancelled;
 // A refused choice is asked for once more: two choices in all.
 constexpr int kChoices = 2;
@@ -33,6 +31,14 @@ bool chosenEarlier(const std::string& name, FileRef* file)
   return true;
 }
 
+void showFolder(const FileRef& folder)
+{
+  if (folder == gShownFolder)
+    return;
+  gShownFolder = folder;
+  gCancelled.clear();
+}
+
 // "Where is NAME?" until the user chooses a file that opens as a picture or
 // a movie; false on a cancel or after the last refused choice.
 bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
@@ -43,7 +49,7 @@ bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
     SetPString(pascalName, name.c_str());
     PSTRING_2_HFS(pascalName, gIOdata.searchName);
     SetGraphicTypeList();
-    // Mode 0 searches nothing: the search was done, only the dialog is left.
+    // Mode 0 searches nothing: only the dialog is left.
     FileRef file;
     if (xFile_Locate(&file, folder, 0, 0) != 1)
       return false;
@@ -58,53 +64,50 @@ bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
   return false;
 }
 
-bool found(const FileRef& file, FileRef* spec, FileRef* out)
+}  // namespace
+
+bool App_resolveInput(FileRef* spec, const FileRef& folder, FileRef* out, int16_t mode, int16_t ask)
 {
+  FileRef file;
+  if (!chosenEarlier(spec->name, &file) && !App_resolveSFile(spec, folder, &file, mode, ask))
+    return false;
   *spec = file;
   if (out)
     *out = file;
   return true;
 }
 
-}  // namespace
-
-bool App_resolveInput(FileRef* spec, const FileRef& folder, FileRef* out, int16_t mode, int16_t ask)
+bool App_MayAskForInputs(const FileRef& folder, const std::vector<std::string>& names)
 {
-  const std::string name = spec->name;
-  FileRef file;
-  if (chosenEarlier(name, &file) || App_resolveSFile(spec, folder, &file, mode, 2))
-    return found(file, spec, out);
-  if (ask == 2)
-    return false;
-  App_InputsOfFolder(folder);
-  if (gCancelled.count(name) != 0)
-    return false;
-  if (!askUser(name, folder, &file)) {
-    gCancelled.insert(name);
-    return false;
+  showFolder(folder);
+  for (const std::string& name : names)
+    if (gCancelled.count(name) == 0)
+      return true;
+  return false;
+}
+
+bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& names)
+{
+  showFolder(folder);
+  bool chose = false;
+  for (const std::string& name : names) {
+    FileRef file;
+    if (gCancelled.count(name) != 0 || chosenEarlier(name, &file))
+      continue;
+    if (!askUser(name, folder, &file)) {
+      gCancelled.insert(name);
+      continue;
+    }
+    gChosen[name] = file;
+    App_AddtoDirlist(file.parentRef());
+    chose = true;
   }
-  gChosen[name] = file;
-  ++gChosenCount;
-  App_AddtoDirlist(file.parentRef());
-  return found(file, spec, out);
-}
-
-void App_InputsOfFolder(const FileRef& folder)
-{
-  if (folder == gCancelledIn)
-    return;
-  gCancelledIn = folder;
-  gCancelled.clear();
-}
-
-uint32_t App_InputsChosen()
-{
-  return gChosenCount;
+  return chose;
 }
 
 void App_ForgetInputAnswers()
 {
   gChosen.clear();
   gCancelled.clear();
-  gCancelledIn = FileRef{};
+  gShownFolder = FileRef{};
 }

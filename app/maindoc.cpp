@@ -551,31 +551,36 @@ void IB_MainDoc::draw_kv_preview(const FileRef& file)
   previewFailure.clear();
   Kovrelin_SetInputMode(doc, nullptr, false, 0, nullptr);
   KVfileProblem problem;
-  const uint32_t chosen = App_InputsChosen();
-  int16_t read;
-  {
-    // The preview may ask for a missing input: once a name while the
-    // browser shows the folder (App_resolveInput).
-    App_InputsOfFolder(file.parentRef());
-    KVinputAsking ask(true);
-    read = arb_READ(doc, file, true, true, &soundSettings, &problem);
-  }
-  // The thumbnails were drawn without the file the user has just chosen.
-  if (App_InputsChosen() != chosen)
-    kvui::postTopLevelCommand([this] {
-      if (isOpen(this))
-        RedrawAll();
-    });
+  const int16_t read = arb_READ(doc, file, true, true, &soundSettings, &problem);
   if (read != kTreeReadOK) {
     // The world no longer holds a tree: the box shows none.
     previewFailure = Browser_RefusalReason(problem, doc->tree.version);
     ClearPreview();
     return;
   }
+  AskForMissingInputs(file);
   int32_t dest[2];
   packRect(previewBox, dest);
   Kovrelin_PreviewToImage(port, doc, dest, 1, nullptr);
   previewValid = 1;
+}
+
+void IB_MainDoc::AskForMissingInputs(const FileRef& file)
+{
+  // Told for every tree previewed, so that a folder shown in between makes
+  // the cancels of the file's folder forgotten.
+  const std::vector<std::string> names = KV_inputsNotFound(&gKovrelinWorld->doc);
+  if (!App_MayAskForInputs(file.parentRef(), names))
+    return;
+  // Asked once the drawing or the command under way is over: the question's
+  // alerts run loops that draw this window, which reads the world's tree.
+  kvui::postTopLevelCommand([this, file, names] {
+    if (!isOpen(this) || !HasSelectedFile() || !(pageFiles[selectedFile] == file))
+      return;
+    // A file chosen is read again by the preview and by the thumbnails.
+    if (App_AskForInputs(file.parentRef(), names))
+      RedrawAll();
+  });
 }
 
 bool IB_MainDoc::SelectedTreeReady()
@@ -601,12 +606,7 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
   sSoundfunc sound;
   Kovrelin_SoundinfosInit(&sound);
   KVfileProblem problem;
-  int16_t read;
-  {
-    // A thumbnail never asks: a missing input shows the default picture.
-    KVinputAsking quiet(false);
-    read = arb_READ(&thumbnailSystem, file, true, true, &sound, &problem);
-  }
+  const int16_t read = arb_READ(&thumbnailSystem, file, true, true, &sound, &problem);
   if (read != kTreeReadOK) {
     if (gopt) {
       ++writeBackTried_;

@@ -104,8 +104,8 @@ public:
   void Browser_draw(const Rect& update);
   // Reads the selected file into the world's document and renders it.
   void Browser_drawpreview();
-  // Reads the file into the thumbnail document (never asking for a missing
-  // input: the default picture stands in) and renders it in the box, or
+  // Reads the file into the thumbnail document (the default picture stands
+  // in for a missing input, never asked for) and renders it in the box, or
   // draws why it cannot ("Format too old", "Damaged"...); with option held
   // the readable tree is written back in the current format (mode, owner
   // and links kept), and a tree that cannot be read or written is counted
@@ -115,8 +115,8 @@ public:
   void DrawThumbnailLabel(const Rect& box, const char* label);
   // Reads the file into the world's document and renders it in the preview
   // box; preview valid = 1 when it could be read. A file that cannot be
-  // read leaves the box empty and its reason in previewFailure. A missing
-  // input may be asked for (see App_resolveInput).
+  // read leaves the box empty and its reason in previewFailure. An input
+  // file found nowhere is asked for afterwards (AskForMissingInputs).
   void draw_kv_preview(const FileRef& file);
   // The world's document holds the selected tree (read now when it does
   // not yet); otherwise false, and with a selected file that cannot be
@@ -154,6 +154,10 @@ private:
   void ParentFolder();
   // Renders the selected file in the preview and names it.
   void ShowSelectedFile();
+  // After the preview read `file`: the input files it names that were
+  // found nowhere are asked for (App_AskForInputs) once the command or
+  // drawing under way is over, while the file is still the selected one.
+  void AskForMissingInputs(const FileRef& file);
   bool HasSelectedFile() const;
   // Command 90 (and option-click on a thumbnail): plays the selected file.
   void PlaySelected();

@@ -4,7 +4,8 @@
 #include <array>
 #include <cstring>
 #include <map>
-#include <set>
+#include <string>
+#include <vector>
 
 #include "document/engineapi.h"
 #include "document/inputmedia.h"
@@ -29,8 +30,9 @@ constexpr unsigned char kDefaultName[] =
 // Kept beside the document record (which holds only plain data); main thread
 // only, like everything here.
 std::map<const sfuncSystem*, std::array<FileRef, kInputSlots>> gSlotFiles;
-// The documents read with an input file that was missing or did not open.
-std::set<const sfuncSystem*> gMissingInputs;
+// The documents read with an input file that was missing or did not open,
+// each with the names of those found nowhere.
+std::map<const sfuncSystem*, std::vector<std::string>> gMissingInputs;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 {
@@ -151,6 +153,12 @@ void KV_releaseTreeInputs(sfuncSystem* doc)
 bool KV_inputMissing(const sfuncSystem* doc)
 {
   return gMissingInputs.count(doc) != 0;
+}
+
+std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc)
+{
+  auto it = gMissingInputs.find(doc);
+  return it == gMissingInputs.end() ? std::vector<std::string>{} : it->second;
 }
 
 OSErr Kovrelin_opendefaultpicture(const FileRef& resources, const Rect* size)
@@ -291,20 +299,6 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
          !kvfs::isFolder(*found);
 }
 
-KVinputAsking::KVinputAsking(bool ask)
-{
-  if (gKovrelinWorld == nullptr)
-    return;
-  previous_ = gKovrelinWorld->askForMissingInputs;
-  gKovrelinWorld->askForMissingInputs = ask ? 1 : 0;
-}
-
-KVinputAsking::~KVinputAsking()
-{
-  if (gKovrelinWorld != nullptr)
-    gKovrelinWorld->askForMissingInputs = previous_;
-}
-
 std::string KV_inputRefusal(const FileRef& file)
 {
   if (!kvfs::isRegularFile(file))
@@ -333,13 +327,13 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
   KVinputSlot* slot = &doc->inputs[s];
   FileRef file;
   if (!KV_locateInputFile(treeFile, slot->file.name, &file)) {
-    gMissingInputs.insert(doc);
+    gMissingInputs[doc].push_back(nameOf(slot->file.name));
     Kovrelin_UseDefaultInput(doc, slot);
     return false;
   }
   if (arb_opendirectinput(doc, slot, file) != 0) {
     PlayAlertSound();
-    gMissingInputs.insert(doc);
+    gMissingInputs.try_emplace(doc);  // found: not a name to look for
     Kovrelin_UseDefaultInput(doc, slot);
   }
   return true;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/gfunc.h"
 #include "foundation/types.h"
@@ -53,6 +54,9 @@ void KV_releaseTreeInputs(sfuncSystem* doc);
 // document no longer holds the file's reference, and writing it would drop
 // it.
 bool KV_inputMissing(const sfuncSystem* doc);
+// The names of the input files that the last tree read into the document
+// named and that were found nowhere, in slot order.
+std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc);
 
 // Loads "DefaultPicture" from the resources folder into gDefaultPictureGW (by
 // content: the file has no extension). With a size the existing picture is
@@ -100,21 +104,6 @@ inline constexpr int16_t kInputSearchMode = 5;
 // then the shell's search, which may ask the user (ask 0) only while the
 // world's askForMissingInputs is set, and never asks (ask 2) otherwise.
 bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
-
-// Sets the world's askForMissingInputs for as long as it lives, then puts
-// back what it was: the trees read meanwhile ask (or never ask) the user for
-// an input file that is missing. Nothing without a world.
-class KVinputAsking
-{
-public:
-  explicit KVinputAsking(bool ask);
-  ~KVinputAsking();
-  KVinputAsking(const KVinputAsking&) = delete;
-  KVinputAsking& operator=(const KVinputAsking&) = delete;
-
-private:
-  uint8_t previous_ = 0;
-};
 
 // Why the file cannot feed an input slot, as the end of a sentence ("it is
 // not a picture or a movie"); empty when it opens as a picture or a movie

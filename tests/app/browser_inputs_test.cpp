@@ -205,8 +205,9 @@ TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
 }
 
 // Three trees of one folder name a picture found nowhere. Thumbnails never
-// ask; the preview asks once, and a cancel holds while the folder stays
-// shown; back in the folder after another one it asks once more. A chosen
+// ask; the preview asks once, after the drawing, and a cancel holds while
+// the folder stays shown; back in the folder after another one it asks
+// once more. A chosen
 // file that is not a picture is refused with its reason and asked for
 // again; a usable one stands for the name in every tree from then on.
 TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
@@ -225,6 +226,16 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
     browser->redrawNeeded = 1;
     browser->Draw();
   };
+  const auto select = [&](std::vector<int16_t> files) {
+    return [&, files] {
+      for (int16_t k : files)
+        command(51 + k);
+    };
+  };
+  const auto pageFlip = [&] {
+    command(94);
+    redraw();
+  };
   const auto elsewhereAndBack = [&] {
     command(95 + 1);
     redraw();
@@ -240,40 +251,15 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
     size_t alerts;
     bool shown;  // the preview shows the picture chosen
   } steps[] = {
-      {"thumbnails",
-       [&] {
-         for (int16_t k = 0; k < browser->filesOnPage; ++k)
-           browser->draw_kv_icon(browser->pageFiles[k], browser->thumbnailBoxes[k]);
-       },
-       {},
-       0,
-       0,
-       false},
-      {"the window drawn, the first tree previewed", redraw, {}, 1, 0, false},
-      {"another tree naming the same picture", [&] { command(52); }, {}, 0, 0, false},
-      {"reselection after the cancel", [&] { command(51); }, {}, 0, 0, false},
-      {"a page flip",
-       [&] {
-         command(94);
-         redraw();
-       },
-       {},
-       0,
-       0,
-       false},
+      {"the thumbnails and the first tree's preview drawn", redraw, {}, 1, 0, false},
+      {"another tree naming the same picture", select({1}), {}, 0, 0, false},
+      {"reselection after the cancel", select({0}), {}, 0, 0, false},
+      {"a page flip", pageFlip, {}, 0, 0, false},
       {"another folder, and back", elsewhereAndBack, {}, 1, 0, false},
       {"two refused choices", elsewhereAndBack, {notes, notes}, 2, 2, false},
-      {"still cancelled", [&] { command(53); }, {}, 0, 0, false},
+      {"still cancelled", select({2}), {}, 0, 0, false},
       {"a refused choice, then a picture", elsewhereAndBack, {notes, picture}, 2, 1, true},
-      {"the other trees",
-       [&] {
-         command(52);
-         command(53);
-       },
-       {},
-       0,
-       0,
-       true},
+      {"the other trees", select({1, 2}), {}, 0, 0, true},
       {"another folder, and back", elsewhereAndBack, {}, 0, 0, true},
   };
   for (const auto& s : steps) {
@@ -286,6 +272,12 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
     gAlertTexts.clear();
     const int32_t before = dialogs();
     s.act();
+    // Never inside a drawing or a command: the question comes once it is
+    // over, and a file chosen is shown at the next drawing.
+    EXPECT_EQ(dialogs(), before);
+    kvui::runApplicationLoop();
+    if (browser->redrawNeeded)
+      browser->Draw();
     EXPECT_EQ(dialogs() - before, s.dialogs);
     ASSERT_EQ(gAlertTexts.size(), s.alerts);
     for (const std::string& text : gAlertTexts)

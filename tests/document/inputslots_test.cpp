@@ -203,14 +203,13 @@ TEST_F(InputSlotsTest, MovedInputsAreLookedForThroughTheShell)
   std::filesystem::create_directories(gResolver.elsewhere.path());
   writePicture(gResolver.elsewhere.child("moved.png").path(), 30, 20);
   const KVinputResolveProc previous = KV_SetInputResolver(FindElsewhere);
-  world_->askForMissingInputs = 0;
-  for (bool ask : {false, true}) {
-    KVinputAsking asking(ask);
+  for (uint8_t ask : {0, 1}) {
+    world_->askForMissingInputs = ask;
     ASSERT_EQ(readTreeWithInput(3, "moved.png"), kTreeReadOK);
     EXPECT_NE(doc_->inputs[3].picture, gDefaultPictureGW);
     EXPECT_EQ(doc_->inputs[3].sourceKind, kInputOwnFile);
+    EXPECT_TRUE(KV_inputsNotFound(doc_).empty());
   }
-  EXPECT_EQ(world_->askForMissingInputs, 0);  // as it was before
   // Without the world's leave the shell never asks (2); with it, it may (0).
   EXPECT_EQ(gResolver.asks, (std::vector<int16_t>{2, 0}));
   EXPECT_EQ(gResolver.modes, (std::vector<int16_t>{kInputSearchMode, kInputSearchMode}));
@@ -218,10 +217,11 @@ TEST_F(InputSlotsTest, MovedInputsAreLookedForThroughTheShell)
   writePicture(folder_.root().child("beside.png").path(), 30, 20);
   ASSERT_EQ(readTreeWithInput(3, "beside.png"), kTreeReadOK);
   EXPECT_EQ(gResolver.asks.size(), 2u);
-  // Found nowhere: the default picture, silently.
+  // Found nowhere: the default picture, silently, and the name noted.
   ASSERT_EQ(readTreeWithInput(3, "gone.png"), kTreeReadOK);
   EXPECT_EQ(doc_->inputs[3].picture, gDefaultPictureGW);
   EXPECT_EQ(alerts_, 0);
+  EXPECT_EQ(KV_inputsNotFound(doc_), std::vector<std::string>{"gone.png"});
   KV_SetInputResolver(previous);
   world_->askForMissingInputs = 0;
 }
