@@ -5,7 +5,8 @@
 #     one "Where is" dialog on opening it, transient for the browser's
 #     window (xprop WM_TRANSIENT_FOR); after its Cancel none on a page flip,
 #     a re-listing of the folder or a selection of another copy; back from
-#     another folder it asks once more, and once the movie is chosen the
+#     another folder it asks once more; a file that is no movie is refused
+#     in an alert and asked for again, and once the movie is chosen the
 #     preview and the thumbnails show it and nothing asks again.
 #  2. A folder of a version-10 tree, a version-14 one, a damaged one, a text
 #     file and an empty file named *.kovr: each thumbnail is a grey box with
@@ -112,19 +113,32 @@ quietly "the folder listed again" $(folder_button 0)
 quietly "another copy selected" $(thumbnail 3)
 quietly "the first copy selected again" $(thumbnail 0)
 
+# Types the path into the dialog and takes it with Return, out of "Recent"
+# (Home in the side bar) first, where a typed path is not taken.
+choose() { # path
+  xdotool windowfocus --sync "$dialog"
+  xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
+  xdotool type --delay 20 "$1"
+  sleep 0.5
+  xdotool key Return
+  gone() { ! where_is > /dev/null; }
+  await 10 gone || fail "the dialog did not take $1"
+}
+alert_window() { xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1 | grep .; }
+alert_shown() { alert=$(alert_window); }
+
 click_at $(folder_button 1)
 await 60 settled
 click_at $(folder_button 0)
 ask_once "back from another folder"
-# The movie's path typed into the dialog, out of "Recent" (Home in the side
-# bar) first, where a typed path is not taken.
-xdotool windowfocus --sync "$dialog"
-xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
-xdotool type --delay 20 "$work/movies/Rippled movie.mov"
-sleep 0.5
-xdotool key Return
-gone() { ! where_is > /dev/null; }
-await 10 gone || fail "the dialog did not take the movie"
+# A file that is no movie is refused in an alert, and asked for again.
+echo "words" > "$work/movies/notes.txt"
+choose "$work/movies/notes.txt"
+await 20 alert_shown || fail "a file that is no movie: no alert"
+xdotool mousemove --window "$alert" 304 126 sleep 0.2 click 1
+ask_once "after the refusal"
+echo "a file that is no movie: refused in an alert, and asked for again"
+choose "$work/movies/Rippled movie.mov"
 rest_pointer
 movie_shown() {
   differs_from cancelled_preview $preview_box
