@@ -81,7 +81,8 @@ void makeWorld()
   Kovrelin_startWorld(world, library, &gPrefs.render, gAppInfos.resourcesFolder,
                       &gPrefs.pictureSize);
   // A tree's input files that moved are looked for through the file
-  // references and the folders files were last found in, and asked for.
+  // references, the folders files were last found in and the files the
+  // user chose for them.
   KV_SetInputResolver(App_resolveInput);
   // The document layer's open and save questions are the UI library's
   // dialogs.

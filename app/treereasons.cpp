@@ -1,7 +1,5 @@
 #include "app/treereasons.h"
 
-#include <cstdio>
-
 namespace {
 
 struct RefusalText
@@ -45,6 +43,24 @@ std::string openFailure(OSErr err)
   }
 }
 
+// What the reader knows more than the kind of refusal.
+std::string detailOf(const KVfileProblem& problem, int16_t version)
+{
+  switch (problem.refusal) {
+    case KVtreeRefusal::damaged:
+      return std::string(problem.what ? problem.what : "unreadable") + ", at byte " +
+             std::to_string(problem.offset);
+    case KVtreeRefusal::tooOld:
+    case KVtreeRefusal::newer:
+      return "version " + std::to_string(version) + "; this program reads versions " +
+             std::to_string(kFirstReadTreeVersion) + " to " + std::to_string(kTreeVersion);
+    case KVtreeRefusal::cannotRead:
+      return openFailure(problem.openError);
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 const char* Browser_RefusalLabel(KVtreeRefusal refusal)
@@ -54,25 +70,7 @@ const char* Browser_RefusalLabel(KVtreeRefusal refusal)
 
 std::string Browser_RefusalReason(const KVfileProblem& problem, int16_t version)
 {
-  std::string text = textOf(problem.refusal).reason;
-  char detail[160] = "";
-  switch (problem.refusal) {
-    case KVtreeRefusal::damaged:
-      std::snprintf(detail, sizeof detail, "%s, at byte %zu",
-                    problem.what ? problem.what : "unreadable", problem.offset);
-      break;
-    case KVtreeRefusal::tooOld:
-    case KVtreeRefusal::newer:
-      std::snprintf(detail, sizeof detail, "version %d; this program reads versions %d to %d",
-                    int(version), int(kFirstReadTreeVersion), kTreeVersion);
-      break;
-    case KVtreeRefusal::cannotRead:
-      std::snprintf(detail, sizeof detail, "%s", openFailure(problem.openError).c_str());
-      break;
-    default:
-      break;
-  }
-  if (detail[0] != 0)
-    text += std::string(" (") + detail + ")";
-  return text;
+  const std::string detail = detailOf(problem, version);
+  const std::string reason = textOf(problem.refusal).reason;
+  return detail.empty() ? reason : reason + " (" + detail + ")";
 }

@@ -592,7 +592,11 @@ void arb_widenTreeRecord(const unsigned char* narrow, unsigned char* wide)
 
 // ---- Whole files ---------------------------------------------------------------------------
 
-KVtreeRefusal KV_versionRefusal(int16_t version)
+namespace {
+
+// What a version the reader refuses means: too old, newer, or no tree file
+// at all.
+KVtreeRefusal versionRefusal(int16_t version)
 {
   if (version < 1 || version > kLastLikelyTreeVersion)
     return KVtreeRefusal::notATree;
@@ -600,6 +604,8 @@ KVtreeRefusal KV_versionRefusal(int16_t version)
     return KVtreeRefusal::tooOld;
   return version > kTreeVersion ? KVtreeRefusal::newer : KVtreeRefusal::none;
 }
+
+}  // namespace
 
 int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, sSoundfunc* sound,
                  KVfileProblem* problem)
@@ -624,7 +630,7 @@ int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, 
   int16_t version = be::get_i16(head);
   doc->tree.version = version;
   if (version < kFirstReadTreeVersion || version > kTreeVersion) {
-    why.refusal = KV_versionRefusal(version);
+    why.refusal = versionRefusal(version);
     if (version < kOldestTreeVersion)
       PlayAlertSound();
     return kTreeReadUnsupported;

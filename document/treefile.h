@@ -91,10 +91,6 @@ struct KVfileProblem
   explicit operator bool() const { return what != nullptr; }
 };
 
-// The refusal that arb_READ's unsupported result means for the file's
-// version: too old, newer, or no tree file at all.
-KVtreeRefusal KV_versionRefusal(int16_t version);
-
 // ---- Whole files ----------------------------------------------------------
 
 // Reads the tree file into `doc`. `full` also reads the animation block, the
