@@ -15,8 +15,7 @@
 # usage: sh browser_inputs_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
-rm -rf "$work" && mkdir -p "$work/config" "$work/top/copies" "$work/top/other" "$work/movies" \
-  "$work/labels/s"
+rm -rf "$work" && mkdir -p "$work/config" "$work/top/copies" "$work/top/other" "$work/labels/s"
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
@@ -49,7 +48,11 @@ with open(work + "/top/other/plain.kovr", "wb") as out:
     out.write(plain)
 EOF
 [ -f "$work/top/copies/copy 7.kovr" ] || { echo "FAIL: no copies of the movie tree"; exit 1; }
-cp "$examples/Gallery/Ripples movie.mov" "$work/movies/Rippled movie.mov"
+# The movie to choose lies outside the build folder (where the work folder
+# is), or the search would find it there.
+movies=$(mktemp -d)
+trap 'rm -rf "$movies"' EXIT
+cp "$examples/Gallery/Ripples movie.mov" "$movies/Rippled movie.mov"
 
 # ---- 1. A missing movie ---------------------------------------------------------------------
 
@@ -132,13 +135,13 @@ await 60 settled
 click_at $(folder_button 0)
 ask_once "back from another folder"
 # A file that is no movie is refused in an alert, and asked for again.
-echo "words" > "$work/movies/notes.txt"
-choose "$work/movies/notes.txt"
+echo "words" > "$movies/notes.txt"
+choose "$movies/notes.txt"
 await 20 alert_shown || fail "a file that is no movie: no alert"
 xdotool mousemove --window "$alert" 304 126 sleep 0.2 click 1
 ask_once "after the refusal"
 echo "a file that is no movie: refused in an alert, and asked for again"
-choose "$work/movies/Rippled movie.mov"
+choose "$movies/Rippled movie.mov"
 rest_pointer
 movie_shown() {
   differs_from cancelled_preview $preview_box
