@@ -355,7 +355,7 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
     EXPECT_NE(gAlertTexts[0].find(browser->pageFiles[k].name), std::string::npos);
     EXPECT_NE(gAlertTexts[0].find(browser->previewFailure), std::string::npos);
   }
-  // Its thumbnail is grey 85 behind its "Format too old".
+  // Its thumbnail is grey 85 behind the label that says why.
   kvui::Surface shown = kvui::script::shownPixels(browser->window);
   ASSERT_NE(shown.pixels, nullptr);
   const Rect box = browser->thumbnailBoxes[1];
