@@ -87,12 +87,13 @@ bool locateIn(const std::string& name, FileRef* file, const FileRef& place, int1
 }
 
 // The search of App_resolveFile for the name: its folder, the history, the
-// application's folder.
+// application's folder. Only the last place may ask, so that a missing file
+// is asked for once, whether the history is empty or not.
 bool resolveName(const std::string& name, FileRef* file, const FileRef& folder, int16_t mode,
                  int16_t ask)
 {
   uint32_t history = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
-  if (locateIn(name, file, folder, mode, history > 0 ? 2 : ask))
+  if (locateIn(name, file, folder, mode, 2))
     return true;
   for (uint32_t i = 0; i < history; ++i) {
     const FileRef& place = gAppInfos.directoryHistory[i];

@@ -7,9 +7,11 @@
 #include "app/appevents.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
+#include "app/inputsearch.h"
 #include "app/playback.h"
 #include "app/prefs.h"
 #include "app/services.h"
+#include "app/treereasons.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
 #include "document/treefile.h"
@@ -46,7 +48,8 @@ constexpr normalcolor kSubfolderSelected{255, 60, 255, 200};
 constexpr normalcolor kSubfolderOther{255, 204, 204, 204};
 // Subfolders listed from one folder; past these the buttons stop paging.
 constexpr int32_t kListedSubfoldersMax = 4096;
-constexpr float kFormatTooOldGrey = 85.0f / 255.0f;
+// The grey of a thumbnail's box when its file cannot be shown.
+constexpr float kRefusedGrey = 85.0f / 255.0f;
 
 // Commands the browser takes and does nothing with.
 constexpr OSType kIgnoredCommands[] = {
@@ -191,21 +194,6 @@ void packRect(const Rect& r, int32_t dest[2])
 {
   dest[0] = PackRectTopLeft(r);
   dest[1] = PackRectBottomRight(r);
-}
-
-// Why the tree reader refused a file, as the end of a sentence.
-std::string readFailure(int16_t result, const KVfileProblem& problem, int16_t version)
-{
-  char text[160];
-  if (result == kTreeReadDamaged)
-    std::snprintf(text, sizeof text, "the file is damaged (%s, at byte %zu)",
-                  problem.what ? problem.what : "unreadable", problem.offset);
-  else if (result == kTreeReadUnsupported)
-    std::snprintf(text, sizeof text, "its format (version %d) is not one this program reads",
-                  int(version));
-  else
-    std::snprintf(text, sizeof text, "the file cannot be opened");
-  return text;
 }
 
 // "2 of the 5 trees were not updated: the file is read-only (1), the disk
@@ -575,14 +563,33 @@ void IB_MainDoc::draw_kv_preview(const FileRef& file)
   const int16_t read = arb_READ(doc, file, true, true, &soundSettings, &problem);
   if (read != kTreeReadOK) {
     // The world no longer holds a tree: the box shows none.
-    previewFailure = readFailure(read, problem, doc->tree.version);
+    previewFailure = Browser_RefusalReason(problem, doc->tree.version);
     ClearPreview();
     return;
   }
+  AskForMissingInputs(file);
   int32_t dest[2];
   packRect(previewBox, dest);
   Kovrelin_PreviewToImage(port, doc, dest, 1, nullptr);
   previewValid = 1;
+}
+
+void IB_MainDoc::AskForMissingInputs(const FileRef& file)
+{
+  // Told for every tree previewed, so that a folder shown in between makes
+  // the cancels of the file's folder forgotten.
+  const std::vector<std::string> names = KV_inputsNotFound(&gKovrelinWorld->doc);
+  if (!App_MayAskForInputs(file.parentRef(), names))
+    return;
+  // Asked once the drawing or the command under way is over: the question's
+  // alerts run loops that draw this window, which reads the world's tree.
+  kvui::postTopLevelCommand([this, file, names] {
+    if (!isOpen(this) || !HasSelectedFile() || !(pageFiles[selectedFile] == file))
+      return;
+    // A file chosen is read again by the preview and by the thumbnails.
+    if (App_AskForInputs(file.parentRef(), names))
+      RedrawAll();
+  });
 }
 
 bool IB_MainDoc::SelectedTreeReady()
@@ -612,12 +619,12 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
   if (read != kTreeReadOK) {
     if (gopt) {
       ++writeBackTried_;
-      NoteNotWritten(readFailure(read, problem, thumbnailSystem.tree.version));
+      NoteNotWritten(Browser_RefusalReason(problem, thumbnailSystem.tree.version));
     }
     backgroundColor[0] = 1.0f;
-    backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kFormatTooOldGrey;
+    backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kRefusedGrey;
     look.just = 1;
-    DrawFormatTooOld(box);
+    DrawThumbnailLabel(box, Browser_RefusalLabel(problem.refusal));
   } else {
     int32_t dest[2];
     packRect(box, dest);
@@ -642,14 +649,14 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
   Kovrelin_kill(&thumbnailSystem);
 }
 
-// The grey box with "Format too old" wrapped inside it: a thumbnail is too
-// narrow for the text on one line.
-void IB_MainDoc::DrawFormatTooOld(const Rect& box)
+// The grey box with the label wrapped inside it: a thumbnail is too narrow
+// for "Format too old" on one line.
+void IB_MainDoc::DrawThumbnailLabel(const Rect& box, const char* label)
 {
   const Str255 none = {0};
   Draw_TextBox(this, none, box);
   Str255 text;
-  SetPString(text, "Format too old");
+  SetPString(text, label);
   const normalcolor colour{255, uint8_t(textColor[1] * 255.0f + 0.5f),
                            uint8_t(textColor[2] * 255.0f + 0.5f),
                            uint8_t(textColor[3] * 255.0f + 0.5f)};

@@ -107,15 +107,19 @@ public:
   void Browser_draw(const Rect& update);
   // Reads the selected file into the world's document and renders it.
   void Browser_drawpreview();
-  // Reads the file into the thumbnail document and renders it in the box,
-  // or "Format too old"; with option held the readable tree is written
-  // back in the current format (mode, owner and links kept), and a tree
-  // that cannot be read or written is counted for the drawing's alert.
+  // Reads the file into the thumbnail document (the default picture stands
+  // in for a missing input, never asked for) and renders it in the box, or
+  // draws why it cannot ("Format too old", "Damaged"...); with option held
+  // the readable tree is written back in the current format (mode, owner
+  // and links kept), and a tree that cannot be read or written is counted
+  // for the drawing's alert.
   void draw_kv_icon(const FileRef& file, const Rect& box);
-  void DrawFormatTooOld(const Rect& box);
+  // The grey box of a file that cannot be shown, with its label.
+  void DrawThumbnailLabel(const Rect& box, const char* label);
   // Reads the file into the world's document and renders it in the preview
   // box; preview valid = 1 when it could be read. A file that cannot be
-  // read leaves the box empty and its reason in previewFailure.
+  // read leaves the box empty and its reason in previewFailure. An input
+  // file found nowhere is asked for afterwards (AskForMissingInputs).
   void draw_kv_preview(const FileRef& file);
   // The world's document holds the selected tree (read now when it does
   // not yet); otherwise false, and with a selected file that cannot be
@@ -153,6 +157,10 @@ private:
   void ParentFolder();
   // Renders the selected file in the preview and names it.
   void ShowSelectedFile();
+  // After the preview read `file`: the input files it names that were
+  // found nowhere are asked for (App_AskForInputs) once the command or
+  // drawing under way is over, while the file is still the selected one.
+  void AskForMissingInputs(const FileRef& file);
   bool HasSelectedFile() const;
   // Command 90 (and option-click on a thumbnail): plays the selected file.
   void PlaySelected();

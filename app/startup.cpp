@@ -7,6 +7,7 @@
 #include "app/appevents.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
+#include "app/inputsearch.h"
 #include "app/maindoc.h"
 #include "app/menus.h"
 #include "app/prefs.h"
@@ -80,8 +81,9 @@ void makeWorld()
   Kovrelin_startWorld(world, library, &gPrefs.render, gAppInfos.resourcesFolder,
                       &gPrefs.pictureSize);
   // A tree's input files that moved are looked for through the file
-  // references and the folders files were last found in.
-  KV_SetInputResolver(App_resolveSFile);
+  // references, the folders files were last found in and the files the
+  // user chose for them.
+  KV_SetInputResolver(App_resolveInput);
   // The document layer's open and save questions are the UI library's
   // dialogs.
   KV_SetFileDialogs(xEFILE_GET, xEFILE_PUT);

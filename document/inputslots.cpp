@@ -4,7 +4,8 @@
 #include <array>
 #include <cstring>
 #include <map>
-#include <set>
+#include <string>
+#include <vector>
 
 #include "document/engineapi.h"
 #include "document/inputmedia.h"
@@ -29,8 +30,9 @@ constexpr unsigned char kDefaultName[] =
 // Kept beside the document record (which holds only plain data); main thread
 // only, like everything here.
 std::map<const sfuncSystem*, std::array<FileRef, kInputSlots>> gSlotFiles;
-// The documents read with an input file that was missing or did not open.
-std::set<const sfuncSystem*> gMissingInputs;
+// The documents read with an input file that was missing or did not open,
+// each with the names of those found nowhere.
+std::map<const sfuncSystem*, std::vector<std::string>> gMissingInputs;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 {
@@ -153,6 +155,12 @@ bool KV_inputMissing(const sfuncSystem* doc)
   return gMissingInputs.count(doc) != 0;
 }
 
+std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc)
+{
+  auto it = gMissingInputs.find(doc);
+  return it == gMissingInputs.end() ? std::vector<std::string>{} : it->second;
+}
+
 OSErr Kovrelin_opendefaultpicture(const FileRef& resources, const Rect* size)
 {
   FileRef file;
@@ -262,11 +270,11 @@ namespace {
 
 KVinputResolveProc gInputResolver = nullptr;
 
-// The shell's search asks the user (2) only when the world allows it (0: no
+// The shell's search asks the user (0) only when the world allows it (2: no
 // dialog).
 int16_t askOption()
 {
-  return gKovrelinWorld != nullptr && gKovrelinWorld->askForMissingInputs != 0 ? 2 : 0;
+  return gKovrelinWorld != nullptr && gKovrelinWorld->askForMissingInputs != 0 ? 0 : 2;
 }
 
 }  // namespace
@@ -291,18 +299,41 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
          !kvfs::isFolder(*found);
 }
 
+std::string KV_inputRefusal(const FileRef& file)
+{
+  if (!kvfs::isRegularFile(file))
+    return "it is not a file";
+  const KVinputKind kind = KV_inputKindOf(file);
+  if (kind == KVinputKind::None)
+    return "it is not a picture or a movie";
+  // Opened as a slot would open it, into a slot of its own.
+  KVinputSlot probe{};
+  KV_initSlotMedia(&probe);
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  const Rect target{0, 0, height, width};
+  const int16_t status = kind == KVinputKind::Movie ? KV_openSlotMovie(&probe, file, target)
+                                                    : KV_openSlotPicture(&probe, file, target);
+  KV_closeSlotMovie(&probe);
+  KV_freeSlotBuffer(&probe);
+  if (status == 0)
+    return {};
+  return kind == KVinputKind::Movie ? "it cannot be read as a movie"
+                                    : "it cannot be read as a picture";
+}
+
 bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
 {
   KVinputSlot* slot = &doc->inputs[s];
   FileRef file;
   if (!KV_locateInputFile(treeFile, slot->file.name, &file)) {
-    gMissingInputs.insert(doc);
+    gMissingInputs[doc].push_back(nameOf(slot->file.name));
     Kovrelin_UseDefaultInput(doc, slot);
     return false;
   }
   if (arb_opendirectinput(doc, slot, file) != 0) {
     PlayAlertSound();
-    gMissingInputs.insert(doc);
+    gMissingInputs.try_emplace(doc);  // found: not a name to look for
     Kovrelin_UseDefaultInput(doc, slot);
   }
   return true;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/gfunc.h"
 #include "foundation/types.h"
@@ -52,6 +54,9 @@ void KV_releaseTreeInputs(sfuncSystem* doc);
 // document no longer holds the file's reference, and writing it would drop
 // it.
 bool KV_inputMissing(const sfuncSystem* doc);
+// The names of the input files that the last tree read into the document
+// named and that were found nowhere, in slot order.
+std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc);
 
 // Loads "DefaultPicture" from the resources folder into gDefaultPictureGW (by
 // content: the file has no extension). With a size the existing picture is
@@ -96,9 +101,14 @@ KVinputResolveProc KV_SetInputResolver(KVinputResolveProc proc);
 // The search mode the input files are looked for with.
 inline constexpr int16_t kInputSearchMode = 5;
 // Looks for the input file of the tree file: KV_findInputFile's folders,
-// then the shell's search, asking the user for it only when the world's
-// askForMissingInputs is set.
+// then the shell's search, which may ask the user (ask 0) only while the
+// world's askForMissingInputs is set, and never asks (ask 2) otherwise.
 bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
+
+// Why the file cannot feed an input slot, as the end of a sentence ("it is
+// not a picture or a movie"); empty when it opens as a picture or a movie
+// at the render size. Opens the file and lets it go again.
+std::string KV_inputRefusal(const FileRef& file);
 
 // Finds and opens the file of slot s after a tree file was read: a file that
 // is nowhere gives the default picture (false); one that is found but does

@@ -592,32 +592,54 @@ void arb_widenTreeRecord(const unsigned char* narrow, unsigned char* wide)
 
 // ---- Whole files ---------------------------------------------------------------------------
 
+namespace {
+
+// What a version the reader refuses means: too old, newer, or no tree file
+// at all.
+KVtreeRefusal versionRefusal(int16_t version)
+{
+  if (version < 1 || version > kLastLikelyTreeVersion)
+    return KVtreeRefusal::notATree;
+  if (version < kFirstReadTreeVersion)
+    return KVtreeRefusal::tooOld;
+  return version > kTreeVersion ? KVtreeRefusal::newer : KVtreeRefusal::none;
+}
+
+}  // namespace
+
 int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, sSoundfunc* sound,
                  KVfileProblem* problem)
 {
+  KVfileProblem ignored;
+  KVfileProblem& why = problem ? *problem : ignored;
+  why = {};
   ForkReader in(file);
-  if (!in.open())
+  if (!in.open()) {
+    why.refusal = KVtreeRefusal::cannotRead;
+    why.openError = in.error();
     return kTreeReadCannotOpen;
+  }
   unsigned char head[2] = {0, 0};
-  if (in.read(0, sizeof head, head) != sizeof head) {
-    if (problem)
-      *problem = {"file shorter than its version", 0};
+  const size_t headRead = in.read(0, sizeof head, head);
+  if (headRead != sizeof head) {
+    why = {headRead == 0 ? "empty file" : "file shorter than its version", 0,
+           headRead == 0 ? KVtreeRefusal::empty : KVtreeRefusal::damaged};
     PlayAlertSound();
     return kTreeReadDamaged;
   }
   int16_t version = be::get_i16(head);
   doc->tree.version = version;
-  if (version < kOldestTreeVersion) {
-    PlayAlertSound();
+  if (version < kFirstReadTreeVersion || version > kTreeVersion) {
+    why.refusal = versionRefusal(version);
+    if (version < kOldestTreeVersion)
+      PlayAlertSound();
     return kTreeReadUnsupported;
   }
-  if (version == kOldestTreeVersion || version > kTreeVersion)
-    return kTreeReadUnsupported;
 
   LoadedFile loaded;
   if (KVfileProblem p = loadTreeFile(in, version, tables, &loaded)) {
-    if (problem)
-      *problem = p;
+    why = p;
+    why.refusal = KVtreeRefusal::damaged;
     PlayAlertSound();
     return kTreeReadDamaged;
   }

@@ -41,6 +41,13 @@ inline constexpr OSType kTreeFileExtension = fourcc("kovr");
 // 14 and above kTreeVersion silently.
 inline constexpr int16_t kOldestTreeVersion = 14;
 inline constexpr int16_t kFirstWideTreeVersion = 18;
+// The oldest version this program reads (14 itself is refused).
+inline constexpr int16_t kFirstReadTreeVersion = kOldestTreeVersion + 1;
+// The largest number taken for the version of a tree file that a later
+// program wrote. The two bytes of a file that is no tree file at all are
+// rarely that small: text gives 8,192 and more, most picture and movie
+// formats a negative number.
+inline constexpr int16_t kLastLikelyTreeVersion = 255;
 
 // The octave count a stored file may ask for: 4..256 (a larger count would
 // stall every fractal member, a smaller one is the old minimum).
@@ -60,12 +67,27 @@ enum : int16_t
   kTreeReadOK = 1,
 };
 
+// Why arb_READ refused a file, as the user is told it.
+enum class KVtreeRefusal : uint8_t
+{
+  none,
+  cannotRead,  // the file could not be opened for reading (openError says why)
+  empty,       // 0 bytes
+  damaged,     // cut short, or numbers outside what the records allow
+  tooOld,      // a version before kFirstReadTreeVersion
+  newer,       // a version after kTreeVersion, up to kLastLikelyTreeVersion
+  notATree,    // a "version" no tree file has: some other kind of file
+};
+
 // Why a file or section was refused: what was wrong and where (a byte offset
-// from the start of the file or section).
+// from the start of the file or section). arb_READ also says which kind of
+// refusal it was, and for a file it could not open the failure.
 struct KVfileProblem
 {
   const char* what = nullptr;
   size_t offset = 0;
+  KVtreeRefusal refusal = KVtreeRefusal::none;
+  OSErr openError = 0;
   explicit operator bool() const { return what != nullptr; }
 };
 
@@ -76,8 +98,8 @@ struct KVfileProblem
 // reads the permutation (and rebuilds the derived tables). `sound`, when
 // given, receives the sound settings. Returns kTreeReadOK, or one of the
 // failures above; on failure only the document's file version
-// (doc->tree.version) may have changed. `problem` receives the reason of a
-// kTreeReadDamaged result.
+// (doc->tree.version) may have changed. `problem` receives the refusal of
+// every failure, with what was wrong and where for a kTreeReadDamaged one.
 int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, sSoundfunc* sound,
                  KVfileProblem* problem = nullptr);
 

@@ -77,7 +77,7 @@ inline void readViewRect(const unsigned char* p, KVviewRect* view)
 class ForkReader
 {
 public:
-  explicit ForkReader(const FileRef& file) : fork_(kvfs::openFork(file, fsRdPerm)) {}
+  explicit ForkReader(const FileRef& file) : fork_(kvfs::openFork(file, fsRdPerm, &error_)) {}
   ~ForkReader()
   {
     if (fork_ != 0)
@@ -87,6 +87,8 @@ public:
   ForkReader& operator=(const ForkReader&) = delete;
 
   bool open() const { return fork_ != 0; }
+  // Why the file did not open (0 when it did).
+  OSErr error() const { return error_; }
   // Reads up to count bytes at offset; the number of bytes read (0 on failure).
   size_t read(int64_t offset, size_t count, unsigned char* out)
   {
@@ -96,6 +98,7 @@ public:
   }
 
 private:
+  OSErr error_ = 0;  // before fork_: the opening writes it
   int16_t fork_;
 };
 

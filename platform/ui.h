@@ -365,6 +365,9 @@ struct ChooserRequest
   void* filterUser = nullptr;
   ChooserEventProc eventProc = nullptr;
   void* eventUser = nullptr;
+  // The window the dialog belongs to: it stays above it, centred on it.
+  // runChooser takes the front window when none is named.
+  WindowRef parent = nullptr;
 };
 struct ChooserReply
 {

@@ -31,6 +31,8 @@ bool runChooser(const ChooserRequest& request, ChooserReply* reply)
     return false;
   Chooser chooser;
   chooser.request = request;
+  if (!chooser.request.parent)
+    chooser.request.parent = frontWindow();
   chooser.saveName = request.saveName;
   ChooserReply answer;
   bool chosen = b->runChooser(&chooser, &answer);

@@ -126,10 +126,15 @@ GtkWidget* makeDialog(Chooser* c)
                                                  GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER};
   static const char* const accept[] = {"_Open", "_Save", "_Choose"};
   int kind = int(c->request.kind);
+  GtkWindow* parent = detail::gtkToplevel(c->request.parent);
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      c->request.title.empty() ? nullptr : c->request.title.c_str(), nullptr, actions[kind],
+      c->request.title.empty() ? nullptr : c->request.title.c_str(), parent, actions[kind],
       "_Cancel", GTK_RESPONSE_CANCEL, accept[kind], GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // Over the window that asked, as its dialog; without a window manager GTK
+  // places it there itself.
+  if (parent)
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
   // Return in the path box or on a chosen row accepts, as the accept button.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   if (!c->request.clientName.empty())

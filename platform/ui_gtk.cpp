@@ -784,6 +784,12 @@ bool detail::NativeWait::sessionEnding()
   return gEndSeen || sessionEnd() != SessionEnd::none;
 }
 
+GtkWindow* detail::gtkToplevel(Window* w)
+{
+  Native* n = w ? nativeOf(w) : nullptr;
+  return n ? GTK_WINDOW(n->window) : nullptr;
+}
+
 gint detail::gtkRunDialog(GtkDialog* dialog)
 {
   if (NativeWait::sessionEnding())

@@ -6,7 +6,14 @@
 #include <functional>
 #include <gtk/gtk.h>
 
+namespace kvui {
+struct Window;
+}
+
 namespace kvui::detail {
+
+// The toplevel GTK window of a window of the layer; null when it has none.
+GtkWindow* gtkToplevel(Window* w);
 
 // A toolkit loop that waits for the user, for its life: when the session
 // ends (a signal asking the program to end, the loss of the display) the

@@ -190,6 +190,14 @@ TEST_F(FileRefsTest, ResolutionLooksInHistoryFoldersOfTheSameName)
   EXPECT_EQ(out, target);
   FileRef missing = first.child("nowhere.kovr");
   EXPECT_FALSE(App_resolveSFile(&missing, first, &out, 1, 2));
+  // A file found nowhere is asked for once (here cancelled), whether the
+  // history is empty or not.
+  for (uint32_t history : {2u, 0u}) {
+    gAppInfos.directoryHistoryCount = history;
+    const int32_t runs = kvui::script::lastChooser().runs;
+    EXPECT_FALSE(App_resolveSFile(&missing, first, &out, 1, 0));
+    EXPECT_EQ(kvui::script::lastChooser().runs, runs + 1) << history;
+  }
   gAppInfos.directoryHistoryCount = 0;
 }
 

@@ -356,7 +356,7 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
     EXPECT_NE(gAlertTexts[0].find(browser->pageFiles[k].name), std::string::npos);
     EXPECT_NE(gAlertTexts[0].find(browser->previewFailure), std::string::npos);
   }
-  // Its thumbnail is grey 85 behind its "Format too old".
+  // Its thumbnail is grey 85 behind the label that says why.
   kvui::Surface shown = kvui::script::shownPixels(browser->window);
   ASSERT_NE(shown.pixels, nullptr);
   const Rect box = browser->thumbnailBoxes[1];
@@ -1003,10 +1003,9 @@ TEST_F(BrowserTest, AReListingThatCannotWriteSaysItOnce)
     gopt = 0;
     kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
     kvui::runApplicationLoop();
-    EXPECT_EQ(gAlertTexts, std::vector<std::string>{
-                               "4 of the 4 trees were not updated: " + std::string(c.reason) +
-                               " (3), its format (version 28271) is not "
-                               "one this program reads (1)."});
+    EXPECT_EQ(gAlertTexts,
+              std::vector<std::string>{"4 of the 4 trees were not updated: " +
+                                       std::string(c.reason) + " (3), it is not a tree file (1)."});
     for (int k = 0; k < 3; ++k)
       EXPECT_EQ(TempFolder::read(tmp.ref("s/" + fileName(k))), tree);
     EXPECT_EQ(TempFolder::read(tmp.ref("s/zz.kovr")), damaged);

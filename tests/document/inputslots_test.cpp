@@ -208,19 +208,51 @@ TEST_F(InputSlotsTest, MovedInputsAreLookedForThroughTheShell)
     ASSERT_EQ(readTreeWithInput(3, "moved.png"), kTreeReadOK);
     EXPECT_NE(doc_->inputs[3].picture, gDefaultPictureGW);
     EXPECT_EQ(doc_->inputs[3].sourceKind, kInputOwnFile);
+    EXPECT_TRUE(KV_inputsNotFound(doc_).empty());
   }
-  EXPECT_EQ(gResolver.asks, (std::vector<int16_t>{0, 2}));
+  // Without the world's leave the shell never asks (2); with it, it may (0).
+  EXPECT_EQ(gResolver.asks, (std::vector<int16_t>{2, 0}));
   EXPECT_EQ(gResolver.modes, (std::vector<int16_t>{kInputSearchMode, kInputSearchMode}));
   // Found beside the tree: the shell is not asked.
   writePicture(folder_.root().child("beside.png").path(), 30, 20);
   ASSERT_EQ(readTreeWithInput(3, "beside.png"), kTreeReadOK);
   EXPECT_EQ(gResolver.asks.size(), 2u);
-  // Found nowhere: the default picture, silently.
+  // Found nowhere: the default picture, silently, and the name noted.
   ASSERT_EQ(readTreeWithInput(3, "gone.png"), kTreeReadOK);
   EXPECT_EQ(doc_->inputs[3].picture, gDefaultPictureGW);
   EXPECT_EQ(alerts_, 0);
+  EXPECT_EQ(KV_inputsNotFound(doc_), std::vector<std::string>{"gone.png"});
   KV_SetInputResolver(previous);
   world_->askForMissingInputs = 0;
+}
+
+// A file the user points at for an input is refused, with its reason, when
+// it does not open as a picture or a movie.
+TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
+{
+  writePicture(folder_.root().child("good.png").path(), 8, 8);
+  std::ofstream(folder_.root().child("notes.txt").path()) << "not a picture";
+  // Their first bytes say picture and movie; the rest does not follow.
+  std::ofstream(folder_.root().child("broken.png").path()) << "\x89PNG\r\n\x1a\n cut short";
+  std::ofstream(folder_.root().child("broken.mov").path()) << std::string(
+      "\0\0\0\x14"
+      "ftypqt  \0\0\0\0qt  cut short",
+      29);
+  std::filesystem::create_directories(folder_.root().child("folder.png").path());
+  const struct
+  {
+    const char* name;
+    const char* refusal;
+  } cases[] = {
+      {"good.png", ""},
+      {"notes.txt", "it is not a picture or a movie"},
+      {"broken.png", "it cannot be read as a picture"},
+      {"broken.mov", "it cannot be read as a movie"},
+      {"folder.png", "it is not a file"},
+      {"nowhere.png", "it is not a file"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KV_inputRefusal(folder_.root().child(c.name)), c.refusal) << c.name;
 }
 
 TEST_F(InputSlotsTest, VersionSeventeenRestoresTheFirstFourSlotsOnly)

@@ -1,0 +1,76 @@
+#include "app/treereasons.h"
+
+namespace {
+
+struct RefusalText
+{
+  KVtreeRefusal refusal;
+  const char* label;
+  const char* reason;
+};
+
+// The first entry also stands for a refusal the reader did not name.
+constexpr RefusalText kRefusalTexts[] = {
+    {KVtreeRefusal::cannotRead, "Cannot be read", "the file cannot be read"},
+    {KVtreeRefusal::empty, "Empty file", "the file is empty"},
+    {KVtreeRefusal::damaged, "Damaged", "the file is damaged"},
+    {KVtreeRefusal::tooOld, "Format too old", "its format is too old"},
+    {KVtreeRefusal::newer, "Newer format", "its format is newer than this program reads"},
+    {KVtreeRefusal::notATree, "Not a tree file", "it is not a tree file"},
+};
+
+const RefusalText& textOf(KVtreeRefusal refusal)
+{
+  for (const RefusalText& t : kRefusalTexts)
+    if (t.refusal == refusal)
+      return t;
+  return kRefusalTexts[0];
+}
+
+// Why a file did not open, in a few words; empty for a failure that says
+// nothing a user could act on.
+std::string openFailure(OSErr err)
+{
+  switch (err) {
+    case fnfErr:
+      return "it is not there";
+    case permErr:
+      return "permission denied";
+    case notAFileErr:
+      return "it is not a regular file";
+    default:
+      return {};
+  }
+}
+
+// What the reader knows more than the kind of refusal.
+std::string detailOf(const KVfileProblem& problem, int16_t version)
+{
+  switch (problem.refusal) {
+    case KVtreeRefusal::damaged:
+      return std::string(problem.what ? problem.what : "unreadable") + ", at byte " +
+             std::to_string(problem.offset);
+    case KVtreeRefusal::tooOld:
+    case KVtreeRefusal::newer:
+      return "version " + std::to_string(version) + "; this program reads versions " +
+             std::to_string(kFirstReadTreeVersion) + " to " + std::to_string(kTreeVersion);
+    case KVtreeRefusal::cannotRead:
+      return openFailure(problem.openError);
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+const char* Browser_RefusalLabel(KVtreeRefusal refusal)
+{
+  return textOf(refusal).label;
+}
+
+std::string Browser_RefusalReason(const KVfileProblem& problem, int16_t version)
+{
+  const std::string detail = detailOf(problem, version);
+  const std::string reason = textOf(problem.refusal).reason;
+  return detail.empty() ? reason : reason + " (" + detail + ")";
+}

@@ -1,0 +1,304 @@
+// What the browser shows and asks for trees it cannot show as they are: the
+// label of a tree file the reader refuses, and the "Where is" question for an
+// input file that a tree names but that is nowhere to be found, on the
+// scripted backend (its chooser counts the dialogs).
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/inputsearch.h"
+#include "app/maindoc.h"
+#include "app/treereasons.h"
+#include "document/engineapi.h"
+#include "document/inputslots.h"
+#include "document/treefile.h"
+#include "foundation/dirlist.h"
+#include "platform/stillimage.h"
+#include "tests/app/app_fixture.h"
+#include "tests/document/sample_tree.h"
+
+namespace browser_inputs_test {
+
+namespace {
+
+std::string fixtureTree()
+{
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tests/fixtures/trees/one_component.kovr",
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writePicture(const std::string& path)
+{
+  std::vector<uint8_t> argb(16 * 12 * 4, 0xC8);
+  ASSERT_TRUE(kvimg::encodeFile(path, kvimg::Format::Png, argb.data(), 16 * 4, 16, 12, false));
+}
+
+struct BrowserInputsTest : AppFixture
+{
+  void SetUp() override
+  {
+    AppFixture::SetUp();
+    world = kvsample::makeWorld();
+    KV_installInputHooks();
+    if (gDefaultPictureGW == nullptr) {
+      const FileRef resources = FileRef::fromPath(std::string(KV_BINARY_DIR) + "/Resources");
+      ASSERT_EQ(Kovrelin_opendefaultpicture(resources), 0);
+    }
+    previousResolver = KV_SetInputResolver(App_resolveInput);
+    App_ForgetInputAnswers();
+    gAppInfos.directoryHistoryCount = 0;
+    previousSound = SetAlertSoundProc([](bool) {});
+    DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+    browser = static_cast<IB_MainDoc*>(gCurDoc);
+    ASSERT_NE(browser, nullptr);
+  }
+  void TearDown() override
+  {
+    AppFixture::TearDown();
+    KV_SetInputResolver(previousResolver);
+    SetAlertSoundProc(previousSound);
+    App_ForgetInputAnswers();
+    gAppInfos.directoryHistoryCount = 0;
+    Kovrelin_kill(&world->doc);
+    arb_Clear(&world->doc, true, true);
+    gKovrelinWorld = nullptr;
+  }
+  int16_t command(int32_t c) { return IB_MainDoc_Command(browser, c, nullptr); }
+  // Writes a tree of one picture member that reads slot 0 from `picture`.
+  void writeTreeWithPicture(const std::string& relative, const char* picture)
+  {
+    sfuncSystem* doc = &world->doc;
+    Kovrelin_kill(doc);
+    gfunc* g =
+        kvsample::addComponent(&doc->tree, kFamily21, 30, 0, {}, {kSourceMasterX, kSourceMasterY});
+    g->auxIndex = 0;
+    arb_ServiceChanges(doc, false);
+    kvsample::setPascal(doc->inputs[0].file.name, picture);
+    const FileRef file = tmp.ref(relative);
+    std::filesystem::create_directories(file.parent);
+    frefinfos ref;
+    ref.parent = file.parentRef();
+    kvsample::setPascal(ref.name, file.name.c_str());
+    ASSERT_EQ(arb_WRITE(doc, &ref, nullptr), 0);
+    Kovrelin_kill(doc);
+  }
+  int32_t dialogs() const { return kvui::script::lastChooser().runs; }
+
+  TempFolder tmp;
+  std::unique_ptr<KovrelinWorld> world;
+  IB_MainDoc* browser = nullptr;
+  KVinputResolveProc previousResolver = nullptr;
+  AlertSoundProc previousSound = nullptr;
+};
+
+// Pixels of the thumbnail as the window shows it.
+std::vector<uint8_t> thumbnailPixels(IB_MainDoc* browser, int16_t k)
+{
+  kvui::Surface shown = kvui::script::shownPixels(browser->window);
+  const Rect box = browser->thumbnailBoxes[k];
+  std::vector<uint8_t> pixels;
+  for (int y = box.top; y < box.bottom && y < shown.height; ++y)
+    pixels.insert(pixels.end(), shown.pixels + y * shown.rowBytes + box.left * 4,
+                  shown.pixels + y * shown.rowBytes + box.right * 4);
+  return pixels;
+}
+
+// Each file the reader refuses is labelled with why: "Format too old" only
+// for a version older than the program reads. Run as root, a file of mode
+// 000 is readable and shown.
+TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
+{
+  const std::string tree = fixtureTree();
+  ASSERT_GT(tree.size(), 29000u);
+  const auto withVersion = [&](int version) {
+    std::string bytes = tree;
+    bytes[0] = char(version >> 8);
+    bytes[1] = char(version & 0xFF);
+    return bytes;
+  };
+  const std::string folder = tmp.folder("labels/s").path();
+  tmp.write("labels/s/mode000.kovr", tree);
+  ::chmod((folder + "/mode000.kovr").c_str(), 0);
+  const bool rootReads = std::ifstream(folder + "/mode000.kovr").good();
+  ::mkfifo((folder + "/fifo.kovr").c_str(), 0644);
+  std::filesystem::create_symlink(folder + "/gone", folder + "/dangling.kovr");
+  std::filesystem::create_symlink(folder + "/loop.kovr", folder + "/loop.kovr");
+  std::filesystem::create_symlink("/dev/zero", folder + "/zero.kovr");
+  const struct
+  {
+    const char* name;
+    std::string bytes;  // written unless the file was made above
+    int16_t result;
+    const char* label;  // nullptr: shown
+  } cases[] = {
+      {"v10.kovr", withVersion(10), kTreeReadUnsupported, "Format too old"},
+      {"v14.kovr", withVersion(14), kTreeReadUnsupported, "Format too old"},
+      {"v20.kovr", tree, kTreeReadOK, nullptr},
+      {"v99.kovr", withVersion(99), kTreeReadUnsupported, "Newer format"},
+      {"cut2.kovr", tree.substr(0, 2), kTreeReadDamaged, "Damaged"},
+      {"cut5000.kovr", tree.substr(0, 5000), kTreeReadDamaged, "Damaged"},
+      {"cut29000.kovr", tree.substr(0, 29000), kTreeReadDamaged, "Damaged"},
+      {"cut1.kovr", tree.substr(0, 1), kTreeReadDamaged, "Damaged"},
+      {"text.kovr", "not a tree, only words\n", kTreeReadUnsupported, "Not a tree file"},
+      {"png.kovr", "\x89PNG\r\n\x1a\n", kTreeReadUnsupported, "Not a tree file"},
+      {"empty.kovr", "", kTreeReadDamaged, "Empty file"},
+      {"fifo.kovr", "", kTreeReadCannotOpen, "Cannot be read"},
+      {"dangling.kovr", "", kTreeReadCannotOpen, "Cannot be read"},
+      {"loop.kovr", "", kTreeReadCannotOpen, "Cannot be read"},
+      {"zero.kovr", "", kTreeReadCannotOpen, "Cannot be read"},
+      {"folder.kovr", "", kTreeReadCannotOpen, "Cannot be read"},
+      {"mode000.kovr", "", rootReads ? kTreeReadOK : kTreeReadCannotOpen,
+       rootReads ? nullptr : "Cannot be read"},
+  };
+  tmp.folder("labels/s/folder.kovr");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileRef file = tmp.ref(std::string("labels/s/") + c.name);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file.path())))
+      tmp.write(std::string("labels/s/") + c.name, c.bytes);
+    KVfileProblem problem;
+    EXPECT_EQ(arb_READ(&world->doc, file, true, true, nullptr, &problem), c.result);
+    if (c.label)
+      EXPECT_STREQ(Browser_RefusalLabel(problem.refusal), c.label);
+    else
+      EXPECT_EQ(problem.refusal, KVtreeRefusal::none);
+  }
+
+  // The alert's reason says more, in the label's words.
+  KVfileProblem problem;
+  arb_READ(&world->doc, tmp.ref("labels/s/v10.kovr"), true, true, nullptr, &problem);
+  EXPECT_EQ(Browser_RefusalReason(problem, 10),
+            "its format is too old (version 10; this program reads versions 15 to 20)");
+  arb_READ(&world->doc, tmp.ref("labels/s/cut5000.kovr"), true, true, nullptr, &problem);
+  EXPECT_EQ(Browser_RefusalReason(problem, 20),
+            "the file is damaged (file shorter than its record, at byte 29256)");
+  arb_READ(&world->doc, tmp.ref("labels/s/fifo.kovr"), true, true, nullptr, &problem);
+  EXPECT_EQ(Browser_RefusalReason(problem, 0),
+            "the file cannot be read (it is not a regular file)");
+
+  // The damaged and the too-old file look different, each in its grey box.
+  browser->ShowFolder(tmp.ref("labels"));
+  browser->Draw();
+  int16_t cut = -1, old = -1;
+  for (int16_t k = 0; k < browser->filesOnPage; ++k) {
+    if (browser->pageFiles[k].name == "cut5000.kovr")
+      cut = k;
+    if (browser->pageFiles[k].name == "v10.kovr")
+      old = k;
+  }
+  ASSERT_GE(cut, 0);
+  ASSERT_GE(old, 0);
+  const std::vector<uint8_t> damaged = thumbnailPixels(browser, cut);
+  const std::vector<uint8_t> tooOld = thumbnailPixels(browser, old);
+  ASSERT_EQ(damaged.size(), tooOld.size());
+  EXPECT_NE(damaged, tooOld);
+  for (const std::vector<uint8_t>* pixels : {&damaged, &tooOld}) {
+    size_t grey = 0;
+    for (size_t i = 0; i + 3 < pixels->size(); i += 4)
+      grey += (*pixels)[i] == 85 && (*pixels)[i + 1] == 85 && (*pixels)[i + 2] == 85;
+    EXPECT_GT(grey, pixels->size() / 8);
+  }
+}
+
+// Three trees of one folder name a picture found nowhere. Thumbnails never
+// ask; the preview asks once, after the drawing, and a cancel holds while
+// the folder stays shown; back in the folder after another one it asks
+// once more. A chosen
+// file that is not a picture is refused with its reason and asked for
+// again; a usable one stands for the name in every tree from then on.
+TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
+{
+  const char* missing = "kv-picture-nowhere.png";
+  for (const char* name : {"a.kovr", "b.kovr", "c.kovr"})
+    writeTreeWithPicture(std::string("top/s/") + name, missing);
+  tmp.write("top/t/plain.kovr", fixtureTree());
+  const std::string notes = tmp.write("elsewhere/notes.txt", "words").path();
+  writePicture(tmp.ref("elsewhere/stand-in.png").path());
+  const std::string picture = tmp.ref("elsewhere/stand-in.png").path();
+  browser->ShowFolder(tmp.ref("top"));
+  ASSERT_EQ(browser->filesOnPage, 3);
+
+  const auto redraw = [&] {
+    browser->redrawNeeded = 1;
+    browser->Draw();
+  };
+  const auto select = [&](std::vector<int16_t> files) {
+    return [&, files] {
+      for (int16_t k : files)
+        command(51 + k);
+    };
+  };
+  const auto pageFlip = [&] {
+    command(94);
+    redraw();
+  };
+  const auto elsewhereAndBack = [&] {
+    command(95 + 1);
+    redraw();
+    command(95);
+    redraw();
+  };
+  const struct
+  {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> answers;  // chosen paths, in turn; a cancel after them
+    int32_t dialogs;
+    size_t alerts;
+    bool shown;  // the preview shows the picture chosen
+  } steps[] = {
+      {"the thumbnails and the first tree's preview drawn", redraw, {}, 1, 0, false},
+      {"another tree naming the same picture", select({1}), {}, 0, 0, false},
+      {"reselection after the cancel", select({0}), {}, 0, 0, false},
+      {"a page flip", pageFlip, {}, 0, 0, false},
+      {"another folder, and back", elsewhereAndBack, {}, 1, 0, false},
+      {"two refused choices", elsewhereAndBack, {notes, notes}, 2, 2, false},
+      {"still cancelled", select({2}), {}, 0, 0, false},
+      {"a refused choice, then a picture", elsewhereAndBack, {notes, picture}, 2, 1, true},
+      {"the other trees", select({1, 2}), {}, 0, 0, true},
+      {"another folder, and back", elsewhereAndBack, {}, 0, 0, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    for (const std::string& path : s.answers) {
+      kvui::script::ChooserAnswer answer;
+      answer.paths = {path};
+      kvui::script::chooserAnswer(answer);
+    }
+    gAlertTexts.clear();
+    const int32_t before = dialogs();
+    s.act();
+    // Never inside a drawing or a command: the question comes once it is
+    // over, and a file chosen is shown at the next drawing.
+    EXPECT_EQ(dialogs(), before);
+    kvui::runApplicationLoop();
+    if (browser->redrawNeeded)
+      browser->Draw();
+    EXPECT_EQ(dialogs() - before, s.dialogs);
+    ASSERT_EQ(gAlertTexts.size(), s.alerts);
+    for (const std::string& text : gAlertTexts)
+      EXPECT_EQ(text, "\xE2\x80\x9Cnotes.txt\xE2\x80\x9D cannot be used for \xE2\x80\x9C" +
+                          std::string(missing) + "\xE2\x80\x9D: it is not a picture or a movie.");
+    const KVinputSlot& slot = world->doc.inputs[0];
+    if (browser->previewValid) {
+      EXPECT_EQ(slot.picture != gDefaultPictureGW, s.shown);
+    }
+    if (s.dialogs > 0) {
+      // The question, over the browser's window.
+      const kvui::ChooserRequest& asked = kvui::script::lastChooser().request;
+      EXPECT_EQ(asked.title, "Where is " + std::string(missing) + "?");
+      EXPECT_EQ(asked.parent, browser->window);
+    }
+  }
+  // The folder of the chosen picture is searched for other files now.
+  ASSERT_GE(gAppInfos.directoryHistoryCount, 1u);
+  EXPECT_EQ(gAppInfos.directoryHistory[gAppInfos.directoryHistoryCount - 1], tmp.ref("elsewhere"));
+}
+
+}  // namespace
+
+}  // namespace browser_inputs_test
