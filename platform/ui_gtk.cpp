@@ -520,7 +520,7 @@ void gtkSetFullScreen(Window* w, bool on)
 void gtkFlush(Window* w, Rect r)
 {
   Native* n = nativeOf(w);
-  GdkWindow* gw = n ? gtk_widget_get_window(n->area) : nullptr;
+  GdkWindow* gw = n && !gDisplayGone ? gtk_widget_get_window(n->area) : nullptr;
   if (!gw || !gtk_widget_get_mapped(n->area))
     return;
   cairo_rectangle_int_t area{r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -734,7 +734,25 @@ int onDisplayLost(Display*)
   return 0;
 }
 
-void keepRunningAfterDisplayLoss(Display*, void*) {}
+// Every request sent counts as answered: no answer will come any more, and
+// code that waits for the server to be done with a request would otherwise
+// wait for good, polling at full speed. cairo does so before it draws into
+// a shared-memory image again (the double buffer of a window, a large
+// picture on its way to the server): it reads events until the request
+// that last used the image is answered, and Xlib's reading returns at once
+// on a dead connection. Runs after every request from the loss on.
+int answerEveryRequest(Display* display)
+{
+  auto* d = reinterpret_cast<_XPrivDisplay>(display);
+  d->last_request_read = d->request;
+  return 0;
+}
+
+void keepRunningAfterDisplayLoss(Display* display, void*)
+{
+  answerEveryRequest(display);
+  XSetAfterFunction(display, answerEveryRequest);
+}
 
 void watchDisplayLoss()
 {
