@@ -670,7 +670,7 @@ bool gtkClipboardBlock(const std::string& mimeType, std::vector<uint8_t>* out)
 
 void gtkStop()
 {
-  while (gtk_events_pending())
+  while (!gDisplayGone && gtk_events_pending())
     gtk_main_iteration_do(FALSE);
 }
 

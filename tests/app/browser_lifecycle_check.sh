@@ -9,10 +9,14 @@
 #   window destroyed from outside          0       written, and a new start
 #                                                   shows its own window
 #   SIGTERM, SIGHUP, SIGINT                0       written
-#   SIGTERM in the folder dialog, in an    0       written
-#   alert; SIGHUP in the finished
-#   full-screen render
-#   its display lost (own Xvfb killed)     1       written
+#
+# Then the session's end wherever the program is, each case on an X server
+# of its own:
+#
+#   (display lost, SIGTERM, SIGHUP) x (idle, preview render, full-screen
+#   render, the wait after it, Play, an alert, the folder dialog)
+#   -> status 1 for a lost display, else 0; gone within 10 s after the
+#   display, 2 s after a signal; preferences written
 #
 # "written" means the file names the folder the browser showed. Then the
 # window's place: a window made 3000 x 3000 on the 1280 x 1024 screen before
@@ -26,6 +30,10 @@ here=$(dirname "$0")
 rm -rf "$work" && mkdir -p "$work/trees" "$work/other"
 cp -r "$examples/Blends" "$work/trees/Blends" || { echo "FAIL: no Blends examples"; exit 1; }
 cp -r "$examples/Blends" "$work/other/Blends"
+# A tree whose full-screen render at 2560 x 2048 takes seconds.
+mkdir -p "$work/slow/Gallery"
+cp "$examples/Gallery/Theme filter over a fractal landscape.kovr" "$work/slow/Gallery/" ||
+  { echo "FAIL: no Gallery examples"; exit 1; }
 . "$here/browser_check_lib.sh"
 . "$here/browser_layout_lib.sh"
 
@@ -73,36 +81,6 @@ for how in ctrl-q close-request sigterm sighup sigint; do
   ended_with 0 "$work/trees"
 done
 
-# The session ends while the program waits for the user: the end answers
-# Cancel there, then the program ends as its Quit does.
-folder_dialog_open() { xdotool search --onlyvisible --name "Set directory to browse" > /dev/null 2>&1; }
-alert_open() { xdotool search --onlyvisible --name "^Alert$" > /dev/null 2>&1; }
-render_open() { [ "$(visible)" -gt 1 ]; }
-for how in "SIGTERM in the folder dialog" "SIGTERM in an alert" \
-           "SIGHUP in the finished full-screen render"; do
-  new_case "$how"
-  start_browser "$work/trees/Blends"
-  await 30 menu_height || fail "$case_name: no menu bar"
-  case $how in
-    *folder*)
-      # File > Browse directory, the menu's last item.
-      xdotool mousemove --window "$wid" 145 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 \
-        key Up sleep 0.2 key Return
-      await 20 folder_dialog_open || fail "$case_name: no folder dialog" ;;
-    *alert*)
-      # A second start hands over a folder that does not exist: an alert.
-      timeout 30 "$program" "$work/missing" > /dev/null 2>&1
-      await 20 alert_open || fail "$case_name: no alert" ;;
-    *render*)
-      click_at 400 320
-      await 60 render_open || fail "$case_name: no full-screen render"
-      await 120 screen_render_done || fail "$case_name: the render did not finish" ;;
-  esac
-  signal=${how%% *}
-  kill -s "${signal#SIG}" "$(pgrep -P "$pid")"
-  ended_with 0 "$work/trees"
-done
-
 # One browser of two closes; the program goes on with the other.
 new_case "close one browser of two"
 start_browser "$work/trees"
@@ -129,20 +107,122 @@ start_browser "$work/other"
 xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/other"
 
-# The display lost: the program runs on a display of its own, whose server
-# is then ended.
-new_case "display lost"
-Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp > "$work/display" 2> /dev/null &
-server=$!
+# ---- How the session ends, wherever the program is ------------------------------------
+
+# Each case runs on an X server of its own, which the case may end: the
+# display lost (the server ended), SIGTERM or SIGHUP, while the program is
+# idle, renders a preview (the end comes right after the click: a preview
+# takes a fraction of a second), renders full screen (a tree taking seconds
+# at 2560 x 2048, still rendering when the end comes), waits after a
+# full-screen render, plays an animation, shows an alert or the folder
+# dialog. The program ends within the time allowed
+# (2 s for a signal, 10 s for a lost display), with its status (1 for a lost
+# display, else 0) and its preferences written; each case prints the time
+# it took.
+trap 'kill "$server" 2> /dev/null' EXIT
+server=
 display_known() { [ -s "$work/display" ]; }
-await 20 display_known || fail "$case_name: no inner display"
-inner=":$(head -n 1 "$work/display")"
-DISPLAY=$inner timeout 120 "$program" "$work/trees" > "$work/out.txt" 2>&1 &
-pid=$!
-DISPLAY=$inner timeout 30 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" > /dev/null ||
-  fail "$case_name: no window on the inner display"
-kill "$server"
-ended_with 1 "$work/trees"
+# Starts an X server of WxH and makes it the display of what follows.
+serve_display() { # WxH
+  rm -f "$work/display"
+  Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp > "$work/display" 2> /dev/null &
+  server=$!
+  await 20 display_known || fail "$case_name: no X server of its own"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+folder_dialog_open() { xdotool search --onlyvisible --name "Set directory to browse" > /dev/null 2>&1; }
+alert_open() { xdotool search --onlyvisible --name "^Alert$" > /dev/null 2>&1; }
+render_open() { [ "$(visible)" -gt 1 ]; }
+# The preview shows a picture: most of its box differs from the background.
+preview_drawn() {
+  convert -size 290x218 "xc:rgb(48,48,52)" "$work/empty_preview.png"
+  differs_from empty_preview $preview_box
+  [ "$n" -gt 30000 ]
+}
+
+# Brings the program started on FOLDER to the place WHERE.
+reach() { # where
+  await 30 menu_height || fail "$case_name: no menu bar"
+  case $1 in
+    idle) ;;
+    preview)
+      rest_pointer
+      sleep 0.5
+      click_at $(thumbnail 1) ;;
+    full-screen|render-wait)
+      # The folder's first tree is in the preview once the browser opens.
+      await 30 preview_drawn || fail "$case_name: no preview"
+      click_at $preview_centre
+      await 30 render_open || fail "$case_name: no full-screen render"
+      if [ "$1" = render-wait ]; then
+        await 60 screen_render_done || fail "$case_name: the render did not finish"
+      else
+        sleep 0.5
+        screen_render_done && fail "$case_name: the render ended before the session did"
+      fi ;;
+    play)
+      click_at $(thumbnail 1)
+      sleep 1
+      click_at $play_button
+      sleep 1 ;;
+    alert)
+      # A second start hands over a folder that does not exist: an alert.
+      timeout 30 "$program" "$work/missing" > /dev/null 2>&1
+      await 20 alert_open || fail "$case_name: no alert" ;;
+    chooser)
+      # File > Browse directory, the menu's last item.
+      xdotool mousemove --window "$wid" 145 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 \
+        key Up sleep 0.2 key Return
+      await 20 folder_dialog_open || fail "$case_name: no folder dialog" ;;
+  esac
+}
+
+# Ends the session HOW and waits (at most 20 s) for the program's end; $took
+# is the milliseconds it took.
+end_session() { # how
+  running=$(pgrep -P "$pid")
+  began=$(date +%s%N)
+  case $1 in
+    display-lost) kill "$server" ;;
+    *) kill -s "$1" "$running" ;;
+  esac
+  i=0
+  while kill -0 "$running" 2> /dev/null && [ "$i" -lt 400 ]; do
+    sleep 0.05
+    i=$((i + 1))
+  done
+  took=$((($(date +%s%N) - began) / 1000000))
+  kill -0 "$running" 2> /dev/null || return 0
+  # A program that does not end on its own is ended here, after its threads
+  # were shown: no case leaves a process behind.
+  trap 'kill -KILL "$running" 2> /dev/null; kill "$server" 2> /dev/null' EXIT
+  fail "$case_name: still running after $took ms"
+}
+
+outer_display=$DISPLAY
+for where in idle preview full-screen render-wait play alert chooser; do
+  # The browser keeps the folder above the one it shows.
+  folder=$work/trees/Blends kept=$work/trees screen=800x600
+  case $where in
+    full-screen) folder=$work/slow/Gallery kept=$work/slow screen=2560x2048 ;;
+    render-wait) folder=$work/slow/Gallery kept=$work/slow ;;
+  esac
+  for how in display-lost TERM HUP; do
+    new_case "$how, $where"
+    serve_display $screen
+    start_browser "$folder"
+    reach $where
+    end_session $how
+    limit=2000 status=0
+    [ "$how" = display-lost ] && limit=10000 status=1
+    [ "$took" -le "$limit" ] || fail "$case_name: ended after $took ms, over $limit ms"
+    kill "$server" 2> /dev/null
+    ended_with $status "$kept"
+    echo "  ended after $took ms"
+  done
+done
+export DISPLAY=$outer_display
 
 # ---- The window's place ------------------------------------------------------------
 
