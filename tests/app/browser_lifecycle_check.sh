@@ -14,7 +14,8 @@
 # of its own:
 #
 #   (display lost, SIGTERM, SIGHUP) x (idle, preview render, full-screen
-#   render, the wait after it, Play, an alert, the folder dialog)
+#   render, the wait after it, Play of an animation and of a sound, an
+#   alert, the folder dialog)
 #   -> status 1 for a lost display, else 0; gone within 10 s after the
 #   display, 2 s after a signal; preferences written
 #
@@ -28,7 +29,9 @@ set -u
 program=$1 examples=$2 work=$3
 here=$(dirname "$0")
 rm -rf "$work" && mkdir -p "$work/trees" "$work/other"
-cp -r "$examples/Blends" "$work/trees/Blends" || { echo "FAIL: no Blends examples"; exit 1; }
+for group in Blends Sound; do
+  cp -r "$examples/$group" "$work/trees/$group" || { echo "FAIL: no $group examples"; exit 1; }
+done
 cp -r "$examples/Blends" "$work/other/Blends"
 # A tree whose full-screen render at 2560 x 2048 takes seconds.
 mkdir -p "$work/slow/Gallery"
@@ -114,8 +117,8 @@ ended_with 0 "$work/other"
 # idle, renders a preview (the end comes right after the click: a preview
 # takes a fraction of a second), renders full screen (a tree taking seconds
 # at 2560 x 2048, still rendering when the end comes), waits after a
-# full-screen render, plays an animation, shows an alert or the folder
-# dialog. The program ends within the time allowed
+# full-screen render, plays an animation or a sound, shows an alert or the
+# folder dialog. The program ends within the time allowed
 # (2 s for a signal, 10 s for a lost display), with its status (1 for a lost
 # display, else 0) and its preferences written; each case prints the time
 # it took.
@@ -161,7 +164,7 @@ reach() { # where
         sleep 0.5
         screen_render_done && fail "$case_name: the render ended before the session did"
       fi ;;
-    play)
+    play|sound)
       click_at $(thumbnail 1)
       sleep 1
       click_at $play_button
@@ -201,12 +204,13 @@ end_session() { # how
 }
 
 outer_display=$DISPLAY
-for where in idle preview full-screen render-wait play alert chooser; do
+for where in idle preview full-screen render-wait play sound alert chooser; do
   # The browser keeps the folder above the one it shows.
   folder=$work/trees/Blends kept=$work/trees screen=800x600
   case $where in
     full-screen) folder=$work/slow/Gallery kept=$work/slow screen=2560x2048 ;;
     render-wait) folder=$work/slow/Gallery kept=$work/slow ;;
+    sound) folder=$work/trees/Sound ;;
   esac
   for how in display-lost TERM HUP; do
     new_case "$how, $where"
