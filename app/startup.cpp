@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "app/appevents.h"
 #include "app/dispatch.h"
@@ -66,12 +65,6 @@ void fillApplicationRecord()
   a.shadowColor = kShadowColor;
 }
 
-void createPreferencesFolder()
-{
-  std::error_code ec;
-  std::filesystem::create_directories(gAppInfos.preferencesFolder.path(), ec);
-}
-
 void makeWorld()
 {
   auto* world =
@@ -92,6 +85,8 @@ void makeWorld()
 // session ended from outside and nobody is there to answer an alert.
 void SavePreferences()
 {
+  if (KVprefs_File().empty())
+    return;  // said at the start: the settings are not kept
   const OSErr err = WritePreferences();
   if (err == 0)
     return;
@@ -101,6 +96,18 @@ void SavePreferences()
   else
     std::fprintf(stderr, "kovrelin-browser: the preferences could not be saved to %s: %s\n",
                  KVprefs_File().path().c_str(), reason.c_str());
+}
+
+// A preferences file that could not be read and was set aside at this start
+// is said in an alert once the browser shows.
+void sayPreferencesSetAside()
+{
+  const FileRef aside = KVprefs_TakeSetAside();
+  if (aside.empty())
+    return;
+  Browser_SayWhy("The preferences could not be read. They were set aside as " +
+                 Browser_QuotedName(aside.name) + " in " + Browser_QuotedName(aside.parent) +
+                 "; the defaults are used.");
 }
 
 }  // namespace
@@ -173,7 +180,7 @@ void KVapp_Startup()
   SetSoundFileGetProc(MASTER_SOUNDFILE_GET);
   App_InstallServices();
   fillApplicationRecord();
-  createPreferencesFolder();
+  KVprefs_ChooseFolder();
 
   InitPreferencesnGlobals();
   gAppInfos.preferencesLoaded = 1;
@@ -223,6 +230,7 @@ int KVapp_main(const std::vector<std::string>& paths)
   }
   KVapp_Startup();
   KVapp_OpenDocuments(absolute);
+  sayPreferencesSetAside();
   AEOpenDocument(absolute);
   // Requests of other starts wait until here: one that came while the
   // program started would otherwise run half-way through it (the UI
