@@ -279,6 +279,17 @@ TEST_F(PrefsTest, AWriteThatCannotBeMadeGivesItsReason)
   std::filesystem::remove_all(KVprefs_File().parent);
   writeBytes(KVprefs_File().parent, {1});
   EXPECT_EQ(WritePreferences(), dirNFErr);
+  // A folder or a pipe in the file's place.
+  std::filesystem::remove_all(KVprefs_File().parent);
+  std::filesystem::create_directories(KVprefs_File().path());
+  EXPECT_EQ(WritePreferences(), notAFileErr);
+  std::filesystem::remove(KVprefs_File().path());
+  ASSERT_EQ(::mkfifo(KVprefs_File().path().c_str(), 0600), 0);
+  EXPECT_EQ(WritePreferences(), kvfs::kSpecialFileErr);
+  // A home folder gone since the start is not made again.
+  gAppInfos.preferencesFolder = tmp.ref("home/.config/kovrelin");
+  EXPECT_EQ(WritePreferences(), fnfErr);
+  EXPECT_FALSE(std::filesystem::exists(tmp.ref("home").path()));
 }
 
 TEST_F(PrefsTest, AFullDiskKeepsTheOldFileWhole)
