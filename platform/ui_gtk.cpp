@@ -4,9 +4,11 @@
 // double-click time and distance).
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -940,3 +942,27 @@ int32_t detail::gtkTopWidgetHeight(Window* w)
 }
 
 }  // namespace kvui
+
+// ---- A lost display in the middle of a pointer query -------------------------------------
+
+// GDK frees the button mask of every XInput pointer query, the queries
+// that failed too, whose mask was never set: a display lost while a GTK
+// timer asks where the pointer is (a tooltip's, a menu's) ends the program
+// on freeing a pointer it never got. The query of the same name here stands
+// in for libXi's (the program's own symbols come first) and hands it an
+// empty mask first, so that a failed query leaves a mask that may be freed.
+extern "C" Bool XIQueryPointer(Display* display, int device, ::Window window, ::Window* root,
+                               ::Window* child, double* rootX, double* rootY, double* windowX,
+                               double* windowY, XIButtonState* buttons, XIModifierState* mods,
+                               XIGroupState* group)
+{
+  using Query = Bool (*)(Display*, int, ::Window, ::Window*, ::Window*, double*, double*, double*,
+                         double*, XIButtonState*, XIModifierState*, XIGroupState*);
+  static const auto libraryQuery = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XIQueryPointer"));
+  if (buttons) {
+    buttons->mask_len = 0;
+    buttons->mask = nullptr;
+  }
+  return libraryQuery && libraryQuery(display, device, window, root, child, rootX, rootY, windowX,
+                                      windowY, buttons, mods, group);
+}

@@ -23,7 +23,8 @@
 # window's place: a window made 3000 x 3000 on the 1280 x 1024 screen before
 # Ctrl+Q, and one whose saved bounds lie far off screen, come back whole on
 # the screen and at least at the layout's size (640 x 440 below the menu
-# bar).
+# bar). Last, two starts on preferences files that cannot be read: both
+# are set aside, neither replacing the other, and each start says so.
 # usage: sh browser_lifecycle_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -286,5 +287,31 @@ start_browser "$work/trees"
 on_screen_and_whole "$case_name"
 xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/trees"
+
+# ---- Preferences that cannot be read ----------------------------------------------------
+
+# Two starts, each on a file that is no preferences file (another version's,
+# then an empty one): each is set aside under a name of its own, the first
+# kept, and the user is told in an alert and on standard error; the program
+# starts on its defaults and writes its own file at Ctrl+Q.
+new_case "unreadable preferences, twice"
+mkdir -p "$(dirname "$prefs")"
+printf 'KVP2 of another version' > "$prefs"
+alert_closed() { ! alert_open; }
+for aside in "$prefs.old" "$prefs.old.1"; do
+  start_browser "$work/trees"
+  await 20 alert_open || fail "$case_name: no alert about $aside"
+  grep -q "set aside as $aside and the defaults are used" "$work/out.txt" ||
+    fail "$case_name: standard error does not name $aside: $(cat "$work/out.txt")"
+  xdotool key Return
+  await 10 alert_closed || fail "$case_name: the alert did not close"
+  xdotool key --window "$wid" ctrl+q 2> /dev/null
+  await 60 program_ended || fail "$case_name: the program did not end"
+  head -c 4 "$prefs" | grep -q KVP1 || fail "$case_name: no preferences written"
+  : > "$prefs"
+done
+[ "$(cat "$prefs.old")" = "KVP2 of another version" ] && [ ! -s "$prefs.old.1" ] ||
+  fail "$case_name: the files set aside are not the two unread ones"
+echo "$case_name: set aside as .old and .old.1, each said"
 
 echo "browser_lifecycle_check passed"
