@@ -293,7 +293,7 @@ ended_with 0 "$work/trees"
 # Two starts, each on a file that is no preferences file (another version's,
 # then an empty one): each is set aside under a name of its own, the first
 # kept, and the user is told in an alert and on standard error; the program
-# starts on its defaults and writes its own file at Ctrl+Q.
+# starts on its defaults and writes its own file when it ends.
 new_case "unreadable preferences, twice"
 mkdir -p "$(dirname "$prefs")"
 printf 'KVP2 of another version' > "$prefs"
@@ -305,7 +305,7 @@ for aside in "$prefs.old" "$prefs.old.1"; do
     fail "$case_name: standard error does not name $aside: $(cat "$work/out.txt")"
   xdotool key Return
   await 10 alert_closed || fail "$case_name: the alert did not close"
-  xdotool key --window "$wid" ctrl+q 2> /dev/null
+  kill -TERM "$(pgrep -P "$pid")"
   await 60 program_ended || fail "$case_name: the program did not end"
   head -c 4 "$prefs" | grep -q KVP1 || fail "$case_name: no preferences written"
   : > "$prefs"
