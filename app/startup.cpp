@@ -214,6 +214,10 @@ void KVapp_Shutdown()
 
 int KVapp_main(const std::vector<std::string>& paths)
 {
+  // Nothing is shown, read or kept until the paths are handed over: a
+  // signal until then ends the start at once (the hand-over to a running
+  // instance waits for its answer, and runs no event loop to hear it).
+  kvui::setEndSignalsEndAtOnce(true);
   if (!kvui::startGtk()) {
     std::fprintf(stderr,
                  "kovrelin-browser: no display to open its windows on (DISPLAY is not set or "
@@ -224,6 +228,7 @@ int KVapp_main(const std::vector<std::string>& paths)
   for (const std::string& p : paths)
     absolute.push_back(FileRef::fromPath(p).path());
   kvipc::Role role = kvipc::start(kAppCreator, absolute, onOpenRequest, nullptr);
+  kvui::setEndSignalsEndAtOnce(false);
   if (role == kvipc::Role::remote) {
     kvui::stop();
     return 0;

@@ -12,6 +12,7 @@
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include "platform/menubar_pvt.h"
 #include "platform/ui_gtk_pvt.h"
@@ -700,21 +701,45 @@ gboolean onEndSignal(gpointer why)
   return G_SOURCE_CONTINUE;
 }
 
+constexpr struct
+{
+  int signal;
+  SessionEnd why;
+} kEndSignals[] = {{SIGTERM, SessionEnd::terminated},
+                   {SIGHUP, SessionEnd::hungUp},
+                   {SIGINT, SessionEnd::interrupted}};
+
+// The handlers the end signals had before they ended the process at once.
+struct sigaction gSavedEndSignals[std::size(kEndSignals)];
+bool gEndingAtOnce = false;
+
+extern "C" void exitAtOnce(int)
+{
+  ::_exit(0);
+}
+
+void endAtOnceOnEndSignals()
+{
+  struct sigaction ending
+  {};
+  ending.sa_handler = exitAtOnce;
+  sigemptyset(&ending.sa_mask);
+  for (size_t k = 0; k < std::size(kEndSignals); ++k)
+    sigaction(kEndSignals[k].signal, &ending, &gSavedEndSignals[k]);
+}
+
 void watchEndSignals()
 {
   static bool watching = false;
   if (watching)
     return;
   watching = true;
-  constexpr struct
-  {
-    int signal;
-    SessionEnd why;
-  } kSignals[] = {{SIGTERM, SessionEnd::terminated},
-                  {SIGHUP, SessionEnd::hungUp},
-                  {SIGINT, SessionEnd::interrupted}};
-  for (const auto& s : kSignals)
+  for (const auto& s : kEndSignals)
     g_unix_signal_add(s.signal, onEndSignal, GINT_TO_POINTER(int(s.why)));
+  // GLib's handlers, just installed, wait until the signals end the
+  // process at once no more.
+  if (gEndingAtOnce)
+    endAtOnceOnEndSignals();
 }
 
 // The X connection is lost (the server ended): GDK's own handler would end
@@ -767,6 +792,19 @@ void watchDisplayLoss()
 }
 
 }  // namespace
+
+void setEndSignalsEndAtOnce(bool atOnce)
+{
+  if (atOnce == gEndingAtOnce)
+    return;
+  gEndingAtOnce = atOnce;
+  if (atOnce) {
+    endAtOnceOnEndSignals();
+    return;
+  }
+  for (size_t k = 0; k < std::size(kEndSignals); ++k)
+    sigaction(kEndSignals[k].signal, &gSavedEndSignals[k], nullptr);
+}
 
 detail::NativeWait::NativeWait(std::function<void()> cancel) : cancel_(std::move(cancel))
 {

@@ -19,6 +19,9 @@
 #   -> status 1 for a lost display, else 0; gone within 10 s after the
 #   display, 2 s after a signal; preferences written
 #
+# and SIGTERM and SIGHUP to a start that hands its folder to a running
+# program which does not answer: gone within 2 s, status 0.
+#
 # "written" means the file names the folder the browser showed. Then the
 # window's place: a window made 3000 x 3000 on the 1280 x 1024 screen before
 # Ctrl+Q, and one whose saved bounds lie far off screen, come back whole on
@@ -182,8 +185,23 @@ reach() { # where
   esac
 }
 
-# Ends the session HOW and waits (at most 20 s) for the program's end; $took
-# is the milliseconds it took.
+# Waits (at most 20 s) for the process PID to end, $began (date +%s%N)
+# being when it was asked to; $took is the milliseconds it took. A process
+# that does not end on its own is ended here, after its threads were shown:
+# no case leaves a process behind.
+await_end() { # pid
+  i=0
+  while kill -0 "$1" 2> /dev/null && [ "$i" -lt 400 ]; do
+    sleep 0.05
+    i=$((i + 1))
+  done
+  took=$((($(date +%s%N) - began) / 1000000))
+  kill -0 "$1" 2> /dev/null || return 0
+  trap "kill -KILL $1 2> /dev/null; kill \"\$server\" 2> /dev/null" EXIT
+  fail "$case_name: still running after $took ms"
+}
+
+# Ends the session HOW and waits for the program's end ($took).
 end_session() { # how
   running=$(pgrep -P "$pid")
   began=$(date +%s%N)
@@ -191,17 +209,7 @@ end_session() { # how
     display-lost) kill "$server" ;;
     *) kill -s "$1" "$running" ;;
   esac
-  i=0
-  while kill -0 "$running" 2> /dev/null && [ "$i" -lt 400 ]; do
-    sleep 0.05
-    i=$((i + 1))
-  done
-  took=$((($(date +%s%N) - began) / 1000000))
-  kill -0 "$running" 2> /dev/null || return 0
-  # A program that does not end on its own is ended here, after its threads
-  # were shown: no case leaves a process behind.
-  trap 'kill -KILL "$running" 2> /dev/null; kill "$server" 2> /dev/null' EXIT
-  fail "$case_name: still running after $took ms"
+  await_end "$running"
 }
 
 outer_display=$DISPLAY
@@ -228,6 +236,31 @@ for where in idle preview full-screen render-wait play sound alert chooser; do
   done
 done
 export DISPLAY=$outer_display
+
+# A start hands its paths to the running program and waits for its answer:
+# a signal ends that wait at once, with status 0, even when the program does
+# not answer (stopped here).
+handing_over() { grep -q gdbus /proc/"$second"/task/*/comm 2> /dev/null; }
+for how in TERM HUP; do
+  new_case "$how, handing over to a program that does not answer"
+  start_browser "$work/trees"
+  first=$(pgrep -P "$pid")
+  kill -STOP "$first"
+  "$program" "$work/other" > "$work/second.txt" 2>&1 &
+  second=$!
+  await 20 handing_over || fail "$case_name: the second start did not reach the bus"
+  began=$(date +%s%N)
+  kill -s "$how" "$second"
+  await_end "$second"
+  wait "$second"
+  status=$?
+  [ "$status" -eq 0 ] && [ "$took" -le 2000 ] ||
+    fail "$case_name: the second start ended with $status after $took ms"
+  kill -CONT "$first"
+  kill -TERM "$first"
+  ended_with 0 "$work/trees"
+  echo "  the second start ended after $took ms"
+done
 
 # ---- The window's place ------------------------------------------------------------
 
