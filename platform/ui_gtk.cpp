@@ -656,6 +656,9 @@ void gtkSetClipboard(const std::vector<ClipBlock>& blocks)
 
 bool gtkClipboardBlock(const std::string& mimeType, std::vector<uint8_t>* out)
 {
+  // Its wait would run the toolkit on a display that is gone.
+  if (gDisplayGone)
+    return false;
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   GtkSelectionData* sel =
       gtk_clipboard_wait_for_contents(cb, gdk_atom_intern(mimeType.c_str(), FALSE));
@@ -818,7 +821,7 @@ detail::NativeWait::~NativeWait()
 
 bool detail::NativeWait::sessionEnding()
 {
-  return gEndSeen || sessionEnd() != SessionEnd::none;
+  return gEndSeen || gDisplayGone || sessionEnd() != SessionEnd::none;
 }
 
 gint detail::gtkRunDialog(GtkDialog* dialog)
