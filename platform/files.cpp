@@ -432,7 +432,12 @@ int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err)
   if (fd < 0)
     return fail(errnoToOSErr(errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const OSErr reason = errnoToOSErr(errno);
+    ::close(fd);
+    return fail(reason);
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return fail(notRegularFileErr(st.st_mode));
   }
