@@ -716,15 +716,14 @@ constexpr struct
 struct sigaction gSavedEndSignals[std::size(kEndSignals)];
 bool gEndingAtOnce = false;
 
-extern "C" void exitAtOnce(int)
+void exitAtOnce(int)
 {
   ::_exit(0);
 }
 
 void endAtOnceOnEndSignals()
 {
-  struct sigaction ending
-  {};
+  struct sigaction ending = {};
   ending.sa_handler = exitAtOnce;
   sigemptyset(&ending.sa_mask);
   for (size_t k = 0; k < std::size(kEndSignals); ++k)
