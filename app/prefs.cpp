@@ -24,13 +24,14 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
+#include <utility>
 
 #include "document/soundfunc.h"
 #include "document/videoformats.h"
+#include "foundation/appshell.h"
 
 AppPrefs gPrefs;
 
@@ -40,6 +41,11 @@ constexpr const char* kPrefsFileName = "kovrelin-browser.prefs";
 constexpr int32_t kMaxCoordinate = 32000;
 constexpr int32_t kMaxSize = 16384;
 constexpr size_t kMaxPrefsFile = 1 << 16;
+// Names tried for a file set aside: ".old", ".old.1", ... ".old.999".
+constexpr int kSetAsideNames = 1000;
+
+// Where the last unreadable file went, until the user is told.
+FileRef gSetAside;
 
 // ---- Little-endian writer and reader ------------------------------------------------
 
@@ -333,6 +339,54 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>* out)
   return true;
 }
 
+// Renames the file to the first of "<name>.old", "<name>.old.1", ... that no
+// item has, so that no earlier file set aside is ever replaced; the file
+// it became, or an empty reference and the reason in err.
+FileRef setAside(const FileRef& file, OSErr* err)
+{
+  *err = dupFNErr;
+  for (int n = 0; n < kSetAsideNames && *err == dupFNErr; ++n) {
+    const std::string name = file.name + ".old" + (n > 0 ? "." + std::to_string(n) : "");
+    *err = kvfs::renameItem(file, name);
+    if (*err == 0)
+      return FileRef{file.parent, name};
+  }
+  return {};
+}
+
+// A file that cannot be read is set aside and said at once; one that cannot
+// even be set aside stays untouched, and nothing is written over it.
+void putAsideUnreadable(const FileRef& file)
+{
+  OSErr err = 0;
+  gSetAside = setAside(file, &err);
+  if (!gSetAside.empty()) {
+    std::fprintf(stderr,
+                 "kovrelin-browser: the preferences in %s could not be read; the file was set "
+                 "aside as %s and the defaults are used\n",
+                 file.path().c_str(), gSetAside.path().c_str());
+    return;
+  }
+  std::fprintf(stderr,
+               "kovrelin-browser: the preferences in %s could not be read nor set aside (%s); "
+               "the settings will not be kept\n",
+               file.path().c_str(), kvfs::replaceFailureText(err).c_str());
+  gAppInfos.preferencesFolder = FileRef{};
+}
+
+// Makes the preferences folder, and the configuration folder that holds it,
+// when they are missing; never more (a home folder gone since the start is
+// not made again).
+OSErr makePreferencesFolder(const FileRef& folder)
+{
+  for (const FileRef& f : {folder.parentRef(), folder}) {
+    const OSErr err = kvfs::createFolder(f);
+    if (err != 0 && err != dupFNErr)
+      return err;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void KVprefs_Defaults(AppPrefs* prefs)
@@ -380,9 +434,23 @@ bool KVprefs_Parse(const uint8_t* bytes, size_t size, AppPrefs* prefs)
   return true;
 }
 
+bool KVprefs_ChooseFolder()
+{
+  std::string why;
+  gAppInfos.preferencesFolder = kvfs::preferencesFolder(&why);
+  if (!gAppInfos.preferencesFolder.empty())
+    return true;
+  std::fprintf(stderr,
+               "kovrelin-browser: no folder for the preferences (%s); the settings will not be "
+               "kept\n",
+               why.c_str());
+  return false;
+}
+
 FileRef KVprefs_File()
 {
-  return kvfs::preferencesFolder().child(kPrefsFileName);
+  const FileRef& folder = gAppInfos.preferencesFolder;
+  return folder.empty() ? FileRef{} : folder.child(kPrefsFileName);
 }
 
 bool ReadPreferences()
@@ -392,21 +460,26 @@ bool ReadPreferences()
   if (!kvfs::isRegularFile(file) || !readFileBytes(file.path(), &bytes))
     return false;
   if (!KVprefs_Parse(bytes.data(), bytes.size(), &gPrefs)) {
-    // Another format: kept aside, never read again.
-    std::error_code ec;
-    std::filesystem::rename(file.path(), file.path() + ".old", ec);
+    putAsideUnreadable(file);
     return false;
   }
   copyCompressionToToolbox(gPrefs.render);
   return true;
 }
 
+FileRef KVprefs_TakeSetAside()
+{
+  return std::exchange(gSetAside, FileRef{});
+}
+
 OSErr WritePreferences()
 {
   copyCompressionFromToolbox(&gPrefs.render);
   FileRef file = KVprefs_File();
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent, ec);
+  if (file.empty())
+    return dirNFErr;
+  if (OSErr err = makePreferencesFolder(file.parentRef()))
+    return err;
   std::vector<uint8_t> bytes = KVprefs_Serialise(gPrefs);
   kvfs::FileReplacement replacement;
   OSErr err = replacement.begin(file);

@@ -4,7 +4,8 @@
 //
 // The file "kovrelin-browser.prefs" in the preferences folder has a
 // little-endian layout of our own, field by field (see prefs.cpp). A file
-// of another format is renamed "<name>.old" and the defaults stand; a short
+// that is no preferences file (another format, bytes of no meaning, an
+// empty file) is set aside, the user told, and the defaults stand; a short
 // or damaged file gives the fields it holds whole, each checked, and an
 // invalid field takes its default. Writes replace the file as
 // kvfs::FileReplacement does: its mode and links are kept, and a write that
@@ -48,15 +49,33 @@ std::vector<uint8_t> KVprefs_Serialise(const AppPrefs& prefs);
 // bytes hold only in part, and invalid ones, keep their defaults.
 bool KVprefs_Parse(const uint8_t* bytes, size_t size, AppPrefs* prefs);
 
-// The preferences file: the preferences folder's "kovrelin-browser.prefs".
+// Chooses the preferences folder once, at start-up, into
+// gAppInfos.preferencesFolder (kvfs::preferencesFolder: "kovrelin" in the
+// user's configuration folder). When there is none that can be used (the
+// home folder does not exist or cannot be written), says so once on
+// standard error: the program then runs on its defaults and writes no
+// preferences. True when there is a folder.
+bool KVprefs_ChooseFolder();
+// The preferences file: the preferences folder's "kovrelin-browser.prefs";
+// an empty reference when there is no folder.
 FileRef KVprefs_File();
 // Reads the file into gPrefs (whose defaults are set); then copies the
-// compression settings into the movie toolbox's spatial settings. A file
-// of another format is renamed "<name>.old". False when no file was read.
+// compression settings into the movie toolbox's spatial settings. False
+// when no file was read. A file that cannot be read is renamed
+// "<name>.old", or "<name>.old.1", "<name>.old.2", ... when that name is
+// taken, so that no file set aside earlier is lost, and standard error says
+// where it went (KVprefs_TakeSetAside keeps it for an alert). One that
+// cannot even be set aside is left as it is, and the program then writes
+// no preferences over it.
 bool ReadPreferences();
-// Writes gPrefs (the spatial settings copied in first), creating the
-// preferences folder when it is missing; 0, or the reason it could not
-// (the old file then stays as it was). The caller says so to the user.
+// The file the last ReadPreferences set aside, once: an empty reference
+// afterwards, and when none was.
+FileRef KVprefs_TakeSetAside();
+// Writes gPrefs (the spatial settings copied in first), making the
+// preferences folder, and the configuration folder that holds it, when
+// they are missing; 0, or the reason it could not (the old file then stays
+// as it was). The caller says so to the user. dirNFErr, and nothing
+// written, when there is no preferences folder.
 OSErr WritePreferences();
 // The defaults (window, picture, last folder, rendering), then the file.
 void InitPreferencesnGlobals();

@@ -135,6 +135,9 @@ std::string App_FileFailureText(OSErr err, bool writing)
     kReadOnlyDisk,
     kNoFolder,
     kInputOutput,
+    kNameTooLong,
+    kFolderInPlace,
+    kSpecialFileInPlace,
   };
   struct Reason
   {
@@ -142,10 +145,11 @@ std::string App_FileFailureText(OSErr err, bool writing)
     int16_t entry;
   };
   static constexpr Reason kReasons[] = {
-      {fLckdErr, kReadOnlyFile}, {wrPermErr, kPermissionDenied},
-      {dskFulErr, kDiskFull},    {kvfs::kShortWriteErr, kShortWrite},
-      {wPrErr, kReadOnlyDisk},   {fnfErr, kNoFolder},
-      {dirNFErr, kNoFolder},
+      {fLckdErr, kReadOnlyFile},     {wrPermErr, kPermissionDenied},
+      {dskFulErr, kDiskFull},        {kvfs::kShortWriteErr, kShortWrite},
+      {wPrErr, kReadOnlyDisk},       {fnfErr, kNoFolder},
+      {dirNFErr, kNoFolder},         {bdNamErr, kNameTooLong},
+      {notAFileErr, kFolderInPlace}, {kvfs::kSpecialFileErr, kSpecialFileInPlace},
   };
   int16_t entry = kInputOutput;
   if (err == permErr)

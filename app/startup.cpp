@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "app/appevents.h"
 #include "app/dispatch.h"
@@ -67,12 +66,6 @@ void fillApplicationRecord()
   a.shadowColor = kShadowColor;
 }
 
-void createPreferencesFolder()
-{
-  std::error_code ec;
-  std::filesystem::create_directories(gAppInfos.preferencesFolder.path(), ec);
-}
-
 void makeWorld()
 {
   auto* world =
@@ -94,6 +87,8 @@ void makeWorld()
 // session ended from outside and nobody is there to answer an alert.
 void SavePreferences()
 {
+  if (KVprefs_File().empty())
+    return;  // said at the start: the settings are not kept
   const OSErr err = WritePreferences();
   if (err == 0)
     return;
@@ -103,6 +98,18 @@ void SavePreferences()
   else
     std::fprintf(stderr, "kovrelin-browser: the preferences could not be saved to %s: %s\n",
                  KVprefs_File().path().c_str(), reason.c_str());
+}
+
+// A preferences file that could not be read and was set aside at this start
+// is said in an alert once the browser shows.
+void sayPreferencesSetAside()
+{
+  const FileRef aside = KVprefs_TakeSetAside();
+  if (aside.empty())
+    return;
+  Browser_SayWhy("The preferences could not be read. They were set aside as " +
+                 Browser_QuotedName(aside.name) + " in " + Browser_QuotedName(aside.parent) +
+                 "; the defaults are used.");
 }
 
 }  // namespace
@@ -175,7 +182,7 @@ void KVapp_Startup()
   SetSoundFileGetProc(MASTER_SOUNDFILE_GET);
   App_InstallServices();
   fillApplicationRecord();
-  createPreferencesFolder();
+  KVprefs_ChooseFolder();
 
   InitPreferencesnGlobals();
   gAppInfos.preferencesLoaded = 1;
@@ -209,6 +216,10 @@ void KVapp_Shutdown()
 
 int KVapp_main(const std::vector<std::string>& paths)
 {
+  // Nothing is shown, read or kept until the paths are handed over: a
+  // signal until then ends the start at once (the hand-over to a running
+  // instance waits for its answer, and runs no event loop to hear it).
+  kvui::setEndSignalsEndAtOnce(true);
   if (!kvui::startGtk()) {
     std::fprintf(stderr,
                  "kovrelin-browser: no display to open its windows on (DISPLAY is not set or "
@@ -219,12 +230,14 @@ int KVapp_main(const std::vector<std::string>& paths)
   for (const std::string& p : paths)
     absolute.push_back(FileRef::fromPath(p).path());
   kvipc::Role role = kvipc::start(kAppCreator, absolute, onOpenRequest, nullptr);
+  kvui::setEndSignalsEndAtOnce(false);
   if (role == kvipc::Role::remote) {
     kvui::stop();
     return 0;
   }
   KVapp_Startup();
   KVapp_OpenDocuments(absolute);
+  sayPreferencesSetAside();
   AEOpenDocument(absolute);
   // Requests of other starts wait until here: one that came while the
   // program started would otherwise run half-way through it (the UI

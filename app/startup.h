@@ -11,11 +11,13 @@
 inline constexpr uint32_t kAppCreator = 0x516A7072;  // 'Qjpr'
 
 // Starts the program on the paths given (folders to show), runs it until
-// 'quit' and shuts it down; the exit status. With no display it says so on
-// one line and answers 1; when another instance runs, the paths go to it
-// and the answer is 0. The end of the session (SIGTERM, SIGHUP, SIGINT,
-// the display lost) ends the program as Quit does, the preferences
-// written; see KVapp_ExitStatus.
+// 'quit' and shuts it down; the exit status. A preferences file set aside
+// at the start is said in an alert once the browser shows. With no display
+// it says so on one line and answers 1; when another instance runs, the
+// paths go to it and the answer is 0. The end of the session (SIGTERM,
+// SIGHUP, SIGINT, the display lost) ends the program as Quit does, the
+// preferences written, whatever it is doing; see KVapp_ExitStatus. A
+// signal before the paths are handed over ends the start at once, with 0.
 int KVapp_main(const std::vector<std::string>& paths);
 
 // The exit status after the application loop ended that way: 0 for Quit,
@@ -37,9 +39,11 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths);
 std::string KVapp_MissingText(const std::vector<std::string>& paths);
 
 // The start-up steps between the window layer and the main loop: memory
-// pool, UI library, dialogs and services, preferences, application events,
-// menus, the world record and its default picture; then the first browser.
+// pool, UI library, dialogs and services, the preferences folder and file,
+// application events, menus, the world record and its default picture;
+// then the first browser.
 void KVapp_Startup();
-// Writes the preferences (a failure is said: an alert after a Quit, a line
-// on standard error after a session end) and shuts the UI library down.
+// Writes the preferences, unless there is no folder for them (said at the
+// start); a failure is said: an alert after a Quit, a line on standard
+// error after a session end. Then shuts the UI library down.
 void KVapp_Shutdown();

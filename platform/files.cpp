@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <glib.h>
 #include <mutex>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -95,13 +97,20 @@ OSErr errnoToOSErr(int e)
     case EMFILE:
     case ENFILE:
       return tmfoErr;
+    case ENAMETOOLONG:
+      return bdNamErr;
     case EINVAL:
     case EFBIG:
-    case ENAMETOOLONG:
       return kParamErr;
     default:
       return ioErr;
   }
+}
+
+// Why an item that is not a regular file cannot be used as one.
+OSErr notRegularFileErr(mode_t mode)
+{
+  return S_ISDIR(mode) ? notAFileErr : kSpecialFileErr;
 }
 
 bool statPath(const std::string& path, struct stat& st, bool followLinks)
@@ -423,9 +432,14 @@ int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err)
   if (fd < 0)
     return fail(errnoToOSErr(errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const OSErr reason = errnoToOSErr(errno);
     ::close(fd);
-    return fail(notAFileErr);
+    return fail(reason);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(notRegularFileErr(st.st_mode));
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int16_t fork = forkTable().add(fd, flags != O_RDONLY);
@@ -536,7 +550,14 @@ OSErr renameItem(const FileRef& ref, std::string_view newName)
   if (ref.name.empty() || newName.empty() || newName.find('/') != std::string_view::npos)
     return kParamErr;
   FileRef target{ref.parent, std::string(newName)};
-  if (exists(target))
+  if (::renameat2(AT_FDCWD, ref.path().c_str(), AT_FDCWD, target.path().c_str(),
+                  RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errnoToOSErr(errno);
+  // A file system that cannot refuse to replace: asked first.
+  struct stat st;
+  if (::lstat(target.path().c_str(), &st) == 0)
     return dupFNErr;
   return ::rename(ref.path().c_str(), target.path().c_str()) == 0 ? 0 : errnoToOSErr(errno);
 }
@@ -563,7 +584,7 @@ OSErr FileReplacement::begin(const FileRef& target)
     return errnoToOSErr(errno);
   if (hadOriginal_) {
     if (!S_ISREG(st.st_mode))
-      return notAFileErr;
+      return notRegularFileErr(st.st_mode);
     if ((st.st_mode & S_IWUSR) == 0)
       return fLckdErr;
     if (::access(path.c_str(), W_OK) != 0)
@@ -673,6 +694,12 @@ std::string replaceFailureText(OSErr err)
       return "a short write";
     case wPrErr:
       return "read-only file system";
+    case notAFileErr:
+      return "it is a folder, not a file";
+    case kSpecialFileErr:
+      return "it is a pipe or a device, not a file";
+    case bdNamErr:
+      return "the name or its path is too long";
     default:
       return "file-system error " + std::to_string(err);
   }
@@ -751,15 +778,59 @@ FileRef resourcesFolder()
   return {};
 }
 
-FileRef preferencesFolder()
+FileRef userConfigFolder(std::string* why)
 {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/')
-    return FileRef::fromPath(std::string(config) + "/kovrelin");
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/')
-    return FileRef::fromPath(std::string(home) + "/.config/kovrelin");
+    return FileRef::fromPath(config);
+  const std::string home = g_get_home_dir();
+  if (!home.empty() && home.front() == '/')
+    return FileRef::fromPath(home).child(".config");
+  if (why)
+    *why = "the home folder \"" + home + "\" is not an absolute path";
   return {};
+}
+
+FileRef preferencesFolderIn(const FileRef& configFolder, std::string* why)
+{
+  auto refuse = [&](std::string reason) {
+    if (why)
+      *why = std::move(reason);
+    return FileRef{};
+  };
+  if (configFolder.empty())
+    return refuse("there is no configuration folder");
+  const FileRef folder = configFolder.child("kovrelin");
+  // The nearest of these that exists must be a folder that may be written:
+  // the ones below it are made when the preferences are written.
+  const FileRef candidates[] = {folder, configFolder, configFolder.parentRef()};
+  for (const FileRef& place : candidates) {
+    const std::string path = place.path();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      const int reason = errno;
+      const bool missing = reason == ENOENT || reason == ENOTDIR;
+      if (missing && &place != &candidates[2])
+        continue;
+      if (missing)
+        return refuse(path + " does not exist");
+      return refuse(path + " cannot be reached: " + replaceFailureText(errnoToOSErr(reason)));
+    }
+    if (!S_ISDIR(st.st_mode))
+      return refuse(path + " is not a folder");
+    if (::access(path.c_str(), W_OK | X_OK) != 0) {
+      const int reason = errno;
+      return refuse(path + " cannot be written: " + replaceFailureText(errnoToOSErr(reason)));
+    }
+    return folder;
+  }
+  return {};
+}
+
+FileRef preferencesFolder(std::string* why)
+{
+  const FileRef config = userConfigFolder(why);
+  return config.empty() ? FileRef{} : preferencesFolderIn(config, why);
 }
 
 }  // namespace kvfs

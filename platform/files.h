@@ -26,6 +26,7 @@ using OSErr = int16_t;
 // File Manager result codes that the file layer hands back.
 inline constexpr OSErr dskFulErr = -34;
 inline constexpr OSErr ioErr = -36;
+inline constexpr OSErr bdNamErr = -37;  // a name, or the whole path, longer than the system allows
 inline constexpr OSErr eofErr = -39;
 inline constexpr OSErr tmfoErr = -42;
 inline constexpr OSErr fnfErr = -43;
@@ -38,7 +39,7 @@ inline constexpr OSErr rfNumErr = -51;
 inline constexpr OSErr permErr = -54;
 inline constexpr OSErr wrPermErr = -61;
 inline constexpr OSErr dirNFErr = -120;
-inline constexpr OSErr notAFileErr = -1302;
+inline constexpr OSErr notAFileErr = -1302;  // a folder where a file is expected
 inline constexpr OSErr errFSNoMoreItems = -1417;
 
 // Fork permissions as the old File Manager numbered them.
@@ -95,6 +96,8 @@ inline constexpr OSErr kParamErr = -50;
 // The system took fewer bytes than asked and named no reason (a code of our
 // own: the old File Manager had none for it).
 inline constexpr OSErr kShortWriteErr = -2100;
+// A pipe, a device or a socket where a file is expected (ours too).
+inline constexpr OSErr kSpecialFileErr = -2101;
 
 // --- Queries -------------------------------------------------------------
 
@@ -139,7 +142,8 @@ void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creat
 // --- Data forks -----------------------------------------------------------
 
 // Opens the data fork of an existing regular file; 0 on any failure (err
-// receives the reason when asked). Folders, devices and pipes are refused.
+// receives the reason when asked). Folders (notAFileErr), devices and pipes
+// (kSpecialFileErr) are refused.
 int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err = nullptr);
 // Creates the file when it is missing (exclusive create) and reports whether
 // it did; an existing item is left as it is.
@@ -155,7 +159,8 @@ OSErr setForkSize(int16_t fork, int64_t size);
 
 // Removes a file (not a folder).
 OSErr deleteFile(const FileRef& ref);
-// Renames an item inside its folder.
+// Renames an item inside its folder; an item of the new name is never
+// replaced (dupFNErr), even one made at the same moment by another program.
 OSErr renameItem(const FileRef& ref, std::string_view newName);
 
 // --- Replacing a user's file -------------------------------------------------
@@ -181,8 +186,10 @@ OSErr renameItem(const FileRef& ref, std::string_view newName);
 //
 // Reasons: fLckdErr (read-only file), wrPermErr (the user may not write the
 // file), permErr (the folder does not let a file be made), wPrErr (read-only
-// file system), dskFulErr (disk full), kShortWriteErr (a short write), ioErr
-// and the others of the layer.
+// file system), dskFulErr (disk full), kShortWriteErr (a short write),
+// notAFileErr and kSpecialFileErr (a folder, a pipe or a device has the
+// file's name), bdNamErr (name or path too long), ioErr and the others of
+// the layer.
 class FileReplacement
 {
 public:
@@ -265,8 +272,23 @@ FileRef executableFolder();
 // ../share/kovrelin/Resources under it; an empty reference when neither
 // exists.
 FileRef resourcesFolder();
-// Where preferences live: $XDG_CONFIG_HOME/kovrelin, or ~/.config/kovrelin
-// when XDG_CONFIG_HOME is unset or not absolute. Not created here.
-FileRef preferencesFolder();
+// The user's configuration folder by the desktop's rules, as GLib
+// implements them: $XDG_CONFIG_HOME, else .config in the home folder, which
+// GLib takes from HOME, or from the password database when HOME is unset. A
+// relative XDG_CONFIG_HOME counts as unset, as the rules say; a relative
+// home gives no folder (an empty reference, and `why` says so). Never the
+// current folder. XDG_CONFIG_HOME is read at every call; the home folder
+// once per process, as GLib reads it.
+FileRef userConfigFolder(std::string* why = nullptr);
+// The preferences folder inside a configuration folder: its "kovrelin",
+// when it can be used: it is a folder this process may write in, or it can
+// be made (with the configuration folder when that is missing too) in a
+// folder this process may write in. Otherwise an empty reference, and `why`
+// says why in words: "/home/ann does not exist", "/home/ann/.config is not
+// a folder", "/home/ann cannot be written: permission denied". Nothing is
+// made here.
+FileRef preferencesFolderIn(const FileRef& configFolder, std::string* why = nullptr);
+// preferencesFolderIn(userConfigFolder()).
+FileRef preferencesFolder(std::string* why = nullptr);
 
 }  // namespace kvfs

@@ -42,6 +42,14 @@ inline bool operator==(const Point& a, const Point& b)
 // Starts GTK on the calling thread; false when there is no display (the
 // program then says so and exits non-zero).
 bool startGtk();
+// While on, a signal asking the program to end (SIGTERM, SIGHUP, SIGINT)
+// ends the process at once with status 0 instead of ending its session:
+// for the steps before anything is shown, read or kept, whose waits run no
+// event loop to hear the signal (a start handing its paths to a running
+// instance waits for that instance's answer, up to 25 s when it does not
+// answer). May be set before startGtk. Off again, the signals end the
+// session (see setSessionEndObserver).
+void setEndSignalsEndAtOnce(bool atOnce);
 // Starts the scripted backend (tests only; the program never falls back on
 // it), with one screen of 1280 x 1024 x 32. Restarting resets every script,
 // window and record.

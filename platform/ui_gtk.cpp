@@ -4,12 +4,15 @@
 // double-click time and distance).
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include "platform/menubar_pvt.h"
 #include "platform/ui_gtk_pvt.h"
@@ -541,7 +544,7 @@ void gtkSetFullScreen(Window* w, bool on)
 void gtkFlush(Window* w, Rect r)
 {
   Native* n = nativeOf(w);
-  GdkWindow* gw = n ? gtk_widget_get_window(n->area) : nullptr;
+  GdkWindow* gw = n && !gDisplayGone ? gtk_widget_get_window(n->area) : nullptr;
   if (!gw || !gtk_widget_get_mapped(n->area))
     return;
   cairo_rectangle_int_t area{r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -674,6 +677,9 @@ void gtkSetClipboard(const std::vector<ClipBlock>& blocks)
 
 bool gtkClipboardBlock(const std::string& mimeType, std::vector<uint8_t>* out)
 {
+  // Its wait would run the toolkit on a display that is gone.
+  if (gDisplayGone)
+    return false;
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   GtkSelectionData* sel =
       gtk_clipboard_wait_for_contents(cb, gdk_atom_intern(mimeType.c_str(), FALSE));
@@ -691,7 +697,7 @@ bool gtkClipboardBlock(const std::string& mimeType, std::vector<uint8_t>* out)
 
 void gtkStop()
 {
-  while (gtk_events_pending())
+  while (!gDisplayGone && gtk_events_pending())
     gtk_main_iteration_do(FALSE);
 }
 
@@ -719,21 +725,44 @@ gboolean onEndSignal(gpointer why)
   return G_SOURCE_CONTINUE;
 }
 
+constexpr struct
+{
+  int signal;
+  SessionEnd why;
+} kEndSignals[] = {{SIGTERM, SessionEnd::terminated},
+                   {SIGHUP, SessionEnd::hungUp},
+                   {SIGINT, SessionEnd::interrupted}};
+
+// The handlers the end signals had before they ended the process at once.
+struct sigaction gSavedEndSignals[std::size(kEndSignals)];
+bool gEndingAtOnce = false;
+
+void exitAtOnce(int)
+{
+  ::_exit(0);
+}
+
+void endAtOnceOnEndSignals()
+{
+  struct sigaction ending = {};
+  ending.sa_handler = exitAtOnce;
+  sigemptyset(&ending.sa_mask);
+  for (size_t k = 0; k < std::size(kEndSignals); ++k)
+    sigaction(kEndSignals[k].signal, &ending, &gSavedEndSignals[k]);
+}
+
 void watchEndSignals()
 {
   static bool watching = false;
   if (watching)
     return;
   watching = true;
-  constexpr struct
-  {
-    int signal;
-    SessionEnd why;
-  } kSignals[] = {{SIGTERM, SessionEnd::terminated},
-                  {SIGHUP, SessionEnd::hungUp},
-                  {SIGINT, SessionEnd::interrupted}};
-  for (const auto& s : kSignals)
+  for (const auto& s : kEndSignals)
     g_unix_signal_add(s.signal, onEndSignal, GINT_TO_POINTER(int(s.why)));
+  // GLib's handlers, just installed, wait until the signals end the
+  // process at once no more.
+  if (gEndingAtOnce)
+    endAtOnceOnEndSignals();
 }
 
 // The X connection is lost (the server ended): GDK's own handler would end
@@ -755,7 +784,25 @@ int onDisplayLost(Display*)
   return 0;
 }
 
-void keepRunningAfterDisplayLoss(Display*, void*) {}
+// Every request sent counts as answered: no answer will come any more, and
+// code that waits for the server to be done with a request would otherwise
+// wait for good, polling at full speed. cairo does so before it draws into
+// a shared-memory image again (the double buffer of a window, a large
+// picture on its way to the server): it reads events until the request
+// that last used the image is answered, and Xlib's reading returns at once
+// on a dead connection. Runs after every request from the loss on.
+int answerEveryRequest(Display* display)
+{
+  auto* d = reinterpret_cast<_XPrivDisplay>(display);
+  d->last_request_read = d->request;
+  return 0;
+}
+
+void keepRunningAfterDisplayLoss(Display* display, void*)
+{
+  answerEveryRequest(display);
+  XSetAfterFunction(display, answerEveryRequest);
+}
 
 void watchDisplayLoss()
 {
@@ -769,6 +816,19 @@ void watchDisplayLoss()
 
 }  // namespace
 
+void setEndSignalsEndAtOnce(bool atOnce)
+{
+  if (atOnce == gEndingAtOnce)
+    return;
+  gEndingAtOnce = atOnce;
+  if (atOnce) {
+    endAtOnceOnEndSignals();
+    return;
+  }
+  for (size_t k = 0; k < std::size(kEndSignals); ++k)
+    sigaction(kEndSignals[k].signal, &gSavedEndSignals[k], nullptr);
+}
+
 detail::NativeWait::NativeWait(std::function<void()> cancel) : cancel_(std::move(cancel))
 {
   gNativeWaits.push_back(&cancel_);
@@ -781,7 +841,7 @@ detail::NativeWait::~NativeWait()
 
 bool detail::NativeWait::sessionEnding()
 {
-  return gEndSeen || sessionEnd() != SessionEnd::none;
+  return gEndSeen || gDisplayGone || sessionEnd() != SessionEnd::none;
 }
 
 GtkWindow* detail::gtkToplevel(Window* w)
@@ -949,3 +1009,27 @@ int32_t detail::gtkTopWidgetHeight(Window* w)
 }
 
 }  // namespace kvui
+
+// ---- A lost display in the middle of a pointer query -------------------------------------
+
+// GDK frees the button mask of every XInput pointer query, the queries
+// that failed too, whose mask was never set: a display lost while a GTK
+// timer asks where the pointer is (a tooltip's, a menu's) ends the program
+// on freeing a pointer it never got. The query of the same name here stands
+// in for libXi's (the program's own symbols come first) and hands it an
+// empty mask first, so that a failed query leaves a mask that may be freed.
+extern "C" Bool XIQueryPointer(Display* display, int device, ::Window window, ::Window* root,
+                               ::Window* child, double* rootX, double* rootY, double* windowX,
+                               double* windowY, XIButtonState* buttons, XIModifierState* mods,
+                               XIGroupState* group)
+{
+  using Query = Bool (*)(Display*, int, ::Window, ::Window*, ::Window*, double*, double*, double*,
+                         double*, XIButtonState*, XIModifierState*, XIGroupState*);
+  static const auto libraryQuery = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XIQueryPointer"));
+  if (buttons) {
+    buttons->mask_len = 0;
+    buttons->mask = nullptr;
+  }
+  return libraryQuery && libraryQuery(display, device, window, root, child, rootX, rootY, windowX,
+                                      windowY, buttons, mods, group);
+}

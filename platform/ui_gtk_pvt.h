@@ -27,7 +27,8 @@ public:
   NativeWait(const NativeWait&) = delete;
   NativeWait& operator=(const NativeWait&) = delete;
 
-  // The session is ending: a new wait must not start.
+  // The session is ending, or the display has gone: a new wait must not
+  // start.
   static bool sessionEnding();
 
 private:

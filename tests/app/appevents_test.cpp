@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/maindoc.h"
 #include "app/startup.h"
 #include "foundation/iodata.h"
 #include "platform/ipc.h"
@@ -297,6 +298,18 @@ TEST_F(AppEvents, OpenDocumentsShowOneFileOnce)
     EXPECT_EQ(pascalText(gCommands[0].record.name), c.shown);
     EXPECT_EQ(gCommands[0].record.parent.path(), sub);
   }
+}
+
+// A path longer than the system allows is refused for what it is.
+TEST_F(AppEvents, APathTooLongIsSaidSo)
+{
+  std::string path;
+  while (path.size() < 4986)
+    path += "/" + std::string(200, 'd');
+  KVapp_OpenDocuments({path});
+  EXPECT_EQ(gAlertTexts, std::vector<std::string>{Browser_QuotedName(path) +
+                                                  " cannot be opened: the name or its path "
+                                                  "is too long."});
 }
 
 // Missing items of an Open are named in one alert, as many as it holds.

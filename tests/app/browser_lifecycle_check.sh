@@ -9,23 +9,38 @@
 #   window destroyed from outside          0       written, and a new start
 #                                                   shows its own window
 #   SIGTERM, SIGHUP, SIGINT                0       written
-#   SIGTERM in the folder dialog, in an    0       written
-#   alert; SIGHUP in the finished
-#   full-screen render
-#   its display lost (own Xvfb killed)     1       written
+#
+# Then the session's end wherever the program is, each case on an X server
+# of its own:
+#
+#   (display lost, SIGTERM, SIGHUP) x (idle, preview render, full-screen
+#   render, the wait after it, Play of an animation and of a sound, an
+#   alert, the folder dialog)
+#   -> status 1 for a lost display, else 0; gone within 10 s after the
+#   display, 2 s after a signal; preferences written
+#
+# and SIGTERM and SIGHUP to a start that hands its folder to a running
+# program which does not answer: gone within 2 s, status 0.
 #
 # "written" means the file names the folder the browser showed. Then the
 # window's place: a window made 3000 x 3000 on the 1280 x 1024 screen before
 # Ctrl+Q, and one whose saved bounds lie far off screen, come back whole on
 # the screen and at least at the layout's size (640 x 440 below the menu
-# bar).
+# bar). Last, two starts on preferences files that cannot be read: both
+# are set aside, neither replacing the other, and each start says so.
 # usage: sh browser_lifecycle_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
 here=$(dirname "$0")
 rm -rf "$work" && mkdir -p "$work/trees" "$work/other"
-cp -r "$examples/Blends" "$work/trees/Blends" || { echo "FAIL: no Blends examples"; exit 1; }
+for group in Blends Sound; do
+  cp -r "$examples/$group" "$work/trees/$group" || { echo "FAIL: no $group examples"; exit 1; }
+done
 cp -r "$examples/Blends" "$work/other/Blends"
+# A tree whose full-screen render at 2560 x 2048 takes seconds.
+mkdir -p "$work/slow/Gallery"
+cp "$examples/Gallery/Theme filter over a fractal landscape.kovr" "$work/slow/Gallery/" ||
+  { echo "FAIL: no Gallery examples"; exit 1; }
 . "$here/browser_check_lib.sh"
 . "$here/browser_layout_lib.sh"
 
@@ -73,36 +88,6 @@ for how in ctrl-q close-request sigterm sighup sigint; do
   ended_with 0 "$work/trees"
 done
 
-# The session ends while the program waits for the user: the end answers
-# Cancel there, then the program ends as its Quit does.
-folder_dialog_open() { xdotool search --onlyvisible --name "Set directory to browse" > /dev/null 2>&1; }
-alert_open() { xdotool search --onlyvisible --name "^Alert$" > /dev/null 2>&1; }
-render_open() { [ "$(visible)" -gt 1 ]; }
-for how in "SIGTERM in the folder dialog" "SIGTERM in an alert" \
-           "SIGHUP in the finished full-screen render"; do
-  new_case "$how"
-  start_browser "$work/trees/Blends"
-  await 30 menu_height || fail "$case_name: no menu bar"
-  case $how in
-    *folder*)
-      # File > Browse directory, the menu's last item.
-      xdotool mousemove --window "$wid" 145 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 \
-        key Up sleep 0.2 key Return
-      await 20 folder_dialog_open || fail "$case_name: no folder dialog" ;;
-    *alert*)
-      # A second start hands over a folder that does not exist: an alert.
-      timeout 30 "$program" "$work/missing" > /dev/null 2>&1
-      await 20 alert_open || fail "$case_name: no alert" ;;
-    *render*)
-      click_at 400 320
-      await 60 render_open || fail "$case_name: no full-screen render"
-      await 120 screen_render_done || fail "$case_name: the render did not finish" ;;
-  esac
-  signal=${how%% *}
-  kill -s "${signal#SIG}" "$(pgrep -P "$pid")"
-  ended_with 0 "$work/trees"
-done
-
 # One browser of two closes; the program goes on with the other.
 new_case "close one browser of two"
 start_browser "$work/trees"
@@ -129,20 +114,153 @@ start_browser "$work/other"
 xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/other"
 
-# The display lost: the program runs on a display of its own, whose server
-# is then ended.
-new_case "display lost"
-Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp > "$work/display" 2> /dev/null &
-server=$!
+# ---- How the session ends, wherever the program is ------------------------------------
+
+# Each case runs on an X server of its own, which the case may end: the
+# display lost (the server ended), SIGTERM or SIGHUP, while the program is
+# idle, renders a preview (the end comes right after the click: a preview
+# takes a fraction of a second), renders full screen (a tree taking seconds
+# at 2560 x 2048, still rendering when the end comes), waits after a
+# full-screen render, plays an animation or a sound, shows an alert or the
+# folder dialog. The program ends within the time allowed
+# (2 s for a signal, 10 s for a lost display), with its status (1 for a lost
+# display, else 0) and its preferences written; each case prints the time
+# it took.
+trap 'kill "$server" 2> /dev/null' EXIT
+server=
 display_known() { [ -s "$work/display" ]; }
-await 20 display_known || fail "$case_name: no inner display"
-inner=":$(head -n 1 "$work/display")"
-DISPLAY=$inner timeout 120 "$program" "$work/trees" > "$work/out.txt" 2>&1 &
-pid=$!
-DISPLAY=$inner timeout 30 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" > /dev/null ||
-  fail "$case_name: no window on the inner display"
-kill "$server"
-ended_with 1 "$work/trees"
+# Starts an X server of WxH and makes it the display of what follows.
+serve_display() { # WxH
+  rm -f "$work/display"
+  Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp > "$work/display" 2> /dev/null &
+  server=$!
+  await 20 display_known || fail "$case_name: no X server of its own"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+folder_dialog_open() { xdotool search --onlyvisible --name "Set directory to browse" > /dev/null 2>&1; }
+alert_open() { xdotool search --onlyvisible --name "^Alert$" > /dev/null 2>&1; }
+render_open() { [ "$(visible)" -gt 1 ]; }
+# The preview shows a picture: most of its box differs from the background.
+preview_drawn() {
+  convert -size 290x218 "xc:rgb(48,48,52)" "$work/empty_preview.png"
+  differs_from empty_preview $preview_box
+  [ "$n" -gt 30000 ]
+}
+
+# Brings the program started on FOLDER to the place WHERE.
+reach() { # where
+  await 30 menu_height || fail "$case_name: no menu bar"
+  case $1 in
+    idle) ;;
+    preview)
+      rest_pointer
+      sleep 0.5
+      click_at $(thumbnail 1) ;;
+    full-screen|render-wait)
+      # The folder's first tree is in the preview once the browser opens.
+      await 30 preview_drawn || fail "$case_name: no preview"
+      click_at $preview_centre
+      await 30 render_open || fail "$case_name: no full-screen render"
+      if [ "$1" = render-wait ]; then
+        await 60 screen_render_done || fail "$case_name: the render did not finish"
+      else
+        sleep 0.5
+        screen_render_done && fail "$case_name: the render ended before the session did"
+      fi ;;
+    play|sound)
+      click_at $(thumbnail 1)
+      sleep 1
+      click_at $play_button
+      sleep 1 ;;
+    alert)
+      # A second start hands over a folder that does not exist: an alert.
+      timeout 30 "$program" "$work/missing" > /dev/null 2>&1
+      await 20 alert_open || fail "$case_name: no alert" ;;
+    chooser)
+      # File > Browse directory, the menu's last item.
+      xdotool mousemove --window "$wid" 145 $((menu / 2)) sleep 0.2 click 1 sleep 0.5 \
+        key Up sleep 0.2 key Return
+      await 20 folder_dialog_open || fail "$case_name: no folder dialog" ;;
+  esac
+}
+
+# Waits (at most 20 s) for the process PID to end, $began (date +%s%N)
+# being when it was asked to; $took is the milliseconds it took. A process
+# that does not end on its own is ended here, after its threads were shown:
+# no case leaves a process behind.
+await_end() { # pid
+  i=0
+  while kill -0 "$1" 2> /dev/null && [ "$i" -lt 400 ]; do
+    sleep 0.05
+    i=$((i + 1))
+  done
+  took=$((($(date +%s%N) - began) / 1000000))
+  kill -0 "$1" 2> /dev/null || return 0
+  trap "kill -KILL $1 2> /dev/null; kill \"\$server\" 2> /dev/null" EXIT
+  fail "$case_name: still running after $took ms"
+}
+
+# Ends the session HOW and waits for the program's end ($took).
+end_session() { # how
+  running=$(pgrep -P "$pid")
+  began=$(date +%s%N)
+  case $1 in
+    display-lost) kill "$server" ;;
+    *) kill -s "$1" "$running" ;;
+  esac
+  await_end "$running"
+}
+
+outer_display=$DISPLAY
+for where in idle preview full-screen render-wait play sound alert chooser; do
+  # The browser keeps the folder above the one it shows.
+  folder=$work/trees/Blends kept=$work/trees screen=800x600
+  case $where in
+    full-screen) folder=$work/slow/Gallery kept=$work/slow screen=2560x2048 ;;
+    render-wait) folder=$work/slow/Gallery kept=$work/slow ;;
+    sound) folder=$work/trees/Sound ;;
+  esac
+  for how in display-lost TERM HUP; do
+    new_case "$how, $where"
+    serve_display $screen
+    start_browser "$folder"
+    reach $where
+    end_session $how
+    limit=2000 status=0
+    [ "$how" = display-lost ] && limit=10000 status=1
+    [ "$took" -le "$limit" ] || fail "$case_name: ended after $took ms, over $limit ms"
+    kill "$server" 2> /dev/null
+    ended_with $status "$kept"
+    echo "  ended after $took ms"
+  done
+done
+export DISPLAY=$outer_display
+
+# A start hands its paths to the running program and waits for its answer:
+# a signal ends that wait at once, with status 0, even when the program does
+# not answer (stopped here).
+handing_over() { grep -q gdbus /proc/"$second"/task/*/comm 2> /dev/null; }
+for how in TERM HUP; do
+  new_case "$how, handing over to a program that does not answer"
+  start_browser "$work/trees"
+  first=$(pgrep -P "$pid")
+  kill -STOP "$first"
+  "$program" "$work/other" > "$work/second.txt" 2>&1 &
+  second=$!
+  await 20 handing_over || fail "$case_name: the second start did not reach the bus"
+  began=$(date +%s%N)
+  kill -s "$how" "$second"
+  await_end "$second"
+  wait "$second"
+  status=$?
+  [ "$status" -eq 0 ] && [ "$took" -le 2000 ] ||
+    fail "$case_name: the second start ended with $status after $took ms"
+  kill -CONT "$first"
+  kill -TERM "$first"
+  ended_with 0 "$work/trees"
+  echo "  the second start ended after $took ms"
+done
 
 # ---- The window's place ------------------------------------------------------------
 
@@ -202,5 +320,31 @@ start_browser "$work/trees"
 on_screen_and_whole "$case_name"
 xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/trees"
+
+# ---- Preferences that cannot be read ----------------------------------------------------
+
+# Two starts, each on a file that is no preferences file (another version's,
+# then an empty one): each is set aside under a name of its own, the first
+# kept, and the user is told in an alert and on standard error; the program
+# starts on its defaults and writes its own file when it ends.
+new_case "unreadable preferences, twice"
+mkdir -p "$(dirname "$prefs")"
+printf 'KVP2 of another version' > "$prefs"
+alert_closed() { ! alert_open; }
+for aside in "$prefs.old" "$prefs.old.1"; do
+  start_browser "$work/trees"
+  await 20 alert_open || fail "$case_name: no alert about $aside"
+  grep -q "set aside as $aside and the defaults are used" "$work/out.txt" ||
+    fail "$case_name: standard error does not name $aside: $(cat "$work/out.txt")"
+  xdotool key Return
+  await 10 alert_closed || fail "$case_name: the alert did not close"
+  kill -TERM "$(pgrep -P "$pid")"
+  await 60 program_ended || fail "$case_name: the program did not end"
+  head -c 4 "$prefs" | grep -q KVP1 || fail "$case_name: no preferences written"
+  : > "$prefs"
+done
+[ "$(cat "$prefs.old")" = "KVP2 of another version" ] && [ ! -s "$prefs.old.1" ] ||
+  fail "$case_name: the files set aside are not the two unread ones"
+echo "$case_name: set aside as .old and .old.1, each said"
 
 echo "browser_lifecycle_check passed"

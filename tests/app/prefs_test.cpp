@@ -7,8 +7,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 #include "document/videoformats.h"
+#include "foundation/appshell.h"
 #include "tests/platform/tempfolder.h"
 
 namespace prefs_test {
@@ -45,10 +47,16 @@ struct PrefsTest : testing::Test
   void SetUp() override
   {
     setenv("XDG_CONFIG_HOME", tmp.root().path().c_str(), 1);
+    ASSERT_TRUE(KVprefs_ChooseFolder());
     KVprefs_Defaults(&defaults);
     KVprefs_Defaults(&gPrefs);
   }
-  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+  void TearDown() override
+  {
+    unsetenv("XDG_CONFIG_HOME");
+    gAppInfos.preferencesFolder = FileRef{};
+    KVprefs_TakeSetAside();
+  }
 
   // A file of the moved window on a folder that exists.
   AppPrefs moved()
@@ -154,16 +162,96 @@ TEST_F(PrefsTest, FilesOfEveryKindGiveWhatTheyHoldWholeAndValid)
   }
 }
 
-TEST_F(PrefsTest, AnotherFormatIsKeptAsideAndReplacedAtTheNextWrite)
+// Files that are no preferences file, met at two starts in a row: each is
+// set aside under a name of its own, the earlier one kept, and said.
+TEST_F(PrefsTest, UnreadableFilesAreSetAsideWithoutLosingAnEarlierOne)
 {
   const std::string path = KVprefs_File().path();
-  writeBytes(path, std::vector<uint8_t>(5344, 0));  // a file of the old layout
-  EXPECT_FALSE(ReadPreferences());
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(fileBytes(path + ".old").size(), 5344u);
-  EXPECT_EQ(gPrefs.windowBounds, defaults.windowBounds);
+  const std::vector<std::vector<uint8_t>> files = {
+      {},                                          // empty
+      std::vector<uint8_t>(5344, 0),               // the old in-memory layout
+      {'K', 'V', 'P', '2', 1, 2, 3, 4},            // another version's
+      {0x9B, 0x17, 0xE0, 0x42, 0x00, 0xFF, 0x3C},  // random bytes
+  };
+  std::vector<std::string> names = {"kovrelin-browser.prefs.old"};
+  for (size_t n = 1; n < files.size(); ++n)
+    names.push_back("kovrelin-browser.prefs.old." + std::to_string(n));
+  for (size_t n = 0; n < files.size(); ++n) {
+    SCOPED_TRACE(n);
+    writeBytes(path, files[n]);
+    KVprefs_Defaults(&gPrefs);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadPreferences());
+    const std::string said = testing::internal::GetCapturedStderr();
+    const FileRef aside = KVprefs_TakeSetAside();
+    EXPECT_EQ(aside.name, names[n]);
+    EXPECT_TRUE(KVprefs_TakeSetAside().empty());  // told once
+    EXPECT_NE(said.find("set aside as " + aside.path()), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(gPrefs.windowBounds, defaults.windowBounds);
+    for (size_t k = 0; k <= n; ++k)
+      EXPECT_EQ(fileBytes(KVprefs_File().parentRef().child(names[k]).path()), files[k]);
+  }
   ASSERT_EQ(WritePreferences(), 0);
   EXPECT_EQ(std::memcmp(fileBytes(path).data(), "KVP1", 4), 0);
+}
+
+// A file that cannot be set aside (its folder became read-only since the
+// start) is left whole, and no preferences are written over it.
+TEST_F(PrefsTest, AFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+  const FileRef file = KVprefs_File();
+  writeBytes(file.path(), {'K', 'V', 'P', '2'});
+  ASSERT_EQ(::chmod(tmp.root().path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(file.parent.c_str(), 0555), 0);
+  EXPECT_TRUE(RunAsOrdinaryUser([&] {
+    ::chmod(file.path().c_str(), 0666);
+    return !ReadPreferences() && KVprefs_File().empty() && WritePreferences() == dirNFErr;
+  }));
+  ::chmod(file.parent.c_str(), 0755);
+  EXPECT_EQ(fileBytes(file.path()), (std::vector<uint8_t>{'K', 'V', 'P', '2'}));
+}
+
+// No usable folder: the program says so once and writes nothing, in the
+// current folder least of all.
+TEST_F(PrefsTest, WithoutAUsableFolderNothingIsWritten)
+{
+  const FileRef here = tmp.folder("here");
+  const FileRef users = tmp.write("here/kovrelin-browser.prefs", "the user's own file");
+  const FileRef plainFile = tmp.write("a file");
+  const FileRef missingHome = tmp.ref("gone");
+  struct Case
+  {
+    const char* name;
+    FileRef config;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"the home folder missing", missingHome.child(".config"),
+       missingHome.path() + " does not exist"},
+      {"XDG_CONFIG_HOME a file", plainFile, plainFile.path() + " is not a folder"},
+  };
+  const std::string cwd = std::filesystem::current_path().string();
+  ASSERT_EQ(::chdir(here.path().c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("XDG_CONFIG_HOME", c.config.path().c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(KVprefs_ChooseFolder());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kovrelin-browser: no folder for the preferences (" + c.said +
+                  "); the settings will not be kept\n");
+    EXPECT_TRUE(KVprefs_File().empty());
+    EXPECT_FALSE(ReadPreferences());
+    EXPECT_EQ(WritePreferences(), dirNFErr);
+    EXPECT_EQ(TempFolder::read(users), "the user's own file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(here.path()),
+                            std::filesystem::directory_iterator{}),
+              1);
+    EXPECT_FALSE(kvfs::exists(missingHome));
+    EXPECT_EQ(TempFolder::read(plainFile), "");
+  }
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
 }
 
 TEST_F(PrefsTest, BoundsAndFolderComeBackAfterARestart)
@@ -191,6 +279,17 @@ TEST_F(PrefsTest, AWriteThatCannotBeMadeGivesItsReason)
   std::filesystem::remove_all(KVprefs_File().parent);
   writeBytes(KVprefs_File().parent, {1});
   EXPECT_EQ(WritePreferences(), dirNFErr);
+  // A folder or a pipe in the file's place.
+  std::filesystem::remove_all(KVprefs_File().parent);
+  std::filesystem::create_directories(KVprefs_File().path());
+  EXPECT_EQ(WritePreferences(), notAFileErr);
+  std::filesystem::remove(KVprefs_File().path());
+  ASSERT_EQ(::mkfifo(KVprefs_File().path().c_str(), 0600), 0);
+  EXPECT_EQ(WritePreferences(), kvfs::kSpecialFileErr);
+  // A home folder gone since the start is not made again.
+  gAppInfos.preferencesFolder = tmp.ref("home/.config/kovrelin");
+  EXPECT_EQ(WritePreferences(), fnfErr);
+  EXPECT_FALSE(std::filesystem::exists(tmp.ref("home").path()));
 }
 
 TEST_F(PrefsTest, AFullDiskKeepsTheOldFileWhole)

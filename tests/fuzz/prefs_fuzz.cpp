@@ -4,6 +4,7 @@
 // to the same preferences, as the program writes them when it quits.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -18,6 +19,7 @@ FileRef prefsFile()
 {
   static const FileRef file = [] {
     ::setenv("XDG_CONFIG_HOME", kvfuzz::workFolder().root().path().c_str(), 1);
+    KVprefs_ChooseFolder();
     FileRef f = KVprefs_File();
     std::filesystem::create_directories(f.parent);
     return f;
@@ -42,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (!ReadPreferences()) {
     if (KVprefs_Serialise(gPrefs) != defaults)
       std::abort();  // a refused file changed the preferences
+    // Set aside under a name of its own: removed, so that the next refused
+    // input finds the first name free again.
+    const FileRef aside = KVprefs_TakeSetAside();
+    if (!aside.empty())
+      std::remove(aside.path().c_str());
     return 0;
   }
   const std::vector<uint8_t> written = KVprefs_Serialise(gPrefs);

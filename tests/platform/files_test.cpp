@@ -1,9 +1,13 @@
 #include "platform/files.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,7 +178,48 @@ TEST_F(FilesTest, OnlyRegularFilesOpen)
   FileRef pipe = root.child("pipe");
   ASSERT_EQ(mkfifo(pipe.path().c_str(), 0600), 0);
   EXPECT_EQ(kvfs::openFork(pipe, fsRdPerm, &err), 0);
+  EXPECT_EQ(err, kvfs::kSpecialFileErr);
   EXPECT_EQ(kvfs::openFork(FileRef{}, fsRdPerm, &err), 0);
+}
+
+// Failures name their real cause: what stands in a file's place, a name or
+// a path longer than the system allows.
+TEST_F(FilesTest, FailuresNameTheirCause)
+{
+  const FileRef folder = tmp.folder("folder");
+  const FileRef pipe = root.child("pipe");
+  ASSERT_EQ(mkfifo(pipe.path().c_str(), 0600), 0);
+  const FileRef longName = root.child(std::string(300, 'n'));
+  std::string deep = root.path();
+  while (deep.size() < 4986)
+    deep += "/" + std::string(200, 'd');
+  const FileRef longPath = FileRef::fromPath(deep);
+  const char kBytes[] = "x";
+  OSErr err = 0;
+  kvfs::openFork(longName, fsRdPerm, &err);
+  EXPECT_EQ(err, bdNamErr);
+  EXPECT_EQ(kvfs::reachItem(longPath), bdNamErr);
+  EXPECT_EQ(kvfs::replaceFileContents(folder, kBytes, 1), notAFileErr);
+  EXPECT_EQ(kvfs::replaceFileContents(pipe, kBytes, 1), kvfs::kSpecialFileErr);
+  EXPECT_EQ(kvfs::replaceFileContents(longPath, kBytes, 1), bdNamErr);
+  EXPECT_EQ(kvfs::replaceFailureText(bdNamErr), "the name or its path is too long");
+  EXPECT_EQ(kvfs::replaceFailureText(notAFileErr), "it is a folder, not a file");
+  EXPECT_EQ(kvfs::replaceFailureText(kvfs::kSpecialFileErr),
+            "it is a pipe or a device, not a file");
+}
+
+// A rename never replaces an item of the new name, of any kind.
+TEST_F(FilesTest, RenameKeepsAnItemOfTheNewName)
+{
+  const FileRef file = makeFile("a", "first");
+  makeFile("b", "second");
+  tmp.folder("c");
+  EXPECT_EQ(kvfs::renameItem(file, "b"), dupFNErr);
+  EXPECT_EQ(kvfs::renameItem(file, "c"), dupFNErr);
+  EXPECT_EQ(TempFolder::read(root.child("b")), "second");
+  EXPECT_EQ(kvfs::renameItem(file, "d"), 0);
+  EXPECT_EQ(TempFolder::read(root.child("d")), "first");
+  EXPECT_FALSE(kvfs::exists(file));
 }
 
 TEST_F(FilesTest, CreateFileNeverTouchesAnExistingOne)
@@ -190,22 +235,132 @@ TEST_F(FilesTest, CreateFileNeverTouchesAnExistingOne)
   EXPECT_EQ(kvfs::createFile(root.child("no/such"), created), fnfErr);
 }
 
-TEST_F(FilesTest, PreferencesFolderFollowsXdgConfigHome)
+// The text as a regular expression that matches it alone.
+std::string literally(const std::string& text)
 {
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  std::string savedValue = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
-  EXPECT_EQ(kvfs::preferencesFolder().path(), "/somewhere/config/kovrelin");
-  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') {
-    EXPECT_EQ(kvfs::preferencesFolder(),
-              FileRef::fromPath(std::string(home) + "/.config/kovrelin"));
+  std::string out;
+  for (char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c))
+      out += '\\';
+    out += c;
   }
-  if (saved)
-    setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-  else
-    unsetenv("XDG_CONFIG_HOME");
+  return out;
+}
+
+// The configuration folder from the environment, each case in a process of
+// its own: GLib reads the home folder once per process. The child prints
+// what it found and whether GLib's own configuration folder agrees.
+TEST(ConfigFolderDeathTest, FollowsTheDesktopRulesAsGLibDoes)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  const std::string databaseHome = user->pw_dir;
+  struct Case
+  {
+    const char* name;
+    const char* config;  // XDG_CONFIG_HOME, null: unset
+    const char* home;    // HOME, null: unset
+    std::string folder;  // the configuration folder, or "" for none
+    std::string why;     // said when there is none
+    bool glibAgrees;     // GLib's own rule gives the same folder
+  };
+  const Case cases[] = {
+      {"HOME unset: the password database's home", nullptr, nullptr,
+       FileRef::fromPath(databaseHome).child(".config").path(), "", true},
+      {"HOME set", nullptr, "/somewhere/home", "/somewhere/home/.config", "", true},
+      {"XDG_CONFIG_HOME set", "/somewhere/config", "/somewhere/home", "/somewhere/config", "",
+       true},
+      {"XDG_CONFIG_HOME empty", "", "/somewhere/home", "/somewhere/home/.config", "", true},
+      {"XDG_CONFIG_HOME relative: ignored", "relative/config", "/somewhere/home",
+       "/somewhere/home/.config", "", false},
+      {"HOME relative", nullptr, "relative/home", "",
+       "the home folder \"relative/home\" is not an absolute path", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = "config=\\[" + literally(c.folder) + "\\] why=\\[" +
+                                 literally(c.why) + "\\]" + (c.glibAgrees ? " glib=agrees" : "");
+    EXPECT_EXIT(
+        {
+          auto set = [](const char* name, const char* value) {
+            value ? ::setenv(name, value, 1) : ::unsetenv(name);
+          };
+          set("XDG_CONFIG_HOME", c.config);
+          set("HOME", c.home);
+          std::string why;
+          const std::string found = kvfs::userConfigFolder(&why).path();
+          const bool agrees = !found.empty() && found == g_get_user_config_dir();
+          std::fprintf(stderr, "config=[%s] why=[%s]%s\n", found.c_str(), why.c_str(),
+                       agrees ? " glib=agrees" : "");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), expected);
+  }
+}
+
+// Where the preferences go in a configuration folder, or why nowhere; nothing
+// is made by asking. The cases that need a folder this process may not
+// write run as an ordinary user when the test runs as root.
+TEST_F(FilesTest, PreferencesFolderIsOneThatCanBeWrittenOrSaysWhy)
+{
+  ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+  const std::string base = root.path();
+  struct Case
+  {
+    const char* name;
+    std::function<FileRef()> prepare;  // makes the folders, gives the configuration folder
+    bool ordinaryUser;
+    std::string folder;  // relative to the test folder; "" for none
+    std::string why;
+  };
+  auto folderOfMode = [&](const std::string& relative, mode_t mode) {
+    const FileRef f = tmp.folder(relative);
+    ::chmod(f.path().c_str(), mode);
+    return f;
+  };
+  const Case cases[] = {
+      {"the home folder missing", [&] { return tmp.ref("gone/.config"); }, false, "",
+       base + "/gone does not exist"},
+      {"the home folder read-only", [&] { return folderOfMode("ro", 0555).child(".config"); }, true,
+       "", base + "/ro cannot be written: permission denied"},
+      {"a home without .config", [&] { return tmp.folder("home").child(".config"); }, false,
+       "home/.config/kovrelin", ""},
+      {"a configuration folder given", [&] { return tmp.folder("config"); }, false,
+       "config/kovrelin", ""},
+      {"the configuration folder a file", [&] { return tmp.write("file"); }, false, "",
+       base + "/file is not a folder"},
+      {"its kovrelin a file",
+       [&] {
+         tmp.write("c2/kovrelin");
+         return tmp.ref("c2");
+       },
+       false, "", base + "/c2/kovrelin is not a folder"},
+      {"its kovrelin read-only",
+       [&] {
+         folderOfMode("c3/kovrelin", 0555);
+         return tmp.ref("c3");
+       },
+       true, "", base + "/c3/kovrelin cannot be written: permission denied"},
+      {"its kovrelin present", [&] { return tmp.folder("c4/kovrelin").parentRef(); }, false,
+       "c4/kovrelin", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileRef config = c.prepare();
+    const bool existed = kvfs::exists(config);
+    auto check = [&] {
+      std::string why;
+      const FileRef folder = kvfs::preferencesFolderIn(config, &why);
+      const bool ok =
+          folder.path() == (c.folder.empty() ? "" : tmp.ref(c.folder).path()) && why == c.why;
+      if (!ok)
+        std::fprintf(stderr, "gave [%s], why [%s]\n", folder.path().c_str(), why.c_str());
+      return ok;
+    };
+    EXPECT_TRUE(c.ordinaryUser ? RunAsOrdinaryUser(check) : check());
+    EXPECT_EQ(kvfs::exists(config), existed);
+  }
 }
 
 TEST(AppFoldersTest, ExecutableFolderHoldsThisTest)

@@ -1,9 +1,15 @@
 // The GTK backend on a real display (skipped without one): screens, a
 // window's surface shown by a flush, input synthesised through GDK, the
 // clipboard and the cursor.
+#include <X11/extensions/XInput2.h>
 #include <array>
+#include <csignal>
+#include <cstdlib>
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/screenpixel.h"
@@ -178,6 +184,57 @@ TEST_F(GtkUI, ClipboardRoundTrip)
   ASSERT_TRUE(clipboardBlock("image/png", &bytes));
   EXPECT_EQ(bytes.size(), 3u);
   EXPECT_FALSE(clipboardBlock("text/x-none", &bytes));
+}
+
+// The display lost in the middle of drawing and of a pointer query, in a
+// process of its own whose connection is cut from this side, as the end of
+// the server cuts it: the drawing that meets the cut returns (cairo waits
+// for the server to release the image it drew last, an answer that never
+// comes), GDK's pointer query survives its failure, and the layer ends the
+// session. Exits 0 when all of that held; an alarm ends a child stuck in a
+// loop.
+[[noreturn]] void loseTheDisplayWhileDrawing()
+{
+  ::alarm(20);
+  std::signal(SIGPIPE, SIG_IGN);  // as GIO has it in the program
+  if (!startGtk())
+    std::exit(3);
+  WindowRef w = newWindow(WindowKind::document, Rect{0, 0, 600, 800}, "display loss");
+  showWindow(w);
+  pumpFor(300);
+  Surface s = windowSurface(w);
+  std::fill(s.pixels, s.pixels + s.rowBytes * s.height, uint8_t(0x80));
+  flush(w, Rect{0, 0, 600, 800});
+  GdkDisplay* display = gdk_display_get_default();
+  ::shutdown(ConnectionNumber(gdk_x11_display_get_xdisplay(display)), SHUT_RDWR);
+  flush(w, Rect{0, 0, 600, 800});
+  flush(w, Rect{0, 0, 300, 400});
+  // GDK frees the button mask of its pointer queries, of one that failed
+  // too, whatever its stack held there: a query that fails leaves a mask
+  // that may be freed.
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  ::Window root = 0, child = 0;
+  double rootX = 0, rootY = 0, x = 0, y = 0;
+  XIButtonState buttons{4, reinterpret_cast<unsigned char*>(&root) + 1};
+  XIModifierState mods{};
+  XIGroupState group{};
+  if (XIQueryPointer(xdisplay, gdk_x11_device_get_id(pointer), DefaultRootWindow(xdisplay), &root,
+                     &child, &rootX, &rootY, &x, &y, &buttons, &mods, &group))
+    std::exit(4);
+  std::free(buttons.mask);
+  gint atX = 0, atY = 0;
+  gdk_window_get_device_position(gdk_get_default_root_window(), pointer, &atX, &atY, nullptr);
+  pumpFor(100);
+  std::exit(sessionEnd() == SessionEnd::displayLost ? 0 : 1);
+}
+
+TEST(GtkDisplayLossDeathTest, DrawingAndPointerQueriesEndOnALostDisplay)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no display";
+  EXPECT_EXIT(loseTheDisplayWhileDrawing(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
