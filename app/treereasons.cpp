@@ -1,5 +1,8 @@
 #include "app/treereasons.h"
 
+#include "app/services.h"
+#include "platform/files.h"
+
 namespace {
 
 struct RefusalText
@@ -28,16 +31,18 @@ const RefusalText& textOf(KVtreeRefusal refusal)
 }
 
 // Why a file did not open, in a few words; empty for a failure that says
-// nothing a user could act on.
+// nothing a user could act on. Beyond a file that is not there, the words
+// are the file layer's own reasons, as every other failure says them.
 std::string openFailure(OSErr err)
 {
   switch (err) {
     case fnfErr:
       return "it is not there";
     case permErr:
-      return "permission denied";
+    case bdNamErr:
     case notAFileErr:
-      return "it is not a regular file";
+    case kvfs::kSpecialFileErr:
+      return App_FileFailureText(err, false);
     default:
       return {};
   }

@@ -135,7 +135,8 @@ function(kv_add_display_check)
              COMMAND xvfb-run -n ${display} -s "-screen 0 ${ARG_SCREEN}" dbus-run-session --
                      sh ${PROJECT_SOURCE_DIR}/tests/support/with_window_manager.sh ${manager}
                      ${command})
+    # A GTK critical is a fault of the program: it ends the check.
     set_tests_properties(${test_name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "${ARG_ENVIRONMENT}")
+      ENVIRONMENT "G_DEBUG=fatal-criticals;${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()

@@ -33,6 +33,17 @@ await() {
   return 1
 }
 
+# Starts a fresh browser on FOLDER with the check's own open_browser and
+# waits for the check's settled; $draw_time is the longest such a start took.
+draw_time=0
+open_settled() { # folder
+  started=$(date +%s)
+  open_browser "$1"
+  await 120 settled || fail "the fresh window on $1 never settled"
+  took=$(( $(date +%s) - started ))
+  [ "$took" -gt "$draw_time" ] && draw_time=$took
+}
+
 # Starts the program on the folder in the background ($pid, output in
 # $work/out.txt), ended after $session_seconds (120 unless set), and waits
 # for its window ($wid).

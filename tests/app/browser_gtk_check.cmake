@@ -8,4 +8,4 @@ add_test(NAME browser_gtk_check
                  $<TARGET_FILE:kovrelin-browser> ${CMAKE_CURRENT_LIST_DIR}/prefs_check.py
                  ${CMAKE_CURRENT_BINARY_DIR}/browser_gtk_run)
 set_tests_properties(browser_gtk_check PROPERTIES TIMEOUT 240
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=0")
+  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")

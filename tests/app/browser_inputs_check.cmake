@@ -4,6 +4,6 @@
 # A GTK critical ends the program. On a bare X server and under a window
 # manager. GTK's own caches are not ours to free.
 kv_add_display_check(NAME browser_inputs_check SCREEN 1280x1024x24 TIMEOUT 600
-  ENVIRONMENT NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0 G_DEBUG=fatal-criticals
+  ENVIRONMENT NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_inputs_check.sh
           $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@)

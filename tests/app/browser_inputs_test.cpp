@@ -178,7 +178,7 @@ TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
             "the file is damaged (file shorter than its record, at byte 29256)");
   arb_READ(&world->doc, tmp.ref("labels/s/fifo.kovr"), true, true, nullptr, &problem);
   EXPECT_EQ(Browser_RefusalReason(problem, 0),
-            "the file cannot be read (it is not a regular file)");
+            "the file cannot be read (it is a pipe or a device, not a file)");
 
   // The damaged and the too-old file look different, each in its grey box.
   browser->ShowFolder(tmp.ref("labels"));

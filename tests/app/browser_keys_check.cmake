@@ -10,4 +10,4 @@ add_test(NAME browser_keys_check
                  $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
                  ${CMAKE_CURRENT_BINARY_DIR}/browser_keys_run)
 set_tests_properties(browser_keys_check PROPERTIES TIMEOUT 600
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=0")
+  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")

@@ -12,4 +12,4 @@ add_test(NAME browser_memory_check
                  $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
                  ${CMAKE_CURRENT_BINARY_DIR}/browser_memory_run 40 3072)
 set_tests_properties(browser_memory_check PROPERTIES TIMEOUT 600
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")

@@ -9,4 +9,4 @@ add_test(NAME browser_open_check
                  $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
                  ${CMAKE_CURRENT_BINARY_DIR}/browser_open_run)
 set_tests_properties(browser_open_check PROPERTIES TIMEOUT 240
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=0")
+  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")

@@ -10,4 +10,4 @@ add_test(NAME browser_session_check
                  $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
                  ${CMAKE_CURRENT_BINARY_DIR}/browser_session_run 20 all)
 set_tests_properties(browser_session_check PROPERTIES TIMEOUT 900
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=0")
+  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")

@@ -95,15 +95,9 @@ open_browser() { # path
   await 60 menu_height || fail "no menu bar"
 }
 
-# A fresh start's window on the folder, kept as ref_NAME_<region>;
-# $draw_time is the longest such a start took to settle.
-draw_time=0
+# A fresh start's window on the folder, kept as ref_NAME_<region>.
 reference() { # name folder
-  started=$(date +%s)
-  open_browser "$2"
-  await 120 settled || fail "the fresh window on $2 never settled"
-  took=$(( $(date +%s) - started ))
-  [ "$took" -gt "$draw_time" ] && draw_time=$took
+  open_settled "$2"
   echo "$regions" | while IFS=: read -r r box; do
     remember "ref_$1_$r" $box
   done

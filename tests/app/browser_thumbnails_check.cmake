@@ -11,4 +11,4 @@ add_test(NAME browser_thumbnails_check
                  $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
                  ${CMAKE_CURRENT_BINARY_DIR}/browser_thumbnails_run)
 set_tests_properties(browser_thumbnails_check PROPERTIES TIMEOUT 600
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=0")
+  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")

@@ -106,15 +106,9 @@ quit_browser() {
   grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "sanitizer report"
   rm -f "$prefs"
 }
-# A fresh start's window on the folder, kept as ref_<name>_<region>.png;
-# $draw_time is the longest time a fresh start took to settle.
-draw_time=0
+# A fresh start's window on the folder, kept as ref_<name>_<region>.png.
 reference() { # name folder
-  started=$(date +%s)
-  open_browser "$2"
-  await 120 settled || fail "the fresh window on $2 never settled"
-  took=$(( $(date +%s) - started ))
-  [ "$took" -gt "$draw_time" ] && draw_time=$took
+  open_settled "$2"
   for r in $regions; do
     crop settle_b "ref_$1_${r%%:*}" "$(place "${r#*:}")"
   done

@@ -8,4 +8,4 @@ add_test(NAME browser_writeback_check
                  ${PROJECT_BINARY_DIR}/examples ${PROJECT_BINARY_DIR}/Resources
                  ${CMAKE_CURRENT_BINARY_DIR}/browser_writeback_run)
 set_tests_properties(browser_writeback_check PROPERTIES TIMEOUT 300
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=0")
+  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")

@@ -15,4 +15,4 @@ add_test(NAME app_dbus_program_check
                  $<TARGET_FILE:kovrelin-browser> ${CMAKE_CURRENT_BINARY_DIR}/dbus_check_run
                  ${PROJECT_BINARY_DIR}/examples)
 set_tests_properties(app_dbus_program_check PROPERTIES TIMEOUT 240
-  ENVIRONMENT "NO_AT_BRIDGE=1;ASAN_OPTIONS=detect_leaks=0")
+  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")
