@@ -14,8 +14,7 @@ BrowserTreeListProc gTreeListProc = Browser_ListTrees;
 
 std::vector<FileRef> Browser_ListTrees(const FileRef& folder)
 {
-  gIOdata.typeList[0] = kTreeFileType;
-  gIOdata.typeCount = 1;
+  SetTypeList(kTreeFileType);
   return ListFiles_searchproc(folder, matchtypeprocptr, 0);
 }
 

@@ -134,16 +134,10 @@ void pascalName(const FileRef& item, Str255 out)
   SetPString(out, item.name.c_str());
 }
 
-void setTreeTypeList()
-{
-  gIOdata.typeList[0] = kTreeFileType;
-  gIOdata.typeCount = 1;
-}
-
 // The folder holds a tree file itself (not only in its subfolders).
 bool holdsOwnTrees(const FileRef& folder)
 {
-  setTreeTypeList();
+  SetTypeList(kTreeFileType);
   FileRef first;
   return IterateFiles_searchproc(folder, matchtypeprocptr, &first, 0, 1, 0) == 1;
 }
@@ -156,7 +150,7 @@ bool holdsTreeFiles(const FileRef& item, const FileInfo&)
 // The folder's subfolders that hold tree files, as the buttons list them.
 std::vector<FileRef> listTreeSubfolders(const FileRef& folder)
 {
-  setTreeTypeList();
+  SetTypeList(kTreeFileType);
   std::vector<FileRef> listed(static_cast<size_t>(kListedSubfoldersMax));
   const int32_t found =
       IterateFolder_searchproc(folder, holdsTreeFiles, listed.data(), kListedSubfoldersMax, 0);

@@ -136,8 +136,7 @@ std::vector<FileRef> ListFiles_searchproc(const FileRef& folder, MatchProcPtr ma
 int32_t xBuildFileList(const FileRef& folder, OSType type, FileRef* out, int32_t maximum,
                        int32_t depth)
 {
-  gIOdata.typeList[0] = type;
-  gIOdata.typeCount = 1;
+  SetTypeList(type);
   return IterateFiles_searchproc(folder, matchtypeprocptr, out, 0, maximum, depth);
 }
 

@@ -38,6 +38,12 @@ void setTypeList(std::initializer_list<const char*> codes)
 
 }  // namespace
 
+void SetTypeList(OSType type)
+{
+  gIOdata.typeList[0] = type;
+  gIOdata.typeCount = 1;
+}
+
 void SetImageTypeList()
 {
   setTypeList({"TIFF", "PNGf", "PDF ", "PICT", "JPEG", "PICS", "8BPS", "BMPf", "qtif", "GIFf"});

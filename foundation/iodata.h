@@ -61,6 +61,8 @@ extern NavUserData gIOdata;
 // made favourite entry 1.
 void SetUpNavUserDatas(NavUserData* block, int32_t setupValue, OSType creator, OSType type);
 
+// The one type alone.
+void SetTypeList(OSType type);
 // The still-image types (10 entries).
 void SetImageTypeList();
 // The still-image types followed by the movie types (16 entries).

@@ -54,16 +54,22 @@ start_browser() {
   [ -n "$wid" ] || fail "no window"
 }
 
+# Waits at most SECONDS for the process PID to end, looking every 0.05 s;
+# status 1 when it is still running.
+await_gone() { # pid seconds
+  i=0
+  while kill -0 "$1" 2> /dev/null && [ "$i" -lt $(($2 * 20)) ]; do
+    sleep 0.05
+    i=$((i + 1))
+  done
+  ! kill -0 "$1" 2> /dev/null
+}
+
 # Waits (at most 60 s) for the program to end; fails, naming WHAT, when it
 # does not, when it ends with another status than 0 or reported a sanitizer
 # finding.
 ended_cleanly() { # what
-  waited=0
-  while kill -0 "$pid" 2> /dev/null && [ "$waited" -lt 120 ]; do
-    sleep 0.5
-    waited=$((waited + 1))
-  done
-  kill -0 "$pid" 2> /dev/null && fail "$1: the program did not end"
+  await_gone "$pid" 60 || fail "$1: the program did not end"
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || fail "$1: the program ended with $status"

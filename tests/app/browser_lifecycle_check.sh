@@ -190,13 +190,10 @@ reach() { # where
 # that does not end on its own is ended here, after its threads were shown:
 # no case leaves a process behind.
 await_end() { # pid
-  i=0
-  while kill -0 "$1" 2> /dev/null && [ "$i" -lt 400 ]; do
-    sleep 0.05
-    i=$((i + 1))
-  done
+  await_gone "$1" 20
+  gone=$?
   took=$((($(date +%s%N) - began) / 1000000))
-  kill -0 "$1" 2> /dev/null || return 0
+  [ "$gone" -eq 0 ] && return 0
   trap "kill -KILL $1 2> /dev/null; kill \"\$server\" 2> /dev/null" EXIT
   fail "$case_name: still running after $took ms"
 }
