@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -410,6 +411,114 @@ void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creat
 
 // --- Data forks ----------------------------------------------------------------
 
+namespace {
+
+// Opens `path` with `flags` without waiting on it (a pipe without a writer,
+// a device), and keeps the descriptor only for a regular file; blocking
+// reads and writes are set again once it is known to be one.
+OSErr openRegularFile(const std::string& path, int flags, int& fd, struct stat& st)
+{
+  fd = -1;
+  if (path.empty())
+    return fnfErr;
+  const int opened = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (opened < 0)
+    return errnoToOSErr(errno);
+  if (::fstat(opened, &st) != 0) {
+    const OSErr reason = errnoToOSErr(errno);
+    ::close(opened);
+    return reason;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(opened);
+    return notRegularFileErr(st.st_mode);
+  }
+  ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+  fd = opened;
+  return 0;
+}
+
+}  // namespace
+
+ReadableFile::~ReadableFile()
+{
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_)
+{
+}
+
+ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept
+{
+  if (this != &other) {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    stamp_ = other.stamp_;
+  }
+  return *this;
+}
+
+int ReadableFile::release()
+{
+  return std::exchange(fd_, -1);
+}
+
+int64_t ReadableFile::readAt(int64_t offset, void* buffer, size_t count) const
+{
+  if (fd_ < 0 || offset < 0)
+    return -1;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
+                              off_t(offset + int64_t(done)));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return -1;
+    if (n == 0)
+      break;
+    done += size_t(n);
+  }
+  return int64_t(done);
+}
+
+OSErr openToRead(const std::string& path, ReadableFile& file)
+{
+  file = ReadableFile();
+  int fd = -1;
+  struct stat st;
+  if (const OSErr err = openRegularFile(path, O_RDONLY, fd, st))
+    return err;
+  file.fd_ = fd;
+  file.stamp_ = FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  return 0;
+}
+
+std::string readFailureText(OSErr err)
+{
+  switch (err) {
+    case fnfErr:
+      return "it is not there";
+    case dirNFErr:
+      return "a folder on its way is missing";
+    case permErr:
+      return "permission denied";
+    case notAFileErr:
+    case kSpecialFileErr:
+    case bdNamErr:
+      return replaceFailureText(err);
+    case tmfoErr:
+      return "too many files are open";
+    default:
+      return "it cannot be read (file-system error " + std::to_string(err) + ")";
+  }
+}
+
 int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err)
 {
   auto fail = [&](OSErr e) -> int16_t {
@@ -417,31 +526,21 @@ int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err)
       *err = e;
     return 0;
   };
-  std::string path = ref.path();
-  if (path.empty())
-    return fail(fnfErr);
+  const std::string path = ref.path();
   int flags = O_RDONLY;
   if (permission == fsWrPerm)
     flags = O_WRONLY;
   if (permission == fsRdWrPerm || permission == fsCurPerm)
     flags = O_RDWR;
-  // Non-blocking so that opening a pipe cannot hang; cleared again below.
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EROFS))
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), flags = O_RDONLY;
-  if (fd < 0)
-    return fail(errnoToOSErr(errno));
+  int fd = -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const OSErr reason = errnoToOSErr(errno);
-    ::close(fd);
-    return fail(reason);
+  OSErr opened = openRegularFile(path, flags, fd, st);
+  if ((opened == permErr || opened == wPrErr) && permission == fsCurPerm) {
+    flags = O_RDONLY;
+    opened = openRegularFile(path, flags, fd, st);
   }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(notRegularFileErr(st.st_mode));
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (opened != 0)
+    return fail(opened);
   int16_t fork = forkTable().add(fd, flags != O_RDONLY);
   if (fork == 0) {
     ::close(fd);

@@ -139,6 +139,56 @@ OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator);
 // Reads the stored codes; each is 0 when none was stored.
 void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creator);
 
+// --- Reading a file a user or a tree names ------------------------------------
+
+// What identifies a file's contents as read: a reader that keeps what it
+// decoded can tell by it whether the file has changed since.
+struct FileStamp
+{
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A regular file open for reading; the descriptor closes with the object.
+class ReadableFile
+{
+public:
+  ReadableFile() = default;
+  ~ReadableFile();
+  ReadableFile(ReadableFile&& other) noexcept;
+  ReadableFile& operator=(ReadableFile&& other) noexcept;
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const FileStamp& stamp() const { return stamp_; }
+  int64_t size() const { return stamp_.size; }
+  // Hands the descriptor over to a library that closes it itself.
+  int release();
+  // Reads up to count bytes at offset; the number read, or -1 on an error.
+  int64_t readAt(int64_t offset, void* buffer, size_t count) const;
+
+private:
+  friend OSErr openToRead(const std::string& path, ReadableFile& file);
+  int fd_ = -1;
+  FileStamp stamp_;
+};
+
+// Opens the file at `path` (links followed) for reading, the one way every
+// reader of a user's file opens it: the open never waits (a pipe without a
+// writer, a device, a socket), and only a regular file is kept open.
+// Results: 0; fnfErr (missing, or a dangling link), dirNFErr, permErr (no
+// permission), notAFileErr (a folder), kSpecialFileErr (a pipe, a socket or
+// a device), bdNamErr, tmfoErr, ioErr.
+OSErr openToRead(const std::string& path, ReadableFile& file);
+// Why openToRead refused a file, in a few words ("it is a pipe or a device,
+// not a file").
+std::string readFailureText(OSErr err);
+
 // --- Data forks -----------------------------------------------------------
 
 // Opens the data fork of an existing regular file; 0 on any failure (err

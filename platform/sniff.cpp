@@ -1,7 +1,8 @@
 #include "platform/sniff.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "platform/files.h"
 
 namespace kvsniff {
 
@@ -103,13 +104,15 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
 
 uint32_t typeOfFile(const std::string& path)
 {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr)
-    return 0;
+  kvfs::ReadableFile file;
+  return kvfs::openToRead(path, file) == 0 ? typeOfOpenFile(file) : 0;
+}
+
+uint32_t typeOfOpenFile(const kvfs::ReadableFile& file)
+{
   uint8_t head[kSniffBytes];
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return typeOfBytes(head, n);
+  const int64_t n = file.readAt(0, head, sizeof head);
+  return n > 0 ? typeOfBytes(head, size_t(n)) : 0;
 }
 
 }  // namespace kvsniff

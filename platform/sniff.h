@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <string>
 
+namespace kvfs {
+class ReadableFile;
+}
+
 namespace kvsniff {
 
 // Bytes of the file's start that the sniff looks at (a PICT's opcode lies
@@ -19,7 +23,10 @@ inline constexpr size_t kSniffBytes = 528;
 
 // The type the first `size` bytes show.
 uint32_t typeOfBytes(const uint8_t* bytes, size_t size);
-// The type the file's first bytes show; 0 when it cannot be read.
+// The type the file's first bytes show; 0 when it cannot be read or is no
+// regular file (a pipe or a device is never waited on).
 uint32_t typeOfFile(const std::string& path);
+// The same for a file already open.
+uint32_t typeOfOpenFile(const kvfs::ReadableFile& file);
 
 }  // namespace kvsniff

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -180,6 +182,64 @@ TEST_F(FilesTest, OnlyRegularFilesOpen)
   EXPECT_EQ(kvfs::openFork(pipe, fsRdPerm, &err), 0);
   EXPECT_EQ(err, kvfs::kSpecialFileErr);
   EXPECT_EQ(kvfs::openFork(FileRef{}, fsRdPerm, &err), 0);
+}
+
+// Every reader opens a user's file through openToRead: what is not a regular
+// file is refused at once with its reason, and nothing ever waits on it.
+TEST_F(FilesTest, OpenToReadKeepsOnlyRegularFiles)
+{
+  const FileRef file = makeFile("picture.png", "12345");
+  const FileRef folder = tmp.folder("folder");
+  const FileRef pipe = root.child("pipe");
+  ASSERT_EQ(mkfifo(pipe.path().c_str(), 0600), 0);
+  const FileRef socketFile = root.child("socket");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketFile.path().c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const FileRef dangling = root.child("dangling");
+  ASSERT_EQ(::symlink(root.child("gone").path().c_str(), dangling.path().c_str()), 0);
+  const FileRef locked = makeFile("locked", "x");
+  ASSERT_EQ(::chmod(locked.path().c_str(), 0), 0);
+  // The superuser reads a file of mode 000 all the same.
+  const OSErr lockedResult = ::geteuid() == 0 ? 0 : permErr;
+
+  struct Case
+  {
+    std::string path;
+    OSErr expected;
+  };
+  const Case cases[] = {
+      {file.path(), 0},
+      {folder.path(), notAFileErr},
+      {pipe.path(), kvfs::kSpecialFileErr},
+      {socketFile.path(), kvfs::kSpecialFileErr},
+      {"/dev/zero", kvfs::kSpecialFileErr},
+      {dangling.path(), fnfErr},
+      {locked.path(), lockedResult},
+      {"", fnfErr},
+  };
+  for (const Case& c : cases) {
+    kvfs::ReadableFile opened;
+    EXPECT_EQ(kvfs::openToRead(c.path, opened), c.expected) << c.path;
+    EXPECT_EQ(opened.isOpen(), c.expected == 0) << c.path;
+    EXPECT_FALSE(kvfs::readFailureText(c.expected).empty());
+  }
+  ::close(sock);
+
+  kvfs::ReadableFile opened;
+  ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+  EXPECT_EQ(opened.size(), 5);
+  char bytes[8] = {};
+  EXPECT_EQ(opened.readAt(1, bytes, sizeof bytes), 4);
+  EXPECT_STREQ(bytes, "2345");
+  // Reads stay blocking once the file is known to be regular.
+  EXPECT_EQ(::fcntl(opened.fd(), F_GETFL) & O_NONBLOCK, 0);
+  kvfs::ReadableFile again;
+  ASSERT_EQ(kvfs::openToRead(file.path(), again), 0);
+  EXPECT_EQ(again.stamp(), opened.stamp());
+  EXPECT_EQ(kvfs::readFailureText(kvfs::kSpecialFileErr), "it is a pipe or a device, not a file");
 }
 
 // Failures name their real cause: what stands in a file's place, a name or
