@@ -448,8 +448,7 @@ ReadableFile::~ReadableFile()
 
 ReadableFile::ReadableFile(ReadableFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_)
-{
-}
+{}
 
 ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept
 {
