@@ -422,8 +422,9 @@ OSErr openRegularFile(const std::string& path, int flags, int& fd, struct stat& 
   if (path.empty())
     return fnfErr;
   const int opened = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // A socket, or a device without its driver, cannot be opened at all.
   if (opened < 0)
-    return errnoToOSErr(errno);
+    return errno == ENXIO || errno == ENODEV ? kSpecialFileErr : errnoToOSErr(errno);
   if (::fstat(opened, &st) != 0) {
     const OSErr reason = errnoToOSErr(errno);
     ::close(opened);
