@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/stillcache.h"
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
 #include "imaging/drawing.h"
@@ -37,13 +38,6 @@ void toPascal(const std::string& s, StringPtr out)
   std::memcpy(out + 1, s.data(), n);
 }
 
-// The file's type: its stored or name type, else what its content shows.
-OSType typeOf(const FileRef& file)
-{
-  const OSType type = xFile_getType(file);
-  return type != 0 ? type : kvsniff::typeOfFile(file.path());
-}
-
 // Types no reader here takes, whatever their content: a 'PICS' sequence is
 // kept in a resource fork, which Linux files lack.
 bool unreadableType(OSType type)
@@ -60,15 +54,23 @@ enum class StillReader
   QuickTimeImage,
 };
 
+// A still picture's file, opened once for its reader: a regular file (a
+// pipe or a device is refused at once, never waited on) of a size a
+// picture may have, its reader chosen by its content.
+struct StillFile
+{
+  FileRef ref;
+  kvfs::ReadableFile file;
+  OSType type = 0;  // its stored or name type, else what its content shows
+  StillReader reader = StillReader::Library;
+};
+
 // The reader of a file, chosen by its content.
-StillReader readerOf(const FileRef& file)
+StillReader readerOf(const kvfs::ReadableFile& file)
 {
   uint8_t head[kvsniff::kSniffBytes];
-  size_t n = 0;
-  if (FILE* f = std::fopen(file.path().c_str(), "rb")) {
-    n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-  }
+  const int64_t read = file.readAt(0, head, sizeof head);
+  const size_t n = read > 0 ? size_t(read) : 0;
   const OSType type = kvsniff::typeOfBytes(head, n);
   if (type == fourcc("8BPS"))
     return StillReader::Psd;
@@ -81,8 +83,21 @@ StillReader readerOf(const FileRef& file)
   return StillReader::Library;
 }
 
+bool openStill(const FileRef& ref, StillFile& still)
+{
+  if (ref.empty() || kvfs::openToRead(ref.path(), still.file) != 0 ||
+      still.file.size() > kvimg::ReadLimits{}.fileBytes)
+    return false;
+  still.ref = ref;
+  still.type = xFile_getType(ref);
+  if (still.type == 0)
+    still.type = kvsniff::typeOfOpenFile(still.file);
+  still.reader = readerOf(still.file);
+  return !unreadableType(still.type);
+}
+
 // Decodes a file's bytes with a reader that takes them whole (all but the
-// image library, which reads the file itself).
+// image library, which reads the file piece by piece).
 bool readBytes(StillReader reader, const uint8_t* data, size_t size, kvimg::Pixels* picture)
 {
   switch (reader) {
@@ -99,38 +114,40 @@ bool readBytes(StillReader reader, const uint8_t* data, size_t size, kvimg::Pixe
   return false;
 }
 
-// Decodes a still; false for a type no reader takes, a damaged file, or a
-// picture beyond 16-bit rectangles.
-bool readStill(const FileRef& file, kvimg::Pixels* picture)
+bool decodeStill(const StillFile& still, kvimg::Pixels* picture)
 {
-  if (file.empty() || unreadableType(typeOf(file)))
-    return false;
   bool read = false;
-  const StillReader reader = readerOf(file);
-  if (reader == StillReader::Library) {
-    read = kvimg::decodeFile(file.path(), picture);
-  } else if (const auto bytes = xReadBuffer(file)) {
-    read = readBytes(reader, bytes->data(), bytes->size(), picture);
+  if (still.reader == StillReader::Library) {
+    read = kvimg::decodeOpenFile(still.file, picture);
+  } else {
+    std::vector<uint8_t> bytes(size_t(still.file.size()));
+    read = still.file.readAt(0, bytes.data(), bytes.size()) == still.file.size() &&
+           readBytes(still.reader, bytes.data(), bytes.size(), picture);
   }
   return read && picture->width <= kvmovie::kMaxFrameSide &&
          picture->height <= kvmovie::kMaxFrameSide;
 }
 
-bool isPdf(const FileRef& file)
+// A still's pixels, decoded once for every tree that names it; null for a
+// type no reader takes, a damaged file, or a picture beyond the limits.
+StillCache::Pixels readStill(const StillFile& still)
 {
-  return !file.empty() && !unreadableType(typeOf(file)) && readerOf(file) == StillReader::Pdf;
+  return StillCache::shared().pixels(
+      still.file.stamp(), [&](kvimg::Pixels* picture) { return decodeStill(still, picture); });
 }
 
 // Draws a PDF file's first page as vectors, on white, stretched into `dest`
 // of *gw, or into a new buffer of the page's size at `depth` (dest null):
 // sharp at the size it is shown at, never scaled up from page-size pixels.
-int16_t drawPdf(const FileRef& file, Offworld* gw, int16_t depth, const Rect* dest)
+int16_t drawPdf(const StillFile& still, Offworld* gw, int16_t depth, const Rect* dest)
 {
-  CGPDFDocumentRef doc = PDF_ReadDocument(&file);
-  const int32_t result = QZ_DrawPDFPageToGw(doc, gw, depth, dest, true);
-  QZ_PDFDocumentRelease(doc);
-  return result == 0 ? 0 : -1;
+  const StillCache::Pdf doc =
+      StillCache::shared().pdf(still.file.stamp(), [&] { return PDF_ReadDocument(&still.ref); });
+  return doc && QZ_DrawPDFPageToGw(doc.get(), gw, depth, dest, true) == 0 ? 0 : -1;
 }
+
+// Draws the still scaled into `dest` of gw: 0, or -1 when it cannot be read.
+int16_t drawStillInto(const StillFile& still, Offworld gw, const Rect& dest);
 
 kvmovie::FrameTarget targetOf(Offworld gw, const Rect& dest)
 {
@@ -165,6 +182,14 @@ bool drawPicture(const kvimg::Pixels& picture, Offworld gw, const Rect& dest)
     CopyGworldBits(wide, gw, &b, &b, srcCopy);
   KillOffworld(&wide);
   return drawn;
+}
+
+int16_t drawStillInto(const StillFile& still, Offworld gw, const Rect& dest)
+{
+  if (still.reader == StillReader::Pdf)
+    return drawPdf(still, &gw, gw->pixels.pixelSize, &dest);
+  const StillCache::Pixels picture = readStill(still);
+  return picture && drawPicture(*picture, gw, dest) ? 0 : -1;
 }
 
 // Writes rows of 32-bit pixels, opaque, in the format of `type` (a type of
@@ -228,17 +253,20 @@ void ExitMovieToolbox()
 int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth)
 {
   *out = nullptr;
-  if (isPdf(file))
-    return drawPdf(file, out, depth, nullptr);
-  kvimg::Pixels picture;
-  if (!readStill(file, &picture))
+  StillFile still;
+  if (!openStill(file, still))
     return -1;
-  if (picture.width <= 0 || picture.height <= 0)
+  if (still.reader == StillReader::Pdf)
+    return drawPdf(still, out, depth, nullptr);
+  const StillCache::Pixels picture = readStill(still);
+  if (!picture)
+    return -1;
+  if (picture->width <= 0 || picture->height <= 0)
     return -2;
-  const Rect bounds{0, 0, int16_t(picture.height), int16_t(picture.width)};
+  const Rect bounds{0, 0, int16_t(picture->height), int16_t(picture->width)};
   if (CreateOffworld(PackRectTopLeft(bounds), PackRectBottomRight(bounds), depth, out) != 0)
     return -1;
-  if (!drawPicture(picture, *out, bounds)) {
+  if (!drawPicture(*picture, *out, bounds)) {
     KillOffworld(out);
     return -1;
   }
@@ -247,19 +275,18 @@ int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth)
 
 int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest)
 {
-  if (gw != nullptr && isPdf(file))
-    return drawPdf(file, &gw, gw->pixels.pixelSize, &dest);
-  kvimg::Pixels picture;
-  if (gw == nullptr || !readStill(file, &picture))
+  StillFile still;
+  if (gw == nullptr || !openStill(file, still))
     return -1;
-  return drawPicture(picture, gw, dest) ? 0 : -1;
+  return drawStillInto(still, gw, dest);
 }
 
 int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest)
 {
-  if (file.empty() || typeOf(file) == 0)
+  StillFile still;
+  if (gw == nullptr || !openStill(file, still) || still.type == 0)
     return -1;
-  return QTgetGenericImageInto(file, gw, dest);
+  return drawStillInto(still, gw, dest);
 }
 
 int16_t QT_ExportGworld(const frefinfos* file, Offworld gw, OSType creator)

@@ -138,9 +138,11 @@ int32_t PDF_WriteDocument(frefinfos* record, QZRect mediaBox, QZPDFDrawProc proc
   return 0;
 }
 
-CGPDFDocumentRef QZ_PDFDocumentCreateWithBytes(std::vector<uint8_t> bytes)
+namespace {
+
+// The document of an opened PDF whose first page has a size we can draw.
+CGPDFDocumentRef documentOf(kvimg::PdfDocument* pdf)
 {
-  kvimg::PdfDocument* pdf = kvimg::pdfOpen(std::move(bytes));
   if (pdf == nullptr)
     return nullptr;
   double w = 0, h = 0;
@@ -149,6 +151,13 @@ CGPDFDocumentRef QZ_PDFDocumentCreateWithBytes(std::vector<uint8_t> bytes)
     return nullptr;
   }
   return new QZPDFDocument{pdf};
+}
+
+}  // namespace
+
+CGPDFDocumentRef QZ_PDFDocumentCreateWithBytes(std::vector<uint8_t> bytes)
+{
+  return documentOf(kvimg::pdfOpen(std::move(bytes)));
 }
 
 CGPDFDocumentRef PDF_Record(QZRect mediaBox, QZPDFDrawProc proc, void* refCon)
@@ -161,12 +170,7 @@ CGPDFDocumentRef PDF_Record(QZRect mediaBox, QZPDFDrawProc proc, void* refCon)
 
 CGPDFDocumentRef PDF_ReadDocument(const FileRef* file)
 {
-  if (file == nullptr)
-    return nullptr;
-  const auto bytes = xReadBuffer(*file);
-  if (!bytes)
-    return nullptr;
-  return QZ_PDFDocumentCreateWithBytes(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+  return file != nullptr ? documentOf(kvimg::pdfOpenFile(file->path())) : nullptr;
 }
 
 void QZ_PDFDocumentRelease(CGPDFDocumentRef doc)

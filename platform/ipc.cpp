@@ -4,11 +4,15 @@
 #include <functional>
 #include <gio/gio.h>
 
+#include "platform/sessionbus.h"
 #include "platform/ui.h"
 
 namespace kvipc {
 
 namespace {
+
+// How long the session bus may take to answer a new connection.
+constexpr std::chrono::milliseconds kBusAnswerBound{3000};
 
 struct State
 {
@@ -185,6 +189,15 @@ Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler 
   g_signal_connect(app, "open", G_CALLBACK(onOpen), nullptr);
   g_signal_connect(app, "activate", G_CALLBACK(onActivate), nullptr);
   GError* error = nullptr;
+  // A bus that takes the connection but never answers would hold the
+  // registration for ever: the program then starts on its own, as it does
+  // without a bus.
+  if (probeSessionBus(kBusAnswerBound) == BusAnswer::silent) {
+    std::fprintf(stderr,
+                 "kovrelin-browser: the session bus does not answer; starting on its own "
+                 "(files cannot be handed to it)\n");
+    forgetSessionBus();
+  }
   // Without a session bus the registration still succeeds: the instance is
   // then a lone primary one.
   if (!g_application_register(app, nullptr, &error)) {

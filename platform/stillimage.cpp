@@ -12,6 +12,7 @@
 #include <png.h>
 #include <poppler.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -35,15 +36,46 @@ bool fail(std::string* why, const std::string& text)
   return false;
 }
 
-bool hasPdfSignature(const std::string& path)
+// The first bytes of a file, as many as it holds up to `count`.
+std::vector<uint8_t> headOf(const kvfs::ReadableFile& file, size_t count)
 {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr)
-    return false;
-  char head[5] = {};
-  const size_t n = std::fread(head, 1, 5, f);
-  std::fclose(f);
-  return n == 5 && std::memcmp(head, "%PDF-", 5) == 0;
+  std::vector<uint8_t> head(count);
+  const int64_t n = file.readAt(0, head.data(), count);
+  head.resize(n > 0 ? size_t(n) : 0);
+  return head;
+}
+
+bool startsWith(const std::vector<uint8_t>& head, const char* magic, size_t length)
+{
+  return head.size() >= length && std::memcmp(head.data(), magic, length) == 0;
+}
+
+bool isPdfHead(const std::vector<uint8_t>& head)
+{
+  return startsWith(head, "%PDF-", 5);
+}
+
+bool isTiffHead(const std::vector<uint8_t>& head)
+{
+  return startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4);
+}
+
+// Opens the file at `path` for a reader; false, with the file layer's
+// reason, for what is not a regular file.
+bool openFile(const std::string& path, kvfs::ReadableFile& file, std::string* why)
+{
+  const OSErr err = kvfs::openToRead(path, file);
+  return err == 0 || fail(why, "cannot open the file: " + kvfs::readFailureText(err));
+}
+
+bool withinFileLimit(const kvfs::ReadableFile& file, const ReadLimits& limits, std::string* why)
+{
+  return file.size() <= limits.fileBytes || fail(why, kTooLargeText);
+}
+
+bool withinPixelLimit(int64_t width, int64_t height, const ReadLimits& limits)
+{
+  return sizeAllowed(width, height) && width * height <= limits.pixels;
 }
 
 bool fromPixbuf(GdkPixbuf* pixbuf, Pixels* out, std::string* why)
@@ -248,11 +280,16 @@ bool tiffWriteAll(TIFF* tif, const Rows& rows)
 // grey, grey plus alpha, RGB, RGB plus alpha) scanline by scanline, so that
 // unassociated alpha comes back exactly; gdk-pixbuf's TIFF loader hands back
 // premultiplied colour. False (nothing decided) for any other layout.
-bool decodeSimpleTiff(const std::string& path, Pixels* out)
+bool decodeSimpleTiff(const kvfs::ReadableFile& file, const ReadLimits& limits, Pixels* out)
 {
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  if (tif == nullptr)
+  // libtiff closes its own copy of the descriptor.
+  const int fd = ::dup(file.fd());
+  TIFF* tif = fd >= 0 ? TIFFFdOpen(fd, "picture", "r") : nullptr;
+  if (tif == nullptr) {
+    if (fd >= 0)
+      ::close(fd);
     return false;
+  }
   uint32_t w = 0, h = 0;
   uint16_t bits = 0, spp = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
   uint16_t orientation = ORIENTATION_TOPLEFT, extraCount = 0;
@@ -269,7 +306,7 @@ bool decodeSimpleTiff(const std::string& path, Pixels* out)
   const bool simple = !TIFFIsTiled(tif) && bits == 8 && planar == PLANARCONFIG_CONTIG &&
                       orientation == ORIENTATION_TOPLEFT &&
                       (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK) &&
-                      (spp == colours || spp == colours + 1) && sizeAllowed(w, h) &&
+                      (spp == colours || spp == colours + 1) && withinPixelLimit(w, h, limits) &&
                       TIFFScanlineSize(tif) >= tmsize_t(w) * spp;
   const bool hasAlpha = spp == colours + 1 && extraCount == 1 &&
                         (extra[0] == EXTRASAMPLE_UNASSALPHA || extra[0] == EXTRASAMPLE_ASSOCALPHA);
@@ -300,18 +337,6 @@ bool decodeSimpleTiff(const std::string& path, Pixels* out)
   return ok;
 }
 
-bool hasTiffSignature(const std::string& path)
-{
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr)
-    return false;
-  uint8_t head[4] = {};
-  const size_t n = std::fread(head, 1, 4, f);
-  std::fclose(f);
-  return n == 4 && ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
-                    (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42));
-}
-
 }  // namespace
 
 bool sizeAllowed(int64_t width, int64_t height)
@@ -320,70 +345,125 @@ bool sizeAllowed(int64_t width, int64_t height)
          width * height * 4 <= kMaxImageBytes;
 }
 
-bool decodeFile(const std::string& path, Pixels* out, std::string* why)
+namespace {
+
+// Feeds the file to gdk-pixbuf's loader piece by piece, so that it is never
+// held whole; a header announcing more pixels than allowed ends the read
+// before they are allocated.
+struct PixbufFeed
 {
-  if (hasPdfSignature(path)) {
-    std::unique_ptr<PdfDocument, void (*)(PdfDocument*)> doc(pdfOpenFile(path, why), pdfClose);
-    double w = 0, h = 0;
-    int32_t pw = 0, ph = 0;
-    if (!doc)
-      return false;
-    if (!pdfPageSize(doc.get(), &w, &h) || !pagePixels(w, h, &pw, &ph))
-      return fail(why, "PDF page size out of range");
-    return pdfRenderPage(doc.get(), pw, ph, true, out, why);
+  const ReadLimits* limits;
+  bool tooLarge = false;
+};
+
+void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data)
+{
+  auto* feed = static_cast<PixbufFeed*>(data);
+  if (!withinPixelLimit(width, height, *feed->limits)) {
+    feed->tooLarge = true;
+    gdk_pixbuf_loader_set_size(loader, 1, 1);
   }
-  if (hasTiffSignature(path) && decodeSimpleTiff(path, out))
-    return true;
-  int w = 0, h = 0;
-  if (gdk_pixbuf_get_file_info(path.c_str(), &w, &h) == nullptr)
-    return fail(why, "not a picture file");
-  if (!sizeAllowed(w, h))
-    return fail(why, "picture size out of range");
+}
+
+// Decodes what `write` hands to the loader (it returns false on a failed
+// write or once the picture is known too large, which `tooLargeText` then
+// says).
+template <typename Write>
+bool decodeWithLoader(const ReadLimits& limits, const char* tooLargeText, Pixels* out,
+                      std::string* why, Write write)
+{
+  std::unique_ptr<GdkPixbufLoader, GObjectUnref> loader(gdk_pixbuf_loader_new());
+  PixbufFeed feed{&limits};
+  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &feed);
   GError* error = nullptr;
-  std::unique_ptr<GdkPixbuf, GObjectUnref> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error));
-  if (!pixbuf) {
-    const std::string text = error != nullptr ? error->message : "unreadable picture";
+  const bool written = write(loader.get(), feed, &error);
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr) != FALSE;
+  if (feed.tooLarge) {
+    g_clear_error(&error);
+    return fail(why, tooLargeText);
+  }
+  if (!written || !closed) {
+    const std::string text = error != nullptr ? error->message : "not a picture file";
     g_clear_error(&error);
     return fail(why, text);
   }
-  std::unique_ptr<GdkPixbuf, GObjectUnref> oriented(
-      gdk_pixbuf_apply_embedded_orientation(pixbuf.get()));
-  return fromPixbuf(oriented ? oriented.get() : pixbuf.get(), out, why);
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (pixbuf == nullptr)
+    return fail(why, "not a picture file");
+  std::unique_ptr<GdkPixbuf, GObjectUnref> oriented(gdk_pixbuf_apply_embedded_orientation(pixbuf));
+  return fromPixbuf(oriented ? oriented.get() : pixbuf, out, why);
+}
+
+bool decodeLibraryFile(const kvfs::ReadableFile& file, const ReadLimits& limits, Pixels* out,
+                       std::string* why)
+{
+  return decodeWithLoader(limits, kTooLargeText, out, why,
+                          [&](GdkPixbufLoader* loader, const PixbufFeed& feed, GError** error) {
+                            std::vector<uint8_t> chunk(size_t(1) << 20);
+                            for (int64_t at = 0; !feed.tooLarge;) {
+                              const int64_t n = file.readAt(at, chunk.data(), chunk.size());
+                              if (n < 0)
+                                return false;
+                              if (n == 0)
+                                return at > 0;
+                              if (!gdk_pixbuf_loader_write(loader, chunk.data(), size_t(n), error))
+                                return false;
+                              at += n;
+                            }
+                            return false;
+                          });
+}
+
+bool decodePdfFile(const kvfs::ReadableFile& file, const ReadLimits& limits, Pixels* out,
+                   std::string* why)
+{
+  std::unique_ptr<PdfDocument, void (*)(PdfDocument*)> doc(pdfOpenOpenFile(file, why, limits),
+                                                           pdfClose);
+  double w = 0, h = 0;
+  int32_t pw = 0, ph = 0;
+  if (!doc)
+    return false;
+  if (!pdfPageSize(doc.get(), &w, &h) || !pagePixels(w, h, &pw, &ph))
+    return fail(why, "PDF page size out of range");
+  if (!withinPixelLimit(pw, ph, limits))
+    return fail(why, kTooLargeText);
+  return pdfRenderPage(doc.get(), pw, ph, true, out, why);
+}
+
+}  // namespace
+
+bool decodeFile(const std::string& path, Pixels* out, std::string* why, const ReadLimits& limits)
+{
+  kvfs::ReadableFile file;
+  return openFile(path, file, why) && decodeOpenFile(file, out, why, limits);
+}
+
+bool decodeOpenFile(const kvfs::ReadableFile& file, Pixels* out, std::string* why,
+                    const ReadLimits& limits)
+{
+  if (out == nullptr || !file.isOpen())
+    return fail(why, "no file");
+  if (!withinFileLimit(file, limits, why))
+    return false;
+  const std::vector<uint8_t> head = headOf(file, 8);
+  if (head.empty())
+    return fail(why, "the file is empty");
+  if (isPdfHead(head))
+    return decodePdfFile(file, limits, out, why);
+  if (isTiffHead(head) && decodeSimpleTiff(file, limits, out))
+    return true;
+  return decodeLibraryFile(file, limits, out, why);
 }
 
 bool decodeBytes(const uint8_t* data, size_t size, Pixels* out, std::string* why)
 {
   if (out == nullptr || data == nullptr || size == 0)
     return fail(why, "no picture bytes");
-  std::unique_ptr<GdkPixbufLoader, GObjectUnref> loader(gdk_pixbuf_loader_new());
-  // A header announcing a picture beyond the limits stops the load before
-  // its pixels are allocated.
-  bool tooLarge = false;
-  g_signal_connect(loader.get(), "size-prepared",
-                   G_CALLBACK(+[](GdkPixbufLoader* l, gint w, gint h, gpointer flag) {
-                     if (!sizeAllowed(w, h)) {
-                       *static_cast<bool*>(flag) = true;
-                       gdk_pixbuf_loader_set_size(l, 1, 1);
-                     }
-                   }),
-                   &tooLarge);
-  GError* error = nullptr;
-  const bool written = gdk_pixbuf_loader_write(loader.get(), data, size, &error) != FALSE;
-  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr) != FALSE;
-  if (tooLarge) {
-    g_clear_error(&error);
-    return fail(why, "picture size out of range");
-  }
-  if (!written || !closed) {
-    const std::string text = error != nullptr ? error->message : "unreadable picture";
-    g_clear_error(&error);
-    return fail(why, text);
-  }
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (pixbuf == nullptr)
-    return fail(why, "not a picture");
-  std::unique_ptr<GdkPixbuf, GObjectUnref> oriented(gdk_pixbuf_apply_embedded_orientation(pixbuf));
-  return fromPixbuf(oriented ? oriented.get() : pixbuf, out, why);
+  const ReadLimits limits{INT64_MAX, kMaxImageBytes / 4};
+  return decodeWithLoader(limits, "picture size out of range", out, why,
+                          [&](GdkPixbufLoader* loader, const PixbufFeed&, GError** error) {
+                            return gdk_pixbuf_loader_write(loader, data, size, error) != FALSE;
+                          });
 }
 
 bool encodePng(const Rows& rows, std::vector<uint8_t>* out, std::string* why)
@@ -525,23 +605,17 @@ bool encodeFile(const std::string& path, Format format, const uint8_t* argb, int
 
 struct PdfDocument
 {
-  std::vector<uint8_t> bytes;  // poppler reads these for the document's life
+  std::vector<uint8_t> bytes;  // poppler reads these for the document's life (none: from a file)
   PopplerDocument* document = nullptr;
   PopplerPage* page = nullptr;  // the first page
 };
 
-PdfDocument* pdfOpen(std::vector<uint8_t> bytes, std::string* why)
+namespace {
+
+// The document poppler opened (null, with its error, when it did not), once
+// it is known to have a first page.
+PdfDocument* withFirstPage(std::unique_ptr<PdfDocument> doc, GError* error, std::string* why)
 {
-  if (bytes.size() < 5 || bytes.size() > size_t(INT_MAX)) {
-    fail(why, "not a PDF");
-    return nullptr;
-  }
-  auto doc = std::make_unique<PdfDocument>();
-  doc->bytes = std::move(bytes);
-  GError* error = nullptr;
-  GBytes* view = g_bytes_new_static(doc->bytes.data(), doc->bytes.size());
-  doc->document = poppler_document_new_from_bytes(view, nullptr, &error);
-  g_bytes_unref(view);
   if (doc->document == nullptr) {
     fail(why, error != nullptr ? error->message : "unreadable PDF");
     g_clear_error(&error);
@@ -556,25 +630,49 @@ PdfDocument* pdfOpen(std::vector<uint8_t> bytes, std::string* why)
   return doc.release();
 }
 
-PdfDocument* pdfOpenFile(const std::string& path, std::string* why)
+}  // namespace
+
+PdfDocument* pdfOpen(std::vector<uint8_t> bytes, std::string* why)
 {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    fail(why, "cannot open the file");
+  if (bytes.size() < 5 || bytes.size() > size_t(INT_MAX)) {
+    fail(why, "not a PDF");
     return nullptr;
   }
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= size_t(INT_MAX))
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  const bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) {
-    fail(why, "cannot read the file");
+  auto doc = std::make_unique<PdfDocument>();
+  doc->bytes = std::move(bytes);
+  GError* error = nullptr;
+  GBytes* view = g_bytes_new_static(doc->bytes.data(), doc->bytes.size());
+  doc->document = poppler_document_new_from_bytes(view, nullptr, &error);
+  g_bytes_unref(view);
+  return withFirstPage(std::move(doc), error, why);
+}
+
+PdfDocument* pdfOpenFile(const std::string& path, std::string* why, const ReadLimits& limits)
+{
+  kvfs::ReadableFile file;
+  return openFile(path, file, why) ? pdfOpenOpenFile(file, why, limits) : nullptr;
+}
+
+PdfDocument* pdfOpenOpenFile(const kvfs::ReadableFile& file, std::string* why,
+                             const ReadLimits& limits)
+{
+  if (!file.isOpen() || !withinFileLimit(file, limits, why))
+    return nullptr;
+  if (!isPdfHead(headOf(file, 5))) {
+    fail(why, "not a PDF");
     return nullptr;
   }
-  return pdfOpen(std::move(bytes), why);
+  // poppler reads the pages from its own copy of the descriptor as it needs
+  // them, and closes it with the document.
+  const int fd = ::dup(file.fd());
+  if (fd < 0) {
+    fail(why, "cannot open the file: too many files are open");
+    return nullptr;
+  }
+  auto doc = std::make_unique<PdfDocument>();
+  GError* error = nullptr;
+  doc->document = poppler_document_new_from_fd(fd, nullptr, &error);
+  return withFirstPage(std::move(doc), error, why);
 }
 
 void pdfClose(PdfDocument* doc)

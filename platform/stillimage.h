@@ -2,7 +2,7 @@
 // what else gdk-pixbuf reads; the first page of a PDF through poppler) into
 // 32-bit pixels with straight alpha; encoding rows as PNG (libpng) or TIFF
 // (libtiff) bytes; replacing a file's contents through a temporary file; and
-// PDF documents held in memory whose first page is measured and rendered.
+// PDF documents whose first page is measured and rendered.
 //
 // No library type appears here. Any thread, one image or document at a time
 // per call; a PdfDocument is used by one thread at a time.
@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace kvfs {
+class ReadableFile;
+}
 
 namespace kvimg {
 
@@ -34,12 +38,30 @@ inline constexpr int64_t kMaxImageBytes = int64_t(1) << 30;
 // above (both sides at least 1).
 bool sizeAllowed(int64_t width, int64_t height);
 
+// What a picture file may cost when it is read: its size on disk and the
+// pixels it decodes to. Past either, the file is refused before its bytes
+// or pixels are held, so that no file can hold up the program for long nor
+// fill its memory.
+struct ReadLimits
+{
+  int64_t fileBytes = int64_t(512) << 20;
+  int64_t pixels = int64_t(64) << 20;  // 8192 x 8192
+};
+// The reason given for a file past those limits.
+inline constexpr const char* kTooLargeText = "too large to use as a picture";
+
 // --- Decoding
 
 // Decodes the file at `path` (a PDF's first page at its page size, on white).
-// False, with a reason in *why when given, for a file that cannot be read,
-// is no picture, is damaged or too large.
-bool decodeFile(const std::string& path, Pixels* out, std::string* why = nullptr);
+// False, with a reason in *why when given, for a file that cannot be read
+// (a pipe or a device is refused, never waited on), is no picture, is
+// damaged or beyond `limits`.
+bool decodeFile(const std::string& path, Pixels* out, std::string* why = nullptr,
+                const ReadLimits& limits = {});
+// The same for a file opened by kvfs::openToRead; the file's own
+// descriptor is read (from its start), never its name.
+bool decodeOpenFile(const kvfs::ReadableFile& file, Pixels* out, std::string* why = nullptr,
+                    const ReadLimits& limits = {});
 
 // Decodes picture bytes held in memory (any format gdk-pixbuf reads: PNG,
 // JPEG, BMP, TIFF, GIF, ...). False, with a reason, as decodeFile.
@@ -103,8 +125,12 @@ struct PdfDocument;
 // life. Null, with a reason, for bytes that are no PDF, a damaged PDF or one
 // without pages.
 PdfDocument* pdfOpen(std::vector<uint8_t> bytes, std::string* why = nullptr);
-// The same for a file's contents.
-PdfDocument* pdfOpenFile(const std::string& path, std::string* why = nullptr);
+// A PDF file, read from the file itself as pages need it, never held whole
+// in memory; refused past limits.fileBytes and for a pipe or a device.
+PdfDocument* pdfOpenFile(const std::string& path, std::string* why = nullptr,
+                         const ReadLimits& limits = {});
+PdfDocument* pdfOpenOpenFile(const kvfs::ReadableFile& file, std::string* why = nullptr,
+                             const ReadLimits& limits = {});
 void pdfClose(PdfDocument* doc);
 // The first page's size in points; false for a size that is not finite,
 // not positive or beyond the picture limits.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/platform/tempfolder.h"
@@ -119,6 +121,55 @@ TEST(StillImageTest, PdfDocumentsRefuseNonPdfBytes)
   EXPECT_FALSE(why.empty());
   double w = 0, h = 0;
   EXPECT_FALSE(kvimg::pdfPageSize(nullptr, &w, &h));
+}
+
+// A picture file is refused, at once and with its reason, when it is no
+// regular file or costs more than the limits allow: its size on disk (a
+// sparse file is not read through) or the pixels its header announces.
+TEST(StillImageTest, FilesPastTheirLimitsOrNotRegularAreRefusedAtOnce)
+{
+  TempFolder tmp;
+  const std::vector<uint8_t> argb = Argb(20, 10);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(kvimg::encodePng(kvimg::Rows{argb.data(), 80, 20, 10, 32, false}, &png));
+  const std::string picture = tmp.root().path() + "/p.png";
+  ASSERT_TRUE(kvimg::replaceFile(picture, png.data(), png.size()));
+  const std::string pipe = tmp.root().path() + "/pipe.png";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // The head of a PDF, then zeros up to 2 GB, as a sparse file.
+  const std::string huge = tmp.root().path() + "/huge.pdf";
+  ASSERT_TRUE(kvimg::replaceFile(huge, reinterpret_cast<const uint8_t*>("%PDF-1.4\n"), 9));
+  ASSERT_EQ(truncate(huge.c_str(), 2147483647), 0);
+
+  struct Case
+  {
+    std::string path;
+    kvimg::ReadLimits limits;
+    const char* reason;  // null: decoded
+  };
+  const Case cases[] = {
+      {picture, {}, nullptr},
+      {picture, {int64_t(png.size()) - 1, 1 << 20}, kvimg::kTooLargeText},
+      {picture, {1 << 20, 199}, kvimg::kTooLargeText},
+      {huge, {}, kvimg::kTooLargeText},
+      {pipe, {}, "cannot open the file: it is a pipe or a device, not a file"},
+      {tmp.root().path(), {}, "cannot open the file: it is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    kvimg::Pixels pixels;
+    std::string why;
+    EXPECT_EQ(kvimg::decodeFile(c.path, &pixels, &why, c.limits), c.reason == nullptr);
+    if (c.reason != nullptr)
+      EXPECT_EQ(why, c.reason);
+    else
+      EXPECT_EQ(pixels.width * pixels.height, 200);
+  }
+  std::string why;
+  EXPECT_EQ(kvimg::pdfOpenFile(huge, &why), nullptr);
+  EXPECT_EQ(why, kvimg::kTooLargeText);
+  EXPECT_EQ(kvimg::pdfOpenFile(pipe, &why), nullptr);
+  EXPECT_EQ(why, "cannot open the file: it is a pipe or a device, not a file");
 }
 
 }  // namespace
