@@ -15,6 +15,8 @@
 #include "foundation/fileio.h"
 #include "foundation/iodata.h"
 #include "imaging/offworld.h"
+#include "platform/files.h"
+#include "platform/stillimage.h"
 
 GWorldRec* gDefaultPictureGW = nullptr;
 
@@ -301,11 +303,14 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
 
 std::string KV_inputRefusal(const FileRef& file)
 {
-  if (!kvfs::isRegularFile(file))
-    return "it is not a file";
+  kvfs::ReadableFile opened;
+  if (const OSErr err = kvfs::openToRead(file.path(), opened))
+    return kvfs::readFailureText(err);
   const KVinputKind kind = KV_inputKindOf(file);
   if (kind == KVinputKind::None)
     return "it is not a picture or a movie";
+  if (kind == KVinputKind::Picture && opened.size() > kvimg::ReadLimits{}.fileBytes)
+    return std::string("it is ") + kvimg::kTooLargeText;
   // Opened as a slot would open it, into a slot of its own.
   KVinputSlot probe{};
   KV_initSlotMedia(&probe);

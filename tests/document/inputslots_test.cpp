@@ -10,6 +10,8 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "document/animation.h"
@@ -239,6 +241,10 @@ TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
       "ftypqt  \0\0\0\0qt  cut short",
       29);
   std::filesystem::create_directories(folder_.root().child("folder.png").path());
+  ASSERT_EQ(mkfifo(folder_.root().child("pipe.png").path().c_str(), 0600), 0);
+  // The head of a PDF, then zeros to 2 GB, as a sparse file.
+  std::ofstream(folder_.root().child("huge.pdf").path()) << "%PDF-1.4\n";
+  ASSERT_EQ(truncate(folder_.root().child("huge.pdf").path().c_str(), 2147483647), 0);
   const struct
   {
     const char* name;
@@ -248,8 +254,10 @@ TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
       {"notes.txt", "it is not a picture or a movie"},
       {"broken.png", "it cannot be read as a picture"},
       {"broken.mov", "it cannot be read as a movie"},
-      {"folder.png", "it is not a file"},
-      {"nowhere.png", "it is not a file"},
+      {"folder.png", "it is a folder, not a file"},
+      {"nowhere.png", "it is not there"},
+      {"pipe.png", "it is a pipe or a device, not a file"},
+      {"huge.pdf", "it is too large to use as a picture"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(KV_inputRefusal(folder_.root().child(c.name)), c.refusal) << c.name;
