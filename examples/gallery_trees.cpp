@@ -128,18 +128,20 @@ const GalleryTree kGallery[] = {
      .parts = {{kFamily24, 4, {}, true, 1, 0.5, 3}},
      .colorFunction = kDirectRGB},
     {.name = "City blocks", .parts = {{kFamily24, 6}}, .colorFunction = kDirectRGB},
-    // The city plan (x, y, its material code and height) drawn by the city
-    // textures as buildings with their windows.
+    // The heights of a city plan (plan 6, Amplitude 2, Frequency 4) read by
+    // " Ax+B" as they are and spread through the fire palette: lit blocks
+    // and towers between dark streets, a city at night seen from above.
     {.name = "City noises",
-     .parts = {{kFamily24, 58}, {kFamily44, 16, {{0, 1}, {0, 4}, {0, 3}, {0, 2}}}},
-     .colorFunction = kDirectRGB},
-    {.name = "Hexagonal maze", .parts = {{kFamily24, 7}}, .colorFunction = kDirectRGB},
-    // The gasket's folded point read by ripples: rings inside every disk,
-    // and the gasket's finer disks between them, over 48 inversion passes.
-    {.name = "Apollonian gasket",
-     .parts = {{kFamily25, 7}, {kFamily21, 15, {{0, 1}, {0, 2}}}},
+     .parts = {{kFamily24, 58, {}, true, 6, 2, 4}, {kFamily11, 0, {{0, 4}}, true, 1, 0}},
      .colorFunction = kClut1,
-     .palette = 4,
+     .palette = 1},
+    {.name = "Hexagonal maze", .parts = {{kFamily24, 7}}, .colorFunction = kDirectRGB},
+    // The gasket's folded point coloured by concentric hues: every disk a
+    // glowing sphere, the gasket's finer disks between them, over 48
+    // inversion passes.
+    {.name = "Apollonian gasket",
+     .parts = {{kFamily25, 7}, {kFamily23, 18, {{0, 1}, {0, 2}}}},
+     .colorFunction = kDirectRGB,
      .octaves = 48,
      .half = 2.2},
     // Recursion 8: the group's limit set fills the disk, and ripples of the
@@ -195,12 +197,13 @@ const GalleryTree kGallery[] = {
                {kFamily24, 15, {{4}, {5}}, true, 0, 0, 0.1}},
      .colorFunction = kDirectRGB},
     // The dunes theme (4) over a sandy colour, which its terrain colours
-    // show on (colour ramps would show through them).
+    // show on (colour ramps would show through them), on a gentle relief
+    // whose slopes the shading leaves lit at every size.
     {.name = "Theme filter over a fractal landscape",
      .parts = {ramp(1.0 / 16, 0, 0),
                ramp(0, 1.0 / 16, 0),
                {kFamily21, 12, {{0}, {1}}},
-               {kFamily11, 0, {{2}}, true, 40, 60},
+               {kFamily11, 0, {{2}}, true, 20, 30},
                ramp(0, 0, 5.5),
                ramp(0, 0, 4.5),
                ramp(0, 0, 3),
