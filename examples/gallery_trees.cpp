@@ -119,15 +119,20 @@ const GalleryTree kGallery[] = {
      .colorFunction = kClut1,
      .palette = 4},
     {.name = "Voronoi cells", .parts = {{kFamily21, 46}}, .colorFunction = kClut1, .palette = 2},
+    // A wide view: many crystals, smaller than the member's own tree shows.
     {.name = "Crystal noise cells",
      .parts = {{kFamily21, 39}},
      .colorFunction = kClut1,
-     .palette = 3},
+     .palette = 3,
+     .half = 6},
     // Smaller blocks than the member's own (Frequency 3 for 4).
     {.name = "Mondrian blocks",
      .parts = {{kFamily24, 4, {}, true, 1, 0.5, 3}},
      .colorFunction = kDirectRGB},
-    {.name = "City blocks", .parts = {{kFamily24, 6}}, .colorFunction = kDirectRGB},
+    // Larger blocks than the member's own tree (Frequency 2.5 for 4).
+    {.name = "City blocks",
+     .parts = {{kFamily24, 6, {}, true, 1, 0.3, 2.5}},
+     .colorFunction = kDirectRGB},
     // The heights of a city plan (plan 6, Amplitude 2, Frequency 4) read by
     // " Ax+B" as they are and spread through the fire palette: lit blocks
     // and towers between dark streets, a city at night seen from above.
@@ -135,7 +140,10 @@ const GalleryTree kGallery[] = {
      .parts = {{kFamily24, 58, {}, true, 6, 2, 4}, {kFamily11, 0, {{0, 4}}, true, 1, 0}},
      .colorFunction = kClut1,
      .palette = 1},
-    {.name = "Hexagonal maze", .parts = {{kFamily24, 7}}, .colorFunction = kDirectRGB},
+    // A finer maze than the member's own tree (Frequency 3 for 2).
+    {.name = "Hexagonal maze",
+     .parts = {{kFamily24, 7, {}, true, 1, 0.25, 3}},
+     .colorFunction = kDirectRGB},
     // The gasket's folded point coloured by concentric hues: every disk a
     // glowing sphere, the gasket's finer disks between them, over 48
     // inversion passes.
@@ -151,7 +159,10 @@ const GalleryTree kGallery[] = {
      .colorFunction = kClut1,
      .octaves = 32,
      .half = 1.5},
-    {.name = "Escher tiling", .parts = {{kFamily25, 27}}, .colorFunction = kDirectRGB},
+    // Five disks around the centre, where the member's own tree has three.
+    {.name = "Escher tiling",
+     .parts = {{kFamily25, 27, {}, true, 5, -kPi, 0}},
+     .colorFunction = kDirectRGB},
     // An inversion radius of 3 brings the whole view's hexagons inside the
     // disk; their values (0.35 to 2) spread over the palette by " Ax+B".
     {.name = "Hexagons through a disk inversion",
@@ -160,8 +171,16 @@ const GalleryTree kGallery[] = {
                {kFamily11, 0, {{1}}, true, 4.9, -1.7}},
      .colorFunction = kLinear,
      .palette = 1},
-    {.name = "Mandelbrot set", .parts = {{kFamily31, 15}}, .colorFunction = kClut1, .palette = 1},
-    {.name = "Julia set", .parts = {{kFamily31, 10}}, .colorFunction = kClut1, .palette = 3},
+    // A Z distortion of 0.4 and the Julia set of c = -0.75 + 0.15 i: other
+    // shapes than the members' own trees show.
+    {.name = "Mandelbrot set",
+     .parts = {{kFamily31, 15, {}, true, 1, 0.4, 2}},
+     .colorFunction = kClut1,
+     .palette = 1},
+    {.name = "Julia set",
+     .parts = {{kFamily31, 10, {}, true, -0.75, 0.15, 0}},
+     .colorFunction = kClut1,
+     .palette = 3},
     {.name = "Moebius map of ripples",
      .parts = {{kFamily22, 58}, {kFamily21, 15, {{0, 1}, {0, 2}}, true, 5, 1, kPi}},
      .colorFunction = kClut1,
