@@ -411,8 +411,6 @@ bool sameStructure(const Nearness& n)
   return std::abs(n.structure) >= kAlikeStructure;
 }
 
-// Prints the nearest likeness of the pair that the rules let through
-// ("copy =", "copy ~" or "alike") and says which it was.
 enum class Likeness : uint8_t
 {
   kNone,
@@ -420,18 +418,27 @@ enum class Likeness : uint8_t
   kAlike,
 };
 
-Likeness printLikeness(const Rendered& a, const Rendered& b, const Nearness& n, bool copies,
-                       bool colourAlike, bool structure)
+// Which likenesses of a pair are copies: the same picture ("copy ="), and
+// the same picture but for its brightness and contrast ("copy ~").
+struct CopyRules
 {
-  if (copies && n.rmse < kCopyRmse) {
+  bool same = false;
+  bool colourAlike = false;
+};
+
+// Prints how the pair is alike and says which: a copy by the rules, else
+// "alike" for the same picture or the same shapes in other colours.
+Likeness printLikeness(const Rendered& a, const Rendered& b, const Nearness& n, CopyRules rules)
+{
+  if (rules.same && n.rmse < kCopyRmse) {
     std::printf("copy %s = %s rmse %.4f\n", a.shown.c_str(), b.shown.c_str(), n.rmse);
     return Likeness::kCopy;
   }
-  if (colourAlike && n.colour >= kAlikeCorrelation) {
+  if (rules.colourAlike && n.colour >= kAlikeCorrelation) {
     std::printf("copy %s ~ %s correlation %.3f\n", a.shown.c_str(), b.shown.c_str(), n.colour);
     return Likeness::kCopy;
   }
-  if (structure && (n.rmse < kCopyRmse || sameStructure(n))) {
+  if (n.rmse < kCopyRmse || sameStructure(n)) {
     std::printf("alike %s ~ %s structure %.3f\n", a.shown.c_str(), b.shown.c_str(), n.structure);
     return Likeness::kAlike;
   }
@@ -471,7 +478,7 @@ void catalogPair(const Rendered& a, const Rendered& b, NearCopies* found)
     return;
   const Nearness n = nearness(a, b);
   const bool checked = compared(a) && compared(b);
-  const Likeness l = printLikeness(a, b, n, checked, checked && kept(a, b), true);
+  const Likeness l = printLikeness(a, b, n, {checked, checked && kept(a, b)});
   found->add(l, l == Likeness::kCopy);
 }
 
@@ -485,7 +492,7 @@ NearCopies nearCopiesWithin(const std::vector<Rendered>& trees, bool catalog)
       if (catalog)
         catalogPair(trees[i], trees[j], &found);
       else
-        found.add(printLikeness(trees[i], trees[j], nearness(trees[i], trees[j]), true, true, true),
+        found.add(printLikeness(trees[i], trees[j], nearness(trees[i], trees[j]), {true, true}),
                   true);
     }
   return found;
@@ -498,7 +505,7 @@ NearCopies nearCopiesAgainst(const std::vector<Rendered>& trees,
   NearCopies found;
   for (const Rendered& a : trees)
     for (const Rendered& b : others)
-      found.add(printLikeness(a, b, nearness(a, b), false, false, true), false);
+      found.add(printLikeness(a, b, nearness(a, b), {}), false);
   return found;
 }
 
