@@ -259,10 +259,13 @@ const GalleryTree kGallery[] = {
      .colorFunction = kClut1,
      .palette = 3,
      .keys = {{{{0, 0.25, 3, 0}}}, {{{0, 0.25, 6, 0}}}, {{{0, 0.25, 4.5, 0}}}}},
+    // Larger cells than "Voronoi cells" shows, so that the two differ in
+    // more than their colours.
     {.name = "Voronoi cells changing palettes",
      .parts = {{kFamily21, 46}},
      .colorFunction = kClut1,
-     .keys = {{.palette = 0}, {.palette = 1}, {.palette = 3}, {.palette = 4}}},
+     .keys = {{.palette = 0}, {.palette = 1}, {.palette = 3}, {.palette = 4}},
+     .half = 2},
     {.name = "Camera path into a fractal noise",
      .parts = {{kFamily21, 12}},
      .colorFunction = kGeographic,
