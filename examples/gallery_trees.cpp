@@ -119,17 +119,50 @@ const GalleryTree kGallery[] = {
      .colorFunction = kClut1,
      .palette = 4},
     {.name = "Voronoi cells", .parts = {{kFamily21, 46}}, .colorFunction = kClut1, .palette = 2},
+    // A wide view: many crystals, smaller than the member's own tree shows.
     {.name = "Crystal noise cells",
      .parts = {{kFamily21, 39}},
      .colorFunction = kClut1,
-     .palette = 3},
-    {.name = "Mondrian blocks", .parts = {{kFamily24, 4}}, .colorFunction = kDirectRGB},
-    {.name = "City blocks", .parts = {{kFamily24, 6}}, .colorFunction = kDirectRGB},
-    {.name = "City noises", .parts = {{kFamily24, 58}}, .colorFunction = kDirectRGB, .half = 12},
-    {.name = "Hexagonal maze", .parts = {{kFamily24, 7}}, .colorFunction = kDirectRGB},
-    {.name = "Apollonian gasket", .parts = {{kFamily25, 7}}, .colorFunction = kDirectRGB},
-    {.name = "Kleinian tiling", .parts = {{kFamily25, 23}}, .colorFunction = kDirectRGB},
-    {.name = "Escher tiling", .parts = {{kFamily25, 27}}, .colorFunction = kDirectRGB},
+     .palette = 3,
+     .half = 6},
+    // Smaller blocks than the member's own (Frequency 3 for 4).
+    {.name = "Mondrian blocks",
+     .parts = {{kFamily24, 4, {}, true, 1, 0.5, 3}},
+     .colorFunction = kDirectRGB},
+    // Larger blocks than the member's own tree (Frequency 2.5 for 4).
+    {.name = "City blocks",
+     .parts = {{kFamily24, 6, {}, true, 1, 0.3, 2.5}},
+     .colorFunction = kDirectRGB},
+    // The heights of a city plan (plan 6, Amplitude 2, Frequency 4) read by
+    // " Ax+B" as they are and spread through the fire palette: lit blocks
+    // and towers between dark streets, a city at night seen from above.
+    {.name = "City noises",
+     .parts = {{kFamily24, 58, {}, true, 6, 2, 4}, {kFamily11, 0, {{0, 4}}, true, 1, 0}},
+     .colorFunction = kClut1,
+     .palette = 1},
+    // A finer maze than the member's own tree (Frequency 3 for 2).
+    {.name = "Hexagonal maze",
+     .parts = {{kFamily24, 7, {}, true, 1, 0.25, 3}},
+     .colorFunction = kDirectRGB},
+    // The gasket's folded point coloured by concentric hues: every disk a
+    // glowing sphere, the gasket's finer disks between them, over 48
+    // inversion passes.
+    {.name = "Apollonian gasket",
+     .parts = {{kFamily25, 7}, {kFamily23, 18, {{0, 1}, {0, 2}}}},
+     .colorFunction = kDirectRGB,
+     .octaves = 48,
+     .half = 2.2},
+    // Recursion 8: the group's limit set fills the disk, and ripples of the
+    // folded point draw each tile.
+    {.name = "Kleinian tiling",
+     .parts = {{kFamily25, 23, {}, true, 1, 0, 8}, {kFamily21, 15, {{0, 1}, {0, 2}}}},
+     .colorFunction = kClut1,
+     .octaves = 32,
+     .half = 1.5},
+    // Five disks around the centre, where the member's own tree has three.
+    {.name = "Escher tiling",
+     .parts = {{kFamily25, 27, {}, true, 5, -kPi, 0}},
+     .colorFunction = kDirectRGB},
     // An inversion radius of 3 brings the whole view's hexagons inside the
     // disk; their values (0.35 to 2) spread over the palette by " Ax+B".
     {.name = "Hexagons through a disk inversion",
@@ -138,8 +171,16 @@ const GalleryTree kGallery[] = {
                {kFamily11, 0, {{1}}, true, 4.9, -1.7}},
      .colorFunction = kLinear,
      .palette = 1},
-    {.name = "Mandelbrot set", .parts = {{kFamily31, 15}}, .colorFunction = kClut1, .palette = 1},
-    {.name = "Julia set", .parts = {{kFamily31, 10}}, .colorFunction = kClut1, .palette = 3},
+    // A Z distortion of 0.4 and the Julia set of c = -0.75 + 0.15 i: other
+    // shapes than the members' own trees show.
+    {.name = "Mandelbrot set",
+     .parts = {{kFamily31, 15, {}, true, 1, 0.4, 2}},
+     .colorFunction = kClut1,
+     .palette = 1},
+    {.name = "Julia set",
+     .parts = {{kFamily31, 10, {}, true, -0.75, 0.15, 0}},
+     .colorFunction = kClut1,
+     .palette = 3},
     {.name = "Moebius map of ripples",
      .parts = {{kFamily22, 58}, {kFamily21, 15, {{0, 1}, {0, 2}}, true, 5, 1, kPi}},
      .colorFunction = kClut1,
@@ -147,40 +188,45 @@ const GalleryTree kGallery[] = {
     {.name = "Complex exponential of sines",
      .parts = {{kFamily42, 21}, {kFamily21, 5, {{0, 1}, {0, 2}}}},
      .colorFunction = kClut1},
-    // The packed trees: f23 " Linear hues" (slot 0) and " Concentric hues"
-    // (slot 1) packed by f41 " Pack" with slow ramps as fourth channels
-    // (slots 4 and 5), then composited.
-    {.name = "Packed cross-fade of two hue fields",
-     .parts = {{kFamily23, 19},
+    // The packed trees: two f23 colour fields (slots 0 and 1) packed by f41
+    // " Pack" (slots 4 and 5) with a fourth channel each (slots 2 and 3),
+    // then composited.
+    // " Color Pyramids" and " RGB concentric hues" cross-faded half and
+    // half: the pyramids' facets lit by the hues' glow.
+    {.name = "Packed cross-fade of pyramids and hues",
+     .parts = {{kFamily23, 28},
                {kFamily23, 18},
-               ramp(0, kInvTwoPi, 0.5),
-               ramp(kInvTwoPi, 0, 0.5),
-               {kFamily41, 0, {{0, 1}, {0, 2}, {0, 3}, {3, 1}}},
-               {kFamily41, 0, {{1, 1}, {1, 2}, {1, 3}, {2, 1}}},
-               {kFamily23, 6, {{4}, {5}}}},
+               ramp(0, 0, 1),
+               ramp(0, 0, 1),
+               {kFamily41, 0, {{0, 1}, {0, 2}, {0, 3}, {2, 1}}},
+               {kFamily41, 0, {{1, 1}, {1, 2}, {1, 3}, {3, 1}}},
+               {kFamily23, 6, {{4}, {5}}, true, 0.5}},
      .colorFunction = kDirectRGB},
-    // A narrow feather: the edges where one field overtakes the other stay
-    // sharp.
-    {.name = "Packed maximum of two hue fields",
-     .parts = {{kFamily23, 19},
-               {kFamily23, 18},
-               ramp(0, kInvTwoPi, 0.5),
-               ramp(kInvTwoPi, 0, 0.5),
-               {kFamily41, 0, {{0, 1}, {0, 2}, {0, 3}, {3, 1}}},
-               {kFamily41, 0, {{1, 1}, {1, 2}, {1, 3}, {2, 1}}},
-               {kFamily24, 15, {{4}, {5}}, true, 0, 0, 0.05}},
+    // " Color Bubbles" and " Lunar rocks" at the levels of hexagons and of
+    // ripples:
+    // wherever a ripple rises above its hexagon the rocks show, as rings
+    // laid over the cells; a narrow feather keeps their edges sharp.
+    {.name = "Packed maximum of bubbles and rock rings",
+     .parts = {{kFamily23, 27},
+               {kFamily23, 38},
+               {kFamily21, 35},
+               {kFamily21, 15},
+               {kFamily41, 0, {{0, 1}, {0, 2}, {0, 3}, {2, 1}}},
+               {kFamily41, 0, {{1, 1}, {1, 2}, {1, 3}, {3, 1}}},
+               {kFamily24, 15, {{4}, {5}}, true, 0, 0, 0.1}},
      .colorFunction = kDirectRGB},
-    // The vegetation theme over an earthy colour, which its terrain
-    // colours show on (colour ramps would show through them).
+    // The dunes theme (4) over a sandy colour, which its terrain colours
+    // show on (colour ramps would show through them), on a gentle relief
+    // whose slopes the shading leaves lit at every size.
     {.name = "Theme filter over a fractal landscape",
      .parts = {ramp(1.0 / 16, 0, 0),
                ramp(0, 1.0 / 16, 0),
                {kFamily21, 12, {{0}, {1}}},
-               {kFamily11, 0, {{2}}, true, 40, 60},
-               ramp(0, 0, 3.5),
-               ramp(0, 0, 4),
-               ramp(0, 0, 2.5),
-               {kFamily44, 17, {{4}, {5}, {6}, {3}}, true, 6, 0.5, 1}},
+               {kFamily11, 0, {{2}}, true, 20, 30},
+               ramp(0, 0, 5.5),
+               ramp(0, 0, 4.5),
+               ramp(0, 0, 3),
+               {kFamily44, 17, {{4}, {5}, {6}, {3}}, true, 4, 0.3, 2}},
      .colorFunction = kDirectRGB,
      // A wide view, as the theme's detail is made for; the relief's noise
      // is read at the slow ramps so that it stays a landscape at that size.
@@ -202,7 +248,9 @@ const GalleryTree kGallery[] = {
      .parts = {{kFamily21, 15}},
      .colorFunction = kClut1,
      .palette = 4,
-     .keys = {{{{0, 1, 1, kPi}}}, {{{0, 1, 32, kPi}}}},
+     // Phase 6 first: the rings already on their way, unlike the still
+     // ripples of the sound tree.
+     .keys = {{{{0, 1, 6, kPi}}}, {{{0, 1, 32, kPi}}}},
      .clamped = true},
     // The twirl never unwinds to nothing on the frames a user sees first
     // (the start, the middle and the end of the loop).
@@ -210,15 +258,19 @@ const GalleryTree kGallery[] = {
      .parts = {{kFamily22, 6}, {kFamily21, 12, {{0, 1}, {0, 2}}}},
      .colorFunction = kClut1,
      .palette = 3,
-     .keys = {{{{0, 0.25, 1.5, 0}}}, {{{0, 0.25, 4.5, 0}}}, {{{0, 0.25, 3, 0}}}}},
+     .keys = {{{{0, 0.25, 3, 0}}}, {{{0, 0.25, 6, 0}}}, {{{0, 0.25, 4.5, 0}}}}},
+    // Larger cells than "Voronoi cells" shows, so that the two differ in
+    // more than their colours.
     {.name = "Voronoi cells changing palettes",
      .parts = {{kFamily21, 46}},
      .colorFunction = kClut1,
-     .keys = {{.palette = 0}, {.palette = 1}, {.palette = 3}, {.palette = 4}}},
+     .keys = {{.palette = 0}, {.palette = 1}, {.palette = 3}, {.palette = 4}},
+     .half = 2},
     {.name = "Camera path into a fractal noise",
      .parts = {{kFamily21, 12}},
      .colorFunction = kGeographic,
-     .keys = {{.x = 0, .y = 0, .half = kPi},
+     // The path starts on a view of its own, away from the sound tree's.
+     .keys = {{.x = -0.6, .y = 0.3, .half = 2.4},
               {.x = 1, .y = 0.5, .half = 0.8},
               {.x = 1.3, .y = 0.7, .half = 0.2}},
      .cameraPath = true},
@@ -227,10 +279,16 @@ const GalleryTree kGallery[] = {
      .colorFunction = kClut1,
      .palette = 4,
      .subtree = {{kFamily22, 6}, {kFamily21, 15, {{0, 1}, {0, 2}}}}},
+    // A view a little inside -pi..pi: on -pi..pi the mirrors carry the
+    // view's left edge onto the picture's edge, and the relief shading of
+    // the direct colours, which compares each pixel with a point a small
+    // step off it, reads the next repeat of the picture there and darkens
+    // the whole column.
     {.name = "Default picture in mirrors",
      .parts = {{kFamily22, 21}, {kFamily23, 0, {{0, 1}, {0, 2}}}},
      .colorFunction = kDirectRGB,
-     .input = Input::kDefaultPicture},
+     .input = Input::kDefaultPicture,
+     .half = 3},
     {.name = "Movie of ripples, twirled",
      .parts = {{kFamily22, 6}, {kFamily23, 0, {{0, 1}, {0, 2}}}},
      .colorFunction = kDirectRGB,

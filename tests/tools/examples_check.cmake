@@ -2,17 +2,19 @@
 # user browses them: every catalog tree shows something (the members one
 # value by nature, listed in the check, excepted), none is mostly dark (but
 # the members that draw scattered lights on black, listed in the check), none
-# copies another member's tree or a plain feed, every member has its tree;
-# every gallery tree shows something and every animated one changes over its
-# whole length. The gallery's own tests (tree writer round trip, 1 and 4
-# threads) are test_examples.
+# copies another member's tree or a plain feed, every member has its tree
+# (catalog trees alike in shape are reported); every gallery tree shows
+# something, no two show one picture first (a recolouring included), and
+# every animated one changes over its whole length (gallery trees alike a
+# catalog tree are reported). The gallery's own tests (tree writer round
+# trip, 1 and 4 threads) are test_examples.
 kv_add_tool(examples_check document engine components imaging)
 add_test(NAME examples_catalog_check
          COMMAND examples_check ${PROJECT_BINARY_DIR}/examples/Catalog
                  ${PROJECT_BINARY_DIR}/Resources --catalog)
 add_test(NAME examples_gallery_check
          COMMAND examples_check ${PROJECT_BINARY_DIR}/examples/Gallery
-                 ${PROJECT_BINARY_DIR}/Resources)
+                 ${PROJECT_BINARY_DIR}/Resources --against ${PROJECT_BINARY_DIR}/examples/Catalog)
 # The catalog check names the faults it looks for when they are planted in a
 # copy of the catalog (a member's tree copied, a plain feed, a dark tree).
 add_test(NAME examples_check_faults

@@ -3,15 +3,17 @@
 // from RESOURCES standing in for inputs without a file, as at start-up) and
 // rendered at 160 x 120, the size of a browser thumbnail, on one thread.
 //
-// Usage: examples_check FOLDER RESOURCES [--catalog] [--min-percent P]
-//                       [--pictures DIR]
+// Usage: examples_check FOLDER RESOURCES [--catalog] [--against DIR]
+//                       [--min-percent P] [--pictures DIR]
 //   --catalog      FOLDER is the "Catalog" folder: every built member of
 //                  every family must have its tree, "<id> <name>.kovr" in
 //                  the family's folder ("f21"), and no tree may be a
 //                  near-copy of another member's tree or of a plain feed
+//   --against DIR  the trees under DIR (the "Catalog") are rendered too, and
+//                  every tree of FOLDER that copies one of them is reported
 //   --min-percent  the share of trees that must show something (default 100)
-//   --pictures DIR writes every render as DIR/<tree path>.ppm (binary PPM),
-//                  for contact sheets
+//   --pictures DIR writes every render of FOLDER as DIR/<tree path>.ppm
+//                  (binary PPM), for contact sheets
 //
 // A tree "shows something" when the largest standard deviation of its red,
 // green and blue channels (0..1) is above 0.02; the members that are one
@@ -22,15 +24,23 @@
 // excepted, each named in kDarkByNature.
 //
 // Near-copies are compared on the pictures shrunk to 20 x 15 (8 x 8 blocks
-// averaged). Two trees of any families are "copies" when they differ by a
-// root mean square under 0.02 per channel: the same picture. Two trees of
-// one family, or a tree and the tree of a plain feed (kFeedTrees: the
-// pattern moved points are shown through, the colours the colour members
-// are fed), are "alike" when their pictures, each less its mean colour,
-// correlate at 0.97 or more: the same picture but for its brightness and
-// contrast, as a member that barely changes its feed gives. The
-// compiled-tree member, whose sub-tree holds one chosen member of its
-// family, may copy it; the members flat by nature are not compared.
+// averaged), three ways:
+// - "copy =": the pictures differ by a root mean square under 0.02 per
+//   channel: the same picture;
+// - "copy ~": the pictures, each less its mean colour, correlate at 0.97 or
+//   more: the same picture but for its brightness and contrast, as a member
+//   that barely changes its feed gives;
+// - "alike": the grey levels of the pictures (their luminance), each less
+//   its mean, correlate at 0.95 or more, or at -0.95 or less: the same
+//   shapes in other colours, a recolouring or an inverted palette.
+// In the Catalog, the first two fail the check for any two trees (the second
+// for two trees of one family, or a tree and the tree of a plain feed,
+// kFeedTrees); the compiled-tree member, whose sub-tree holds members of its
+// family, and the members flat by nature are left out of them. "alike" pairs
+// of the Catalog, and copies of a tree under --against, are reported and
+// counted, not failed: trees of different members may share their shapes.
+// Outside the Catalog (the "Gallery") every near-copy of two trees of FOLDER,
+// "alike" included, fails: no two gallery trees show one picture first.
 // An animated tree (two keys or more) is rendered at eight frames spread over
 // its length as well; each must show something and differ from the one
 // before it (by a root mean square of 0.01), so that the animation changes
@@ -38,12 +48,13 @@
 //
 // Prints one line per tree that falls short ("flat f21/0 Ax+By+C.kovr sd
 // 0.0043", "dark ... share 0.93", "copy f33/28 ... = f33/29 ... rmse 0.0000",
-// "copy f43/5 ... ~ f23/19 ... correlation 0.988", "still Gallery.kovr frames
-// 450 525 rmse 0.0000"), per unreadable tree and per missing member, then
-// "trees N flat F dark D copies C still S shows-percent P seconds T". Exit
-// status 0 when every tree was read, no member is missing, none is dark, a
-// near-copy or still, and the share is reached; 1 otherwise; 2 for bad
-// arguments.
+// "copy f43/5 ... ~ f23/19 ... correlation 0.988", "alike f11/14 ... ~
+// f11/8 ... structure 0.981", "still Gallery.kovr frames 450 525 rmse
+// 0.0000"), per unreadable tree and per missing member, then "trees N flat F
+// dark D copies C alike A still S shows-percent P seconds T" (C the failing
+// near-copies, A the reported ones). Exit status 0 when every tree was read,
+// no member is missing, none is dark, a failing near-copy or still, and the
+// share is reached; 1 otherwise; 2 for bad arguments.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -90,6 +101,7 @@ constexpr double kDarkLevel = 0.3;
 constexpr double kDarkShare = 0.8;
 constexpr double kCopyRmse = 0.02;
 constexpr double kAlikeCorrelation = 0.97;
+constexpr double kAlikeStructure = 0.95;
 constexpr double kStillRmse = 0.01;
 constexpr int kFramesChecked = 8;
 
@@ -136,6 +148,7 @@ struct Options
   fs::path folder;
   fs::path resources;
   fs::path pictures;
+  fs::path against;
   bool catalog = false;
   double minPercent = 100;
 };
@@ -153,6 +166,8 @@ bool parse(int argc, char** argv, Options* o)
       o->minPercent = std::atof(argv[++i]);
     else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc)
       o->pictures = argv[++i];
+    else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc)
+      o->against = argv[++i];
     else
       return false;
   }
@@ -245,29 +260,45 @@ double rmse(const std::vector<double>& a, const std::vector<double>& b)
   return std::sqrt(sum / double(a.size()));
 }
 
-// The shrunk picture less its mean colour, scaled to length 1 (all zeros
-// for one colour): the dot product of two is their correlation, blind to
-// brightness and contrast.
-std::vector<double> centred(const std::vector<double>& small)
+// Each channel of `values` (interleaved by `channels`) less its mean, the
+// whole scaled to length 1 (all zeros for one level): the dot product of two
+// is their correlation, blind to brightness and contrast.
+std::vector<double> centred(std::vector<double> values, size_t channels)
 {
-  std::vector<double> c = small;
-  const size_t pixels = c.size() / 3;
-  for (size_t k = 0; k < 3; ++k) {
+  const size_t samples = values.size() / channels;
+  for (size_t k = 0; k < channels; ++k) {
     double mean = 0;
-    for (size_t i = k; i < c.size(); i += 3)
-      mean += c[i];
-    mean /= double(pixels);
-    for (size_t i = k; i < c.size(); i += 3)
-      c[i] -= mean;
+    for (size_t i = k; i < values.size(); i += channels)
+      mean += values[i];
+    mean /= double(samples);
+    for (size_t i = k; i < values.size(); i += channels)
+      values[i] -= mean;
   }
   double length = 0;
-  for (double v : c)
+  for (double v : values)
     length += v * v;
   length = std::sqrt(length);
   if (length > 0)
-    for (double& v : c)
+    for (double& v : values)
       v /= length;
-  return c;
+  return values;
+}
+
+// The shrunk picture's colours, centred: its shape in colour.
+std::vector<double> colourShape(const std::vector<double>& small)
+{
+  return centred(small, 3);
+}
+
+// The shrunk picture's luminance (Rec. 601 weights), centred: its shapes
+// whatever colours they are drawn in, so that a recolouring of a picture
+// correlates with it, and an inverted one anti-correlates.
+std::vector<double> structureOf(const std::vector<double>& small)
+{
+  std::vector<double> grey(small.size() / 3);
+  for (size_t i = 0; i < grey.size(); ++i)
+    grey[i] = 0.299 * small[3 * i] + 0.587 * small[3 * i + 1] + 0.114 * small[3 * i + 2];
+  return centred(std::move(grey), 1);
 }
 
 double dot(const std::vector<double>& a, const std::vector<double>& b)
@@ -344,16 +375,75 @@ int missingMembers(const fs::path& folder)
   return missing;
 }
 
-// One tree as rendered: its name, its shrunk picture and that picture less
-// its mean colour (empty when the tree shows nothing) for the near-copy
-// comparisons.
+// One tree as rendered: its name, its shrunk picture, and that picture's
+// colour shape and luminance structure (empty when the tree shows nothing)
+// for the near-copy comparisons.
 struct Rendered
 {
   std::string shown;
   TreeName name;
   std::vector<double> small;
   std::vector<double> shape;
+  std::vector<double> structure;
 };
+
+// How near two rendered trees come: the root mean square of their shrunk
+// pictures, the correlation of their colour shapes and that of their
+// luminance structures (0 when either shows nothing).
+struct Nearness
+{
+  double rmse = 0, colour = 0, structure = 0;
+};
+
+Nearness nearness(const Rendered& a, const Rendered& b)
+{
+  Nearness n;
+  n.rmse = rmse(a.small, b.small);
+  if (!a.shape.empty() && !b.shape.empty()) {
+    n.colour = dot(a.shape, b.shape);
+    n.structure = dot(a.structure, b.structure);
+  }
+  return n;
+}
+
+bool sameStructure(const Nearness& n)
+{
+  return std::abs(n.structure) >= kAlikeStructure;
+}
+
+enum class Likeness : uint8_t
+{
+  kNone,
+  kCopy,
+  kAlike,
+};
+
+// Which likenesses of a pair are copies: the same picture ("copy ="), and
+// the same picture but for its brightness and contrast ("copy ~").
+struct CopyRules
+{
+  bool same = false;
+  bool colourAlike = false;
+};
+
+// Prints how the pair is alike and says which: a copy by the rules, else
+// "alike" for the same picture or the same shapes in other colours.
+Likeness printLikeness(const Rendered& a, const Rendered& b, const Nearness& n, CopyRules rules)
+{
+  if (rules.same && n.rmse < kCopyRmse) {
+    std::printf("copy %s = %s rmse %.4f\n", a.shown.c_str(), b.shown.c_str(), n.rmse);
+    return Likeness::kCopy;
+  }
+  if (rules.colourAlike && n.colour >= kAlikeCorrelation) {
+    std::printf("copy %s ~ %s correlation %.3f\n", a.shown.c_str(), b.shown.c_str(), n.colour);
+    return Likeness::kCopy;
+  }
+  if (n.rmse < kCopyRmse || sameStructure(n)) {
+    std::printf("alike %s ~ %s structure %.3f\n", a.shown.c_str(), b.shown.c_str(), n.structure);
+    return Likeness::kAlike;
+  }
+  return Likeness::kNone;
+}
 
 bool compared(const Rendered& t)
 {
@@ -367,27 +457,56 @@ bool kept(const Rendered& a, const Rendered& b)
   return a.name.family == b.name.family || isFeedTree(a.name) || isFeedTree(b.name);
 }
 
-// Pairs of trees that are copies or alike, printed.
-int nearCopies(const std::vector<Rendered>& trees)
+// The near-copies found: those that fail the check and those reported.
+struct NearCopies
 {
-  int copies = 0;
+  int failing = 0, reported = 0;
+
+  void add(Likeness l, bool fails)
+  {
+    if (l == Likeness::kNone)
+      return;
+    ++(fails ? failing : reported);
+  }
+};
+
+// Pairs of Catalog trees: copies and colour-alike pairs fail as they always
+// have; pairs of different members alike in structure are reported.
+void catalogPair(const Rendered& a, const Rendered& b, NearCopies* found)
+{
+  if (flatByNature(a.name) || flatByNature(b.name))
+    return;
+  const Nearness n = nearness(a, b);
+  const bool checked = compared(a) && compared(b);
+  const Likeness l = printLikeness(a, b, n, {checked, checked && kept(a, b)});
+  found->add(l, l == Likeness::kCopy);
+}
+
+// Pairs of trees of FOLDER: in the Catalog as above; elsewhere every
+// near-copy fails.
+NearCopies nearCopiesWithin(const std::vector<Rendered>& trees, bool catalog)
+{
+  NearCopies found;
   for (size_t i = 0; i < trees.size(); ++i)
     for (size_t j = i + 1; j < trees.size(); ++j) {
-      const Rendered& a = trees[i];
-      const Rendered& b = trees[j];
-      if (!compared(a) || !compared(b))
-        continue;
-      if (const double d = rmse(a.small, b.small); d < kCopyRmse) {
-        std::printf("copy %s = %s rmse %.4f\n", a.shown.c_str(), b.shown.c_str(), d);
-        ++copies;
-      } else if (kept(a, b) && !a.shape.empty() && !b.shape.empty()) {
-        if (const double r = dot(a.shape, b.shape); r >= kAlikeCorrelation) {
-          std::printf("copy %s ~ %s correlation %.3f\n", a.shown.c_str(), b.shown.c_str(), r);
-          ++copies;
-        }
-      }
+      if (catalog)
+        catalogPair(trees[i], trees[j], &found);
+      else
+        found.add(printLikeness(trees[i], trees[j], nearness(trees[i], trees[j]), {true, true}),
+                  true);
     }
-  return copies;
+  return found;
+}
+
+// Every tree of FOLDER against every tree of the other folder: reported.
+NearCopies nearCopiesAgainst(const std::vector<Rendered>& trees,
+                             const std::vector<Rendered>& others)
+{
+  NearCopies found;
+  for (const Rendered& a : trees)
+    for (const Rendered& b : others)
+      found.add(printLikeness(a, b, nearness(a, b), {}), false);
+  return found;
 }
 
 // Renders an animated tree at frames spread over its length: each shows
@@ -426,16 +545,89 @@ struct Tally
   int flat = 0, dark = 0, unreadable = 0, still = 0;
 };
 
+// Reads the tree file into the document (emptied first) and renders it;
+// empty, printed and counted, when it cannot be read or drawn.
+Picture readAndRender(sfuncSystem* doc, const fs::path& file, const std::string& shown,
+                      Tally* tally)
+{
+  Kovrelin_kill(doc);
+  Picture p;
+  if (arb_READ(doc, FileRef::fromPath(file.string()), true, true, nullptr) == kTreeReadOK)
+    p = render(doc);
+  if (p.empty()) {
+    std::printf("unreadable %s\n", shown.c_str());
+    ++tally->unreadable;
+  }
+  return p;
+}
+
+Rendered recordOf(const std::string& shown, const TreeName& name, const Picture& p)
+{
+  std::vector<double> small = shrink(p);
+  const bool shows = largestDeviation(p) > kMinDeviation;
+  std::vector<double> shape = shows ? colourShape(small) : std::vector<double>{};
+  std::vector<double> structure = shows ? structureOf(small) : std::vector<double>{};
+  return {shown, name, std::move(small), std::move(shape), std::move(structure)};
+}
+
+// Renders every tree of the folder, names the flat, dark and still ones, and
+// writes the pictures when asked.
+std::vector<Rendered> checkFolder(sfuncSystem* doc, const Options& o, Tally* tally)
+{
+  std::vector<Rendered> rendered;
+  for (const fs::path& file : treeFiles(o.folder)) {
+    const std::string shown = fs::relative(file, o.folder).string();
+    const Picture p = readAndRender(doc, file, shown, tally);
+    if (p.empty())
+      continue;
+    if (!o.pictures.empty())
+      writePicture(o.pictures / (shown + ".ppm"), p);
+    const TreeName name = o.catalog ? catalogName(shown) : TreeName{};
+    const double sd = largestDeviation(p);
+    if (sd <= kMinDeviation && !flatByNature(name)) {
+      std::printf("flat %s sd %.4f\n", shown.c_str(), sd);
+      ++tally->flat;
+    }
+    if (const double share = darkShare(p); share >= kDarkShare && !named(kDarkByNature, name)) {
+      std::printf("dark %s share %.2f\n", shown.c_str(), share);
+      ++tally->dark;
+    }
+    if (!o.catalog && doc->animation.keyCount >= 2 && !changesThroughout(doc, shown))
+      ++tally->still;
+    rendered.push_back(recordOf(shown, name, p));
+  }
+  return rendered;
+}
+
+// Renders the trees of the folder compared against, named by the folder's
+// own name ("Catalog/f24/4 Mondrian .kovr").
+std::vector<Rendered> renderAgainst(sfuncSystem* doc, const fs::path& folder, Tally* tally)
+{
+  std::vector<Rendered> rendered;
+  fs::path base = folder.lexically_normal();
+  if (!base.has_filename())
+    base = base.parent_path();  // "Catalog/" names the folder "Catalog"
+  for (const fs::path& file : treeFiles(folder)) {
+    const std::string relative = fs::relative(file, folder).string();
+    const std::string shown = (base.filename() / relative).string();
+    const Picture p = readAndRender(doc, file, shown, tally);
+    if (!p.empty())
+      rendered.push_back(recordOf(shown, catalogName(relative), p));
+  }
+  return rendered;
+}
+
 }  // namespace
 
 constexpr kvtool::Usage kUsage{
     "examples_check",
-    "usage: examples_check FOLDER RESOURCES [--catalog] [--min-percent P]"
+    "usage: examples_check FOLDER RESOURCES [--catalog] [--against DIR] [--min-percent P]"
     " [--pictures DIR]\n"};
 
 int main(int argc, char** argv)
 {
-  if (const auto done = kUsage.screen(argc, argv, {"--catalog", "--min-percent", "--pictures"}))
+  if (const auto done =
+          kUsage.screen(argc, argv, {"--catalog", "--against", "--min-percent", "--pictures"}))
     return *done;
   Options o;
   if (!parse(argc, argv, &o))
@@ -450,48 +642,23 @@ int main(int argc, char** argv)
   KV_installInputHooks();
   if (startup.pictureResult() != 0)
     std::printf("no default picture in %s\n", o.resources.c_str());
-  const std::vector<fs::path> files = treeFiles(o.folder);
   Tally tally;
-  std::vector<Rendered> rendered;
-  for (const fs::path& file : files) {
-    sfuncSystem* doc = &world->doc;
-    Kovrelin_kill(doc);
-    const std::string shown = fs::relative(file, o.folder).string();
-    Picture p;
-    if (arb_READ(doc, FileRef::fromPath(file.string()), true, true, nullptr) == kTreeReadOK)
-      p = render(doc);
-    if (p.empty()) {
-      std::printf("unreadable %s\n", shown.c_str());
-      ++tally.unreadable;
-      continue;
-    }
-    if (!o.pictures.empty())
-      writePicture(o.pictures / (shown + ".ppm"), p);
-    const TreeName name = o.catalog ? catalogName(shown) : TreeName{};
-    const double sd = largestDeviation(p);
-    if (sd <= kMinDeviation && !flatByNature(name)) {
-      std::printf("flat %s sd %.4f\n", shown.c_str(), sd);
-      ++tally.flat;
-    }
-    if (const double share = darkShare(p); share >= kDarkShare && !named(kDarkByNature, name)) {
-      std::printf("dark %s share %.2f\n", shown.c_str(), share);
-      ++tally.dark;
-    }
-    if (!o.catalog && doc->animation.keyCount >= 2 && !changesThroughout(doc, shown))
-      ++tally.still;
-    std::vector<double> small = shrink(p);
-    std::vector<double> shape = sd > kMinDeviation ? centred(small) : std::vector<double>{};
-    rendered.push_back({shown, name, std::move(small), std::move(shape)});
-  }
+  const std::vector<Rendered> rendered = checkFolder(&world->doc, o, &tally);
+  const size_t total = rendered.size() + size_t(tally.unreadable);
+  const std::vector<Rendered> others =
+      o.against.empty() ? std::vector<Rendered>{} : renderAgainst(&world->doc, o.against, &tally);
   Kovrelin_kill(&world->doc);
   const int missing = o.catalog ? missingMembers(o.folder) : 0;
-  const int copies = o.catalog ? nearCopies(rendered) : 0;
-  const size_t total = files.size();
+  const NearCopies within = nearCopiesWithin(rendered, o.catalog);
+  const NearCopies against = nearCopiesAgainst(rendered, others);
+  const int copies = within.failing;
+  const int alike = within.reported + against.reported;
   const double percent = total > 0 ? 100.0 * double(total - size_t(tally.flat)) / double(total) : 0;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("trees %zu flat %d dark %d copies %d still %d shows-percent %.2f seconds %.1f\n",
-              total, tally.flat, tally.dark, copies, tally.still, percent, seconds);
+  std::printf(
+      "trees %zu flat %d dark %d copies %d alike %d still %d shows-percent %.2f seconds %.1f\n",
+      total, tally.flat, tally.dark, copies, alike, tally.still, percent, seconds);
   gKovrelinWorld = nullptr;
   const bool ok = total > 0 && tally.unreadable == 0 && missing == 0 && tally.dark == 0 &&
                   copies == 0 && tally.still == 0 && percent >= o.minPercent;
