@@ -1,5 +1,6 @@
 #include "document/qtsetup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "imaging/qtif.h"
 #include "imaging/qzimages.h"
 #include "imaging/qzpdf.h"
+#include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/moviewrite.h"
 #include "platform/sniff.h"
@@ -65,10 +67,9 @@ StillReader readerOf(const FileRef& file)
 {
   uint8_t head[kvsniff::kSniffBytes];
   size_t n = 0;
-  if (FILE* f = std::fopen(file.path().c_str(), "rb")) {
-    n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-  }
+  kvfs::ReadableFile opened;
+  if (kvfs::openToRead(file.path(), opened) == 0)
+    n = size_t(std::max<int64_t>(0, opened.readAt(0, head, sizeof head)));
   const OSType type = kvsniff::typeOfBytes(head, n);
   if (type == fourcc("8BPS"))
     return StillReader::Psd;
