@@ -154,7 +154,8 @@ TEST_F(MovieFixtures, MissingOrEmptyFileGivesAnEmptyRecord)
 
 // A tree may name anything as its movie: what is not a regular file is
 // refused at once with its reason by every reader of movies (frames, sound,
-// edits), never waited on; a real file still opens.
+// edits), never waited on, and so is a playlist whose part is a pipe; a
+// real file still opens.
 TEST_F(MovieFixtures, OnlyRegularFilesOpenAndTheOthersSayWhyAtOnce)
 {
   const FileRef pipe = folder_->pipe("pipe.mov");
@@ -168,6 +169,9 @@ TEST_F(MovieFixtures, OnlyRegularFilesOpenAndTheOthersSayWhyAtOnce)
       {folder_->folder("folder.mov"), "it is a folder, not a file"},
       {file("none.mov"), "it is not there"},
       {file("sound.wav"), ""},
+      {folder_->write("list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + pipe.path() +
+                                       "\n#EXT-X-ENDLIST\n"),
+       "not a movie the demuxers know"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.name);
