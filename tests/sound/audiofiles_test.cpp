@@ -397,13 +397,16 @@ TEST_F(AudioFiles, MissingDamagedAndEmptyFiles)
 // beside the file it names, and never one folder up when the folder is
 // missing (then nothing is made anywhere).
 // A sound file named by a tree or chosen may be anything: what is not a
-// regular file is refused at once with its reason, never waited on.
+// regular file is refused at once with its reason, never waited on, and so
+// is a pipe where a file libsndfile does not recognise may keep its
+// resource fork ("._name", as SD2 files do).
 TEST_F(AudioFiles, OnlyRegularFilesOpenAndTheOthersSayWhyAtOnce)
 {
   soundDocInfos real = record("real.aif", fourcc("AIFF"), 2, 1);
   writeRamp(&real);
-  const FileRef pipe = FileRef::fromPath((folder_ / "pipe.aif").string());
+  const FileRef pipe = FileRef::fromPath((folder_ / "._junk.wav").string());
   ASSERT_EQ(::mkfifo(pipe.path().c_str(), 0600), 0);
+  std::ofstream(folder_ / "junk.wav") << "no sound file at all";
   std::filesystem::create_directory(folder_ / "folder.wav");
   struct Case
   {
@@ -411,9 +414,10 @@ TEST_F(AudioFiles, OnlyRegularFilesOpenAndTheOthersSayWhyAtOnce)
     int32_t expected;
   };
   const Case cases[] = {
-      {"pipe.aif", kvfs::kSpecialFileErr},
+      {"._junk.wav", kvfs::kSpecialFileErr},
       {"folder.wav", notAFileErr},
       {"none.wav", fnfErr},
+      {"junk.wav", fnfErr},  // its fork's place taken by the pipe
       {"real.aif", 0},
   };
   for (const Case& c : cases) {
