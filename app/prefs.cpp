@@ -26,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "document/soundfunc.h"
@@ -328,15 +327,20 @@ void copyCompressionFromToolbox(KVrenderPrefs* p)
   p->compression.quality = gSCSpatialSettings.spatialQuality;
 }
 
-bool readFileBytes(const std::string& path, std::vector<uint8_t>* out)
+// The file's first kMaxPrefsFile bytes, read through the file layer's
+// check; 0 or its reason (a folder or a pipe in the file's place is refused
+// at once, never waited on).
+OSErr readFileBytes(const FileRef& file, std::vector<uint8_t>* out)
 {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
+  kvfs::ReadableFile in;
+  if (const OSErr refused = kvfs::openToRead(file.path(), in))
+    return refused;
   out->assign(kMaxPrefsFile, 0);
-  in.read(reinterpret_cast<char*>(out->data()), std::streamsize(out->size()));
-  out->resize(size_t(in.gcount()));
-  return true;
+  const int64_t got = in.readAt(0, out->data(), out->size());
+  if (got < 0)
+    return ioErr;
+  out->resize(size_t(got));
+  return 0;
 }
 
 // Renames the file to the first of "<name>.old", "<name>.old.1", ... that no
@@ -456,9 +460,17 @@ FileRef KVprefs_File()
 bool ReadPreferences()
 {
   FileRef file = KVprefs_File();
-  std::vector<uint8_t> bytes;
-  if (!kvfs::isRegularFile(file) || !readFileBytes(file.path(), &bytes))
+  if (file.empty())
     return false;
+  std::vector<uint8_t> bytes;
+  if (const OSErr err = readFileBytes(file, &bytes)) {
+    if (err != fnfErr)
+      std::fprintf(stderr,
+                   "kovrelin-browser: the preferences in %s cannot be read (%s); the defaults "
+                   "are used\n",
+                   file.path().c_str(), kvfs::readFailureText(err).c_str());
+    return false;
+  }
   if (!KVprefs_Parse(bytes.data(), bytes.size(), &gPrefs)) {
     putAsideUnreadable(file);
     return false;

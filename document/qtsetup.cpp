@@ -1,5 +1,6 @@
 #include "document/qtsetup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "imaging/qtif.h"
 #include "imaging/qzimages.h"
 #include "imaging/qzpdf.h"
+#include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/moviewrite.h"
 #include "platform/sniff.h"

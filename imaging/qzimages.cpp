@@ -11,6 +11,7 @@
 #include "imaging/psd.h"
 #include "imaging/qtif.h"
 #include "imaging/qzpdf.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -32,13 +33,12 @@ bool AllOpaque(const kvimg::Pixels& pixels)
 
 bool StartsWith(const FileRef& file, bool (*test)(const uint8_t*, size_t))
 {
-  FILE* f = std::fopen(file.path().c_str(), "rb");
-  if (f == nullptr)
+  kvfs::ReadableFile opened;
+  if (kvfs::openToRead(file.path(), opened) != 0)
     return false;
   uint8_t head[kSniffBytes];
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return test(head, n);
+  const int64_t n = opened.readAt(0, head, sizeof head);
+  return n >= 0 && test(head, size_t(n));
 }
 
 bool IsPictOrPsd(const uint8_t* data, size_t size)

@@ -1,6 +1,7 @@
 // What the movie reader and the movie writer share over FFmpeg: owning
-// pointers for the library's objects, the type-code literal, the failure
-// helper and the libraries' silence. Private to platform/movie*.cpp.
+// pointers for the library's objects, the opening of an existing movie, the
+// type-code literal, the failure helper and the libraries' silence. Private
+// to platform/movie*.cpp.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +22,12 @@ extern "C" {
 
 namespace kvmovie::ff {
 
+// Closes a demuxer that openInput made, with the file it read.
+void closeInput(AVFormatContext* format);
+
 struct InputClose
 {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+  void operator()(AVFormatContext* f) const { closeInput(f); }
 };
 struct OutputFree
 {
@@ -79,6 +83,15 @@ inline bool fail(std::string* why, const std::string& text)
     *why = text;
   return false;
 }
+
+// Opens an existing movie file for reading and reads its stream information.
+// The file layer opens and checks the file (a pipe, a socket or a device is
+// refused at once, never waited on) and libavformat reads it through an I/O
+// context of ours, never by its path; a file a demuxer opens beside it (a
+// playlist's parts) passes the same check. The name still serves the
+// probing by extension. Null, with the reason in *why when given, for a file
+// refused or a movie no demuxer reads.
+InputPtr openInput(const std::string& path, std::string* why);
 
 // Damaged input makes the libraries talk; failures come back as results.
 // The libraries' process-wide settings, made once: logging quiet, and no

@@ -30,22 +30,6 @@ uint32_t bigEndianTag(uint32_t tag)
   return (tag & 0xFF) << 24 | (tag >> 8 & 0xFF) << 16 | (tag >> 16 & 0xFF) << 8 | tag >> 24;
 }
 
-FormatPtr openFormat(const std::string& path, std::string* why)
-{
-  quietLibraries();
-  AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
-    fail(why, "not a movie the demuxers know");
-    return nullptr;
-  }
-  FormatPtr format(raw);
-  if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-    fail(why, "no stream information");
-    return nullptr;
-  }
-  return format;
-}
-
 bool isMpegStream(const AVFormatContext* format)
 {
   const char* name = format->iformat->name;
@@ -104,7 +88,7 @@ Track describe(const AVFormatContext* format, const AVStream* st)
 // file, for streams that state no count.
 void countPackets(const std::string& path, std::vector<Track>& tracks)
 {
-  FormatPtr format = openFormat(path, nullptr);
+  FormatPtr format = openInput(path, nullptr);
   PacketPtr packet(av_packet_alloc());
   if (!format || !packet || int(format->nb_streams) != int(tracks.size()))
     return;
@@ -364,7 +348,7 @@ bool Movie::scaleInto(const FrameTarget& target, std::string* why)
 
 Movie* openMovie(const std::string& path, std::string* why)
 {
-  FormatPtr format = openFormat(path, why);
+  FormatPtr format = openInput(path, why);
   if (!format)
     return nullptr;
   if (format->nb_streams == 0 || format->nb_streams > 32767) {

@@ -49,7 +49,8 @@ class Movie;
 inline constexpr int32_t kMaxFrameSide = 32767;
 
 // Opens a movie; null, with the reason in *why when given, for a file that
-// cannot be read or holds no stream.
+// cannot be read or holds no stream. What is no regular file (a folder, a
+// pipe, a device) is refused at once, never waited on.
 Movie* openMovie(const std::string& path, std::string* why = nullptr);
 // Closes a movie and frees its decoder; nothing for null.
 void closeMovie(Movie* movie);

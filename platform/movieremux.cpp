@@ -37,17 +37,6 @@ struct Edit
   int reference = -1;  // the stream whose units measure the segment
 };
 
-bool openInput(const std::string& path, InputPtr* in, std::string* why)
-{
-  AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-    return fail(why, "cannot open the movie");
-  in->reset(raw);
-  if (avformat_find_stream_info(raw, nullptr) < 0)
-    return fail(why, "cannot read the movie's tracks");
-  return true;
-}
-
 bool copiedKind(const AVStream* s)
 {
   const AVMediaType t = s->codecpar->codec_type;
@@ -217,7 +206,8 @@ bool finish(Edit& e, std::string* why)
 bool run(const std::string& in, const std::string& part, const RemuxPlan& plan, std::string* why)
 {
   Edit e;
-  if (!openInput(in, &e.in, why))
+  e.in = openInput(in, why);
+  if (!e.in)
     return false;
   e.reference = referenceStream(e.in.get());
   if (e.reference < 0)
@@ -227,7 +217,8 @@ bool run(const std::string& in, const std::string& part, const RemuxPlan& plan, 
     return false;
   // The copy reads the movie again from its start.
   e.in.reset();
-  if (!openInput(in, &e.in, why) || !openOutput(e, part, why))
+  e.in = openInput(in, why);
+  if (!e.in || !openOutput(e, part, why))
     return false;
   int64_t copied = 0;
   if (!copyPackets(e, &copied, why))

@@ -523,15 +523,12 @@ struct SoundReader
   bool open(const std::string& path, int track, int outChannels, int outRate, std::string* why,
             AVSampleFormat outFormat = AV_SAMPLE_FMT_S16)
   {
-    quietLibraries();
-    AVFormatContext* raw = nullptr;
     if (!frame || !packet)
       return fail(why, "out of memory");
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-      return fail(why, "not a movie the demuxers know");
-    format.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0)
-      return fail(why, "no stream information");
+    format = openInput(path, why);
+    if (!format)
+      return false;
+    AVFormatContext* raw = format.get();
     if (track == -1)
       track = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (track < 0 || unsigned(track) >= raw->nb_streams ||

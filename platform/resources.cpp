@@ -1,14 +1,12 @@
 #include "platform/resources.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/resources_pvt.h"
 
 // ---- File layout ---------------------------------------------------------------------
@@ -181,28 +179,13 @@ std::vector<uint8_t> serialiseStore(const Store& store)
 
 bool readStoreFile(const std::string& path, Store* out, std::string* reason, StoreLayout layout)
 {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return fail(reason, path + ": " + std::strerror(errno));
-  struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(reason, path + ": not a regular file");
-  }
-  if (uint64_t(st.st_size) > 0xFFFFFFFFu) {
-    ::close(fd);
+  kvfs::ReadableFile file;
+  if (const OSErr refused = kvfs::openToRead(path, file))
+    return fail(reason, path + ": " + kvfs::readFailureText(refused));
+  if (uint64_t(file.size()) > 0xFFFFFFFFu)
     return fail(reason, path + ": larger than a store can be");
-  }
-  std::vector<uint8_t> bytes(size_t(st.st_size));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n <= 0)
-      break;
-    got += size_t(n);
-  }
-  ::close(fd);
-  if (got != bytes.size())
+  std::vector<uint8_t> bytes(size_t(file.size()));
+  if (file.readAt(0, bytes.data(), bytes.size()) != file.size())
     return fail(reason, path + ": could not be read whole");
   if (bytes.empty()) {
     *out = Store();

@@ -91,6 +91,10 @@ int16_t AUfile_GetInfos(soundDocInfos* record, uint8_t withLoops);
 uint32_t Get_SoundFileInfos(const FileRef& file, soundDocInfos* record, uint8_t withLoops);
 // Opens for reading; the client format (may be null: the file's own as
 // floats) is what reads deliver; fills rate, size, channels and frames.
+// A file the file layer refuses gives its reason at once (notAFileErr for a
+// folder, kvfs::kSpecialFileErr for a pipe or a device, never waited on,
+// permErr, fnfErr); a file no reader takes gives fnfErr, bad stream facts
+// kvfs::kParamErr.
 int32_t OpenInputSoundFile(const FileRef& file, ExtAudioFileRef* out,
                            const AudioStreamBasicDescription* clientFormat, soundDocInfos* record);
 // Opens record->file for float reads at rate (interleaved when stereo); the

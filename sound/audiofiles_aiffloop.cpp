@@ -3,7 +3,6 @@
 // libsndfile writes no such chunks for AIFF, so they are written here: the
 // file's chunks are copied, any old MARK and INST left out, the new ones
 // appended, and the copy renamed over the file.
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -15,20 +14,17 @@ namespace {
 // Files larger than this are not rewritten for a loop.
 constexpr uint64_t kMaxAiffBytes = uint64_t(1) << 31;
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
+// The whole file, read through the file layer's check; 0, the layer's
+// reason, or fnfErr for a file too short, too large or cut while read.
+OSErr readWholeFile(const FileRef& ref, std::vector<unsigned char>& bytes)
 {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f)
-    return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 12 && uint64_t(size) <= kMaxAiffBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(size_t(size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  return ok;
+  kvfs::ReadableFile file;
+  if (const OSErr refused = kvfs::openToRead(ref.path(), file))
+    return refused;
+  if (file.size() < 12 || uint64_t(file.size()) > kMaxAiffBytes)
+    return fnfErr;
+  bytes.resize(size_t(file.size()));
+  return file.readAt(0, bytes.data(), bytes.size()) == file.size() ? 0 : fnfErr;
 }
 
 void appendTag(std::vector<unsigned char>& out, const char* tag, uint32_t size)
@@ -73,7 +69,9 @@ void appendLoopChunks(std::vector<unsigned char>& out, const SoundLoopBlock& loo
 int32_t kvsound::writeAiffLoop(const FileRef& ref, const SoundLoopBlock& loop)
 {
   std::vector<unsigned char> in;
-  if (!readWholeFile(ref.path(), in) || std::memcmp(in.data(), "FORM", 4) != 0 ||
+  if (const OSErr err = readWholeFile(ref, in))
+    return err;
+  if (std::memcmp(in.data(), "FORM", 4) != 0 ||
       (std::memcmp(in.data() + 8, "AIFF", 4) != 0 && std::memcmp(in.data() + 8, "AIFC", 4) != 0))
     return fnfErr;
   std::vector<unsigned char> out(in.begin(), in.begin() + 12);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <samplerate.h>
 #include <sndfile.h>
+#include <string>
 
 #include "foundation/checked.h"
 #include "platform/audio.h"
@@ -375,13 +376,35 @@ static KVaudioFile* openDecoded(const FileRef& ref)
   return file;
 }
 
+// Opens a file that passed the file layer's check with libsndfile. libsndfile
+// opens what it is given by name and, for content it does not recognise,
+// looks for a resource fork beside it ("._name", where an SD2 file keeps its
+// format), with opens that would wait on a pipe. So it reads the open file
+// by its descriptor's name in /proc, where no such fork can be; only a file
+// with a fork beside it that passed the same check (an SD2 file) is given
+// by its own path.
+static SNDFILE* openChecked(const FileRef& ref, const kvfs::ReadableFile& source, SF_INFO& info)
+{
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(source.fd());
+  if (SNDFILE* sf = sf_open(byDescriptor.c_str(), SFM_READ, &info))
+    return sf;
+  kvfs::ReadableFile fork;
+  if (kvfs::openToRead(FileRef{ref.parent, "._" + ref.name}.path(), fork) != 0)
+    return nullptr;
+  info = SF_INFO{};
+  return sf_open(ref.path().c_str(), SFM_READ, &info);
+}
+
 int32_t OpenInputSoundFile(const FileRef& ref, ExtAudioFileRef* out,
                            const AudioStreamBasicDescription* clientFormat, soundDocInfos* record)
 {
   *out = nullptr;
   SF_INFO info{};
   KVaudioFile* file = nullptr;
-  if (SNDFILE* sf = sf_open(ref.path().c_str(), SFM_READ, &info)) {
+  kvfs::ReadableFile source;
+  if (const OSErr refused = kvfs::openToRead(ref.path(), source))
+    return refused;
+  if (SNDFILE* sf = openChecked(ref, source, info)) {
     if (info.channels < 1 || info.channels > kAudioMaxChannels || info.samplerate <= 0 ||
         info.frames < 0) {
       sf_close(sf);

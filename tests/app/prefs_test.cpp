@@ -273,6 +273,40 @@ TEST_F(PrefsTest, BoundsAndFolderComeBackAfterARestart)
   EXPECT_EQ(gPrefs.lastFolder, gone);
 }
 
+// A folder or a pipe in the file's place is said with its reason at once,
+// never waited on, and left as it is; the defaults are used.
+TEST_F(PrefsTest, AFolderOrAPipeInTheFilesPlaceIsSaidAtOnce)
+{
+  const FileRef file = KVprefs_File();
+  struct Case
+  {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"folder", [&] { std::filesystem::create_directories(file.path()); },
+       "it is a folder, not a file"},
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(file.path().c_str(), 0600), 0); },
+       "it is a pipe or a device, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file.parent);
+    std::filesystem::create_directories(file.parent);
+    c.make();
+    bool read = true;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FinishesWithoutWaitingOn(file, [&] { read = ReadPreferences(); }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "kovrelin-browser: the preferences in " +
+                                                          file.path() + " cannot be read (" +
+                                                          c.reason + "); the defaults are used\n");
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(KVprefs_TakeSetAside().empty());
+    EXPECT_TRUE(std::filesystem::exists(file.path()));
+  }
+}
+
 TEST_F(PrefsTest, AWriteThatCannotBeMadeGivesItsReason)
 {
   // The preferences folder's place is taken by a file.

@@ -16,6 +16,8 @@
 #include "document/inputmedia.h"
 #include "document/movies.h"
 #include "imaging/pict.h"
+#include "platform/movieremux.h"
+#include "platform/moviewrite.h"
 #include "platform/resources.h"
 #include "tests/platform/tempfolder.h"
 
@@ -148,6 +150,52 @@ TEST_F(MovieFixtures, MissingOrEmptyFileGivesAnEmptyRecord)
   EXPECT_EQ(m.work.movie, nullptr);
   EXPECT_EQ(m.work.file.parentID, 0);
   EXPECT_EQ(DisplayFirstFrame(&m.work, m.gw), 0);
+}
+
+// A tree may name anything as its movie: what is not a regular file is
+// refused at once with its reason by every reader of movies (frames, sound,
+// edits), never waited on, and so is a playlist whose part is a pipe; a
+// real file still opens.
+TEST_F(MovieFixtures, OnlyRegularFilesOpenAndTheOthersSayWhyAtOnce)
+{
+  const FileRef pipe = folder_->pipe("pipe.mov");
+  struct Case
+  {
+    FileRef file;
+    std::string why;  // empty: it opens
+  };
+  const Case cases[] = {
+      {pipe, "it is a pipe or a device, not a file"},
+      {folder_->folder("folder.mov"), "it is a folder, not a file"},
+      {file("none.mov"), "it is not there"},
+      {file("sound.wav"), ""},
+      {folder_->write("list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + pipe.path() +
+                                       "\n#EXT-X-ENDLIST\n"),
+       "not a movie the demuxers know"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    std::string movieWhy, soundWhy, editWhy;
+    kvmovie::Movie* movie = nullptr;
+    kvmovie::SoundStream* sound = nullptr;
+    kvmovie::SoundStreamInfo info;
+    EXPECT_TRUE(FinishesWithoutWaitingOn(pipe, [&] {
+      movie = kvmovie::openMovie(c.file.path(), &movieWhy);
+      sound = kvmovie::openSoundStream(c.file.path(), &info, &soundWhy);
+    }));
+    EXPECT_EQ(movie != nullptr, c.why.empty());
+    EXPECT_EQ(sound != nullptr, c.why.empty());
+    EXPECT_EQ(movieWhy, c.why);
+    EXPECT_EQ(soundWhy, c.why);
+    kvmovie::closeMovie(movie);
+    kvmovie::closeSoundStream(sound);
+    if (c.why.empty())
+      continue;
+    EXPECT_TRUE(FinishesWithoutWaitingOn(pipe, [&] {
+      EXPECT_FALSE(kvmovie::remuxMovie(c.file.path(), file("edit.mov").path(), {}, &editWhy));
+    }));
+    EXPECT_EQ(editWhy, c.why);
+  }
 }
 
 TEST(MovieSizing, ModesTable)

@@ -2,16 +2,21 @@
 // everything in it when the test ends.
 #pragma once
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <signal.h>
 #include <stdlib.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -53,6 +58,15 @@ public:
     FileRef f = ref(relative);
     std::filesystem::create_directories(f.path());
     return f;
+  }
+  // Makes a pipe (FIFO) that no one writes to: opened the ordinary way, a
+  // reader would wait on it for ever.
+  FileRef pipe(const std::string& relative) const
+  {
+    FileRef p = ref(relative);
+    std::filesystem::create_directories(p.parent);
+    ::mkfifo(p.path().c_str(), 0600);
+    return p;
   }
   static std::string read(const FileRef& file)
   {
@@ -98,4 +112,26 @@ inline bool RunAsOrdinaryUser(const std::function<bool()>& check)
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `read` (which may open the pipe `pipe`) on a thread and tells whether
+// it finished within five seconds. A read that waits on the pipe instead is
+// freed by a writer's opening of it, again and again until it ends, so that
+// such a fault fails the test and never hangs it.
+inline bool FinishesWithoutWaitingOn(const FileRef& pipe, const std::function<void()>& read)
+{
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread reader([&] {
+    read();
+    done.set_value();
+  });
+  const bool inTime = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  while (finished.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    const int writer = ::open(pipe.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0)
+      ::close(writer);
+  }
+  reader.join();
+  return inTime;
 }

@@ -25,6 +25,7 @@
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "tests/platform/tempfolder.h"
 
 namespace audiofiles_test {
 
@@ -395,6 +396,44 @@ TEST_F(AudioFiles, MissingDamagedAndEmptyFiles)
 // Where a record's file is made: inside the folder its reference names,
 // beside the file it names, and never one folder up when the folder is
 // missing (then nothing is made anywhere).
+// A sound file named by a tree or chosen may be anything: what is not a
+// regular file is refused at once with its reason, never waited on, and so
+// is a pipe where a file libsndfile does not recognise may keep its
+// resource fork ("._name", as SD2 files do).
+TEST_F(AudioFiles, OnlyRegularFilesOpenAndTheOthersSayWhyAtOnce)
+{
+  soundDocInfos real = record("real.aif", fourcc("AIFF"), 2, 1);
+  writeRamp(&real);
+  const FileRef pipe = FileRef::fromPath((folder_ / "._junk.wav").string());
+  ASSERT_EQ(::mkfifo(pipe.path().c_str(), 0600), 0);
+  std::ofstream(folder_ / "junk.wav") << "no sound file at all";
+  std::filesystem::create_directory(folder_ / "folder.wav");
+  struct Case
+  {
+    const char* name;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"._junk.wav", kvfs::kSpecialFileErr},
+      {"folder.wav", notAFileErr},
+      {"none.wav", fnfErr},
+      {"junk.wav", fnfErr},  // its fork's place taken by the pipe
+      {"real.aif", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExtAudioFileRef file = nullptr;
+    int32_t err = 1;
+    EXPECT_TRUE(FinishesWithoutWaitingOn(pipe, [&] {
+      err = OpenInputSoundFile(FileRef::fromPath((folder_ / c.name).string()), &file, nullptr,
+                               nullptr);
+    }));
+    EXPECT_EQ(err, c.expected);
+    EXPECT_EQ(file != nullptr, c.expected == 0);
+    AUfile_Dispose(&file);
+  }
+}
+
 TEST_F(AudioFiles, CreatedWhereTheReferenceSays)
 {
   std::filesystem::create_directories(folder_ / "sub");
