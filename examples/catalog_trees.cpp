@@ -256,6 +256,9 @@ constexpr int16_t kF33MidTones[] = {6, 38, 39, 44};
 constexpr int16_t kF33Largest[] = {49};
 // f33 packed layers whose alpha and third layer read the colour scale.
 constexpr int16_t kF33AlphaEight[] = {10, 33};
+// Compiled trees of one-input families read a field of the plane rather
+// than x alone; the f43 and f44 chains take ripples as w.
+constexpr int16_t kCompiledTree[] = {kCompiledTreeId};
 
 struct MemberFeeds
 {
@@ -319,6 +322,12 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily44, kF44RippledAlpha, kColourRipples},
     {kFamily33, kF33Largest, kPlaneZ},
     {kFamily33, kF33AlphaEight, kPackedPairEight},
+    {kFamily11, kCompiledTree, kRipplesFirst},
+    {kFamily12, kCompiledTree, kAngle},
+    {kFamily13, kCompiledTree, kNeonLattice},
+    {kFamily14, kCompiledTree, kRipplesFirst},
+    {kFamily43, kCompiledTree, kColourRipples},
+    {kFamily44, kCompiledTree, kSoftColourW},
 };
 
 // The f22 deformer that moves Q for the f42 members that mix P and Q, chosen
@@ -819,26 +828,51 @@ MemberColouring colouringOf(uint16_t family, int16_t id)
   return {family, id, id};
 }
 
-// The member a compiled-tree member's sub-tree holds, one per family: a
-// member that shows the family well on its own.
-struct SubtreeMember
+// The sub-tree a compiled-tree member owns: a short chain, a feed, a member
+// of the family and a member that changes what it gives, so that the owner
+// shows a picture no single member's tree shows. Each step reads the step
+// before on the inputs that step has outputs for, and the owner's inlets on
+// the others (the first step reads the inlets alone); the last step is of
+// the owner's shape (its inputs and outputs).
+struct ChainStep
 {
-  uint16_t family;
-  int16_t id;
-};
-constexpr SubtreeMember kSubtreeMembers[] = {
-    {kFamily11, 1},  {kFamily21, 15}, {kFamily22, 6},  {kFamily31, 23}, {kFamily32, 5},
-    {kFamily42, 17}, {kFamily23, 19}, {kFamily33, 18}, {kFamily43, 24}, {kFamily24, 4},
-    {kFamily34, 7},  {kFamily44, 4},  {kFamily25, 8},  {kFamily41, 6},  {kFamily12, 3},
-    {kFamily13, 2},  {kFamily14, 5},
+  uint16_t family = 0;  // 0: no step
+  int16_t id = 0;
+  Params params = {};
 };
 
-int16_t subtreeMemberOf(uint16_t family)
+struct SubtreeChain
 {
-  for (const SubtreeMember& s : kSubtreeMembers)
-    if (s.family == family)
-      return s.id;
-  return 0;
+  uint16_t family;
+  std::array<ChainStep, 3> steps;
+};
+
+const SubtreeChain kSubtreeChains[] = {
+    {kFamily11, {{{kFamily11, 4}, {kFamily11, 1}, {kFamily11, 6}}}},
+    {kFamily12, {{{kFamily11, 46}, {kFamily12, 3}, {kFamily22, 6}}}},
+    {kFamily13, {{{kFamily11, 46}, {kFamily13, 4}, {kFamily33, 38, params(0.8)}}}},
+    {kFamily14, {{{kFamily11, 46}, {kFamily14, 9}, {kFamily44, 5, params(0.8, 4)}}}},
+    {kFamily21, {{{kFamily21, 25}, {kFamily21, 15}}}},
+    {kFamily22, {{{kFamily22, 11}, {kFamily22, 6}}}},
+    {kFamily23, {{{kFamily22, 6}, {kFamily23, 20}, {kFamily33, 38, params(0.8)}}}},
+    {kFamily24, {{{kFamily22, 6}, {kFamily24, 17}, {kFamily44, 5, params(0.8, 4)}}}},
+    {kFamily25, {{{kFamily25, 9, params(2)}, {kFamily25, 24, params(0.65)}}}},
+    {kFamily31, {{{kFamily31, 4}, {kFamily31, 44}}}},
+    {kFamily32, {{{kFamily32, 37}, {kFamily32, 5}}}},
+    {kFamily33, {{{kFamily33, 2, params(0.5, 0.8, 0.3)}, {kFamily33, 27}, {kFamily33, 7}}}},
+    {kFamily34, {{{kFamily33, 2, params(0.5, 0.8, 0.3)}, {kFamily34, 27}}}},
+    {kFamily41, {{{kFamily41, 1}, {kFamily41, 6}}}},
+    {kFamily42, {{{kFamily42, 28, params(0.5, 0.5, 2)}, {kFamily42, 17}}}},
+    {kFamily43, {{{kFamily43, 7, params(3, 2, 1)}, {kFamily43, 25}}}},
+    {kFamily44, {{{kFamily44, 10, params(3, 1, 1.8)}, {kFamily44, 4}}}},
+};
+
+const SubtreeChain* subtreeChainOf(uint16_t family)
+{
+  for (const SubtreeChain& c : kSubtreeChains)
+    if (c.family == family)
+      return &c;
+  return nullptr;
 }
 
 // ---- The feed components, made on demand ------------------------------------------
@@ -1139,21 +1173,37 @@ void spreadOverPalette(sfuncSystem* doc, Link shown, uint16_t family, int16_t id
     setParams(spread, scale, offset, spread->C);
 }
 
-// Gives a compiled-tree member its sub-tree: one member of the family, read
-// through the owner's inlets.
+// Gives a compiled-tree member its sub-tree: its family's chain, named by
+// the members it holds.
 bool giveSubtree(sfuncSystem* doc, gfunc* owner)
 {
-  smalltree* sub = smalltree_Allocate(doc, owner);
+  const SubtreeChain* chain = subtreeChainOf(owner->family);
+  smalltree* sub = chain != nullptr ? smalltree_Allocate(doc, owner) : nullptr;
   if (sub == nullptr)
     return false;
   smalltree_newCT(doc, owner, sub);
-  gfunc* g = &sub->funcs[0];
-  setFunc(g, int16_t(owner->family), subtreeMemberOf(owner->family), kBindDefaults);
-  for (int k = 0; k < 4; ++k) {
-    g->inlets[k].source = int16_t(kSourceSubtreeInlet1 + k);
-    g->sources[k] = nullptr;
+  sub->count = 0;
+  sub->rootLevel = 0;
+  std::string name;
+  int before = -1;
+  for (const ChainStep& step : chain->steps) {
+    if (step.family == 0)
+      break;
+    std::array<Link, 4> inputs;
+    const int outputs = before >= 0 ? smalltree_familyOutputs(sub->funcs[before].family) : 0;
+    for (int k = 0; k < outputs && k < 4; ++k)
+      inputs[size_t(k)] = {before, int16_t(k + 1)};
+    gfunc* g = addMember(*sub, step.family, step.id, {inputs[0], inputs[1], inputs[2], inputs[3]});
+    if (g == nullptr)
+      return false;
+    for (int k = 0; k < smalltree_familyInputs(step.family); ++k)
+      if (g->sources[k] == nullptr)
+        g->inlets[k].source = int16_t(kSourceSubtreeInlet1 + k);
+    if (step.params.set)
+      applyParams(g, step.params);
+    name += (name.empty() ? "" : ", ") + memberName(step.family, step.id);
+    before = g->index;
   }
-  const std::string name = memberName(owner->family, g->funcID);
   sub->name[0] = uint8_t(std::min<size_t>(name.size(), sizeof sub->name - 1));
   std::copy_n(name.begin(), sub->name[0], sub->name + 1);
   return true;
