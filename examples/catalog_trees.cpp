@@ -407,6 +407,10 @@ enum class Show : uint8_t
                  // spots): the ground is light rather than dark
   kAlphaShaded,  // outputs 1 to 4 are a colour and its alpha: through f44 " RGB
                  // * alpha", which darkens the colour where the alpha is low
+  kGraph,        // a value of x drawn as its graph: the value less y (y scaled
+                 // to the value's range, with a margin above and below), so
+                 // that the palette's bands follow the curve (for members whose
+                 // profile across x alone reads as a plain ramp or wave)
 };
 
 // Parameters the example sets where the defaults hide what the member does
@@ -462,6 +466,7 @@ constexpr Show kPointAdded = Show::kPointAdded;
 constexpr Show kRings = Show::kRingsPoint;
 constexpr Show kOnLight = Show::kOnLight;
 constexpr Show kShaded = Show::kAlphaShaded;
+constexpr Show kGraph = Show::kGraph;
 
 constexpr MemberExample kMemberExamples[] = {
     // f11: a plateau between -1 and 1 (Size 1) on a value from -pi to pi;
@@ -470,10 +475,21 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily11, 2, params(3)},
     {kFamily11, 11, {}, kOutputs, {1, 5, -2, 2}},
     // sin(Bx)/sin(x) is 0 at x = 0 by definition: no column falls there.
-    {kFamily11, 33, {}, kOutputs, {-3.03, 3.27, -kPi, kPi}},
+    {kFamily11, 33, params(1, 4), kGraph, {-3.03, 3.27, -kPi, kPi}},
     {kFamily11, 34, params(2, 1, 1)},
     {kFamily11, 36, params(3, 1, -2)},
-    {kFamily11, 53, params(12, 0, 1)},
+    // Members whose profile across x reads as one more ramp, wave or bump,
+    // drawn as their graphs: the line and the falling line, the power sine
+    // squared off (power 0.3), the logarithm's bend, the peak of
+    // A/(xx+A-1), the contrast's clipped S, the semitones' stairs and the
+    // peak and side lobes of sin(6x)/sin(x).
+    {kFamily11, 53, params(12, 0, 1), kGraph},
+    {kFamily11, 0, params(0.5, 1), kGraph},
+    {kFamily11, 3, params(1), kGraph},
+    {kFamily11, 7, params(2, 1, 0.3), kGraph},
+    {kFamily11, 13, {}, kGraph},
+    {kFamily11, 14, {}, kGraph},
+    {kFamily11, 42, {}, kGraph},
     {kFamily11, 57, params(4, 1, 4)},
     // x + A is its input moved by a constant, which a palette spread over
     // the value's range would hide: x over the colour scale, as it is.
@@ -499,6 +515,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily12, 3, params(1.5, 2, 2)},
     {kFamily12, 4, params(1, 0.8), kPointAdded},
     {kFamily12, 6, params(0.5), kOutputs, {0.1, 4, -1.46, 1.46}},
+    // A motion up the view at 0.6 times x: the plane sheared by it; the
+    // cubic clip's smooth step (over x from -1.25 to 1.25) as its graph.
+    {kFamily12, 2, params(kPi / 2, 0.6), kPointAdded},
+    {kFamily12, 7, params(0.4, 0.5), kGraph},
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 1, params(6, 3.5, 1)},
     {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
@@ -519,7 +539,10 @@ constexpr MemberExample kMemberExamples[] = {
     // f21: the radial mode of the math utilities (mode 0 is a ramp); the
     // mirrored picture tiles over a wider view than the plain picture.
     {kFamily21, 31, {}, kOutputs, square(3 * kPi)},
-    {kFamily21, 61, params(8)},
+    // Mode 13, x y blended into x where x rises from 0 to 8: hyperbolas on
+    // the left, bands of x on the right, on the colour scale through the sine
+    // colour function, which rings their levels.
+    {kFamily21, 61, params(13), kOnScale, square(6)},
     // The squared distance off centre, where its bands narrow outwards; the
     // lunar rocks' crater rims at a frequency they read at; two volcanoes
     // close up, their cones and craters on the colour scale (the spread
@@ -547,23 +570,34 @@ constexpr MemberExample kMemberExamples[] = {
     // Crystals about two thirds of a unit across, which break the hexagons
     // into flat facets (at the default frequency 4 they only pixelate them).
     {kFamily22, 41, params(1, 1.5)},
+    // The star's ring at radius 2 (at the default 8 it lies outside the
+    // view), shown by the rings it bends; the outside mirrored into a disk
+    // of radius 1.5; six inversion disks around the centre; four mirrors off
+    // the origin; one mirror turned and moved off the hexagons' symmetry.
+    {kFamily22, 11, params(2, 1, 1), kRings},
+    {kFamily22, 36, params(1.5)},
+    {kFamily22, 56, params(6, 0.5, 0)},
+    {kFamily22, 21, params(1.3, 0.8, 0.6)},
+    {kFamily22, 54, params(kPi / 5, 0.9, 0.4)},
     // f23: gradients over the colour scale, points in space.
-    {kFamily23, 3, params(-2, 0, 2)},
-    {kFamily23, 5, {}, kOutputs, kColourScaleView},
-    {kFamily23, 9, {}, kSolid},
+    // Red rising with x, green with y, blue along the diagonal; the main
+    // gradient along the diagonal (the Bezier gradient runs along x).
+    {kFamily23, 3, params(0, -kPi / 2, -kPi / 4), kOutputs, kColourScaleView},
+    {kFamily23, 5, params(0.5, 0.5), kOutputs, kColourScaleView},
+    {kFamily23, 9, params(2, 0.7), kSolid},
     {kFamily23, 11, {}, kSolid},
     {kFamily23, 12, {}, kSolid},
     {kFamily23, 13, {}, kSolid},
     {kFamily23, 14, params(0.6, 0.5, 0), kSolid},
     {kFamily23, 17, {}, kSolid},
-    {kFamily23, 22, {}, kSolid},
+    {kFamily23, 22, params(1.2), kSolid},
     {kFamily23, 23, params(0.6, 0.5, 0), kSolid},
     {kFamily23, 24, params(0.4, 0.3, 4), kSolid},
     {kFamily23, 25, params(0.6, 0.5, 0), kSolid},
     {kFamily23, 26, {}, kOutputs, kColourScaleView},
     {kFamily23, 31, {}, kOutputs, kColourScaleView},
     {kFamily23, 32, params(3, 2, 0), kSolid},
-    {kFamily23, 33, params(2, 3, 0), kSolid},
+    {kFamily23, 33, params(1, 2.5, 8), kSolid},
     {kFamily23, 34, params(0.5, 1, 1)},
     {kFamily23, 42, params(1, 0.5, 5), kOutputs, kColourScaleView},
     {kFamily23, 43, {}, kOutputs, kColourScaleView},
@@ -578,7 +612,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 1, params(kPi / 4000), kOutputs, {-13333, 2667, -2000, 10000}},
     // Points at height 0, where the sines of z are brightest (the
     // axonometric plane's z varies).
-    {kFamily23, 10, params(0), kSolid},
+    {kFamily23, 10, params(0.8), kSolid},
     // Grass where the slope (x) is below 0, turning to rock up to 0.25.
     {kFamily23, 40, {}, kOutputs, {-0.5, 0.3, -0.3, 0.3}},
     // Large crisp leaves in yellower greens; the lunar rock at a low
@@ -818,6 +852,7 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily25, 26, 1},     // not the Moebius inversions'
     {kFamily21, 62, 3, 1},  // not the lozenge's, off the near-black key
     {kFamily25, 24, 3},     // the balls of each ring in their own colour
+    {kFamily21, 61, 2, 0},  // the sine colour function rings the levels
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
@@ -1102,12 +1137,26 @@ constexpr int16_t kRgbTimesAlphaId = 3;  // f44 " RGB * alpha"
 constexpr int16_t kIterationsId = 28;
 constexpr int16_t kXPlusSinYId = 6;
 constexpr int16_t kMemoryAddId = 30;
+// The share of a graph's range left free above and below its curve.
+constexpr double kGraphMargin = 0.15;
 
 // The component whose outputs the picture shows: the member, or what it
 // feeds.
-gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
+gfunc* shownComponent(sfuncSystem* doc, gfunc* member, Show show)
 {
+  smalltree& tree = doc->tree;
   const int slot = member->index;
+  if (show == Show::kGraph) {
+    double low = 0, high = 8;
+    if (!valueRange(doc, member, 1, &low, &high) || !(high - low > 1e-9))
+      return member;
+    const double margin = kGraphMargin * (high - low);
+    const double k = (high - low + 2 * margin) / (doc->view.ymax - doc->view.ymin);
+    gfunc* graph = addMember(tree, kFamily21, kAffineId, {{slot, 1}, kDefaultInput});
+    if (graph != nullptr)
+      setParams(graph, 1, -k, doc->view.ymin * k - low + margin);
+    return graph;
+  }
   if (member->family == kFamily11 && member->funcID == kIterationsId) {
     setParams(member, 0.5, 8, member->C);
     gfunc* wave = addMember(tree, kFamily21, kXPlusSinYId, {{slot, 1}});
@@ -1245,7 +1294,7 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
   if (example != nullptr && example->params.set)
     applyParams(member, example->params);
 
-  gfunc* shown = shownComponent(tree, member, show);
+  gfunc* shown = shownComponent(doc, member, show);
   if (shown == nullptr)
     return false;
 
