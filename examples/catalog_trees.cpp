@@ -152,7 +152,7 @@ constexpr int16_t kF33Packed[] = {9, 11, 15, 16, 36, 47};
 constexpr int16_t kF34Packed[] = {14, 15, 29, 42, 47};
 constexpr int16_t kF43Packed[] = {4, 10, 15, 18, 20, 21, 22};
 // f33 colour operations: a colour in, a colour out.
-constexpr int16_t kF33Colour[] = {7, 34, 37, 50};
+constexpr int16_t kF33Colour[] = {7, 37, 50};
 // Memory members: inside the loop of " Iterations", fed a value or a colour
 // (and a value as w) that changes at each pass.
 constexpr int16_t kF11Loop[] = {29, 30, 40, 50, 54};
@@ -181,7 +181,7 @@ constexpr int16_t kF43Loopers[] = {26, 27, 28};
 // Textures, mazes and lit windows whose third input is a height that raises
 // them (the textures appear above 0 and are whole from 4 on; the mazes'
 // walls rise with it; the windows light up level by level).
-constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18, 22, 38};
+constexpr int16_t kF34Height[] = {5, 8, 9, 10, 11, 18, 22, 38};
 // The theme filter: a colour and an altitude.
 constexpr int16_t kF44Relief[] = {17};
 // The city textures: a plan on inputs 1 and 4, or buildings by their code.
@@ -229,7 +229,7 @@ constexpr Feeds kNeonLattice = {Feed::kSinLattice, Feed::kMaster, Feed::kMaster,
 // noise roughening up the view and the shapes coloured along their colour
 // cycle by a height that rises over half of it.
 constexpr int16_t kF31OverRipples[] = {6, 27};
-constexpr int16_t kF31RisingZ[] = {37};
+constexpr int16_t kF31RisingZ[] = {1, 37};
 constexpr int16_t kF34CycleZ[] = {0, 1, 2, 3, 4, 39};
 // f34 layers chosen by level: a layer at the level of ripples.
 constexpr int16_t kF34RippledLayer[] = {13, 16, 48};
@@ -237,12 +237,16 @@ constexpr int16_t kF34RippledLayer[] = {13, 16, 48};
 // scale.
 constexpr int16_t kF34AlphaEight[] = {17};
 // f42 members that mix P and Q (sums, blends, choices): Q a moved plane.
-constexpr int16_t kF42Mixed[] = {0, 5, 13, 16, 26, 30};
+constexpr int16_t kF42Mixed[] = {0, 5, 13, 16, 23, 26, 30};
 // f43 packed layers whose alpha and w read the colour scale; colours
 // multiplied or blended by a second colour; points moved by ripples.
 constexpr int16_t kF43AlphaEight[] = {14, 16, 17, 19, 23};
 constexpr int16_t kF43ByColour[] = {1, 3};
 constexpr int16_t kF43PointByW[] = {5, 6};
+// The product of all four inputs with ripples as w: rings in a saddle.
+constexpr int16_t kF41RippledW[] = {5};
+// Points displaced by a height: ripples.
+constexpr int16_t kF32RippledZ[] = {11};
 // f41 " Pack": its four channels from the plane and two ramps over the
 // colour scale (fed a colour, it would only pass it on).
 constexpr int16_t kF41Channels[] = {0};
@@ -251,7 +255,7 @@ constexpr int16_t kF41Channels[] = {0};
 constexpr int16_t kF44AlphaEight[] = {3, 14};
 constexpr int16_t kF44RippledAlpha[] = {7};
 // f33 colour operations that leave saturated hues as they are.
-constexpr int16_t kF33MidTones[] = {6, 38, 39, 44};
+constexpr int16_t kF33MidTones[] = {6, 34, 38, 39, 44};
 // The gradient of the largest of x, y and z: the plane and the z ramp.
 constexpr int16_t kF33Largest[] = {49};
 // f33 packed layers whose alpha and third layer read the colour scale.
@@ -316,6 +320,8 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily43, kF43AlphaEight, kPackedPairEight},
     {kFamily43, kF43ByColour, kColourAndPacked},
     {kFamily43, kF43PointByW, kPlaneRipplesW},
+    {kFamily41, kF41RippledW, kPlaneRipplesW},
+    {kFamily32, kF32RippledZ, kRipplesThird},
     {kFamily33, kF33MidTones, kSoftColourW},
     {kFamily41, kF41Channels, kPlaneWEightZEight},
     {kFamily44, kF44AlphaEight, kColourWEight},
@@ -580,10 +586,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily22, 21, params(1.3, 0.8, 0.6)},
     {kFamily22, 54, params(kPi / 5, 0.9, 0.4)},
     // f23: gradients over the colour scale, points in space.
-    // Red rising with x, green with y, blue along the diagonal; the main
-    // gradient along the diagonal (the Bezier gradient runs along x).
-    {kFamily23, 3, params(0, -kPi / 2, -kPi / 4), kOutputs, kColourScaleView},
-    {kFamily23, 5, params(0.5, 0.5), kOutputs, kColourScaleView},
+    // Red, green and blue each rising along its own direction; the main
+    // gradient tilted (the Bezier gradient runs along x).
+    {kFamily23, 3, params(0.5, -1.2, -2.5), kOutputs, kColourScaleView},
+    {kFamily23, 5, params(1, 0.5), kOutputs, kColourScaleView},
     {kFamily23, 9, params(2, 0.7), kSolid},
     {kFamily23, 11, {}, kSolid},
     {kFamily23, 12, {}, kSolid},
@@ -624,8 +630,12 @@ constexpr MemberExample kMemberExamples[] = {
     // pattern it tiles.
     {kFamily24, 16, params(0.05, 0.5, 0.2)},
     {kFamily24, 33, {}, kPoint},
-    {kFamily24, 35, params(0.02, 0.1, 0.5)},
+    {kFamily24, 35, params(0.5, 0.05, 0.9)},
     {kFamily24, 45, params(0.3, 3, 3)},
+    // Sparse spots larger and fewer; the quantizer's mask sharper and its
+    // cells finer than the tiled spot's.
+    {kFamily24, 2, params(3, 0.3, 2)},
+    {kFamily24, 3, params(1, 0.1, 2)},
     // The packed maximum with a narrow feather; bright stars close up; the
     // gasket's circles by their height (its x, y and z are coordinates
     // within each circle, dark as colours), within the band it fills.
@@ -655,8 +665,11 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily25, 0, params(3), kPoint},
     {kFamily25, 5, {}, kPoint},
     {kFamily25, 9, params(2), kPoint},
-    {kFamily25, 17, {}, kPoint},
-    {kFamily25, 18, params(4), kPoint},
+    // Five mirrors turned and nearer the centre; the test lab's disk moved
+    // off the centre; mirror tiles twice as many as the tiles.
+    {kFamily25, 17, params(0.3, 1.2, 5), kPoint},
+    {kFamily25, 18, params(6, 0.7, -0.4), kPoint},
+    {kFamily25, 6, params(2, 2, 1)},
     {kFamily25, 29, params(3, 0, 2), kPoint},
     {kFamily25, 1, params(14)},
     {kFamily25, 10, params(3)},
@@ -695,7 +708,14 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 13, params(0.4, -2, 0.5), kSolid},
     {kFamily33, 14, params(0.5, -0.4, 1), kSolid},
     {kFamily33, 24, {}, kPoint},
-    {kFamily33, 32, {}, kSolid},
+    // z set to its minimum 0.2 below a threshold of 0.5, halfway up the z
+    // ramp; the packed product and sum raised apart from the crossfade; the
+    // Perlin displacement through the sines it bends; colorize, quantize.
+    {kFamily33, 32, params(0.5, 0.2), kSolid},
+    {kFamily33, 36, params(1, 1, 0.2)},
+    {kFamily33, 48, params(2, 4, 1), kSolid},
+    {kFamily33, 34, params(1, 0.6, -0.4)},
+    {kFamily33, 39, params(0.4, 0, 1)},
     // A whole layer added, unlike the crossfade (9) at the same defaults.
     {kFamily33, 33, params(1, 1, 1)},
     {kFamily33, 40, params(-0.4, 0.9, 0.5), kSolid},
@@ -715,7 +735,7 @@ constexpr MemberExample kMemberExamples[] = {
     // of a loop's colours through the palette by its red channel.
     {kFamily33, 11, params(2)},
     {kFamily33, 19, params(8, 0, 1)},
-    {kFamily33, 20, params(0.5, 0, 1)},
+    {kFamily33, 20, params(4, 0, 0.5)},
     {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
     {kFamily33, 51, {}, kFirst},
     // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
@@ -730,6 +750,22 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily31, 27, {}, kOutputs, kColourScaleView},
     {kFamily31, 37, params(1, 0, 6)},
     {kFamily31, 51, params(4, 1, 2)},
+    // The smooth minimum of x, y and z (the maximum is its neighbour's); the
+    // multifractal at twice the frequency and gain of the fractal noise;
+    // lunar rocks larger than the silex noise; a random perspective without
+    // its level, deepened; facets in perspective up a height.
+    {kFamily31, 12, params(1, 0, 2)},
+    {kFamily31, 35, params(2, 5, 4)},
+    {kFamily31, 45, params(0.5, 0, 2)},
+    {kFamily31, 16, params(1, 0, 1)},
+    {kFamily31, 1, params(0.2, 0.5)},
+    // z ripples strong and frequent; the plane displaced by ripples.
+    {kFamily32, 18, params(4, 0.8, 0)},
+    {kFamily32, 11, params(1, 1, 0.4)},
+    // Bushes up a height; rocks larger.
+    {kFamily34, 33, params(6, 0.7, 3)},
+    // The complex cube rather than the square.
+    {kFamily42, 29, params(3)},
     {kFamily31, 54, params(2, 1, 1.5)},
     // f34: shapes drawn large, lights brighter, stars many to the view.
     {kFamily34, 2, params(0.5, 2), kOutputs, {-2.4, 2.4, -1.8, 1.8}},
@@ -772,6 +808,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily43, 0, params(0.5, 8)},
     {kFamily43, 4, params(3)},
     {kFamily43, 1, params(1, 0.25)},
+    {kFamily43, 21, params(0.4, 0.8, 1)},
     {kFamily43, 3, params(0.7)},
     {kFamily43, 14, params(0.25, 0.1, 1)},
     {kFamily43, 16, params(0.5, 0.5, 0.25)},
