@@ -630,7 +630,7 @@ constexpr MemberExample kMemberExamples[] = {
     // pattern it tiles.
     {kFamily24, 16, params(0.05, 0.5, 0.2)},
     {kFamily24, 33, {}, kPoint},
-    {kFamily24, 35, params(0.5, 0.05, 0.9)},
+    {kFamily24, 35, params(0.02, 0.1, 0.5)},
     {kFamily24, 45, params(0.3, 3, 3)},
     // Sparse spots larger and fewer; the quantizer's mask sharper and its
     // cells finer than the tiled spot's.
@@ -708,9 +708,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 13, params(0.4, -2, 0.5), kSolid},
     {kFamily33, 14, params(0.5, -0.4, 1), kSolid},
     {kFamily33, 24, {}, kPoint},
-    // z set to its minimum 0.2 below a threshold of 0.5, halfway up the z
-    // ramp; the packed product and sum raised apart from the crossfade; the
-    // Perlin displacement through the sines it bends; colorize, quantize.
+    // z set to its minimum 0.2 below a threshold of 0.5; the packed product
+    // and sum raised apart from the crossfade; the Perlin displacement
+    // through the sines it bends; colorize toning mid tones red, quantize in
+    // coarse steps.
     {kFamily33, 32, params(0.5, 0.2), kSolid},
     {kFamily33, 36, params(1, 1, 0.2)},
     {kFamily33, 48, params(2, 4, 1), kSolid},
@@ -735,7 +736,7 @@ constexpr MemberExample kMemberExamples[] = {
     // of a loop's colours through the palette by its red channel.
     {kFamily33, 11, params(2)},
     {kFamily33, 19, params(8, 0, 1)},
-    {kFamily33, 20, params(4, 0, 0.5)},
+    {kFamily33, 20, params(0.5, 0, 1)},
     {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
     {kFamily33, 51, {}, kFirst},
     // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
