@@ -147,10 +147,10 @@ int16_t inputCodeOf(uint16_t family, int16_t id)
 
 // Packed compositing members: two packed colours, then z and w.
 constexpr int16_t kF23Packed[] = {6, 7, 15, 16, 35};
-constexpr int16_t kF24Packed[] = {14, 16, 35, 44, 45, 55};
+constexpr int16_t kF24Packed[] = {14, 16, 44, 45, 55};
 constexpr int16_t kF33Packed[] = {9, 11, 15, 16, 36, 47};
 constexpr int16_t kF34Packed[] = {14, 15, 29, 42, 47};
-constexpr int16_t kF43Packed[] = {4, 10, 15, 18, 20, 21, 22};
+constexpr int16_t kF43Packed[] = {4, 10, 15, 18, 20, 21};
 // f33 colour operations: a colour in, a colour out.
 constexpr int16_t kF33Colour[] = {7, 37, 50};
 // Memory members: inside the loop of " Iterations", fed a value or a colour
@@ -198,7 +198,10 @@ constexpr int16_t kF43Alpha[] = {2};
 // Packed memory members: inside a loop, fed a packed colour that changes at
 // each pass.
 constexpr int16_t kF33PackedLoop[] = {53};
+// The packed memory blend: a fixed packed colour first, the colour that
+// changes at each pass blended onto what the passes before left.
 constexpr int16_t kF34PackedLoop[] = {46};
+constexpr Feeds kLoopPackedSecond = {Feed::kPackedB, Feed::kLoopPacked, Feed::kZRamp, Feed::kWRamp};
 // The unpacking members: a packed colour of fields of the plane to take
 // apart (a packed feed colour would come out as that colour's own tree).
 constexpr int16_t kF13Unpack[] = {0};
@@ -211,7 +214,7 @@ constexpr int16_t kF11Rings[] = {23};
 constexpr int16_t kF13Rings[] = {7};
 // The packed maximum: the second colour's alpha rises and falls in rings,
 // over the first colour's ramp.
-constexpr int16_t kF24PackedRings[] = {15};
+constexpr int16_t kF24PackedRings[] = {15, 35};
 // A circular motion read at the angle about the centre: the pattern it
 // moves through, laid around the centre.
 constexpr int16_t kF12Angle[] = {3};
@@ -229,7 +232,7 @@ constexpr Feeds kNeonLattice = {Feed::kSinLattice, Feed::kMaster, Feed::kMaster,
 // noise roughening up the view and the shapes coloured along their colour
 // cycle by a height that rises over half of it.
 constexpr int16_t kF31OverRipples[] = {6, 27};
-constexpr int16_t kF31RisingZ[] = {1, 37};
+constexpr int16_t kF31RisingZ[] = {1, 16, 37};
 constexpr int16_t kF34CycleZ[] = {0, 1, 2, 3, 4, 39};
 // f34 layers chosen by level: a layer at the level of ripples.
 constexpr int16_t kF34RippledLayer[] = {13, 16, 48};
@@ -243,10 +246,20 @@ constexpr int16_t kF42Mixed[] = {0, 5, 13, 16, 23, 26, 30};
 constexpr int16_t kF43AlphaEight[] = {14, 16, 17, 19, 23};
 constexpr int16_t kF43ByColour[] = {1, 3};
 constexpr int16_t kF43PointByW[] = {5, 6};
+// The depth-sorted blend: the second colour's depth rises and falls in
+// rings, so that the first is seen through it ring by ring.
+constexpr int16_t kF43RippledDepth[] = {22};
+constexpr Feeds kPackedPairRippledZ = {Feed::kPackedA, Feed::kPackedB, Feed::kRipples,
+                                       Feed::kWRamp};
 // The product of all four inputs with ripples as w: rings in a saddle.
 constexpr int16_t kF41RippledW[] = {5};
 // Points displaced by a height: ripples.
 constexpr int16_t kF32RippledZ[] = {11};
+// A plane in perspective raised by ripples.
+constexpr int16_t kF33RippledZ[] = {13};
+// z kept within a ring: a height over the colour scale, which the sines
+// stripe inside the ring and leave flat outside it.
+constexpr int16_t kF33Height[] = {32};
 // f41 " Pack": its four channels from the plane and two ramps over the
 // colour scale (fed a colour, it would only pass it on).
 constexpr int16_t kF41Channels[] = {0};
@@ -288,7 +301,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily34, kF34Height, kPlaneHeight},
     {kFamily43, kF43Alpha, kColourHeight},
     {kFamily33, kF33PackedLoop, kLoopPackedPair},
-    {kFamily34, kF34PackedLoop, kLoopPackedPair},
+    {kFamily34, kF34PackedLoop, kLoopPackedSecond},
     {kFamily44, kF44Relief, kColourRelief},
     {kFamily44, kF44City, kCityPlan},
     {kFamily42, kF42City, kCityBuildings},
@@ -320,8 +333,11 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily43, kF43AlphaEight, kPackedPairEight},
     {kFamily43, kF43ByColour, kColourAndPacked},
     {kFamily43, kF43PointByW, kPlaneRipplesW},
+    {kFamily43, kF43RippledDepth, kPackedPairRippledZ},
     {kFamily41, kF41RippledW, kPlaneRipplesW},
     {kFamily32, kF32RippledZ, kRipplesThird},
+    {kFamily33, kF33RippledZ, kRipplesThird},
+    {kFamily33, kF33Height, kPlaneHeight},
     {kFamily33, kF33MidTones, kSoftColourW},
     {kFamily41, kF41Channels, kPlaneWEightZEight},
     {kFamily44, kF44AlphaEight, kColourWEight},
@@ -630,7 +646,9 @@ constexpr MemberExample kMemberExamples[] = {
     // pattern it tiles.
     {kFamily24, 16, params(0.05, 0.5, 0.2)},
     {kFamily24, 33, {}, kPoint},
-    {kFamily24, 35, params(0.02, 0.1, 0.5)},
+    // The first layer's feather wide, so that its ramp shows faintly over
+    // the red background and the second layer's rings over both.
+    {kFamily24, 35, params(1.5, 1, 0.5)},
     {kFamily24, 45, params(0.3, 3, 3)},
     // Sparse spots larger and fewer; the quantizer's mask sharper and its
     // cells finer than the tiled spot's.
@@ -705,14 +723,16 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily33, 8, {}, kSolid},
     {kFamily33, 12, params(0.8, 0.4, 4), kSolid},
-    {kFamily33, 13, params(0.4, -2, 0.5), kSolid},
+    // The plane banked and sloped, raised by ripples.
+    {kFamily33, 13, params(0.3, -2, 0.4), kSolid},
     {kFamily33, 14, params(0.5, -0.4, 1), kSolid},
     {kFamily33, 24, {}, kPoint},
-    // z set to its minimum 0.2 below a threshold of 0.5; the packed product
+    // z kept in a ring from 0.6 to 1.4 off the centre and 0 elsewhere,
+    // close up; the packed product
     // and sum raised apart from the crossfade; the Perlin displacement
     // through the sines it bends; colorize toning mid tones red, quantize in
     // coarse steps.
-    {kFamily33, 32, params(0.5, 0.2), kSolid},
+    {kFamily33, 32, params(1.4, 0.3), kSolid, square(1.6)},
     {kFamily33, 36, params(1, 1, 0.2)},
     {kFamily33, 48, params(2, 4, 1), kSolid},
     {kFamily33, 34, params(1, 0.6, -0.4)},
@@ -736,7 +756,8 @@ constexpr MemberExample kMemberExamples[] = {
     // of a loop's colours through the palette by its red channel.
     {kFamily33, 11, params(2)},
     {kFamily33, 19, params(8, 0, 1)},
-    {kFamily33, 20, params(0.5, 0, 1)},
+    // Colour spots many to the view, in full chroma.
+    {kFamily33, 20, params(1, 0, 4)},
     {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
     {kFamily33, 51, {}, kFirst},
     // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
@@ -758,13 +779,18 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily31, 12, params(1, 0, 2)},
     {kFamily31, 35, params(2, 5, 4)},
     {kFamily31, 45, params(0.5, 0, 2)},
-    {kFamily31, 16, params(1, 0, 1)},
+    // The noise in perspective, finer and fading towards the horizon up the
+    // view (a height rising over the colour scale).
+    {kFamily31, 16, params(0.12, 0, 1)},
     {kFamily31, 1, params(0.2, 0.5)},
     // z ripples strong and frequent; the plane displaced by ripples.
     {kFamily32, 18, params(4, 0.8, 0)},
     {kFamily32, 11, params(1, 1, 0.4)},
     // Bushes up a height; rocks larger.
     {kFamily34, 33, params(6, 0.7, 3)},
+    // The memory blend: each pass's colour over the fixed one where the
+    // height has risen past the offset.
+    {kFamily34, 46, params(0.3, -0.3)},
     // The complex cube rather than the square.
     {kFamily42, 29, params(3)},
     {kFamily31, 54, params(2, 1, 1.5)},
@@ -810,6 +836,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily43, 4, params(3)},
     {kFamily43, 1, params(1, 0.25)},
     {kFamily43, 21, params(0.4, 0.8, 1)},
+    // The largest w of a loop over half a period of x, where it differs
+    // from the smallest (over a whole period the two are mirror images).
+    {kFamily43, 13, {}, kOutputs, {0, kPi, -kPi, kPi}},
     {kFamily43, 3, params(0.7)},
     {kFamily43, 14, params(0.25, 0.1, 1)},
     {kFamily43, 16, params(0.5, 0.5, 0.25)},
@@ -821,7 +850,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily43, 7, params(3, 2, 1)},
     {kFamily43, 15, params(0.05, 0.02, 1)},
     {kFamily43, 20, params(0.5, 0, 1)},
-    {kFamily43, 22, params(0.5)},
+    {kFamily43, 22, params(0.6)},
     {kFamily43, 26, params(2), kPoint},
     {kFamily43, 27, params(2), kPoint},
     {kFamily43, 28, params(2, 1, -1), kPointSum},
@@ -891,6 +920,7 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily21, 62, 3, 1},  // not the lozenge's, off the near-black key
     {kFamily25, 24, 3},     // the balls of each ring in their own colour
     {kFamily21, 61, 2, 0},  // the sine colour function rings the levels
+    {kFamily31, 45, 5, 0},  // grey rocks, their crater rims ringed
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
