@@ -756,8 +756,8 @@ constexpr MemberExample kMemberExamples[] = {
     // of a loop's colours through the palette by its red channel.
     {kFamily33, 11, params(2)},
     {kFamily33, 19, params(8, 0, 1)},
-    // Colour spots many to the view, in full chroma.
-    {kFamily33, 20, params(1, 0, 4)},
+    // Colour spots larger than the star field's points, in soft chroma.
+    {kFamily33, 20, params(0.6, 0, 1.2)},
     {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
     {kFamily33, 51, {}, kFirst},
     // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
