@@ -147,12 +147,12 @@ int16_t inputCodeOf(uint16_t family, int16_t id)
 
 // Packed compositing members: two packed colours, then z and w.
 constexpr int16_t kF23Packed[] = {6, 7, 15, 16, 35};
-constexpr int16_t kF24Packed[] = {14, 16, 35, 44, 45, 55};
+constexpr int16_t kF24Packed[] = {14, 16, 44, 45, 55};
 constexpr int16_t kF33Packed[] = {9, 11, 15, 16, 36, 47};
 constexpr int16_t kF34Packed[] = {14, 15, 29, 42, 47};
-constexpr int16_t kF43Packed[] = {4, 10, 15, 18, 20, 21, 22};
+constexpr int16_t kF43Packed[] = {4, 10, 15, 18, 20, 21};
 // f33 colour operations: a colour in, a colour out.
-constexpr int16_t kF33Colour[] = {7, 34, 37, 50};
+constexpr int16_t kF33Colour[] = {7, 37, 50};
 // Memory members: inside the loop of " Iterations", fed a value or a colour
 // (and a value as w) that changes at each pass.
 constexpr int16_t kF11Loop[] = {29, 30, 40, 50, 54};
@@ -181,7 +181,7 @@ constexpr int16_t kF43Loopers[] = {26, 27, 28};
 // Textures, mazes and lit windows whose third input is a height that raises
 // them (the textures appear above 0 and are whole from 4 on; the mazes'
 // walls rise with it; the windows light up level by level).
-constexpr int16_t kF34Height[] = {5, 8, 10, 11, 18, 22, 38};
+constexpr int16_t kF34Height[] = {5, 8, 9, 10, 11, 18, 22, 38};
 // The theme filter: a colour and an altitude.
 constexpr int16_t kF44Relief[] = {17};
 // The city textures: a plan on inputs 1 and 4, or buildings by their code.
@@ -198,7 +198,10 @@ constexpr int16_t kF43Alpha[] = {2};
 // Packed memory members: inside a loop, fed a packed colour that changes at
 // each pass.
 constexpr int16_t kF33PackedLoop[] = {53};
+// The packed memory blend: a fixed packed colour first, the colour that
+// changes at each pass blended onto what the passes before left.
 constexpr int16_t kF34PackedLoop[] = {46};
+constexpr Feeds kLoopPackedSecond = {Feed::kPackedB, Feed::kLoopPacked, Feed::kZRamp, Feed::kWRamp};
 // The unpacking members: a packed colour of fields of the plane to take
 // apart (a packed feed colour would come out as that colour's own tree).
 constexpr int16_t kF13Unpack[] = {0};
@@ -211,7 +214,7 @@ constexpr int16_t kF11Rings[] = {23};
 constexpr int16_t kF13Rings[] = {7};
 // The packed maximum: the second colour's alpha rises and falls in rings,
 // over the first colour's ramp.
-constexpr int16_t kF24PackedRings[] = {15};
+constexpr int16_t kF24PackedRings[] = {15, 35};
 // A circular motion read at the angle about the centre: the pattern it
 // moves through, laid around the centre.
 constexpr int16_t kF12Angle[] = {3};
@@ -229,7 +232,7 @@ constexpr Feeds kNeonLattice = {Feed::kSinLattice, Feed::kMaster, Feed::kMaster,
 // noise roughening up the view and the shapes coloured along their colour
 // cycle by a height that rises over half of it.
 constexpr int16_t kF31OverRipples[] = {6, 27};
-constexpr int16_t kF31RisingZ[] = {37};
+constexpr int16_t kF31RisingZ[] = {1, 16, 37};
 constexpr int16_t kF34CycleZ[] = {0, 1, 2, 3, 4, 39};
 // f34 layers chosen by level: a layer at the level of ripples.
 constexpr int16_t kF34RippledLayer[] = {13, 16, 48};
@@ -237,12 +240,26 @@ constexpr int16_t kF34RippledLayer[] = {13, 16, 48};
 // scale.
 constexpr int16_t kF34AlphaEight[] = {17};
 // f42 members that mix P and Q (sums, blends, choices): Q a moved plane.
-constexpr int16_t kF42Mixed[] = {0, 5, 13, 16, 26, 30};
+constexpr int16_t kF42Mixed[] = {0, 5, 13, 16, 23, 26, 30};
 // f43 packed layers whose alpha and w read the colour scale; colours
 // multiplied or blended by a second colour; points moved by ripples.
 constexpr int16_t kF43AlphaEight[] = {14, 16, 17, 19, 23};
 constexpr int16_t kF43ByColour[] = {1, 3};
 constexpr int16_t kF43PointByW[] = {5, 6};
+// The depth-sorted blend: the second colour's depth rises and falls in
+// rings, so that the first is seen through it ring by ring.
+constexpr int16_t kF43RippledDepth[] = {22};
+constexpr Feeds kPackedPairRippledZ = {Feed::kPackedA, Feed::kPackedB, Feed::kRipples,
+                                       Feed::kWRamp};
+// The product of all four inputs with ripples as w: rings in a saddle.
+constexpr int16_t kF41RippledW[] = {5};
+// Points displaced by a height: ripples.
+constexpr int16_t kF32RippledZ[] = {11};
+// A plane in perspective raised by ripples.
+constexpr int16_t kF33RippledZ[] = {13};
+// z kept within a ring: a height over the colour scale, which the sines
+// stripe inside the ring and leave flat outside it.
+constexpr int16_t kF33Height[] = {32};
 // f41 " Pack": its four channels from the plane and two ramps over the
 // colour scale (fed a colour, it would only pass it on).
 constexpr int16_t kF41Channels[] = {0};
@@ -251,11 +268,14 @@ constexpr int16_t kF41Channels[] = {0};
 constexpr int16_t kF44AlphaEight[] = {3, 14};
 constexpr int16_t kF44RippledAlpha[] = {7};
 // f33 colour operations that leave saturated hues as they are.
-constexpr int16_t kF33MidTones[] = {6, 38, 39, 44};
+constexpr int16_t kF33MidTones[] = {6, 34, 38, 39, 44};
 // The gradient of the largest of x, y and z: the plane and the z ramp.
 constexpr int16_t kF33Largest[] = {49};
 // f33 packed layers whose alpha and third layer read the colour scale.
 constexpr int16_t kF33AlphaEight[] = {10, 33};
+// Compiled trees of one-input families read a field of the plane rather
+// than x alone; the f43 and f44 chains take ripples as w.
+constexpr int16_t kCompiledTree[] = {kCompiledTreeId};
 
 struct MemberFeeds
 {
@@ -281,7 +301,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily34, kF34Height, kPlaneHeight},
     {kFamily43, kF43Alpha, kColourHeight},
     {kFamily33, kF33PackedLoop, kLoopPackedPair},
-    {kFamily34, kF34PackedLoop, kLoopPackedPair},
+    {kFamily34, kF34PackedLoop, kLoopPackedSecond},
     {kFamily44, kF44Relief, kColourRelief},
     {kFamily44, kF44City, kCityPlan},
     {kFamily42, kF42City, kCityBuildings},
@@ -313,12 +333,23 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily43, kF43AlphaEight, kPackedPairEight},
     {kFamily43, kF43ByColour, kColourAndPacked},
     {kFamily43, kF43PointByW, kPlaneRipplesW},
+    {kFamily43, kF43RippledDepth, kPackedPairRippledZ},
+    {kFamily41, kF41RippledW, kPlaneRipplesW},
+    {kFamily32, kF32RippledZ, kRipplesThird},
+    {kFamily33, kF33RippledZ, kRipplesThird},
+    {kFamily33, kF33Height, kPlaneHeight},
     {kFamily33, kF33MidTones, kSoftColourW},
     {kFamily41, kF41Channels, kPlaneWEightZEight},
     {kFamily44, kF44AlphaEight, kColourWEight},
     {kFamily44, kF44RippledAlpha, kColourRipples},
     {kFamily33, kF33Largest, kPlaneZ},
     {kFamily33, kF33AlphaEight, kPackedPairEight},
+    {kFamily11, kCompiledTree, kNeonLattice},
+    {kFamily12, kCompiledTree, kRipplesFirst},
+    {kFamily13, kCompiledTree, kAngle},
+    {kFamily14, kCompiledTree, kNeonLattice},
+    {kFamily43, kCompiledTree, kColourRipples},
+    {kFamily44, kCompiledTree, kSoftColourW},
 };
 
 // The f22 deformer that moves Q for the f42 members that mix P and Q, chosen
@@ -398,6 +429,10 @@ enum class Show : uint8_t
                  // spots): the ground is light rather than dark
   kAlphaShaded,  // outputs 1 to 4 are a colour and its alpha: through f44 " RGB
                  // * alpha", which darkens the colour where the alpha is low
+  kGraph,        // a value of x drawn as its graph: the value less y (y scaled
+                 // to the value's range, with a margin above and below), so
+                 // that the palette's bands follow the curve (for members whose
+                 // profile across x alone reads as a plain ramp or wave)
 };
 
 // Parameters the example sets where the defaults hide what the member does
@@ -453,6 +488,7 @@ constexpr Show kPointAdded = Show::kPointAdded;
 constexpr Show kRings = Show::kRingsPoint;
 constexpr Show kOnLight = Show::kOnLight;
 constexpr Show kShaded = Show::kAlphaShaded;
+constexpr Show kGraph = Show::kGraph;
 
 constexpr MemberExample kMemberExamples[] = {
     // f11: a plateau between -1 and 1 (Size 1) on a value from -pi to pi;
@@ -461,10 +497,21 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily11, 2, params(3)},
     {kFamily11, 11, {}, kOutputs, {1, 5, -2, 2}},
     // sin(Bx)/sin(x) is 0 at x = 0 by definition: no column falls there.
-    {kFamily11, 33, {}, kOutputs, {-3.03, 3.27, -kPi, kPi}},
+    {kFamily11, 33, params(1, 4), kGraph, {-3.03, 3.27, -kPi, kPi}},
     {kFamily11, 34, params(2, 1, 1)},
     {kFamily11, 36, params(3, 1, -2)},
-    {kFamily11, 53, params(12, 0, 1)},
+    // Members whose profile across x reads as one more ramp, wave or bump,
+    // drawn as their graphs: the line and the falling line, the power sine
+    // squared off (power 0.3), the logarithm's bend, the peak of
+    // A/(xx+A-1), the contrast's clipped S, the semitones' stairs and the
+    // peak and side lobes of sin(6x)/sin(x).
+    {kFamily11, 53, params(12, 0, 1), kGraph},
+    {kFamily11, 0, params(0.5, 1), kGraph},
+    {kFamily11, 3, params(1), kGraph},
+    {kFamily11, 7, params(2, 1, 0.3), kGraph},
+    {kFamily11, 13, {}, kGraph},
+    {kFamily11, 14, {}, kGraph},
+    {kFamily11, 42, {}, kGraph},
     {kFamily11, 57, params(4, 1, 4)},
     // x + A is its input moved by a constant, which a palette spread over
     // the value's range would hide: x over the colour scale, as it is.
@@ -490,6 +537,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily12, 3, params(1.5, 2, 2)},
     {kFamily12, 4, params(1, 0.8), kPointAdded},
     {kFamily12, 6, params(0.5), kOutputs, {0.1, 4, -1.46, 1.46}},
+    // A motion up the view at 0.6 times x: the plane sheared by it; the
+    // cubic clip's smooth step (over x from -1.25 to 1.25) as its graph.
+    {kFamily12, 2, params(kPi / 2, 0.6), kPointAdded},
+    {kFamily12, 7, params(0.4, 0.5), kGraph},
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 1, params(6, 3.5, 1)},
     {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
@@ -510,7 +561,10 @@ constexpr MemberExample kMemberExamples[] = {
     // f21: the radial mode of the math utilities (mode 0 is a ramp); the
     // mirrored picture tiles over a wider view than the plain picture.
     {kFamily21, 31, {}, kOutputs, square(3 * kPi)},
-    {kFamily21, 61, params(8)},
+    // Mode 13, x y blended into x where x rises from 0 to 8: hyperbolas on
+    // the left, bands of x on the right, on the colour scale through the sine
+    // colour function, which rings their levels.
+    {kFamily21, 61, params(13), kOnScale, square(6)},
     // The squared distance off centre, where its bands narrow outwards; the
     // lunar rocks' crater rims at a frequency they read at; two volcanoes
     // close up, their cones and craters on the colour scale (the spread
@@ -538,23 +592,34 @@ constexpr MemberExample kMemberExamples[] = {
     // Crystals about two thirds of a unit across, which break the hexagons
     // into flat facets (at the default frequency 4 they only pixelate them).
     {kFamily22, 41, params(1, 1.5)},
+    // The star's ring at radius 2 (at the default 8 it lies outside the
+    // view), shown by the rings it bends; the outside mirrored into a disk
+    // of radius 1.5; six inversion disks around the centre; four mirrors off
+    // the origin; one mirror turned and moved off the hexagons' symmetry.
+    {kFamily22, 11, params(2, 1, 1), kRings},
+    {kFamily22, 36, params(1.5)},
+    {kFamily22, 56, params(6, 0.5, 0)},
+    {kFamily22, 21, params(1.3, 0.8, 0.6)},
+    {kFamily22, 54, params(kPi / 5, 0.9, 0.4)},
     // f23: gradients over the colour scale, points in space.
-    {kFamily23, 3, params(-2, 0, 2)},
-    {kFamily23, 5, {}, kOutputs, kColourScaleView},
-    {kFamily23, 9, {}, kSolid},
+    // Red, green and blue each rising along its own direction; the main
+    // gradient tilted (the Bezier gradient runs along x).
+    {kFamily23, 3, params(0.5, -1.2, -2.5), kOutputs, kColourScaleView},
+    {kFamily23, 5, params(1, 0.5), kOutputs, kColourScaleView},
+    {kFamily23, 9, params(2, 0.7), kSolid},
     {kFamily23, 11, {}, kSolid},
     {kFamily23, 12, {}, kSolid},
     {kFamily23, 13, {}, kSolid},
     {kFamily23, 14, params(0.6, 0.5, 0), kSolid},
     {kFamily23, 17, {}, kSolid},
-    {kFamily23, 22, {}, kSolid},
+    {kFamily23, 22, params(1.2), kSolid},
     {kFamily23, 23, params(0.6, 0.5, 0), kSolid},
     {kFamily23, 24, params(0.4, 0.3, 4), kSolid},
     {kFamily23, 25, params(0.6, 0.5, 0), kSolid},
     {kFamily23, 26, {}, kOutputs, kColourScaleView},
     {kFamily23, 31, {}, kOutputs, kColourScaleView},
     {kFamily23, 32, params(3, 2, 0), kSolid},
-    {kFamily23, 33, params(2, 3, 0), kSolid},
+    {kFamily23, 33, params(1, 2.5, 8), kSolid},
     {kFamily23, 34, params(0.5, 1, 1)},
     {kFamily23, 42, params(1, 0.5, 5), kOutputs, kColourScaleView},
     {kFamily23, 43, {}, kOutputs, kColourScaleView},
@@ -569,7 +634,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 1, params(kPi / 4000), kOutputs, {-13333, 2667, -2000, 10000}},
     // Points at height 0, where the sines of z are brightest (the
     // axonometric plane's z varies).
-    {kFamily23, 10, params(0), kSolid},
+    {kFamily23, 10, params(0.8), kSolid},
     // Grass where the slope (x) is below 0, turning to rock up to 0.25.
     {kFamily23, 40, {}, kOutputs, {-0.5, 0.3, -0.3, 0.3}},
     // Large crisp leaves in yellower greens; the lunar rock at a low
@@ -581,8 +646,14 @@ constexpr MemberExample kMemberExamples[] = {
     // pattern it tiles.
     {kFamily24, 16, params(0.05, 0.5, 0.2)},
     {kFamily24, 33, {}, kPoint},
-    {kFamily24, 35, params(0.02, 0.1, 0.5)},
+    // The first layer's feather wide, so that its ramp shows faintly over
+    // the red background and the second layer's rings over both.
+    {kFamily24, 35, params(1.5, 1, 0.5)},
     {kFamily24, 45, params(0.3, 3, 3)},
+    // Sparse spots larger and fewer; the quantizer's mask sharper and its
+    // cells finer than the tiled spot's.
+    {kFamily24, 2, params(3, 0.3, 2)},
+    {kFamily24, 3, params(1, 0.1, 2)},
     // The packed maximum with a narrow feather; bright stars close up; the
     // gasket's circles by their height (its x, y and z are coordinates
     // within each circle, dark as colours), within the band it fills.
@@ -612,8 +683,11 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily25, 0, params(3), kPoint},
     {kFamily25, 5, {}, kPoint},
     {kFamily25, 9, params(2), kPoint},
-    {kFamily25, 17, {}, kPoint},
-    {kFamily25, 18, params(4), kPoint},
+    // Five mirrors turned and nearer the centre; the test lab's disk moved
+    // off the centre; mirror tiles twice as many as the tiles.
+    {kFamily25, 17, params(0.3, 1.2, 5), kPoint},
+    {kFamily25, 18, params(6, 0.7, -0.4), kPoint},
+    {kFamily25, 6, params(2, 2, 1)},
     {kFamily25, 29, params(3, 0, 2), kPoint},
     {kFamily25, 1, params(14)},
     {kFamily25, 10, params(3)},
@@ -649,10 +723,20 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
     {kFamily33, 8, {}, kSolid},
     {kFamily33, 12, params(0.8, 0.4, 4), kSolid},
-    {kFamily33, 13, params(0.4, -2, 0.5), kSolid},
+    // The plane banked and sloped, raised by ripples.
+    {kFamily33, 13, params(0.3, -2, 0.4), kSolid},
     {kFamily33, 14, params(0.5, -0.4, 1), kSolid},
     {kFamily33, 24, {}, kPoint},
-    {kFamily33, 32, {}, kSolid},
+    // z kept in a ring from 0.6 to 1.4 off the centre and 0 elsewhere,
+    // close up; the packed product
+    // and sum raised apart from the crossfade; the Perlin displacement
+    // through the sines it bends; colorize toning mid tones red, quantize in
+    // coarse steps.
+    {kFamily33, 32, params(1.4, 0.3), kSolid, square(1.6)},
+    {kFamily33, 36, params(1, 1, 0.2)},
+    {kFamily33, 48, params(2, 4, 1), kSolid},
+    {kFamily33, 34, params(1, 0.6, -0.4)},
+    {kFamily33, 39, params(0.4, 0, 1)},
     // A whole layer added, unlike the crossfade (9) at the same defaults.
     {kFamily33, 33, params(1, 1, 1)},
     {kFamily33, 40, params(-0.4, 0.9, 0.5), kSolid},
@@ -672,7 +756,8 @@ constexpr MemberExample kMemberExamples[] = {
     // of a loop's colours through the palette by its red channel.
     {kFamily33, 11, params(2)},
     {kFamily33, 19, params(8, 0, 1)},
-    {kFamily33, 20, params(0.5, 0, 1)},
+    // Colour spots larger than the star field's points, in soft chroma.
+    {kFamily33, 20, params(0.6, 0, 1.2)},
     {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
     {kFamily33, 51, {}, kFirst},
     // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
@@ -687,6 +772,27 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily31, 27, {}, kOutputs, kColourScaleView},
     {kFamily31, 37, params(1, 0, 6)},
     {kFamily31, 51, params(4, 1, 2)},
+    // The smooth minimum of x, y and z (the maximum is its neighbour's); the
+    // multifractal at twice the frequency and gain of the fractal noise;
+    // lunar rocks larger than the silex noise; a random perspective without
+    // its level, deepened; facets in perspective up a height.
+    {kFamily31, 12, params(1, 0, 2)},
+    {kFamily31, 35, params(2, 5, 4)},
+    {kFamily31, 45, params(0.5, 0, 2)},
+    // The noise in perspective, finer and fading towards the horizon up the
+    // view (a height rising over the colour scale).
+    {kFamily31, 16, params(0.12, 0, 1)},
+    {kFamily31, 1, params(0.2, 0.5)},
+    // z ripples strong and frequent; the plane displaced by ripples.
+    {kFamily32, 18, params(4, 0.8, 0)},
+    {kFamily32, 11, params(1, 1, 0.4)},
+    // Bushes up a height; rocks larger.
+    {kFamily34, 33, params(6, 0.7, 3)},
+    // The memory blend: each pass's colour over the fixed one where the
+    // height has risen past the offset.
+    {kFamily34, 46, params(0.3, -0.3)},
+    // The complex cube rather than the square.
+    {kFamily42, 29, params(3)},
     {kFamily31, 54, params(2, 1, 1.5)},
     // f34: shapes drawn large, lights brighter, stars many to the view.
     {kFamily34, 2, params(0.5, 2), kOutputs, {-2.4, 2.4, -1.8, 1.8}},
@@ -729,6 +835,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily43, 0, params(0.5, 8)},
     {kFamily43, 4, params(3)},
     {kFamily43, 1, params(1, 0.25)},
+    {kFamily43, 21, params(0.4, 0.8, 1)},
+    // The largest w of a loop over half a period of x, where it differs
+    // from the smallest (over a whole period the two are mirror images).
+    {kFamily43, 13, {}, kOutputs, {0, kPi, -kPi, kPi}},
     {kFamily43, 3, params(0.7)},
     {kFamily43, 14, params(0.25, 0.1, 1)},
     {kFamily43, 16, params(0.5, 0.5, 0.25)},
@@ -740,7 +850,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily43, 7, params(3, 2, 1)},
     {kFamily43, 15, params(0.05, 0.02, 1)},
     {kFamily43, 20, params(0.5, 0, 1)},
-    {kFamily43, 22, params(0.5)},
+    {kFamily43, 22, params(0.6)},
     {kFamily43, 26, params(2), kPoint},
     {kFamily43, 27, params(2), kPoint},
     {kFamily43, 28, params(2, 1, -1), kPointSum},
@@ -809,6 +919,8 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily25, 26, 1},     // not the Moebius inversions'
     {kFamily21, 62, 3, 1},  // not the lozenge's, off the near-black key
     {kFamily25, 24, 3},     // the balls of each ring in their own colour
+    {kFamily21, 61, 2, 0},  // the sine colour function rings the levels
+    {kFamily31, 45, 5, 0},  // grey rocks, their crater rims ringed
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
@@ -819,26 +931,51 @@ MemberColouring colouringOf(uint16_t family, int16_t id)
   return {family, id, id};
 }
 
-// The member a compiled-tree member's sub-tree holds, one per family: a
-// member that shows the family well on its own.
-struct SubtreeMember
+// The sub-tree a compiled-tree member owns: a short chain, a feed, a member
+// of the family and a member that changes what it gives, so that the owner
+// shows a picture no single member's tree shows. Each step reads the step
+// before on the inputs that step has outputs for, and the owner's inlets on
+// the others (the first step reads the inlets alone); the last step is of
+// the owner's shape (its inputs and outputs).
+struct ChainStep
 {
-  uint16_t family;
-  int16_t id;
-};
-constexpr SubtreeMember kSubtreeMembers[] = {
-    {kFamily11, 1},  {kFamily21, 15}, {kFamily22, 6},  {kFamily31, 23}, {kFamily32, 5},
-    {kFamily42, 17}, {kFamily23, 19}, {kFamily33, 18}, {kFamily43, 24}, {kFamily24, 4},
-    {kFamily34, 7},  {kFamily44, 4},  {kFamily25, 8},  {kFamily41, 6},  {kFamily12, 3},
-    {kFamily13, 2},  {kFamily14, 5},
+  uint16_t family = 0;  // 0: no step
+  int16_t id = 0;
+  Params params = {};
 };
 
-int16_t subtreeMemberOf(uint16_t family)
+struct SubtreeChain
 {
-  for (const SubtreeMember& s : kSubtreeMembers)
-    if (s.family == family)
-      return s.id;
-  return 0;
+  uint16_t family;
+  std::array<ChainStep, 3> steps;
+};
+
+const SubtreeChain kSubtreeChains[] = {
+    {kFamily11, {{{kFamily11, 4}, {kFamily11, 1}, {kFamily11, 6}}}},
+    {kFamily12, {{{kFamily11, 46}, {kFamily12, 3}, {kFamily22, 6}}}},
+    {kFamily13, {{{kFamily11, 46}, {kFamily13, 4}, {kFamily33, 38, params(0.8)}}}},
+    {kFamily14, {{{kFamily11, 46}, {kFamily14, 9}, {kFamily44, 5, params(0.8, 4)}}}},
+    {kFamily21, {{{kFamily21, 25}, {kFamily21, 15}}}},
+    {kFamily22, {{{kFamily22, 11}, {kFamily22, 6}}}},
+    {kFamily23, {{{kFamily22, 6}, {kFamily23, 20}, {kFamily33, 38, params(0.8)}}}},
+    {kFamily24, {{{kFamily22, 6}, {kFamily24, 17}, {kFamily44, 5, params(0.8, 4)}}}},
+    {kFamily25, {{{kFamily25, 9, params(2)}, {kFamily25, 24, params(0.65)}}}},
+    {kFamily31, {{{kFamily31, 4}, {kFamily31, 44}}}},
+    {kFamily32, {{{kFamily32, 37}, {kFamily32, 5}}}},
+    {kFamily33, {{{kFamily33, 2, params(0.5, 0.8, 0.3)}, {kFamily33, 27}, {kFamily33, 7}}}},
+    {kFamily34, {{{kFamily33, 2, params(0.5, 0.8, 0.3)}, {kFamily34, 27}}}},
+    {kFamily41, {{{kFamily41, 1}, {kFamily41, 6}}}},
+    {kFamily42, {{{kFamily42, 28, params(0.5, 0.5, 2)}, {kFamily42, 17}}}},
+    {kFamily43, {{{kFamily43, 7, params(3, 2, 1)}, {kFamily43, 25}}}},
+    {kFamily44, {{{kFamily44, 10, params(3, 1, 1.8)}, {kFamily44, 4}}}},
+};
+
+const SubtreeChain* subtreeChainOf(uint16_t family)
+{
+  for (const SubtreeChain& c : kSubtreeChains)
+    if (c.family == family)
+      return &c;
+  return nullptr;
 }
 
 // ---- The feed components, made on demand ------------------------------------------
@@ -1068,12 +1205,26 @@ constexpr int16_t kRgbTimesAlphaId = 3;  // f44 " RGB * alpha"
 constexpr int16_t kIterationsId = 28;
 constexpr int16_t kXPlusSinYId = 6;
 constexpr int16_t kMemoryAddId = 30;
+// The share of a graph's range left free above and below its curve.
+constexpr double kGraphMargin = 0.15;
 
 // The component whose outputs the picture shows: the member, or what it
 // feeds.
-gfunc* shownComponent(smalltree& tree, gfunc* member, Show show)
+gfunc* shownComponent(sfuncSystem* doc, gfunc* member, Show show)
 {
+  smalltree& tree = doc->tree;
   const int slot = member->index;
+  if (show == Show::kGraph) {
+    double low = 0, high = 8;
+    if (!valueRange(doc, member, 1, &low, &high) || !(high - low > 1e-9))
+      return member;
+    const double margin = kGraphMargin * (high - low);
+    const double k = (high - low + 2 * margin) / (doc->view.ymax - doc->view.ymin);
+    gfunc* graph = addMember(tree, kFamily21, kAffineId, {{slot, 1}, kDefaultInput});
+    if (graph != nullptr)
+      setParams(graph, 1, -k, doc->view.ymin * k - low + margin);
+    return graph;
+  }
   if (member->family == kFamily11 && member->funcID == kIterationsId) {
     setParams(member, 0.5, 8, member->C);
     gfunc* wave = addMember(tree, kFamily21, kXPlusSinYId, {{slot, 1}});
@@ -1139,21 +1290,37 @@ void spreadOverPalette(sfuncSystem* doc, Link shown, uint16_t family, int16_t id
     setParams(spread, scale, offset, spread->C);
 }
 
-// Gives a compiled-tree member its sub-tree: one member of the family, read
-// through the owner's inlets.
+// Gives a compiled-tree member its sub-tree: its family's chain, named by
+// the members it holds.
 bool giveSubtree(sfuncSystem* doc, gfunc* owner)
 {
-  smalltree* sub = smalltree_Allocate(doc, owner);
+  const SubtreeChain* chain = subtreeChainOf(owner->family);
+  smalltree* sub = chain != nullptr ? smalltree_Allocate(doc, owner) : nullptr;
   if (sub == nullptr)
     return false;
   smalltree_newCT(doc, owner, sub);
-  gfunc* g = &sub->funcs[0];
-  setFunc(g, int16_t(owner->family), subtreeMemberOf(owner->family), kBindDefaults);
-  for (int k = 0; k < 4; ++k) {
-    g->inlets[k].source = int16_t(kSourceSubtreeInlet1 + k);
-    g->sources[k] = nullptr;
+  sub->count = 0;
+  sub->rootLevel = 0;
+  std::string name;
+  int before = -1;
+  for (const ChainStep& step : chain->steps) {
+    if (step.family == 0)
+      break;
+    std::array<Link, 4> inputs;
+    const int outputs = before >= 0 ? smalltree_familyOutputs(sub->funcs[before].family) : 0;
+    for (int k = 0; k < outputs && k < 4; ++k)
+      inputs[size_t(k)] = {before, int16_t(k + 1)};
+    gfunc* g = addMember(*sub, step.family, step.id, {inputs[0], inputs[1], inputs[2], inputs[3]});
+    if (g == nullptr)
+      return false;
+    for (int k = 0; k < smalltree_familyInputs(step.family); ++k)
+      if (g->sources[k] == nullptr)
+        g->inlets[k].source = int16_t(kSourceSubtreeInlet1 + k);
+    if (step.params.set)
+      applyParams(g, step.params);
+    name += (name.empty() ? "" : ", ") + memberName(step.family, step.id);
+    before = g->index;
   }
-  const std::string name = memberName(owner->family, g->funcID);
   sub->name[0] = uint8_t(std::min<size_t>(name.size(), sizeof sub->name - 1));
   std::copy_n(name.begin(), sub->name[0], sub->name + 1);
   return true;
@@ -1195,7 +1362,7 @@ bool buildCatalogTree(sfuncSystem* doc, uint16_t family, int16_t id, CatalogPlac
   if (example != nullptr && example->params.set)
     applyParams(member, example->params);
 
-  gfunc* shown = shownComponent(tree, member, show);
+  gfunc* shown = shownComponent(doc, member, show);
   if (shown == nullptr)
     return false;
 

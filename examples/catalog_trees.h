@@ -8,8 +8,8 @@
 // through a palette spread over the range it takes on the view, a moved
 // point through a pattern it deforms, a colour directly. A short table of
 // members overrides the feed where a member needs more (loops, height
-// fields, packed inputs); a compiled-tree member owns a sub-tree of one of
-// its family's members.
+// fields, packed inputs); a compiled-tree member owns a short chain of its
+// family's members (a feed, a member, a member that changes it).
 #pragma once
 
 #include <cstdint>
