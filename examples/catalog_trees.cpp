@@ -602,6 +602,10 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily22, 21, params(1.3, 0.8, 0.6)},
     {kFamily22, 54, params(kPi / 5, 0.9, 0.4)},
     // f23: gradients over the colour scale, points in space.
+    // The picture input seen a little inside its edges: the relief shading
+    // of the direct colour function compares each pixel with one a step up
+    // and right, which on the picture's own edge lies in the next tile.
+    {kFamily23, 0, {}, kOutputs, square(3)},
     // Red, green and blue each rising along its own direction; the main
     // gradient tilted (the Bezier gradient runs along x).
     {kFamily23, 3, params(0.5, -1.2, -2.5), kOutputs, kColourScaleView},
