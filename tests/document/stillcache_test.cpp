@@ -8,16 +8,25 @@ namespace stillcache_test {
 
 namespace {
 
-TEST(StillCacheTest, OneDecodeServesEveryRequestUntilTheFileChanges)
+// A decode that counts its calls and gives a one-pixel picture of that
+// count.
+struct CountingDecode
 {
-  StillCache cache;
-  int decodes = 0;
-  auto decode = [&](kvimg::Pixels* p) {
+  int& decodes;
+  bool operator()(kvimg::Pixels* p) const
+  {
     ++decodes;
     p->width = p->height = 1;
     p->argb.assign(4, uint8_t(decodes));
     return true;
-  };
+  }
+};
+
+TEST(StillCacheTest, OneDecodeServesEveryRequestUntilTheFileChanges)
+{
+  StillCache cache;
+  int decodes = 0;
+  const CountingDecode decode{decodes};
   const kvfs::FileStamp first{1, 2, 100, 5};
   kvfs::FileStamp touched = first;
   touched.modifiedNs += 1;
@@ -41,12 +50,7 @@ TEST(StillCacheTest, KeepsOnlyTheRecentlyUsedFiles)
 {
   StillCache cache;
   int decodes = 0;
-  auto decode = [&](kvimg::Pixels* p) {
-    ++decodes;
-    p->width = p->height = 1;
-    p->argb.assign(4, 0);
-    return true;
-  };
+  const CountingDecode decode{decodes};
   for (uint64_t inode = 0; inode < 40; ++inode)
     cache.pixels(kvfs::FileStamp{1, inode, 1, 1}, decode);
   EXPECT_EQ(decodes, 40);
