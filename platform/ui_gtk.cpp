@@ -12,8 +12,8 @@
 #include <dlfcn.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
-#include <optional>
 #include <gtk/gtk.h>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/menubar_pvt.h"
@@ -343,8 +343,7 @@ bool readFrameExtents(Display* x, ::Window window, Atom property, FrameExtents* 
                     type == XA_CARDINAL && format == 32 && count == 4;
   if (read) {
     const auto* sides = reinterpret_cast<const long*>(data);
-    *out = FrameExtents{int32_t(sides[2]), int32_t(sides[0]), int32_t(sides[3]),
-                        int32_t(sides[1])};
+    *out = FrameExtents{int32_t(sides[2]), int32_t(sides[0]), int32_t(sides[3]), int32_t(sides[1])};
   }
   if (data)
     XFree(data);
@@ -394,7 +393,8 @@ bool windowManagerRuns()
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display))
     return true;  // Wayland: the compositor frames every window
-  const char* name = gdk_x11_screen_get_window_manager_name(gdk_display_get_default_screen(display));
+  const char* name =
+      gdk_x11_screen_get_window_manager_name(gdk_display_get_default_screen(display));
   return name && std::strcmp(name, "unknown") != 0;
 }
 

@@ -304,8 +304,8 @@ TEST_F(WindowTest, WindowsAreFittedOnTheWorkArea)
 TEST_F(WindowTest, WindowsAreFittedWithTheirFrameOnAScreen)
 {
   // A main screen and a taller one to its right, tops level.
-  kvui::script::setScreens({{kvui::Rect{0, 0, 1024, 1280}, 32},
-                            {kvui::Rect{0, 1280, 1200, 2880}, 32}});
+  kvui::script::setScreens(
+      {{kvui::Rect{0, 0, 1024, 1280}, 32}, {kvui::Rect{0, 1280, 1200, 2880}, 32}});
   const kvui::FrameExtents frame{20, 1, 4, 3};
   struct Case
   {
@@ -319,8 +319,7 @@ TEST_F(WindowTest, WindowsAreFittedWithTheirFrameOnAScreen)
       {"room for the frame: kept", Rect{20, 1, 500, 641}, Rect{20, 1, 500, 641}},
       {"past the bottom right", Rect{900, 1000, 1380, 1640}, Rect{540, 1280 - 3 - 640, 1020, 1277}},
       {"at the top of the second screen", Rect{0, 1400, 480, 2040}, Rect{20, 1400, 500, 2040}},
-      {"above the second screen: onto it", Rect{-100, 1400, 380, 2040},
-       Rect{20, 1400, 500, 2040}},
+      {"above the second screen: onto it", Rect{-100, 1400, 380, 2040}, Rect{20, 1400, 500, 2040}},
       {"near the second's bottom, below the main's", Rect{1100, 1500, 1180, 1600},
        Rect{1100, 1500, 1180, 1600}},
   };
