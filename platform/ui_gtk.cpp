@@ -410,7 +410,7 @@ FrameExtents gtkFrameExtents()
     return FrameExtents{};
   if (!gAskedFrame) {
     FrameExtents asked;
-    gAskedFrame = askFrameExtents(&asked) && asked.top > 0 ? asked : kUsualFrame;
+    gAskedFrame = askFrameExtents(&asked) ? asked : kUsualFrame;
   }
   return *gAskedFrame;
 }
