@@ -356,6 +356,10 @@ int16_t HandleAppPrefs()
 
 int16_t HandleOpenDoc(const std::vector<std::string>& paths)
 {
+  if (paths.empty()) {
+    KVapp_PresentBrowser();
+    return 0;
+  }
   KVapp_OpenDocuments(paths);
   return AEOpenDocument(paths);
 }

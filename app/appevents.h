@@ -40,6 +40,8 @@ void installAEHandlers();
 // What the actions do; the D-Bus handlers call these. "quit" and "pref"
 // give the commands 'quit' and 'pref'; "open" shows the files (GIO refuses a
 // parameter an action does not take, so none can be left unread).
+// HandleOpenDoc without paths (an activation) presents the browser the user
+// last used (KVapp_PresentBrowser).
 int16_t HandleQuitApp();
 int16_t HandleAppPrefs();
 int16_t HandleOpenDoc(const std::vector<std::string>& paths);

@@ -171,6 +171,35 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
     Browser_SayWhy(KVapp_MissingText(missing));
 }
 
+namespace {
+
+// The browser the user last used: the current one, else the front-most
+// (the current one closed and no other has been used since); null when
+// none is open.
+IB_MainDoc* lastUsedBrowser()
+{
+  if (auto* current = dynamic_cast<IB_MainDoc*>(gCurDoc); current && current->window)
+    return current;
+  for (kvui::WindowRef w : kvui::windows()) {
+    if (!kvui::isWindowVisible(w))
+      continue;
+    for (Edoc* doc : gDocRegistry)
+      if (auto* browser = dynamic_cast<IB_MainDoc*>(doc); browser && browser->window == w)
+        return browser;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void KVapp_PresentBrowser()
+{
+  if (IB_MainDoc* browser = lastUsedBrowser())
+    kvui::selectWindow(browser->window);
+  else
+    DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+}
+
 void KVapp_Startup()
 {
   kvui::setCursor(kvui::kCursorArrow);

@@ -34,6 +34,10 @@ int KVapp_ExitStatus(kvui::SessionEnd why);
 // system's reason, and the browser stays as it was. Files are left to the
 // browser's pages.
 void KVapp_OpenDocuments(const std::vector<std::string>& paths);
+// A start without paths (the desktop's launcher, a dock, the program run
+// again): the browser the user last used comes to the front, de-minimized,
+// as the request's own activation; a new browser when none is open.
+void KVapp_PresentBrowser();
 // The alert's text for paths that do not exist: one named, or as many as
 // the alert holds and a count of the others.
 std::string KVapp_MissingText(const std::vector<std::string>& paths);

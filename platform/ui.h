@@ -138,6 +138,17 @@ Rect windowContent(WindowRef window);
 // so that windows placed one title bar apart still show each other's tops.
 inline constexpr int32_t kTitleBarHeight = 24;
 int32_t titleBarHeight();
+// How far the frame a window manager draws round a framed window reaches
+// beyond its inside, on each side: as measured on one of the program's
+// framed windows, else as the window manager says it will frame a new one
+// (_NET_FRAME_EXTENTS), else, with a window manager that says nothing, a
+// margin that holds a usual title bar and border; nothing without a window
+// manager.
+struct FrameExtents
+{
+  int32_t top = 0, left = 0, bottom = 0, right = 0;
+};
+FrameExtents frameExtents();
 void moveWindow(WindowRef window, int32_t left, int32_t top);
 // Sizes the content (at least 1 x 1); the surface is re-made and keeps what
 // fits of its pixels; an update of the whole content follows.
@@ -363,6 +374,7 @@ struct ChooserRequest
 {
   ChooserKind kind = ChooserKind::open;
   std::string title;                   // empty: the toolkit's own title
+  std::string question;                // said inside the dialog too ("": none)
   std::string clientName;              // the application's name
   bool multiple = false;               // open: several files may be chosen
   bool folders = false;                // open: a folder may be chosen as an item
@@ -515,7 +527,8 @@ void windowEvent(WindowRef window, int16_t what, uint32_t message = 0, uint16_t 
 // The user resizes the window's content to width x height.
 void resize(WindowRef window, int32_t width, int32_t height);
 // A window manager's frame: the title bar it puts above each framed
-// window's inside (titleBarHeight answers it; 0: no manager).
+// window's inside (titleBarHeight and frameExtents answer it; 0: no
+// manager).
 void setFrameTop(int32_t titleBar);
 // The desktop moves the window's inside to this global top-left (a window
 // manager placing or framing it, the user dragging its title bar).

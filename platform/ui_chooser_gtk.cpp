@@ -163,6 +163,25 @@ GtkWidget* makeDialog(Chooser* c)
   return dialog;
 }
 
+// The question, said above the files as well as in the title: a desktop
+// without a window manager draws no title.
+void addQuestion(Chooser* c, GtkWidget* dialog)
+{
+  if (c->request.question.empty())
+    return;
+  GtkWidget* label = gtk_label_new(c->request.question.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_widget_set_margin_start(label, 12);
+  gtk_widget_set_margin_end(label, 12);
+  gtk_widget_set_margin_top(label, 8);
+  gtk_widget_set_margin_bottom(label, 4);
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+  gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(content), label, 0);
+  gtk_widget_show(label);
+}
+
 void addCustomArea(Chooser* c, GtkWidget* dialog)
 {
   int32_t width = c->customRect.right - c->customRect.left;
@@ -265,6 +284,7 @@ bool gtkRunChooser(Chooser* c, ChooserReply* reply)
   c->saveNameNow = saveNameNow;
   chooserMessage(c, kChooserCustomize, nullptr);
   addCustomArea(c, dialog);
+  addQuestion(c, dialog);
   g_signal_connect(dialog, "selection-changed", G_CALLBACK(onSelectionChanged), c);
   chooserMessage(c, kChooserStart, nullptr);
   // An accept that names no file (GTK lets one through while the folder is

@@ -722,8 +722,13 @@ Rect windowContent(WindowRef w)
 
 int32_t titleBarHeight()
 {
-  const int32_t measured = allowed() ? S().backend.frameTop() : 0;
+  const int32_t measured = frameExtents().top;
   return measured > 0 ? measured : kTitleBarHeight;
+}
+
+FrameExtents frameExtents()
+{
+  return allowed() ? S().backend.frameExtents() : FrameExtents{};
 }
 
 void moveWindow(WindowRef w, int32_t left, int32_t top)

@@ -3,6 +3,7 @@
 // (old key codes, modifier bits, presses counted by the layer with GTK's
 // double-click time and distance).
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/menubar_pvt.h"
@@ -304,9 +306,11 @@ void reportBounds(Window* w, bool resizeDone)
   });
 }
 
-// The title bar a window manager put above the inside of our framed
-// windows (0 until one is seen): where the frame starts above the origin.
-int32_t gFrameTop = 0;
+// The frame a window manager put round the last of our framed windows it
+// framed; all 0 until one is seen.
+FrameExtents gMeasuredFrame;
+// How the window manager said it will frame a new window, asked once.
+std::optional<FrameExtents> gAskedFrame;
 
 void measureFrame(Window* w)
 {
@@ -318,13 +322,97 @@ void measureFrame(Window* w)
   int x = 0, y = 0;
   gdk_window_get_frame_extents(top, &frame);
   gdk_window_get_origin(top, &x, &y);
-  if (y - frame.y > 0)
-    gFrameTop = y - frame.y;
+  if (y - frame.y <= 0)
+    return;
+  const int right = x + gdk_window_get_width(top), bottom = y + gdk_window_get_height(top);
+  gMeasuredFrame = FrameExtents{y - frame.y, std::max(x - frame.x, 0),
+                                std::max(frame.y + frame.height - bottom, 0),
+                                std::max(frame.x + frame.width - right, 0)};
 }
 
-int32_t gtkFrameTop()
+// The window manager's _NET_FRAME_EXTENTS on the window (left, right, top,
+// bottom); false while it has set none.
+bool readFrameExtents(Display* x, ::Window window, Atom property, FrameExtents* out)
 {
-  return gFrameTop;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(x, window, property, 0, 4, False, XA_CARDINAL, &type,
+                                       &format, &count, &after, &data) == Success &&
+                    type == XA_CARDINAL && format == 32 && count == 4;
+  if (read) {
+    const auto* sides = reinterpret_cast<const long*>(data);
+    *out = FrameExtents{int32_t(sides[2]), int32_t(sides[0]), int32_t(sides[3]), int32_t(sides[1])};
+  }
+  if (data)
+    XFree(data);
+  return read;
+}
+
+// Asks the window manager how it will frame a new window before any of ours
+// is shown (_NET_REQUEST_FRAME_EXTENTS on an unmapped window of our own,
+// answered on it); false when it does not take the question or gives no
+// answer within half a second.
+bool askFrameExtents(FrameExtents* out)
+{
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display))
+    return false;
+  GdkScreen* screen = gdk_display_get_default_screen(display);
+  if (!gdk_x11_screen_supports_net_wm_hint(
+          screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS")))
+    return false;
+  Display* x = gdk_x11_display_get_xdisplay(display);
+  const ::Window root = gdk_x11_window_get_xid(gdk_screen_get_root_window(screen));
+  const Atom property = gdk_x11_get_xatom_by_name_for_display(display, "_NET_FRAME_EXTENTS");
+  gdk_x11_display_error_trap_push(display);
+  const ::Window probe = XCreateSimpleWindow(x, root, 0, 0, 640, 480, 0, 0, 0);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type =
+      gdk_x11_get_xatom_by_name_for_display(display, "_NET_REQUEST_FRAME_EXTENTS");
+  request.xclient.format = 32;
+  XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(x);
+  bool answered = false;
+  for (int k = 0; k < 50 && !answered; ++k) {
+    answered = readFrameExtents(x, probe, property, out);
+    if (!answered)
+      g_usleep(10000);
+  }
+  XDestroyWindow(x, probe);
+  XFlush(x);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return answered;
+}
+
+bool windowManagerRuns()
+{
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display))
+    return true;  // Wayland: the compositor frames every window
+  const char* name =
+      gdk_x11_screen_get_window_manager_name(gdk_display_get_default_screen(display));
+  return name && std::strcmp(name, "unknown") != 0;
+}
+
+// A margin that holds a usual title bar and border, for a window manager
+// that does not say how it frames.
+constexpr FrameExtents kUsualFrame{kTitleBarHeight + 8, 8, 8, 8};
+
+FrameExtents gtkFrameExtents()
+{
+  if (gMeasuredFrame.top > 0)
+    return gMeasuredFrame;
+  if (!windowManagerRuns())
+    return FrameExtents{};
+  if (!gAskedFrame) {
+    FrameExtents asked;
+    gAskedFrame = askFrameExtents(&asked) ? asked : kUsualFrame;
+  }
+  return *gAskedFrame;
 }
 
 gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
@@ -910,7 +998,7 @@ bool startGtk()
   b.placeWindow = gtkPlaceWindow;
   b.setMinimumSize = gtkSetMinimumSize;
   b.setFullScreen = gtkSetFullScreen;
-  b.frameTop = gtkFrameTop;
+  b.frameExtents = gtkFrameExtents;
   b.flush = gtkFlush;
   b.beep = gtkBeep;
   b.setCursor = gtkSetCursor;
@@ -924,7 +1012,8 @@ bool startGtk()
   detail::start(b);
   gEndSeen = false;
   gDisplayGone = false;
-  gFrameTop = 0;
+  gMeasuredFrame = FrameExtents{};
+  gAskedFrame.reset();
   watchEndSignals();
   watchDisplayLoss();
   return true;

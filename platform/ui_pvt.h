@@ -86,9 +86,9 @@ struct Backend
   void (*placeWindow)(Window* w) = nullptr;  // content rectangle or size changed
   void (*setMinimumSize)(Window* w) = nullptr;
   void (*setFullScreen)(Window* w, bool on) = nullptr;  // after the core set w->content
-  // The title bar's height a window manager's frame put above a window's
-  // inside; 0 when none was seen.
-  int32_t (*frameTop)() = nullptr;
+  // The frame a window manager puts round a framed window (see
+  // kvui::frameExtents); all 0 without a manager.
+  FrameExtents (*frameExtents)() = nullptr;
   void (*flush)(Window* w, Rect r) = nullptr;  // shows r of w->shown
   void (*beep)() = nullptr;
   bool (*setCursor)(int16_t id) = nullptr;

@@ -216,9 +216,9 @@ void showWindow(Window* w, bool show)
 
 void noOp(Window*) {}
 
-int32_t scriptedFrameTop()
+FrameExtents scriptedFrameExtents()
 {
-  return T().frameTop;
+  return FrameExtents{T().frameTop, 0, 0, 0};
 }
 
 void fullScreenNoOp(Window*, bool) {}
@@ -356,7 +356,7 @@ void startScripted()
   b.placeWindow = noOp;
   b.setMinimumSize = noOp;
   b.setFullScreen = fullScreenNoOp;
-  b.frameTop = scriptedFrameTop;
+  b.frameExtents = scriptedFrameExtents;
   b.flush = recordFlush;
   b.beep = recordBeep;
   b.setCursor = knownCursor;

@@ -68,6 +68,25 @@ kvui::ChooserRequest baseRequest(kvui::ChooserKind kind)
   return request;
 }
 
+// The open dialog of NOpenFile; `question`, when given, is said inside it
+// as well as in its title.
+int16_t openDialog(OSType creator, const std::string& question)
+{
+  kvui::ChooserRequest request = baseRequest(kvui::ChooserKind::open);
+  request.question = question;
+  request.multiple = true;
+  request.filter = chooserFilter;
+  // A folder may stand for a document unless folders are only browsed.
+  request.folders = gIOdata.browseFolders == 0;
+  if (creator != 0 && gIOdata.typeCount > 0)
+    request.typeNames = typeNames();
+  kvui::ChooserReply reply;
+  if (!kvui::runChooser(request, &reply) || reply.paths.empty())
+    return 0;
+  gIOdata.resultRef = FileRef::fromPath(reply.paths.front());
+  return 1;
+}
+
 bool inRect(const Rect& r, kvui::Point p)
 {
   return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right;
@@ -296,18 +315,7 @@ bool parentOf(const FileRef& item, FileRef* folder)
 
 int16_t NOpenFile(OSType creator)
 {
-  kvui::ChooserRequest request = baseRequest(kvui::ChooserKind::open);
-  request.multiple = true;
-  request.filter = chooserFilter;
-  // A folder may stand for a document unless folders are only browsed.
-  request.folders = gIOdata.browseFolders == 0;
-  if (creator != 0 && gIOdata.typeCount > 0)
-    request.typeNames = typeNames();
-  kvui::ChooserReply reply;
-  if (!kvui::runChooser(request, &reply) || reply.paths.empty())
-    return 0;
-  gIOdata.resultRef = FileRef::fromPath(reply.paths.front());
-  return 1;
+  return openDialog(creator, "");
 }
 
 int16_t NSaveFile(const std::string& defaultName)
@@ -669,18 +677,23 @@ int32_t searchByMode(FileRef* ref, const FileRef& start, int16_t mode, FileRef* 
   return 0;
 }
 
-// "Where is NAME?": the user points at the file.
-int16_t askWhereIs(FileRef* ref)
+// "Where is NAME?": the user points at the file, from the folder the
+// search started in. The question is said inside the dialog as well as in
+// its title, which a desktop without a window manager does not draw.
+int16_t askWhereIs(FileRef* ref, const FileRef& start)
 {
   std::string prompt = "Where is " + HFS_2_UTF8(gIOdata.searchName) + "?";
   setPrompt(prompt.c_str());
   gIOdata.previewHook = GenericPreviewHookProc;
   gIOdata.browseFolders = 1;
-  gIOdata.defaultLocationPtr = nullptr;
+  if (kvfs::isFolder(start))
+    xSetDefaultLoc(start, nullptr, 0);
+  else
+    gIOdata.defaultLocationPtr = nullptr;
   DChangeCursor(0);
   gIOdata.selectionCount = 0;
   gIOdata.saveMode = 0;
-  int16_t chosen = NOpenFile(0);
+  int16_t chosen = openDialog(0, prompt);
   resetCursorAfterDialog();
   if (!chosen) {
     ++gIOdata.locateFailures;
@@ -715,7 +728,7 @@ int16_t xFile_Locate(FileRef* ref, const FileRef& start, int16_t mode, int16_t a
   }
   if (ask == 2)
     return 0;
-  return askWhereIs(ref);
+  return askWhereIs(ref, start);
 }
 
 int16_t EFile_Locate(frefinfos& record, int16_t mode, int16_t ask)

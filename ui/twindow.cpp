@@ -78,19 +78,52 @@ private:
 
 }  // namespace
 
-Rect TWindow_FitOnWorkArea(const Rect& r, int32_t minWidth, int32_t minHeight)
+namespace {
+
+int64_t overlap(const kvui::Rect& a, const Rect& b)
+{
+  const int64_t width = std::min<int32_t>(a.right, b.right) - std::max<int32_t>(a.left, b.left);
+  const int64_t height = std::min<int32_t>(a.bottom, b.bottom) - std::max<int32_t>(a.top, b.top);
+  return width > 0 && height > 0 ? width * height : 0;
+}
+
+// The screen that holds the rectangle's top-left, else the one it overlaps
+// most, else the main one.
+const kvui::Screen& screenOf(const std::vector<kvui::Screen>& list, const Rect& r)
+{
+  for (const kvui::Screen& screen : list) {
+    const kvui::Rect& b = screen.bounds;
+    if (r.left >= b.left && r.left < b.right && r.top >= b.top && r.top < b.bottom)
+      return screen;
+  }
+  const kvui::Screen* most = &list.front();
+  for (const kvui::Screen& screen : list)
+    if (overlap(screen.bounds, r) > overlap(most->bounds, r))
+      most = &screen;
+  return *most;
+}
+
+}  // namespace
+
+kvui::FrameExtents TWindow_FrameOf(kvui::WindowKind kind)
+{
+  const bool framed = kind != kvui::WindowKind::borderless && kind != kvui::WindowKind::fullScreen;
+  return framed ? kvui::frameExtents() : kvui::FrameExtents{};
+}
+
+Rect TWindow_FitOnWorkArea(const Rect& r, int32_t minWidth, int32_t minHeight,
+                           const kvui::FrameExtents& frame)
 {
   std::vector<kvui::Screen> list = kvui::screens();
   if (list.empty())
     return r;
-  kvui::Rect area = list.front().workArea;
-  for (const kvui::Screen& screen : list) {
-    const kvui::Rect& b = screen.bounds;
-    if (r.left >= b.left && r.left < b.right && r.top >= b.top && r.top < b.bottom) {
-      area = screen.workArea;
-      break;
-    }
-  }
+  // Where the inside may lie so that the frame round it is on the work
+  // area too.
+  kvui::Rect area = screenOf(list, r).workArea;
+  area.top += frame.top;
+  area.left += frame.left;
+  area.bottom = std::max(area.top, area.bottom - frame.bottom);
+  area.right = std::max(area.left, area.right - frame.right);
   const int32_t areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
   const int32_t width = std::max(std::min<int32_t>(RectWidth(r), areaWidth), minWidth);
   const int32_t height = std::max(std::min<int32_t>(RectHeight(r), areaHeight), minHeight);
@@ -115,7 +148,7 @@ TWindow::TWindow(int32_t windowClass, uint32_t attributes, const Rect* bounds, i
   } else {
     // Never larger than the screen's work area: a window saved on a larger
     // screen comes back whole, with its title bar and controls on screen.
-    r = TWindow_FitOnWorkArea(r, 1, 1);
+    r = TWindow_FitOnWorkArea(r, 1, 1, TWindow_FrameOf(kindOfClass(windowClass, false)));
     minWidth = int16_t(RectWidth(r));
     minHeight = int16_t(RectHeight(r));
     attributes |=
@@ -172,7 +205,7 @@ void TWindow::MiscInit(int16_t layoutID, const Rect* bounds)
     const Rect placed =
         TWindow_FitOnWorkArea(Rect{bounds->top, bounds->left, int16_t(bounds->top + height),
                                    int16_t(bounds->left + width)},
-                              minWidth, minHeight);
+                              minWidth, minHeight, TWindow_FrameOf(kvui::windowKind(window)));
     kvui::moveWindow(window, placed.left, placed.top);
     kvui::sizeWindow(window, RectWidth(placed), RectHeight(placed));
   }

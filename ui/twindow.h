@@ -11,15 +11,21 @@
 
 #include "foundation/fileio.h"
 #include "imaging/ports.h"
+#include "platform/ui.h"
 #include "ui/edoc.h"
 
 struct uiset;
 
-// The rectangle (global) fitted on the work area of the screen that holds
-// its top-left (the main screen when none does): no larger than the work
-// area, yet never smaller than the minimum size, its top-left on the work
-// area.
-Rect TWindow_FitOnWorkArea(const Rect& r, int32_t minWidth, int32_t minHeight);
+// The inside (global) of a window whose frame reaches `frame` beyond it,
+// fitted on the work area of the screen that holds its top-left (else the
+// screen it overlaps most, else the main screen): inside and frame no
+// larger than the work area, yet never smaller than the minimum size, the
+// frame's top-left on the work area. The result is still the inside.
+Rect TWindow_FitOnWorkArea(const Rect& r, int32_t minWidth, int32_t minHeight,
+                           const kvui::FrameExtents& frame = {});
+// The frame round a window of the kind: the window manager's for a framed
+// one, none for a borderless or full-screen one.
+kvui::FrameExtents TWindow_FrameOf(kvui::WindowKind kind);
 
 // Window classes.
 inline constexpr int32_t kModalWindowClass = 3;

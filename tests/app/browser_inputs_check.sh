@@ -5,9 +5,12 @@
 #     one "Where is" dialog on opening it, transient for the browser's
 #     window (xprop WM_TRANSIENT_FOR); after its Cancel none on a page flip,
 #     a re-listing of the folder or a selection of another copy; back from
-#     another folder it asks once more; a file that is no movie is refused
-#     in an alert and asked for again, and once the movie is chosen the
-#     preview and the thumbnails show it and nothing asks again.
+#     another folder it asks once more, opened in the trees' folder (a name
+#     typed alone is taken from there); a file that is no movie is refused
+#     in an alert and asked for again, answered by keyboard (Return in the
+#     dialog and the alert) and by mouse (their buttons clicked), and once
+#     the movie is chosen the preview and the thumbnails show it and
+#     nothing asks again.
 #  2. A folder of a version-10 tree, a version-14 one, a damaged one, a text
 #     file and an empty file named *.kovr: each thumbnail is a grey box with
 #     its label; both old ones carry the same label, and every other label
@@ -116,14 +119,18 @@ quietly "the folder listed again" $(folder_button 0)
 quietly "another copy selected" $(thumbnail 3)
 quietly "the first copy selected again" $(thumbnail 0)
 
-# Types the path into the dialog and takes it with Return, out of "Recent"
-# (Home in the side bar) first, where a typed path is not taken.
-choose() { # path
+# Types the path (or a name, taken from the folder shown) into the dialog
+# and takes it with Return, or with a click on its Open button.
+choose() { # path [key|mouse]
   xdotool windowfocus --sync "$dialog"
-  xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
-  xdotool type --delay 20 "$1"
+  xdotool key ctrl+l sleep 0.3 type --delay 20 "$1"
   sleep 0.5
-  xdotool key Return
+  if [ "${2:-key}" = mouse ]; then
+    set -- $(xwininfo -id "$dialog" | awk '/^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print w, h }')
+    xdotool mousemove --window "$dialog" $(($1 - 49)) $(($2 - 24)) sleep 0.3 click 1
+  else
+    xdotool key Return
+  fi
   gone() { ! where_is > /dev/null; }
   await 10 gone || fail "the dialog did not take $1"
 }
@@ -134,13 +141,38 @@ click_at $(folder_button 1)
 await 60 settled
 click_at $(folder_button 0)
 ask_once "back from another folder"
-# A file that is no movie is refused in an alert, and asked for again.
-echo "words" > "$movies/notes.txt"
-choose "$movies/notes.txt"
-await 20 alert_shown || fail "a file that is no movie: no alert"
-xdotool mousemove --window "$alert" 304 126 sleep 0.2 click 1
-ask_once "after the refusal"
-echo "a file that is no movie: refused in an alert, and asked for again"
+# A file that is no movie is refused in an alert, and asked for again: one
+# in the trees' own folder, named alone, answered by keyboard; cancelled,
+# then, back from another folder, answered by mouse. Two refusals in a row
+# would count as a cancel.
+echo "words" > "$work/top/copies/notes.txt"
+refuse() { # path key|mouse
+  choose "$1" "$2"
+  await 20 alert_shown || fail "a file that is no movie, by $2: no alert"
+  if [ "$2" = mouse ]; then
+    xdotool mousemove --window "$alert" 304 126 sleep 0.2 click 1
+  else
+    xdotool windowfocus --sync "$alert" key Return
+  fi
+  ask_once "after the refusal by $2"
+  echo "a file that is no movie, by $2: refused in an alert, and asked for again"
+}
+# The question is said in the dialog's top line, on a bare server too,
+# where no title is drawn: dark text where the side bar's first entry,
+# below it, would leave the background (the entry's name ends further
+# left).
+import -window "$dialog" "$work/question.png"
+text=$(convert "$work/question.png" -crop 60x22+90+3 +repage -colorspace Gray -threshold 25% \
+         -negate -format "%[fx:mean*w*h]" info:)
+[ "${text%.*}" -gt 15 ] || fail "the dialog's top line shows no question ($text dark pixels)"
+echo "the question is said inside the dialog"
+refuse notes.txt key
+cancel_dialog
+click_at $(folder_button 1)
+await 60 settled
+click_at $(folder_button 0)
+ask_once "back from another folder after the cancel"
+refuse "$work/top/copies/notes.txt" mouse
 choose "$movies/Rippled movie.mov"
 rest_pointer
 movie_shown() {

@@ -1,3 +1,4 @@
+#include "app/appevents.h"
 #include "app/maindoc.h"
 #include "sound/rtaudio.h"
 #include "tests/app/app_fixture.h"
@@ -100,6 +101,28 @@ TEST_F(DispatchTest, ANewBrowserStandsATitleBarFromTheCurrentOne)
   DoGeneralCommand(command("new "), nullptr);
   ASSERT_NE(browser(), first);
   EXPECT_EQ(browser()->WindowBounds(), OffsetRect(first->WindowBounds(), 19, 19));
+}
+
+// A start without paths (an activation) brings the browser the user last
+// used to the front, else the front-most one, and opens one when none is.
+TEST_F(DispatchTest, AnActivationPresentsTheBrowserLastUsed)
+{
+  EXPECT_EQ(HandleOpenDoc({}), 0);
+  IB_MainDoc* first = browser();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(kvui::frontWindow(), first->window);
+  DoGeneralCommand(command("new "), nullptr);
+  IB_MainDoc* second = browser();
+  ASSERT_EQ(kvui::frontWindow(), second->window);
+
+  gCurDoc = first;  // the user went back to the first one
+  HandleOpenDoc({});
+  EXPECT_EQ(kvui::frontWindow(), first->window);
+  gCurDoc = nullptr;  // the current one closed; none used since
+  kvui::selectWindow(second->window);
+  HandleOpenDoc({});
+  EXPECT_EQ(kvui::frontWindow(), second->window);
+  EXPECT_EQ(registered(), 2);
 }
 
 TEST_F(DispatchTest, BeforeAnyBrowserOnlyTheApplicationsCommandsAct)

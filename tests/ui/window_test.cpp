@@ -301,6 +301,42 @@ TEST_F(WindowTest, WindowsAreFittedOnTheWorkArea)
   EXPECT_EQ(kvui::windowContent(big.window), (kvui::Rect{0, 0, 1024, 1280}));
 }
 
+TEST_F(WindowTest, WindowsAreFittedWithTheirFrameOnAScreen)
+{
+  // A main screen and a taller one to its right, tops level.
+  kvui::script::setScreens(
+      {{kvui::Rect{0, 0, 1024, 1280}, 32}, {kvui::Rect{0, 1280, 1200, 2880}, 32}});
+  const kvui::FrameExtents frame{20, 1, 4, 3};
+  struct Case
+  {
+    const char* what;
+    Rect bounds;
+    Rect placed;  // the inside
+  };
+  const Case cases[] = {
+      {"saved at 0,0 without a frame", Rect{0, 0, 480, 640}, Rect{20, 1, 500, 641}},
+      {"far up and left", Rect{-900, -500, -420, 140}, Rect{20, 1, 500, 641}},
+      {"room for the frame: kept", Rect{20, 1, 500, 641}, Rect{20, 1, 500, 641}},
+      {"past the bottom right", Rect{900, 1000, 1380, 1640}, Rect{540, 1280 - 3 - 640, 1020, 1277}},
+      {"at the top of the second screen", Rect{0, 1400, 480, 2040}, Rect{20, 1400, 500, 2040}},
+      {"above the second screen: onto it", Rect{-100, 1400, 380, 2040}, Rect{20, 1400, 500, 2040}},
+      {"near the second's bottom, below the main's", Rect{1100, 1500, 1180, 1600},
+       Rect{1100, 1500, 1180, 1600}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TWindow_FitOnWorkArea(c.bounds, 1, 1, frame), c.placed) << c.what;
+  // A frame and inside larger than the screen: the frame fits, the inside
+  // shrinks.
+  EXPECT_EQ(TWindow_FitOnWorkArea(Rect{0, 0, 3000, 3000}, 1, 1, frame), (Rect{20, 1, 1020, 1277}));
+
+  // The window layer's frame: none for a borderless window.
+  kvui::script::setFrameTop(19);
+  EXPECT_EQ(TWindow_FrameOf(kvui::WindowKind::document).top, 19);
+  EXPECT_EQ(TWindow_FrameOf(kvui::WindowKind::borderless).top, 0);
+  TestWindow atTop(Rect{0, 300, 200, 700});
+  EXPECT_EQ(kvui::windowContent(atTop.window).top, 19);
+}
+
 TEST_F(WindowTest, FullScreenModeCoversTheScreenAndEnds)
 {
   TestWindow w(Rect{100, 100, 300, 400});
