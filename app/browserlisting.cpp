@@ -10,7 +10,103 @@ namespace {
 
 BrowserTreeListProc gTreeListProc = Browser_ListTrees;
 
+// Folders on disk (device and inode): the folder a listing is made of and
+// the folders above it, to keep a link that leads back up from being taken
+// for a subfolder.
+using FolderChain = std::vector<kvfs::FolderId>;
+
+FolderChain chainOf(const FileRef& folder)
+{
+  FolderChain chain;
+  for (FileRef place = folder;; place = place.parentRef()) {
+    kvfs::FolderId id;
+    if (kvfs::folderId(place, id))
+      chain.push_back(id);
+    if (place.name.empty())
+      break;
+  }
+  return chain;
+}
+
+bool onChain(const FolderChain& chain, const kvfs::FolderId& id)
+{
+  return std::find(chain.begin(), chain.end(), id) != chain.end();
+}
+
+// The item, listed in a folder whose chain is `chain`, is a subfolder the
+// browser takes: a folder, or a link to a folder that is not on the chain.
+// Its own id goes to `id`.
+bool takenSubfolder(const FileRef& item, const FileInfo& info, const FolderChain& chain,
+                    kvfs::FolderId& id)
+{
+  if (!info.targetIsFolder || !kvfs::folderId(item, id))
+    return false;
+  return !info.isLink || !onChain(chain, id);
+}
+
+// A tree file among the folder's items (gIOdata's type list is the tree
+// type): a file, or a link to one, of that type.
+bool holdsTreeAmong(const FileRef& folder, const std::vector<FolderEntry>& entries)
+{
+  for (const FolderEntry& entry : entries)
+    if (!entry.info.targetIsFolder && matchtypeprocptr(folder.child(entry.name), entry.info))
+      return true;
+  return false;
+}
+
+bool holdsOwnTrees(const FileRef& folder)
+{
+  return holdsTreeAmong(folder, kvfs::listFolder(folder));
+}
+
+// One of the folder's subfolders (chain: the folder's, the folder's own id
+// last) holds a tree itself.
+bool holdsTreesBelow(const FileRef& folder, const std::vector<FolderEntry>& entries,
+                     const FolderChain& chain)
+{
+  for (const FolderEntry& entry : entries) {
+    const FileRef item = folder.child(entry.name);
+    kvfs::FolderId id;
+    if (takenSubfolder(item, entry.info, chain, id) && holdsOwnTrees(item))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<std::string> Browser_ListSubfolders(const FileRef& folder)
+{
+  SetTypeList(kTreeFileType);
+  FolderChain chain = chainOf(folder);
+  std::vector<std::string> names;
+  for (FolderEntry& entry : kvfs::listFolder(folder)) {
+    const FileRef item = folder.child(entry.name);
+    kvfs::FolderId id;
+    if (!takenSubfolder(item, entry.info, chain, id))
+      continue;
+    // Its own trees first: one listing of it answers most folders.
+    const std::vector<FolderEntry> inside = kvfs::listFolder(item);
+    chain.push_back(id);
+    const bool holds = holdsTreeAmong(item, inside) || holdsTreesBelow(item, inside, chain);
+    chain.pop_back();
+    if (holds)
+      names.push_back(std::move(entry.name));
+  }
+  return names;
+}
+
+bool Browser_HoldsOwnTrees(const FileRef& folder)
+{
+  SetTypeList(kTreeFileType);
+  return holdsOwnTrees(folder);
+}
+
+bool Browser_HoldsTreesBelow(const FileRef& folder)
+{
+  SetTypeList(kTreeFileType);
+  return holdsTreesBelow(folder, kvfs::listFolder(folder), chainOf(folder));
+}
 
 std::vector<FileRef> Browser_ListTrees(const FileRef& folder)
 {

@@ -14,6 +14,21 @@
 
 #include "platform/files.h"
 
+// The names of the folder's subfolders whose trees the browser offers, in
+// the folder's order (byte-wise by name), as many as it holds: each folder
+// in it, and each symbolic link in it to a folder, that holds a tree file
+// itself or in one of its own subfolders (taken alike). A link that leads
+// back to the folder or to one above it (by the folder's path) is not
+// taken: through it the browser would go round in circles. So every
+// subfolder listed, once entered, lists at least one subfolder that holds
+// trees itself. Never through the tree lister below.
+std::vector<std::string> Browser_ListSubfolders(const FileRef& folder);
+// The folder holds a tree file itself (links to files followed).
+bool Browser_HoldsOwnTrees(const FileRef& folder);
+// One of the subfolders that Browser_ListSubfolders would list holds a
+// tree file itself.
+bool Browser_HoldsTreesBelow(const FileRef& folder);
+
 // Lists the tree files (gIOdata's type list) of the folder itself, in
 // order: the items the browser's pages show.
 using BrowserTreeListProc = std::vector<FileRef> (*)(const FileRef& folder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/appevents.h"
 #include "app/dispatch.h"
@@ -46,8 +47,6 @@ constexpr int32_t kLastSubfolderOpcode = 116;
 // Second colours of the subfolder items: flag, red, green, blue.
 constexpr normalcolor kSubfolderSelected{255, 60, 255, 200};
 constexpr normalcolor kSubfolderOther{255, 204, 204, 204};
-// Subfolders listed from one folder; past these the buttons stop paging.
-constexpr int32_t kListedSubfoldersMax = 4096;
 // The grey of a thumbnail's box when its file cannot be shown.
 constexpr float kRefusedGrey = 85.0f / 255.0f;
 
@@ -134,30 +133,6 @@ void pascalName(const FileRef& item, Str255 out)
   SetPString(out, item.name.c_str());
 }
 
-// The folder holds a tree file itself (not only in its subfolders).
-bool holdsOwnTrees(const FileRef& folder)
-{
-  SetTypeList(kTreeFileType);
-  FileRef first;
-  return IterateFiles_searchproc(folder, matchtypeprocptr, &first, 0, 1, 0) == 1;
-}
-
-bool holdsTreeFiles(const FileRef& item, const FileInfo&)
-{
-  return folderhastypeprocptr(item);
-}
-
-// The folder's subfolders that hold tree files, as the buttons list them.
-std::vector<FileRef> listTreeSubfolders(const FileRef& folder)
-{
-  SetTypeList(kTreeFileType);
-  std::vector<FileRef> listed(static_cast<size_t>(kListedSubfoldersMax));
-  const int32_t found =
-      IterateFolder_searchproc(folder, holdsTreeFiles, listed.data(), kListedSubfoldersMax, 0);
-  listed.resize(size_t(std::clamp<int32_t>(found, 0, kListedSubfoldersMax)));
-  return listed;
-}
-
 // Both references name the same folder on disk.
 bool sameFolder(const FileRef& a, const FileRef& b)
 {
@@ -165,6 +140,15 @@ bool sameFolder(const FileRef& a, const FileRef& b)
   if (kvfs::folderId(a, idA) && kvfs::folderId(b, idB))
     return idA == idB;
   return a == b;
+}
+
+// The file by the path of its folder on disk, links followed (the file
+// itself when that cannot be had).
+FileRef realFile(const FileRef& file)
+{
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::canonical(file.parent, ec);
+  return ec ? file : FileRef::fromPath(folder.string()).child(file.name);
 }
 
 bool notAFolder(const FileRef&, const FileInfo& info)
@@ -369,7 +353,7 @@ void IB_MainDoc::Browser_Init(bool ask)
 
 void IB_MainDoc::Browser_SetDir()
 {
-  listedSubfolders_ = listTreeSubfolders(shownFolder);
+  listedSubfolders_ = Browser_ListSubfolders(shownFolder);
   selectedSubfolder = 0;
   ShowSubfolderGroup(0);
   if (set) {
@@ -398,7 +382,9 @@ void IB_MainDoc::ShowSubfolderGroup(int32_t first)
   firstSubfolder_ = std::clamp(first, 0, std::max(0, listed - 1));
   subfolderCount = int16_t(std::clamp(listed - firstSubfolder_, 0, room));
   for (int16_t k = 0; k < kBrowserSubfolders; ++k)
-    subfolders[k] = k < subfolderCount ? listedSubfolders_[size_t(firstSubfolder_ + k)] : FileRef{};
+    subfolders[k] = k < subfolderCount
+                        ? shownFolder.child(listedSubfolders_[size_t(firstSubfolder_ + k)])
+                        : FileRef{};
   if (!set)
     return;
   Str255 name;
@@ -436,6 +422,7 @@ void IB_MainDoc::ShowPage()
   previewValid = 0;
   previewFailure.clear();
   filesOnPage = listing_.Page(firstFile, pageFiles, kBrowserPageFiles);
+  emptyPageText = filesOnPage > 0 ? std::string() : EmptyPageText();
   HighlightSubfolder();
   if (set) {
     Str255 name = {0};
@@ -444,6 +431,28 @@ void IB_MainDoc::ShowPage()
     set->SetuitemNameNR(kItemFileName, name);
   }
   RedrawAll();
+}
+
+std::string IB_MainDoc::EmptyPageText() const
+{
+  const bool selected = selectedSubfolder >= 0 && selectedSubfolder < subfolderCount;
+  if (!selected) {
+    if (const OSErr err = kvfs::canListFolder(shownFolder))
+      return "This folder cannot be read: " + App_FileFailureText(err, false) + ".";
+    if (Browser_HoldsOwnTrees(shownFolder))
+      return "The trees of this folder are shown from the folder that holds it.";
+    for (const FolderEntry& entry : kvfs::listFolder(shownFolder))
+      if (entry.info.targetIsFolder)
+        return "No trees in this folder or in the two levels of folders below it.";
+    return "This folder holds no trees.";
+  }
+  const FileRef& holder = subfolders[selectedSubfolder];
+  const std::string name = Browser_QuotedName(holder.name);
+  if (firstFile > 0)
+    return "No more trees in " + name + ".";
+  if (Browser_HoldsTreesBelow(holder))
+    return "The trees of " + name + " are in its subfolders: click " + name + " to see them.";
+  return name + " holds no trees any more.";
 }
 
 void IB_MainDoc::HighlightSubfolder()
@@ -496,6 +505,11 @@ void IB_MainDoc::Browser_draw(const Rect& update)
       continue;
     draw_kv_icon(pageFiles[k], thumbnailBoxes[k]);
     FlushContext();
+  }
+  if (filesOnPage == 0 && !emptyPageText.empty()) {
+    const Rect area = thumbnailArea();
+    if (meets(area, update))
+      DrawPageText(area, emptyPageText);
   }
   ReportWriteBack();
   if (meets(previewBox, update))
@@ -641,6 +655,37 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
   // The tree and its slots go at once: a movie input holds its frame buffer
   // and decoder, and the next thumbnail starts from an empty document.
   Kovrelin_kill(&thumbnailSystem);
+}
+
+void IB_MainDoc::DrawPageText(const Rect& area, const std::string& text)
+{
+  Str255 line;
+  SetPString(line, utf8Prefix(text, 255).c_str());
+  const normalcolor colour{255, uint8_t(textColor[1] * 255.0f + 0.5f),
+                           uint8_t(textColor[2] * 255.0f + 0.5f),
+                           uint8_t(textColor[3] * 255.0f + 0.5f)};
+  // Centred, a little above the middle of the thumbnails' place.
+  const textLook pageLook{12, look.font, 0, 1};
+  Rect inner = area;
+  inner.top = int16_t(area.top + std::max(0, RectHeight(area) / 2 - 2 * pageLook.size));
+  CGrafPtr saved = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&saved, &device);
+  SetGWorld(port, nullptr);
+  ATSU_drawString(&pageLook, line, inner, colour);
+  SetGWorld(saved, device);
+}
+
+Rect IB_MainDoc::thumbnailArea() const
+{
+  Rect area = thumbnailBoxes[0];
+  for (const Rect& box : thumbnailBoxes) {
+    area.top = std::min(area.top, box.top);
+    area.left = std::min(area.left, box.left);
+    area.bottom = std::max(area.bottom, box.bottom);
+    area.right = std::max(area.right, box.right);
+  }
+  return area;
 }
 
 // The grey box with the label wrapped inside it: a thumbnail is too narrow
@@ -845,7 +890,14 @@ void IB_MainDoc::ShowFile(const frefinfos& record)
   }
   // Never another tree in its place: a file gone by the time its folder is
   // listed, or one the listing does not hold, leaves the browser as it was.
-  if (!ShowAsSubfolder(file.parentRef(), &file)) {
+  bool shown = ShowAsSubfolder(file.parentRef(), &file);
+  if (!shown) {
+    // A folder named through a link that leads back up to where it lies is
+    // taken by its own place.
+    const FileRef real = realFile(file);
+    shown = !(real == file) && ShowAsSubfolder(real.parentRef(), &real);
+  }
+  if (!shown) {
     Browser_SayWhy(Browser_QuotedName(file.name) + " cannot be shown: " +
                    (kvfs::exists(file) ? "its folder does not list it among its trees."
                                        : "the file cannot be found."));
@@ -862,14 +914,14 @@ bool IB_MainDoc::ShowAsSubfolder(const FileRef& holder, const FileRef* file)
   const FileRef parent = holder.parentRef();
   if (parent.empty() || parent == holder)
     return false;
-  std::vector<FileRef> listed = listTreeSubfolders(parent);
-  const auto found = std::find_if(listed.begin(), listed.end(),
-                                  [&](const FileRef& f) { return sameFolder(f, holder); });
-  if (found == listed.end())
+  std::vector<std::string> listed = Browser_ListSubfolders(parent);
+  // The listing is in the folder's order: byte-wise by name.
+  const auto found = std::lower_bound(listed.begin(), listed.end(), holder.name);
+  if (found == listed.end() || *found != holder.name)
     return false;
   const int32_t index = int32_t(found - listed.begin());
   BrowserListing trees;
-  trees.List(*found);
+  trees.List(parent.child(*found));
   const int32_t position = file ? trees.Find(file->name) : 0;
   if (position < 0)
     return false;
@@ -898,7 +950,7 @@ void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
     Browser_SayCannotOpen(shown, err);
     return;
   }
-  if (holdsOwnTrees(shown) && ShowAsSubfolder(shown, nullptr))
+  if (Browser_HoldsOwnTrees(shown) && ShowAsSubfolder(shown, nullptr))
     return;
   ShowFolder(shown);
 }

@@ -5,10 +5,12 @@
 // place and the shown folder in the preferences) and retitling after a
 // resize; the folder browser: up to 22 subfolders of the shown folder that
 // hold tree files (with more, 21 at a time and a last button that shows the
-// next ones), their tree files 32 to a page as thumbnails, the chosen file
-// rendered large in the preview box. Every change of folder, page or
-// selection redraws the whole window; what the browser refuses to do it
-// says in the program's alert.
+// next ones, every one of them in turn however many there are), their tree
+// files 32 to a page as thumbnails, the chosen file rendered large in the
+// preview box; a page without trees says why in a line of text in the
+// thumbnails' place. Every change of folder, page or selection redraws the
+// whole window; what the browser refuses to do it says in the program's
+// alert.
 //
 // Main thread only.
 #pragma once
@@ -116,6 +118,8 @@ public:
   void draw_kv_icon(const FileRef& file, const Rect& box);
   // The grey box of a file that cannot be shown, with its label.
   void DrawThumbnailLabel(const Rect& box, const char* label);
+  // The line of a page without trees, centred in the thumbnails' place.
+  void DrawPageText(const Rect& area, const std::string& text);
   // Reads the file into the world's document and renders it in the preview
   // box; preview valid = 1 when it could be read. A file that cannot be
   // read leaves the box empty and its reason in previewFailure. An input
@@ -147,6 +151,9 @@ public:
   int16_t redrawNeeded = 0;
   // Why the selected file could not be read (empty when it could).
   std::string previewFailure;
+  // What a page without trees says in the thumbnails' place, and why
+  // (empty while the page holds trees).
+  std::string emptyPageText;
   sSoundfunc soundSettings{};
   sfuncSystem thumbnailSystem{};
 
@@ -199,6 +206,14 @@ private:
   // The selected subfolder's item gets the highlight colour, when the page
   // holds files; the other items the plain one.
   void HighlightSubfolder();
+  // Why the page holds no tree, in the program's words: the shown folder
+  // lists no subfolder ("This folder holds no trees.", or it cannot be
+  // read, or its trees are shown from its parent, or none lies within two
+  // levels below it), the selected subfolder holds its trees in its own
+  // subfolders, or the page lies past the last tree.
+  std::string EmptyPageText() const;
+  // The rectangle that holds the 32 thumbnail boxes.
+  Rect thumbnailArea() const;
   // The whole window is drawn again at the next update.
   void RedrawAll();
   // Cuts the page from the first file on out of the listing, no file
@@ -220,9 +235,10 @@ private:
   // way, and the reasons of those it could not, each with its count.
   int32_t writeBackTried_ = 0;
   std::vector<std::pair<std::string, int32_t>> writeBackFailures_;
-  // Every subfolder of the shown folder that holds tree files; the buttons
-  // show them from firstSubfolder_ on.
-  std::vector<FileRef> listedSubfolders_;
+  // The names of every subfolder of the shown folder that holds tree files
+  // (Browser_ListSubfolders), however many; the buttons show them from
+  // firstSubfolder_ on.
+  std::vector<std::string> listedSubfolders_;
   int32_t firstSubfolder_ = 0;
   // The trees of the selected subfolder, listed when it was selected.
   BrowserListing listing_;

@@ -11,15 +11,33 @@
 //
 // The browser runs on the window layer's scripted backend, over the build's
 // Resources, with its alerts counted: the benchmark fails on any.
+//
+// BM_LastOfManySubfolders/N shows the tree of the last of N subfolders
+// (5,000 and 50,000) from outside and reports show_ms.
+//
+// BM_ListMixedFolder/large_percent:P lists, as the browser lists the
+// selected subfolder when it enters it, a folder of 50,000 files of which
+// few are trees: 47,000 files without extension that are no trees (small
+// text files, and P percent of them files of 32 KiB, long enough to be
+// trees, sparse, so that the folder is quick to make), 2,500 with an
+// extension (.txt, .jpg) and 500 trees, half of them without extension.
+// It reports list_ms (the mean time of one listing) and trees (how many the
+// listing holds). P = 10 is a folder as a user's might be, P = 50 one of
+// larger files; P = 100 the costliest kind for a reader of contents (every
+// untyped file long enough to be read).
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "app/browserlisting.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
 #include "app/maindoc.h"
@@ -175,7 +193,166 @@ void BM_FirstAndLast(benchmark::State& state)
               lastMs / n, lastMs / firstMs);
 }
 
+// A temporary folder holding m/ with the mixed files of BM_ListMixedFolder,
+// removed at the end.
+class MixedFolder
+{
+public:
+  static constexpr int kFiles = 50000;
+  static constexpr int kTrees = 500;
+  static constexpr int kNamed = 2500;
+
+  explicit MixedFolder(int largePercent)
+  {
+    std::string pattern = (fs::temp_directory_path() / "kvbenchXXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+      std::abort();
+    root_ = pattern;
+    const fs::path folder = root_ / "m";
+    fs::create_directories(folder);
+    char name[32];
+    const fs::path tree = root_ / "tree.kovr";
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/tests/fixtures/trees/one_component.kovr", tree);
+    for (int k = 0; k < kTrees; ++k) {
+      std::snprintf(name, sizeof name, k % 2 ? "tree%05d.kovr" : "tree%05d", k);
+      fs::create_hard_link(tree, folder / name);
+    }
+    for (int k = 0; k < kNamed; ++k) {
+      std::snprintf(name, sizeof name, k % 2 ? "photo%05d.jpg" : "notes%05d.txt", k);
+      std::ofstream(folder / name) << "not a tree " << k << "\n";
+    }
+    const int others = kFiles - kTrees - kNamed;
+    for (int k = 0; k < others; ++k) {
+      std::snprintf(name, sizeof name, "file%05d", k);
+      const fs::path file = folder / name;
+      if (k % 100 < largePercent) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::ftruncate(fd, 32768) != 0)
+          std::abort();
+        ::close(fd);
+      } else {
+        std::ofstream(file) << "line " << k << " of a note that is no tree\n";
+      }
+    }
+    folder_ = FileRef::fromPath(folder.string());
+  }
+  ~MixedFolder()
+  {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  MixedFolder(const MixedFolder&) = delete;
+  MixedFolder& operator=(const MixedFolder&) = delete;
+
+  const FileRef& folder() const { return folder_; }
+
+private:
+  fs::path root_;
+  FileRef folder_;
+};
+
+void BM_ListMixedFolder(benchmark::State& state)
+{
+  const int largePercent = int(state.range(0));
+  MixedFolder files(largePercent);
+  BrowserListing listing;
+  // Once before timing: the folder's entries are in the system's caches
+  // for every timed listing alike.
+  listing.List(files.folder());
+  double totalMs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    listing.List(files.folder());
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    totalMs += took.count();
+  }
+  const double n = double(state.iterations());
+  state.counters["list_ms"] = totalMs / n;
+  state.counters["trees"] = listing.Count();
+  std::printf("50,000 files, %d%% of the untyped ones long: listing %.1f ms, %d trees\n",
+              largePercent, totalMs / n, int(listing.Count()));
+}
+
+// A temporary folder holding m/d00000/t.kovr ... m/dNNNNN/t.kovr (links of
+// one tree), removed at the end.
+class ManySubfolders
+{
+public:
+  explicit ManySubfolders(int folders)
+  {
+    std::string pattern = (fs::temp_directory_path() / "kvbenchXXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+      std::abort();
+    root_ = pattern;
+    const fs::path first = root_ / "m" / folderName(0) / "t.kovr";
+    fs::create_directories(first.parent_path());
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/tests/fixtures/trees/one_component.kovr", first);
+    for (int k = 1; k < folders; ++k) {
+      fs::create_directory(root_ / "m" / folderName(k));
+      fs::create_hard_link(first, root_ / "m" / folderName(k) / "t.kovr");
+    }
+  }
+  ~ManySubfolders()
+  {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  ManySubfolders(const ManySubfolders&) = delete;
+  ManySubfolders& operator=(const ManySubfolders&) = delete;
+
+  FileRef tree(int k) const
+  {
+    return FileRef::fromPath((root_ / "m" / folderName(k) / "t.kovr").string());
+  }
+  const fs::path& root() const { return root_; }
+
+private:
+  static std::string folderName(int k)
+  {
+    char name[16];
+    std::snprintf(name, sizeof name, "d%05d", k);
+    return name;
+  }
+  fs::path root_;
+};
+
+// BM_LastOfManySubfolders/N: the tree of the last of N subfolders (a tree
+// in each) shown from outside: the folder's subfolders are all listed
+// (none left out, however many), the last group of buttons shown. Reports
+// show_ms.
+void BM_LastOfManySubfolders(benchmark::State& state)
+{
+  const int folders = int(state.range(0));
+  ManySubfolders many(folders);
+  fs::create_directories(many.root() / "config");
+  Browser browser(many.root() / "config");
+  gAlerts = 0;
+  double totalMs = 0;
+  for (auto _ : state)
+    totalMs += browser.show(many.tree(folders - 1));
+  if (gAlerts > 0)
+    state.SkipWithError("the browser said something could not be shown");
+  const double n = double(state.iterations());
+  state.counters["show_ms"] = totalMs / n;
+  std::printf("%d subfolders: the last one's tree shown in %.1f ms\n", folders, totalMs / n);
+}
+
 }  // namespace
+
+BENCHMARK(BM_LastOfManySubfolders)
+    ->ArgName("subfolders")
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+BENCHMARK(BM_ListMixedFolder)
+    ->ArgName("large_percent")
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 BENCHMARK(BM_FirstAndLast)
     ->ArgName("trees")

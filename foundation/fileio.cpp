@@ -260,11 +260,27 @@ OSType xFile_getType(const FileRef& ref)
 
 OSType xFile_getTypeFromInfo(const FileRef& ref, const FileInfo& info)
 {
+  bool contentsMayTell = false;
+  const OSType unread = xFile_getTypeUnread(ref, info, &contentsMayTell);
+  if (contentsMayTell)
+    if (const OSType fromContents = kvfs::typeFromContents(ref, info))
+      return fromContents;
+  return unread;
+}
+
+OSType xFile_getTypeUnread(const FileRef& ref, const FileInfo& info, bool* contentsMayTell)
+{
+  if (contentsMayTell)
+    *contentsMayTell = false;
   if (info.targetIsFolder)
     return fourcc("fold");
   OSType stored = info.fileType;
   if (stored != 0 && stored != fourcc("????"))
     return stored;
   OSType fromName = kvfs::typeFromName(ref.name);
+  // The bytes can give a tree's type or, to a name ending ".cpNM", a
+  // compiled tree's: to a name that says 'qjKv' already, nothing else.
+  if (contentsMayTell)
+    *contentsMayTell = fromName != fourcc("qjKv") && kvfs::mayTypeFromContents(info);
   return fromName != 0 ? fromName : stored;
 }

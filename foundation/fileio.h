@@ -103,8 +103,14 @@ OSType sFile_getType(const FileRef& item);
 // exist.
 bool xFile_getpascalName(const FileRef& ref, StringPtr out);
 // 'fold' for a folder; else the stored type when it is neither 0 nor '????';
-// else the type that the name's last four characters give; else the stored
-// value (0 or '????').
+// else the type the file's own bytes give (kvfs::typeFromContents: a tree
+// of any name is 'qjKv'), the stand-in for the stored type that a file
+// copied from anywhere lacks; else the type that the name's last four
+// characters give; else the stored value (0 or '????').
 OSType xFile_getType(const FileRef& ref);
 // The same from catalog information already at hand (a folder listing).
 OSType xFile_getTypeFromInfo(const FileRef& ref, const FileInfo& info);
+// What xFile_getTypeFromInfo gives unless the file's bytes give a type, the
+// file unread; `contentsMayTell` (when given) receives whether they might,
+// that is whether xFile_getTypeFromInfo would read them.
+OSType xFile_getTypeUnread(const FileRef& ref, const FileInfo& info, bool* contentsMayTell);

@@ -267,18 +267,32 @@ void xConcatExtension(HFSUniStr255& name, const char* chars, int16_t n)
 
 namespace {
 
-OSType itemType(const FileRef& item, const FileInfo& info)
-{
-  if (info.fileType != 0 && info.fileType != fourcc("????"))
-    return info.fileType;
-  return xFile_getTypeFromInfo(item, info);
-}
-
 bool typeListed(OSType type)
 {
   int count = std::min<int>(gIOdata.typeCount, kIOTypeListSize);
   return std::find(gIOdata.typeList, gIOdata.typeList + std::max(count, 0), type) !=
          gIOdata.typeList + std::max(count, 0);
+}
+
+// The list holds a type that a file's bytes can give (a tree or a compiled
+// tree).
+bool contentsTypeListed()
+{
+  int count = std::clamp<int>(gIOdata.typeCount, 0, kIOTypeListSize);
+  return std::any_of(gIOdata.typeList, gIOdata.typeList + count, kvfs::isContentsType);
+}
+
+// The item's type is in the list. Its bytes are read only when they can
+// change the answer: when they might make it a listed tree, or a tree in
+// place of the listed type its name gives.
+bool itemTypeListed(const FileRef& item, const FileInfo& info)
+{
+  bool contentsMayTell = false;
+  const OSType unread = xFile_getTypeUnread(item, info, &contentsMayTell);
+  const bool listed = typeListed(unread);
+  if (!contentsMayTell || (!listed && !contentsTypeListed()))
+    return listed;
+  return typeListed(xFile_getTypeFromInfo(item, info));
 }
 
 bool nameMatches(const FileRef& item, bool stripExtension)
@@ -295,7 +309,7 @@ bool nameMatches(const FileRef& item, bool stripExtension)
 
 bool matchtypeprocptr(const FileRef& item, const FileInfo& info)
 {
-  return gIOdata.typeCount >= 1 && typeListed(itemType(item, info));
+  return gIOdata.typeCount >= 1 && itemTypeListed(item, info);
 }
 
 bool matchnameprocptr(const FileRef& item, const FileInfo&)
@@ -305,5 +319,6 @@ bool matchnameprocptr(const FileRef& item, const FileInfo&)
 
 bool matchnametypeprocptr(const FileRef& item, const FileInfo& info)
 {
-  return matchtypeprocptr(item, info) && nameMatches(item, gIOdata.stripExtension != 0);
+  // The name first: it is known without reading the file.
+  return nameMatches(item, gIOdata.stripExtension != 0) && matchtypeprocptr(item, info);
 }

@@ -75,8 +75,11 @@ void xConcatExtension(HFSUniStr255& name, const char* chars, int16_t n);
 // A match routine sees an item's reference and what its catalog entry says.
 using MatchProcPtr = bool (*)(const FileRef& item, const FileInfo& info);
 
-// The item's type (stored type, or from its name when none or '????' was
-// stored) is one of the first type-count entries of gIOdata's type list.
+// The item's type (as xFile_getTypeFromInfo gives it: the stored type, else
+// what its bytes or its name give) is one of the first type-count entries of
+// gIOdata's type list. The file is read only when its bytes can change the
+// answer: at most one small read, of a regular file long enough to be a
+// tree.
 bool matchtypeprocptr(const FileRef& item, const FileInfo& info);
 // The item's name equals gIOdata's search name exactly.
 bool matchnameprocptr(const FileRef& item, const FileInfo& info);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <glib.h>
@@ -286,6 +287,28 @@ bool isRegularFile(const FileRef& ref)
   return statPath(ref.path(), st, true) && S_ISREG(st.st_mode);
 }
 
+namespace {
+
+// What getInfo tells of an item, from its own status (`st`, links not
+// followed) and its path; `statTarget` gives the status of a link's target.
+template <typename StatTarget>
+void fillInfo(struct stat st, const std::string& path, StatTarget statTarget, FileInfo& info)
+{
+  info.isFolder = S_ISDIR(st.st_mode);
+  info.isLink = S_ISLNK(st.st_mode);
+  info.targetIsFolder = info.isFolder;
+  info.targetIsFile = S_ISREG(st.st_mode);
+  if (info.isLink) {
+    const bool reached = statTarget(st);
+    info.targetIsFolder = reached && S_ISDIR(st.st_mode);
+    info.targetIsFile = reached && S_ISREG(st.st_mode);
+  }
+  info.size = info.targetIsFile ? int64_t(st.st_size) : 0;
+  readTypeAndCreator(path, info.fileType, info.creator);
+}
+
+}  // namespace
+
 OSErr getInfo(const FileRef& ref, FileInfo& info)
 {
   info = FileInfo{};
@@ -293,14 +316,8 @@ OSErr getInfo(const FileRef& ref, FileInfo& info)
   struct stat st;
   if (!statPath(path, st, false))
     return path.empty() ? fnfErr : errnoToOSErr(errno);
-  info.isFolder = S_ISDIR(st.st_mode);
-  info.isLink = S_ISLNK(st.st_mode);
-  info.targetIsFolder = info.isFolder;
-  if (info.isLink) {
-    struct stat target;
-    info.targetIsFolder = statPath(path, target, true) && S_ISDIR(target.st_mode);
-  }
-  readTypeAndCreator(path, info.fileType, info.creator);
+  fillInfo(
+      st, path, [&](struct stat& target) { return statPath(path, target, true); }, info);
   return 0;
 }
 
@@ -317,26 +334,45 @@ OSErr createFolder(const FileRef& ref)
 std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err)
 {
   std::vector<FolderEntry> entries;
-  std::error_code ec;
-  fs::directory_iterator it(folder.path(), ec);
-  if (ec) {
+  const std::string folderPath = folder.path();
+  DIR* dir = folderPath.empty() ? nullptr : ::opendir(folderPath.c_str());
+  if (!dir) {
     if (err)
-      *err = errnoToOSErr(ec.value());
+      *err = folderPath.empty() ? fnfErr : errnoToOSErr(errno);
     return entries;
   }
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec)
+  // Each item's status is asked of the open folder by its name alone: a
+  // folder of many items is walked from its start once, not once an item.
+  const int dirFd = ::dirfd(dir);
+  const std::string prefix = folderPath.back() == '/' ? folderPath : folderPath + "/";
+  int failure = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* item = ::readdir(dir);
+    if (!item) {
+      failure = errno;
       break;
+    }
+    const char* name = item->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+      continue;
     FolderEntry entry;
-    entry.name = it->path().filename().string();
-    getInfo(folder.child(entry.name), entry.info);
+    entry.name = name;
+    struct stat st;
+    // An item gone since the folder was read is listed without its status,
+    // as before.
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+      fillInfo(
+          st, prefix + entry.name,
+          [&](struct stat& target) { return ::fstatat(dirFd, name, &target, 0) == 0; }, entry.info);
     entries.push_back(std::move(entry));
   }
+  ::closedir(dir);
   // std::string compares as unsigned bytes: the old catalog order.
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   if (err)
-    *err = ec ? errnoToOSErr(ec.value()) : 0;
+    *err = failure ? errnoToOSErr(failure) : 0;
   return entries;
 }
 
@@ -390,6 +426,49 @@ uint32_t typeFromName(std::string_view name)
   return 0;
 }
 
+bool mayTypeFromContents(const FileInfo& info)
+{
+  return info.targetIsFile && info.size >= kTreeCodeOffset + 4;
+}
+
+bool isContentsType(uint32_t type)
+{
+  if (type == code("qjKv"))
+    return true;
+  const int inputs = int((type >> 8) & 0xFF) - '0';
+  const int outputs = int(type & 0xFF) - '0';
+  return (type >> 16) == ((uint32_t('s') << 8) | 't') && inputs >= 1 && inputs <= 4 &&
+         outputs >= 1 && outputs <= 5 && !(outputs == 5 && (inputs == 1 || inputs == 4));
+}
+
+uint32_t typeFromContents(const FileRef& ref, const FileInfo& info)
+{
+  if (!mayTypeFromContents(info))
+    return 0;
+  ReadableFile file;
+  if (openToRead(ref.path(), file) != 0)
+    return 0;
+  unsigned char bytes[4];
+  if (file.readAt(kTreeCodeOffset, bytes, sizeof bytes) != int64_t(sizeof bytes))
+    return 0;
+  const uint32_t found = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
+                         (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+  if (found != code("qjKv"))
+    return 0;
+  // The size as the file stands now: the one the listing saw may be older.
+  if (file.size() != kCompiledTreeFileSize)
+    return found;
+  // A compiled tree: its inputs and outputs are in its name, ".cpNM".
+  const std::string& name = ref.name;
+  if (name.size() < 6 || name[name.size() - 5] != '.' || (name[name.size() - 4] | 0x20) != 'c' ||
+      (name[name.size() - 3] | 0x20) != 'p')
+    return 0;
+  const uint32_t compiled = (uint32_t('s') << 24) | (uint32_t('t') << 16) |
+                            (uint32_t(uint8_t(name[name.size() - 2])) << 8) |
+                            uint32_t(uint8_t(name.back()));
+  return isContentsType(compiled) ? compiled : 0;
+}
+
 OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator)
 {
   std::string path = ref.path();
@@ -405,8 +484,27 @@ OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator)
 
 void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creator)
 {
-  type = readCodeAttribute(path, kTypeAttribute);
-  creator = readCodeAttribute(path, kCreatorAttribute);
+  type = 0;
+  creator = 0;
+  // The names of the item's attributes first: most files carry none (a
+  // file copied from anywhere), and then none is read.
+  char names[512];
+  const ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
+  if (size == 0)
+    return;
+  auto listed = [&](const char* attribute) {
+    // A list too long for the buffer, or one that cannot be read: asked.
+    if (size < 0)
+      return true;
+    for (ssize_t at = 0; at < size; at += ssize_t(::strnlen(names + at, size_t(size - at))) + 1)
+      if (std::strncmp(names + at, attribute, size_t(size - at)) == 0)
+        return true;
+    return false;
+  };
+  if (listed(kTypeAttribute))
+    type = readCodeAttribute(path, kTypeAttribute);
+  if (listed(kCreatorAttribute))
+    creator = readCodeAttribute(path, kCreatorAttribute);
 }
 
 // --- Data forks ----------------------------------------------------------------

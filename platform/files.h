@@ -80,6 +80,8 @@ struct FileInfo
   bool isFolder = false;        // the item itself is a folder (symbolic links are not)
   bool isLink = false;          // a symbolic link: the old system's alias
   bool targetIsFolder = false;  // the item, links followed, is a folder
+  bool targetIsFile = false;    // the item, links followed, is a regular file
+  int64_t size = 0;             // the regular file's size in bytes, links followed (else 0)
   uint32_t fileType = 0;        // the stored type code, 0 when none was stored
   uint32_t creator = 0;         // the stored creator code, 0 when none was stored
 };
@@ -130,6 +132,24 @@ bool folderId(const FileRef& folder, FolderId& id);
 // name is shorter than five bytes. Case matters. Audio names: .aif, .aiff,
 // .aifc, .wav, .caf, .au and .snd ('NeXT'), .m4a, .mp3.
 uint32_t typeFromName(std::string_view name);
+
+// The type a file's own bytes give, the platform's stand-in for the stored
+// type code that a file copied from anywhere lacks: the code 'qjKv' at byte
+// 14,220, where the desktop's MIME magic looks for a tree, gives 'qjKv';
+// the same code in a file of exactly one component section (14,264 bytes)
+// is a compiled tree, 'stNM' when its name ends ".cpNM" in any case (N
+// inputs 1 to 4, M outputs 1 to 5, as the compiled-tree types run), else no
+// type. Only a regular file long enough to hold the code is read (info as
+// getInfo gives it), with one read of its 4 bytes, the file opened as
+// openToRead opens it (never waited on); 0 for anything else.
+uint32_t typeFromContents(const FileRef& ref, const FileInfo& info);
+// Whether typeFromContents would read the item: a regular file (links
+// followed) of at least 14,224 bytes.
+bool mayTypeFromContents(const FileInfo& info);
+// A type that typeFromContents can give ('qjKv' or a compiled-tree code).
+bool isContentsType(uint32_t type);
+inline constexpr int64_t kTreeCodeOffset = 14220;
+inline constexpr int64_t kCompiledTreeFileSize = 14264;
 
 // Stores the type and creator codes on the item as extended attributes
 // (user.kovrelin.type, user.kovrelin.creator). A file system without

@@ -583,11 +583,11 @@ bool xnav_FilterProc(const FileRef& item, const FileInfo& info)
 {
   if (info.targetIsFolder)
     return true;
-  OSType type = xFile_getTypeFromInfo(item, info);
-  if (type == fourcc("fold"))
+  if (xFile_getTypeUnread(item, info, nullptr) == fourcc("fold"))
     return true;
-  int count = std::clamp<int>(gIOdata.typeCount, 0, kIOTypeListSize);
-  return std::find(gIOdata.typeList, gIOdata.typeList + count, type) != gIOdata.typeList + count;
+  // The type list's match: a file's bytes are read only when they can
+  // change the answer.
+  return matchtypeprocptr(item, info);
 }
 
 void xnav_setsel(kvui::Chooser* chooser, const FileRef& ref, bool inside)

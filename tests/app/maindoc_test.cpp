@@ -91,6 +91,7 @@ TEST_F(BrowserTest, EmptyFolderListsNothingAndPagesDoNothing)
 {
   browser->ShowFolder(tmp.root());
   EXPECT_EQ(browser->subfolderCount, 0);
+  EXPECT_EQ(browser->emptyPageText, "This folder holds no trees.");
   EXPECT_EQ(browser->filesOnPage, 0);
   EXPECT_EQ(itemName(kItemFileName), "");
   EXPECT_EQ(itemName(kItemFirstSubfolder), "");
@@ -926,9 +927,11 @@ TEST_F(BrowserTest, WritersKeepModesAndLinksAndLeaveReadOnlyFilesAlone)
       ASSERT_EQ(::chmod(file.path().c_str(), c.mode), 0);
       if (c.kind == Kind::link)
         fs::create_symlink("../store/" + place.name, place.path());
+      // The link between lies beside the file: in the listed folder it
+      // would be a tree of its own (a tree of any name is one).
       if (c.kind == Kind::linkToLink) {
-        fs::create_symlink("../store/" + place.name, place.path() + ".link");
-        fs::create_symlink(place.name + ".link", place.path());
+        fs::create_symlink(place.name, real.path() + ".link");
+        fs::create_symlink("../store/" + place.name + ".link", place.path());
       }
       struct stat before;
       ASSERT_EQ(::stat(file.path().c_str(), &before), 0);
@@ -960,14 +963,13 @@ TEST_F(BrowserTest, WritersKeepModesAndLinksAndLeaveReadOnlyFilesAlone)
       }
       EXPECT_EQ(fs::is_symlink(fs::symlink_status(place.path())), c.kind != Kind::plain);
       if (c.kind == Kind::linkToLink) {
-        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(place.path() + ".link")));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(real.path() + ".link")));
       }
       // Nothing but the file (and its links) in either folder.
-      const size_t links = c.kind == Kind::linkToLink ? 2 : c.kind == Kind::link ? 1 : 0;
-      EXPECT_EQ(size_t(std::distance(fs::directory_iterator(place.parent), {})),
-                c.kind == Kind::plain ? 1 : links);
+      EXPECT_EQ(std::distance(fs::directory_iterator(place.parent), {}), 1);
       if (c.kind != Kind::plain) {
-        EXPECT_EQ(std::distance(fs::directory_iterator(real.parent), {}), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(real.parent), {}),
+                  c.kind == Kind::linkToLink ? 2 : 1);
       }
       ::chmod(file.path().c_str(), 0644);
       fs::remove_all(place.parent);
@@ -1180,6 +1182,200 @@ TEST_F(BrowserTest, EveryRouteSelectsTheFileOfTheWholeName)
     EXPECT_EQ(searched(n.stored), n.fromStored) << "directory history, name of 63 bytes";
   }
   gAppInfos.directoryHistoryCount = 0;
+}
+
+// The ways a file comes from outside: named on the command line, handed
+// over by a second start (D-Bus Open) and a sibling's record.
+void openFromOutside(const FileRef& file, int route)
+{
+  switch (route) {
+    case 0:
+      KVapp_OpenDocuments({file.path()});
+      AEOpenDocument({file.path()});
+      return;
+    case 1:
+      HandleOpenDoc({file.path()});
+      return;
+    default: {
+      frefinfos record = recordOf(file);
+      IB_MainDoc_Command(gCurDoc, int32_t(fourcc("ofsr")), &record);
+    }
+  }
+}
+
+// A copy of a tree under any name is a tree by its bytes: listed, and shown
+// from outside as itself; random bytes with a tree's name keep their label;
+// other files are not listed.
+TEST_F(BrowserTest, ATreeOfAnyNameIsATree)
+{
+  for (const char* name : {"UPPER.KOVR", "Mixed.Kovr", "noext", "normal.kovr"})
+    tmp.write(std::string("top/odd/") + name, tree);
+  std::string random(20000, '\0');
+  uint32_t state = 1;
+  for (char& b : random)
+    b = char((state = state * 1103515245u + 12345u) >> 24);
+  tmp.write("top/odd/fake.kovr", random);
+  tmp.write("top/odd/notes.txt", "notes\n");
+  tmp.write("top/odd/README", "read me\n");
+  browser->ShowFolder(tmp.ref("top"));
+  ASSERT_EQ(browser->subfolderCount, 1);
+  std::vector<std::string> listed;
+  for (int16_t k = 0; k < browser->filesOnPage; ++k)
+    listed.push_back(browser->pageFiles[k].name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Mixed.Kovr", "UPPER.KOVR", "fake.kovr", "noext",
+                                              "normal.kovr"}));
+  for (const char* name : {"UPPER.KOVR", "Mixed.Kovr", "noext"})
+    for (int route = 0; route < 3; ++route) {
+      SCOPED_TRACE(std::string(name) + ", route " + std::to_string(route));
+      browser->ShowFolder(tmp.root());
+      gAlertTexts.clear();
+      const FileRef file = tmp.ref(std::string("top/odd/") + name);
+      openFromOutside(file, route);
+      EXPECT_TRUE(gAlertTexts.empty()) << (gAlertTexts.empty() ? "" : gAlertTexts[0]);
+      ASSERT_LT(browser->selectedFile, browser->filesOnPage);
+      EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
+      EXPECT_EQ(browser->previewValid, 1);
+    }
+  // Random bytes named as a tree: shown as what they are.
+  gAlertTexts.clear();
+  openFromOutside(tmp.ref("top/odd/fake.kovr"), 2);
+  EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref("top/odd/fake.kovr"));
+  EXPECT_EQ(browser->previewValid, 0);
+  EXPECT_EQ(browser->previewFailure, "it is not a tree file");
+  // A text without extension is still no tree.
+  gAlertTexts.clear();
+  openFromOutside(tmp.ref("top/odd/README"), 2);
+  EXPECT_EQ(gAlertTexts, std::vector<std::string>{
+                             "\xE2\x80\x9CREADME\xE2\x80\x9D is not a Kovrelin tree file."});
+
+  // 300 text files without extension and one tree: one thumbnail.
+  for (int k = 0; k < 300; ++k)
+    tmp.write("texts/many/note" + std::to_string(k), std::string(100 + k * 100, 'n'));
+  tmp.write("texts/many/picture", tree);
+  browser->ShowFolder(tmp.ref("texts"));
+  EXPECT_EQ(browser->filesOnPage, 1);
+  EXPECT_EQ(browser->pageFiles[0].name, "picture");
+}
+
+// Every subfolder of a folder is listed however many it holds: 5,000, past
+// the 4,096 the buttons once stopped at. "More folders…" reaches the last
+// and then wraps to the first group; a tree in any of them is shown from
+// outside as itself.
+TEST_F(BrowserTest, EverySubfolderIsReachedHoweverMany)
+{
+  constexpr int kFolders = 5000;
+  auto name = [](int k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "d%04d", k);
+    return std::string(text);
+  };
+  const FileRef first = tmp.write("many/" + name(0) + "/t.kovr", tree);
+  for (int k = 1; k < kFolders; ++k) {
+    fs::create_directory(tmp.ref("many/" + name(k)).path());
+    fs::create_hard_link(first.path(), tmp.ref("many/" + name(k) + "/t.kovr").path());
+  }
+  EXPECT_EQ(Browser_ListSubfolders(tmp.ref("many")).size(), size_t(kFolders));
+  browser->ShowFolder(tmp.ref("many"));
+  EXPECT_EQ(itemName(kItemFirstSubfolder), name(0));
+  int presses = 0;
+  while (itemName(kItemFirstSubfolder) != name(kFolders - kFolders % 21) && presses < 1000) {
+    command(116);
+    ++presses;
+  }
+  EXPECT_EQ(presses, kFolders / 21);
+  EXPECT_EQ(browser->subfolderCount, kFolders % 21);
+  EXPECT_EQ(itemName(int16_t(kItemFirstSubfolder + browser->subfolderCount - 1)),
+            name(kFolders - 1));
+  command(int32_t(95 + browser->subfolderCount - 1));
+  EXPECT_EQ(browser->pageFiles[0], tmp.ref("many/" + name(kFolders - 1) + "/t.kovr"));
+  command(116);  // after the last group: the first again
+  EXPECT_EQ(itemName(kItemFirstSubfolder), name(0));
+
+  for (int k : {4500, kFolders - 1})
+    for (int route = 0; route < 3; ++route) {
+      SCOPED_TRACE(name(k) + ", route " + std::to_string(route));
+      browser->ShowFolder(tmp.root());
+      gAlertTexts.clear();
+      const FileRef file = tmp.ref("many/" + name(k) + "/t.kovr");
+      openFromOutside(file, route);
+      EXPECT_TRUE(gAlertTexts.empty()) << (gAlertTexts.empty() ? "" : gAlertTexts[0]);
+      EXPECT_EQ(browser->shownFolder, tmp.ref("many"));
+      EXPECT_EQ(itemName(int16_t(kItemFirstSubfolder + browser->selectedSubfolder)), name(k));
+      EXPECT_EQ(buttonsOf(browser).highlighted, browser->selectedSubfolder);
+      EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
+      EXPECT_EQ(browser->previewValid, 1);
+    }
+}
+
+// Links to folders are subfolders like the folders themselves, unless they
+// lead back up (the loop check): no subfolder button leads to a blank page.
+TEST_F(BrowserTest, LinkedSubfoldersAreFollowedUnlessTheyLeadBackUp)
+{
+  trees("top/real", 2);
+  trees("top/deep/only", 1);
+  trees("top/deeper/a/b", 1);
+  fs::create_directory_symlink(tmp.ref("top/real").path(), tmp.ref("top/linked").path());
+  fs::create_directory_symlink(tmp.ref("top").path(), tmp.ref("top/up").path());
+  fs::create_directory(tmp.ref("top/loopy").path());
+  fs::create_directory_symlink(tmp.ref("top").path(), tmp.ref("top/loopy/back").path());
+  fs::create_directory_symlink(tmp.ref("top/real").path(), tmp.ref("top/real/self").path());
+  EXPECT_EQ(Browser_ListSubfolders(tmp.ref("top")),
+            (std::vector<std::string>{"deep", "linked", "real"}));
+  EXPECT_EQ(Browser_ListSubfolders(tmp.ref("top/loopy")), std::vector<std::string>{});
+  EXPECT_EQ(Browser_ListSubfolders(tmp.ref("top/linked")), std::vector<std::string>{});
+
+  browser->ShowFolder(tmp.ref("top"));
+  EXPECT_EQ(browser->filesOnPage, 0);  // "deep" holds its trees one level down
+  command(96);                         // "linked"
+  EXPECT_EQ(browser->filesOnPage, 2);
+  EXPECT_EQ(browser->pageFiles[0], tmp.ref("top/linked/" + fileName(0)));
+  command(95);  // "deep": entered, its subfolder's trees shown
+  EXPECT_EQ(browser->shownFolder, tmp.ref("top/deep"));
+  EXPECT_EQ(browser->filesOnPage, 1);
+
+  // A tree named through a link back to its own folder is shown from there.
+  gAlertTexts.clear();
+  openFromOutside(tmp.ref("top/real/self/" + fileName(1)), 2);
+  EXPECT_TRUE(gAlertTexts.empty()) << (gAlertTexts.empty() ? "" : gAlertTexts[0]);
+  const FileRef real = FileRef::fromPath(fs::canonical(tmp.ref("top/real").path()).string());
+  EXPECT_EQ(browser->pageFiles[browser->selectedFile], real.child(fileName(1)));
+}
+
+// A page without trees says why in a line of its own.
+TEST_F(BrowserTest, APageWithoutTreesSaysWhy)
+{
+  struct Case
+  {
+    std::string shown;
+    std::string presses;  // n next page
+    std::string text;
+  };
+  trees("deep/outer/inner", 1);
+  trees("own", 1);
+  trees("paged/s", 32);
+  tmp.folder("empty");
+  tmp.folder("far/a/b");
+  trees("far/a/b/c", 1);
+  const Case cases[] = {
+      {"empty", "", "This folder holds no trees."},
+      {"far", "", "No trees in this folder or in the two levels of folders below it."},
+      {"deep", "",
+       "The trees of \xE2\x80\x9Couter\xE2\x80\x9D are in its subfolders: click "
+       "\xE2\x80\x9Couter\xE2\x80\x9D to see them."},
+      {"paged", "", ""},
+      {"paged", "n", "No more trees in \xE2\x80\x9Cs\xE2\x80\x9D."},
+      {"own", "", "The trees of this folder are shown from the folder that holds it."},
+      {"gone", "", "This folder cannot be read: " + App_FileFailureText(fnfErr, false) + "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown + " " + c.presses);
+    browser->ShowFolder(tmp.ref(c.shown));
+    for (char press : c.presses)
+      command(press == 'n' ? 93 : 94);
+    EXPECT_EQ(browser->emptyPageText, c.text);
+    // Drawn in the thumbnails' place without a fault.
+    browser->Draw();
+  }
 }
 
 TEST_F(BrowserTest, UnknownCommandIsNotHandled)

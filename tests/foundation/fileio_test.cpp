@@ -3,8 +3,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "foundation/folders.h"
 #include "foundation/iodata.h"
 #include "tests/platform/tempfolder.h"
 
@@ -183,6 +186,131 @@ TEST(FileTypeTest, TypeComesFromStoredCodeThenName)
   FileRef unknown = tmp.write("unknown");
   ASSERT_EQ(SetFileTypeAndCreator(unknown, fourcc("????"), 0), 0);
   EXPECT_EQ(xFile_getType(unknown), fourcc("????"));
+}
+
+namespace {
+
+// Contents as the typing by bytes sees them: what lies at byte 14,220 and
+// how long the file is.
+std::string withCode(size_t size, const char* code = "qjKv")
+{
+  std::string bytes(size, '\x5A');
+  if (size >= 14224)
+    bytes.replace(14220, 4, code, 4);
+  return bytes;
+}
+
+std::string randomBytes(size_t size)
+{
+  std::string bytes(size, '\0');
+  uint32_t state = 20000;
+  for (char& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = char(state >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// A file copied from anywhere has no stored type: its bytes stand in for
+// it, before the name table, which types the rest as before. A stored type
+// (other than '????') wins over both. Every name x stored type x contents.
+TEST(FileTypeTest, TheBytesStandInForAMissingStoredType)
+{
+  TempFolder tmp;
+  const bool attributes = tmp.xattrSupported();
+  const std::string tree = withCode(29256);                  // a tree's length: the record
+  const std::string longTree = withCode(29256 + 2 * 14264);  // with two sub-trees
+  const std::string cutTree = withCode(20000);   // damaged, as MIME sees it a tree still
+  const std::string compiled = withCode(14264);  // exactly one section
+  const std::string fake = randomBytes(20000);
+  const std::string text = "notes\n";
+  const std::string codeTooLate = withCode(14223);  // too short to hold the code
+  const OSType none = 0, unknown = fourcc("????"), text4 = fourcc("TEXT"), tree4 = fourcc("qjKv");
+  struct Case
+  {
+    const char* name;
+    const std::string* contents;
+    OSType untyped;  // without a stored type (and with '????': the same, or '????' for 0)
+  };
+  const Case cases[] = {
+      {"UPPER.KOVR", &tree, tree4},
+      {"Mixed.Kovr", &tree, tree4},
+      {"noext", &tree, tree4},
+      {"normal.kovr", &tree, tree4},
+      {"tree.txt", &tree, tree4},
+      {"photo.jpg", &tree, tree4},
+      {"x.cp12", &tree, tree4},  // a whole tree, whatever its name says
+      {"README", &longTree, tree4},
+      {"cut", &cutTree, tree4},
+      {"fake.kovr", &fake, tree4},  // the name types it; the reader labels it
+      {"FAKE.KOVR", &fake, none},
+      {"noext", &fake, none},
+      {"photo.jpg", &fake, fourcc("JPEG")},
+      {"notes.txt", &text, text4},
+      {"README", &text, none},
+      {"noext", &codeTooLate, none},
+      {"sub.cp12", &compiled, fourcc("st12")},
+      {"SUB.CP35", &compiled, fourcc("st35")},
+      {"sub.cp15", &compiled, none},  // 1 input, 5 outputs: no such type
+      {"sub", &compiled, none},       // a compiled tree of unknown inputs: not a tree
+      {"sub.kovr", &compiled, tree4},
+      {"sub.txt", &compiled, text4},
+  };
+  for (const OSType stored : {none, unknown, text4}) {
+    if (stored != none && !attributes)
+      continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " stored " + std::to_string(stored));
+      TempFolder one;
+      const FileRef file = one.write(c.name, *c.contents);
+      if (stored != none) {
+        ASSERT_EQ(SetFileTypeAndCreator(file, stored, fourcc("Qjpr")), 0);
+      }
+      OSType expected = c.untyped;
+      if (stored == text4)
+        expected = text4;
+      else if (stored == unknown && expected == none)
+        expected = unknown;
+      EXPECT_EQ(xFile_getType(file), expected);
+      // A folder walk's match types it alike.
+      SetTypeList(expected == none ? fourcc("none") : expected);
+      FileRef found;
+      EXPECT_EQ(IterateFiles_searchproc(one.root(), matchtypeprocptr, &found, 0, 1, 0),
+                expected == none ? 0 : 1);
+    }
+  }
+}
+
+// Only a regular file is read, and never waited on: a pipe, a folder, a
+// link to a tree (read through) and a file that cannot be read.
+TEST(FileTypeTest, OnlyRegularFilesAreReadForTheirType)
+{
+  TempFolder tmp;
+  const FileRef tree = tmp.write("tree", withCode(29256));
+  const FileRef pipe = tmp.ref("pipe");
+  ASSERT_EQ(mkfifo(pipe.path().c_str(), 0600), 0);
+  EXPECT_EQ(xFile_getType(pipe), 0u);  // a read would wait for a writer
+  const FileRef treePipe = tmp.ref("pipe.kovr");
+  ASSERT_EQ(mkfifo(treePipe.path().c_str(), 0600), 0);
+  EXPECT_EQ(xFile_getType(treePipe), fourcc("qjKv"));  // its name, never its bytes
+  EXPECT_EQ(xFile_getType(tmp.folder("folder.kovr")), fourcc("fold"));
+  const FileRef link = tmp.ref("link");
+  ASSERT_EQ(symlink(tree.path().c_str(), link.path().c_str()), 0);
+  EXPECT_EQ(xFile_getType(link), fourcc("qjKv"));
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(tree.path().c_str(), 0), 0);
+    EXPECT_EQ(xFile_getType(tree), 0u);
+    chmod(tree.path().c_str(), 0600);
+  }
+  // A walk over them all offers the tree and its link, and no other.
+  SetTypeList(fourcc("qjKv"));
+  FileRef found[8];
+  ASSERT_EQ(IterateFiles_searchproc(tmp.root(), matchtypeprocptr, found, 0, 8, 0), 3);
+  EXPECT_EQ(found[0].name, "link");
+  EXPECT_EQ(found[1].name, "pipe.kovr");
+  EXPECT_EQ(found[2].name, "tree");
 }
 
 TEST(NamedItemTest, OpenByNameAndReferencesToNames)

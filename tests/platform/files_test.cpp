@@ -99,6 +99,81 @@ TEST(FileTypeTest, ExtensionTableIsCaseSensitiveOnLastFourCharacters)
     EXPECT_EQ(kvfs::typeFromName(c.name), c.type) << c.name;
 }
 
+// The listing's information says what the typing by bytes needs: a regular
+// file (links followed) and its length.
+TEST_F(FilesTest, InfoTellsRegularFilesAndTheirSizeLinksFollowed)
+{
+  const FileRef file = makeFile("data", std::string(20000, 'x'));
+  std::filesystem::create_symlink(file.path(), root.child("link").path());
+  std::filesystem::create_symlink(root.child("gone").path(), root.child("dangling").path());
+  ASSERT_EQ(mkfifo(root.child("pipe").path().c_str(), 0600), 0);
+  kvfs::createFolder(root.child("folder"));
+  struct Case
+  {
+    const char* name;
+    bool isFile;
+    int64_t size;
+    bool read;
+  };
+  const Case cases[] = {
+      {"data", true, 20000, true}, {"link", true, 20000, true}, {"dangling", false, 0, false},
+      {"pipe", false, 0, false},   {"folder", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    FileInfo info;
+    ASSERT_EQ(kvfs::getInfo(root.child(c.name), info), 0) << c.name;
+    EXPECT_EQ(info.targetIsFile, c.isFile) << c.name;
+    EXPECT_EQ(info.size, c.size) << c.name;
+    EXPECT_EQ(kvfs::mayTypeFromContents(info), c.read) << c.name;
+  }
+  for (const FolderEntry& entry : kvfs::listFolder(root)) {
+    FileInfo info;
+    kvfs::getInfo(root.child(entry.name), info);
+    EXPECT_EQ(entry.info.targetIsFile, info.targetIsFile) << entry.name;
+    EXPECT_EQ(entry.info.size, info.size) << entry.name;
+  }
+}
+
+// The bytes at 14,220 type a file: the tree code in a tree's length, the
+// same code in one section's length a compiled tree by its ".cpNM" name;
+// a file too short is not read.
+TEST_F(FilesTest, ContentsGiveTheTreeCodeAtByte14220)
+{
+  auto contents = [](size_t size, const char* at14220) {
+    std::string bytes(size, '\0');
+    bytes.replace(14220, 4, at14220, 4);
+    return bytes;
+  };
+  struct Case
+  {
+    const char* name;
+    std::string bytes;
+    uint32_t type;
+  };
+  const Case cases[] = {
+      {"noext", contents(29256, "qjKv"), code("qjKv")},
+      {"T.KOVR", contents(14224, "qjKv"), code("qjKv")},
+      {"other", contents(29256, "qjKV"), 0},
+      {"sub.cp11", contents(14264, "qjKv"), code("st11")},
+      {"sub.Cp44", contents(14264, "qjKv"), code("st44")},
+      {"sub.cp45", contents(14264, "qjKv"), 0},
+      {"sub.cp05", contents(14264, "qjKv"), 0},
+      {".cp12", contents(14264, "qjKv"), 0},
+      {"sub", contents(14264, "qjKv"), 0},
+      {"short", std::string(14223, 'q'), 0},
+  };
+  for (const Case& c : cases) {
+    const FileRef file = makeFile(c.name, c.bytes);
+    FileInfo info;
+    ASSERT_EQ(kvfs::getInfo(file, info), 0);
+    EXPECT_EQ(kvfs::typeFromContents(file, info), c.type) << c.name;
+  }
+  for (uint32_t type : {code("qjKv"), code("st11"), code("st25"), code("st44")})
+    EXPECT_TRUE(kvfs::isContentsType(type));
+  for (uint32_t type : {code("st15"), code("st45"), code("st10"), code("st51"), code("TEXT")})
+    EXPECT_FALSE(kvfs::isContentsType(type));
+}
+
 TEST_F(FilesTest, TypeAndCreatorAreKeptInExtendedAttributes)
 {
   FileRef file = makeFile("data.bin", "x");
