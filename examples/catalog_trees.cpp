@@ -163,7 +163,11 @@ constexpr int16_t kF43Loop[] = {8, 9, 11, 12, 13};
 constexpr int16_t kF44Loop[] = {1, 2, 8, 11, 12, 13};
 // Members that read a height field's neighbourhood (bump, gradient, slope,
 // derivative).
-constexpr int16_t kF11Height[] = {15, 26, 51};
+constexpr int16_t kF11Height[] = {15, 26};
+// The 2D slope of a terrain: steep flanks light, flat ground dark (on
+// ripples its rings would be one more set of rings beside the floor's).
+constexpr int16_t kF11Terrain[] = {51};
+constexpr Feeds kTerrainFirst = {Feed::kRelief, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 constexpr int16_t kF12Height[] = {8};
 constexpr int16_t kF33Normal[] = {23};
 constexpr int16_t kF33Elevation[] = {25};
@@ -308,6 +312,7 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily42, kF42Split, kPlaneTwice},
     {kFamily42, kF42Alternate, kPlaneAndLoopPoint},
     {kFamily11, kF11Height, kRipplesFirst},
+    {kFamily11, kF11Terrain, kTerrainFirst},
     {kFamily21, kF21Blend, kRipplesFirst},
     {kFamily31, kF31Blend, kRipplesThird},
     {kFamily44, kF44Floor, kColourRipples},
@@ -513,6 +518,23 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily11, 14, {}, kGraph},
     {kFamily11, 42, {}, kGraph},
     {kFamily11, 57, params(4, 1, 4)},
+    // The absolute value's sharp V as its graph.
+    {kFamily11, 6, {}, kGraph},
+    // The cubic clip's S from 0 up to 3 over x from -1.5 to 1.5; the smooth
+    // floor's rounded bends (smoothness 1) between a floor at -1 and a roof
+    // at 1.5; x squared's parabola right of 0; the square root mode of the
+    // math utils; the split's halves moved 1.5 apart: through the sine
+    // colour function (below), whose rings space out as the slope falls.
+    {kFamily11, 17, params(3, 0.5)},
+    {kFamily11, 49, params(-1, 1.5, 1)},
+    {kFamily11, 48, params(1, 2)},
+    {kFamily11, 55, params(1)},
+    {kFamily11, 39, params(1.5, 0, 0.3)},
+    // Sin x three times round the view, finer than the memories' waves.
+    {kFamily11, 1, params(3)},
+    // The fractal sum with its gain halved at each pass: the first passes'
+    // positive lobes outweigh the rest.
+    {kFamily11, 54, params(0.5, 2)},
     // x + A is its input moved by a constant, which a palette spread over
     // the value's range would hide: x over the colour scale, as it is.
     {kFamily11, 20, params(2), kOnScale, kColourScaleView},
@@ -925,6 +947,13 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily25, 24, 3},     // the balls of each ring in their own colour
     {kFamily21, 61, 2, 0},  // the sine colour function rings the levels
     {kFamily31, 45, 5, 0},  // grey rocks, their crater rims ringed
+    // Levels ringed by the sine colour function: the spacing of the rings
+    // shows the curve of a value that only rises across x.
+    {kFamily11, 17, 17, 0},
+    {kFamily11, 49, 49, 0},
+    {kFamily11, 48, 48, 0},
+    {kFamily11, 55, 55, 0},
+    {kFamily11, 39, 39, 0},
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
