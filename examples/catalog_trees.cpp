@@ -532,9 +532,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily11, 39, params(1.5, 0, 0.3)},
     // Sin x three times round the view, finer than the memories' waves.
     {kFamily11, 1, params(3)},
-    // The fractal sum with its gain halved at each pass: the first passes'
+    // The fractal sum with its gain doubled at each pass: the last passes'
     // positive lobes outweigh the rest.
-    {kFamily11, 54, params(0.5, 2)},
+    {kFamily11, 54, params(2, 1)},
     // x + A is its input moved by a constant, which a palette spread over
     // the value's range would hide: x over the colour scale, as it is.
     {kFamily11, 20, params(2), kOnScale, kColourScaleView},
@@ -566,13 +566,13 @@ constexpr MemberExample kMemberExamples[] = {
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 1, params(6, 3.5, 1)},
     {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
-    {kFamily13, 6, {}, kOutputs, kColourScaleView},
+    {kFamily13, 6, params(1.5, 1), kOutputs, kColourScaleView},
     // The gradient of library palette 5 over the ripples' heights (0 to about
     // 3), scaled to run through most of it.
     {kFamily13, 7, params(2.5, 0, 5)},
     {kFamily13, 8, {}, kOutputs, kColourScaleView},
     {kFamily14, 1, params(2, 5, 6)},
-    {kFamily14, 7, {}, kOutputs, kColourScaleView},
+    {kFamily14, 7, params(0.5), kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
     // A cyan neon; every cell with its vertical, about nine to the view; the
     // unpacked colour shaded by its alpha, the fourth channel f13's Unpack
@@ -675,7 +675,9 @@ constexpr MemberExample kMemberExamples[] = {
     // The first layer's feather wide, so that its ramp shows faintly over
     // the red background and the second layer's rings over both.
     {kFamily24, 35, params(1.5, 1, 0.5)},
-    {kFamily24, 45, params(0.3, 3, 3)},
+    {kFamily24, 45, params(0.8, 0, 3)},
+    {kFamily34, 0, params(3)},
+    {kFamily34, 14, params(-0.8, 0.5)},
     // Sparse spots larger and fewer; the quantizer's mask sharper and its
     // cells finer than the tiled spot's.
     {kFamily24, 2, params(3, 0.3, 2)},
@@ -691,7 +693,7 @@ constexpr MemberExample kMemberExamples[] = {
     // up; sticks and tilted disks at a frequency where they read, the disks
     // brighter.
     {kFamily24, 8, params(2, 1, 1.5)},
-    {kFamily24, 21, params(6, 2.2, 0.39)},
+    {kFamily24, 21, params(3, 2.2, 0.39)},
     {kFamily24, 22, params(4, 2.2, 0.35)},
     {kFamily24, 23, params(kPi / 5, 0.4, 0.6), kOutputs, square(1.1)},
     {kFamily24, 24, params(kPi / 3, 1.2, 0.47), kOutputs, square(1.1)},
@@ -954,6 +956,7 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily11, 48, 48, 0},
     {kFamily11, 55, 55, 0},
     {kFamily11, 39, 39, 0},
+    {kFamily11, 45, 45, 0},
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
