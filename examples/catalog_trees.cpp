@@ -572,7 +572,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily13, 7, params(2.5, 0, 5)},
     {kFamily13, 8, {}, kOutputs, kColourScaleView},
     {kFamily14, 1, params(2, 5, 6)},
-    {kFamily14, 7, params(0.5), kOutputs, kColourScaleView},
+    {kFamily14, 7, params(1, 1), kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
     // A cyan neon; every cell with its vertical, about nine to the view; the
     // unpacked colour shaded by its alpha, the fourth channel f13's Unpack
@@ -788,6 +788,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 20, params(0.6, 0, 1.2)},
     {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
     {kFamily33, 51, {}, kFirst},
+    {kFamily33, 35, {}, kFirst},
     // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
     {kFamily31, 42, params(1.5, 0, 128)},
     // f31: sine stripes over a wider view; the magnet set from w = 0 around
@@ -921,9 +922,9 @@ struct MemberColouring
 };
 
 constexpr MemberColouring kMemberColourings[] = {
-    {kFamily11, 45, 4},  // not the variable steps' palette
-    {kFamily11, 47, 0},  // nor the random's or the periodic random's
-    {kFamily21, 45, 4},  // not the distance's
+    {kFamily11, 45, 4, 0},  // not the variable steps' palette; risers ringed
+    {kFamily11, 47, 0},     // nor the random's or the periodic random's
+    {kFamily21, 45, 4},     // not the distance's
     // Grey moonscape; the sine map of colour function 0 rings the rims.
     {kFamily21, 54, 5, 0},
     // Green ground to snowy craters: colour function 1 starts an eighth up
@@ -956,7 +957,7 @@ constexpr MemberColouring kMemberColourings[] = {
     {kFamily11, 48, 48, 0},
     {kFamily11, 55, 55, 0},
     {kFamily11, 39, 39, 0},
-    {kFamily11, 45, 45, 0},
+    {kFamily11, 54, 54, 0},
 };
 
 MemberColouring colouringOf(uint16_t family, int16_t id)
