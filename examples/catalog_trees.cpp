@@ -163,11 +163,7 @@ constexpr int16_t kF43Loop[] = {8, 9, 11, 12, 13};
 constexpr int16_t kF44Loop[] = {1, 2, 8, 11, 12, 13};
 // Members that read a height field's neighbourhood (bump, gradient, slope,
 // derivative).
-constexpr int16_t kF11Height[] = {15, 26};
-// The 2D slope of a terrain: steep flanks light, flat ground dark (on
-// ripples its rings would be one more set of rings beside the floor's).
-constexpr int16_t kF11Terrain[] = {51};
-constexpr Feeds kTerrainFirst = {Feed::kRelief, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+constexpr int16_t kF11Height[] = {15, 26, 51};
 constexpr int16_t kF12Height[] = {8};
 constexpr int16_t kF33Normal[] = {23};
 constexpr int16_t kF33Elevation[] = {25};
@@ -312,7 +308,6 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily42, kF42Split, kPlaneTwice},
     {kFamily42, kF42Alternate, kPlaneAndLoopPoint},
     {kFamily11, kF11Height, kRipplesFirst},
-    {kFamily11, kF11Terrain, kTerrainFirst},
     {kFamily21, kF21Blend, kRipplesFirst},
     {kFamily31, kF31Blend, kRipplesThird},
     {kFamily44, kF44Floor, kColourRipples},
@@ -566,13 +561,13 @@ constexpr MemberExample kMemberExamples[] = {
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 1, params(6, 3.5, 1)},
     {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
-    {kFamily13, 6, params(1.5, 1), kOutputs, kColourScaleView},
+    {kFamily13, 6, {}, kOutputs, kColourScaleView},
     // The gradient of library palette 5 over the ripples' heights (0 to about
     // 3), scaled to run through most of it.
     {kFamily13, 7, params(2.5, 0, 5)},
     {kFamily13, 8, {}, kOutputs, kColourScaleView},
     {kFamily14, 1, params(2, 5, 6)},
-    {kFamily14, 7, params(1, 1), kOutputs, kColourScaleView},
+    {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
     // A cyan neon; every cell with its vertical, about nine to the view; the
     // unpacked colour shaded by its alpha, the fourth channel f13's Unpack
