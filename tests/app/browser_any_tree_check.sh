@@ -73,39 +73,8 @@ for name, tree in (("d4500", t4500), ("d4999", t4999), ("d0000", common)):
 EOF
 cp "$common" "$work/deep/outer/inner/tree.kovr"
 
-# Layout regions "name:w h x y" below the menu bar: the subfolder buttons,
-# the thumbnails, the selected file's name, the preview.
-regions="folders:158 282 8 32
-thumbs:451 168 178 8
-name:320 20 244 188
-preview:290 218 259 214"
-
-like() { # reference region...
-  ref=$1
-  shift
-  bad=""
-  for r in "$@"; do
-    box=$(echo "$regions" | sed -n "s/^$r://p")
-    differs_from "ref_${ref}_$r" $box
-    [ "$n" -le 40 ] || bad="$bad $r"
-  done
-  [ -z "$bad" ]
-}
 # The window no longer changes (a render has ended).
 settled() { steady 451 424 178 8; }
-# The button whose frame has the highlight colour: its index, or -1.
-highlighted_button() {
-  shot buttons
-  lit=-1
-  for k in $(seq 0 21); do
-    set -- $(folder_button "$k")
-    pixels=$(convert "$work/buttons.png" -crop "78x24+$(($1 - 40))+$(($2 + menu - 12))" +repage \
-               -fuzz 8% -fill white -opaque "#36977E" -fill black +opaque white \
-               -format "%[fx:mean*w*h]" info:)
-    [ "${pixels%.*}" -gt 100 ] && lit=$k
-  done
-  echo "$lit"
-}
 # Pixels of the box that are not the window's background.
 drawn_pixels() { # w h x y
   import -window "$wid" -crop "$1x$2+$3+$(($4 + menu))" +repage "$work/box.png"

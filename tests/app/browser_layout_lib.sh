@@ -70,3 +70,39 @@ render_closed_by_click() {
   sleep 1
   [ "$(visible)" -eq "$before" ]
 }
+
+# Layout regions "name:w h x y" below the menu bar: the subfolder buttons,
+# the thumbnails, the selected file's name, the preview.
+regions="folders:158 282 8 32
+thumbs:451 168 178 8
+name:320 20 244 188
+preview:290 218 259 214"
+
+# The window shows, in the regions named, what the reference shows (saved
+# by remember as ref_REFERENCE_REGION); $bad names those that differ.
+like() { # reference region...
+  ref=$1
+  shift
+  bad=""
+  for r in "$@"; do
+    box=$(echo "$regions" | sed -n "s/^$r://p")
+    differs_from "ref_${ref}_$r" $box
+    [ "$n" -le 40 ] || bad="$bad $r"
+  done
+  [ -z "$bad" ]
+}
+
+# The subfolder button whose frame has the highlight colour: its index, or
+# -1.
+highlighted_button() {
+  shot buttons
+  lit=-1
+  for k in $(seq 0 21); do
+    set -- $(folder_button "$k")
+    pixels=$(convert "$work/buttons.png" -crop "78x24+$(($1 - 40))+$(($2 + menu - 12))" +repage \
+               -fuzz 8% -fill white -opaque "#36977E" -fill black +opaque white \
+               -format "%[fx:mean*w*h]" info:)
+    [ "${pixels%.*}" -gt 100 ] && lit=$k
+  done
+  echo "$lit"
+}
