@@ -207,10 +207,8 @@ constexpr Feeds kLoopPackedSecond = {Feed::kPackedB, Feed::kLoopPacked, Feed::kZ
 constexpr int16_t kF13Unpack[] = {0};
 constexpr int16_t kF14Unpack[] = {0};
 constexpr Feeds kPackedOnly = {Feed::kPackedFields, Feed::kMaster, Feed::kMaster, Feed::kMaster};
-// Values that rise and fall in rings: the floor and roof cut the ripples'
-// hollows and crests flat; the indexed gradient colours them (on a ramp it
+// Values that rise and fall in rings: the indexed gradient colours them (on a ramp it
 // would be one more gradient beside the main one).
-constexpr int16_t kF11Rings[] = {23};
 constexpr int16_t kF13Rings[] = {7};
 // The packed maximum: the second colour's alpha rises and falls in rings,
 // over the first colour's ramp.
@@ -219,19 +217,24 @@ constexpr int16_t kF24PackedRings[] = {15, 35};
 // moves through, laid around the centre.
 constexpr int16_t kF12Angle[] = {3};
 constexpr Feeds kAngle = {Feed::kRadial, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+// f14's main gradient over the soft hues' red: blobs of mid tones coloured by
+// it, not a ramp along x as f13's.
+constexpr int16_t kF14SoftRed[] = {7};
 // A random motion read along y: each row of the plane moved by it.
 constexpr int16_t kF12AlongY[] = {4};
 constexpr Feeds kAlongY = {Feed::kPassY, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 // The neon lines glow where their input is near 0: along a lattice of curves
 // across the view rather than one line on black.
 constexpr int16_t kF13Neon[] = {9};
+// The floor cuts the lattice's hollows and crests into flat plateaus.
+constexpr int16_t kF11Lattice[] = {23};
 constexpr int16_t kF14Neon[] = {4};
 constexpr Feeds kNeonLattice = {Feed::kSinLattice, Feed::kMaster, Feed::kMaster, Feed::kMaster};
 // f31 and f34 members whose third input shows best as a field of its own:
 // the sine shader's contrast and the packed blue over ripples; the ridged
 // noise roughening up the view and the shapes coloured along their colour
 // cycle by a height that rises over half of it.
-constexpr int16_t kF31OverRipples[] = {6, 27};
+constexpr int16_t kF31OverRipples[] = {3, 6, 27, 32};
 constexpr int16_t kF31RisingZ[] = {1, 16, 37};
 constexpr int16_t kF34CycleZ[] = {0, 1, 2, 3, 4, 39};
 // f34 layers chosen by level: a layer at the level of ripples.
@@ -317,13 +320,14 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33Density, kDensityThird},
     {kFamily13, kF13Unpack, kPackedOnly},
     {kFamily14, kF14Unpack, kPackedOnly},
-    {kFamily11, kF11Rings, kRipplesFirst},
+    {kFamily11, kF11Lattice, kNeonLattice},
     {kFamily13, kF13Rings, kRipplesFirst},
     {kFamily24, kF24PackedRings, kPackedOverRipples},
     {kFamily12, kF12Angle, kAngle},
     {kFamily12, kF12AlongY, kAlongY},
     {kFamily13, kF13Neon, kNeonLattice},
     {kFamily14, kF14Neon, kNeonLattice},
+    {kFamily14, kF14SoftRed, kSoftColourW},
     {kFamily31, kF31OverRipples, kRipplesThird},
     {kFamily31, kF31RisingZ, kPlaneHeight},
     {kFamily34, kF34CycleZ, kPlaneHeight},
@@ -541,7 +545,7 @@ constexpr MemberExample kMemberExamples[] = {
     // roof of 1.2; A 2, where the exponential stays low over the left half
     // and shoots up at the right; x jittered by noise at three times the
     // default amount and half again its frequency, the ramp still under it.
-    {kFamily11, 23, params(0.2, 1.2)},
+    {kFamily11, 23, params(-0.6, 0.8)},
     {kFamily11, 19, params(2)},
     {kFamily11, 25, params(3, 1.5)},
     {kFamily11, 45, params(1, 0.25, 1)},
@@ -567,7 +571,6 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily13, 7, params(2.5, 0, 5)},
     {kFamily13, 8, {}, kOutputs, kColourScaleView},
     {kFamily14, 1, params(2, 5, 6)},
-    {kFamily14, 7, {}, kOutputs, kColourScaleView},
     {kFamily14, 8, {}, kOutputs, kColourScaleView},
     // A cyan neon; every cell with its vertical, about nine to the view; the
     // unpacked colour shaded by its alpha, the fourth channel f13's Unpack
@@ -671,6 +674,8 @@ constexpr MemberExample kMemberExamples[] = {
     // the red background and the second layer's rings over both.
     {kFamily24, 35, params(1.5, 1, 0.5)},
     {kFamily24, 45, params(0.8, 0, 3)},
+    // The half plane turned a third of the way round and moved off the centre.
+    {kFamily24, 43, params(kPi / 3, 0.5)},
     {kFamily34, 0, params(3)},
     {kFamily34, 14, params(-0.8, 0.5)},
     // Sparse spots larger and fewer; the quantizer's mask sharper and its
@@ -757,6 +762,8 @@ constexpr MemberExample kMemberExamples[] = {
     // coarse steps.
     {kFamily33, 32, params(1.4, 0.3), kSolid, square(1.6)},
     {kFamily33, 36, params(1, 1, 0.2)},
+    {kFamily33, 16, {}, kOutputs, square(1.8)},
+    {kFamily33, 15, {}, kOutputs, {-0.6, 5.2, -2.2, 2.2}},
     {kFamily33, 48, params(2, 4, 1), kSolid},
     {kFamily33, 34, params(1, 0.6, -0.4)},
     {kFamily33, 39, params(0.4, 0, 1)},
@@ -777,7 +784,7 @@ constexpr MemberExample kMemberExamples[] = {
     // f33: the depth sort's second layer raised; techno noise and normals
     // at full strength; spots large enough to read; the running difference
     // of a loop's colours through the palette by its red channel.
-    {kFamily33, 11, params(2)},
+    {kFamily33, 11, params(2), kOutputs, square(1.6)},
     {kFamily33, 19, params(8, 0, 1)},
     // Colour spots larger than the star field's points, in soft chroma.
     {kFamily33, 20, params(0.6, 0, 1.2)},
@@ -801,6 +808,7 @@ constexpr MemberExample kMemberExamples[] = {
     // lunar rocks larger than the silex noise; a random perspective without
     // its level, deepened; facets in perspective up a height.
     {kFamily31, 12, params(1, 0, 2)},
+    {kFamily31, 0, params(-1, 0.5, 4)},
     {kFamily31, 35, params(2, 5, 4)},
     {kFamily31, 45, params(0.5, 0, 2)},
     // The noise in perspective, finer and fading towards the horizon up the
@@ -839,6 +847,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily34, 47, params(1.5, 0, 128)},
     {kFamily41, 4, params(1.5, 0, 128)},
     {kFamily41, 0, {}, kOutputs, kColourScaleView},
+    // The determinant over the quarter of the plane where x and y are above
+    // 0: its hyperbolas, unlike the saddle of a product about the centre.
+    {kFamily41, 8, {}, kOutputs, {0, 2 * kPi, 0, 1.5 * kPi}},
     // f42: the boxes of the Mondrian displacement, read at z and w (0 to 1),
     // many to the view; a folded split; the alternating split summed over a
     // loop's passes; a Moebius map off the identity; a city lattice coarse
@@ -857,13 +868,14 @@ constexpr MemberExample kMemberExamples[] = {
     // nearer layer bluer; products, blends and layers set apart from each
     // other; points moved by ripples through the hexagons.
     {kFamily43, 0, params(0.5, 8)},
-    {kFamily43, 4, params(3)},
+    {kFamily43, 4, params(3), kOutputs, {-0.5, 5.5, -3.5, 1}},
     {kFamily43, 1, params(1, 0.25)},
     {kFamily43, 21, params(0.4, 0.8, 1)},
     // The largest w of a loop over half a period of x, where it differs
     // from the smallest (over a whole period the two are mirror images).
     {kFamily43, 13, {}, kOutputs, {0, kPi, -kPi, kPi}},
     {kFamily43, 3, params(0.7)},
+    {kFamily43, 12, {}, kOutputs, {-kPi / 2, 3 * kPi / 2, -kPi, kPi}},
     {kFamily43, 14, params(0.25, 0.1, 1)},
     {kFamily43, 16, params(0.5, 0.5, 0.25)},
     {kFamily43, 17, params(0.3, 0.5, 0.3)},
@@ -882,7 +894,7 @@ constexpr MemberExample kMemberExamples[] = {
     // members that change the altitude.
     {kFamily44, 0, params(1.6, 0.5, 0.2)},
     {kFamily44, 5, params(0.8, 4)},
-    {kFamily44, 6, params(-0.5, 1.2, 0.4), kFourth},
+    {kFamily44, 6, params(-0.5, 1.2, 0.4), kFourth, square(1.5)},
     {kFamily44, 7, params(1.2, 1, 2), kShaded},
     {kFamily44, 9, params(-4, 3, 2)},
     {kFamily44, 10, params(3, 1, 1)},
