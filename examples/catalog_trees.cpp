@@ -272,6 +272,15 @@ constexpr int16_t kF44AlphaEight[] = {3, 14};
 constexpr int16_t kF44RippledAlpha[] = {7};
 // f33 colour operations that leave saturated hues as they are.
 constexpr int16_t kF33MidTones[] = {6, 34, 38, 39, 44};
+// The Bezier gradient over the ripples' heights, not along x as the main
+// gradients; the gamma of f13 on a value rising up the view over the colour
+// scale; the alpha shade darkening the linear hues down the view; the colour
+// shift moving the soft hues' mid tones.
+constexpr int16_t kF23OverRipples[] = {43};
+constexpr int16_t kF13RisingY[] = {5};
+constexpr Feeds kRisingY = {Feed::kZEight, Feed::kMaster, Feed::kMaster, Feed::kMaster};
+constexpr int16_t kF44RippledAlphaShade[] = {5};
+constexpr int16_t kF44MidTones[] = {10};
 // The gradient of the largest of x, y and z: the plane and the z ramp.
 constexpr int16_t kF33Largest[] = {49};
 // f33 packed layers whose alpha and third layer read the colour scale.
@@ -343,6 +352,10 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily33, kF33RippledZ, kRipplesThird},
     {kFamily33, kF33Height, kPlaneHeight},
     {kFamily33, kF33MidTones, kSoftColourW},
+    {kFamily23, kF23OverRipples, kRipplesFirst},
+    {kFamily13, kF13RisingY, kRisingY},
+    {kFamily44, kF44RippledAlphaShade, kColourHeight},
+    {kFamily44, kF44MidTones, kSoftColourW},
     {kFamily41, kF41Channels, kPlaneWEightZEight},
     {kFamily44, kF44AlphaEight, kColourWEight},
     {kFamily44, kF44RippledAlpha, kColourRipples},
@@ -547,7 +560,7 @@ constexpr MemberExample kMemberExamples[] = {
     // default amount and half again its frequency, the ramp still under it.
     {kFamily11, 23, params(-0.6, 0.8)},
     {kFamily11, 19, params(2)},
-    {kFamily11, 25, params(3, 1.5)},
+    {kFamily11, 25, params(6, 2)},
     {kFamily11, 45, params(1, 0.25, 1)},
     {kFamily11, 47, params(4, 2)},
     // The smooth absolute value rounded over its widest span, |x| < 1.
@@ -564,7 +577,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily12, 7, params(0.4, 0.5), kGraph},
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 1, params(6, 3.5, 1)},
-    {kFamily13, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
+    {kFamily13, 5, params(0.3, 1, 3)},
     {kFamily13, 6, {}, kOutputs, kColourScaleView},
     // The gradient of library palette 5 over the ripples' heights (0 to about
     // 3), scaled to run through most of it.
@@ -646,7 +659,6 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 33, params(1, 2.5, 8), kSolid},
     {kFamily23, 34, params(0.5, 1, 1)},
     {kFamily23, 42, params(1, 0.5, 5), kOutputs, kColourScaleView},
-    {kFamily23, 43, {}, kOutputs, kColourScaleView},
     {kFamily23, 44, params(3), kPointSum},
     {kFamily23, 45, params(1, 0.5, 9), kOutputs, kColourScaleView},
     // The mirrored picture: a corner of the picture in the middle of the
@@ -658,7 +670,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 1, params(kPi / 4000), kOutputs, {-13333, 2667, -2000, 10000}},
     // Points at height 0, where the sines of z are brightest (the
     // axonometric plane's z varies).
-    {kFamily23, 10, params(0.8), kSolid},
+    {kFamily23, 10, params(0.8), kSolid, {-1, 3, -1.5, 1.5}},
     // Grass where the slope (x) is below 0, turning to rock up to 0.25.
     {kFamily23, 40, {}, kOutputs, {-0.5, 0.3, -0.3, 0.3}},
     // Large crisp leaves in yellower greens; the lunar rock at a low
@@ -746,9 +758,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 2, params(0.5, 0.8, 0.3), kSolid},
     {kFamily33, 3, {}, kPoint},
     {kFamily33, 4, {}, kPoint},
-    // Gamma leaves the saturated hues of a colour feed as they are: x and
-    // y over the colour scale show its curves.
-    {kFamily33, 5, params(0.3, 1, 3), kOutputs, kColourScaleView},
+    // Gamma leaves saturated hues as they are: x and y over the colour
+    // scale show its curves, red raised steeply and green held low.
+    {kFamily33, 5, params(0.2, 4, 1), kOutputs, kColourScaleView},
     {kFamily33, 8, {}, kSolid},
     {kFamily33, 12, params(0.8, 0.4, 4), kSolid},
     // The plane banked and sloped, raised by ripples.
@@ -763,6 +775,15 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 32, params(1.4, 0.3), kSolid, square(1.6)},
     {kFamily33, 36, params(1, 1, 0.2)},
     {kFamily33, 16, {}, kOutputs, square(1.8)},
+    {kFamily33, 9, {}, kOutputs, square(1.8)},
+    {kFamily24, 14, {}, kOutputs, {-0.6, 5.2, -2.2, 2.2}},
+    {kFamily34, 7, {}, kOutputs, square(1.5)},
+    {kFamily34, 15, params(0.7, 0.3), kOutputs, square(1.8)},
+    {kFamily21, 41, {}, kOutputs, {-1, 5, -2.25, 2.25}},
+    {kFamily21, 6, params(2)},
+    // The Bezier gradient's input range that of the ripples' heights.
+    {kFamily23, 43, params(3)},
+    {kFamily41, 0, {}, kOutputs, {-3, 8, -3, 5.25}},
     {kFamily33, 15, {}, kOutputs, {-0.6, 5.2, -2.2, 2.2}},
     {kFamily33, 48, params(2, 4, 1), kSolid},
     {kFamily33, 34, params(1, 0.6, -0.4)},
@@ -838,15 +859,13 @@ constexpr MemberExample kMemberExamples[] = {
     // first layer.
     {kFamily34, 4, params(1, 0.5, 4), kOutputs, {-kPi / 2, kPi / 2, -3 * kPi / 8, 3 * kPi / 8}},
     {kFamily34, 5, {}, kOutputs, {-kPi, kPi, -1, 2 * kPi - 1}},
-    {kFamily34, 15, params(0.7, 0.3)},
     {kFamily34, 18, params(1, 0.2, 1)},
     {kFamily34, 23, params(2, 0.5, 0.3)},
     {kFamily34, 39, params(4, 6, 0.5)},
     {kFamily34, 17, params(0.05, 1, 0.5)},
-    {kFamily34, 42, params(1, 0)},
+    {kFamily34, 42, params(1, 0), kOutputs, square(1.8)},
     {kFamily34, 47, params(1.5, 0, 128)},
     {kFamily41, 4, params(1.5, 0, 128)},
-    {kFamily41, 0, {}, kOutputs, kColourScaleView},
     // The determinant over the quarter of the plane where x and y are above
     // 0: its hyperbolas, unlike the saddle of a product about the centre.
     {kFamily41, 8, {}, kOutputs, {0, 2 * kPi, 0, 1.5 * kPi}},
@@ -903,7 +922,7 @@ constexpr MemberExample kMemberExamples[] = {
     // f44: the running difference of a loop's w through the palette; an
     // alpha gradient over the palette's width; the alpha a member rescales
     // shown as shading.
-    {kFamily44, 13, {}, kFourth},
+    {kFamily44, 13, {}, kFourth, {-kPi / 2, 3 * kPi / 2, -kPi, kPi}},
     {kFamily44, 14, params(0.7, 1, 0)},
 };
 
