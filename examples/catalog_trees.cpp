@@ -220,6 +220,9 @@ constexpr Feeds kAngle = {Feed::kRadial, Feed::kMaster, Feed::kMaster, Feed::kMa
 // f14's main gradient over the soft hues' red: blobs of mid tones coloured by
 // it, not a ramp along x as f13's.
 constexpr int16_t kF14SoftRed[] = {7};
+// f14's hue wheel over the ripples' heights: rings of hues.
+constexpr int16_t kF14HueRings[] = {9};
+constexpr int16_t kF13Lattice[] = {6};
 // A random motion read along y: each row of the plane moved by it.
 constexpr int16_t kF12AlongY[] = {4};
 constexpr Feeds kAlongY = {Feed::kPassY, Feed::kMaster, Feed::kMaster, Feed::kMaster};
@@ -337,6 +340,8 @@ constexpr MemberFeeds kMemberFeeds[] = {
     {kFamily13, kF13Neon, kNeonLattice},
     {kFamily14, kF14Neon, kNeonLattice},
     {kFamily14, kF14SoftRed, kSoftColourW},
+    {kFamily14, kF14HueRings, kRipplesFirst},
+    {kFamily13, kF13Lattice, kNeonLattice},
     {kFamily31, kF31OverRipples, kRipplesThird},
     {kFamily31, kF31RisingZ, kPlaneHeight},
     {kFamily34, kF34CycleZ, kPlaneHeight},
@@ -560,7 +565,7 @@ constexpr MemberExample kMemberExamples[] = {
     // default amount and half again its frequency, the ramp still under it.
     {kFamily11, 23, params(-0.6, 0.8)},
     {kFamily11, 19, params(2)},
-    {kFamily11, 25, params(6, 2)},
+    {kFamily11, 25, params(3, 1.5), kGraph},
     {kFamily11, 45, params(1, 0.25, 1)},
     {kFamily11, 47, params(4, 2)},
     // The smooth absolute value rounded over its widest span, |x| < 1.
@@ -578,7 +583,9 @@ constexpr MemberExample kMemberExamples[] = {
     // f13, f14: a value on the colour scale to a colour.
     {kFamily13, 1, params(6, 3.5, 1)},
     {kFamily13, 5, params(0.3, 1, 3)},
-    {kFamily13, 6, {}, kOutputs, kColourScaleView},
+    // The main gradient of f13 over a lattice of sines (-2 to 2), scaled
+    // and offset to run through it.
+    {kFamily13, 6, params(2, 0.5)},
     // The gradient of library palette 5 over the ripples' heights (0 to about
     // 3), scaled to run through most of it.
     {kFamily13, 7, params(2.5, 0, 5)},
@@ -588,7 +595,7 @@ constexpr MemberExample kMemberExamples[] = {
     // A cyan neon; every cell with its vertical, about nine to the view; the
     // unpacked colour shaded by its alpha, the fourth channel f13's Unpack
     // has not.
-    {kFamily14, 4, params(0, 3, 8)},
+    {kFamily14, 4, params(0, 3, 8), kOutputs, square(1.6)},
     {kFamily14, 11, params(1, 0.5, 0.7)},
     {kFamily14, 0, {}, kShaded},
     // f21: the radial mode of the math utilities (mode 0 is a ramp); the
@@ -620,7 +627,7 @@ constexpr MemberExample kMemberExamples[] = {
     // The mirror circle (radius 4 B) inside the view; spots large enough to
     // push the hexagons; facets large enough to show their turn.
     {kFamily22, 28, params(1, 0.5)},
-    {kFamily22, 43, params(1.5, 0, 4)},
+    {kFamily22, 43, params(1.5, 0, 4), kOutputs, square(1.5)},
     {kFamily22, 46, params(kKeep, kKeep, 1)},
     // Crystals about two thirds of a unit across, which break the hexagons
     // into flat facets (at the default frequency 4 they only pixelate them).
@@ -781,6 +788,15 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily34, 15, params(0.7, 0.3), kOutputs, square(1.8)},
     {kFamily21, 41, {}, kOutputs, {-1, 5, -2.25, 2.25}},
     {kFamily21, 6, params(2)},
+    {kFamily11, 9, {}, kGraph},
+    {kFamily11, 51, {}, kOutputs, {-1, 5, -2.25, 2.25}},
+    {kFamily31, 3, {}, kOutputs, {-1, 5, -2.25, 2.25}},
+    {kFamily24, 42, {}, kOutputs, square(1.5)},
+    {kFamily24, 51, {}, kOutputs, square(1.2)},
+    // Ax+By+Cz+w falling a little towards the top, unlike the gradients.
+    {kFamily41, 1, params(1, -0.6)},
+    {kFamily34, 13, {}, kOutputs, square(1.8)},
+    {kFamily44, 8, {}, kOutputs, {-kPi, 3 * kPi, -kPi, kPi}},
     // The Bezier gradient's input range that of the ripples' heights.
     {kFamily23, 43, params(3)},
     {kFamily41, 0, {}, kOutputs, {-3, 8, -3, 5.25}},
@@ -904,7 +920,7 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily43, 6, params(0.5), kPoint},
     {kFamily43, 7, params(3, 2, 1)},
     {kFamily43, 15, params(0.05, 0.02, 1)},
-    {kFamily43, 20, params(0.5, 0, 1)},
+    {kFamily43, 20, params(0.5, 0, 1), kOutputs, {-5.2, 0.6, -2.2, 2.2}},
     {kFamily43, 22, params(0.6)},
     {kFamily43, 26, params(2), kPoint},
     {kFamily43, 27, params(2), kPoint},
