@@ -559,10 +559,10 @@ constexpr MemberExample kMemberExamples[] = {
     // random, six to the view; the linear random's straight segments at a
     // higher frequency than the smooth random's.
     {kFamily11, 21, params(3, 0, 4)},
-    // The ripples' hollows filled to a floor of 0.2 and their crests cut at a
-    // roof of 1.2; A 2, where the exponential stays low over the left half
+    // The lattice's hollows filled to a floor of -0.6 and its crests cut at a
+    // roof of 0.8; A 2, where the exponential stays low over the left half
     // and shoots up at the right; x jittered by noise at three times the
-    // default amount and half again its frequency, the ramp still under it.
+    // default amount and half again its frequency, drawn as its graph.
     {kFamily11, 23, params(-0.6, 0.8)},
     {kFamily11, 19, params(2)},
     {kFamily11, 25, params(3, 1.5), kGraph},
@@ -647,7 +647,7 @@ constexpr MemberExample kMemberExamples[] = {
     // and right, which on the picture's own edge lies in the next tile.
     {kFamily23, 0, {}, kOutputs, square(3)},
     // Red, green and blue each rising along its own direction; the main
-    // gradient tilted (the Bezier gradient runs along x).
+    // gradient tilted.
     {kFamily23, 3, params(0.5, -1.2, -2.5), kOutputs, kColourScaleView},
     {kFamily23, 5, params(1, 0.5), kOutputs, kColourScaleView},
     {kFamily23, 9, params(2, 0.7), kSolid},
