@@ -828,6 +828,9 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
     {kFamily33, 51, {}, kFirst},
     {kFamily33, 35, {}, kFirst},
+    // The depth-sorted memory over the middle half period of x, where it
+    // parts from the maximum's and the minimum's whole periods.
+    {kFamily33, 29, {}, kOutputs, {-kPi / 2, kPi / 2, -kPi, kPi}},
     // f31, f34, f41: the random mixes as f33 47; f34 packed layers as f24's.
     {kFamily31, 42, params(1.5, 0, 128)},
     // f31: sine stripes over a wider view; the magnet set from w = 0 around
