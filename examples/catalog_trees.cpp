@@ -88,8 +88,12 @@ constexpr Feeds kColourRelief = {Feed::kColour, Feed::kColour, Feed::kColour, Fe
 constexpr Feeds kColourRipples = {Feed::kColour, Feed::kColour, Feed::kColour, Feed::kRipples};
 // x, a height, a level code and y: the plan of a city on inputs 1 and 4.
 constexpr Feeds kCityPlan = {Feed::kMaster, Feed::kZRamp, Feed::kMaster, Feed::kPassY};
-// P the plane, Q a point that changes at each pass of a loop.
-constexpr Feeds kPlaneAndLoopPoint = {Feed::kMaster, Feed::kMaster, Feed::kLoopWave, Feed::kMaster};
+// P the plane, Q a point that changes at each pass of a loop: the loop's
+// value as x and the y of the plane moved by " Complex Map" (with w left at
+// its default, Q would stay near one point and its passes would add only a
+// near-even shade to P's).
+constexpr Feeds kPlaneAndLoopPoint = {Feed::kMaster, Feed::kMaster, Feed::kLoopWave,
+                                      Feed::kSecondPoint};
 // The plane twice: P and Q the same point.
 constexpr Feeds kPlaneTwice = {Feed::kMaster, Feed::kMaster, Feed::kPassX, Feed::kPassY};
 // x, y, a level code of buildings and y again as the height: fronts of lit
