@@ -667,7 +667,11 @@ constexpr MemberExample kMemberExamples[] = {
     {kFamily23, 26, {}, kOutputs, kColourScaleView},
     {kFamily23, 31, {}, kOutputs, kColourScaleView},
     {kFamily23, 32, params(3, 2, 0), kSolid},
-    {kFamily23, 33, params(1, 2.5, 8), kSolid},
+    // The box seen from inside (its z offset puts the eye at its centre),
+    // flat and wide on a wide view: its far wall, floor, ceiling and side
+    // walls in perspective (from outside, the eye above its centre sees
+    // only its front face, a square).
+    {kFamily23, 33, params(2, 4, 16), kSolid, {-16, 16, -12, 12}},
     {kFamily23, 34, params(0.5, 1, 1)},
     {kFamily23, 42, params(1, 0.5, 5), kOutputs, kColourScaleView},
     {kFamily23, 44, params(3), kPointSum},
