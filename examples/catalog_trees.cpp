@@ -831,8 +831,10 @@ constexpr MemberExample kMemberExamples[] = {
     // of a loop's colours through the palette by its red channel.
     {kFamily33, 11, params(2), kOutputs, square(1.6)},
     {kFamily33, 19, params(8, 0, 1)},
-    // Colour spots larger than the star field's points, in soft chroma.
-    {kFamily33, 20, params(0.6, 0, 1.2)},
+    // Colour spots larger than the star field's points, at full chroma and
+    // a frequency that sets two or three dozen of them on the view (at
+    // twice it they shrink to the star field's points).
+    {kFamily33, 20, params(1, 0, 1.6)},
     {kFamily33, 23, params(4, 1), kOutputs, {-1.6, 1.6, -1.2, 1.2}},
     {kFamily33, 51, {}, kFirst},
     {kFamily33, 35, {}, kFirst},
