@@ -659,20 +659,26 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
 
 void IB_MainDoc::DrawPageText(const Rect& area, const std::string& text)
 {
+  // Centred, a little above the middle of the thumbnails' place.
+  const textLook pageLook{12, look.font, 0, 1};
+  Rect inner = area;
+  inner.top = int16_t(area.top + std::max(0, RectHeight(area) / 2 - 2 * pageLook.size));
+  DrawCentredText(pageLook, text, inner);
+}
+
+void IB_MainDoc::DrawCentredText(const textLook& textStyle, const std::string& text,
+                                 const Rect& inner)
+{
   Str255 line;
   SetPString(line, utf8Prefix(text, 255).c_str());
   const normalcolor colour{255, uint8_t(textColor[1] * 255.0f + 0.5f),
                            uint8_t(textColor[2] * 255.0f + 0.5f),
                            uint8_t(textColor[3] * 255.0f + 0.5f)};
-  // Centred, a little above the middle of the thumbnails' place.
-  const textLook pageLook{12, look.font, 0, 1};
-  Rect inner = area;
-  inner.top = int16_t(area.top + std::max(0, RectHeight(area) / 2 - 2 * pageLook.size));
   CGrafPtr saved = nullptr;
   GDHandle device = nullptr;
   GetGWorld(&saved, &device);
   SetGWorld(port, nullptr);
-  ATSU_drawString(&pageLook, line, inner, colour);
+  ATSU_drawString(&textStyle, line, inner, colour);
   SetGWorld(saved, device);
 }
 
@@ -694,21 +700,11 @@ void IB_MainDoc::DrawThumbnailLabel(const Rect& box, const char* label)
 {
   const Str255 none = {0};
   Draw_TextBox(this, none, box);
-  Str255 text;
-  SetPString(text, label);
-  const normalcolor colour{255, uint8_t(textColor[1] * 255.0f + 0.5f),
-                           uint8_t(textColor[2] * 255.0f + 0.5f),
-                           uint8_t(textColor[3] * 255.0f + 0.5f)};
   // Two lines of the look, centred in the box's height.
   const int16_t lines = int16_t(2 * (look.size + look.size / 4 + 1));
   Rect inner = box;
   inner.top = int16_t(box.top + std::max(0, (RectHeight(box) - lines) / 2));
-  CGrafPtr saved = nullptr;
-  GDHandle device = nullptr;
-  GetGWorld(&saved, &device);
-  SetGWorld(port, nullptr);
-  ATSU_drawString(&look, text, inner, colour);
-  SetGWorld(saved, device);
+  DrawCentredText(look, label, inner);
 }
 
 void IB_MainDoc::Draw()

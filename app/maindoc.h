@@ -120,6 +120,9 @@ public:
   void DrawThumbnailLabel(const Rect& box, const char* label);
   // The line of a page without trees, centred in the thumbnails' place.
   void DrawPageText(const Rect& area, const std::string& text);
+  // Draws the text in the window's text colour with the look, centred
+  // across `inner` from its top.
+  void DrawCentredText(const textLook& textStyle, const std::string& text, const Rect& inner);
   // Reads the file into the world's document and renders it in the preview
   // box; preview valid = 1 when it could be read. A file that cannot be
   // read leaves the box empty and its reason in previewFailure. An input

@@ -61,26 +61,21 @@ enum class StillReader
 // picture may have, its reader chosen by its content.
 struct StillFile
 {
-  FileRef ref;
   kvfs::ReadableFile file;
   OSType type = 0;  // its stored or name type, else what its content shows
   StillReader reader = StillReader::Library;
 };
 
-// The reader of a file, chosen by its content.
-StillReader readerOf(const kvfs::ReadableFile& file)
+// The reader of a file, chosen by its first bytes and the type they show.
+StillReader readerOf(const uint8_t* head, size_t n, OSType shown)
 {
-  uint8_t head[kvsniff::kSniffBytes];
-  const int64_t read = file.readAt(0, head, sizeof head);
-  const size_t n = read > 0 ? size_t(read) : 0;
-  const OSType type = kvsniff::typeOfBytes(head, n);
-  if (type == fourcc("8BPS"))
+  if (shown == fourcc("8BPS"))
     return StillReader::Psd;
-  if (type == fourcc("qtif"))
+  if (shown == fourcc("qtif"))
     return StillReader::QuickTimeImage;
-  if (type == fourcc("PDF "))
+  if (shown == fourcc("PDF "))
     return StillReader::Pdf;
-  if (type == fourcc("PICT") || (type == 0 && kvpict::looksLikePict(head, n)))
+  if (shown == fourcc("PICT") || (shown == 0 && kvpict::looksLikePict(head, n)))
     return StillReader::Pict;
   return StillReader::Library;
 }
@@ -90,11 +85,13 @@ bool openStill(const FileRef& ref, StillFile& still)
   if (ref.empty() || kvfs::openToRead(ref.path(), still.file) != 0 ||
       still.file.size() > kvimg::ReadLimits{}.fileBytes)
     return false;
-  still.ref = ref;
-  still.type = xFile_getType(ref);
-  if (still.type == 0)
-    still.type = kvsniff::typeOfOpenFile(still.file);
-  still.reader = readerOf(still.file);
+  uint8_t head[kvsniff::kSniffBytes];
+  const int64_t read = still.file.readAt(0, head, sizeof head);
+  const size_t n = read > 0 ? size_t(read) : 0;
+  const OSType shown = kvsniff::typeOfBytes(head, n);
+  const OSType stored = xFile_getType(ref);
+  still.type = stored != 0 ? stored : shown;
+  still.reader = readerOf(head, n, shown);
   return !unreadableType(still.type);
 }
 
@@ -143,8 +140,8 @@ StillCache::Pixels readStill(const StillFile& still)
 // sharp at the size it is shown at, never scaled up from page-size pixels.
 int16_t drawPdf(const StillFile& still, Offworld* gw, int16_t depth, const Rect* dest)
 {
-  const StillCache::Pdf doc =
-      StillCache::shared().pdf(still.file.stamp(), [&] { return PDF_ReadDocument(&still.ref); });
+  const StillCache::Pdf doc = StillCache::shared().pdf(
+      still.file.stamp(), [&] { return PDF_ReadOpenDocument(still.file); });
   return doc && QZ_DrawPDFPageToGw(doc.get(), gw, depth, dest, true) == 0 ? 0 : -1;
 }
 

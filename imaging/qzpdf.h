@@ -16,6 +16,10 @@
 #include "imaging/offworld.h"
 #include "imaging/quartz.h"
 
+namespace kvfs {
+class ReadableFile;
+}
+
 struct QZPDFDocument;
 using CGPDFDocumentRef = QZPDFDocument*;
 
@@ -55,6 +59,8 @@ CGPDFDocumentRef PDF_Record(QZRect mediaBox, QZPDFDrawProc proc, void* refCon);
 // The file as a document; null for a file that is not a PDF, is damaged or
 // has no pages.
 CGPDFDocumentRef PDF_ReadDocument(const FileRef* file);
+// The same for a file its reader has opened and checked already.
+CGPDFDocumentRef PDF_ReadOpenDocument(const kvfs::ReadableFile& file);
 // PDF bytes as a document (the bytes are kept); null as above.
 CGPDFDocumentRef QZ_PDFDocumentCreateWithBytes(std::vector<uint8_t> bytes);
 void QZ_PDFDocumentRelease(CGPDFDocumentRef doc);

@@ -98,22 +98,6 @@ no_alert() { # what
   return 0
 }
 
-quit_browser() { # what
-  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-  ended_cleanly "$1"
-}
-open_browser() { # path
-  start_browser "$1"
-  await 60 menu_height || fail "no menu bar"
-}
-# A fresh start's window on the folder, kept as ref_NAME_<region>.
-reference() { # name folder
-  open_settled "$2"
-  echo "$regions" | while IFS=: read -r r box; do
-    remember "ref_$1_$r" $box
-  done
-  quit_browser "the fresh start on $2"
-}
 hand_over() { # path
   timeout 60 "$program" "$1" >> "$work/second.txt" 2>&1 || fail "handing over $1"
 }

@@ -106,3 +106,25 @@ highlighted_button() {
   done
   echo "$lit"
 }
+
+# Quits as a user does, with the key typed into the focused window; the
+# program must end cleanly.
+quit_browser() { # what
+  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+  ended_cleanly "$1"
+}
+open_browser() { # path
+  start_browser "$1"
+  await 60 menu_height || fail "no menu bar"
+}
+# A check's own step after a reference is kept (the window still open).
+after_reference() { :; }
+# A fresh start's window on the folder, kept as ref_NAME_<region>.
+reference() { # name folder
+  open_settled "$2"
+  echo "$regions" | while IFS=: read -r r box; do
+    remember "ref_$1_$r" $box
+  done
+  after_reference "$1"
+  quit_browser "the fresh start on $2"
+}

@@ -52,23 +52,12 @@ cp "$last_tree" "$work/ref20000/s/t20000.kovr"
 # The window no longer changes (a render has ended).
 settled() { steady 451 424 178 8; }
 
-quit_browser() { # what
-  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-  ended_cleanly "$1"
-}
-open_browser() { # path
-  start_browser "$1"
-  await 60 menu_height || fail "no menu bar"
-}
-
-# A fresh start's window on the folder, kept as ref_NAME_<region>.
-reference() { # name folder
-  open_settled "$2"
-  echo "$regions" | while IFS=: read -r r box; do
-    remember "ref_$1_$r" $box
-  done
-  [ "$1" = many ] && many_lit=$(highlighted_button) && echo "$many_lit" > "$work/many_lit"
-  quit_browser "the fresh start on $2"
+# The highlighted subfolder of the fresh start on Many, kept for later.
+after_reference() {
+  if [ "$1" = many ]; then
+    many_lit=$(highlighted_button)
+    echo "$many_lit" > "$work/many_lit"
+  fi
 }
 hand_over() { # path
   timeout 60 "$program" "$1" >> "$work/second.txt" 2>&1 || fail "handing over $1"
