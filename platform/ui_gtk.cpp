@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/menubar_pvt.h"
+#include "platform/quitwatch.h"
 #include "platform/ui_gtk_pvt.h"
 #include "platform/ui_pvt.h"
 
@@ -839,14 +840,41 @@ void endAtOnceOnEndSignals()
     sigaction(kEndSignals[k].signal, &ending, &gSavedEndSignals[k]);
 }
 
+// GLib's own handlers, which ours pass each end signal on to.
+struct sigaction gGlibEndSignals[std::size(kEndSignals)];
+
+// Notes the signal for whatever waits (and for the watchdog), at once and
+// even when the main thread is held in a read, then lets GLib's handler
+// hand it to the main loop.
+void noteAndPassOn(int signal, siginfo_t* info, void* context)
+{
+  kvquit::noteEndSignal();
+  for (size_t k = 0; k < std::size(kEndSignals); ++k) {
+    if (kEndSignals[k].signal != signal)
+      continue;
+    const struct sigaction& glib = gGlibEndSignals[k];
+    if ((glib.sa_flags & SA_SIGINFO) != 0 && glib.sa_sigaction != nullptr)
+      glib.sa_sigaction(signal, info, context);
+    else if (glib.sa_handler != SIG_DFL && glib.sa_handler != SIG_IGN && glib.sa_handler != nullptr)
+      glib.sa_handler(signal);
+  }
+}
+
 void watchEndSignals()
 {
   static bool watching = false;
   if (watching)
     return;
   watching = true;
+  kvquit::start();
   for (const auto& s : kEndSignals)
     g_unix_signal_add(s.signal, onEndSignal, GINT_TO_POINTER(int(s.why)));
+  struct sigaction noting = {};
+  noting.sa_sigaction = noteAndPassOn;
+  noting.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&noting.sa_mask);
+  for (size_t k = 0; k < std::size(kEndSignals); ++k)
+    sigaction(kEndSignals[k].signal, &noting, &gGlibEndSignals[k]);
   // GLib's handlers, just installed, wait until the signals end the
   // process at once no more.
   if (gEndingAtOnce)
@@ -863,6 +891,7 @@ int onDisplayLost(Display*)
   // No toolkit call inside Xlib's handler: the loops end from the main loop
   // (gtkProcessInput), or from a native dialog's loop at its next source.
   gDisplayGone = true;
+  kvquit::noteDisplayLost();
   g_idle_add(
       [](gpointer) -> gboolean {
         endSession(SessionEnd::displayLost);
@@ -898,6 +927,7 @@ void watchDisplayLoss()
   if (!display || !GDK_IS_X11_DISPLAY(display))
     return;
   XSetIOErrorHandler(onDisplayLost);
+  kvquit::setDisplayFd(ConnectionNumber(gdk_x11_display_get_xdisplay(display)));
   XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(display), keepRunningAfterDisplayLoss,
                          nullptr);
 }

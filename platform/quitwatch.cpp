@@ -1,0 +1,126 @@
+#include "platform/quitwatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <semaphore.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kvquit {
+
+namespace {
+
+std::atomic<bool> gRequested{false};
+std::atomic<bool> gWatchdogArmed{false};
+std::atomic<int> gDisplayFd{-1};
+// The wake-up pipe: written once when a quit is asked for and never
+// drained, so that every wait, now and later, sees it readable.
+int gWakeRead = -1;
+int gWakeWrite = -1;
+// Posted by the first end signal; sem_post is safe in a signal handler.
+sem_t gWatchdogGo;
+
+void wakeEveryWait()
+{
+  gRequested.store(true);
+  if (gWakeWrite >= 0) {
+    const char byte = 'q';
+    [[maybe_unused]] const ssize_t written = ::write(gWakeWrite, &byte, 1);
+  }
+}
+
+// Waits for the first end signal, then gives the program its grace to end
+// by itself, then ends it. _exit runs no handler that could wait.
+void watchdog()
+{
+  while (sem_wait(&gWatchdogGo) != 0 && errno == EINTR) {
+  }
+  const auto grace = std::chrono::duration_cast<std::chrono::nanoseconds>(kQuitGrace);
+  timespec left{time_t(grace.count() / 1000000000), long(grace.count() % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
+  }
+  ::_exit(0);
+}
+
+}  // namespace
+
+void start()
+{
+  static bool started = false;
+  if (started)
+    return;
+  started = true;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    gWakeRead = ends[0];
+    gWakeWrite = ends[1];
+  }
+  sem_init(&gWatchdogGo, 0, 0);
+  std::thread(watchdog).detach();
+}
+
+void noteEndSignal()
+{
+  const int saved = errno;
+  wakeEveryWait();
+  if (!gWatchdogArmed.exchange(true))
+    sem_post(&gWatchdogGo);
+  errno = saved;
+}
+
+void noteDisplayLost()
+{
+  wakeEveryWait();
+}
+
+bool requested()
+{
+  return gRequested.load();
+}
+
+void setDisplayFd(int fd)
+{
+  gDisplayFd.store(fd);
+}
+
+Wait waitReadable(int fd, std::chrono::steady_clock::time_point deadline)
+{
+  for (;;) {
+    if (requested())
+      return Wait::quit;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return Wait::timedOut;
+    pollfd watched[3] = {{fd, POLLIN, 0}, {gWakeRead, POLLIN, 0}, {gDisplayFd.load(), POLLRDHUP, 0}};
+    const int n = ::poll(watched, 3, int(std::min<long long>(left.count() + 1, 1000)));
+    if (n < 0 && errno != EINTR)
+      return Wait::ready;  // the read that follows says what is wrong
+    if (n <= 0)
+      continue;
+    if (watched[1].revents != 0)
+      return Wait::quit;
+    if (watched[2].revents != 0) {
+      noteDisplayLost();
+      return Wait::quit;
+    }
+    if (watched[0].revents != 0)
+      return Wait::ready;
+  }
+}
+
+void resetForTesting()
+{
+  gRequested.store(false);
+  if (gWakeRead >= 0) {
+    char drain[64];
+    while (::read(gWakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+}
+
+}  // namespace kvquit
