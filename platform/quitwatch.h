@@ -17,7 +17,8 @@ namespace kvquit {
 // How long the program has to end by itself after an end signal.
 inline constexpr std::chrono::milliseconds kQuitGrace{4500};
 
-// Starts the watchdog thread and the wake-up pipe; later calls do nothing.
+// Starts the watchdog thread and the wake-up pipe; later calls in the same
+// process do nothing.
 // Called at start-up, before the end signals are watched.
 void start();
 

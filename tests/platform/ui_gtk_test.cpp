@@ -1,12 +1,16 @@
 // The GTK backend on a real display (skipped without one): screens, a
 // window's surface shown by a flush, input synthesised through GDK, the
 // clipboard and the cursor.
+// GoogleTest before X11, whose macros (None, Bool) clash with its names.
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
+
 #include <X11/extensions/XInput2.h>
 #include <array>
 #include <csignal>
 #include <cstdlib>
 #include <gdk/gdkx.h>
-#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,0 +1,114 @@
+#include "platform/quitwatch.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Pipe
+{
+  int read = -1;
+  int write = -1;
+  Pipe()
+  {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+      read = ends[0];
+      write = ends[1];
+    }
+  }
+  ~Pipe()
+  {
+    ::close(read);
+    ::close(write);
+  }
+};
+
+class QuitWatchTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    kvquit::start();
+    kvquit::resetForTesting();
+  }
+  void TearDown() override { kvquit::resetForTesting(); }
+};
+
+TEST_F(QuitWatchTest, WaitEndsWithDataTheDeadlineOrAQuit)
+{
+  Pipe idle;
+  EXPECT_EQ(kvquit::waitReadable(idle.read, Clock::now() + 50ms), kvquit::Wait::timedOut);
+
+  Pipe fed;
+  ASSERT_EQ(::write(fed.write, "x", 1), 1);
+  EXPECT_EQ(kvquit::waitReadable(fed.read, Clock::now() + 5s), kvquit::Wait::ready);
+
+  Pipe closed;
+  ::close(closed.write);
+  closed.write = -1;
+  EXPECT_EQ(kvquit::waitReadable(closed.read, Clock::now() + 5s), kvquit::Wait::ready)
+      << "a writer gone is for the read to report";
+
+  kvquit::noteDisplayLost();
+  const auto before = Clock::now();
+  EXPECT_EQ(kvquit::waitReadable(idle.read, Clock::now() + 5s), kvquit::Wait::quit);
+  EXPECT_LT(Clock::now() - before, 1s);
+  EXPECT_TRUE(kvquit::requested());
+}
+
+TEST_F(QuitWatchTest, AQuitFromAnotherThreadEndsAWaitAtOnce)
+{
+  Pipe idle;
+  const auto before = Clock::now();
+  std::thread quitter([] {
+    std::this_thread::sleep_for(100ms);
+    kvquit::noteDisplayLost();
+  });
+  EXPECT_EQ(kvquit::waitReadable(idle.read, Clock::now() + 10s), kvquit::Wait::quit);
+  quitter.join();
+  EXPECT_LT(Clock::now() - before, 2s);
+}
+
+// A process held in a read that never returns still ends, with status 0,
+// within the grace after SIGTERM.
+TEST(QuitWatchdog, EndsAProcessHeldInABlockingRead)
+{
+  Pipe started;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kvquit::start();
+    struct sigaction noting = {};
+    noting.sa_handler = [](int) { kvquit::noteEndSignal(); };
+    noting.sa_flags = SA_RESTART;  // the read goes on after the handler
+    sigaction(SIGTERM, &noting, nullptr);
+    int never[2];
+    if (pipe(never) != 0)
+      _exit(3);
+    [[maybe_unused]] const ssize_t told = ::write(started.write, "s", 1);
+    char byte;
+    [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+    _exit(2);
+  }
+  char byte;
+  ASSERT_EQ(::read(started.read, &byte, 1), 1);
+  const auto signalled = Clock::now();
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const auto took = Clock::now() - signalled;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GE(took, kvquit::kQuitGrace - 100ms);
+  EXPECT_LT(took, 5s);
+}
+
+}  // namespace
