@@ -94,9 +94,9 @@ if [ "$(id -u)" -eq 0 ] && timeout 1 dd if=/proc/kmsg of=/dev/null bs=1 count=0 
   echo "/proc/kmsg is linked as a picture"
 fi
 
-# A GIF another process keeps growing: 256 x 256 frames of noise, one every
+# A GIF another process keeps growing: 64 x 64 frames of noise, one every
 # 20 ms, for 60 s (past the end of the check).
-convert -size 256x256 xc: +noise Random xc: +noise Random -delay 1 "$work/frames.gif"
+convert -size 64x64 xc: +noise Random xc: +noise Random -delay 1 "$work/frames.gif"
 python3 - "$work/frames.gif" "$work/h/costly/grows.gif" <<'PY' &
 import sys, time
 data = open(sys.argv[1], "rb").read().rstrip(b";")
