@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/stillimage.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -93,6 +95,14 @@ inline bool fail(std::string* why, const std::string& text)
 inline constexpr const char* kMovieDemuxers =
     "mov,avi,mpeg,mpegts,mpegvideo,m4v,dv,swf,wav,aiff,mp3";
 
+// The most pixels a decoded frame may have: a still picture's bound. A
+// stream whose frames are larger is refused before a frame is allocated.
+inline constexpr int64_t kMaxFramePixels = kvimg::ReadLimits{}.pixels;
+inline constexpr const char* kFramesTooLargeText = "its frames are larger than a picture may be";
+// Whether frames of the size a stream states may be decoded (a size not
+// stated yet is left to the decoder's own bound).
+bool frameSizeAllowed(int width, int height);
+
 // How long the opening of a movie may take (probing and reading its stream
 // information), and then each packet read or seek: past its deadline, or
 // once a quit is asked for, the library's reads fail and so does the call.
@@ -107,8 +117,10 @@ inline constexpr std::chrono::milliseconds kReadDeadline{5000};
 // protocol, no playlist's parts). Only kMovieDemuxers read it, within
 // kOpenDeadline. The file's name (without its folder) still serves the
 // probing by extension. Null, with the reason in *why when given, for a
-// file refused, a movie no demuxer of those reads, or an opening that ran
-// past its deadline or met a quit.
+// file refused, a movie no demuxer of those reads, one whose container
+// states frames past frameSizeAllowed (refused before the stream
+// information is read, which decodes a first frame), or an opening that
+// ran past its deadline or met a quit.
 InputPtr openInput(const std::string& path, std::string* why);
 
 // The next packet of an input openInput made, read within kReadDeadline:

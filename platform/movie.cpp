@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/ffmpeg_pvt.h"
-#include "platform/stillimage.h"
 
 namespace kvmovie {
 
@@ -22,17 +21,6 @@ constexpr int64_t kMaxCountedPackets = 4000000;
 constexpr int kMaxPacketsPerDraw = 200000;
 // The largest temporary block for a frame drawn partly outside its target.
 constexpr int64_t kMaxScratchBytes = int64_t(1) << 30;
-// The most pixels a decoded frame may have: a still picture's bound.
-constexpr int64_t kMaxFramePixels = kvimg::ReadLimits{}.pixels;
-constexpr const char* kFramesTooLargeText = "its frames are larger than a picture may be";
-
-// Whether frames of the size a stream states may be decoded (a size not
-// stated yet is left to the decoder's own bound).
-bool frameSizeAllowed(int width, int height)
-{
-  return width <= kMaxFrameSide && height <= kMaxFrameSide &&
-         int64_t(std::max(width, 0)) * std::max(height, 0) <= kMaxFramePixels;
-}
 
 using FormatPtr = InputPtr;
 

@@ -3,15 +3,17 @@
 // ours, so that it never opens a user's path itself (a pipe without a writer
 // would hold it for ever) nor any other file a playlist names. Every read
 // goes through the file layer's bounded reads and meets a deadline.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "platform/ffmpeg_pvt.h"
 #include "platform/files.h"
+#include "platform/movie.h"
 #include "platform/quitwatch.h"
 
 namespace kvmovie::ff {
@@ -127,6 +129,30 @@ void startDeadline(AVFormatContext* format, std::chrono::milliseconds length)
     source->deadline = Clock::now() + length;
 }
 
+// Whether every video stream states frames frameSizeAllowed allows.
+bool framesAllowed(const AVFormatContext* format)
+{
+  for (unsigned s = 0; s < format->nb_streams; ++s) {
+    const AVCodecParameters* par = format->streams[s]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !frameSizeAllowed(par->width, par->height))
+      return false;
+  }
+  return true;
+}
+
+// Reads the stream information. The decoders it opens to look at the first
+// frames allocate no frame past the pixel bound.
+bool findStreamInfo(AVFormatContext* format)
+{
+  std::vector<AVDictionary*> options(format->nb_streams, nullptr);
+  for (AVDictionary*& o : options)
+    av_dict_set_int(&o, "max_pixels", kMaxFramePixels, 0);
+  const int found = avformat_find_stream_info(format, options.data());
+  for (AVDictionary*& o : options)
+    av_dict_free(&o);
+  return found >= 0;
+}
+
 // Why the source's reads were ended, when they were.
 std::string whyEnded(void* opaque)
 {
@@ -180,12 +206,22 @@ InputPtr openInput(const std::string& path, std::string* why)
     return nullptr;
   }
   InputPtr format(raw);
-  if (avformat_find_stream_info(raw, nullptr) < 0) {
+  if (!framesAllowed(raw)) {
+    fail(why, kFramesTooLargeText);
+    return nullptr;
+  }
+  if (!findStreamInfo(raw)) {
     const std::string ended = whyEnded(io->opaque);
     fail(why, !ended.empty() ? ended : "no stream information");
     return nullptr;
   }
   return format;
+}
+
+bool frameSizeAllowed(int width, int height)
+{
+  return width <= kvmovie::kMaxFrameSide && height <= kvmovie::kMaxFrameSide &&
+         int64_t(std::max(width, 0)) * std::max(height, 0) <= kMaxFramePixels;
 }
 
 int readPacket(AVFormatContext* format, AVPacket* packet)
