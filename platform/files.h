@@ -198,7 +198,8 @@ public:
   int fd() const { return fd_; }
   const FileStamp& stamp() const { return stamp_; }
   int64_t size() const { return stamp_.size; }
-  // Hands the descriptor over to a library that closes it itself.
+  // Hands the descriptor over to a library that closes it itself (it stays
+  // non-blocking; the bounds of readAt are then the library's to keep).
   int release();
   // Reads up to count bytes at offset, never past size(): the number read
   // (fewer than count only at that size), or -1 with the reason in *err when
