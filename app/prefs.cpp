@@ -328,17 +328,18 @@ void copyCompressionFromToolbox(KVrenderPrefs* p)
 }
 
 // The file's first kMaxPrefsFile bytes, read through the file layer's
-// check; 0 or its reason (a folder or a pipe in the file's place is refused
-// at once, never waited on).
+// check; 0 or its reason (a folder or a pipe in the file's place, a read
+// that would wait, a file written while it is read are refused at once).
 OSErr readFileBytes(const FileRef& file, std::vector<uint8_t>* out)
 {
   kvfs::ReadableFile in;
   if (const OSErr refused = kvfs::openToRead(file.path(), in))
     return refused;
   out->assign(kMaxPrefsFile, 0);
-  const int64_t got = in.readAt(0, out->data(), out->size());
+  OSErr err = 0;
+  const int64_t got = in.readAt(0, out->data(), out->size(), &err);
   if (got < 0)
-    return ioErr;
+    return err;
   out->resize(size_t(got));
   return 0;
 }

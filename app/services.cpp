@@ -138,6 +138,8 @@ std::string App_FileFailureText(OSErr err, bool writing)
     kNameTooLong,
     kFolderInPlace,
     kSpecialFileInPlace,
+    kNoAnswer,
+    kChangedWhileRead,
   };
   struct Reason
   {
@@ -145,11 +147,12 @@ std::string App_FileFailureText(OSErr err, bool writing)
     int16_t entry;
   };
   static constexpr Reason kReasons[] = {
-      {fLckdErr, kReadOnlyFile},     {wrPermErr, kPermissionDenied},
-      {dskFulErr, kDiskFull},        {kvfs::kShortWriteErr, kShortWrite},
-      {wPrErr, kReadOnlyDisk},       {fnfErr, kNoFolder},
-      {dirNFErr, kNoFolder},         {bdNamErr, kNameTooLong},
-      {notAFileErr, kFolderInPlace}, {kvfs::kSpecialFileErr, kSpecialFileInPlace},
+      {fLckdErr, kReadOnlyFile},       {wrPermErr, kPermissionDenied},
+      {dskFulErr, kDiskFull},          {kvfs::kShortWriteErr, kShortWrite},
+      {wPrErr, kReadOnlyDisk},         {fnfErr, kNoFolder},
+      {dirNFErr, kNoFolder},           {bdNamErr, kNameTooLong},
+      {notAFileErr, kFolderInPlace},   {kvfs::kSpecialFileErr, kSpecialFileInPlace},
+      {kvfs::kNoAnswerErr, kNoAnswer}, {kvfs::kChangedErr, kChangedWhileRead},
   };
   int16_t entry = kInputOutput;
   if (err == permErr)

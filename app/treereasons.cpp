@@ -42,6 +42,8 @@ std::string openFailure(OSErr err)
     case bdNamErr:
     case notAFileErr:
     case kvfs::kSpecialFileErr:
+    case kvfs::kNoAnswerErr:
+    case kvfs::kChangedErr:
       return App_FileFailureText(err, false);
     default:
       return {};

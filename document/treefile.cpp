@@ -614,13 +614,20 @@ int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, 
   KVfileProblem& why = problem ? *problem : ignored;
   why = {};
   ForkReader in(file);
-  if (!in.open()) {
+  // A file that cannot be opened, or whose read would wait or found it
+  // changing, is refused as unreadable: what was read says nothing.
+  auto unreadable = [&] {
+    why = {};
     why.refusal = KVtreeRefusal::cannotRead;
     why.openError = in.error();
     return kTreeReadCannotOpen;
-  }
+  };
+  if (!in.open())
+    return unreadable();
   unsigned char head[2] = {0, 0};
   const size_t headRead = in.read(0, sizeof head, head);
+  if (in.error())
+    return unreadable();
   if (headRead != sizeof head) {
     why = {headRead == 0 ? "empty file" : "file shorter than its version", 0,
            headRead == 0 ? KVtreeRefusal::empty : KVtreeRefusal::damaged};
@@ -637,7 +644,10 @@ int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, 
   }
 
   LoadedFile loaded;
-  if (KVfileProblem p = loadTreeFile(in, version, tables, &loaded)) {
+  const KVfileProblem loadProblem = loadTreeFile(in, version, tables, &loaded);
+  if (in.error())
+    return unreadable();
+  if (KVfileProblem p = loadProblem) {
     why = p;
     why.refusal = KVtreeRefusal::damaged;
     PlayAlertSound();
@@ -689,7 +699,7 @@ OSErr arb_rewriteInputRefs(sfuncSystem* doc, const FileRef& file)
     if (!in.open())
       return fnfErr;
     if (in.read(0, kTreeRecordSize, record.data()) != kTreeRecordSize)
-      return paramErr;
+      return in.error() != 0 ? in.error() : paramErr;
   }
   if (be::get_i16(record.data()) != kTreeVersion)
     return paramErr;

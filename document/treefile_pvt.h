@@ -87,14 +87,20 @@ public:
   ForkReader& operator=(const ForkReader&) = delete;
 
   bool open() const { return fork_ != 0; }
-  // Why the file did not open (0 when it did).
+  // Why the file did not open, or why its first failed read failed (a read
+  // that would wait, a file changed while read); 0 when neither happened.
   OSErr error() const { return error_; }
-  // Reads up to count bytes at offset; the number of bytes read (0 on failure).
+  // Reads up to count bytes at offset; the number of bytes read (0 on
+  // failure: error() then says why, unless the file simply ended).
   size_t read(int64_t offset, size_t count, unsigned char* out)
   {
     size_t actual = 0;
     OSErr err = kvfs::readFork(fork_, offset, count, out, actual);
-    return (err == 0 || err == eofErr) ? actual : 0;
+    if (err == 0 || err == eofErr)
+      return actual;
+    if (error_ == 0)
+      error_ = err;
+    return 0;
   }
 
 private:

@@ -4,12 +4,15 @@
 // to platform/movie*.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "platform/stillimage.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -84,14 +87,47 @@ inline bool fail(std::string* why, const std::string& text)
   return false;
 }
 
+// The demuxers of the containers the program reads movies and their sound
+// from: QuickTime and MPEG-4 ("mov" is the family's demuxer), AVI, MPEG
+// program, transport and elementary streams, DV, Flash, and the sound files
+// a movie input may be. No playlist (concat, HLS, DASH), no image sequence:
+// those open other files by name.
+inline constexpr const char* kMovieDemuxers =
+    "mov,avi,mpeg,mpegts,mpegvideo,m4v,dv,swf,wav,aiff,mp3";
+
+// The most pixels a decoded frame may have: a still picture's bound. A
+// stream whose frames are larger is refused before a frame is allocated.
+inline constexpr int64_t kMaxFramePixels = kvimg::ReadLimits{}.pixels;
+inline constexpr const char* kFramesTooLargeText = "its frames are larger than a picture may be";
+// Whether frames of the size a stream states may be decoded (a size not
+// stated yet is left to the decoder's own bound).
+bool frameSizeAllowed(int width, int height);
+
+// How long the opening of a movie may take (probing and reading its stream
+// information), and then each packet read or seek: past its deadline, or
+// once a quit is asked for, the library's reads fail and so does the call.
+inline constexpr std::chrono::milliseconds kOpenDeadline{10000};
+inline constexpr std::chrono::milliseconds kReadDeadline{5000};
+
 // Opens an existing movie file for reading and reads its stream information.
 // The file layer opens and checks the file (a pipe, a socket or a device is
 // refused at once, never waited on) and libavformat reads it through an I/O
-// context of ours, never by its path; a file a demuxer opens beside it (a
-// playlist's parts) passes the same check. The name still serves the
-// probing by extension. Null, with the reason in *why when given, for a file
-// refused or a movie no demuxer reads.
+// context of ours over that descriptor alone, within the size the file had
+// when opened: it is given no path to open and may open no other file (no
+// protocol, no playlist's parts). Only kMovieDemuxers read it, within
+// kOpenDeadline. The file's name (without its folder) still serves the
+// probing by extension. Null, with the reason in *why when given, for a
+// file refused, a movie no demuxer of those reads, one whose container
+// states frames past frameSizeAllowed (refused before the stream
+// information is read, which decodes a first frame), or an opening that
+// ran past its deadline or met a quit.
 InputPtr openInput(const std::string& path, std::string* why);
+
+// The next packet of an input openInput made, read within kReadDeadline:
+// av_read_frame's result.
+int readPacket(AVFormatContext* format, AVPacket* packet);
+// Gives the input's next call (a seek) a deadline of kReadDeadline.
+void startReadDeadline(AVFormatContext* format);
 
 // Damaged input makes the libraries talk; failures come back as results.
 // The libraries' process-wide settings, made once: logging quiet, and no

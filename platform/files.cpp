@@ -104,9 +104,57 @@ OSErr errnoToOSErr(int e)
     case EINVAL:
     case EFBIG:
       return kParamErr;
+    // EWOULDBLOCK is the same number.
+    case EAGAIN:
+    case ETIMEDOUT:
+      return kNoAnswerErr;
     default:
       return ioErr;
   }
+}
+
+FileStamp stampOf(const struct stat& st)
+{
+  return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                   int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// 0 while the open file's size and modification time are still the
+// stamp's, else kChangedErr (or why its status cannot be had).
+OSErr checkUnchanged(int fd, const FileStamp& stamp)
+{
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    return errnoToOSErr(errno);
+  const FileStamp now = stampOf(st);
+  return now.size == stamp.size && now.modifiedNs == stamp.modifiedNs ? 0 : kChangedErr;
+}
+
+// Reads up to count bytes at offset from a file that the stamp describes,
+// never past its size there; actual receives how many were read. 0;
+// eofErr when that size came first; kNoAnswerErr for a read that would
+// wait; kChangedErr when the file no longer holds the bytes its stamp
+// promised, or its size or time changed by the end of the read.
+OSErr readBounded(int fd, const FileStamp& stamp, int64_t offset, void* buffer, size_t count,
+                  size_t& actual)
+{
+  actual = 0;
+  const int64_t left = std::max<int64_t>(stamp.size - offset, 0);
+  const size_t want = uint64_t(left) < count ? size_t(left) : count;
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (actual < want) {
+    const ssize_t n = ::pread(fd, bytes + actual, want - actual, off_t(offset + int64_t(actual)));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return errnoToOSErr(errno);
+    if (n == 0)
+      return kChangedErr;
+    actual += size_t(n);
+  }
+  if (const OSErr changed = checkUnchanged(fd, stamp))
+    return changed;
+  return want < count ? eofErr : 0;
 }
 
 // Why an item that is not a regular file cannot be used as one.
@@ -158,6 +206,7 @@ struct ForkSlot
 {
   int fd = -1;
   bool canWrite = false;
+  FileStamp stamp;  // the file as its reads expect it
 };
 
 class ForkTable
@@ -165,18 +214,24 @@ class ForkTable
 public:
   static constexpr size_t kMaxForks = 4096;
 
-  int16_t add(int fd, bool canWrite)
+  int16_t add(int fd, bool canWrite, const FileStamp& stamp)
   {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < slots_.size(); ++i)
       if (slots_[i].fd < 0) {
-        slots_[i] = ForkSlot{fd, canWrite};
+        slots_[i] = ForkSlot{fd, canWrite, stamp};
         return int16_t(i + 1);
       }
     if (slots_.size() >= kMaxForks)
       return 0;
-    slots_.push_back(ForkSlot{fd, canWrite});
+    slots_.push_back(ForkSlot{fd, canWrite, stamp});
     return int16_t(slots_.size());
+  }
+  void setStamp(int16_t fork, const FileStamp& stamp)
+  {
+    std::lock_guard lock(mutex_);
+    if (fork >= 1 && size_t(fork) <= slots_.size() && slots_[fork - 1].fd >= 0)
+      slots_[fork - 1].stamp = stamp;
   }
   bool get(int16_t fork, ForkSlot& out)
   {
@@ -205,6 +260,15 @@ ForkTable& forkTable()
 {
   static ForkTable table;
   return table;
+}
+
+// After a write through the fork: the file as it now stands is the one its
+// reads expect.
+void restampFork(int16_t fork, int fd)
+{
+  struct stat st;
+  if (::fstat(fd, &st) == 0)
+    forkTable().setStamp(fork, stampOf(st));
 }
 
 std::atomic<WriteFault> gWriteFault{WriteFault::none};
@@ -512,8 +576,9 @@ void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creat
 namespace {
 
 // Opens `path` with `flags` without waiting on it (a pipe without a writer,
-// a device), and keeps the descriptor only for a regular file; blocking
-// reads and writes are set again once it is known to be one.
+// a device, a file a lease holds), and keeps the descriptor only for a
+// regular file. It stays non-blocking: a regular file whose read would
+// wait (a kernel log) then says so instead of holding the reader.
 OSErr openRegularFile(const std::string& path, int flags, int& fd, struct stat& st)
 {
   fd = -1;
@@ -532,7 +597,6 @@ OSErr openRegularFile(const std::string& path, int flags, int& fd, struct stat& 
     ::close(opened);
     return notRegularFileErr(st.st_mode);
   }
-  ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
   fd = opened;
   return 0;
 }
@@ -565,23 +629,27 @@ int ReadableFile::release()
   return std::exchange(fd_, -1);
 }
 
-int64_t ReadableFile::readAt(int64_t offset, void* buffer, size_t count) const
+int64_t ReadableFile::readAt(int64_t offset, void* buffer, size_t count, OSErr* err) const
 {
-  if (fd_ < 0 || offset < 0)
-    return -1;
   size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
-                              off_t(offset + int64_t(done)));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return -1;
-    if (n == 0)
-      break;
-    done += size_t(n);
-  }
-  return int64_t(done);
+  const OSErr result = fd_ < 0      ? rfNumErr
+                       : offset < 0 ? kParamErr
+                                    : readBounded(fd_, stamp_, offset, buffer, count, done);
+  if (result == 0 || result == eofErr)
+    return int64_t(done);
+  if (err)
+    *err = result;
+  return -1;
+}
+
+OSErr ReadableFile::readAll(std::vector<unsigned char>& bytes, int64_t maxBytes) const
+{
+  bytes.clear();
+  if (size() > maxBytes)
+    return kParamErr;
+  bytes.resize(size_t(size()));
+  OSErr err = 0;
+  return readAt(0, bytes.data(), bytes.size(), &err) < 0 ? err : 0;
 }
 
 OSErr openToRead(const std::string& path, ReadableFile& file)
@@ -592,8 +660,7 @@ OSErr openToRead(const std::string& path, ReadableFile& file)
   if (const OSErr err = openRegularFile(path, O_RDONLY, fd, st))
     return err;
   file.fd_ = fd;
-  file.stamp_ = FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  file.stamp_ = stampOf(st);
   return 0;
 }
 
@@ -612,6 +679,10 @@ std::string readFailureText(OSErr err)
       return replaceFailureText(err);
     case tmfoErr:
       return "too many files are open";
+    case kNoAnswerErr:
+      return "it does not answer";
+    case kChangedErr:
+      return "it changed while it was read";
     default:
       return "it cannot be read (file-system error " + std::to_string(err) + ")";
   }
@@ -639,7 +710,7 @@ int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err)
   }
   if (opened != 0)
     return fail(opened);
-  int16_t fork = forkTable().add(fd, flags != O_RDONLY);
+  int16_t fork = forkTable().add(fd, flags != O_RDONLY, stampOf(st));
   if (fork == 0) {
     ::close(fd);
     return fail(tmfoErr);
@@ -682,19 +753,7 @@ OSErr readFork(int16_t fork, int64_t offset, size_t count, void* buffer, size_t&
     return rfNumErr;
   if (offset < 0)
     return kParamErr;
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  while (actual < count) {
-    ssize_t n = ::pread(slot.fd, bytes + actual, count - actual, off_t(offset + int64_t(actual)));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return errnoToOSErr(errno);
-    }
-    if (n == 0)
-      return eofErr;
-    actual += size_t(n);
-  }
-  return 0;
+  return readBounded(slot.fd, slot.stamp, offset, buffer, count, actual);
 }
 
 OSErr writeFork(int16_t fork, int64_t offset, size_t count, const void* buffer)
@@ -706,7 +765,9 @@ OSErr writeFork(int16_t fork, int64_t offset, size_t count, const void* buffer)
     return wrPermErr;
   if (offset < 0)
     return kParamErr;
-  return writeAllAt(slot.fd, offset, buffer, count);
+  const OSErr err = writeAllAt(slot.fd, offset, buffer, count);
+  restampFork(fork, slot.fd);
+  return err;
 }
 
 OSErr forkSize(int16_t fork, int64_t& size)
@@ -715,10 +776,7 @@ OSErr forkSize(int16_t fork, int64_t& size)
   ForkSlot slot;
   if (!forkTable().get(fork, slot))
     return rfNumErr;
-  struct stat st;
-  if (::fstat(slot.fd, &st) != 0)
-    return errnoToOSErr(errno);
-  size = int64_t(st.st_size);
+  size = slot.stamp.size;
   return 0;
 }
 
@@ -731,7 +789,9 @@ OSErr setForkSize(int16_t fork, int64_t size)
     return wrPermErr;
   if (size < 0)
     return kParamErr;
-  return ::ftruncate(slot.fd, off_t(size)) == 0 ? 0 : errnoToOSErr(errno);
+  const OSErr err = ::ftruncate(slot.fd, off_t(size)) == 0 ? 0 : errnoToOSErr(errno);
+  restampFork(fork, slot.fd);
+  return err;
 }
 
 OSErr deleteFile(const FileRef& ref)

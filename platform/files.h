@@ -100,6 +100,13 @@ inline constexpr OSErr kParamErr = -50;
 inline constexpr OSErr kShortWriteErr = -2100;
 // A pipe, a device or a socket where a file is expected (ours too).
 inline constexpr OSErr kSpecialFileErr = -2101;
+// A file whose open or read would wait (a kernel log read before it has
+// more, a file a lease holds, a file system that does not answer): refused
+// at once, never waited on (ours).
+inline constexpr OSErr kNoAnswerErr = -2102;
+// A file whose size or modification time changed while it was read: what
+// was read may be half old, half new (ours).
+inline constexpr OSErr kChangedErr = -2103;
 
 // --- Queries -------------------------------------------------------------
 
@@ -173,6 +180,10 @@ struct FileStamp
 };
 
 // A regular file open for reading; the descriptor closes with the object.
+// Its reads never wait (the descriptor keeps O_NONBLOCK), never reach past
+// the size the file had when it was opened, and check after each read that
+// the file is still as it was then (its stamp): a file another program
+// writes meanwhile is refused, not read half old, half new.
 class ReadableFile
 {
 public:
@@ -187,10 +198,17 @@ public:
   int fd() const { return fd_; }
   const FileStamp& stamp() const { return stamp_; }
   int64_t size() const { return stamp_.size; }
-  // Hands the descriptor over to a library that closes it itself.
+  // Hands the descriptor over to a library that closes it itself (it stays
+  // non-blocking; the bounds of readAt are then the library's to keep).
   int release();
-  // Reads up to count bytes at offset; the number read, or -1 on an error.
-  int64_t readAt(int64_t offset, void* buffer, size_t count) const;
+  // Reads up to count bytes at offset, never past size(): the number read
+  // (fewer than count only at that size), or -1 with the reason in *err when
+  // given: kNoAnswerErr (the read would wait), kChangedErr (the file grew,
+  // shrank or was written since it was opened), ioErr and the like.
+  int64_t readAt(int64_t offset, void* buffer, size_t count, OSErr* err = nullptr) const;
+  // The whole file as it was when opened, when it holds at most maxBytes
+  // bytes: 0, kParamErr for a larger file, or readAt's reasons.
+  OSErr readAll(std::vector<unsigned char>& bytes, int64_t maxBytes) const;
 
 private:
   friend OSErr openToRead(const std::string& path, ReadableFile& file);
@@ -205,25 +223,33 @@ private:
 // permission), notAFileErr (a folder), kSpecialFileErr (a pipe, a socket or
 // a device), bdNamErr, tmfoErr, ioErr.
 OSErr openToRead(const std::string& path, ReadableFile& file);
-// Why openToRead refused a file, in a few words ("it is a pipe or a device,
-// not a file").
+// Why openToRead or a read refused a file, in a few words ("it is a pipe
+// or a device, not a file", "it does not answer", "it changed while it was
+// read").
 std::string readFailureText(OSErr err);
 
 // --- Data forks -----------------------------------------------------------
 
 // Opens the data fork of an existing regular file; 0 on any failure (err
 // receives the reason when asked). Folders (notAFileErr), devices and pipes
-// (kSpecialFileErr) are refused.
+// (kSpecialFileErr) are refused, and a file whose open would wait
+// (kNoAnswerErr). Its reads are bounded as ReadableFile's are: never
+// waited on, never past the size it had when opened or was given by this
+// fork's own writes, and refused once another program changed it.
 int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err = nullptr);
 // Creates the file when it is missing (exclusive create) and reports whether
 // it did; an existing item is left as it is.
 OSErr createFile(const FileRef& ref, bool& created);
 OSErr closeFork(int16_t fork);
 // Reads up to count bytes at offset; actual receives how many were read.
-// Returns eofErr when the end of the fork came first.
+// Returns eofErr when the end of the fork came first, kNoAnswerErr for a
+// read that would wait, kChangedErr when another program changed the file
+// since it was opened.
 OSErr readFork(int16_t fork, int64_t offset, size_t count, void* buffer, size_t& actual);
 // Writes count bytes at offset; all or an error.
 OSErr writeFork(int16_t fork, int64_t offset, size_t count, const void* buffer);
+// The size the fork's reads are bounded by: the file's at the opening, or
+// as this fork's own writes left it.
 OSErr forkSize(int16_t fork, int64_t& size);
 OSErr setForkSize(int16_t fork, int64_t size);
 

@@ -1,8 +1,11 @@
 #include "platform/ipc.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <gio/gio.h>
+#include <mutex>
+#include <thread>
 
 #include "platform/sessionbus.h"
 #include "platform/ui.h"
@@ -13,6 +16,9 @@ namespace {
 
 // How long the session bus may take to answer a new connection.
 constexpr std::chrono::milliseconds kBusAnswerBound{3000};
+// How long the registration may take, the running instance's answer
+// included (GLib's own wait for it is 25 s).
+constexpr std::chrono::milliseconds kRegistrationBound{3000};
 
 struct State
 {
@@ -131,6 +137,76 @@ GType applicationType()
   return type;
 }
 
+// Cancels a GIO call that has not ended when the bound has passed: a
+// helper thread waits for the bound or the object's end, whichever comes
+// first.
+class CancelAfter
+{
+public:
+  CancelAfter(GCancellable* cancel, std::chrono::milliseconds bound)
+      : thread_([this, cancel, bound] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!ended_.wait_for(lock, bound, [this] { return done_; }))
+            g_cancellable_cancel(cancel);
+        })
+  {}
+  ~CancelAfter()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+  CancelAfter(const CancelAfter&) = delete;
+  CancelAfter& operator=(const CancelAfter&) = delete;
+
+private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;  // last: it uses the members above
+};
+
+GApplication* newApplication(const std::string& id, GApplicationFlags flags)
+{
+  auto* app = G_APPLICATION(
+      g_object_new(applicationType(), "application-id", id.c_str(), "flags", flags, nullptr));
+  g_signal_connect(app, "open", G_CALLBACK(onOpen), nullptr);
+  g_signal_connect(app, "activate", G_CALLBACK(onActivate), nullptr);
+  return app;
+}
+
+enum class Registration
+{
+  done,
+  silent,  // the bound passed first
+  failed,
+};
+
+// Registers the application on the bus within kRegistrationBound. As a
+// later instance, the registration waits for the running one's answer (its
+// list of actions): a running instance whose connection does not answer
+// (stopped, or stuck) would otherwise hold this start for 25 s.
+Registration registerBounded(GApplication* app)
+{
+  GCancellable* cancel = g_cancellable_new();
+  GError* error = nullptr;
+  bool registered = false;
+  {
+    CancelAfter bound(cancel, kRegistrationBound);
+    registered = g_application_register(app, cancel, &error) != FALSE;
+  }
+  const bool silent = !registered && g_cancellable_is_cancelled(cancel);
+  g_object_unref(cancel);
+  if (error && !silent)
+    std::fprintf(stderr, "kovrelin-browser: %s\n", error->message);
+  if (error)
+    g_error_free(error);
+  return registered ? Registration::done : silent ? Registration::silent : Registration::failed;
+}
+
 // Hands the paths to the primary instance and waits until they are sent.
 void sendToPrimary(GApplication* app, const std::vector<std::string>& paths)
 {
@@ -184,11 +260,6 @@ Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler 
   std::string id = applicationId(creator);
   if (!g_application_id_is_valid(id.c_str()))
     return Role::failed;
-  auto* app = G_APPLICATION(g_object_new(applicationType(), "application-id", id.c_str(), "flags",
-                                         G_APPLICATION_HANDLES_OPEN, nullptr));
-  g_signal_connect(app, "open", G_CALLBACK(onOpen), nullptr);
-  g_signal_connect(app, "activate", G_CALLBACK(onActivate), nullptr);
-  GError* error = nullptr;
   // A bus that takes the connection but never answers would hold the
   // registration for ever: the program then starts on its own, as it does
   // without a bus.
@@ -200,11 +271,20 @@ Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler 
   }
   // Without a session bus the registration still succeeds: the instance is
   // then a lone primary one.
-  if (!g_application_register(app, nullptr, &error)) {
-    if (error) {
-      std::fprintf(stderr, "kovrelin-browser: %s\n", error->message);
-      g_error_free(error);
-    }
+  GApplication* app = newApplication(id, G_APPLICATION_HANDLES_OPEN);
+  Registration registration = registerBounded(app);
+  if (registration == Registration::silent) {
+    // The running instance keeps the name; this one runs beside it, on the
+    // bus under no name of its own.
+    std::fprintf(stderr,
+                 "kovrelin-browser: the browser already running does not answer; starting on "
+                 "its own\n");
+    g_object_unref(app);
+    app = newApplication(id,
+                         GApplicationFlags(G_APPLICATION_HANDLES_OPEN | G_APPLICATION_NON_UNIQUE));
+    registration = registerBounded(app);
+  }
+  if (registration != Registration::done) {
     g_object_unref(app);
     return Role::failed;
   }

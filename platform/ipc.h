@@ -38,7 +38,10 @@ enum class Role
 // Registers the application (HANDLES_OPEN) and holds it until stop. As the
 // primary instance, the handler gets every later request; as a remote one,
 // `paths` (empty: an activation only) go to the primary instance before
-// this returns. The primary instance's requests (open requests and
+// this returns. A running instance whose bus connection does not answer
+// within 3 s is given up: this start says so in one line on standard
+// error and runs on its own, as a primary instance without the bus name
+// (the running one keeps it). The primary instance's requests (open requests and
 // actions) are held until acceptRequests: one that arrives while the
 // program still starts reaches it once it is ready, never half-way.
 Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler handler,

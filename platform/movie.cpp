@@ -93,8 +93,7 @@ void countPackets(const std::string& path, std::vector<Track>& tracks)
   if (!format || !packet || int(format->nb_streams) != int(tracks.size()))
     return;
   std::vector<int64_t> counts(tracks.size(), 0);
-  for (int64_t n = 0; n < kMaxCountedPackets && av_read_frame(format.get(), packet.get()) >= 0;
-       ++n) {
+  for (int64_t n = 0; n < kMaxCountedPackets && readPacket(format.get(), packet.get()) >= 0; ++n) {
     const int s = packet->stream_index;
     if (s >= 0 && size_t(s) < counts.size())
       ++counts[size_t(s)];
@@ -213,6 +212,8 @@ bool Movie::useTrack(int index, std::string* why)
   track = -1;
   forget();
   const AVStream* st = format->streams[index];
+  if (!frameSizeAllowed(st->codecpar->width, st->codecpar->height))
+    return fail(why, kFramesTooLargeText);
   const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
   if (decoder == nullptr)
     return fail(why, "no decoder for the track's codec");
@@ -220,6 +221,9 @@ bool Movie::useTrack(int index, std::string* why)
   if (!codec || avcodec_parameters_to_context(codec.get(), st->codecpar) < 0)
     return fail(why, "decoder set-up failed");
   codec->thread_count = 1;
+  // A frame that the stream itself makes larger than it said is refused
+  // by the decoder before its pixels are allocated.
+  codec->max_pixels = kMaxFramePixels;
   if (avcodec_open2(codec.get(), decoder, nullptr) < 0) {
     codec.reset();
     return fail(why, "decoder does not open");
@@ -252,6 +256,7 @@ bool Movie::seekTo(int64_t time)
   const AVStream* st = stream();
   const int64_t target = startPts + (st->time_base.num > 0 ? time / st->time_base.num : 0);
   ++seeks;
+  startReadDeadline(format.get());
   if (av_seek_frame(format.get(), track, target, AVSEEK_FLAG_BACKWARD) < 0 &&
       avformat_seek_file(format.get(), track, INT64_MIN, target, target, 0) < 0 &&
       avformat_seek_file(format.get(), track, INT64_MIN, startPts, startPts, 0) < 0)
@@ -278,7 +283,7 @@ bool Movie::decodeNext(AVFrame* out, int64_t* time)
       return false;
     }
     untouched = false;
-    if (av_read_frame(format.get(), packet.get()) < 0) {
+    if (readPacket(format.get(), packet.get()) < 0) {
       avcodec_send_packet(codec.get(), nullptr);
       draining = true;
       continue;

@@ -1,33 +1,52 @@
 // Opening an existing movie for a demuxer: the file layer opens and checks
 // the file, and libavformat reads the open file through an I/O context of
 // ours, so that it never opens a user's path itself (a pipe without a writer
-// would hold it for ever).
+// would hold it for ever) nor any other file a playlist names. Every read
+// goes through the file layer's bounded reads and meets a deadline.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "platform/ffmpeg_pvt.h"
 #include "platform/files.h"
+#include "platform/movie.h"
+#include "platform/quitwatch.h"
 
 namespace kvmovie::ff {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The block libavformat reads the file in.
 constexpr int kInputBlockBytes = 64 * 1024;
 
-// A checked file and where the demuxer reads in it.
+// A checked file, where the demuxer reads in it, and until when the call
+// that reads may go on.
 struct CheckedSource
 {
   kvfs::ReadableFile file;
   int64_t position = 0;
+  Clock::time_point deadline = Clock::time_point::max();
 };
+
+// Whether the call reading the source must end: its deadline passed, or a
+// quit was asked for. The library's interrupt callback.
+int mustEnd(void* opaque)
+{
+  const auto* source = static_cast<const CheckedSource*>(opaque);
+  return kvquit::requested() || Clock::now() > source->deadline ? 1 : 0;
+}
 
 int readCheckedSource(void* opaque, uint8_t* buffer, int size)
 {
   auto* source = static_cast<CheckedSource*>(opaque);
+  if (mustEnd(source))
+    return AVERROR_EXIT;
   const int64_t got = source->file.readAt(source->position, buffer, size_t(size));
   if (got < 0)
     return AVERROR(EIO);
@@ -96,27 +115,58 @@ void closeCheckedSource(AVIOContext* io)
   avio_context_free(&io);
 }
 
-// A demuxer's opening of another file beside the movie: only a local file
-// named by its absolute path ("file:" allowed), read through the same check;
-// other protocols and relative names are refused.
-int openBesideMovie(AVFormatContext*, AVIOContext** pb, const char* url, int flags, AVDictionary**)
+// A demuxer's opening of any other file (a reference to media in another
+// file, a playlist's part) is refused: the movie is the one file checked.
+int refuseOtherFiles(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
 {
-  std::string_view name = url != nullptr ? url : "";
-  if (name.starts_with("file:"))
-    name.remove_prefix(5);
-  if ((flags & AVIO_FLAG_WRITE) != 0 || !name.starts_with('/'))
-    return AVERROR(EPERM);
-  OSErr refused = 0;
-  *pb = openCheckedSource(std::string(name), refused);
-  if (*pb != nullptr)
-    return 0;
-  return AVERROR(refused == 0 ? ENOMEM : refused == fnfErr ? ENOENT : EACCES);
+  return AVERROR(EPERM);
 }
 
-int closeBesideMovie(AVFormatContext*, AVIOContext* pb)
+// Sets a new deadline for the source's reads.
+void startDeadline(AVFormatContext* format, std::chrono::milliseconds length)
 {
-  closeCheckedSource(pb);
-  return 0;
+  if (auto* source = static_cast<CheckedSource*>(format->interrupt_callback.opaque))
+    source->deadline = Clock::now() + length;
+}
+
+// Whether every video stream states frames frameSizeAllowed allows.
+bool framesAllowed(const AVFormatContext* format)
+{
+  for (unsigned s = 0; s < format->nb_streams; ++s) {
+    const AVCodecParameters* par = format->streams[s]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !frameSizeAllowed(par->width, par->height))
+      return false;
+  }
+  return true;
+}
+
+// Reads the stream information. The decoders it opens to look at the first
+// frames allocate no frame past the pixel bound.
+bool findStreamInfo(AVFormatContext* format)
+{
+  std::vector<AVDictionary*> options(format->nb_streams, nullptr);
+  for (AVDictionary*& o : options)
+    av_dict_set_int(&o, "max_pixels", kMaxFramePixels, 0);
+  const int found = avformat_find_stream_info(format, options.data());
+  for (AVDictionary*& o : options)
+    av_dict_free(&o);
+  return found >= 0;
+}
+
+// Why the source's reads were ended, when they were.
+std::string whyEnded(void* opaque)
+{
+  if (kvquit::requested())
+    return "the program is quitting";
+  return mustEnd(opaque) != 0 ? "it takes too long to open" : "";
+}
+
+// The name the demuxers are given: the file's own name, for the probing by
+// extension, without the folder that would make it a path to open.
+std::string nameForProbing(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -131,27 +181,58 @@ InputPtr openInput(const std::string& path, std::string* why)
     return nullptr;
   }
   AVFormatContext* raw = avformat_alloc_context();
-  if (raw == nullptr) {
+  char* demuxers = av_strdup(kMovieDemuxers);
+  char* protocols = av_strdup("");
+  if (raw == nullptr || demuxers == nullptr || protocols == nullptr) {
+    av_free(demuxers);
+    av_free(protocols);
+    avformat_free_context(raw);
     closeCheckedSource(io);
     fail(why, "out of memory");
     return nullptr;
   }
   raw->pb = io;
-  raw->io_open = openBesideMovie;
-  raw->io_close2 = closeBesideMovie;
+  raw->format_whitelist = demuxers;
+  raw->protocol_whitelist = protocols;
+  raw->io_open = refuseOtherFiles;
+  raw->interrupt_callback = AVIOInterruptCB{mustEnd, io->opaque};
+  startDeadline(raw, kOpenDeadline);
   // On a failure the library frees the context, but never an I/O context
   // its caller made.
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+  if (avformat_open_input(&raw, nameForProbing(path).c_str(), nullptr, nullptr) < 0) {
+    const std::string ended = whyEnded(io->opaque);
     closeCheckedSource(io);
-    fail(why, "not a movie the demuxers know");
+    fail(why, !ended.empty() ? ended : "not a movie the demuxers know");
     return nullptr;
   }
   InputPtr format(raw);
-  if (avformat_find_stream_info(raw, nullptr) < 0) {
-    fail(why, "no stream information");
+  if (!framesAllowed(raw)) {
+    fail(why, kFramesTooLargeText);
+    return nullptr;
+  }
+  if (!findStreamInfo(raw)) {
+    const std::string ended = whyEnded(io->opaque);
+    fail(why, !ended.empty() ? ended : "no stream information");
     return nullptr;
   }
   return format;
+}
+
+bool frameSizeAllowed(int width, int height)
+{
+  return width <= kvmovie::kMaxFrameSide && height <= kvmovie::kMaxFrameSide &&
+         int64_t(std::max(width, 0)) * std::max(height, 0) <= kMaxFramePixels;
+}
+
+int readPacket(AVFormatContext* format, AVPacket* packet)
+{
+  startDeadline(format, kReadDeadline);
+  return av_read_frame(format, packet);
+}
+
+void startReadDeadline(AVFormatContext* format)
+{
+  startDeadline(format, kReadDeadline);
 }
 
 void closeInput(AVFormatContext* format)

@@ -91,7 +91,7 @@ bool findLeadIns(Edit& e, std::string* why)
   PacketPtr p(av_packet_alloc());
   if (!p)
     return fail(why, "out of memory");
-  while (av_read_frame(e.in.get(), p.get()) >= 0) {
+  while (readPacket(e.in.get(), p.get()) >= 0) {
     Lane& lane = e.lanes[size_t(p->stream_index)];
     if (lane.video && p->pts != AV_NOPTS_VALUE && (p->flags & AV_PKT_FLAG_KEY) &&
         p->pts <= lane.from)
@@ -178,7 +178,7 @@ bool copyPackets(Edit& e, int64_t* copied, std::string* why)
   PacketPtr p(av_packet_alloc());
   if (!p)
     return fail(why, "out of memory");
-  while (av_read_frame(e.in.get(), p.get()) >= 0) {
+  while (readPacket(e.in.get(), p.get()) >= 0) {
     const Lane& lane = e.lanes[size_t(p->stream_index)];
     if (keep(p.get(), lane)) {
       AVStream* st = e.out->streams[lane.out];

@@ -584,7 +584,7 @@ struct SoundReader
       }
       if (got != AVERROR(EAGAIN))
         return -1;
-      if (av_read_frame(format.get(), packet.get()) < 0) {
+      if (readPacket(format.get(), packet.get()) < 0) {
         avcodec_send_packet(decoder.get(), nullptr);
         draining = true;
         continue;

@@ -182,11 +182,11 @@ bool readStoreFile(const std::string& path, Store* out, std::string* reason, Sto
   kvfs::ReadableFile file;
   if (const OSErr refused = kvfs::openToRead(path, file))
     return fail(reason, path + ": " + kvfs::readFailureText(refused));
-  if (uint64_t(file.size()) > 0xFFFFFFFFu)
-    return fail(reason, path + ": larger than a store can be");
-  std::vector<uint8_t> bytes(size_t(file.size()));
-  if (file.readAt(0, bytes.data(), bytes.size()) != file.size())
-    return fail(reason, path + ": could not be read whole");
+  std::vector<uint8_t> bytes;
+  if (const OSErr err = file.readAll(bytes, 0xFFFFFFFF))
+    return fail(reason, path + ": " +
+                            (err == kvfs::kParamErr ? "larger than a store can be"
+                                                    : kvfs::readFailureText(err)));
   if (bytes.empty()) {
     *out = Store();
     return true;

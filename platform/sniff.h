@@ -24,7 +24,9 @@ inline constexpr size_t kSniffBytes = 528;
 // The type the first `size` bytes show.
 uint32_t typeOfBytes(const uint8_t* bytes, size_t size);
 // The type the file's first bytes show; 0 when it cannot be read or is no
-// regular file (a pipe or a device is never waited on).
+// regular file (a pipe or a device is never waited on), when its read would
+// wait, or when it changed while read. Only the bytes the file held when
+// opened are read.
 uint32_t typeOfFile(const std::string& path);
 // The same for a file already open.
 uint32_t typeOfOpenFile(const kvfs::ReadableFile& file);

@@ -15,16 +15,17 @@ namespace {
 constexpr uint64_t kMaxAiffBytes = uint64_t(1) << 31;
 
 // The whole file, read through the file layer's check; 0, the layer's
-// reason, or fnfErr for a file too short, too large or cut while read.
+// reason (a file that changed while read among them), or fnfErr for a file
+// too short or too large.
 OSErr readWholeFile(const FileRef& ref, std::vector<unsigned char>& bytes)
 {
   kvfs::ReadableFile file;
   if (const OSErr refused = kvfs::openToRead(ref.path(), file))
     return refused;
-  if (file.size() < 12 || uint64_t(file.size()) > kMaxAiffBytes)
+  if (file.size() < 12)
     return fnfErr;
-  bytes.resize(size_t(file.size()));
-  return file.readAt(0, bytes.data(), bytes.size()) == file.size() ? 0 : fnfErr;
+  const OSErr err = file.readAll(bytes, int64_t(kMaxAiffBytes));
+  return err == kvfs::kParamErr ? fnfErr : err;
 }
 
 void appendTag(std::vector<unsigned char>& out, const char* tag, uint32_t size)

@@ -376,17 +376,63 @@ static KVaudioFile* openDecoded(const FileRef& ref)
   return file;
 }
 
-// Opens a file that passed the file layer's check with libsndfile. libsndfile
-// opens what it is given by name and, for content it does not recognise,
-// looks for a resource fork beside it ("._name", where an SD2 file keeps its
-// format), with opens that would wait on a pipe. So it reads the open file
-// by its descriptor's name in /proc, where no such fork can be; only a file
-// with a fork beside it that passed the same check (an SD2 file) is given
-// by its own path.
-static SNDFILE* openChecked(const FileRef& ref, const kvfs::ReadableFile& source, SF_INFO& info)
+namespace {
+
+sf_count_t checkedLength(void* user)
 {
-  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(source.fd());
-  if (SNDFILE* sf = sf_open(byDescriptor.c_str(), SFM_READ, &info))
+  return static_cast<kvsound::CheckedSoundSource*>(user)->file.size();
+}
+
+sf_count_t checkedSeek(sf_count_t offset, int whence, void* user)
+{
+  auto* source = static_cast<kvsound::CheckedSoundSource*>(user);
+  const int64_t base = whence == SEEK_CUR   ? source->position
+                       : whence == SEEK_END ? source->file.size()
+                                            : 0;
+  if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) ||
+      offset > INT64_MAX - base || base + offset < 0)
+    return -1;
+  source->position = base + offset;
+  return source->position;
+}
+
+// A read the file layer refuses (a file that changed, one that would make
+// the read wait) reads as the file's end.
+sf_count_t checkedRead(void* out, sf_count_t count, void* user)
+{
+  auto* source = static_cast<kvsound::CheckedSoundSource*>(user);
+  if (count <= 0)
+    return 0;
+  const int64_t got = source->file.readAt(source->position, out, size_t(count));
+  if (got <= 0)
+    return 0;
+  source->position += got;
+  return got;
+}
+
+sf_count_t refuseWrite(const void*, sf_count_t, void*)
+{
+  return 0;
+}
+
+sf_count_t checkedTell(void* user)
+{
+  return static_cast<kvsound::CheckedSoundSource*>(user)->position;
+}
+
+}  // namespace
+
+// Opens a file that passed the file layer's check with libsndfile, which
+// reads it through the layer's bounded reads (never waited on, never past
+// the size it had when opened, refused when it changes). libsndfile looks
+// for an SD2 file's resource fork beside it ("._name") only when it opens
+// a file by its path: a file it does not recognise, with such a fork
+// beside it that passed the same check, is given by its own path.
+static SNDFILE* openChecked(const FileRef& ref, kvsound::CheckedSoundSource& source, SF_INFO& info)
+{
+  static SF_VIRTUAL_IO checkedIo = {checkedLength, checkedSeek, checkedRead, refuseWrite,
+                                    checkedTell};
+  if (SNDFILE* sf = sf_open_virtual(&checkedIo, SFM_READ, &info, &source))
     return sf;
   kvfs::ReadableFile fork;
   if (kvfs::openToRead(FileRef{ref.parent, "._" + ref.name}.path(), fork) != 0)
@@ -401,10 +447,10 @@ int32_t OpenInputSoundFile(const FileRef& ref, ExtAudioFileRef* out,
   *out = nullptr;
   SF_INFO info{};
   KVaudioFile* file = nullptr;
-  kvfs::ReadableFile source;
-  if (const OSErr refused = kvfs::openToRead(ref.path(), source))
+  auto source = std::make_unique<kvsound::CheckedSoundSource>();
+  if (const OSErr refused = kvfs::openToRead(ref.path(), source->file))
     return refused;
-  if (SNDFILE* sf = openChecked(ref, source, info)) {
+  if (SNDFILE* sf = openChecked(ref, *source, info)) {
     if (info.channels < 1 || info.channels > kAudioMaxChannels || info.samplerate <= 0 ||
         info.frames < 0) {
       sf_close(sf);
@@ -412,6 +458,7 @@ int32_t OpenInputSoundFile(const FileRef& ref, ExtAudioFileRef* out,
     }
     file = new KVaudioFile;
     file->sf = sf;
+    file->source = std::move(source);
     file->fileFrames = info.frames;
     file->fileRate = info.samplerate;
     file->channels = info.channels;

@@ -44,9 +44,21 @@ private:
 
 }  // namespace kvsound
 
+namespace kvsound {
+// A checked file that libsndfile reads through the file layer's bounded
+// reads, and where it reads in it.
+struct CheckedSoundSource
+{
+  kvfs::ReadableFile file;
+  int64_t position = 0;
+};
+}  // namespace kvsound
+
 struct KVaudioFile
 {
   sf_private_tag* sf = nullptr;
+  // The file sf reads (reading, except an SD2 file read by its path).
+  std::unique_ptr<kvsound::CheckedSoundSource> source;
   // MPEG-4 audio, which libsndfile does not read, decodes through the movie
   // layer instead (reading only; sf is then null).
   kvmovie::SoundStream* decoded = nullptr;

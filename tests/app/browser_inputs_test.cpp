@@ -179,6 +179,16 @@ TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
   arb_READ(&world->doc, tmp.ref("labels/s/fifo.kovr"), true, true, nullptr, &problem);
   EXPECT_EQ(Browser_RefusalReason(problem, 0),
             "the file cannot be read (it is a pipe or a device, not a file)");
+  // A tree whose opening would wait (another holder's lease) is refused at
+  // once, and says why.
+  const FileRef leased = tmp.write("leased/leased.kovr", tree);
+  {
+    HeldLease lease(leased);
+    if (lease.held()) {
+      EXPECT_EQ(arb_READ(&world->doc, leased, true, true, nullptr, &problem), kTreeReadCannotOpen);
+      EXPECT_EQ(Browser_RefusalReason(problem, 0), "the file cannot be read (it does not answer)");
+    }
+  }
 
   // The damaged and the too-old file look different, each in its grey box.
   browser->ShowFolder(tmp.ref("labels"));

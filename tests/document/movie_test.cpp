@@ -18,6 +18,7 @@
 #include "imaging/pict.h"
 #include "platform/movieremux.h"
 #include "platform/moviewrite.h"
+#include "platform/quitwatch.h"
 #include "platform/resources.h"
 #include "tests/platform/tempfolder.h"
 
@@ -38,6 +39,8 @@ protected:
     make("one.mov", src + "-frames:v 1 -c:v mjpeg");
     make("big.mov", " -f lavfi -i testsrc=size=640x480:rate=30 -t 1 -c:v mjpeg");
     make("sound.wav", " -f lavfi -i sine=frequency=440:duration=1");
+    make("r.mp4", src + "-t 1 -c:v mjpeg");
+    make("raw.mov", src + "-frames:v 1 -c:v rawvideo -pix_fmt rgb24");
   }
   static void TearDownTestSuite()
   {
@@ -171,6 +174,13 @@ TEST_F(MovieFixtures, OnlyRegularFilesOpenAndTheOthersSayWhyAtOnce)
       {file("sound.wav"), ""},
       {folder_->write("list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + pipe.path() +
                                        "\n#EXT-X-ENDLIST\n"),
+       "not a movie the demuxers know"},
+      // Playlists whose parts lie beside them, named as movies: none is
+      // opened, neither the pipe nor the movie named by a relative name.
+      {folder_->write("pipe list.mov", "ffconcat version 1.0\nfile pipe.mov\n"),
+       "not a movie the demuxers know"},
+      {folder_->write("parts.mp4",
+                      "ffconcat version 1.0\nfile r.mp4\nfile " + file("r.mp4").path() + "\n"),
        "not a movie the demuxers know"},
   };
   for (const Case& c : cases) {
@@ -434,6 +444,36 @@ TEST_F(MovieFixtures, DamagedMoviesFailCleanly)
   std::ofstream(file("cut.mov").path(), std::ios::binary).write(bytes.data(), 100);
   OpenMovie cut;
   EXPECT_EQ(OpenMovie4Render(&cut.work, file("cut.mov"), &cut.gw, 64, 48, kMovieStretch), 0);
+}
+
+// A movie that says its frames are larger than the pixel bound is refused
+// before a frame is decoded (a raw one would otherwise take 216 MB a
+// frame); a quit asked for ends every opening and read.
+TEST_F(MovieFixtures, OversizedFramesAndQuitsEndTheReading)
+{
+  std::ifstream in(file("raw.mov").path(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The video sample entry's width and height (QuickTime's layout: the
+  // entry's type 16 bytes after "stsd", its size fields 28 bytes after that).
+  const size_t entry = bytes.find("stsd") + 16;
+  ASSERT_EQ(bytes.substr(entry, 4), "raw ");
+  bytes.replace(entry + 28, 4, "\x23\x28\x1F\x40");  // 9000 x 8000
+  const FileRef huge = folder_->write("huge.mov", bytes);
+  std::string why;
+  EXPECT_EQ(kvmovie::openMovie(huge.path(), &why), nullptr);
+  EXPECT_EQ(why, "its frames are larger than a picture may be");
+
+  std::vector<uint8_t> pixels(64 * 48 * 4);
+  const kvmovie::FrameTarget target{pixels.data(), 64 * 4, 64, 48, 0, 0, 64, 48};
+  kvmovie::Movie* movie = kvmovie::openMovie(file("mjpeg.mov").path());
+  ASSERT_NE(movie, nullptr);
+  kvquit::noteDisplayLost();
+  EXPECT_EQ(kvmovie::openMovie(file("mpeg4.mov").path(), &why), nullptr);
+  EXPECT_EQ(why, "the program is quitting");
+  EXPECT_FALSE(kvmovie::drawFrame(movie, 0, 3000, target));
+  kvquit::resetForTesting();
+  EXPECT_TRUE(kvmovie::drawFrame(movie, 0, 3000, target, &why)) << why;
+  kvmovie::closeMovie(movie);
 }
 
 TEST_F(MovieFixtures, InfosThumbsAndStillMovies)

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -309,12 +310,115 @@ TEST_F(FilesTest, OpenToReadKeepsOnlyRegularFiles)
   char bytes[8] = {};
   EXPECT_EQ(opened.readAt(1, bytes, sizeof bytes), 4);
   EXPECT_STREQ(bytes, "2345");
-  // Reads stay blocking once the file is known to be regular.
-  EXPECT_EQ(::fcntl(opened.fd(), F_GETFL) & O_NONBLOCK, 0);
+  // Reads never wait, even once the file is known to be regular.
+  EXPECT_NE(::fcntl(opened.fd(), F_GETFL) & O_NONBLOCK, 0);
   kvfs::ReadableFile again;
   ASSERT_EQ(kvfs::openToRead(file.path(), again), 0);
   EXPECT_EQ(again.stamp(), opened.stamp());
   EXPECT_EQ(kvfs::readFailureText(kvfs::kSpecialFileErr), "it is a pipe or a device, not a file");
+}
+
+// A file that another program changes after the opening is never read half
+// old, half new, by either way of reading: each read stops at the size the
+// file had when opened and, when the file has grown, shrunk or been written
+// since, is refused with the reason.
+TEST_F(FilesTest, FilesChangedSinceTheOpeningAreRefused)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    OSErr expected;
+  };
+  const Case cases[] = {
+      {"left alone", [](const std::string&) {}, 0},
+      {"grown",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << "and more";
+       },
+       kvfs::kChangedErr},
+      {"shrunk", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 2), 0); },
+       kvfs::kChangedErr},
+      {"rewritten in place",
+       [](const std::string& path) {
+         std::fstream(path, std::ios::binary | std::ios::in | std::ios::out) << "HELLO";
+         const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+       },
+       kvfs::kChangedErr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FileRef file = makeFile(std::string(c.what) + ".kovr", "hello");
+    kvfs::ReadableFile opened;
+    ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+    OSErr forkErr = 0;
+    const int16_t fork = kvfs::openFork(file, fsRdPerm, &forkErr);
+    ASSERT_EQ(forkErr, 0);
+    c.change(file.path());
+
+    char bytes[64] = {};
+    OSErr err = 0;
+    const int64_t got = opened.readAt(0, bytes, sizeof bytes, &err);
+    EXPECT_EQ(got, c.expected == 0 ? 5 : -1);
+    EXPECT_EQ(err, c.expected);
+    std::vector<unsigned char> whole;
+    EXPECT_EQ(opened.readAll(whole, 1000), c.expected);
+
+    size_t actual = 0;
+    char forkBytes[64] = {};
+    EXPECT_EQ(kvfs::readFork(fork, 0, sizeof forkBytes, forkBytes, actual),
+              c.expected == 0 ? eofErr : c.expected);
+    // Nothing past the size at the opening is ever read.
+    EXPECT_EQ(std::string(bytes).find("more"), std::string::npos);
+    EXPECT_EQ(std::string(forkBytes).find("more"), std::string::npos);
+    EXPECT_LE(actual, 5u);
+    int64_t size = 0;
+    EXPECT_EQ(kvfs::forkSize(fork, size), 0);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(kvfs::closeFork(fork), 0);
+  }
+  EXPECT_EQ(kvfs::readFailureText(kvfs::kChangedErr), "it changed while it was read");
+
+  // A fork's own writes are no change: its reads follow them.
+  const FileRef written = makeFile("written", "abc");
+  const int16_t writer = kvfs::openFork(written, fsRdWrPerm);
+  ASSERT_GT(writer, 0);
+  ASSERT_EQ(kvfs::writeFork(writer, 3, 3, "def"), 0);
+  char bytes[8] = {};
+  size_t actual = 0;
+  EXPECT_EQ(kvfs::readFork(writer, 0, 6, bytes, actual), 0);
+  EXPECT_STREQ(bytes, "abcdef");
+  EXPECT_EQ(kvfs::closeFork(writer), 0);
+}
+
+// A regular file whose opening or read would wait is refused at once with
+// its reason: one under another holder's lease (whose opening would
+// otherwise wait for the lease to be given up), and the kernel's log, a
+// file of size 0 whose reads wait for the next message.
+TEST_F(FilesTest, FilesThatWouldWaitAreRefusedAtOnce)
+{
+  const FileRef leased = makeFile("leased.png", "hello");
+  {
+    HeldLease lease(leased);
+    if (!lease.held())
+      GTEST_SKIP() << "no leases on this file system";
+    const auto start = std::chrono::steady_clock::now();
+    kvfs::ReadableFile opened;
+    EXPECT_EQ(kvfs::openToRead(leased.path(), opened), kvfs::kNoAnswerErr);
+    OSErr err = 0;
+    EXPECT_EQ(kvfs::openFork(leased, fsRdPerm, &err), 0);
+    EXPECT_EQ(err, kvfs::kNoAnswerErr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+  EXPECT_EQ(kvfs::readFailureText(kvfs::kNoAnswerErr), "it does not answer");
+
+  kvfs::ReadableFile log;
+  if (kvfs::openToRead("/proc/kmsg", log) == 0) {
+    EXPECT_EQ(log.size(), 0);
+    char bytes[16];
+    EXPECT_EQ(log.readAt(0, bytes, sizeof bytes), 0);
+  }
 }
 
 // Failures name their real cause: what stands in a file's place, a name or

@@ -114,6 +114,40 @@ inline bool RunAsOrdinaryUser(const std::function<bool()>& check)
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A write lease on a regular file, held by this process for as long as the
+// object lives: another opening of the file then waits (45 s by default)
+// for the lease to be given up, or, asked not to wait, is refused at once.
+// A regular file whose opening would wait, made without a special file
+// system or the superuser. The lease's break signal is ignored meanwhile.
+class HeldLease
+{
+public:
+  explicit HeldLease(const FileRef& file)
+  {
+    previous_ = ::signal(SIGIO, SIG_IGN);
+    fd_ = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+    held_ = fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0;
+  }
+  ~HeldLease()
+  {
+    if (held_)
+      ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    if (fd_ >= 0)
+      ::close(fd_);
+    ::signal(SIGIO, previous_);
+  }
+  HeldLease(const HeldLease&) = delete;
+  HeldLease& operator=(const HeldLease&) = delete;
+
+  // False where the file system keeps no leases.
+  bool held() const { return held_; }
+
+private:
+  int fd_ = -1;
+  bool held_ = false;
+  sighandler_t previous_ = SIG_DFL;
+};
+
 // Runs `read` (which may open the pipe `pipe`) on a thread and tells whether
 // it finished within five seconds. A read that waits on the pipe instead is
 // freed by a writer's opening of it, again and again until it ends, so that
