@@ -19,6 +19,7 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/appshell.h"
+#include "foundation/displaynames.h"
 #include "foundation/fileio.h"
 #include "foundation/filerefs.h"
 #include "foundation/folders.h"
@@ -31,7 +32,6 @@
 #include "platform/ui.h"
 #include "ui/atsutext.h"
 #include "ui/dialogbase.h"
-#include "ui/displayname.h"
 #include "ui/filedialogs.h"
 #include "ui/qztext.h"
 #include "ui/registry.h"
@@ -200,11 +200,10 @@ std::string utf8Prefix(const std::string& text, size_t limit)
   return text.substr(0, cut);
 }
 
-// The item's name as the browser shows it, as a Pascal string (cut to 255
-// bytes at a character boundary).
+// The item's name as the browser shows it, as a Pascal string.
 void pascalName(const FileRef& item, Str255 out)
 {
-  SetPString(out, utf8Prefix(UItext_DisplayName(item.name), 255).c_str());
+  xFile_DisplayPName(item.name, out);
 }
 
 }  // namespace
@@ -226,7 +225,7 @@ std::string Browser_QuotedName(const std::string& name)
 {
   // Long enough to know the file by, short enough for the alert's 255 bytes.
   constexpr size_t kShownName = 120;
-  const std::string display = UItext_DisplayName(name);
+  const std::string display = xFile_DisplayName(name);
   const std::string shown =
       display.size() > kShownName ? utf8Prefix(display, kShownName) + "\xE2\x80\xA6" : display;
   return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";

@@ -14,6 +14,7 @@
 #include "document/startworld.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
+#include "foundation/dirlist.h"
 #include "tests/app/app_fixture.h"
 #include "ui/uiset.h"
 
@@ -332,6 +333,15 @@ TEST_F(BrowserEntriesTest, NamesAreShownOnOneLine)
   command(51);
   EXPECT_EQ(pascalText(browser->set->Getuitem(kItemFileName)->name), fileName);
   EXPECT_EQ(pascalText(gAppInfos.paramString), fileName);
+  // The recent files' pop-up alike.
+  gAppInfos.fileRecordCount = 1;
+  SetPString(gAppInfos.fileRecords[0].name,
+             "t\x1B"
+             "a\nb.kovr");
+  App_frefinfosPopUp(Point{10, 10});
+  gAppInfos.fileRecordCount = 0;
+  ASSERT_EQ(kvui::script::lastMenu().size(), 1u);
+  EXPECT_EQ(kvui::script::lastMenu()[0].text, fileName);
   fs::remove_all(tmp.ref("top/caf\xE9").path());
   gAlertTexts.clear();
   command(96);

@@ -1,5 +1,8 @@
-#include "ui/displayname.h"
+#include "foundation/displaynames.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <glib.h>
 
 namespace {
@@ -22,7 +25,7 @@ bool isControl(gunichar c)
 
 }  // namespace
 
-std::string UItext_DisplayName(std::string_view name)
+std::string xFile_DisplayName(std::string_view name)
 {
   const std::string bytes(name);
   gchar* valid = g_filename_display_name(bytes.c_str());
@@ -39,4 +42,16 @@ std::string UItext_DisplayName(std::string_view name)
   }
   g_free(valid);
   return shown;
+}
+
+void xFile_DisplayPName(std::string_view name, Str255 out)
+{
+  const std::string shown = xFile_DisplayName(name);
+  size_t length = std::min<size_t>(shown.size(), 255);
+  // Not inside a character: back to the start of the one cut.
+  if (length < shown.size())
+    while (length > 0 && (uint8_t(shown[length]) & 0xC0) == 0x80)
+      --length;
+  std::memcpy(out + 1, shown.data(), length);
+  out[0] = uint8_t(length);
 }

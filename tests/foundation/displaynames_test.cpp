@@ -1,12 +1,12 @@
 // Names from the disk as the program shows them: valid UTF-8 on one line,
 // as GLib's display names show bytes that are not UTF-8.
-#include "ui/displayname.h"
+#include "foundation/displaynames.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <string>
 
-namespace displayname_test {
+namespace displaynames_test {
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(DisplayName, LineEndsAndControlsBecomeMarksAndOtherBytesShowAsGLibShowsThem
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(UItext_DisplayName(c.name), c.shown);
+    EXPECT_EQ(xFile_DisplayName(c.name), c.shown);
   }
 }
 
@@ -53,7 +53,7 @@ TEST(DisplayName, EveryByteGivesOneLineOfValidText)
   for (int byte = 1; byte < 256; ++byte) {
     const std::string name = std::string("a") + char(byte) + "z";
     SCOPED_TRACE(byte);
-    const std::string shown = UItext_DisplayName(name);
+    const std::string shown = xFile_DisplayName(name);
     ASSERT_TRUE(g_utf8_validate(shown.c_str(), gssize(shown.size()), nullptr));
     for (const gchar* p = shown.c_str(); *p; p = g_utf8_next_char(p)) {
       const gunichar c = g_utf8_get_char(p);
@@ -67,6 +67,22 @@ TEST(DisplayName, EveryByteGivesOneLineOfValidText)
   }
 }
 
+// As a Pascal string the shown name is cut at a character boundary: a
+// name of Latin-1 bytes grows to three bytes a character.
+TEST(DisplayName, APascalNameIsCutBetweenCharacters)
+{
+  Str255 out;
+  xFile_DisplayPName("a" + std::string(100, '\xE9'), out);
+  ASSERT_EQ(out[0], 1 + 84 * 3);
+  std::string expected = "a";
+  for (int k = 0; k < 84; ++k)
+    expected += kMark;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out + 1), out[0]), expected);
+  xFile_DisplayPName("two\nlines", out);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out + 1), out[0]),
+            "two" + kLineEnd + "lines");
+}
+
 }  // namespace
 
-}  // namespace displayname_test
+}  // namespace displaynames_test
