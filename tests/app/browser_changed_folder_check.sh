@@ -3,7 +3,8 @@
 #  1. A folder "many" of 100 subfolders d00000 ... d00099, a tree in each,
 #     beside a folder "above" of trees of its own. For each change of
 #     d00084 (a pipe, a link to "..", a link to itself, a link to nowhere,
-#     removed), made once the browser has listed "many", "More folders…"
+#     removed), made once the browser has entered and listed "many" (from
+#     the button of "many" in its parent folder), "More folders…"
 #     pressed four times turns to the last group, which d00084 began: it
 #     shows what "More folders…" shows in a folder of 21 others and
 #     d00085 ... d00099 (15 buttons labelled d00085 ... d00099 and "More
@@ -94,8 +95,12 @@ await 60 settled || fail "the next group never settled"
 echo "$regions" | while IFS=: read -r r box; do
   remember "ref_group_$r" $box
 done
+# The buttons that each changed folder's group is held to: 15 labelled,
+# the first highlighted.
 labelled=$(labelled_buttons)
 [ "$labelled" -eq 15 ] || fail "the next group shows $labelled labelled buttons, not 15"
+lit=$(highlighted_button)
+[ "$lit" -eq 0 ] || fail "the next group: button $lit highlighted, not the first"
 quit_browser "the reference of the group"
 reference shown "$work/shown"
 echo "fresh windows drawn (the slowest in $draw_time s)"
@@ -103,10 +108,26 @@ show_time=$((draw_time + 10))
 
 # ---- 1. The group after a change -------------------------------------------------------
 
+# One session on "cases" (the folders "above" and "many"): "many" is
+# entered from its button, listed afresh for each change, and left by the
+# parent folder button.
 many="$work/cases/many"
 changed="$many/d00084"
+parent_button="87 17"
+# Clicks the button at "x y" and waits for the subfolder buttons to change
+# and the window to settle.
+turn_with() { # what x y
+  what=$1
+  shift
+  remember before_turn $folders_box
+  click_at "$@"
+  rest_pointer
+  await 60 turned || fail "$what: the subfolder buttons did not change"
+  await 60 settled || fail "$what: the window never settled"
+}
+open_settled "$work/cases"
 for change in pipe up self nowhere removed; do
-  open_settled "$many"
+  turn_with "entering many" $(folder_button 1)
   rm -rf "$changed"
   case $change in
     pipe) mkfifo "$changed" ;;
@@ -120,15 +141,12 @@ for change in pipe up self nowhere removed; do
   done
   rest_pointer
   expect_like group "d00084 changed to $change" folders thumbs name preview
-  lit=$(highlighted_button)
-  [ "$lit" -eq 0 ] || fail "d00084 changed to $change: button $lit highlighted, not the first"
-  labelled=$(labelled_buttons)
-  [ "$labelled" -eq 15 ] || fail "d00084 changed to $change: $labelled labelled buttons, not 15"
   echo "d00084 changed to $change: the group shows d00085 ... d00099, the first selected"
-  quit_browser "the session with d00084 changed to $change"
   rm -rf "$changed"
   mkdir "$changed" && cp "$tree" "$changed/t.kovr"
+  turn_with "the parent folder of many" $parent_button
 done
+quit_browser "the session of changes"
 
 # ---- 2. Names on one line --------------------------------------------------------------
 
