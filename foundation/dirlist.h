@@ -14,6 +14,6 @@ inline constexpr uint32_t kDirectoryHistorySize = 32;
 void App_AddtoDirlist(const FileRef& folder);
 
 // A pop-up menu of gAppInfos' file records (their names as
-// xFile_DisplayName shows them, a blank for an empty name) at the global point moved 2 pixels up
-// and 4 right; the chosen entry (1-based) or 0.
+// xFile_DisplayName shows them, a blank for an empty name) at the global
+// point moved 2 pixels up and 4 right; the chosen entry (1-based) or 0.
 int16_t App_frefinfosPopUp(Point where);

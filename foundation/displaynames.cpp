@@ -7,9 +7,10 @@
 
 namespace {
 
-constexpr const char* kLineEndMark =
-    "\xE2\x86\xB5";  // U+21B5, downwards arrow with corner leftwards
-constexpr const char* kControlMark = "\xEF\xBF\xBD";  // U+FFFD, the replacement character
+// U+21B5, downwards arrow with corner leftwards.
+constexpr const char* kLineEndMark = "\xE2\x86\xB5";
+// U+FFFD, the replacement character.
+constexpr const char* kControlMark = "\xEF\xBF\xBD";
 
 bool endsLine(gunichar c)
 {
