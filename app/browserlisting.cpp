@@ -1,6 +1,8 @@
 #include "app/browserlisting.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "document/treefile.h"
 #include "foundation/folders.h"
@@ -44,6 +46,24 @@ bool takenSubfolder(const FileRef& item, const FileInfo& info, const FolderChain
   return !info.isLink || !onChain(chain, id);
 }
 
+// Why a listed item that takenSubfolder does not take is refused.
+BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info)
+{
+  kvfs::FolderId id;
+  if (info.targetIsFolder)
+    return kvfs::folderId(item, id) ? BrowserSubfolderUse::leadsBack : BrowserSubfolderUse::gone;
+  if (!info.isLink)
+    return BrowserSubfolderUse::notAFolder;
+  // Where the link ends: nowhere, in a loop of links, or at something else.
+  std::error_code ec;
+  const std::filesystem::file_status end = std::filesystem::status(item.path(), ec);
+  if (ec == std::errc::too_many_symbolic_link_levels)
+    return BrowserSubfolderUse::leadsBack;
+  if (ec || end.type() == std::filesystem::file_type::not_found)
+    return BrowserSubfolderUse::gone;
+  return BrowserSubfolderUse::notAFolder;
+}
+
 // A tree file among the folder's items (gIOdata's type list is the tree
 // type): a file, or a link to one, of that type.
 bool holdsTreeAmong(const FileRef& folder, const std::vector<FolderEntry>& entries)
@@ -85,6 +105,10 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder)
     kvfs::FolderId id;
     if (!takenSubfolder(item, entry.info, chain, id))
       continue;
+    if (kvfs::canListFolder(item) != 0) {
+      names.push_back(std::move(entry.name));
+      continue;
+    }
     // Its own trees first: one listing of it answers most folders.
     const std::vector<FolderEntry> inside = kvfs::listFolder(item);
     chain.push_back(id);
@@ -94,6 +118,33 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder)
       names.push_back(std::move(entry.name));
   }
   return names;
+}
+
+BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name)
+{
+  const FileRef item = folder.child(name);
+  FileInfo info;
+  if (kvfs::getInfo(item, info) != 0)
+    return BrowserSubfolderUse::gone;
+  kvfs::FolderId id;
+  if (takenSubfolder(item, info, chainOf(folder), id))
+    return BrowserSubfolderUse::enter;
+  return refusalOf(item, info);
+}
+
+std::string Browser_SubfolderRefusal(BrowserSubfolderUse use)
+{
+  switch (use) {
+    case BrowserSubfolderUse::notAFolder:
+      return "it is no longer a folder";
+    case BrowserSubfolderUse::gone:
+      return "it is no longer there";
+    case BrowserSubfolderUse::leadsBack:
+      return "it leads back into its own folder";
+    case BrowserSubfolderUse::enter:
+      break;
+  }
+  return {};
 }
 
 bool Browser_HoldsOwnTrees(const FileRef& folder)

@@ -19,10 +19,30 @@
 // in it, and each symbolic link in it to a folder, that holds a tree file
 // itself or in one of its own subfolders (taken alike). A link that leads
 // back to the folder or to one above it (by the folder's path) is not
-// taken: through it the browser would go round in circles. So every
+// taken: through it the browser would go round in circles. A subfolder the
+// user may not read is listed too, since it may hold trees. So every
 // subfolder listed, once entered, lists at least one subfolder that holds
-// trees itself. Never through the tree lister below.
+// trees itself, or says why it cannot be read. Never through the tree
+// lister below.
 std::vector<std::string> Browser_ListSubfolders(const FileRef& folder);
+
+// What a subfolder that Browser_ListSubfolders listed is when the browser
+// comes to use it (a click on its button, the selection a group of buttons
+// makes), looked at as it is now by the listing's rules: a folder, or a
+// link to one, is entered, unless it is a link that leads back to the
+// folder or above it; anything else is refused. One the user may not read
+// is entered: its own page says why it cannot be read.
+enum class BrowserSubfolderUse
+{
+  enter,
+  notAFolder,  // a file, a pipe, a device, or a link to one
+  gone,        // removed, or a link that leads nowhere
+  leadsBack,   // a link to the folder or above it, or a loop of links
+};
+BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name);
+// Why the browser refuses a subfolder, in the program's words ("it is no
+// longer a folder"); empty for one it enters.
+std::string Browser_SubfolderRefusal(BrowserSubfolderUse use);
 // The folder holds a tree file itself (links to files followed).
 bool Browser_HoldsOwnTrees(const FileRef& folder);
 // One of the subfolders that Browser_ListSubfolders would list holds a

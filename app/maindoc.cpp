@@ -19,6 +19,7 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/appshell.h"
+#include "foundation/displaynames.h"
 #include "foundation/fileio.h"
 #include "foundation/filerefs.h"
 #include "foundation/folders.h"
@@ -127,12 +128,6 @@ FileRef startFolder()
   return examplesFolder();
 }
 
-// The item's name as a Pascal string (cut to 255 bytes).
-void pascalName(const FileRef& item, Str255 out)
-{
-  SetPString(out, item.name.c_str());
-}
-
 // Both references name the same folder on disk.
 bool sameFolder(const FileRef& a, const FileRef& b)
 {
@@ -205,6 +200,12 @@ std::string utf8Prefix(const std::string& text, size_t limit)
   return text.substr(0, cut);
 }
 
+// The item's name as the browser shows it, as a Pascal string.
+void pascalName(const FileRef& item, Str255 out)
+{
+  xFile_DisplayPName(item.name, out);
+}
+
 }  // namespace
 
 void Browser_SayWhy(const std::string& text)
@@ -224,8 +225,9 @@ std::string Browser_QuotedName(const std::string& name)
 {
   // Long enough to know the file by, short enough for the alert's 255 bytes.
   constexpr size_t kShownName = 120;
+  const std::string display = xFile_DisplayName(name);
   const std::string shown =
-      name.size() > kShownName ? utf8Prefix(name, kShownName) + "\xE2\x80\xA6" : name;
+      display.size() > kShownName ? utf8Prefix(display, kShownName) + "\xE2\x80\xA6" : display;
   return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";
 }
 
@@ -450,6 +452,8 @@ std::string IB_MainDoc::EmptyPageText() const
   const std::string name = Browser_QuotedName(holder.name);
   if (firstFile > 0)
     return "No more trees in " + name + ".";
+  if (const OSErr err = kvfs::canListFolder(holder))
+    return name + " cannot be read: " + App_FileFailureText(err, false) + ".";
   if (Browser_HoldsTreesBelow(holder))
     return "The trees of " + name + " are in its subfolders: click " + name + " to see them.";
   return name + " holds no trees any more.";
@@ -967,16 +971,65 @@ void IB_MainDoc::OpenSubfolder(int16_t k)
 {
   if (k == kBrowserSubfolders - 1 && MoreFolders()) {
     // The next subfolders (the first ones after the last), the first of
-    // them opened.
+    // them that can be used selected.
     const int32_t next = firstSubfolder_ + kBrowserSubfolders - 1;
-    ShowSubfolderGroup(next < int32_t(listedSubfolders_.size()) ? next : 0);
-    k = 0;
+    SelectUsableSubfolder(next < int32_t(listedSubfolders_.size()) ? next : 0);
+    return;
   }
   if (k < 0 || k >= subfolderCount)
     return;
+  const int32_t index = firstSubfolder_ + k;
+  const BrowserSubfolderUse use =
+      Browser_SubfolderUse(shownFolder, listedSubfolders_[size_t(index)]);
+  if (use != BrowserSubfolderUse::enter) {
+    RefuseSubfolder(index, use);
+    return;
+  }
   selectedSubfolder = k;
   firstFile = 0;
   Browser_SetFolder(true);
+}
+
+bool IB_MainDoc::KeepUsableSubfolder(int32_t index)
+{
+  while (index < int32_t(listedSubfolders_.size())) {
+    if (Browser_SubfolderUse(shownFolder, listedSubfolders_[size_t(index)]) ==
+        BrowserSubfolderUse::enter)
+      return true;
+    listedSubfolders_.erase(listedSubfolders_.begin() + index);
+  }
+  return false;
+}
+
+void IB_MainDoc::SelectUsableSubfolder(int32_t index)
+{
+  if (!KeepUsableSubfolder(index)) {
+    index = 0;
+    KeepUsableSubfolder(index);
+  }
+  ShowSubfolderGroup(GroupOf(index));
+  selectedSubfolder = int16_t(index - firstSubfolder_);
+  firstFile = 0;
+  Browser_SetFolder(false);
+}
+
+void IB_MainDoc::RefuseSubfolder(int32_t index, BrowserSubfolderUse use)
+{
+  const std::string name = listedSubfolders_[size_t(index)];
+  const int32_t selected = firstSubfolder_ + selectedSubfolder;
+  listedSubfolders_.erase(listedSubfolders_.begin() + index);
+  if (index == selected) {
+    SelectUsableSubfolder(index);
+  } else {
+    // The selected subfolder stays selected, with its page.
+    const int32_t kept = index < selected ? selected - 1 : selected;
+    ShowSubfolderGroup(GroupOf(kept));
+    selectedSubfolder = int16_t(kept - firstSubfolder_);
+    HighlightSubfolder();
+    RedrawAll();
+  }
+  Browser_SayWhy(Browser_QuotedName(name) + " cannot be opened: " + Browser_SubfolderRefusal(use) +
+                 ".");
 }
 
 int16_t IB_MainDoc::DoDocCommand(int32_t command, void* data)

@@ -197,8 +197,23 @@ private:
   // include the file.
   bool ShowAsSubfolder(const FileRef& holder, const FileRef* file);
   // Commands 95..116; the last button of a folder with more subfolders
-  // than buttons shows the next ones.
+  // than buttons shows the next ones. A subfolder is looked at as it is
+  // when its button is clicked: one that can no longer be entered is
+  // dropped from the buttons and refused in an alert with its reason.
   void OpenSubfolder(int16_t k);
+  // Selects listed subfolder `index`, in the group of buttons that shows
+  // it, and shows its first page without entering it; when it can no
+  // longer be used, the next one that can (from the first again after the
+  // last), those that cannot dropped on the way, as a new listing would
+  // leave them out.
+  void SelectUsableSubfolder(int32_t index);
+  // Drops the listed subfolders from `index` on that can no longer be
+  // used, up to the first that can; false when none is left from there.
+  bool KeepUsableSubfolder(int32_t index);
+  // Listed subfolder `index`, clicked, can no longer be entered: dropped,
+  // the selection kept (or moved on when it was the one), and the reason
+  // said in an alert.
+  void RefuseSubfolder(int32_t index, BrowserSubfolderUse use);
   // The buttons show the subfolders from `first` on (21 and the button
   // that shows the next ones, when there are more than 22).
   void ShowSubfolderGroup(int32_t first);
@@ -212,8 +227,8 @@ private:
   // Why the page holds no tree, in the program's words: the shown folder
   // lists no subfolder ("This folder holds no trees.", or it cannot be
   // read, or its trees are shown from its parent, or none lies within two
-  // levels below it), the selected subfolder holds its trees in its own
-  // subfolders, or the page lies past the last tree.
+  // levels below it), the selected subfolder cannot be read or holds its
+  // trees in its own subfolders, or the page lies past the last tree.
   std::string EmptyPageText() const;
   // The rectangle that holds the 32 thumbnail boxes.
   Rect thumbnailArea() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/appshell.h"
+#include "foundation/displaynames.h"
 #include "platform/ui.h"
 
 namespace {
@@ -40,7 +41,7 @@ int16_t App_frefinfosPopUp(Point where)
   for (int i = 0; i < count; ++i) {
     const unsigned char* name = gAppInfos.fileRecords[i].name;
     kvui::MenuEntry entry;
-    entry.text = name[0] ? std::string(name + 1, name + 1 + name[0]) : std::string(" ");
+    entry.text = name[0] ? xFile_DisplayName(std::string(name + 1, name + 1 + name[0])) : " ";
     entries.push_back(entry);
   }
   if (entries.empty())

@@ -13,7 +13,7 @@ inline constexpr uint32_t kDirectoryHistorySize = 32;
 // slot 0, else it is appended.
 void App_AddtoDirlist(const FileRef& folder);
 
-// A pop-up menu of gAppInfos' file records (their names, a blank for an
-// empty name) at the global point moved 2 pixels up and 4 right; the chosen
-// entry (1-based) or 0.
+// A pop-up menu of gAppInfos' file records (their names as
+// xFile_DisplayName shows them, a blank for an empty name) at the global
+// point moved 2 pixels up and 4 right; the chosen entry (1-based) or 0.
 int16_t App_frefinfosPopUp(Point where);
