@@ -12,10 +12,12 @@
 
 #include "app/appevents.h"
 #include "app/filerefs.h"
+#include "app/playback.h"
 #include "app/startup.h"
 #include "document/engineapi.h"
 #include "document/startworld.h"
 #include "document/treefile.h"
+#include "engine/render.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/dirlist.h"
@@ -288,14 +290,84 @@ TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
   command(53);
   EXPECT_EQ(browser->previewValid, 7);
   gopt = 0;
-  // A slot past the page only moves the selection.
+  // An empty place of the page keeps the tree named as the selected one.
   command(60);
-  EXPECT_EQ(browser->selectedFile, 9);
+  EXPECT_EQ(browser->selectedFile, 2);
   EXPECT_EQ(browser->previewValid, 7);
+  EXPECT_EQ(itemName(kItemFileName), fileName(2));
   // A folder change resets the selection without rendering.
   command(51 + 1);
   command(95);
   EXPECT_EQ(browser->selectedFile, 0);
+}
+
+// The preview's clock of a play that a click stops: the click comes at the
+// play's first reading of it; each reading moves on by 100 ms, so that the
+// tree's 24 s would take 240 frames.
+struct ClickingClock
+{
+  static inline int readings = 0;
+  static inline double now = 0;
+  static inline kvui::Point click;
+  static double read()
+  {
+    if (readings++ == 0) {
+      kvui::script::mouse(click, true);
+      kvui::script::mouse(click, false);
+    }
+    return now += 100;
+  }
+};
+
+// A click during a play stops it and does nothing else: on the preview it
+// renders nothing full screen, on a thumbnail it selects nothing, on Play
+// it plays nothing again.
+TEST_F(BrowserTest, TheClickThatStopsAPlayDoesNothingElse)
+{
+  trees("s", 3);
+  browser->ShowFolder(tmp.root());
+  command(52);
+  ASSERT_EQ(browser->previewValid, 1);
+  Kovrelin_setPreviewClock(ClickingClock::read);
+  const kvui::Rect content = kvui::windowContent(browser->window);
+  struct Case
+  {
+    const char* name;
+    Rect box;
+  };
+  const Case cases[] = {
+      {"the preview", browser->previewBox},
+      {"another thumbnail", browser->thumbnailBoxes[0]},
+      {"Play", browser->set->GetuitemBox(kItemPlay)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickingClock::readings = 0;
+    world->screenRender = 0;
+    ClickingClock::click = kvui::Point{content.top + (c.box.top + c.box.bottom) / 2,
+                                       content.left + (c.box.left + c.box.right) / 2};
+    // Played inside a handler, as a click on Play plays it.
+    kvui::postTask([this] { command(90); });
+    kvui::pump();
+    EXPECT_FALSE(Playback_isPlaying());
+    EXPECT_LE(ClickingClock::readings, 4);  // ended by the click, not by the animation
+    EXPECT_TRUE(kvui::commandWaiting());
+    const int readings = ClickingClock::readings;
+    // What the click left for the loop's top runs; a key follows, which
+    // would end a full-screen render were one made.
+    kvui::script::key(kvui::kKeyEscape, 27, true);
+    kvui::script::key(kvui::kKeyEscape, 27, false);
+    kvui::postTopLevelCommand([] { kvui::quitApplicationLoop(); });
+    kvui::runApplicationLoop();
+    // The quit posted here comes after the held command, which leaves the
+    // end of the wait to it.
+    gKVabort.commandPending.store(0);
+    EXPECT_EQ(world->screenRender, 0);  // no full-screen render
+    EXPECT_EQ(ClickingClock::readings, readings);
+    EXPECT_EQ(browser->selectedFile, 1);
+    EXPECT_EQ(itemName(kItemFileName), fileName(1));
+  }
+  Kovrelin_setPreviewClock(nullptr);
 }
 
 // Pixels of the preview box in the window's shown picture that are not the
@@ -370,14 +442,20 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
   EXPECT_GT(grey, (box.bottom - box.top) * (box.right - box.left) / 2);
 }
 
-TEST_F(BrowserTest, ThePreviewActsOnlyOnATree)
+// A page without trees names none: Play, the preview (Render to Screen),
+// Open and Send to Plodex act on nothing and say why.
+TEST_F(BrowserTest, WithoutATreeNamedTheCommandsSayWhy)
 {
   browser->ShowFolder(tmp.root());
   const size_t windows = kvui::windows().size();
-  for (int32_t c : {int32_t(fourcc("rndS")), int32_t(90)})
+  for (int32_t c : {90, int32_t(fourcc("rndS")), int32_t(fourcc("open")), 91}) {
+    gAlertTexts.clear();
     EXPECT_EQ(command(c), 0);
+    EXPECT_EQ(gAlertTexts, std::vector<std::string>{"No tree is selected: this page holds none."})
+        << c;
+  }
   EXPECT_EQ(kvui::windows().size(), windows);
-  EXPECT_TRUE(gAlertTexts.empty());
+  EXPECT_EQ(world->screenRender, 0);
 }
 
 TEST_F(BrowserTest, ParentFolderAtTheTopAsksAndACancelKeepsTheFolder)
@@ -1040,14 +1118,6 @@ TEST_F(BrowserTest, AFolderThatCannotBeReadIsRefusedWithItsReason)
   });
   ::chmod(closed.path().c_str(), 0755);
   EXPECT_TRUE(held);
-}
-
-TEST_F(BrowserTest, PlayAndSendWithoutAFileDoNothing)
-{
-  browser->ShowFolder(tmp.root());
-  for (int32_t c : {90, 91, int32_t(fourcc("open"))})
-    EXPECT_EQ(command(c), 0);
-  EXPECT_TRUE(gAlertTexts.empty());
 }
 
 TEST_F(BrowserTest, SiblingsThatDoNotRunAreSaidInAnAlert)
