@@ -19,13 +19,13 @@ program=$1 examples=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/config" "$work/trees/Plays"
 plays="$work/trees/Plays"
 cp "$examples/Sound/Sine 220 Hz.kovr" "$plays/" || { echo "FAIL: no Sound examples"; exit 1; }
-# Plays of two seconds: the animation's length (frames at 25 a second, an
-# i32 at byte 18,916 of the tree file) made 50.
+# Plays of four seconds: the animation's length (frames at 25 a second, an
+# i32 at byte 18,916 of the tree file) made 100.
 shorten() { # source target
   python3 - "$1" "$2" << 'EOF'
 import struct, sys
 tree = bytearray(open(sys.argv[1], "rb").read())
-struct.pack_into(">i", tree, 18916, 50)
+struct.pack_into(">i", tree, 18916, 100)
 open(sys.argv[2], "wb").write(tree)
 EOF
 }
@@ -111,24 +111,28 @@ t3=$(now)
 click_at $play_button
 await 10 play_lit || fail "Play is not lit during the third play"
 shot play_3
-sleep_until "$(plus $t3 2.5)"
-sound_at_least "$t1" "$t2" 1 || fail "no sound after the first click: $heard_seconds s"
-sound_below "$(plus $t2 1)" "$(plus $t2 4)" 0.25 ||
-  fail "$heard_seconds s of sound in the 3 s from 1 s after the second click"
-stopped=$heard_seconds
-sound_at_least "$t3" "$(now)" 1 || fail "no sound after the third click: $heard_seconds s"
-echo "Play, Play, Play: sound, $stopped s of sound in the 3 s from 1 s after the stop, sound"
 
 # ---- 2. The click that stops a play is used up ---------------------------------------
 
+# The sound is looked at afterwards: its tool may start slowly on a busy
+# machine, and the clicks must come while the plays run.
+sleep_until "$(plus $t3 2.5)"
 before=$(visible)
 t4=$(now)
 click_at $preview_centre
 await 5 play_plain || fail "a click on the preview did not stop the play"
 sleep 1.5
 [ "$(visible)" -eq "$before" ] || fail "the click on the preview that stopped the play rendered"
-sound_below "$(plus $t4 1)" "$(now)" 0.1 || fail "$heard_seconds s of sound after the click on the preview"
 name_is sine || fail "the name changed with the click on the preview"
+
+sound_at_least "$t1" "$t2" 1 || fail "no sound after the first click: $heard_seconds s"
+sound_below "$(plus $t2 1)" "$(plus $t2 4)" 0.25 ||
+  fail "$heard_seconds s of sound in the 3 s from 1 s after the second click"
+stopped=$heard_seconds
+sound_at_least "$t3" "$t4" 1 || fail "no sound after the third click: $heard_seconds s"
+echo "Play, Play, Play: sound, $stopped s of sound in the 3 s from 1 s after the stop, sound"
+sound_below "$(plus $t4 1)" "$(now)" 0.1 ||
+  fail "$heard_seconds s of sound after the click on the preview"
 
 click_at $play_button
 await 10 play_lit || fail "Play is not lit"
@@ -147,11 +151,11 @@ name_is sine || fail "a click on an empty place changed the name"
 t5=$(now)
 click_at $play_button
 await 10 play_lit || fail "Play after the empty place is not lit"
-sleep 2
-sound_at_least "$t5" "$(now)" 1 ||
-  fail "Play after the empty place played $heard_seconds s of sound"
+sleep_until "$(plus $t5 2.5)"
+t6=$(now)
 click_at $play_button
 await 5 play_plain || fail "Play did not stop"
+sound_at_least "$t5" "$t6" 1 || fail "Play after the empty place played $heard_seconds s of sound"
 echo "after a click on an empty place Play plays the tree named"
 
 # ---- 4. Plays that end by themselves ---------------------------------------------------
@@ -163,9 +167,9 @@ for tree in $short_sine $short_blend; do
   await 10 play_lit || fail "Play of thumbnail $tree is not lit"
   rest_pointer
   await 20 play_plain || fail "Play of thumbnail $tree is still lit after its end"
-  t6=$(now)
+  ended=$(now)
   sleep 1
-  sound_below "$t6" "$(now)" 0.1 ||
+  sound_below "$ended" "$(now)" 0.1 ||
     fail "$heard_seconds s of sound after the end of thumbnail $tree's play"
 done
 echo "the plays that end by themselves leave Play plain"
@@ -185,13 +189,14 @@ status_said() {
   [ "$white" -gt 100 ]
 }
 open_browser "$plays"
-select_tree $short_sine
+select_tree $sine
 status_said && fail "the status line speaks before the play"
 click_at $play_button
 await 10 play_lit || fail "a play without a sound device is not lit"
 await 10 status_said || fail "the window does not say that the sound plays silently"
 shot silent
-await 20 play_plain || fail "the silent play did not end"
+click_at $play_button
+await 5 play_plain || fail "the silent play did not stop"
 grep -q "sound plays silently" "$work/out.txt" || fail "standard error does not say it either"
 quit_browser "the silent play"
 echo "without a sound device the play runs and the window says so"
