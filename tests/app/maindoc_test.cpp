@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 #include "app/appevents.h"
@@ -301,60 +302,70 @@ TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
   EXPECT_EQ(browser->selectedFile, 0);
 }
 
-// The preview's clock of a play that a click stops: the click comes at the
-// play's first reading of it; each reading moves on by 100 ms, so that the
-// tree's 24 s would take 240 frames.
-struct ClickingClock
+// The preview's clock of a play that a click (or, without a place to
+// click, the space bar) stops: it comes at the play's first reading of the
+// clock; each reading moves on by 100 ms, so that the tree's 24 s would
+// take 240 frames.
+struct StoppingClock
 {
   static inline int readings = 0;
   static inline double now = 0;
-  static inline kvui::Point click;
+  static inline std::optional<kvui::Point> click;
   static double read()
   {
-    if (readings++ == 0) {
-      kvui::script::mouse(click, true);
-      kvui::script::mouse(click, false);
+    if (readings++ > 0)
+      return now += 100;
+    if (click) {
+      kvui::script::mouse(*click, true);
+      kvui::script::mouse(*click, false);
+    } else {
+      kvui::script::key(kvui::kKeySpace, ' ', true);
+      kvui::script::key(kvui::kKeySpace, ' ', false);
     }
     return now += 100;
   }
 };
 
-// A click during a play stops it and does nothing else: on the preview it
-// renders nothing full screen, on a thumbnail it selects nothing, on Play
-// it plays nothing again.
-TEST_F(BrowserTest, TheClickThatStopsAPlayDoesNothingElse)
+// A click or a key during a play stops it and does nothing else: on the
+// preview it renders nothing full screen, on a thumbnail it selects
+// nothing, on Play it plays nothing again.
+TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
 {
   trees("s", 3);
   browser->ShowFolder(tmp.root());
   command(52);
   ASSERT_EQ(browser->previewValid, 1);
-  Kovrelin_setPreviewClock(ClickingClock::read);
+  Kovrelin_setPreviewClock(StoppingClock::read);
   const kvui::Rect content = kvui::windowContent(browser->window);
+  auto centre = [&](const Rect& box) {
+    return kvui::Point{content.top + (box.top + box.bottom) / 2,
+                       content.left + (box.left + box.right) / 2};
+  };
   struct Case
   {
     const char* name;
-    Rect box;
+    std::optional<kvui::Point> click;  // none: the space bar
   };
   const Case cases[] = {
-      {"the preview", browser->previewBox},
-      {"another thumbnail", browser->thumbnailBoxes[0]},
-      {"Play", browser->set->GetuitemBox(kItemPlay)},
+      {"the preview", centre(browser->previewBox)},
+      {"another thumbnail", centre(browser->thumbnailBoxes[0])},
+      {"Play", centre(browser->set->GetuitemBox(kItemPlay))},
+      {"the space bar", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClickingClock::readings = 0;
+    StoppingClock::readings = 0;
     world->screenRender = 0;
-    ClickingClock::click = kvui::Point{content.top + (c.box.top + c.box.bottom) / 2,
-                                       content.left + (c.box.left + c.box.right) / 2};
+    StoppingClock::click = c.click;
     // Played inside a handler, as a click on Play plays it.
     kvui::postTask([this] { command(90); });
     kvui::pump();
     EXPECT_FALSE(Playback_isPlaying());
-    EXPECT_LE(ClickingClock::readings, 4);  // ended by the click, not by the animation
+    EXPECT_LE(StoppingClock::readings, 4);  // ended by the click, not by the animation
     EXPECT_TRUE(kvui::commandWaiting());
-    const int readings = ClickingClock::readings;
-    // What the click left for the loop's top runs; a key follows, which
-    // would end a full-screen render were one made.
+    const int readings = StoppingClock::readings;
+    // What the click or key left for the loop's top runs; Escape follows,
+    // which would end a full-screen render were one made.
     kvui::script::key(kvui::kKeyEscape, 27, true);
     kvui::script::key(kvui::kKeyEscape, 27, false);
     kvui::postTopLevelCommand([] { kvui::quitApplicationLoop(); });
@@ -363,7 +374,7 @@ TEST_F(BrowserTest, TheClickThatStopsAPlayDoesNothingElse)
     // end of the wait to it.
     gKVabort.commandPending.store(0);
     EXPECT_EQ(world->screenRender, 0);  // no full-screen render
-    EXPECT_EQ(ClickingClock::readings, readings);
+    EXPECT_EQ(StoppingClock::readings, readings);
     EXPECT_EQ(browser->selectedFile, 1);
     EXPECT_EQ(itemName(kItemFileName), fileName(1));
   }
