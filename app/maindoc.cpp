@@ -606,8 +606,10 @@ void IB_MainDoc::AskForMissingInputs(const FileRef& file)
 
 bool IB_MainDoc::SelectedTreeReady()
 {
-  if (!HasSelectedFile())
+  if (!HasSelectedFile()) {
+    SayNoTreeSelected();
     return false;
+  }
   if (!previewValid && previewFailure.empty()) {
     draw_kv_preview(pageFiles[selectedFile]);
     if (context)
@@ -740,6 +742,12 @@ int32_t IB_MainDoc::Act(Point where)
 {
   if (!set)
     return 0;
+  // A click during a play stops it, and does nothing else: it renders,
+  // selects and opens nothing (a later click does).
+  if (Playback_isPlaying()) {
+    Playback_Stop();
+    return 0;
+  }
   set->Act(where);
   if (set->hit == kItemOpenInEditor)
     DoDocCommand(int32_t(fourcc("open")), nullptr);
@@ -748,6 +756,11 @@ int32_t IB_MainDoc::Act(Point where)
 
 int16_t IB_MainDoc::Key(uint32_t character)
 {
+  // A key during a play stops it, and is used up so.
+  if (Playback_isPlaying()) {
+    Playback_Stop();
+    return 0;
+  }
   if (set && set->Key(int8_t(character)) && context)
     FlushContext();
   return 0;
@@ -767,6 +780,10 @@ void IB_MainDoc::ResizeUI(Rect portBounds)
 
 void IB_MainDoc::Idle(Point where)
 {
+  // The buttons keep their looks while a play runs: Play stays lit however
+  // the pointer moves.
+  if (Playback_isPlaying())
+    return;
   if (set && kvui::frontWindow() == window)
     set->PreHilite(where);
 }
@@ -805,11 +822,11 @@ void IB_MainDoc::DoDisplayMessage()
 
 void IB_MainDoc::SelectFile(int16_t k)
 {
-  if (k == selectedFile)
+  // An empty place of the page selects nothing: the tree named stays the
+  // selected one, which the commands act on.
+  if (k == selectedFile || k < 0 || k >= filesOnPage)
     return;
   selectedFile = k;
-  if (k >= filesOnPage)
-    return;
   ShowSelectedFile();
   if (gopt)
     PlaySelected();
@@ -837,8 +854,30 @@ bool IB_MainDoc::HasSelectedFile() const
 
 void IB_MainDoc::PlaySelected()
 {
-  if (SelectedTreeReady())
-    play_kv_anim(port, &soundSettings, pageFiles[selectedFile], true, previewBox);
+  if (!SelectedTreeReady())
+    return;
+  ShowPlaying(true);
+  play_kv_anim(this, &soundSettings, pageFiles[selectedFile], true, previewBox);
+  ShowPlaying(false);
+}
+
+void IB_MainDoc::ShowPlaying(bool playing)
+{
+  uitem* play = set ? set->Getuitem(kItemPlay) : nullptr;
+  if (!play)
+    return;
+  // Lit: its text in the highlight colour, as under the pointer.
+  play->editing = playing ? 2 : 0;
+  if (!context)
+    OpenContext();
+  set->Drawuitemptr(play);
+  if (context)
+    FlushContext();
+}
+
+void IB_MainDoc::SayNoTreeSelected()
+{
+  Browser_SayWhy("No tree is selected: this page holds none.");
 }
 
 void IB_MainDoc::RenderSelected()
@@ -849,8 +888,10 @@ void IB_MainDoc::RenderSelected()
 
 void IB_MainDoc::SendToPlodex()
 {
-  if (!HasSelectedFile())
+  if (!HasSelectedFile()) {
+    SayNoTreeSelected();
     return;
+  }
   std::vector<uint8_t> data = AE_liilData(pageFiles[selectedFile]);
   if (data.empty())
     return;
@@ -863,8 +904,10 @@ void IB_MainDoc::SendToPlodex()
 
 void IB_MainDoc::OpenInTreeEditor()
 {
-  if (!HasSelectedFile())
+  if (!HasSelectedFile()) {
+    SayNoTreeSelected();
     return;
+  }
   if (gopt) {
     SendToPlodex();
     return;

@@ -171,9 +171,17 @@ private:
   // found nowhere are asked for (App_AskForInputs) once the command or
   // drawing under way is over, while the file is still the selected one.
   void AskForMissingInputs(const FileRef& file);
+  // A tree is selected, and named: always, unless the page holds none.
   bool HasSelectedFile() const;
-  // Command 90 (and option-click on a thumbnail): plays the selected file.
+  // Command 90 (and option-click on a thumbnail): plays the selected file,
+  // the Play button lit while it plays.
   void PlaySelected();
+  // The Play button's look: lit (the highlight colour) while a play runs,
+  // else plain.
+  void ShowPlaying(bool playing);
+  // Why Play, Render to Screen, Open and Send to Plodex do nothing: no tree
+  // is selected, which happens only on a page without trees.
+  void SayNoTreeSelected();
   // The preview box as the layout draws it, without a tree.
   void ClearPreview();
   // Command 91: hands the selected file to Plodex and brings it forward;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/dispatch.h"
 #include "app/prefs.h"
 #include "document/animation.h"
 #include "document/campath.h"
@@ -20,6 +21,7 @@
 #include "platform/ui.h"
 #include "sound/rtaudio.h"
 #include "sound/treesound.h"
+#include "ui/edoc.h"
 #include "ui/uipopupwindow.h"
 
 namespace {
@@ -28,8 +30,23 @@ constexpr int32_t kSpaceKeyCode = 49;
 constexpr int16_t kBorderlessWindowClass = 3;
 constexpr normalcolor kBlack{255, 0, 0, 0};
 constexpr normalcolor kWhite{255, 255, 255, 255};
-// The progress band of a movie export: black at alpha 0.75.
+// The progress band of a movie export, and the status line of a silent
+// play: black at alpha 0.75.
 constexpr normalcolor kProgressBackground{191, 0, 0, 0};
+
+// A play runs (play_kv_anim has not returned).
+bool gPlaying = false;
+// The status line said, once for the run, that the sound plays silently.
+bool gSilenceSaid = false;
+
+// Marks the play from its start to its end, however it ends.
+struct PlayingScope
+{
+  PlayingScope() { gPlaying = true; }
+  ~PlayingScope() { gPlaying = false; }
+  PlayingScope(const PlayingScope&) = delete;
+  PlayingScope& operator=(const PlayingScope&) = delete;
+};
 
 void packRect(const Rect& r, int32_t out[2])
 {
@@ -63,7 +80,28 @@ void setPascal(Str255 out, const char* text)
     out[i + 1] = uint8_t(text[i]);
 }
 
+void sayOnceWhenSilent(Edoc* owner)
+{
+  if (gSilenceSaid || !owner || !RT_playsSilently())
+    return;
+  gSilenceSaid = true;
+  Str255 text;
+  setPascal(text, kSilentPlayText);
+  owner->TextDisplay(text, kProgressBackground, kWhite);
+}
+
 }  // namespace
+
+bool Playback_isPlaying()
+{
+  return gPlaying;
+}
+
+void Playback_Stop()
+{
+  if (gPlaying)
+    App_HoldNestedCommand([] {});
+}
 
 int16_t Playback_channelsForKind(uint16_t outputKind)
 {
@@ -78,11 +116,12 @@ int16_t Playback_channelsForKind(uint16_t outputKind)
   }
 }
 
-void play_kv_anim(CGrafPtr window, sSoundfunc* settings, const FileRef& file, bool previewValid,
+void play_kv_anim(Edoc* owner, sSoundfunc* settings, const FileRef& file, bool previewValid,
                   Rect box)
 {
   if (!gKovrelinWorld)
     return;
+  const PlayingScope playing;
   waitForMouseUp();
   sfuncSystem* doc = &gKovrelinWorld->doc;
   int32_t dest[2];
@@ -93,13 +132,14 @@ void play_kv_anim(CGrafPtr window, sSoundfunc* settings, const FileRef& file, bo
     Kovrelin_SetPreviewMetrics(doc, dest, 1);  // heard as its preview would show it
   }
   if (doc->movie.soundTree == 1) {
-    Play_Sound(window, settings, doc, box);
+    Play_Sound(owner, settings, doc, box);
     return;
   }
-  Kovrelin_previewMovie(window, doc, doc->animation.mode, dest, kPlaybackWidth, kPlaybackHeight);
+  Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
+                        kPlaybackWidth, kPlaybackHeight);
 }
 
-void Play_Sound(CGrafPtr window, sSoundfunc* settings, sfuncSystem* doc, Rect box)
+void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
 {
   if (!gKovrelinWorld)
     return;
@@ -117,9 +157,11 @@ void Play_Sound(CGrafPtr window, sSoundfunc* settings, sfuncSystem* doc, Rect bo
   gRTEffect.recordToFile = 0;
   RT_idleplay_Start(previewplay_KVSound, runtime, channels, runtime->length, kPlaybackFillFrames,
                     kPlaybackRingSlots, 0);
+  sayOnceWhenSilent(owner);
   int32_t dest[2];
   packRect(box, dest);
-  Kovrelin_previewMovie(window, doc, doc->animation.mode, dest, kPlaybackWidth, kPlaybackHeight);
+  Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
+                        kPlaybackWidth, kPlaybackHeight);
   RT_idleplay_Stop();
 }
 

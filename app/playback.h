@@ -27,12 +27,23 @@ inline constexpr uint8_t kPlaybackRingSlots = 3;
 
 // Plays `file` (read into the world's document first unless the preview is
 // valid): as sound when the document is a sound tree, else its animation in
-// `box` of the window. A file that cannot be read plays nothing.
-void play_kv_anim(CGrafPtr window, sSoundfunc* settings, const FileRef& file, bool previewValid,
+// `box` of the owner's window (none: nothing is shown). A file that cannot
+// be read plays nothing. Playback_isPlaying holds until it returns.
+void play_kv_anim(Edoc* owner, sSoundfunc* settings, const FileRef& file, bool previewValid,
                   Rect box);
 // Sets the sound up from `doc`, plays it on the real-time output while the
-// animation runs in `box`, and stops it when the animation ends.
-void Play_Sound(CGrafPtr window, sSoundfunc* settings, sfuncSystem* doc, Rect box);
+// animation runs in `box`, and stops it when the animation ends. The first
+// play of the run whose sound goes to no device says so (kSilentPlayText)
+// in the owner's status line, and plays on.
+void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box);
+inline constexpr const char* kSilentPlayText = "No sound device: the sound plays silently.";
+// Whether a play (an animation, or a sound with its animation) runs now.
+bool Playback_isPlaying();
+// Ends the play under way after its current frame, its sound with it: the
+// click or key that asked is used up by it. A play runs inside a handler
+// that pumps events, and ends for a command held until the loop is back at
+// its top: the one held here does nothing. Nothing without a play.
+void Playback_Stop();
 // The channel argument of a play for the output kind of the runtime's
 // root: 0 (mono) for kinds 1, 2, 4 and 15, else 2 (stereo).
 int16_t Playback_channelsForKind(uint16_t outputKind);

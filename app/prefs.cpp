@@ -17,9 +17,13 @@
 //                   compression: u32 codec type; i32 codec, quality; i16
 //                   depth; i16 x 4 settings
 //   ...     2+n   last folder: u16 length n, then n bytes of UTF-8 path
+//   ...     4     u32 CRC-32 (zlib's) of every byte before it
 //
-// A file cut short gives the fields it holds whole; every field read is
-// checked and an invalid one keeps its default.
+// Every field has its length, so the record's end is known: a file is whole
+// when the checksum follows it and matches, or when the file ends there (a
+// file without the checksum). Anything else, a file cut short above all, is
+// not read at all. In a whole file every field read is
+// checked, and a value out of its range keeps its default.
 #include "app/prefs.h"
 
 #include <bit>
@@ -123,17 +127,25 @@ public:
     *v = std::bit_cast<double>(u);
     return true;
   }
+  // The next n bytes into out, or passed over when out is null; nothing
+  // is copied for n = 0 (the bytes may then be null).
   bool raw(void* out, size_t n)
   {
     if (!has(n)) {
       ok_ = false;
       return false;
     }
-    std::memcpy(out, p_, n);
+    if (out && n > 0)
+      std::memcpy(out, p_, n);
     p_ += n;
     left_ -= n;
     return true;
   }
+  // Every field so far was read whole.
+  bool ok() const { return ok_; }
+  // The bytes after the fields read.
+  const uint8_t* rest() const { return p_; }
+  size_t left() const { return left_; }
   // A rectangle read whole, or nothing.
   bool rect(Rect* r)
   {
@@ -169,6 +181,34 @@ private:
   size_t left_;
   bool ok_ = true;
 };
+
+// ---- Checksum -----------------------------------------------------------------------
+
+// CRC-32 of the bytes (IEEE 802.3, reflected, as zlib's crc32 computes it).
+uint32_t crc32Of(const uint8_t* bytes, size_t n)
+{
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+uint32_t le32(const uint8_t* b)
+{
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// The bytes after the record's last field are whole: none (a file without
+// the checksum), or the checksum of everything before it.
+bool wholeAfterRecord(const uint8_t* file, size_t recordSize, const Reader& in)
+{
+  if (in.left() == 0)
+    return true;
+  return in.left() == kPrefsChecksumSize && le32(in.rest()) == crc32Of(file, recordSize);
+}
 
 // ---- Checks ------------------------------------------------------------------------
 
@@ -415,27 +455,37 @@ std::vector<uint8_t> KVprefs_Serialise(const AppPrefs& prefs)
     path.clear();
   out.u16(uint16_t(path.size()));
   out.raw(path.data(), path.size());
-  return out.take();
+  std::vector<uint8_t> bytes = out.take();
+  const uint32_t crc = crc32Of(bytes.data(), bytes.size());
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(uint8_t(crc >> shift));
+  return bytes;
 }
 
 bool KVprefs_Parse(const uint8_t* bytes, size_t size, AppPrefs* prefs)
 {
   if (size < sizeof kPrefsMagic || std::memcmp(bytes, kPrefsMagic, sizeof kPrefsMagic) != 0)
     return false;
+  // Read into a copy: a file that proves cut or damaged changes nothing.
+  AppPrefs read = *prefs;
   Reader in(bytes + sizeof kPrefsMagic, size - sizeof kPrefsMagic);
   readChecked(
-      in, &prefs->windowBounds, [](Reader& r, Rect* v) { return r.rect(v); }, validBounds);
+      in, &read.windowBounds, [](Reader& r, Rect* v) { return r.rect(v); }, validBounds);
   readChecked(
-      in, &prefs->pictureSize, [](Reader& r, Rect* v) { return r.rect(v); }, validSizeRect);
-  readRender(in, &prefs->render);
+      in, &read.pictureSize, [](Reader& r, Rect* v) { return r.rect(v); }, validSizeRect);
+  readRender(in, &read.render);
   uint16_t length = 0;
-  if (in.u16(&length) && in.has(length)) {
-    std::string path(length, '\0');
+  std::string path;
+  if (in.u16(&length)) {
+    path.resize(length);
     in.raw(path.data(), length);
-    // Kept when it is gone too: the browser then asks for a folder.
-    if (!path.empty() && path.front() == '/')
-      prefs->lastFolder = FileRef::fromPath(path);
   }
+  if (!in.ok() || !wholeAfterRecord(bytes, size - in.left(), in))
+    return false;
+  // Kept when it is gone too: the browser then asks for a folder.
+  if (!path.empty() && path.front() == '/')
+    read.lastFolder = FileRef::fromPath(path);
+  *prefs = std::move(read);
   return true;
 }
 

@@ -3,11 +3,13 @@
 // folder, read at start-up and written when the program quits.
 //
 // The file "kovrelin-browser.prefs" in the preferences folder has a
-// little-endian layout of our own, field by field (see prefs.cpp). A file
-// that is no preferences file (another format, bytes of no meaning, an
-// empty file) is set aside, the user told, and the defaults stand; a short
-// or damaged file gives the fields it holds whole, each checked, and an
-// invalid field takes its default. Writes replace the file as
+// little-endian layout of our own, field by field, ending in a checksum
+// (see prefs.cpp). A file that is no whole preferences file (another
+// format, bytes of no meaning, an empty file, one cut short or damaged) is
+// never read in part: it is set aside, the user told, and the defaults
+// stand. A whole file's fields are each checked, and a value out of its
+// range takes its default. A file without the checksum, which ends with the
+// last folder, is read as well. Writes replace the file as
 // kvfs::FileReplacement does: its mode and links are kept, and a write that
 // fails leaves the old file whole.
 //
@@ -38,15 +40,18 @@ extern AppPrefs gPrefs;
 
 inline constexpr uint32_t kPrefsFileType = fourcc("mprf");
 inline constexpr char kPrefsMagic[4] = {'K', 'V', 'P', '1'};
+// The CRC-32 after the record.
+inline constexpr size_t kPrefsChecksumSize = 4;
 
 // The defaults: window {40, 40, 520, 680}, picture {0, 0, 480, 640}, the
 // rendering defaults, no last folder.
 void KVprefs_Defaults(AppPrefs* prefs);
-// The file's bytes of the record.
+// The file's bytes: the record, then its checksum.
 std::vector<uint8_t> KVprefs_Serialise(const AppPrefs& prefs);
-// Reads what the bytes hold into prefs (which holds the defaults): false
-// when they do not start with "KVP1" (prefs untouched). Fields that the
-// bytes hold only in part, and invalid ones, keep their defaults.
+// Reads what the bytes hold into prefs (which holds the defaults): false,
+// prefs untouched, unless they are a whole file: "KVP1", every field of
+// the record whole, then nothing (a file without the checksum) or the
+// record's checksum. Values out of their range keep their defaults.
 bool KVprefs_Parse(const uint8_t* bytes, size_t size, AppPrefs* prefs);
 
 // Chooses the preferences folder once, at start-up, into
@@ -61,7 +66,7 @@ bool KVprefs_ChooseFolder();
 FileRef KVprefs_File();
 // Reads the file into gPrefs (whose defaults are set); then copies the
 // compression settings into the movie toolbox's spatial settings. False
-// when no file was read. A file that cannot be read is renamed
+// when no file was read. A file that cannot be read (KVprefs_Parse) is renamed
 // "<name>.old", or "<name>.old.1", "<name>.old.2", ... when that name is
 // taken, so that no file set aside earlier is lost, and standard error says
 // where it went (KVprefs_TakeSetAside keeps it for an alert). One that

@@ -512,8 +512,13 @@ void inputWindowEvent(Window* target, int16_t what, uint32_t message, uint16_t m
   deliver(e);
 }
 
-void inputWindowLost(Window* target)
+void inputWindowLost(Window* target, int32_t barHeight)
 {
+  if (!known(target))
+    return;
+  // The bar went with the toplevel: its place counts as content now, so
+  // that the window is still told to stand where it stood.
+  target->content.top -= barHeight;
   // No modifier of the moment counts: the window is gone, whatever keys
   // are held.
   inputWindowEvent(target, windowClose, 0, 0);

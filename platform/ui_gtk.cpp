@@ -276,9 +276,11 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data)
 void onNativeDestroyed(GtkWidget*, gpointer data)
 {
   auto* w = static_cast<Window*>(data);
+  // Measured before the toplevel's children (the bar above the content) go.
+  const int32_t bar = detail::gtkTopWidgetHeight(w);
   delete nativeOf(w);
   w->native = nullptr;
-  record([w] { detail::inputWindowLost(w); });
+  record([w, bar] { detail::inputWindowLost(w, bar); });
 }
 
 // The desktop's close request (its close button, its shortcut) names this
@@ -638,12 +640,21 @@ void gtkFlush(Window* w, Rect r)
     return;
   cairo_rectangle_int_t area{r.left, r.top, r.right - r.left, r.bottom - r.top};
   cairo_region_t* region = cairo_region_create_rectangle(&area);
+  // A window destroyed from outside is gone from the server before GDK
+  // hears of it: drawing into it then must not end the program, as GDK
+  // ends it on an X error nobody expected.
+  GdkDisplay* display = gdk_window_get_display(gw);
+  const bool x11 = GDK_IS_X11_DISPLAY(display);
+  if (x11)
+    gdk_x11_display_error_trap_push(display);
   GdkDrawingContext* dc = gdk_window_begin_draw_frame(gw, region);
   cairo_t* cr = gdk_drawing_context_get_cairo_context(dc);
   paintShown(w, cr);
   gdk_window_end_draw_frame(gw, dc);
   cairo_region_destroy(region);
-  gdk_display_flush(gdk_window_get_display(gw));
+  gdk_display_flush(display);
+  if (x11)
+    gdk_x11_display_error_trap_pop_ignored(display);
   // Painted again in GTK's next frame: what is drawn before the server has
   // mapped the window (the first pictures, right after it is shown) is
   // otherwise lost.

@@ -141,9 +141,11 @@ void inputSessionEnd(SessionEnd why);
 // says; a pointer that only seems elsewhere moves without an event, so
 // that an item under a pointer that did not move does not light.
 void settlePointer();
-// The window's native window was destroyed from outside the program: the
-// window is told to close, as by its close box.
-void inputWindowLost(Window* target);
+// The window's native window was destroyed from outside the program, with
+// the bar of `barHeight` above its content: the bar's place becomes part
+// of the content (the window still stands where it stood), and the window
+// is told to close, as by its close box.
+void inputWindowLost(Window* target, int32_t barHeight);
 
 }  // namespace detail
 }  // namespace kvui

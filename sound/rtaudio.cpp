@@ -346,6 +346,14 @@ bool RT_idleplay_Stop()
   return true;
 }
 
+bool RT_playsSilently()
+{
+  const RTinfos* rt = &gRTEffect;
+  const AudioUnit unit = rt->outputUnit;
+  return rt->running.load() && unit && unit->stream &&
+         kvaudio::streamBackend(unit->stream) == kvaudio::Backend::null;
+}
+
 void DefaultAU_Stop(RTinfos* rt)
 {
   if (rt->ringMode) {

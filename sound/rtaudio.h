@@ -120,6 +120,10 @@ void RT_idleplay_Start(RTfillProc fillProc, void* fillContext, int16_t stereo, u
 // Ends the play if one runs (waiting for its fade, at most 1000 ticks);
 // whether one was running.
 bool RT_idleplay_Stop();
+// Whether the play under way goes to no device (platform/audio's null
+// output: no sound card, or none that opens): it runs at the device's pace
+// and is heard nowhere.
+bool RT_playsSilently();
 void RT_start(RTinfos* rt, AudioUnit unit, uint32_t limit, uint8_t endless);
 void RTimerTask(RTinfos* rt);
 

@@ -26,8 +26,9 @@
 # window's place: a window made 3000 x 3000 on the 1280 x 1024 screen before
 # Ctrl+Q, and one whose saved bounds lie far off screen, come back whole on
 # the screen and at least at the layout's size (640 x 440 below the menu
-# bar). Last, two starts on preferences files that cannot be read: both
-# are set aside, neither replacing the other, and each start says so.
+# bar). Last, two starts on preferences files that cannot be read (one of
+# them cut short): both are set aside as they were, neither replacing the
+# other, and each start says so.
 # usage: sh browser_lifecycle_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -306,12 +307,15 @@ xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/trees"
 
 new_case "saved far off screen"
-# The file's first fields: "KVP1", then the window's bounds as four
-# little-endian 16-bit numbers (top, left, bottom, right); the rest keeps
-# its defaults.
-python3 -c 'import struct, sys
-sys.stdout.buffer.write(b"KVP1" + struct.pack("<4h", -30000, -30000, -29990, -29990))' \
-  > "$work/far.prefs"
+# A whole file the program wrote (one without the checksum, which ends
+# with the last folder), its window's bounds after "KVP1" made four
+# little-endian 16-bit numbers (top, left, bottom, right) far off screen.
+python3 - "$here/../fixtures/prefs/without_checksum.prefs" << 'EOF' > "$work/far.prefs"
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+struct.pack_into("<4h", data, 4, -30000, -30000, -29990, -29990)
+sys.stdout.buffer.write(data)
+EOF
 mkdir -p "$(dirname "$prefs")" && cp "$work/far.prefs" "$prefs"
 start_browser "$work/trees"
 on_screen_and_whole "$case_name"
@@ -320,10 +324,11 @@ ended_with 0 "$work/trees"
 
 # ---- Preferences that cannot be read ----------------------------------------------------
 
-# Two starts, each on a file that is no preferences file (another version's,
-# then an empty one): each is set aside under a name of its own, the first
-# kept, and the user is told in an alert and on standard error; the program
-# starts on its defaults and writes its own file when it ends.
+# Two starts, each on a file that is no whole preferences file (another
+# version's, then the program's own cut to its first 100 bytes): each is
+# set aside, as it was, under a name of its own, the first kept, and the
+# user is told in an alert and on standard error; the program starts on
+# its defaults and writes its own file when it ends.
 new_case "unreadable preferences, twice"
 mkdir -p "$(dirname "$prefs")"
 printf 'KVP2 of another version' > "$prefs"
@@ -338,9 +343,12 @@ for aside in "$prefs.old" "$prefs.old.1"; do
   kill -TERM "$(pgrep -P "$pid")"
   await 60 program_ended || fail "$case_name: the program did not end"
   head -c 4 "$prefs" | grep -q KVP1 || fail "$case_name: no preferences written"
-  : > "$prefs"
+  if [ "$aside" = "$prefs.old" ]; then
+    head -c 100 "$prefs" > "$work/cut.prefs"
+    cp "$work/cut.prefs" "$prefs"
+  fi
 done
-[ "$(cat "$prefs.old")" = "KVP2 of another version" ] && [ ! -s "$prefs.old.1" ] ||
+[ "$(cat "$prefs.old")" = "KVP2 of another version" ] && cmp -s "$prefs.old.1" "$work/cut.prefs" ||
   fail "$case_name: the files set aside are not the two unread ones"
 echo "$case_name: set aside as .old and .old.1, each said"
 

@@ -8,14 +8,17 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 #include "app/appevents.h"
 #include "app/filerefs.h"
+#include "app/playback.h"
 #include "app/startup.h"
 #include "document/engineapi.h"
 #include "document/startworld.h"
 #include "document/treefile.h"
+#include "engine/render.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/dirlist.h"
@@ -288,14 +291,94 @@ TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
   command(53);
   EXPECT_EQ(browser->previewValid, 7);
   gopt = 0;
-  // A slot past the page only moves the selection.
+  // An empty place of the page keeps the tree named as the selected one.
   command(60);
-  EXPECT_EQ(browser->selectedFile, 9);
+  EXPECT_EQ(browser->selectedFile, 2);
   EXPECT_EQ(browser->previewValid, 7);
+  EXPECT_EQ(itemName(kItemFileName), fileName(2));
   // A folder change resets the selection without rendering.
   command(51 + 1);
   command(95);
   EXPECT_EQ(browser->selectedFile, 0);
+}
+
+// The preview's clock of a play that a click (or, without a place to
+// click, the space bar) stops: it comes at the play's first reading of the
+// clock; each reading moves on by 100 ms, so that the tree's 24 s would
+// take 240 frames.
+struct StoppingClock
+{
+  static inline int readings = 0;
+  static inline double now = 0;
+  static inline std::optional<kvui::Point> click;
+  static double read()
+  {
+    if (readings++ > 0)
+      return now += 100;
+    if (click) {
+      kvui::script::mouse(*click, true);
+      kvui::script::mouse(*click, false);
+    } else {
+      kvui::script::key(kvui::kKeySpace, ' ', true);
+      kvui::script::key(kvui::kKeySpace, ' ', false);
+    }
+    return now += 100;
+  }
+};
+
+// A click or a key during a play stops it and does nothing else: on the
+// preview it renders nothing full screen, on a thumbnail it selects
+// nothing, on Play it plays nothing again.
+TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
+{
+  trees("s", 3);
+  browser->ShowFolder(tmp.root());
+  command(52);
+  ASSERT_EQ(browser->previewValid, 1);
+  Kovrelin_setPreviewClock(StoppingClock::read);
+  const kvui::Rect content = kvui::windowContent(browser->window);
+  auto centre = [&](const Rect& box) {
+    return kvui::Point{content.top + (box.top + box.bottom) / 2,
+                       content.left + (box.left + box.right) / 2};
+  };
+  struct Case
+  {
+    const char* name;
+    std::optional<kvui::Point> click;  // none: the space bar
+  };
+  const Case cases[] = {
+      {"the preview", centre(browser->previewBox)},
+      {"another thumbnail", centre(browser->thumbnailBoxes[0])},
+      {"Play", centre(browser->set->GetuitemBox(kItemPlay))},
+      {"the space bar", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoppingClock::readings = 0;
+    world->screenRender = 0;
+    StoppingClock::click = c.click;
+    // Played inside a handler, as a click on Play plays it.
+    kvui::postTask([this] { command(90); });
+    kvui::pump();
+    EXPECT_FALSE(Playback_isPlaying());
+    EXPECT_LE(StoppingClock::readings, 4);  // ended by the click, not by the animation
+    EXPECT_TRUE(kvui::commandWaiting());
+    const int readings = StoppingClock::readings;
+    // What the click or key left for the loop's top runs; Escape follows,
+    // which would end a full-screen render were one made.
+    kvui::script::key(kvui::kKeyEscape, 27, true);
+    kvui::script::key(kvui::kKeyEscape, 27, false);
+    kvui::postTopLevelCommand([] { kvui::quitApplicationLoop(); });
+    kvui::runApplicationLoop();
+    // The quit posted here comes after the held command, which leaves the
+    // end of the wait to it.
+    gKVabort.commandPending.store(0);
+    EXPECT_EQ(world->screenRender, 0);  // no full-screen render
+    EXPECT_EQ(StoppingClock::readings, readings);
+    EXPECT_EQ(browser->selectedFile, 1);
+    EXPECT_EQ(itemName(kItemFileName), fileName(1));
+  }
+  Kovrelin_setPreviewClock(nullptr);
 }
 
 // Pixels of the preview box in the window's shown picture that are not the
@@ -370,14 +453,20 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
   EXPECT_GT(grey, (box.bottom - box.top) * (box.right - box.left) / 2);
 }
 
-TEST_F(BrowserTest, ThePreviewActsOnlyOnATree)
+// A page without trees names none: Play, the preview (Render to Screen),
+// Open and Send to Plodex act on nothing and say why.
+TEST_F(BrowserTest, WithoutATreeNamedTheCommandsSayWhy)
 {
   browser->ShowFolder(tmp.root());
   const size_t windows = kvui::windows().size();
-  for (int32_t c : {int32_t(fourcc("rndS")), int32_t(90)})
+  for (int32_t c : {90, int32_t(fourcc("rndS")), int32_t(fourcc("open")), 91}) {
+    gAlertTexts.clear();
     EXPECT_EQ(command(c), 0);
+    EXPECT_EQ(gAlertTexts, std::vector<std::string>{"No tree is selected: this page holds none."})
+        << c;
+  }
   EXPECT_EQ(kvui::windows().size(), windows);
-  EXPECT_TRUE(gAlertTexts.empty());
+  EXPECT_EQ(world->screenRender, 0);
 }
 
 TEST_F(BrowserTest, ParentFolderAtTheTopAsksAndACancelKeepsTheFolder)
@@ -1040,14 +1129,6 @@ TEST_F(BrowserTest, AFolderThatCannotBeReadIsRefusedWithItsReason)
   });
   ::chmod(closed.path().c_str(), 0755);
   EXPECT_TRUE(held);
-}
-
-TEST_F(BrowserTest, PlayAndSendWithoutAFileDoNothing)
-{
-  browser->ShowFolder(tmp.root());
-  for (int32_t c : {90, 91, int32_t(fourcc("open"))})
-    EXPECT_EQ(command(c), 0);
-  EXPECT_TRUE(gAlertTexts.empty());
 }
 
 TEST_F(BrowserTest, SiblingsThatDoNotRunAreSaidInAnAlert)

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Reads a preferences file of kovrelin-browser with struct, from the layout
-documented beside its reader (app/prefs.cpp), and checks what it holds.
+documented beside its reader (app/prefs.cpp), and checks what it holds and
+its checksum (zlib's CRC-32).
 
 usage: prefs_check.py FILE [--bounds T,L,B,R] [--folder PATH]
 Prints the fields; exits 1 when a check fails."""
 import struct
 import sys
+import zlib
 
 
 def read(path):
@@ -34,8 +36,12 @@ def read(path):
     (length,) = struct.unpack_from("<H", data, at)
     at += 2
     folder = data[at:at + length].decode("utf-8")
-    if at + length != len(data):
-        raise SystemExit("%s: %d bytes after the folder" % (path, len(data) - at - length))
+    at += length
+    if len(data) != at + 4:
+        raise SystemExit("%s: %d bytes after the folder, not a checksum" % (path, len(data) - at))
+    (checksum,) = struct.unpack_from("<I", data, at)
+    if checksum != zlib.crc32(data[:at]):
+        raise SystemExit("%s: the checksum does not match" % path)
     return {
         "bounds": bounds, "picture": picture, "output": output, "size": (width, height),
         "rate": rate, "size2": (width2, height2), "video": video, "tag": tag,

@@ -36,6 +36,18 @@ void put16(std::vector<uint8_t>& b, size_t at, int16_t v)
   b[at + 1] = uint8_t(uint16_t(v) >> 8);
 }
 
+// CRC-32 as zlib computes it, bit by bit.
+uint32_t testCrc32(const uint8_t* bytes, size_t n)
+{
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i)
+    for (int bit = 0; bit < 8; ++bit) {
+      const bool low = ((crc ^ (bytes[i] >> bit)) & 1u) != 0;
+      crc = (crc >> 1) ^ (low ? 0xEDB88320u : 0u);
+    }
+  return ~crc;
+}
+
 // Offsets of the layout documented beside the reader.
 constexpr size_t kBounds = 4, kPicture = 12, kRender = 20;
 constexpr size_t kFrameRate = kRender + 16;
@@ -74,33 +86,85 @@ struct PrefsTest : testing::Test
   AppPrefs defaults;
 };
 
-TEST_F(PrefsTest, FilesOfEveryKindGiveWhatTheyHoldWholeAndValid)
+// A file the program wrote before its files ended with a checksum: the
+// window moved to 130, 90 on a bare display, the folder shown
+// /tmp/kovrelin-prefs-fixture/Trees.
+std::vector<uint8_t> fileWithoutChecksum()
+{
+  return fileBytes(std::string(KV_SOURCE_DIR) + "/tests/fixtures/prefs/without_checksum.prefs");
+}
+
+std::vector<uint8_t> firstBytes(const std::vector<uint8_t>& bytes, size_t n)
+{
+  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+}
+
+// Every file is read whole or not at all: a whole file gives its fields
+// (checked: a value out of its range keeps its default); one cut short or
+// damaged anywhere is set aside holding its bytes as they were, said on
+// standard error, and the defaults stand.
+TEST_F(PrefsTest, AFileIsReadWholeOrSetAside)
 {
   const AppPrefs good = moved();
   const std::vector<uint8_t> full = KVprefs_Serialise(good);
+  const std::vector<uint8_t> older = fileWithoutChecksum();
+  ASSERT_GT(older.size(), 3000u);
+  enum Outcome
+  {
+    kNoFile,
+    kRead,
+    kSetAside,
+  };
   struct Case
   {
     const char* name;
     std::function<std::vector<uint8_t>()> bytes;  // empty function: no file
-    bool read;                                    // ReadPreferences' answer
-    std::function<void(const AppPrefs&)> check;
+    Outcome outcome;
+    std::function<void(const AppPrefs&)> check;  // of a file read
   };
-  auto isDefault = [&](const AppPrefs& p) {
-    EXPECT_EQ(p.windowBounds, defaults.windowBounds);
-    EXPECT_EQ(p.pictureSize, defaults.pictureSize);
-    EXPECT_EQ(p.render.frameRate, defaults.render.frameRate);
-    EXPECT_EQ(p.lastFolder, defaults.lastFolder);
+  auto readsGood = [&](const AppPrefs& p) {
+    EXPECT_EQ(p.windowBounds, good.windowBounds);
+    EXPECT_EQ(p.pictureSize, good.pictureSize);
+    EXPECT_EQ(p.render.frameRate, 30.0);
+    EXPECT_EQ(p.render.sound.transposition, -5);
+    EXPECT_EQ(p.lastFolder, good.lastFolder);
+  };
+  auto flipped = [&](size_t at) {
+    std::vector<uint8_t> b = full;
+    b[at] ^= 0x10;
+    return b;
   };
   std::mt19937 random(7);
   const Case cases[] = {
-      {"no file", nullptr, false, isDefault},
-      {"cut after the bounds",
-       [&] { return std::vector<uint8_t>(full.begin(), full.begin() + kPicture + 3); }, true,
+      {"no file", nullptr, kNoFile, nullptr},
+      {"whole file", [&] { return full; }, kRead, readsGood},
+      {"whole file without the checksum", [&] { return older; }, kRead,
        [&](const AppPrefs& p) {
-         EXPECT_EQ(p.windowBounds, good.windowBounds);
-         EXPECT_EQ(p.pictureSize, defaults.pictureSize);  // only 3 of its 8 bytes
-         EXPECT_EQ(p.lastFolder, defaults.lastFolder);
+         EXPECT_EQ(p.windowBounds, (Rect{90, 130, 570, 770}));
+         EXPECT_EQ(p.pictureSize, defaults.pictureSize);
+         EXPECT_EQ(p.lastFolder, FileRef::fromPath("/tmp/kovrelin-prefs-fixture/Trees"));
        }},
+      // The record whole, its checksum lost: whole as a file without one.
+      {"cut just before the checksum",
+       [&] { return firstBytes(full, full.size() - kPrefsChecksumSize); }, kRead, readsGood},
+      {"cut at 100 bytes", [&] { return firstBytes(older, 100); }, kSetAside, nullptr},
+      {"cut at 3,000 bytes", [&] { return firstBytes(older, 3000); }, kSetAside, nullptr},
+      {"cut in the folder", [&] { return firstBytes(older, older.size() - 3); }, kSetAside,
+       nullptr},
+      {"cut in the checksum", [&] { return firstBytes(full, full.size() - 1); }, kSetAside,
+       nullptr},
+      {"a byte of the bounds changed", [&] { return flipped(kBounds + 1); }, kSetAside, nullptr},
+      {"a byte of the sound table changed", [&] { return flipped(kTransposition + 600); },
+       kSetAside, nullptr},
+      {"a byte of the checksum changed", [&] { return flipped(full.size() - 2); }, kSetAside,
+       nullptr},
+      {"a byte added",
+       [&] {
+         std::vector<uint8_t> b = full;
+         b.push_back(0);
+         return b;
+       },
+       kSetAside, nullptr},
       {"KVP1 then random bytes",
        [&] {
          std::vector<uint8_t> b(full.size());
@@ -109,23 +173,10 @@ TEST_F(PrefsTest, FilesOfEveryKindGiveWhatTheyHoldWholeAndValid)
          std::memcpy(b.data(), "KVP1", 4);
          return b;
        },
-       true,
-       [&](const AppPrefs& p) {
-         auto inRange = [](int16_t v) { return v >= -32000 && v <= 32000; };
-         EXPECT_TRUE(inRange(p.windowBounds.top) && inRange(p.windowBounds.bottom));
-         EXPECT_GT(p.windowBounds.bottom, p.windowBounds.top);
-         EXPECT_TRUE(std::isfinite(p.render.frameRate));
-         EXPECT_GE(p.render.frameRate, 1.0);
-         EXPECT_LE(p.render.frameRate, 1000.0);
-         EXPECT_GE(p.render.videoFormat, 0);
-         EXPECT_LT(p.render.videoFormat, kVideoFormatCount);
-         EXPECT_GE(p.render.sound.transposition, -12);
-         EXPECT_LE(p.render.sound.transposition, 36);
-         EXPECT_EQ(p.lastFolder, defaults.lastFolder);
-       }},
-      {"invalid fields",
+       kSetAside, nullptr},
+      {"values out of their ranges",
        [&] {
-         std::vector<uint8_t> b = full;
+         std::vector<uint8_t> b = firstBytes(full, full.size() - kPrefsChecksumSize);
          put16(b, kBounds, 32001);              // beyond +-32000
          put16(b, kPicture + 4, 20000);         // a picture 20000 high
          std::memset(&b[kFrameRate], 0xFF, 8);  // NaN
@@ -133,7 +184,7 @@ TEST_F(PrefsTest, FilesOfEveryKindGiveWhatTheyHoldWholeAndValid)
          put16(b, kTransposition, 37);
          return b;
        },
-       true,
+       kRead,
        [&](const AppPrefs& p) {
          EXPECT_EQ(p.windowBounds, defaults.windowBounds);
          EXPECT_EQ(p.pictureSize, defaults.pictureSize);
@@ -142,23 +193,39 @@ TEST_F(PrefsTest, FilesOfEveryKindGiveWhatTheyHoldWholeAndValid)
          EXPECT_EQ(p.render.sound.transposition, defaults.render.sound.transposition);
          EXPECT_EQ(p.lastFolder, good.lastFolder);  // the fields after them still count
        }},
-      {"whole file", [&] { return full; }, true,
-       [&](const AppPrefs& p) {
-         EXPECT_EQ(p.windowBounds, good.windowBounds);
-         EXPECT_EQ(p.pictureSize, good.pictureSize);
-         EXPECT_EQ(p.render.frameRate, 30.0);
-         EXPECT_EQ(p.render.sound.transposition, -5);
-         EXPECT_EQ(p.lastFolder, good.lastFolder);
-       }},
   };
+  const FileRef file = KVprefs_File();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(KVprefs_File().parent);
-    if (c.bytes)
-      writeBytes(KVprefs_File().path(), c.bytes());
+    std::filesystem::remove_all(file.parent);
+    std::vector<uint8_t> bytes;
+    if (c.bytes) {
+      bytes = c.bytes();
+      writeBytes(file.path(), bytes);
+    }
     KVprefs_Defaults(&gPrefs);
-    EXPECT_EQ(ReadPreferences(), c.read);
-    c.check(gPrefs);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadPreferences(), c.outcome == kRead);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const FileRef aside = KVprefs_TakeSetAside();
+    if (c.outcome == kRead) {
+      c.check(gPrefs);
+      EXPECT_TRUE(aside.empty());
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_EQ(gPrefs.windowBounds, defaults.windowBounds);
+    EXPECT_EQ(gPrefs.pictureSize, defaults.pictureSize);
+    EXPECT_EQ(gPrefs.render.frameRate, defaults.render.frameRate);
+    EXPECT_EQ(gPrefs.lastFolder, defaults.lastFolder);
+    if (c.outcome == kNoFile) {
+      EXPECT_TRUE(aside.empty());
+      continue;
+    }
+    EXPECT_EQ(aside.name, "kovrelin-browser.prefs.old");
+    EXPECT_EQ(fileBytes(aside.path()), bytes);
+    EXPECT_FALSE(std::filesystem::exists(file.path()));
+    EXPECT_NE(said.find("set aside as " + aside.path()), std::string::npos) << said;
   }
 }
 
@@ -194,6 +261,25 @@ TEST_F(PrefsTest, UnreadableFilesAreSetAsideWithoutLosingAnEarlierOne)
   }
   ASSERT_EQ(WritePreferences(), 0);
   EXPECT_EQ(std::memcmp(fileBytes(path).data(), "KVP1", 4), 0);
+}
+
+// What the program writes ends with the CRC-32 of the record before it, as
+// zlib computes it ("123456789" gives CBF43926), and reads back the same.
+TEST_F(PrefsTest, TheFileEndsWithTheChecksumOfItsRecord)
+{
+  const std::vector<uint8_t> bytes = KVprefs_Serialise(moved());
+  ASSERT_GT(bytes.size(), kPrefsChecksumSize);
+  const size_t record = bytes.size() - kPrefsChecksumSize;
+  uint32_t stored = 0;  // little-endian
+  for (size_t i = 0; i < kPrefsChecksumSize; ++i)
+    stored |= uint32_t(bytes[record + i]) << (8 * i);
+  EXPECT_EQ(stored, testCrc32(bytes.data(), record));
+  const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(testCrc32(check, sizeof check), 0xCBF43926u);
+  AppPrefs again;
+  KVprefs_Defaults(&again);
+  ASSERT_TRUE(KVprefs_Parse(bytes.data(), bytes.size(), &again));
+  EXPECT_EQ(KVprefs_Serialise(again), bytes);
 }
 
 // A file that cannot be set aside (its folder became read-only since the
