@@ -123,13 +123,15 @@ public:
     *v = std::bit_cast<double>(u);
     return true;
   }
+  // n bytes into out, or past them when out is null.
   bool raw(void* out, size_t n)
   {
     if (!has(n)) {
       ok_ = false;
       return false;
     }
-    std::memcpy(out, p_, n);
+    if (out != nullptr)
+      std::memcpy(out, p_, n);
     p_ += n;
     left_ -= n;
     return true;
@@ -350,7 +352,7 @@ FileRef setAside(const FileRef& file, OSErr* err)
 {
   *err = dupFNErr;
   for (int n = 0; n < kSetAsideNames && *err == dupFNErr; ++n) {
-    const std::string name = file.name + ".old" + (n > 0 ? "." + std::to_string(n) : "");
+    const std::string name = file.name + ".old" + (n > 0 ? '.' + std::to_string(n) : "");
     *err = kvfs::renameItem(file, name);
     if (*err == 0)
       return FileRef{file.parent, name};
