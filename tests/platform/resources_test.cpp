@@ -347,12 +347,22 @@ TEST_F(ResourcesTest, ATypeListedTwiceInAForkIsReadAsOneType)
     EXPECT_EQ(read.all()[i].id, expected[i].second) << i;
     EXPECT_EQ(read.all()[i].data, std::vector<uint8_t>{uint8_t(expected[i].second)}) << i;
   }
-  std::vector<uint8_t> written;
-  ASSERT_TRUE(kvres::serialiseResourceFork(read, &written, &reason)) << reason;
-  Store again;
-  ASSERT_TRUE(kvres::parseResourceFork(written.data(), written.size(), &again, &reason)) << reason;
-  expectSameResources(again, read);
+  // That fork, and one a fuzz run found (types 0x00082900, 0, 0x29 and 0
+  // again), written and read back give the same store.
+  const std::string found = TempFolder::read(FileRef::fromPath(
+      KV_SOURCE_DIR "/tests/fixtures/fuzz/regressions/resstore_fuzz/fork_type_listed_twice"));
+  for (const std::vector<uint8_t>& bytes :
+       {fork, std::vector<uint8_t>(found.begin(), found.end())}) {
+    Store first, again;
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(kvres::parseResourceFork(bytes.data(), bytes.size(), &first, &reason)) << reason;
+    ASSERT_TRUE(kvres::serialiseResourceFork(first, &written, &reason)) << reason;
+    ASSERT_TRUE(kvres::parseResourceFork(written.data(), written.size(), &again, &reason))
+        << reason;
+    expectSameResources(again, first);
+  }
   // One id in both entries of the type is one resource given twice.
+  Store again;
   const std::vector<uint8_t> twice = forkListing({{kTypeTest, {3}}, {0, {9}}, {kTypeTest, {3}}});
   EXPECT_FALSE(kvres::parseResourceFork(twice.data(), twice.size(), &again, &reason));
   EXPECT_EQ(reason, "'TEST' 3 given twice");
