@@ -417,9 +417,10 @@ OSErr SendAppOpcode(const void* data, int16_t length, OSType creator)
 
 OSErr SendFAppOpcode(int32_t opcode, const frefinfos& record, OSType creator)
 {
-  std::vector<uint8_t> payload;
-  put32(payload, uint32_t(opcode));
   const std::vector<uint8_t> serialised = AE_serializeRecord(record);
+  std::vector<uint8_t> payload;
+  payload.reserve(4 + serialised.size());
+  put32(payload, uint32_t(opcode));
   payload.insert(payload.end(), serialised.begin(), serialised.end());
   return sendToSibling(fourcc("opcf"), std::move(payload), creator);
 }

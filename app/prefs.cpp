@@ -391,7 +391,7 @@ FileRef setAside(const FileRef& file, OSErr* err)
 {
   *err = dupFNErr;
   for (int n = 0; n < kSetAsideNames && *err == dupFNErr; ++n) {
-    const std::string name = file.name + ".old" + (n > 0 ? "." + std::to_string(n) : "");
+    const std::string name = file.name + ".old" + (n > 0 ? '.' + std::to_string(n) : "");
     *err = kvfs::renameItem(file, name);
     if (*err == 0)
       return FileRef{file.parent, name};

@@ -37,7 +37,10 @@ function(kv_unity_groups target)
   # In a batch every source is an included file, so gcc would take a class of
   # a source that holds a type of that source's own anonymous namespace for
   # a header's class; the test programs still check real headers for it.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # (clang has no such warning, and warns of the unknown option.)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN}
     ${PROJECT_SOURCE_DIR}/scripts/unity_groups.py)
 endfunction()

@@ -85,8 +85,15 @@ struct normalcolor
   uint8_t green = 0;
   uint8_t blue = 0;
 
-  uint8_t& operator[](int i) { return (&flag)[i]; }
-  uint8_t operator[](int i) const { return (&flag)[i]; }
+  // Byte i in memory order (0 flag, 1 red, 2 green, 3 blue), through a
+  // table of the members: the index stays inside that table, never walks
+  // from one member into the next.
+  uint8_t& operator[](int i) { return this->*kBytes[i]; }
+  uint8_t operator[](int i) const { return this->*kBytes[i]; }
+
+private:
+  static constexpr uint8_t normalcolor::*kBytes[4] = {&normalcolor::flag, &normalcolor::red,
+                                                      &normalcolor::green, &normalcolor::blue};
 };
 static_assert(sizeof(normalcolor) == 4);
 

@@ -23,7 +23,9 @@
 //
 // A reader rejects a file whose areas, lists, names or data start outside
 // the file or their area, whose lists or data run past their area, or which
-// holds one type and id twice; a name running past the map is cut there.
+// holds one type and id twice; a name running past the map is cut there. A
+// type listed twice is read as one type: its resources in the order of the
+// list, those of the first entry first.
 #include <algorithm>
 
 #include "platform/resources.h"
@@ -68,6 +70,18 @@ bool readAreas(const uint8_t* bytes, size_t size, ForkAreas* a, std::string* rea
   return true;
 }
 
+// "'TYPE' id", as a reason names a resource. Built by appending: gcc 12
+// takes a literal put before a new string (its insert at 0) for copies
+// that may overlap.
+std::string resourceText(uint32_t type, int16_t id)
+{
+  std::string text = "'";
+  text += typeText(type);
+  text += "' ";
+  text += std::to_string(id);
+  return text;
+}
+
 // One reference of the list into a resource.
 bool readReference(const uint8_t* bytes, const ForkAreas& a, uint64_t at, uint32_t type,
                    Resource* r, std::string* reason)
@@ -76,7 +90,7 @@ bool readReference(const uint8_t* bytes, const ForkAreas& a, uint64_t at, uint32
   r->id = int16_t(getU16(bytes + at));
   const uint16_t nameOffset = getU16(bytes + at + 2);
   const uint32_t dataOffset = getU32(bytes + at + 4) & 0xFFFFFF;
-  const std::string where = "'" + typeText(type) + "' " + std::to_string(r->id) + ": ";
+  const std::string where = resourceText(type, r->id) + ": ";
   if (nameOffset != kNoName) {
     const uint64_t name = a.nameList + nameOffset;
     if (!inside(name, 1, a.nameList, a.mapEnd))
@@ -96,6 +110,30 @@ bool readReference(const uint8_t* bytes, const ForkAreas& a, uint64_t at, uint32
   return true;
 }
 
+// The resources of one type as the type list gives them. A type listed
+// twice (the Resource Manager never writes one so, other tools might) is
+// one type holding the resources of both entries, the first entry's first.
+struct TypeGroup
+{
+  uint32_t type = 0;
+  std::vector<Resource> resources;
+};
+
+TypeGroup& groupOf(std::vector<TypeGroup>* groups, uint32_t type)
+{
+  for (TypeGroup& g : *groups)
+    if (g.type == type)
+      return g;
+  groups->push_back(TypeGroup{type, {}});
+  return groups->back();
+}
+
+bool holdsId(const TypeGroup& group, int16_t id)
+{
+  return std::any_of(group.resources.begin(), group.resources.end(),
+                     [id](const Resource& r) { return r.id == id; });
+}
+
 }  // namespace
 
 bool parseResourceFork(const uint8_t* bytes, size_t size, Store* out, std::string* reason)
@@ -106,7 +144,9 @@ bool parseResourceFork(const uint8_t* bytes, size_t size, Store* out, std::strin
   const uint32_t types = uint16_t(getU16(bytes + a.typeList) + 1);
   if (!inside(a.typeList + 2, uint64_t(types) * kTypeEntrySize, a.mapStart, a.mapEnd))
     return fail(reason, "type list runs past the map");
-  Store store;
+  // Each type's resources together, the types in the order they are first
+  // listed: the order the writer keeps.
+  std::vector<TypeGroup> groups;
   for (uint32_t t = 0; t < types; ++t) {
     const uint8_t* entry = bytes + a.typeList + 2 + t * kTypeEntrySize;
     const uint32_t type = getU32(entry);
@@ -114,15 +154,20 @@ bool parseResourceFork(const uint8_t* bytes, size_t size, Store* out, std::strin
     const uint64_t list = a.typeList + getU16(entry + 6);
     if (!inside(list, uint64_t(count) * kReferenceSize, a.mapStart, a.mapEnd))
       return fail(reason, "the references of '" + typeText(type) + "' run past the map");
+    TypeGroup& group = groupOf(&groups, type);
     for (uint32_t i = 0; i < count; ++i) {
       Resource r;
       if (!readReference(bytes, a, list + i * kReferenceSize, type, &r, reason))
         return false;
-      if (store.find(r.type, r.id))
-        return fail(reason, "'" + typeText(type) + "' " + std::to_string(r.id) + " given twice");
-      store.put(std::move(r));
+      if (holdsId(group, r.id))
+        return fail(reason, resourceText(type, r.id) + " given twice");
+      group.resources.push_back(std::move(r));
     }
   }
+  Store store;
+  for (TypeGroup& group : groups)
+    for (Resource& r : group.resources)
+      store.put(std::move(r));
   *out = std::move(store);
   return true;
 }

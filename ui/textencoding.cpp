@@ -102,9 +102,13 @@ std::vector<UniChar> UItext_UTF16FromPascal(ConstStringPtr text)
   const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
   std::vector<UniChar> out;
   for (size_t i = 0; i < utf8.size();) {
-    char32_t c;
-    const size_t n = DecodeUTF8(p + i, utf8.size() - i, c);  // always valid here
-    i += n ? n : 1;
+    char32_t c = 0;
+    size_t n = DecodeUTF8(p + i, utf8.size() - i, c);
+    if (n == 0) {  // never: the text was made valid UTF-8 above
+      n = 1;
+      c = 0xFFFD;
+    }
+    i += n;
     if (c >= 0x10000) {
       out.push_back(UniChar(0xD800 + ((c - 0x10000) >> 10)));
       out.push_back(UniChar(0xDC00 + ((c - 0x10000) & 0x3FF)));

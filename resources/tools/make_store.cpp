@@ -37,7 +37,7 @@ struct SourceError
 {
   std::string where = file.string();
   if (line > 0)
-    where += ":" + std::to_string(line);
+    where.append(":").append(std::to_string(line));
   throw SourceError{where + ": " + what};
 }
 

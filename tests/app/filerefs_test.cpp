@@ -136,7 +136,7 @@ TEST_F(FileRefsTest, RecentFilesReplaceInPlaceOrGoFirst)
   EXPECT_EQ(gAppInfos.fileRecords[1].type, fourcc("TEXT"));
   // A full table loses its last record.
   for (int i = 0; i < kFileRecordCount; ++i)
-    App_setupfrefinfos(&gMenu, recordOf(file("n" + std::to_string(i))));
+    App_setupfrefinfos(&gMenu, recordOf(file('n' + std::to_string(i))));
   EXPECT_EQ(gAppInfos.fileRecordCount, kFileRecordCount);
   EXPECT_EQ(tableNames().front(), "n23");
   EXPECT_EQ(tableNames().back(), "n0");

@@ -569,7 +569,7 @@ TEST_F(BrowserTest, ACancelledFolderDialogChangesNothing)
 TEST_F(BrowserTest, MoreSubfoldersThanButtonsAreShownByTheLastButton)
 {
   for (int k = 0; k < 30; ++k)
-    trees("s" + fileName(k).substr(1, 3), 1);
+    trees('s' + fileName(k).substr(1, 3), 1);
   browser->ShowFolder(tmp.root());
   EXPECT_EQ(browser->subfolderCount, 21);
   EXPECT_EQ(itemName(kItemFirstSubfolder + 20), "s020");

@@ -271,7 +271,7 @@ TEST_F(MovieFiles, QualityScalesTheJpegFrames)
     KV_openCompressor();
     const Rect b = gw_->pixels.bounds;
     // A detailed picture, so that the quantiser shows.
-    frefinfos out = output("q" + std::to_string(quality) + ".mov");
+    frefinfos out = output('q' + std::to_string(quality) + ".mov");
     KVmovieExport r;
     r.timeScale = 2500;
     r.lastFrame = 1;
@@ -285,7 +285,7 @@ TEST_F(MovieFiles, QualityScalesTheJpegFrames)
     r.height = int16_t(b.bottom);
     QT_CreateMovie(&r, nullptr);
     EXPECT_EQ(r.status, 0);
-    return std::filesystem::file_size(folder_.ref("q" + std::to_string(quality) + ".mov").path());
+    return std::filesystem::file_size(folder_.ref('q' + std::to_string(quality) + ".mov").path());
   };
   EXPECT_GT(sizeAt(1023), sizeAt(0));
 }
@@ -610,7 +610,7 @@ TEST_F(MovieFiles, TruncatedMoviesGiveNoSoundOrPartOfIt)
   int opened = 0;
   for (size_t k = 0; k < damaged.size(); ++k) {
     SCOPED_TRACE(k);
-    const std::string name = "t" + std::to_string(k);
+    const std::string name = 't' + std::to_string(k);
     FileRef file = folder_.write(name + ".mov", damaged[k]);
     MovieInputWork work;
     InitMovieInputWork(&work);

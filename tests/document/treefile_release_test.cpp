@@ -82,6 +82,7 @@ int ownedSubtrees(const sfuncSystem& doc)
                            [](const smalltree* t) { return t != nullptr; }));
 }
 
+#ifdef KV_TEST_HAS_LSAN
 // Overwrites a stretch of the stack, so that no pointer left there by the
 // calls before keeps a lost block looking reachable to the leak check.
 [[gnu::noinline]] void scrubStack()
@@ -90,6 +91,7 @@ int ownedSubtrees(const sfuncSystem& doc)
   for (size_t i = 0; i < sizeof scratch; i++)
     scratch[i] = 0;
 }
+#endif
 
 bool leaksFound()
 {

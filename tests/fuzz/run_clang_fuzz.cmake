@@ -2,9 +2,14 @@
 # libraries instrumented for coverage) and runs them with ctest, JOBS at a
 # time. Called as
 #   cmake -DSOURCE=<repo> -DBUILD=<folder> [-DSECONDS=60] [-DJOBS=1]
-#         [-DONLY=<ctest regex>] -P run_clang_fuzz.cmake
+#         [-DSEED=1] [-DONLY=<ctest regex>] -P run_clang_fuzz.cmake
+# SEED 0 gives every run a new seed and keeps the inputs earlier runs found
+# (see CMakeLists.txt here).
 if(NOT SECONDS)
   set(SECONDS 60)
+endif()
+if(NOT DEFINED SEED)
+  set(SEED 1)
 endif()
 if(NOT JOBS)
   set(JOBS 1)
@@ -18,14 +23,15 @@ find_program(CLANG_C NAMES clang clang-14 REQUIRED)
 
 # Optimised as fuzzing builds commonly are (-O1; the sanitizer build adds
 # line tables for the reports): this build compiles every library once more,
-# and -O1 keeps that short.
+# and -O1 keeps that short. clang's warnings fail it as gcc's fail the others.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G Ninja
           -DCMAKE_C_COMPILER=${CLANG_C} -DCMAKE_CXX_COMPILER=${CLANG_CXX}
-          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON
+          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON
           "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
           "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
           -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DKV_FUZZ_SECONDS=${SECONDS}
+          -DKV_FUZZ_SEED=${SEED}
   RESULT_VARIABLE configured)
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configuring the clang fuzz build failed")

@@ -37,9 +37,13 @@ frefinfos Record(const FileRef& folder, const char* name, OSType type = 0)
 
 kvimg::Pixels Solid(int32_t w, int32_t h, uint8_t red, uint8_t green, uint8_t blue)
 {
-  kvimg::Pixels p{w, h, {}};
-  for (int32_t i = 0; i < w * h; ++i)
-    p.argb.insert(p.argb.end(), {255, red, green, blue});
+  kvimg::Pixels p{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+  for (size_t i = 0; i < p.argb.size(); i += 4) {
+    p.argb[i] = 255;
+    p.argb[i + 1] = red;
+    p.argb[i + 2] = green;
+    p.argb[i + 3] = blue;
+  }
   return p;
 }
 

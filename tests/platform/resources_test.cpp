@@ -83,7 +83,7 @@ TEST_F(ResourcesTest, DamagedFilesAreRejectedWithAReason)
       {"magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, "magic"},
       {"count past the end", [](std::vector<uint8_t>& b) { putBE32(b, 8, 1000); }, "count"},
       {"huge count", [](std::vector<uint8_t>& b) { putBE32(b, 8, 0xFFFFFFFF); }, "count"},
-      {"truncated", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, "length"},
+      {"truncated", [](std::vector<uint8_t>& b) { b.pop_back(); }, "length"},
       {"data offset past the end",
        [](std::vector<uint8_t>& b) { putBE32(b, kEntry0 + 12, uint32_t(b.size())); }, "data"},
       {"data length past the end",
@@ -272,6 +272,100 @@ TEST_F(ResourcesTest, DamagedResourceForksAreRejectedWithAReason)
     Store out;
     EXPECT_FALSE(kvres::parseResourceFork(good.data(), length, &out, nullptr)) << length;
   }
+}
+
+// A fork made by hand from its type list: each entry a type and the ids of
+// its references, each resource's data one byte, its id's low byte.
+struct TypeEntry
+{
+  uint32_t type;
+  std::vector<int16_t> ids;
+};
+std::vector<uint8_t> forkListing(const std::vector<TypeEntry>& entries)
+{
+  std::vector<uint8_t> b(16, 0);
+  auto put16 = [&b](uint16_t v) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(uint16_t(v >> 16));
+    put16(uint16_t(v));
+  };
+  std::vector<uint32_t> dataOffsets;
+  for (const TypeEntry& e : entries)
+    for (int16_t id : e.ids) {
+      dataOffsets.push_back(uint32_t(b.size() - 16));
+      put32(1);
+      b.push_back(uint8_t(id));
+    }
+  const size_t map = b.size();
+  b.resize(map + 24, 0);
+  size_t references = 0;
+  for (const TypeEntry& e : entries)
+    references += e.ids.size();
+  const size_t typeList = 2 + 8 * entries.size();
+  put16(28);
+  put16(uint16_t(28 + typeList + 12 * references));  // the name list, empty
+  put16(uint16_t(entries.size() - 1));
+  size_t list = typeList;
+  for (const TypeEntry& e : entries) {
+    put32(e.type);
+    put16(uint16_t(e.ids.size() - 1));
+    put16(uint16_t(list));
+    list += 12 * e.ids.size();
+  }
+  size_t next = 0;
+  for (const TypeEntry& e : entries)
+    for (int16_t id : e.ids) {
+      put16(uint16_t(id));
+      put16(0xFFFF);
+      put32(dataOffsets[next++]);
+      put32(0);
+    }
+  putBE32(b, 0, 16);
+  putBE32(b, 4, uint32_t(map));
+  putBE32(b, 8, uint32_t(map - 16));
+  putBE32(b, 12, uint32_t(b.size() - map));
+  return b;
+}
+
+TEST_F(ResourcesTest, ATypeListedTwiceInAForkIsReadAsOneType)
+{
+  // 'TEST' listed before and after 'STR#': one type, the first entry's
+  // resources first; writing that and reading it again keeps the order.
+  const std::vector<uint8_t> fork =
+      forkListing({{kTypeTest, {3, 1}}, {kResStringList, {5}}, {kTypeTest, {-2}}});
+  Store read;
+  std::string reason;
+  ASSERT_TRUE(kvres::parseResourceFork(fork.data(), fork.size(), &read, &reason)) << reason;
+  const std::vector<std::pair<uint32_t, int16_t>> expected = {
+      {kTypeTest, 3}, {kTypeTest, 1}, {kTypeTest, -2}, {kResStringList, 5}};
+  ASSERT_EQ(read.all().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(read.all()[i].type, expected[i].first) << i;
+    EXPECT_EQ(read.all()[i].id, expected[i].second) << i;
+    EXPECT_EQ(read.all()[i].data, std::vector<uint8_t>{uint8_t(expected[i].second)}) << i;
+  }
+  // That fork, and one a fuzz run found (types 0x00082900, 0, 0x29 and 0
+  // again), written and read back give the same store.
+  const std::string found = TempFolder::read(FileRef::fromPath(
+      KV_SOURCE_DIR "/tests/fixtures/fuzz/regressions/resstore_fuzz/fork_type_listed_twice"));
+  for (const std::vector<uint8_t>& bytes :
+       {fork, std::vector<uint8_t>(found.begin(), found.end())}) {
+    Store first, again;
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(kvres::parseResourceFork(bytes.data(), bytes.size(), &first, &reason)) << reason;
+    ASSERT_TRUE(kvres::serialiseResourceFork(first, &written, &reason)) << reason;
+    ASSERT_TRUE(kvres::parseResourceFork(written.data(), written.size(), &again, &reason))
+        << reason;
+    expectSameResources(again, first);
+  }
+  // One id in both entries of the type is one resource given twice.
+  Store again;
+  const std::vector<uint8_t> twice = forkListing({{kTypeTest, {3}}, {0, {9}}, {kTypeTest, {3}}});
+  EXPECT_FALSE(kvres::parseResourceFork(twice.data(), twice.size(), &again, &reason));
+  EXPECT_EQ(reason, "'TEST' 3 given twice");
 }
 
 TEST_F(ResourcesTest, WritesReplaceTheFileAndLeaveNoTemporary)

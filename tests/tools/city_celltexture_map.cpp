@@ -140,7 +140,7 @@ bool parseArgs(int argc, char** argv, int first, Options& o)
   for (int i = first + 5; i < argc; i++) {
     const char* a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    int32_t code;
+    int32_t code = 0;
     bool ok = true;
     if (std::strcmp(a, "--identity") == 0) {
       o.identity = true;

@@ -262,8 +262,8 @@ struct Probe
       }
       default: {
         const uitem* item = set.Getuitem(n);
-        return "\"" + std::string(reinterpret_cast<const char*>(item->name + 1), item->name[0]) +
-               "\"";
+        return '"' + std::string(reinterpret_cast<const char*>(item->name + 1), item->name[0]) +
+               '"';
       }
     }
   }
@@ -277,9 +277,9 @@ struct Probe
     std::string text;
     char one[32];
     for (int16_t s : v.shorts)
-      text += " " + std::to_string(s);
+      text += ' ' + std::to_string(s);
     for (int32_t l : v.longs)
-      text += " " + std::to_string(l);
+      text += ' ' + std::to_string(l);
     for (double d : v.doubles) {
       std::snprintf(one, sizeof one, " %g", d);
       text += one;

@@ -88,7 +88,7 @@ TEST_F(DialogTest, SelectionKeepsAtMost24AndSkipsFoldersWhenBrowsing)
 {
   std::vector<std::string> paths;
   for (int i = 0; i < 30; ++i)
-    paths.push_back(tmp.write("f" + std::to_string(100 + i)).path());
+    paths.push_back(tmp.write('f' + std::to_string(100 + i)).path());
   xnav_BuildSpecList(paths, &gIOdata);
   EXPECT_EQ(gIOdata.selectionCount, 24);
   EXPECT_EQ(gIOdata.resultRef.path(), paths[23]);
@@ -328,7 +328,7 @@ TEST_F(DialogTest, DirectoryHistoryByIdentity)
   App_AddtoDirlist(one);
   EXPECT_EQ(gAppInfos.directoryHistoryCount, 2u);
   for (int i = 2; i < 32; ++i)
-    App_AddtoDirlist(tmp.folder("h" + std::to_string(i)));
+    App_AddtoDirlist(tmp.folder('h' + std::to_string(i)));
   FileRef last = tmp.folder("h33");
   App_AddtoDirlist(last);
   EXPECT_EQ(gAppInfos.directoryHistoryCount, 32u);

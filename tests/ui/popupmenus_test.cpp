@@ -30,7 +30,7 @@ protected:
     s.put({kResStringList, kColours, "", kvres::makeStringList({"Colour "})});
     std::vector<std::string> twenty;
     for (int i = 1; i <= 20; ++i)
-      twenty.push_back("s" + std::to_string(i));
+      twenty.push_back('s' + std::to_string(i));
     s.put({kResStringList, kTwenty, "", kvres::makeStringList(twenty)});
     s.put({kResFontSize, 500, "", {0, 4, 0, 18}});
     s.put({fourcc("Mode"), 7, "Seven", {}});
@@ -86,7 +86,7 @@ TEST_F(PopUpMenus, SpecListHoldsAtMost32Items)
 {
   std::vector<FileRef> refs;
   for (int i = 0; i < 20; ++i)
-    refs.push_back(tmp.write("f" + std::to_string(i) + ".kovr"));
+    refs.push_back(tmp.write('f' + std::to_string(i) + ".kovr"));
   menuChoice(25);
   EXPECT_EQ(DoPopUpDirectMenuSpecList(kTwenty, 20, 130, 1u << 20, 1u << 20, refs.data(), 20), 25);
   ASSERT_EQ(lastMenu().size(), 32u);
