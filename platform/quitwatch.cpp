@@ -96,7 +96,8 @@ Wait waitReadable(int fd, std::chrono::steady_clock::time_point deadline)
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
       return Wait::timedOut;
-    pollfd watched[3] = {{fd, POLLIN, 0}, {gWakeRead, POLLIN, 0}, {gDisplayFd.load(), POLLRDHUP, 0}};
+    pollfd watched[3] = {
+        {fd, POLLIN, 0}, {gWakeRead, POLLIN, 0}, {gDisplayFd.load(), POLLRDHUP, 0}};
     const int n = ::poll(watched, 3, int(std::min<long long>(left.count() + 1, 1000)));
     if (n < 0 && errno != EINTR)
       return Wait::ready;  // the read that follows says what is wrong
