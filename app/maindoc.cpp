@@ -624,15 +624,22 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
   Kovrelin_SoundinfosInit(&sound);
   KVfileProblem problem;
   const int16_t read = arb_READ(&thumbnailSystem, file, true, true, &sound, &problem);
-  if (read != kTreeReadOK) {
-    if (gopt) {
+  const char* label = read != kTreeReadOK ? Browser_RefusalLabel(problem.refusal) : nullptr;
+  if (read == kTreeReadOK)
+    for (const std::string& why : KV_inputRefusals(&thumbnailSystem))
+      if ((label = Browser_InputRefusalLabel(why)) != nullptr)
+        break;
+  if (label != nullptr) {
+    // A tree read but not written back (its input was refused) is left as
+    // it is without a word, as one whose input is missing.
+    if (gopt && read != kTreeReadOK) {
       ++writeBackTried_;
       NoteNotWritten(Browser_RefusalReason(problem, thumbnailSystem.tree.version));
     }
     backgroundColor[0] = 1.0f;
     backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kRefusedGrey;
     look.just = 1;
-    DrawThumbnailLabel(box, Browser_RefusalLabel(problem.refusal));
+    DrawThumbnailLabel(box, label);
   } else {
     int32_t dest[2];
     packRect(box, dest);

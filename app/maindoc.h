@@ -111,7 +111,8 @@ public:
   void Browser_drawpreview();
   // Reads the file into the thumbnail document (the default picture stands
   // in for a missing input, never asked for) and renders it in the box, or
-  // draws why it cannot ("Format too old", "Damaged"...); with option held
+  // draws why it cannot ("Format too old", "Damaged"..., "Picture too
+  // slow" for a picture input that costs too much); with option held
   // the readable tree is written back in the current format (mode, owner
   // and links kept), and a tree that cannot be read or written is counted
   // for the drawing's alert.

@@ -9,14 +9,11 @@
 #include "imaging/pict.h"
 #include "imaging/pictures.h"
 #include "imaging/psd.h"
-#include "imaging/qtif.h"
 #include "imaging/qzpdf.h"
+#include "platform/decoder.h"
 #include "platform/files.h"
 
 namespace {
-
-// Bytes read to tell a PICT or a Photoshop document from other files.
-constexpr size_t kSniffBytes = 528;
 
 uint8_t Premultiply(uint8_t c, uint8_t a)
 {
@@ -29,21 +26,6 @@ bool AllOpaque(const kvimg::Pixels& pixels)
     if (pixels.argb[i] != 255)
       return false;
   return true;
-}
-
-bool StartsWith(const FileRef& file, bool (*test)(const uint8_t*, size_t))
-{
-  kvfs::ReadableFile opened;
-  if (kvfs::openToRead(file.path(), opened) != 0)
-    return false;
-  uint8_t head[kSniffBytes];
-  const int64_t n = opened.readAt(0, head, sizeof head);
-  return n >= 0 && test(head, size_t(n));
-}
-
-bool IsPictOrPsd(const uint8_t* data, size_t size)
-{
-  return kvpict::looksLikePict(data, size) || kvpsd::looksLikePsd(data, size);
 }
 
 // The folder a lookup searches.
@@ -196,17 +178,16 @@ bool QZ_DecodeImageFile(const FileRef& file, kvimg::Pixels* out, std::string* wh
 {
   if (out == nullptr)
     return false;
-  const bool quickTimeImage = StartsWith(file, kvqtif::looksLikeQuickTimeImage);
-  if (!quickTimeImage && !StartsWith(file, IsPictOrPsd))
-    return kvimg::decodeFile(file.path(), out, why);
-  const auto bytes = xReadBuffer(file);
-  if (!bytes) {
+  kvfs::ReadableFile opened;
+  if (const OSErr err = kvfs::openToRead(file.path(), opened)) {
     if (why)
-      *why = "cannot read the file";
+      *why = "cannot open the file: " + kvfs::readFailureText(err);
     return false;
   }
-  return quickTimeImage ? kvqtif::read(bytes->data(), bytes->size(), out, why)
-                        : QZ_DecodeImageBytes(bytes->data(), bytes->size(), out, why);
+  const kvdecode::Outcome outcome = kvdecode::decode(opened, kvdecode::Request{}, out);
+  if (outcome != kvdecode::Outcome::decoded && why)
+    *why = kvdecode::reasonText(outcome);
+  return outcome == kvdecode::Outcome::decoded;
 }
 
 // --- Lookup and import

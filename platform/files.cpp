@@ -584,6 +584,16 @@ int64_t ReadableFile::readAt(int64_t offset, void* buffer, size_t count) const
   return int64_t(done);
 }
 
+namespace {
+
+FileStamp stampOf(const struct stat& st)
+{
+  return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                   int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 OSErr openToRead(const std::string& path, ReadableFile& file)
 {
   file = ReadableFile();
@@ -592,8 +602,22 @@ OSErr openToRead(const std::string& path, ReadableFile& file)
   if (const OSErr err = openRegularFile(path, O_RDONLY, fd, st))
     return err;
   file.fd_ = fd;
-  file.stamp_ = FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  file.stamp_ = stampOf(st);
+  return 0;
+}
+
+OSErr adoptToRead(int fd, ReadableFile& file)
+{
+  file = ReadableFile();
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0)
+    return ioErr;
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return S_ISDIR(st.st_mode) ? notAFileErr : kSpecialFileErr;
+  }
+  file.fd_ = fd;
+  file.stamp_ = stampOf(st);
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // The GTK backend on a real display (skipped without one): screens, a
 // window's surface shown by a flush, input synthesised through GDK, the
 // clipboard and the cursor.
+//
+// GoogleTest first: X11's headers define None, a name GoogleTest uses.
 #include <X11/extensions/XInput2.h>
 #include <array>
 #include <csignal>
