@@ -15,6 +15,8 @@
 #include "app/treereasons.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/qtsetup.h"
+#include "document/stillcache.h"
 #include "document/treefile.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
@@ -500,9 +502,11 @@ void IB_MainDoc::Browser_draw(const Rect& update)
 {
   writeBackTried_ = 0;
   writeBackFailures_.clear();
-  for (int16_t k = 0; k < filesOnPage && k < kBrowserPageFiles; ++k) {
+  for (int16_t k = 0, prefetched = 0; k < filesOnPage && k < kBrowserPageFiles; ++k) {
     if (!meets(thumbnailBoxes[k], update))
       continue;
+    if (k >= prefetched)
+      prefetched = PrefetchPictures(k, update);
     draw_kv_icon(pageFiles[k], thumbnailBoxes[k]);
     FlushContext();
   }
@@ -514,6 +518,23 @@ void IB_MainDoc::Browser_draw(const Rect& update)
   ReportWriteBack();
   if (meets(previewBox, update))
     Browser_drawpreview();
+}
+
+int16_t IB_MainDoc::PrefetchPictures(int16_t first, const Rect& update)
+{
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  std::vector<QTstillRequest> stills;
+  int16_t k = first;
+  for (; k < filesOnPage && k < kBrowserPageFiles && stills.size() < StillCache::kMaxEntries; ++k) {
+    if (!meets(thumbnailBoxes[k], update))
+      continue;
+    for (const KVpictureInput& input : KV_pictureInputsOf(&thumbnailSystem, pageFiles[k]))
+      stills.push_back(input.nativeSize ? QTstillRequest{input.file}
+                                        : QTstillRequest{input.file, width, height});
+  }
+  QTprefetchStills(stills);
+  return k;
 }
 
 void IB_MainDoc::NoteNotWritten(const std::string& reason)

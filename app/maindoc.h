@@ -107,6 +107,11 @@ public:
   void Browser_lastpage();
   // Draws the thumbnails and the preview that meet the update rectangle.
   void Browser_draw(const Rect& update);
+  // Decodes the picture inputs of the thumbnails from `first` on that meet
+  // the update rectangle, as many trees as name up to the still cache's
+  // number of pictures, together (QTprefetchStills) for their drawing;
+  // the thumbnail after the last one looked at.
+  int16_t PrefetchPictures(int16_t first, const Rect& update);
   // Reads the selected file into the world's document and renders it.
   void Browser_drawpreview();
   // Reads the file into the thumbnail document (the default picture stands

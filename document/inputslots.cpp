@@ -10,6 +10,7 @@
 #include "document/engineapi.h"
 #include "document/inputmedia.h"
 #include "document/qtsetup.h"
+#include "document/treefile.h"
 #include "engine/pictinput.h"
 #include "engine/world.h"
 #include "foundation/appshell.h"
@@ -279,6 +280,21 @@ bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
     }
   }
   return false;
+}
+
+std::vector<KVpictureInput> KV_pictureInputsOf(sfuncSystem* scratch, const FileRef& treeFile)
+{
+  std::vector<KVpictureInput> pictures;
+  if (arb_READInputNames(scratch, treeFile) == kTreeReadOK)
+    for (const KVinputSlot& slot : scratch->inputs) {
+      FileRef file;
+      if (slot.sourceKind == kInputOwnFile && slot.inUse != 0 && slot.file.name[0] != 0 &&
+          KV_findInputFile(treeFile, slot.file.name, &file) &&
+          KV_inputKindOf(file) == KVinputKind::Picture)
+        pictures.push_back(KVpictureInput{file, slot.nativeSize != 0});
+    }
+  Kovrelin_kill(scratch);
+  return pictures;
 }
 
 namespace {

@@ -76,23 +76,40 @@ bool openStill(const FileRef& ref, Origin origin, StillFile& still)
   return !unreadableType(still.type);
 }
 
-// Decodes the whole picture, or a PDF's page at width x height on white
-// (at its size in points for 0 x 0); false with the reason, in the
-// program's words, when it cannot (none after a quit).
-bool decodeStill(const StillFile& still, int32_t width, int32_t height, kvimg::Pixels* picture,
-                 std::string* why)
+// The key of a still's pixels: a PDF's page at width x height, the whole
+// picture otherwise.
+StillCache::Key keyOf(const StillFile& still, int32_t width, int32_t height)
 {
-  if (still.origin == Origin::program)
-    return kvimg::decodeOpenFile(still.file, picture, why);
+  return StillCache::Key{still.file.stamp(), still.pdf ? width : 0, still.pdf ? height : 0};
+}
+
+// What the decoder is asked for: the whole picture, or a PDF's page at the
+// key's size on white (at its size in points for 0 x 0).
+kvdecode::Request requestOf(const StillFile& still, const StillCache::Key& key)
+{
   kvdecode::Request request;
   request.page = still.pdf;
-  request.width = width;
-  request.height = height;
-  const kvdecode::Outcome outcome = kvdecode::decode(still.file, request, picture);
+  request.width = key.width;
+  request.height = key.height;
+  return request;
+}
+
+// True for pixels decoded; otherwise false with the reason in the
+// program's words (none after a quit, which says nothing of the file).
+bool settled(kvdecode::Outcome outcome, std::string* why)
+{
   if (outcome == kvdecode::Outcome::decoded)
     return true;
   *why = outcome == kvdecode::Outcome::quit ? "" : kvdecode::reasonText(outcome);
   return false;
+}
+
+bool decodeStill(const StillFile& still, const StillCache::Key& key, kvimg::Pixels* picture,
+                 std::string* why)
+{
+  if (still.origin == Origin::program)
+    return kvimg::decodeOpenFile(still.file, picture, why);
+  return settled(kvdecode::decode(still.file, requestOf(still, key), picture), why);
 }
 
 // A still's pixels (a PDF's page at width x height, the whole picture
@@ -100,12 +117,10 @@ bool decodeStill(const StillFile& still, int32_t width, int32_t height, kvimg::P
 // damaged file or one beyond the limits, then and until it changes.
 StillCache::Pixels readStill(const StillFile& still, int32_t width = 0, int32_t height = 0)
 {
-  if (!still.pdf)
-    width = height = 0;
-  return StillCache::shared().pixels(StillCache::Key{still.file.stamp(), width, height},
-                                     [&](kvimg::Pixels* picture, std::string* why) {
-                                       return decodeStill(still, width, height, picture, why);
-                                     });
+  const StillCache::Key key = keyOf(still, width, height);
+  return StillCache::shared().pixels(key, [&](kvimg::Pixels* picture, std::string* why) {
+    return decodeStill(still, key, picture, why);
+  });
 }
 
 // Draws the still scaled into `dest` of gw: 0, or -1 when it cannot be read.
@@ -269,6 +284,33 @@ int16_t QTgetOwnImageGW(const FileRef& file, Offworld* out, int16_t depth)
 int16_t QTgetOwnImageInto(const FileRef& file, Offworld gw, Rect dest)
 {
   return imageInto(file, Origin::program, gw, dest);
+}
+
+void QTprefetchStills(const std::vector<QTstillRequest>& requests)
+{
+  std::vector<StillFile> stills;
+  std::vector<StillCache::Key> keys;
+  for (const QTstillRequest& r : requests) {
+    StillFile still;
+    if (!openStill(r.file, Origin::outside, still))
+      continue;
+    const StillCache::Key key = keyOf(still, r.width, r.height);
+    if (StillCache::shared().knows(key) || std::find(keys.begin(), keys.end(), key) != keys.end())
+      continue;
+    keys.push_back(key);
+    stills.push_back(std::move(still));
+  }
+  std::vector<kvdecode::Job> jobs(stills.size());
+  for (size_t k = 0; k < stills.size(); ++k) {
+    jobs[k].file = &stills[k].file;
+    jobs[k].request = requestOf(stills[k], keys[k]);
+  }
+  kvdecode::decodeAll(jobs);
+  for (size_t k = 0; k < jobs.size(); ++k)
+    StillCache::shared().pixels(keys[k], [&](kvimg::Pixels* picture, std::string* why) {
+      *picture = std::move(jobs[k].pixels);
+      return settled(jobs[k].outcome, why);
+    });
 }
 
 std::string QTstillRefusal(const FileRef& file)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/movies.h"
 #include "foundation/fileio.h"
@@ -56,6 +57,19 @@ int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest);
 // pictures (the default picture in Resources), decoded in its own process.
 int16_t QTgetOwnImageGW(const FileRef& file, Offworld* out, int16_t depth);
 int16_t QTgetOwnImageInto(const FileRef& file, Offworld gw, Rect dest);
+// A still to decode ahead: a whole picture, or a PDF's page at width x
+// height (0 x 0: at its size in points).
+struct QTstillRequest
+{
+  FileRef file;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+// Decodes the stills from outside not read (or refused) yet, in several
+// decoders at once, so that the reads that follow find them decoded: a
+// page of thumbnails names many pictures. The still cache keeps at most
+// StillCache::kMaxEntries of them.
+void QTprefetchStills(const std::vector<QTstillRequest>& stills);
 // Why the still was refused when it was last read, as the end of a
 // sentence in the program's words ("it takes too long to draw"); empty when
 // it was not refused, or has changed since.

@@ -4,10 +4,8 @@
 
 namespace {
 
-// What is kept at most: a few files (a page's trees seldom name more), and
-// no more pixels than a few large pictures hold; the reasons of many more
-// refused files, which cost nothing to keep.
-constexpr size_t kMaxEntries = 8;
+// No more pixels are kept than a few large pictures hold; the reasons of
+// many more refused files, which cost nothing to keep.
 constexpr int64_t kMaxBytes = int64_t(512) << 20;
 constexpr size_t kMaxRefusals = 256;
 
@@ -68,6 +66,14 @@ std::string StillCache::refusal(const kvfs::FileStamp& stamp) const
     if (r.stamp == stamp)
       return r.why;
   return {};
+}
+
+bool StillCache::knows(const Key& key) const
+{
+  for (const Entry& e : entries_)
+    if (e.key == key)
+      return true;
+  return !refusal(key.stamp).empty();
 }
 
 StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std::string* why)

@@ -21,6 +21,9 @@
 class StillCache
 {
 public:
+  // What is kept at most: a few files (a page's trees seldom name more).
+  static constexpr size_t kMaxEntries = 8;
+
   using Pixels = std::shared_ptr<const kvimg::Pixels>;
   // Which pixels of a file: the whole picture (0 x 0), or a PDF page
   // rendered at width x height.
@@ -41,6 +44,9 @@ public:
   Pixels pixels(const Key& key, const Decode& decode, std::string* why = nullptr);
   // Why the file was refused, when it was; empty otherwise.
   std::string refusal(const kvfs::FileStamp& stamp) const;
+  // Whether a request for `key` is answered without a decode: its pixels
+  // are kept, or the file was refused.
+  bool knows(const Key& key) const;
   // Lets go of everything kept.
   void clear();
 

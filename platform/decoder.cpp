@@ -6,9 +6,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -34,6 +37,9 @@ constexpr std::chrono::milliseconds kMemoryWatch{10};
 // later reaping (one stuck in an uninterruptible read ends when the read
 // does).
 constexpr std::chrono::milliseconds kKillGrace{1000};
+// Decoders that run at once (decodeAll): enough to keep a few processors
+// busy, few enough that their memory bounds together stay reasonable.
+constexpr int kParallelDecoders = 4;
 // Descriptors at or above this number are free of the decoder's own 0-3.
 constexpr int kHighFd = 10;
 
@@ -81,9 +87,12 @@ public:
   }
 
   bool start(const kvfs::ReadableFile& file, const WireRequest& request);
-  // Waits until the decoder ends, the deadline passes, it holds more than
-  // memoryBytes or a quit is asked for; decoded means it ended by itself.
-  Outcome await(Clock::time_point deadline, int64_t memoryBytes);
+  // Reaps the decoder if it has ended by itself; true once it has.
+  bool ended() { return reap(false); }
+  void kill();
+  int64_t residentBytes() const;
+  // Readable once the process has ended.
+  int endFd() const { return pidfd_; }
   // Its exit status, once it ended by itself.
   int status() const { return status_; }
   int answerFd() const { return answer_; }
@@ -91,8 +100,6 @@ public:
 
 private:
   bool reap(bool wait);
-  void kill();
-  int64_t residentBytes() const;
 
   pid_t pid_ = -1;
   int pidfd_ = -1;
@@ -106,6 +113,28 @@ private:
 int highCopy(int fd)
 {
   return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, kHighFd);
+}
+
+// The program's environment, with the C library's allocator told to back
+// large blocks with huge pages: a fresh process faults in every page of its
+// picture, which costs more than the decoding itself on some machines.
+std::vector<std::string> decoderEnvironment()
+{
+  constexpr const char* kTunables = "GLIBC_TUNABLES=";
+  constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
+  std::vector<std::string> environment;
+  bool tuned = false;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    if (entry.starts_with(kTunables)) {
+      entry += (entry.size() > std::strlen(kTunables) ? ":" : "") + std::string(kHugePages);
+      tuned = true;
+    }
+    environment.push_back(std::move(entry));
+  }
+  if (!tuned)
+    environment.push_back(std::string(kTunables) + kHugePages);
+  return environment;
 }
 
 bool Decoder::start(const kvfs::ReadableFile& file, const WireRequest& request)
@@ -146,8 +175,14 @@ bool Decoder::start(const kvfs::ReadableFile& file, const WireRequest& request)
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   const bool ready = in >= 0 && out >= 0 && shared >= 0;
+  std::vector<std::string> environment = decoderEnvironment();
+  std::vector<char*> envp;
+  for (std::string& e : environment)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
   const int spawned =
-      ready ? posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ) : -1;
+      ready ? posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data())
+            : -1;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   closeFd(in);
@@ -216,28 +251,6 @@ void Decoder::kill()
   pidfd_ = -1;
 }
 
-Outcome Decoder::await(Clock::time_point deadline, int64_t memoryBytes)
-{
-  for (;;) {
-    const Clock::time_point now = Clock::now();
-    const kvquit::Wait wait = kvquit::waitReadable(pidfd_, std::min(deadline, now + kMemoryWatch));
-    if (wait == kvquit::Wait::quit) {
-      kill();
-      return Outcome::quit;
-    }
-    if (wait == kvquit::Wait::ready && reap(true))
-      return Outcome::decoded;
-    if (Clock::now() >= deadline) {
-      kill();
-      return Outcome::tooSlow;
-    }
-    if (residentBytes() > memoryBytes) {
-      kill();
-      return Outcome::tooMuchMemory;
-    }
-  }
-}
-
 // Everything the decoder wrote to its standard output (it has ended: the
 // pipe holds it all), up to one byte more than the longest answer.
 std::vector<uint8_t> readAnswer(int fd)
@@ -256,8 +269,29 @@ std::vector<uint8_t> readAnswer(int fd)
   return bytes;
 }
 
+// Copies `bytes` bytes of the shared file into *out. The copy is backed by
+// huge pages where the system gives them: faulting in a picture's memory 4
+// KiB at a time costs more than the copy itself on some machines.
+bool copyShared(int fd, size_t bytes, std::vector<uint8_t>* out)
+{
+  void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (mapped == MAP_FAILED)
+    return false;
+  out->reserve(bytes);
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  const uintptr_t start = (uintptr_t(out->data()) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (uintptr_t(out->data()) + bytes) & ~(kHugePage - 1);
+  if (end > start)
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  const auto* from = static_cast<const uint8_t*>(mapped);
+  out->assign(from, from + bytes);
+  ::munmap(mapped, bytes);
+  return true;
+}
+
 // The pixels the decoder left in the shared file: exactly width x height
-// of them, within what was asked.
+// of them, within what was asked. The decoder has ended: nothing changes
+// the file any more.
 bool readPixels(int fd, const WireAnswer& answer, const WireRequest& request, kvimg::Pixels* out)
 {
   const int64_t w = answer.width, h = answer.height;
@@ -266,18 +300,8 @@ bool readPixels(int fd, const WireAnswer& answer, const WireRequest& request, kv
     return false;
   struct stat st;
   const size_t bytes = size_t(w * h * 4);
-  if (::fstat(fd, &st) != 0 || st.st_size != off_t(bytes))
+  if (::fstat(fd, &st) != 0 || st.st_size != off_t(bytes) || !copyShared(fd, bytes, &out->argb))
     return false;
-  out->argb.resize(bytes);
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t n = ::pread(fd, out->argb.data() + done, bytes - done, off_t(done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += size_t(n);
-  }
   out->width = int32_t(w);
   out->height = int32_t(h);
   return true;
@@ -341,6 +365,67 @@ WireRequest wireRequestOf(const kvfs::ReadableFile& file, const Request& request
   return w;
 }
 
+// A job whose decoder is under way, and when it must be done.
+struct Running
+{
+  Job* job;
+  WireRequest wire;
+  Clock::time_point deadline;
+  std::unique_ptr<Decoder> decoder;
+};
+
+// The outcome of a job refused before any decoder starts; decoded when
+// it is to be decoded.
+Outcome refusedAtOnce(const Job& job)
+{
+  if (job.file == nullptr || !job.file->isOpen() || job.file->size() == 0)
+    return Outcome::unreadable;
+  if (job.file->size() > job.request.limits.fileBytes)
+    return Outcome::tooLarge;
+  return kvquit::requested() ? Outcome::quit : Outcome::decoded;
+}
+
+// Starts the jobs from *next on, as long as fewer than kParallelDecoders
+// run; a job refused at once, or whose decoder does not start, is done.
+void startJobs(std::vector<Job>& jobs, size_t* next, std::vector<Running>* running, int anyEnded)
+{
+  while (running->size() < size_t(kParallelDecoders) && *next < jobs.size()) {
+    Job& job = jobs[(*next)++];
+    job.outcome = refusedAtOnce(job);
+    if (job.outcome != Outcome::decoded)
+      continue;
+    Running r{&job, wireRequestOf(*job.file, job.request), Clock::now() + job.request.deadline,
+              std::make_unique<Decoder>()};
+    if (!r.decoder->start(*job.file, r.wire)) {
+      job.outcome = Outcome::noDecoder;
+      continue;
+    }
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    if (anyEnded >= 0)
+      ::epoll_ctl(anyEnded, EPOLL_CTL_ADD, r.decoder->endFd(), &watch);
+    running->push_back(std::move(r));
+  }
+}
+
+// Settles every decoder under way that has ended, passed its deadline or
+// holds more memory than its job allows.
+void settle(std::vector<Running>* running)
+{
+  std::erase_if(*running, [](Running& r) {
+    Job& job = *r.job;
+    if (r.decoder->ended())
+      job.outcome = ended(*r.decoder, r.wire, &job.pixels, &job.detail);
+    else if (Clock::now() >= r.deadline)
+      job.outcome = Outcome::tooSlow;
+    else if (r.decoder->residentBytes() > job.request.memoryBytes)
+      job.outcome = Outcome::tooMuchMemory;
+    else
+      return false;
+    return true;
+  });
+}
+
 struct OutcomeText
 {
   Outcome outcome;
@@ -360,25 +445,49 @@ constexpr OutcomeText kReasons[] = {
 
 }  // namespace
 
+void decodeAll(std::vector<Job>& jobs)
+{
+  reapLingering();
+  for (Job& job : jobs) {
+    job.pixels = kvimg::Pixels{};
+    job.detail.clear();
+  }
+  // Readable as soon as any decoder under way ends.
+  const int anyEnded = ::epoll_create1(EPOLL_CLOEXEC);
+  std::vector<Running> running;
+  size_t next = 0;
+  for (;;) {
+    startJobs(jobs, &next, &running, anyEnded);
+    if (running.empty())
+      break;
+    Clock::time_point wake = Clock::now() + kMemoryWatch;
+    for (const Running& r : running)
+      wake = std::min(wake, r.deadline);
+    if (kvquit::waitReadable(anyEnded, wake) == kvquit::Wait::quit) {
+      for (Running& r : running)
+        r.job->outcome = Outcome::quit;
+      running.clear();
+      for (; next < jobs.size(); ++next)
+        jobs[next].outcome = Outcome::quit;
+      break;
+    }
+    settle(&running);
+  }
+  if (anyEnded >= 0)
+    ::close(anyEnded);
+}
+
 Outcome decode(const kvfs::ReadableFile& file, const Request& request, kvimg::Pixels* out,
                std::string* detail)
 {
-  *out = kvimg::Pixels{};
+  std::vector<Job> jobs(1);
+  jobs[0].file = &file;
+  jobs[0].request = request;
+  decodeAll(jobs);
+  *out = std::move(jobs[0].pixels);
   if (detail != nullptr)
-    detail->clear();
-  reapLingering();
-  if (!file.isOpen() || file.size() == 0)
-    return Outcome::unreadable;
-  if (file.size() > request.limits.fileBytes)
-    return Outcome::tooLarge;
-  if (kvquit::requested())
-    return Outcome::quit;
-  const WireRequest wire = wireRequestOf(file, request);
-  Decoder decoder;
-  if (!decoder.start(file, wire))
-    return Outcome::noDecoder;
-  const Outcome waited = decoder.await(Clock::now() + request.deadline, request.memoryBytes);
-  return waited == Outcome::decoded ? ended(decoder, wire, out, detail) : waited;
+    *detail = std::move(jobs[0].detail);
+  return jobs[0].outcome;
 }
 
 const char* reasonText(Outcome outcome)

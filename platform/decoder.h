@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/stillimage.h"
 
@@ -71,6 +72,22 @@ enum class Outcome
 // decoder outlives the call.
 Outcome decode(const kvfs::ReadableFile& file, const Request& request, kvimg::Pixels* out,
                std::string* detail = nullptr);
+
+// One file of decodeAll: its request, and what came of it.
+struct Job
+{
+  const kvfs::ReadableFile* file = nullptr;
+  Request request;
+  kvimg::Pixels pixels;
+  Outcome outcome = Outcome::unreadable;
+  std::string detail;
+};
+
+// Decodes every job as decode does, in several decoders at once (a page
+// of thumbnails names many pictures); each job keeps its own deadline and
+// memory bound. A quit ends every decoder and leaves the jobs not yet
+// done with the outcome quit.
+void decodeAll(std::vector<Job>& jobs);
 
 // Why a file was not decoded, as the end of a sentence in the program's
 // words ("it takes too long to draw"); empty for decoded.

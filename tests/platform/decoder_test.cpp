@@ -395,6 +395,35 @@ TEST(DecoderTest, PicturesAndPagesComeBackAsPixelsOrTheReason)
   }
 }
 
+// The same files all at once, in several decoders: each job comes back as
+// it did alone, whatever the others do meanwhile.
+TEST(DecoderTest, ManyFilesAtOnceComeBackAsEachAlone)
+{
+  TempFolder tmp;
+  std::vector<Case> cases;
+  for (Case& c : Cases())
+    if (c.program.empty() && !c.killMidway && !c.growsAfterOpening)
+      cases.push_back(std::move(c));
+  std::vector<kvfs::ReadableFile> files(cases.size());
+  std::vector<kvdecode::Job> jobs(cases.size());
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const FileRef file = tmp.write("case" + std::to_string(k), cases[k].bytes());
+    ASSERT_EQ(kvfs::openToRead(file.path(), files[k]), 0);
+    jobs[k].file = &files[k];
+    cases[k].request(jobs[k].request);
+  }
+  kvdecode::decodeAll(jobs);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    EXPECT_EQ(jobs[k].outcome, cases[k].outcome) << jobs[k].detail;
+    if (cases[k].outcome == Outcome::decoded)
+      CheckPixels(cases[k], jobs[k].pixels);
+    else
+      EXPECT_TRUE(jobs[k].pixels.argb.empty());
+  }
+  EXPECT_EQ(Children(), std::vector<int>{});
+}
+
 // A quit asked for while the decoder works ends the wait at once, and the
 // decoder with it.
 TEST(DecoderTest, AQuitEndsTheWaitAtOnceAndLeavesNoDecoder)

@@ -1,14 +1,17 @@
 // The GTK backend on a real display (skipped without one): screens, a
 // window's surface shown by a flush, input synthesised through GDK, the
 // clipboard and the cursor.
-//
-// GoogleTest first: X11's headers define None, a name GoogleTest uses.
+
+// GoogleTest before X11's headers, which define None, a name GoogleTest
+// uses (the file may come first in a unity batch).
+// clang-format off
+#include <gtest/gtest.h>
+// clang-format on
 #include <X11/extensions/XInput2.h>
 #include <array>
 #include <csignal>
 #include <cstdlib>
 #include <gdk/gdkx.h>
-#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/socket.h>
 #include <unistd.h>
