@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "foundation/appshell.h"
 #include "foundation/filenames.h"
 #include "foundation/iodata.h"
 #include "imaging/pict.h"
@@ -34,6 +35,32 @@ FileRef SearchFolder(const frefinfos& record, bool inImageFolder)
   return inImageFolder ? kvfs::resourcesFolder() : record.parent;
 }
 
+// Whether the folder is the program's own Resources folder, whose pictures
+// (the user interface's) the program made itself.
+bool IsProgramFolder(const FileRef& folder)
+{
+  return folder == gAppInfos.resourcesFolder || folder == kvfs::resourcesFolder();
+}
+
+// Decodes one of the program's own picture files in its own process: the
+// user interface's pictures are read at every start, and a decoder process
+// for each would slow the start for nothing.
+bool DecodeOwnImageFile(const FileRef& file, kvimg::Pixels* out)
+{
+  const auto bytes = xReadBuffer(file);
+  if (!bytes)
+    return false;
+  if (kvpict::looksLikePict(bytes->data(), bytes->size()) ||
+      kvpsd::looksLikePsd(bytes->data(), bytes->size()))
+    return QZ_DecodeImageBytes(bytes->data(), bytes->size(), out, nullptr);
+  return kvimg::decodeFile(file.path(), out);
+}
+
+bool DecodeFound(const FileRef& file, bool own, kvimg::Pixels* out)
+{
+  return own ? DecodeOwnImageFile(file, out) : QZ_DecodeImageFile(file, out);
+}
+
 // Decodes the file named by gIOdata.resultName in the folder, or the first
 // file with one of the other image extensions.
 bool FindAndDecode(const frefinfos& record, bool inImageFolder, kvimg::Pixels* out)
@@ -42,16 +69,17 @@ bool FindAndDecode(const frefinfos& record, bool inImageFolder, kvimg::Pixels* o
   search.parent = SearchFolder(record, inImageFolder);
   if (search.parent.empty())
     return false;
+  const bool own = IsProgramFolder(search.parent);
   PSTRING_2_HFS(record.name, gIOdata.resultName);
   FileRef exact;
   const std::string name = HFS_2_UTF8(gIOdata.resultName);
   if (MakeFileFSRef(search.parent, name, &exact) && kvfs::isRegularFile(exact) &&
-      QZ_DecodeImageFile(exact, out)) {
+      DecodeFound(exact, own, out)) {
     gIOdata.resultRef = exact;
     return true;
   }
   FileRef found;
-  return findGfileExtension(search, &found) && QZ_DecodeImageFile(found, out);
+  return findGfileExtension(search, &found) && DecodeFound(found, own, out);
 }
 
 // The pixels as the rows of one image layout: 32-bit straight alpha.

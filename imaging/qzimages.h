@@ -5,9 +5,10 @@
 //
 // Import reads PICT (imaging/pict.h), Photoshop documents (imaging/psd.h),
 // QuickTime images, the first page of a PDF at its page size, and what the
-// still-image layer decodes (PNG, TIFF, JPEG, GIF, BMP), every file in the
-// picture decoder process (platform/decoder.h). A file that is damaged or
-// too costly is refused with a null or false result.
+// still-image layer decodes (PNG, TIFF, JPEG, GIF, BMP), every file from
+// outside in the picture decoder process (platform/decoder.h); the
+// program's own pictures (its Resources folder) in its own process. A file
+// that is damaged or too costly is refused with a null or false result.
 //
 // Every writer builds the whole file in memory and writes it through a
 // temporary file renamed into place (kvimg::replaceFile): true means the
