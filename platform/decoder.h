@@ -34,8 +34,9 @@ namespace kvdecode {
 // How long one picture or one page may take to decode, wall clock.
 inline constexpr std::chrono::milliseconds kDeadline{10000};
 // The most memory the decoder may hold: a picture at the pixel bound
-// (64 Mpixels), twice (the library's pixels and ours), and the libraries.
-inline constexpr int64_t kMemoryBytes = int64_t(768) << 20;
+// (64 Mpixels) twice (the library's pixels and ours, 512 MiB), and the
+// libraries.
+inline constexpr int64_t kMemoryBytes = int64_t(640) << 20;
 
 struct Request
 {
