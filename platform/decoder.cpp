@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -37,9 +39,8 @@ constexpr std::chrono::milliseconds kMemoryWatch{10};
 // later reaping (one stuck in an uninterruptible read ends when the read
 // does).
 constexpr std::chrono::milliseconds kKillGrace{1000};
-// Decoders that run at once (decodeAll): enough to keep a few processors
-// busy, few enough that their memory bounds together stay reasonable.
-constexpr int kParallelDecoders = 4;
+// Decoders that run at once (decodeAll), at most one a processor.
+constexpr size_t kParallelDecoders = 4;
 // Descriptors at or above this number are free of the decoder's own 0-3.
 constexpr int kHighFd = 10;
 
@@ -365,13 +366,15 @@ WireRequest wireRequestOf(const kvfs::ReadableFile& file, const Request& request
   return w;
 }
 
-// A job whose decoder is under way, and when it must be done.
+// A job whose decoder is under way, when it must be done, and the memory
+// it held when last looked at.
 struct Running
 {
   Job* job;
   WireRequest wire;
   Clock::time_point deadline;
   std::unique_ptr<Decoder> decoder;
+  int64_t resident = 0;
 };
 
 // The outcome of a job refused before any decoder starts; decoded when
@@ -385,46 +388,140 @@ Outcome refusedAtOnce(const Job& job)
   return kvquit::requested() ? Outcome::quit : Outcome::decoded;
 }
 
-// Starts the jobs from *next on, as long as fewer than kParallelDecoders
-// run; a job refused at once, or whose decoder does not start, is done.
-void startJobs(std::vector<Job>& jobs, size_t* next, std::vector<Running>* running, int anyEnded)
+// The decoders of one decodeAll. Up to kParallelDecoders run at once, and
+// together they hold no more memory than one of them may: past that, the
+// one started last is ended and its job put back, to run later by itself
+// with the whole bound, so that a picture is never refused for what the
+// others held.
+class Batch
 {
-  while (running->size() < size_t(kParallelDecoders) && *next < jobs.size()) {
-    Job& job = jobs[(*next)++];
+public:
+  explicit Batch(std::vector<Job>& jobs) : anyEnded_(::epoll_create1(EPOLL_CLOEXEC))
+  {
+    for (Job& job : jobs)
+      waiting_.push_back(&job);
+  }
+  ~Batch()
+  {
+    running_.clear();
+    if (anyEnded_ >= 0)
+      ::close(anyEnded_);
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void run()
+  {
+    for (start(); !running_.empty(); start()) {
+      Clock::time_point wake = Clock::now() + kMemoryWatch;
+      for (const Running& r : running_)
+        wake = std::min(wake, r.deadline);
+      // Readable as soon as any decoder under way ends.
+      if (kvquit::waitReadable(anyEnded_, wake) == kvquit::Wait::quit)
+        return quit();
+      settle();
+      shareMemory();
+    }
+  }
+
+private:
+  // Starts the jobs waiting while there is room; a job put back runs only
+  // once no other does, and nothing starts beside it.
+  void start()
+  {
+    if (!running_.empty() && (alone_ || !putBack_.empty()))
+      return;
+    alone_ = false;
+    if (!putBack_.empty()) {
+      Job* job = putBack_.front();
+      putBack_.pop_front();
+      alone_ = startOne(*job);
+      return;
+    }
+    while (running_.size() < parallel() && !waiting_.empty()) {
+      Job* job = waiting_.front();
+      waiting_.pop_front();
+      startOne(*job);
+    }
+  }
+
+  static size_t parallel()
+  {
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParallelDecoders);
+  }
+
+  // Starts the job's decoder; false, with the job done, for a job refused
+  // at once or a decoder that does not start.
+  bool startOne(Job& job)
+  {
     job.outcome = refusedAtOnce(job);
     if (job.outcome != Outcome::decoded)
-      continue;
+      return false;
     Running r{&job, wireRequestOf(*job.file, job.request), Clock::now() + job.request.deadline,
               std::make_unique<Decoder>()};
     if (!r.decoder->start(*job.file, r.wire)) {
       job.outcome = Outcome::noDecoder;
-      continue;
+      return false;
     }
     epoll_event watch{};
     watch.events = EPOLLIN;
-    if (anyEnded >= 0)
-      ::epoll_ctl(anyEnded, EPOLL_CTL_ADD, r.decoder->endFd(), &watch);
-    running->push_back(std::move(r));
-  }
-}
-
-// Settles every decoder under way that has ended, passed its deadline or
-// holds more memory than its job allows.
-void settle(std::vector<Running>* running)
-{
-  std::erase_if(*running, [](Running& r) {
-    Job& job = *r.job;
-    if (r.decoder->ended())
-      job.outcome = ended(*r.decoder, r.wire, &job.pixels, &job.detail);
-    else if (Clock::now() >= r.deadline)
-      job.outcome = Outcome::tooSlow;
-    else if (r.decoder->residentBytes() > job.request.memoryBytes)
-      job.outcome = Outcome::tooMuchMemory;
-    else
-      return false;
+    if (anyEnded_ >= 0)
+      ::epoll_ctl(anyEnded_, EPOLL_CTL_ADD, r.decoder->endFd(), &watch);
+    running_.push_back(std::move(r));
     return true;
-  });
-}
+  }
+
+  // Settles every decoder under way that has ended, passed its deadline or
+  // holds more memory than its job allows.
+  void settle()
+  {
+    std::erase_if(running_, [](Running& r) {
+      Job& job = *r.job;
+      if (r.decoder->ended()) {
+        job.outcome = ended(*r.decoder, r.wire, &job.pixels, &job.detail);
+        return true;
+      }
+      if (Clock::now() >= r.deadline) {
+        job.outcome = Outcome::tooSlow;
+        return true;
+      }
+      r.resident = r.decoder->residentBytes();
+      if (r.resident <= job.request.memoryBytes)
+        return false;
+      job.outcome = Outcome::tooMuchMemory;
+      return true;
+    });
+  }
+
+  void shareMemory()
+  {
+    int64_t held = 0, bound = 0;
+    for (const Running& r : running_) {
+      held += r.resident;
+      bound = std::max(bound, r.job->request.memoryBytes);
+    }
+    if (running_.size() < 2 || held <= bound)
+      return;
+    putBack_.push_back(running_.back().job);
+    running_.pop_back();
+  }
+
+  void quit()
+  {
+    for (Running& r : running_)
+      r.job->outcome = Outcome::quit;
+    running_.clear();
+    for (auto* queue : {&waiting_, &putBack_})
+      for (Job* job : *queue)
+        job->outcome = Outcome::quit;
+  }
+
+  int anyEnded_;
+  std::deque<Job*> waiting_;
+  std::deque<Job*> putBack_;  // to run again, each by itself
+  std::vector<Running> running_;
+  bool alone_ = false;  // the decoder under way is a job put back
+};
 
 struct OutcomeText
 {
@@ -452,29 +549,7 @@ void decodeAll(std::vector<Job>& jobs)
     job.pixels = kvimg::Pixels{};
     job.detail.clear();
   }
-  // Readable as soon as any decoder under way ends.
-  const int anyEnded = ::epoll_create1(EPOLL_CLOEXEC);
-  std::vector<Running> running;
-  size_t next = 0;
-  for (;;) {
-    startJobs(jobs, &next, &running, anyEnded);
-    if (running.empty())
-      break;
-    Clock::time_point wake = Clock::now() + kMemoryWatch;
-    for (const Running& r : running)
-      wake = std::min(wake, r.deadline);
-    if (kvquit::waitReadable(anyEnded, wake) == kvquit::Wait::quit) {
-      for (Running& r : running)
-        r.job->outcome = Outcome::quit;
-      running.clear();
-      for (; next < jobs.size(); ++next)
-        jobs[next].outcome = Outcome::quit;
-      break;
-    }
-    settle(&running);
-  }
-  if (anyEnded >= 0)
-    ::close(anyEnded);
+  Batch(jobs).run();
 }
 
 Outcome decode(const kvfs::ReadableFile& file, const Request& request, kvimg::Pixels* out,
