@@ -15,6 +15,8 @@
 #include "app/treereasons.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/qtsetup.h"
+#include "document/stillcache.h"
 #include "document/treefile.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
@@ -504,9 +506,11 @@ void IB_MainDoc::Browser_draw(const Rect& update)
 {
   writeBackTried_ = 0;
   writeBackFailures_.clear();
-  for (int16_t k = 0; k < filesOnPage && k < kBrowserPageFiles; ++k) {
+  for (int16_t k = 0, prefetched = 0; k < filesOnPage && k < kBrowserPageFiles; ++k) {
     if (!meets(thumbnailBoxes[k], update))
       continue;
+    if (k >= prefetched)
+      prefetched = PrefetchPictures(k, update);
     draw_kv_icon(pageFiles[k], thumbnailBoxes[k]);
     FlushContext();
   }
@@ -518,6 +522,23 @@ void IB_MainDoc::Browser_draw(const Rect& update)
   ReportWriteBack();
   if (meets(previewBox, update))
     Browser_drawpreview();
+}
+
+int16_t IB_MainDoc::PrefetchPictures(int16_t first, const Rect& update)
+{
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  std::vector<QTstillRequest> stills;
+  int16_t k = first;
+  for (; k < filesOnPage && k < kBrowserPageFiles && stills.size() < StillCache::kMaxEntries; ++k) {
+    if (!meets(thumbnailBoxes[k], update))
+      continue;
+    for (const KVpictureInput& input : KV_pictureInputsOf(&thumbnailSystem, pageFiles[k]))
+      stills.push_back(input.nativeSize ? QTstillRequest{input.file}
+                                        : QTstillRequest{input.file, width, height});
+  }
+  QTprefetchStills(stills);
+  return k;
 }
 
 void IB_MainDoc::NoteNotWritten(const std::string& reason)
@@ -630,15 +651,22 @@ void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
   Kovrelin_SoundinfosInit(&sound);
   KVfileProblem problem;
   const int16_t read = arb_READ(&thumbnailSystem, file, true, true, &sound, &problem);
-  if (read != kTreeReadOK) {
-    if (gopt) {
+  const char* label = read != kTreeReadOK ? Browser_RefusalLabel(problem.refusal) : nullptr;
+  if (read == kTreeReadOK)
+    for (const std::string& why : KV_inputRefusals(&thumbnailSystem))
+      if ((label = Browser_InputRefusalLabel(why)) != nullptr)
+        break;
+  if (label != nullptr) {
+    // A tree read but not written back (its input was refused) is left as
+    // it is without a word, as one whose input is missing.
+    if (gopt && read != kTreeReadOK) {
       ++writeBackTried_;
       NoteNotWritten(Browser_RefusalReason(problem, thumbnailSystem.tree.version));
     }
     backgroundColor[0] = 1.0f;
     backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kRefusedGrey;
     look.just = 1;
-    DrawThumbnailLabel(box, Browser_RefusalLabel(problem.refusal));
+    DrawThumbnailLabel(box, label);
   } else {
     int32_t dest[2];
     packRect(box, dest);

@@ -107,11 +107,17 @@ public:
   void Browser_lastpage();
   // Draws the thumbnails and the preview that meet the update rectangle.
   void Browser_draw(const Rect& update);
+  // Decodes the picture inputs of the thumbnails from `first` on that meet
+  // the update rectangle, as many trees as name up to the still cache's
+  // number of pictures, together (QTprefetchStills) for their drawing;
+  // the thumbnail after the last one looked at.
+  int16_t PrefetchPictures(int16_t first, const Rect& update);
   // Reads the selected file into the world's document and renders it.
   void Browser_drawpreview();
   // Reads the file into the thumbnail document (the default picture stands
   // in for a missing input, never asked for) and renders it in the box, or
-  // draws why it cannot ("Format too old", "Damaged"...); with option held
+  // draws why it cannot ("Format too old", "Damaged"..., "Picture too
+  // slow" for a picture input that costs too much); with option held
   // the readable tree is written back in the current format (mode, owner
   // and links kept), and a tree that cannot be read or written is counted
   // for the drawing's alert.

@@ -1,6 +1,7 @@
 #include "app/treereasons.h"
 
 #include "app/services.h"
+#include "platform/decoder.h"
 #include "platform/files.h"
 
 namespace {
@@ -20,6 +21,18 @@ constexpr RefusalText kRefusalTexts[] = {
     {KVtreeRefusal::tooOld, "Format too old", "its format is too old"},
     {KVtreeRefusal::newer, "Newer format", "its format is newer than this program reads"},
     {KVtreeRefusal::notATree, "Not a tree file", "it is not a tree file"},
+};
+
+struct InputLabel
+{
+  kvdecode::Outcome outcome;
+  const char* label;
+};
+
+constexpr InputLabel kInputLabels[] = {
+    {kvdecode::Outcome::tooLarge, "Picture too large"},
+    {kvdecode::Outcome::tooSlow, "Picture too slow"},
+    {kvdecode::Outcome::tooMuchMemory, "Picture too costly"},
 };
 
 const RefusalText& textOf(KVtreeRefusal refusal)
@@ -73,6 +86,15 @@ std::string detailOf(const KVfileProblem& problem, int16_t version)
 const char* Browser_RefusalLabel(KVtreeRefusal refusal)
 {
   return textOf(refusal).label;
+}
+
+const char* Browser_InputRefusalLabel(const std::string& reason)
+{
+  const kvdecode::Outcome outcome = kvdecode::outcomeOfReason(reason);
+  for (const InputLabel& l : kInputLabels)
+    if (l.outcome == outcome)
+      return l.label;
+  return nullptr;
 }
 
 std::string Browser_RefusalReason(const KVfileProblem& problem, int16_t version)

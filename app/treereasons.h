@@ -1,7 +1,8 @@
 // What the browser tells the user of a tree file that the reader refused: a
 // short label for the thumbnail's grey box, and the reason an alert gives,
 // which starts with the label's words ("Damaged": "the file is damaged
-// (...)").
+// (...)"); and the label of a tree whose picture input was refused for
+// what it costs.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,12 @@
 // The thumbnail's label: "Format too old" only for a version older than the
 // program reads.
 const char* Browser_RefusalLabel(KVtreeRefusal refusal);
+// The thumbnail's label of a tree whose picture input was refused because
+// it costs too much to decode (the reason as KV_inputRefusals gives it:
+// "Picture too large", "Picture too slow", "Picture too costly"); null for
+// any other reason, whose tree is shown with the default picture in its
+// input's place.
+const char* Browser_InputRefusalLabel(const std::string& reason);
 // Why the reader refused the file, as the end of a sentence, with what it
 // knows more: where a file is damaged, the version of one it does not read,
 // why one did not open. `version` is the version the reader found.

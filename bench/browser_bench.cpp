@@ -25,6 +25,13 @@
 // listing holds). P = 10 is a folder as a user's might be, P = 50 one of
 // larger files; P = 100 the costliest kind for a reader of contents (every
 // untyped file long enough to be read).
+//
+// BM_PageOfPictures shows a page of 32 trees, each naming a picture input
+// of its own: 32 different PNG files of 2048 x 2048 pixels beside them
+// (copies of the Gallery's movie tree with the movie's name replaced). Each
+// iteration forgets the decoded pictures and draws the whole window again
+// (32 thumbnails and the preview, every picture decoded), and reports
+// page_ms, the mean time of that drawing.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +39,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -45,6 +53,7 @@
 #include "app/prefs.h"
 #include "app/services.h"
 #include "document/engineapi.h"
+#include "document/stillcache.h"
 #include "document/treefile.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
@@ -54,6 +63,7 @@
 #include "imaging/offworld.h"
 #include "platform/menubar.h"
 #include "platform/resources.h"
+#include "platform/stillimage.h"
 #include "platform/ui.h"
 #include "ui/registry.h"
 #include "ui/uilib.h"
@@ -151,6 +161,8 @@ public:
   }
   Browser(const Browser&) = delete;
   Browser& operator=(const Browser&) = delete;
+
+  IB_MainDoc* window() const { return browser_; }
 
   // Shows the file as a request from outside does; its time in ms.
   double show(const FileRef& file)
@@ -337,6 +349,105 @@ void BM_LastOfManySubfolders(benchmark::State& state)
   std::printf("%d subfolders: the last one's tree shown in %.1f ms\n", folders, totalMs / n);
 }
 
+// A temporary folder holding s/t00.kovr ... s/t31.kovr, each naming a
+// picture of its own, s/p00.png ... s/p31.png, of 2048 x 2048 pixels;
+// removed at the end.
+class PictureTrees
+{
+public:
+  static constexpr int kTrees = 32;
+  static constexpr int32_t kSide = 2048;
+
+  PictureTrees()
+  {
+    std::string pattern = (fs::temp_directory_path() / "kvbenchXXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+      std::abort();
+    root_ = pattern;
+    fs::create_directories(root_ / "s");
+    const std::string tree =
+        readAll(std::string(KV_BINARY_DIR) + "/examples/Gallery/Movie of ripples, twirled.kovr");
+    // The movie's name, a Pascal string in a field of 18 bytes.
+    const std::string movie = std::string("\x11") + "Ripples movie.mov";
+    const size_t at = tree.find(movie);
+    if (at == std::string::npos)
+      std::abort();
+    std::vector<uint8_t> argb(size_t(kSide) * kSide * 4);
+    for (int k = 0; k < kTrees; ++k) {
+      char picture[16], name[16];
+      std::snprintf(picture, sizeof picture, "p%02d.png", k);
+      std::snprintf(name, sizeof name, "t%02d.kovr", k);
+      std::string named = tree;
+      named.replace(at, movie.size(), std::string(1, char(7)) + picture + std::string(10, '\0'));
+      std::ofstream(root_ / "s" / name, std::ios::binary) << named;
+      writePicture(root_ / "s" / picture, k, argb);
+    }
+  }
+  ~PictureTrees()
+  {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  PictureTrees(const PictureTrees&) = delete;
+  PictureTrees& operator=(const PictureTrees&) = delete;
+
+  FileRef firstTree() const { return FileRef::fromPath((root_ / "s" / "t00.kovr").string()); }
+  const fs::path& root() const { return root_; }
+
+private:
+  static std::string readAll(const std::string& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Smooth colour ramps, different for each k, with a little grain, as a
+  // photograph compresses.
+  static void writePicture(const fs::path& path, int k, std::vector<uint8_t>& argb)
+  {
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide; ++x) {
+        uint8_t* p = &argb[(size_t(y) * kSide + x) * 4];
+        const uint32_t grain = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29;
+        p[0] = 255;
+        p[1] = uint8_t((x / 8 + k * 7) + grain);
+        p[2] = uint8_t((y / 8 + k * 13) + grain);
+        p[3] = uint8_t(((x + y) / 16 + k * 29) + grain);
+      }
+    std::vector<uint8_t> bytes;
+    if (!kvimg::encodePng(kvimg::Rows{argb.data(), kSide * 4, kSide, kSide, 32, false}, &bytes) ||
+        !kvimg::replaceFile(path.string(), bytes.data(), bytes.size()))
+      std::abort();
+  }
+  fs::path root_;
+};
+
+void BM_PageOfPictures(benchmark::State& state)
+{
+  PictureTrees trees;
+  fs::create_directories(trees.root() / "config");
+  Browser browser(trees.root() / "config");
+  gAlerts = 0;
+  browser.show(trees.firstTree());
+  IB_MainDoc* window = browser.window();
+  if (window->filesOnPage != PictureTrees::kTrees)
+    std::abort();
+  double totalMs = 0;
+  for (auto _ : state) {
+    StillCache::shared().clear();
+    const auto start = std::chrono::steady_clock::now();
+    window->redrawNeeded = 1;
+    window->Draw();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    totalMs += took.count();
+  }
+  if (gAlerts > 0)
+    state.SkipWithError("the browser said something could not be shown");
+  const double n = double(state.iterations());
+  state.counters["page_ms"] = totalMs / n;
+  std::printf("a page of 32 trees naming 32 pictures of 2048 x 2048: drawn in %.1f ms\n",
+              totalMs / n);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LastOfManySubfolders)
@@ -353,6 +464,8 @@ BENCHMARK(BM_ListMixedFolder)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+BENCHMARK(BM_PageOfPictures)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_FirstAndLast)
     ->ArgName("trees")

@@ -2,8 +2,8 @@
 #
 #   cmake --install <build> [--prefix P]
 #
-# puts the program in P/bin and its Resources and the example trees in
-# P/share/kovrelin. The program finds its Resources from its own location
+# puts the program in P/bin, its picture decoder in P/libexec/kovrelin, and
+# its Resources and the example trees in P/share/kovrelin. The program finds its Resources from its own location
 # (beside it in the build folder, ../share/kovrelin/Resources when
 # installed), so these folders keep that relation whatever P is. The
 # desktop's declarations (entry, D-Bus service, MIME types, icons) come from
@@ -13,6 +13,9 @@
 #
 # makes kovrelin-browser_<version>_<arch>.deb of the same files under /usr.
 install(TARGETS kovrelin-browser RUNTIME DESTINATION bin)
+# The picture decoder, which the program looks for beside itself, then in
+# ../libexec/kovrelin.
+install(TARGETS kovrelin-decode RUNTIME DESTINATION libexec/kovrelin)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/Resources/ DESTINATION share/kovrelin/Resources)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/examples/ DESTINATION share/kovrelin/examples)
 

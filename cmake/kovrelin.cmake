@@ -73,6 +73,18 @@ function(kv_add_library name)
   endforeach()
 endfunction()
 
+# kv_decoder_beside(TARGET)
+# A program finds the picture decoder (kovrelin-decode, at the top of the
+# build folder) beside itself: the test programs, tools and benchmarks,
+# which live in folders of their own, get a link to it there.
+function(kv_decoder_beside target)
+  add_dependencies(${target} kovrelin-decode)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:kovrelin-decode>
+            $<TARGET_FILE_DIR:${target}>/kovrelin-decode
+    VERBATIM)
+endfunction()
+
 # How many ctest entries each GoogleTest program is split into.
 set(KV_TEST_SHARDS 6 CACHE STRING "ctest shards per GoogleTest program")
 
@@ -99,6 +111,7 @@ function(kv_add_tests name)
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${KV_UNITY_BUILD}
     UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
   target_link_libraries(test_${name} PRIVATE ${name} ${ARG_DEPENDS} GTest::gtest_main GTest::gmock)
+  kv_decoder_beside(test_${name})
   target_compile_definitions(test_${name} PRIVATE
     KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # ctest runs the program in shards (GoogleTest's own sharding) rather than

@@ -167,8 +167,8 @@ void KV_freeSlotBuffer(KVinputSlot* slot)
 OSErr KV_loadDefaultPicture(const FileRef& file, const Rect* size, GWorldRec** picture)
 {
   if (size != nullptr && *picture != nullptr)
-    return QTgetGenericImageInto(file, *picture, *size);
+    return QTgetOwnImageInto(file, *picture, *size);
   if (*picture != nullptr)
     return 0;  // loaded once, shared, never replaced
-  return QTgetGenericImageGW(file, picture, 32);
+  return QTgetOwnImageGW(file, picture, 32);
 }

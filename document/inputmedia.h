@@ -46,6 +46,7 @@ bool KV_slotMovieClock(const KVinputSlot* slot, int32_t* timeScale, int32_t* dur
 void KV_closeSlotMovie(KVinputSlot* slot);
 void KV_freeSlotBuffer(KVinputSlot* slot);
 
-// Reads the default picture file into *picture (a new 32-bit buffer of its
+// Reads the default picture file (the program's own, decoded in its own
+// process) into *picture (a new 32-bit buffer of its
 // own size), or with `size` redraws it into the existing one at that size.
 OSErr KV_loadDefaultPicture(const FileRef& file, const Rect* size, GWorldRec** picture);

@@ -9,12 +9,15 @@
 
 #include "document/engineapi.h"
 #include "document/inputmedia.h"
+#include "document/qtsetup.h"
+#include "document/treefile.h"
 #include "engine/pictinput.h"
 #include "engine/world.h"
 #include "foundation/appshell.h"
 #include "foundation/fileio.h"
 #include "foundation/iodata.h"
 #include "imaging/offworld.h"
+#include "platform/decoder.h"
 #include "platform/files.h"
 #include "platform/stillimage.h"
 
@@ -35,6 +38,9 @@ std::map<const sfuncSystem*, std::array<FileRef, kInputSlots>> gSlotFiles;
 // The documents read with an input file that was missing or did not open,
 // each with the names of those found nowhere.
 std::map<const sfuncSystem*, std::vector<std::string>> gMissingInputs;
+// The documents read with an input file that was found but did not open,
+// each with why.
+std::map<const sfuncSystem*, std::vector<std::string>> gInputRefusals;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 {
@@ -133,6 +139,7 @@ void init_externalinput(sfuncSystem* doc)
     emptySlot(&slot);
   gSlotFiles.erase(doc);
   gMissingInputs.erase(doc);
+  gInputRefusals.erase(doc);
 }
 
 void KV_releaseTreeInputs(sfuncSystem* doc)
@@ -150,6 +157,7 @@ void KV_releaseTreeInputs(sfuncSystem* doc)
     emptySlot(&slot);
   }
   gMissingInputs.erase(doc);
+  gInputRefusals.erase(doc);
 }
 
 bool KV_inputMissing(const sfuncSystem* doc)
@@ -161,6 +169,12 @@ std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc)
 {
   auto it = gMissingInputs.find(doc);
   return it == gMissingInputs.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::vector<std::string> KV_inputRefusals(const sfuncSystem* doc)
+{
+  auto it = gInputRefusals.find(doc);
+  return it == gInputRefusals.end() ? std::vector<std::string>{} : it->second;
 }
 
 OSErr Kovrelin_opendefaultpicture(const FileRef& resources, const Rect* size)
@@ -268,6 +282,21 @@ bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
   return false;
 }
 
+std::vector<KVpictureInput> KV_pictureInputsOf(sfuncSystem* scratch, const FileRef& treeFile)
+{
+  std::vector<KVpictureInput> pictures;
+  if (arb_READInputNames(scratch, treeFile) == kTreeReadOK)
+    for (const KVinputSlot& slot : scratch->inputs) {
+      FileRef file;
+      if (slot.sourceKind == kInputOwnFile && slot.inUse != 0 && slot.file.name[0] != 0 &&
+          KV_findInputFile(treeFile, slot.file.name, &file) &&
+          KV_inputKindOf(file) == KVinputKind::Picture)
+        pictures.push_back(KVpictureInput{file, slot.nativeSize != 0});
+    }
+  Kovrelin_kill(scratch);
+  return pictures;
+}
+
 namespace {
 
 KVinputResolveProc gInputResolver = nullptr;
@@ -301,17 +330,42 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
          !kvfs::isFolder(*found);
 }
 
-std::string KV_inputRefusal(const FileRef& file)
+namespace {
+
+// Why the file cannot feed a slot, as far as its opening and its kind tell
+// (*kind gets the kind); empty when it is to be opened as that kind.
+std::string refusalBeforeOpen(const FileRef& file, KVinputKind* kind)
 {
   kvfs::ReadableFile opened;
   if (const OSErr err = kvfs::openToRead(file.path(), opened))
     return kvfs::readFailureText(err);
-  const KVinputKind kind = KV_inputKindOf(file);
-  if (kind == KVinputKind::None)
+  *kind = KV_inputKindOf(file);
+  if (*kind == KVinputKind::None)
     return "it is not a picture or a movie";
-  if (kind == KVinputKind::Picture && opened.size() > kvimg::ReadLimits{}.fileBytes)
-    return std::string("it is ") + kvimg::kTooLargeText;
-  // Opened as a slot would open it, into a slot of its own.
+  if (*kind == KVinputKind::Picture && opened.size() > kvimg::ReadLimits{}.fileBytes)
+    return kvdecode::reasonText(kvdecode::Outcome::tooLarge);
+  return {};
+}
+
+// Why a file of the kind did not open: for a picture, the reason its
+// decoding was refused with (kept until the file changes).
+std::string refusalAfterOpen(const FileRef& file, KVinputKind kind)
+{
+  if (kind == KVinputKind::Movie)
+    return "it cannot be read as a movie";
+  const std::string kept = QTstillRefusal(file);
+  return kept.empty() ? "it cannot be read as a picture" : kept;
+}
+
+}  // namespace
+
+std::string KV_inputRefusal(const FileRef& file)
+{
+  KVinputKind kind = KVinputKind::None;
+  if (std::string why = refusalBeforeOpen(file, &kind); !why.empty())
+    return why;
+  // Opened as a slot would open it, into a slot of its own: a picture read
+  // before is not decoded again, nor one refused before.
   KVinputSlot probe{};
   KV_initSlotMedia(&probe);
   int16_t width, height;
@@ -321,10 +375,7 @@ std::string KV_inputRefusal(const FileRef& file)
                                                     : KV_openSlotPicture(&probe, file, target);
   KV_closeSlotMovie(&probe);
   KV_freeSlotBuffer(&probe);
-  if (status == 0)
-    return {};
-  return kind == KVinputKind::Movie ? "it cannot be read as a movie"
-                                    : "it cannot be read as a picture";
+  return status == 0 ? std::string() : refusalAfterOpen(file, kind);
 }
 
 bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
@@ -339,6 +390,9 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
   if (arb_opendirectinput(doc, slot, file) != 0) {
     PlayAlertSound();
     gMissingInputs.try_emplace(doc);  // found: not a name to look for
+    KVinputKind kind = KVinputKind::None;
+    const std::string why = refusalBeforeOpen(file, &kind);
+    gInputRefusals[doc].push_back(why.empty() ? refusalAfterOpen(file, kind) : why);
     Kovrelin_UseDefaultInput(doc, slot);
   }
   return true;

@@ -57,6 +57,10 @@ bool KV_inputMissing(const sfuncSystem* doc);
 // The names of the input files that the last tree read into the document
 // named and that were found nowhere, in slot order.
 std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc);
+// Why each input file that the last tree read into the document named was
+// found but did not open (the default picture stands in for it), in slot
+// order, as KV_inputRefusal says it.
+std::vector<std::string> KV_inputRefusals(const sfuncSystem* doc);
 
 // Loads "DefaultPicture" from the resources folder into gDefaultPictureGW (by
 // content: the file has no extension). With a size the existing picture is
@@ -106,9 +110,23 @@ inline constexpr int16_t kInputSearchMode = 5;
 bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
 
 // Why the file cannot feed an input slot, as the end of a sentence ("it is
-// not a picture or a movie"); empty when it opens as a picture or a movie
-// at the render size. Opens the file and lets it go again.
+// not a picture or a movie", "it takes too long to draw"); empty when it
+// opens as a picture or a movie at the render size. Opens the file and lets
+// it go again; a picture decoded or refused before is not decoded again.
 std::string KV_inputRefusal(const FileRef& file);
+
+// A picture input a tree names: its file, and whether the slot keeps the
+// picture's own size (else it is drawn at the render size).
+struct KVpictureInput
+{
+  FileRef file;
+  bool nativeSize = false;
+};
+// The picture files the tree file names as inputs, found where
+// KV_findInputFile looks (never searched for further, never asked for),
+// without opening them: the tree is read into `scratch`
+// (arb_READInputNames), which is emptied again.
+std::vector<KVpictureInput> KV_pictureInputsOf(sfuncSystem* scratch, const FileRef& treeFile);
 
 // Finds and opens the file of slot s after a tree file was read: a file that
 // is nowhere gives the default picture (false); one that is found but does

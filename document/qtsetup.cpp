@@ -10,11 +10,8 @@
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
 #include "imaging/drawing.h"
-#include "imaging/pict.h"
-#include "imaging/psd.h"
-#include "imaging/qtif.h"
 #include "imaging/qzimages.h"
-#include "imaging/qzpdf.h"
+#include "platform/decoder.h"
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/moviewrite.h"
@@ -47,102 +44,83 @@ bool unreadableType(OSType type)
   return type == fourcc("PICS");
 }
 
-enum class StillReader
+// Who decodes a still: the decoder process for a file from outside, the
+// program itself for its own pictures (the default picture in Resources).
+enum class Origin
 {
-  Library,  // what the image library reads (PNG, JPEG, TIFF, GIF, BMP)
-  Pdf,      // drawn as vectors at the size it is shown at
-  Pict,
-  Psd,
-  QuickTimeImage,
+  outside,
+  program,
 };
 
 // A still picture's file, opened once for its reader: a regular file (a
 // pipe or a device is refused at once, never waited on) of a size a
-// picture may have, its reader chosen by its content.
+// picture may have, typed by its content.
 struct StillFile
 {
   kvfs::ReadableFile file;
-  OSType type = 0;  // its stored or name type, else what its content shows
-  StillReader reader = StillReader::Library;
+  OSType type = 0;   // its stored or name type, else what its content shows
+  bool pdf = false;  // rendered at the size it is shown at
+  Origin origin = Origin::outside;
 };
 
-// The reader of a file, chosen by its first bytes and the type they show.
-StillReader readerOf(const uint8_t* head, size_t n, OSType shown)
-{
-  if (shown == fourcc("8BPS"))
-    return StillReader::Psd;
-  if (shown == fourcc("qtif"))
-    return StillReader::QuickTimeImage;
-  if (shown == fourcc("PDF "))
-    return StillReader::Pdf;
-  if (shown == fourcc("PICT") || (shown == 0 && kvpict::looksLikePict(head, n)))
-    return StillReader::Pict;
-  return StillReader::Library;
-}
-
-bool openStill(const FileRef& ref, StillFile& still)
+bool openStill(const FileRef& ref, Origin origin, StillFile& still)
 {
   if (ref.empty() || kvfs::openToRead(ref.path(), still.file) != 0 ||
       still.file.size() > kvimg::ReadLimits{}.fileBytes)
     return false;
-  uint8_t head[kvsniff::kSniffBytes];
-  const int64_t read = still.file.readAt(0, head, sizeof head);
-  const size_t n = read > 0 ? size_t(read) : 0;
-  const OSType shown = kvsniff::typeOfBytes(head, n);
+  const OSType shown = kvsniff::typeOfOpenFile(still.file);
   const OSType stored = xFile_getType(ref);
   still.type = stored != 0 ? stored : shown;
-  still.reader = readerOf(head, n, shown);
+  still.pdf = shown == fourcc("PDF ");
+  still.origin = origin;
   return !unreadableType(still.type);
 }
 
-// Decodes a file's bytes with a reader that takes them whole (all but the
-// image library, which reads the file piece by piece).
-bool readBytes(StillReader reader, const uint8_t* data, size_t size, kvimg::Pixels* picture)
+// The key of a still's pixels: a PDF's page at width x height, the whole
+// picture otherwise.
+StillCache::Key keyOf(const StillFile& still, int32_t width, int32_t height)
 {
-  switch (reader) {
-    case StillReader::Psd:
-      return kvpsd::read(data, size, picture);
-    case StillReader::Pict:
-      return kvpict::read(data, size, picture);
-    case StillReader::QuickTimeImage:
-      return kvqtif::read(data, size, picture);
-    case StillReader::Library:
-    case StillReader::Pdf:
-      break;
-  }
+  return StillCache::Key{still.file.stamp(), still.pdf ? width : 0, still.pdf ? height : 0};
+}
+
+// What the decoder is asked for: the whole picture, or a PDF's page at the
+// key's size on white (at its size in points for 0 x 0).
+kvdecode::Request requestOf(const StillFile& still, const StillCache::Key& key)
+{
+  kvdecode::Request request;
+  request.page = still.pdf;
+  request.width = key.width;
+  request.height = key.height;
+  return request;
+}
+
+// True for pixels decoded; otherwise false with the reason in the
+// program's words (none after a quit, which says nothing of the file).
+bool settled(kvdecode::Outcome outcome, std::string* why)
+{
+  if (outcome == kvdecode::Outcome::decoded)
+    return true;
+  *why = outcome == kvdecode::Outcome::quit ? "" : kvdecode::reasonText(outcome);
   return false;
 }
 
-bool decodeStill(const StillFile& still, kvimg::Pixels* picture)
+bool decodeStill(const StillFile& still, const StillCache::Key& key, kvimg::Pixels* picture,
+                 std::string* why)
 {
-  bool read = false;
-  if (still.reader == StillReader::Library) {
-    read = kvimg::decodeOpenFile(still.file, picture);
-  } else {
-    std::vector<uint8_t> bytes(size_t(still.file.size()));
-    read = still.file.readAt(0, bytes.data(), bytes.size()) == still.file.size() &&
-           readBytes(still.reader, bytes.data(), bytes.size(), picture);
-  }
-  return read && picture->width <= kvmovie::kMaxFrameSide &&
-         picture->height <= kvmovie::kMaxFrameSide;
+  if (still.origin == Origin::program)
+    return kvimg::decodeOpenFile(still.file, picture, why);
+  return settled(kvdecode::decode(still.file, requestOf(still, key), picture), why);
 }
 
-// A still's pixels, decoded once for every tree that names it; null for a
-// type no reader takes, a damaged file, or a picture beyond the limits.
-StillCache::Pixels readStill(const StillFile& still)
+// A still's pixels (a PDF's page at width x height, the whole picture
+// otherwise), decoded once for every tree that names them; null for a
+// damaged file or one beyond the limits, then and until it changes.
+StillCache::Pixels readStill(const StillFile& still, int32_t width = 0, int32_t height = 0)
 {
-  return StillCache::shared().pixels(
-      still.file.stamp(), [&](kvimg::Pixels* picture) { return decodeStill(still, picture); });
-}
-
-// Draws a PDF file's first page as vectors, on white, stretched into `dest`
-// of *gw, or into a new buffer of the page's size at `depth` (dest null):
-// sharp at the size it is shown at, never scaled up from page-size pixels.
-int16_t drawPdf(const StillFile& still, Offworld* gw, int16_t depth, const Rect* dest)
-{
-  const StillCache::Pdf doc = StillCache::shared().pdf(
-      still.file.stamp(), [&] { return PDF_ReadOpenDocument(still.file); });
-  return doc && QZ_DrawPDFPageToGw(doc.get(), gw, depth, dest, true) == 0 ? 0 : -1;
+  const StillCache::Key key = keyOf(still, width, height);
+  return StillCache::shared().pixels(key, [&](kvimg::Pixels* picture, std::string* why) {
+    return decodeStill(still, key, picture, why);
+  });
 }
 
 // Draws the still scaled into `dest` of gw: 0, or -1 when it cannot be read.
@@ -185,9 +163,7 @@ bool drawPicture(const kvimg::Pixels& picture, Offworld gw, const Rect& dest)
 
 int16_t drawStillInto(const StillFile& still, Offworld gw, const Rect& dest)
 {
-  if (still.reader == StillReader::Pdf)
-    return drawPdf(still, &gw, gw->pixels.pixelSize, &dest);
-  const StillCache::Pixels picture = readStill(still);
+  const StillCache::Pixels picture = readStill(still, RectWidth(dest), RectHeight(dest));
   return picture && drawPicture(*picture, gw, dest) ? 0 : -1;
 }
 
@@ -249,14 +225,14 @@ void ExitMovieToolbox()
   gci = nullptr;
 }
 
-int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth)
+namespace {
+
+int16_t imageInNewWorld(const FileRef& file, Origin origin, Offworld* out, int16_t depth)
 {
   *out = nullptr;
   StillFile still;
-  if (!openStill(file, still))
+  if (!openStill(file, origin, still))
     return -1;
-  if (still.reader == StillReader::Pdf)
-    return drawPdf(still, out, depth, nullptr);
   const StillCache::Pixels picture = readStill(still);
   if (!picture)
     return -1;
@@ -272,20 +248,77 @@ int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth)
   return 0;
 }
 
-int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest)
+int16_t imageInto(const FileRef& file, Origin origin, Offworld gw, const Rect& dest)
 {
   StillFile still;
-  if (gw == nullptr || !openStill(file, still))
+  if (gw == nullptr || !openStill(file, origin, still))
     return -1;
   return drawStillInto(still, gw, dest);
+}
+
+}  // namespace
+
+int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth)
+{
+  return imageInNewWorld(file, Origin::outside, out, depth);
+}
+
+int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest)
+{
+  return imageInto(file, Origin::outside, gw, dest);
 }
 
 int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest)
 {
   StillFile still;
-  if (gw == nullptr || !openStill(file, still) || still.type == 0)
+  if (gw == nullptr || !openStill(file, Origin::outside, still) || still.type == 0)
     return -1;
   return drawStillInto(still, gw, dest);
+}
+
+int16_t QTgetOwnImageGW(const FileRef& file, Offworld* out, int16_t depth)
+{
+  return imageInNewWorld(file, Origin::program, out, depth);
+}
+
+int16_t QTgetOwnImageInto(const FileRef& file, Offworld gw, Rect dest)
+{
+  return imageInto(file, Origin::program, gw, dest);
+}
+
+void QTprefetchStills(const std::vector<QTstillRequest>& requests)
+{
+  std::vector<StillFile> stills;
+  std::vector<StillCache::Key> keys;
+  for (const QTstillRequest& r : requests) {
+    StillFile still;
+    if (!openStill(r.file, Origin::outside, still))
+      continue;
+    const StillCache::Key key = keyOf(still, r.width, r.height);
+    if (StillCache::shared().knows(key) || std::find(keys.begin(), keys.end(), key) != keys.end())
+      continue;
+    keys.push_back(key);
+    stills.push_back(std::move(still));
+  }
+  std::vector<kvdecode::Job> jobs(stills.size());
+  for (size_t k = 0; k < stills.size(); ++k) {
+    jobs[k].file = &stills[k].file;
+    jobs[k].request = requestOf(stills[k], keys[k]);
+  }
+  kvdecode::decodeAll(jobs);
+  for (size_t k = 0; k < jobs.size(); ++k)
+    StillCache::shared().pixels(keys[k], [&](kvimg::Pixels* picture, std::string* why) {
+      *picture = std::move(jobs[k].pixels);
+      return settled(jobs[k].outcome, why);
+    });
+}
+
+std::string QTstillRefusal(const FileRef& file)
+{
+  kvfs::ReadableFile opened;
+  if (kvfs::openToRead(file.path(), opened) != 0)
+    return {};
+  return StillCache::shared().refusal(opened.stamp());
 }
 
 int16_t QT_ExportGworld(const frefinfos* file, Offworld gw, OSType creator)

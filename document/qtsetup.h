@@ -6,10 +6,15 @@
 //
 // Still image types: PNG, JPEG, TIFF, GIF, BMP, PDF (page 1), PSD, PICT and
 // QuickTime images ('qtif'). 'PICS' sequences are not read on Linux (-1:
-// input slots fall back to the default picture).
+// input slots fall back to the default picture). Every still from outside
+// is decoded by the picture decoder process (platform/decoder.h), once for
+// every tree that names it (document/stillcache.h); a file it refused is
+// refused again at once, until it changes, and QTstillRefusal says why.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "document/movies.h"
 #include "foundation/fileio.h"
@@ -42,12 +47,33 @@ void ExitMovieToolbox();
 // no size.
 int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth);
 // Draws a still scaled into `dest` of an existing buffer (cut to it; a PDF
-// page is drawn as vectors at dest's size, on white): 0, or -1 for no buffer
-// or no reader.
+// page is rendered at dest's size, on white): 0, or -1 for no buffer or no
+// reader.
 int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest);
 // As QTgetGenericImageInto; -1 also when neither the file's type nor its
 // content gives it a type.
 int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest);
+// As QTgetGenericImageGW and QTgetGenericImageInto for the program's own
+// pictures (the default picture in Resources), decoded in its own process.
+int16_t QTgetOwnImageGW(const FileRef& file, Offworld* out, int16_t depth);
+int16_t QTgetOwnImageInto(const FileRef& file, Offworld gw, Rect dest);
+// A still to decode ahead: a whole picture, or a PDF's page at width x
+// height (0 x 0: at its size in points).
+struct QTstillRequest
+{
+  FileRef file;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+// Decodes the stills from outside not read (or refused) yet, in several
+// decoders at once, so that the reads that follow find them decoded: a
+// page of thumbnails names many pictures. The still cache keeps at most
+// StillCache::kMaxEntries of them.
+void QTprefetchStills(const std::vector<QTstillRequest>& stills);
+// Why the still was refused when it was last read, as the end of a
+// sentence in the program's words ("it takes too long to draw"); empty when
+// it was not refused, or has changed since.
+std::string QTstillRefusal(const FileRef& file);
 
 // Writes the buffer to the file the record names, in the format of its type
 // ('PNGf' PNG, 'TIFF' TIFF, 'PICT' PICT, 'JPEG' JPEG, 'BMPf' BMP; the last

@@ -4,10 +4,10 @@
 
 namespace {
 
-// What is kept at most: a few files (a page's trees seldom name more), and
-// no more pixels than a few large pictures hold.
-constexpr size_t kMaxEntries = 8;
+// No more pixels are kept than a few large pictures hold; the reasons of
+// many more refused files, which cost nothing to keep.
 constexpr int64_t kMaxBytes = int64_t(512) << 20;
+constexpr size_t kMaxRefusals = 256;
 
 int64_t bytesOf(const StillCache::Pixels& pixels)
 {
@@ -22,10 +22,10 @@ StillCache& StillCache::shared()
   return cache;
 }
 
-StillCache::Entry* StillCache::find(const kvfs::FileStamp& stamp)
+StillCache::Entry* StillCache::find(const Key& key)
 {
   for (Entry& e : entries_)
-    if (e.stamp == stamp) {
+    if (e.key == key) {
       e.lastUse = ++clock_;
       return &e;
     }
@@ -53,31 +53,50 @@ void StillCache::keep(Entry entry)
   }
 }
 
-StillCache::Pixels StillCache::pixels(const kvfs::FileStamp& stamp,
-                                      const std::function<bool(kvimg::Pixels*)>& decode)
+void StillCache::refuse(const kvfs::FileStamp& stamp, const std::string& why)
 {
-  if (Entry* e = find(stamp); e != nullptr && e->pixels)
-    return e->pixels;
-  auto decoded = std::make_shared<kvimg::Pixels>();
-  if (!decode(decoded.get()))
-    return nullptr;
-  keep(Entry{stamp, decoded, nullptr});
-  return decoded;
+  refusals_.push_back(Refusal{stamp, why});
+  if (refusals_.size() > kMaxRefusals)
+    refusals_.erase(refusals_.begin());
 }
 
-StillCache::Pdf StillCache::pdf(const kvfs::FileStamp& stamp,
-                                const std::function<CGPDFDocumentRef()>& open)
+std::string StillCache::refusal(const kvfs::FileStamp& stamp) const
 {
-  if (Entry* e = find(stamp); e != nullptr && e->pdf)
-    return e->pdf;
-  Pdf opened(open(), QZ_PDFDocumentRelease);
-  if (!opened)
-    return nullptr;
-  keep(Entry{stamp, nullptr, opened});
-  return opened;
+  for (const Refusal& r : refusals_)
+    if (r.stamp == stamp)
+      return r.why;
+  return {};
+}
+
+bool StillCache::knows(const Key& key) const
+{
+  for (const Entry& e : entries_)
+    if (e.key == key)
+      return true;
+  return !refusal(key.stamp).empty();
+}
+
+StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std::string* why)
+{
+  if (Entry* e = find(key); e != nullptr)
+    return e->pixels;
+  std::string reason = refusal(key.stamp);
+  if (reason.empty()) {
+    auto decoded = std::make_shared<kvimg::Pixels>();
+    if (decode(decoded.get(), &reason)) {
+      keep(Entry{key, decoded});
+      return decoded;
+    }
+    if (!reason.empty())
+      refuse(key.stamp, reason);
+  }
+  if (why != nullptr)
+    *why = reason;
+  return nullptr;
 }
 
 void StillCache::clear()
 {
   entries_.clear();
+  refusals_.clear();
 }

@@ -605,10 +605,10 @@ KVtreeRefusal versionRefusal(int16_t version)
   return version > kTreeVersion ? KVtreeRefusal::newer : KVtreeRefusal::none;
 }
 
-}  // namespace
-
-int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, sSoundfunc* sound,
-                 KVfileProblem* problem)
+// Reads the file; `forGood` a read that beeps at a file it refuses and
+// opens the tree's inputs, else only a look at what the file holds.
+int16_t readTreeFile(sfuncSystem* doc, const FileRef& file, bool full, bool tables,
+                     sSoundfunc* sound, KVfileProblem* problem, bool forGood)
 {
   KVfileProblem ignored;
   KVfileProblem& why = problem ? *problem : ignored;
@@ -631,14 +631,15 @@ int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, 
   if (headRead != sizeof head) {
     why = {headRead == 0 ? "empty file" : "file shorter than its version", 0,
            headRead == 0 ? KVtreeRefusal::empty : KVtreeRefusal::damaged};
-    PlayAlertSound();
+    if (forGood)
+      PlayAlertSound();
     return kTreeReadDamaged;
   }
   int16_t version = be::get_i16(head);
   doc->tree.version = version;
   if (version < kFirstReadTreeVersion || version > kTreeVersion) {
     why.refusal = versionRefusal(version);
-    if (version < kOldestTreeVersion)
+    if (version < kOldestTreeVersion && forGood)
       PlayAlertSound();
     return kTreeReadUnsupported;
   }
@@ -650,13 +651,27 @@ int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, 
   if (KVfileProblem p = loadProblem) {
     why = p;
     why.refusal = KVtreeRefusal::damaged;
-    PlayAlertSound();
+    if (forGood)
+      PlayAlertSound();
     return kTreeReadDamaged;
   }
   applyTreeFile(doc, loaded, version, full, tables, sound);
-  if (full && doc->inputCount > 0)
+  if (full && forGood && doc->inputCount > 0)
     arb_inputread(doc, file, version);
   return kTreeReadOK;
+}
+
+}  // namespace
+
+int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, sSoundfunc* sound,
+                 KVfileProblem* problem)
+{
+  return readTreeFile(doc, file, full, tables, sound, problem, true);
+}
+
+int16_t arb_READInputNames(sfuncSystem* doc, const FileRef& file)
+{
+  return readTreeFile(doc, file, true, false, nullptr, nullptr, false);
 }
 
 OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound)

@@ -103,6 +103,12 @@ struct KVfileProblem
 int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, sSoundfunc* sound,
                  KVfileProblem* problem = nullptr);
 
+// Reads the tree file into `doc` as a full arb_READ does (no tables, no
+// sound), but opens none of its inputs: the used slots hold the names of
+// their files (doc->inputs[s].file.name), nothing more. For a look at the
+// files a tree names before it is read for good.
+int16_t arb_READInputNames(sfuncSystem* doc, const FileRef& file);
+
 // Writes `doc` (and `sound`, when given, with its tag set) as a tree file
 // named `ref->name` in `ref->parent`, and sets ref->type to 'qjKv'. The file
 // is written under a temporary name in the same folder and renamed over the

@@ -4,19 +4,17 @@
 #include <cctype>
 #include <cstring>
 
+#include "foundation/appshell.h"
 #include "foundation/filenames.h"
 #include "foundation/iodata.h"
 #include "imaging/pict.h"
 #include "imaging/pictures.h"
 #include "imaging/psd.h"
-#include "imaging/qtif.h"
 #include "imaging/qzpdf.h"
+#include "platform/decoder.h"
 #include "platform/files.h"
 
 namespace {
-
-// Bytes read to tell a PICT or a Photoshop document from other files.
-constexpr size_t kSniffBytes = 528;
 
 uint8_t Premultiply(uint8_t c, uint8_t a)
 {
@@ -31,25 +29,36 @@ bool AllOpaque(const kvimg::Pixels& pixels)
   return true;
 }
 
-bool StartsWith(const FileRef& file, bool (*test)(const uint8_t*, size_t))
-{
-  kvfs::ReadableFile opened;
-  if (kvfs::openToRead(file.path(), opened) != 0)
-    return false;
-  uint8_t head[kSniffBytes];
-  const int64_t n = opened.readAt(0, head, sizeof head);
-  return n >= 0 && test(head, size_t(n));
-}
-
-bool IsPictOrPsd(const uint8_t* data, size_t size)
-{
-  return kvpict::looksLikePict(data, size) || kvpsd::looksLikePsd(data, size);
-}
-
 // The folder a lookup searches.
 FileRef SearchFolder(const frefinfos& record, bool inImageFolder)
 {
   return inImageFolder ? kvfs::resourcesFolder() : record.parent;
+}
+
+// Whether the folder is the program's own Resources folder, whose pictures
+// (the user interface's) the program made itself.
+bool IsProgramFolder(const FileRef& folder)
+{
+  return folder == gAppInfos.resourcesFolder || folder == kvfs::resourcesFolder();
+}
+
+// Decodes one of the program's own picture files in its own process: the
+// user interface's pictures are read at every start, and a decoder process
+// for each would slow the start for nothing.
+bool DecodeOwnImageFile(const FileRef& file, kvimg::Pixels* out)
+{
+  const auto bytes = xReadBuffer(file);
+  if (!bytes)
+    return false;
+  if (kvpict::looksLikePict(bytes->data(), bytes->size()) ||
+      kvpsd::looksLikePsd(bytes->data(), bytes->size()))
+    return QZ_DecodeImageBytes(bytes->data(), bytes->size(), out, nullptr);
+  return kvimg::decodeFile(file.path(), out);
+}
+
+bool DecodeFound(const FileRef& file, bool own, kvimg::Pixels* out)
+{
+  return own ? DecodeOwnImageFile(file, out) : QZ_DecodeImageFile(file, out);
 }
 
 // Decodes the file named by gIOdata.resultName in the folder, or the first
@@ -60,16 +69,17 @@ bool FindAndDecode(const frefinfos& record, bool inImageFolder, kvimg::Pixels* o
   search.parent = SearchFolder(record, inImageFolder);
   if (search.parent.empty())
     return false;
+  const bool own = IsProgramFolder(search.parent);
   PSTRING_2_HFS(record.name, gIOdata.resultName);
   FileRef exact;
   const std::string name = HFS_2_UTF8(gIOdata.resultName);
   if (MakeFileFSRef(search.parent, name, &exact) && kvfs::isRegularFile(exact) &&
-      QZ_DecodeImageFile(exact, out)) {
+      DecodeFound(exact, own, out)) {
     gIOdata.resultRef = exact;
     return true;
   }
   FileRef found;
-  return findGfileExtension(search, &found) && QZ_DecodeImageFile(found, out);
+  return findGfileExtension(search, &found) && DecodeFound(found, own, out);
 }
 
 // The pixels as the rows of one image layout: 32-bit straight alpha.
@@ -196,17 +206,16 @@ bool QZ_DecodeImageFile(const FileRef& file, kvimg::Pixels* out, std::string* wh
 {
   if (out == nullptr)
     return false;
-  const bool quickTimeImage = StartsWith(file, kvqtif::looksLikeQuickTimeImage);
-  if (!quickTimeImage && !StartsWith(file, IsPictOrPsd))
-    return kvimg::decodeFile(file.path(), out, why);
-  const auto bytes = xReadBuffer(file);
-  if (!bytes) {
+  kvfs::ReadableFile opened;
+  if (const OSErr err = kvfs::openToRead(file.path(), opened)) {
     if (why)
-      *why = "cannot read the file";
+      *why = "cannot open the file: " + kvfs::readFailureText(err);
     return false;
   }
-  return quickTimeImage ? kvqtif::read(bytes->data(), bytes->size(), out, why)
-                        : QZ_DecodeImageBytes(bytes->data(), bytes->size(), out, why);
+  const kvdecode::Outcome outcome = kvdecode::decode(opened, kvdecode::Request{}, out);
+  if (outcome != kvdecode::Outcome::decoded && why)
+    *why = kvdecode::reasonText(outcome);
+  return outcome == kvdecode::Outcome::decoded;
 }
 
 // --- Lookup and import

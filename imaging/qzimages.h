@@ -4,9 +4,11 @@
 // TIFF, PNG, PICT, JPEG, BMP or one-page PDF files.
 //
 // Import reads PICT (imaging/pict.h), Photoshop documents (imaging/psd.h),
-// the first page of a PDF at its page size, and what the still-image layer
-// decodes (PNG, TIFF, JPEG, GIF, BMP). A file that is damaged or too large is
-// refused with a null or false result.
+// QuickTime images, the first page of a PDF at its page size, and what the
+// still-image layer decodes (PNG, TIFF, JPEG, GIF, BMP), every file from
+// outside in the picture decoder process (platform/decoder.h); the
+// program's own pictures (its Resources folder) in its own process. A file
+// that is damaged or too costly is refused with a null or false result.
 //
 // Every writer builds the whole file in memory and writes it through a
 // temporary file renamed into place (kvimg::replaceFile): true means the
@@ -51,7 +53,8 @@ bool QZ_ImageCopyPixels(CGImageRef image, kvimg::Pixels* out);
 bool QZ_DecodeImageBytes(const uint8_t* data, size_t size, kvimg::Pixels* out, std::string* why,
                          int64_t maxBytes = kvimg::kMaxImageBytes);
 // Decodes any supported image file (QuickTime images too), chosen by its
-// contents.
+// contents, in the picture decoder; false with the reason in the program's
+// words ("it takes too long to draw").
 bool QZ_DecodeImageFile(const FileRef& file, kvimg::Pixels* out, std::string* why = nullptr);
 
 // --- Lookup and import

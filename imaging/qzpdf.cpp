@@ -173,11 +173,6 @@ CGPDFDocumentRef PDF_ReadDocument(const FileRef* file)
   return file != nullptr ? documentOf(kvimg::pdfOpenFile(file->path())) : nullptr;
 }
 
-CGPDFDocumentRef PDF_ReadOpenDocument(const kvfs::ReadableFile& file)
-{
-  return documentOf(kvimg::pdfOpenOpenFile(file));
-}
-
 void QZ_PDFDocumentRelease(CGPDFDocumentRef doc)
 {
   if (doc == nullptr)

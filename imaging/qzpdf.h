@@ -16,10 +16,6 @@
 #include "imaging/offworld.h"
 #include "imaging/quartz.h"
 
-namespace kvfs {
-class ReadableFile;
-}
-
 struct QZPDFDocument;
 using CGPDFDocumentRef = QZPDFDocument*;
 
@@ -56,11 +52,11 @@ CGPDFDocumentRef PDF_Record(QZRect mediaBox, QZPDFDrawProc proc, void* refCon);
 
 // --- Reading
 
-// The file as a document; null for a file that is not a PDF, is damaged or
-// has no pages.
+// The file as a document, opened in this process: for PDF files the
+// program wrote itself (a file from outside is rendered by the picture
+// decoder, platform/decoder.h). Null for a file that is not a PDF, is
+// damaged or has no pages.
 CGPDFDocumentRef PDF_ReadDocument(const FileRef* file);
-// The same for a file its reader has opened and checked already.
-CGPDFDocumentRef PDF_ReadOpenDocument(const kvfs::ReadableFile& file);
 // PDF bytes as a document (the bytes are kept); null as above.
 CGPDFDocumentRef QZ_PDFDocumentCreateWithBytes(std::vector<uint8_t> bytes);
 void QZ_PDFDocumentRelease(CGPDFDocumentRef doc);
@@ -79,7 +75,7 @@ void PDF_Draw(CGContextRef ctx, CGPDFDocumentRef doc);
 // whole of an existing world, or a new world of the page's size (whole
 // points) at `depth`, stored in *world; over white when `onWhite`, else the
 // page's empty parts are transparent. 0 on success, -1 for no document, no
-// world, an empty rectangle or no memory. The PDF drawing of the clipboard,
-// of picture inputs and of image files all go through here.
+// world, an empty rectangle or no memory. The clipboard's PDF drawing goes
+// through here.
 int32_t QZ_DrawPDFPageToGw(CGPDFDocumentRef doc, Offworld* world, int16_t depth, const Rect* r,
                            bool onWhite);

@@ -664,6 +664,21 @@ OSErr openToRead(const std::string& path, ReadableFile& file)
   return 0;
 }
 
+OSErr adoptToRead(int fd, ReadableFile& file)
+{
+  file = ReadableFile();
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0)
+    return ioErr;
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return S_ISDIR(st.st_mode) ? notAFileErr : kSpecialFileErr;
+  }
+  file.fd_ = fd;
+  file.stamp_ = stampOf(st);
+  return 0;
+}
+
 std::string readFailureText(OSErr err)
 {
   switch (err) {

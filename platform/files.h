@@ -212,6 +212,7 @@ public:
 
 private:
   friend OSErr openToRead(const std::string& path, ReadableFile& file);
+  friend OSErr adoptToRead(int fd, ReadableFile& file);
   int fd_ = -1;
   FileStamp stamp_;
 };
@@ -223,6 +224,10 @@ private:
 // permission), notAFileErr (a folder), kSpecialFileErr (a pipe, a socket or
 // a device), bdNamErr, tmfoErr, ioErr.
 OSErr openToRead(const std::string& path, ReadableFile& file);
+// Takes over a descriptor that a reader was handed already open (the
+// picture decoder's standard input): kept when it is a regular file, as
+// openToRead keeps one; otherwise closed, with openToRead's result.
+OSErr adoptToRead(int fd, ReadableFile& file);
 // Why openToRead or a read refused a file, in a few words ("it is a pipe
 // or a device, not a file", "it does not answer", "it changed while it was
 // read").

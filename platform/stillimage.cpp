@@ -419,11 +419,10 @@ bool decodePdfFile(const kvfs::ReadableFile& file, const ReadLimits& limits, Pix
 {
   std::unique_ptr<PdfDocument, void (*)(PdfDocument*)> doc(pdfOpenOpenFile(file, why, limits),
                                                            pdfClose);
-  double w = 0, h = 0;
   int32_t pw = 0, ph = 0;
   if (!doc)
     return false;
-  if (!pdfPageSize(doc.get(), &w, &h) || !pagePixels(w, h, &pw, &ph))
+  if (!pdfPagePixels(doc.get(), &pw, &ph))
     return fail(why, "PDF page size out of range");
   if (!withinPixelLimit(pw, ph, limits))
     return fail(why, kTooLargeText);
@@ -698,6 +697,12 @@ bool pdfPageSize(const PdfDocument* doc, double* width, double* height)
   *width = w;
   *height = h;
   return true;
+}
+
+bool pdfPagePixels(const PdfDocument* doc, int32_t* width, int32_t* height)
+{
+  double w = 0, h = 0;
+  return pdfPageSize(doc, &w, &h) && pagePixels(w, h, width, height);
 }
 
 bool pdfDrawPage(const PdfDocument* doc, void* cairo)

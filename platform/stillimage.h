@@ -4,6 +4,10 @@
 // (libtiff) bytes; replacing a file's contents through a temporary file; and
 // PDF documents whose first page is measured and rendered.
 //
+// The program decodes no file from outside with these: the picture
+// decoder process does (platform/decoder.h), and calls them there. The
+// program calls them for bytes it made itself and for its own pictures.
+//
 // No library type appears here. Any thread, one image or document at a time
 // per call; a PdfDocument is used by one thread at a time.
 #pragma once
@@ -135,6 +139,9 @@ void pdfClose(PdfDocument* doc);
 // The first page's size in points; false for a size that is not finite,
 // not positive or beyond the picture limits.
 bool pdfPageSize(const PdfDocument* doc, double* width, double* height);
+// The first page's size in whole pixels at one pixel a point (rounded, at
+// least 1); false as pdfPageSize.
+bool pdfPagePixels(const PdfDocument* doc, int32_t* width, int32_t* height);
 // Draws the first page as vectors onto a cairo context (a cairo_t*) at its
 // current transform: the page's top-left at the origin, y down, one unit a
 // point. False without a page or context.

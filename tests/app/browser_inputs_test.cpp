@@ -14,8 +14,10 @@
 #include "app/treereasons.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/stillcache.h"
 #include "document/treefile.h"
 #include "foundation/dirlist.h"
+#include "platform/decoder.h"
 #include "platform/stillimage.h"
 #include "tests/app/app_fixture.h"
 #include "tests/document/sample_tree.h"
@@ -211,6 +213,58 @@ TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
     for (size_t i = 0; i + 3 < pixels->size(); i += 4)
       grey += (*pixels)[i] == 85 && (*pixels)[i + 1] == 85 && (*pixels)[i + 2] == 85;
     EXPECT_GT(grey, pixels->size() / 8);
+  }
+}
+
+// A tree whose picture input costs too much to decode is labelled with why
+// in a grey box, as a refused tree is; one whose input is only damaged is
+// drawn with the default picture in its place, and one whose input is fine
+// is drawn with it.
+TEST_F(BrowserInputsTest, AnInputTooCostlyToDecodeLabelsItsThumbnail)
+{
+  StillCache::shared().clear();
+  // A PNG whose header announces 65535 x 65535 pixels.
+  tmp.write(
+      "costly/s/bomb.png",
+      std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\xFF\xFF\0\0\xFF\xFF\x08\x02\0\0\0", 29) +
+          std::string(16, '\0'));
+  tmp.write("costly/s/broken.png", "\x89PNG\r\n\x1A\n cut short");
+  writePicture(tmp.ref("costly/s/good.png").path());
+  writeTreeWithPicture("costly/s/a_bomb.kovr", "bomb.png");
+  writeTreeWithPicture("costly/s/b_broken.kovr", "broken.png");
+  writeTreeWithPicture("costly/s/c_good.kovr", "good.png");
+  browser->ShowFolder(tmp.ref("costly"));
+  ASSERT_EQ(browser->filesOnPage, 3);
+  browser->redrawNeeded = 1;
+  browser->Draw();
+  const bool greyBox[] = {true, false, false};
+  for (int16_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(browser->pageFiles[k].name);
+    const std::vector<uint8_t> pixels = thumbnailPixels(browser, k);
+    size_t grey = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+      grey += pixels[i] == 85 && pixels[i + 1] == 85 && pixels[i + 2] == 85;
+    EXPECT_EQ(grey > pixels.size() / 8, greyBox[k]);
+  }
+  // The labels say the decoder's reasons in a word or two; other reasons
+  // label nothing.
+  const struct
+  {
+    kvdecode::Outcome outcome;
+    const char* label;
+  } labels[] = {
+      {kvdecode::Outcome::tooLarge, "Picture too large"},
+      {kvdecode::Outcome::tooSlow, "Picture too slow"},
+      {kvdecode::Outcome::tooMuchMemory, "Picture too costly"},
+      {kvdecode::Outcome::unreadable, nullptr},
+      {kvdecode::Outcome::decoderStopped, nullptr},
+  };
+  for (const auto& l : labels) {
+    const char* label = Browser_InputRefusalLabel(kvdecode::reasonText(l.outcome));
+    EXPECT_EQ(label == nullptr, l.label == nullptr) << kvdecode::reasonText(l.outcome);
+    if (label != nullptr && l.label != nullptr) {
+      EXPECT_STREQ(label, l.label);
+    }
   }
 }
 

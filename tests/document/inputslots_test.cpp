@@ -16,10 +16,13 @@
 
 #include "document/animation.h"
 #include "document/engineapi.h"
+#include "document/qtsetup.h"
+#include "document/stillcache.h"
 #include "document/treefile.h"
 #include "engine/pictinput.h"
 #include "foundation/appshell.h"
 #include "imaging/offworld.h"
+#include "platform/decoder.h"
 #include "platform/stillimage.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
@@ -48,6 +51,13 @@ void writePicture(const std::string& path, int32_t width, int32_t height)
   }
   ASSERT_TRUE(
       kvimg::encodeFile(path, kvimg::Format::Png, argb.data(), width * 4, width, height, false));
+}
+
+// The head of a PNG whose header announces 65535 x 65535 pixels.
+std::string pngBomb()
+{
+  return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\xFF\xFF\0\0\xFF\xFF\x08\x02\0\0\0", 29) +
+         std::string(16, '\0');
 }
 
 std::vector<uint8_t> pixelsOf(const GWorldRec* world)
@@ -240,6 +250,8 @@ TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
       "\0\0\0\x14"
       "ftypqt  \0\0\0\0qt  cut short",
       29);
+  // A header announcing 65535 x 65535 pixels, refused by the decoder.
+  std::ofstream(folder_.root().child("bomb.png").path()) << pngBomb();
   std::filesystem::create_directories(folder_.root().child("folder.png").path());
   ASSERT_EQ(mkfifo(folder_.root().child("pipe.png").path().c_str(), 0600), 0);
   // The head of a PDF, then zeros to 2 GB, as a sparse file.
@@ -258,9 +270,56 @@ TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
       {"nowhere.png", "it is not there"},
       {"pipe.png", "it is a pipe or a device, not a file"},
       {"huge.pdf", "it is too large to use as a picture"},
+      {"bomb.png", "it is too large to use as a picture"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(KV_inputRefusal(folder_.root().child(c.name)), c.refusal) << c.name;
+}
+
+// A picture the decoder refuses is refused for the tree that names it, with
+// the decoder's reason, and not decoded again while it stays as it is: with
+// no decoder to start, the same reason comes back.
+TEST_F(InputSlotsTest, ARefusedPictureIsSaidAndDecodedOnce)
+{
+  StillCache::shared().clear();
+  std::ofstream(folder_.root().child("bomb.png").path()) << pngBomb();
+  writePicture(folder_.root().child("good.png").path(), 8, 8);
+  ASSERT_EQ(readTreeWithInput(1, "bomb.png"), kTreeReadOK);
+  EXPECT_EQ(doc_->inputs[1].picture, gDefaultPictureGW);
+  const std::vector<std::string> tooLarge = {"it is too large to use as a picture"};
+  EXPECT_EQ(KV_inputRefusals(doc_), tooLarge);
+
+  kvdecode::setProgramForTesting("/nonexistent/kovrelin-decode");
+  EXPECT_EQ(KV_inputRefusal(folder_.root().child("bomb.png")), tooLarge[0]);
+  ASSERT_EQ(readTreeWithInput(1, "bomb.png"), kTreeReadOK);
+  EXPECT_EQ(KV_inputRefusals(doc_), tooLarge);
+  kvdecode::setProgramForTesting("");
+
+  ASSERT_EQ(readTreeWithInput(1, "good.png"), kTreeReadOK);
+  EXPECT_EQ(KV_inputRefusals(doc_), std::vector<std::string>{});
+  expectOwnPictureAtRenderSize(doc_->inputs[1]);
+}
+
+// A tree's picture files are known without opening them, and decoded ahead
+// they serve the tree's read: it needs no decoder then.
+TEST_F(InputSlotsTest, PictureInputsAreKnownAndDecodedAhead)
+{
+  StillCache::shared().clear();
+  writePicture(folder_.root().child("ahead.png").path(), 30, 20);
+  const FileRef tree = writeTreeWithInput(3, "ahead.png", "ahead.kovr");
+  const FileRef elsewhere = writeTreeWithInput(3, "nowhere.png", "elsewhere.kovr");
+  const std::vector<KVpictureInput> inputs = KV_pictureInputsOf(doc_, tree);
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0].file, folder_.root().child("ahead.png"));
+  EXPECT_FALSE(inputs[0].nativeSize);
+  EXPECT_TRUE(KV_pictureInputsOf(doc_, elsewhere).empty());
+  EXPECT_EQ(doc_->inputs[3].picture, nullptr);  // nothing opened
+
+  QTprefetchStills({QTstillRequest{inputs[0].file, 768, 576}});
+  kvdecode::setProgramForTesting("/nonexistent/kovrelin-decode");
+  ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+  kvdecode::setProgramForTesting("");
+  expectOwnPictureAtRenderSize(doc_->inputs[3]);
 }
 
 TEST_F(InputSlotsTest, VersionSeventeenRestoresTheFirstFourSlotsOnly)

@@ -28,5 +28,6 @@ add_executable(test_examples ${PROJECT_SOURCE_DIR}/tests/examples/gallery_test.c
 target_link_libraries(test_examples PRIVATE example_trees document engine components imaging
                       GTest::gtest_main)
 target_compile_definitions(test_examples PRIVATE KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+kv_decoder_beside(test_examples)
 add_test(NAME test_examples COMMAND test_examples --gtest_brief=1)
 set_tests_properties(test_examples PROPERTIES TIMEOUT 900)

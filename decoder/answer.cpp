@@ -1,0 +1,131 @@
+#include "decoder/answer.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "decoder/announced.h"
+#include "foundation/types.h"
+#include "imaging/pict.h"
+#include "imaging/psd.h"
+#include "imaging/qtif.h"
+#include "platform/files.h"
+#include "platform/sniff.h"
+
+namespace kvdecoder {
+
+namespace {
+
+using kvdecode::WireAnswer;
+using kvdecode::WireRequest;
+using kvdecode::WireStatus;
+
+WireAnswer refused(WireStatus status, std::string detail)
+{
+  return WireAnswer{status, 0, 0, std::move(detail)};
+}
+
+// A failed decode: past the limits, or unreadable for the reason given.
+WireAnswer failed(const std::string& why)
+{
+  return refused(why == kvimg::kTooLargeText ? WireStatus::tooLarge : WireStatus::unreadable, why);
+}
+
+WireAnswer decoded(const kvimg::Pixels& pixels)
+{
+  return WireAnswer{WireStatus::decoded, pixels.width, pixels.height, {}};
+}
+
+kvimg::ReadLimits limitsOf(const WireRequest& request)
+{
+  return kvimg::ReadLimits{request.fileBytes, request.maxPixels};
+}
+
+// The first page at the size asked for (its own size for 0 x 0).
+WireAnswer answerPage(const kvfs::ReadableFile& file, const WireRequest& request,
+                      kvimg::Pixels* out)
+{
+  std::string why;
+  std::unique_ptr<kvimg::PdfDocument, void (*)(kvimg::PdfDocument*)> doc(
+      kvimg::pdfOpenOpenFile(file, &why, limitsOf(request)), kvimg::pdfClose);
+  if (!doc)
+    return failed(why);
+  int32_t w = request.width, h = request.height;
+  if ((w == 0 || h == 0) && !kvimg::pdfPagePixels(doc.get(), &w, &h))
+    return refused(WireStatus::unreadable, "PDF page size out of range");
+  if (!kvimg::sizeAllowed(w, h) || int64_t(w) * h > request.maxPixels)
+    return refused(WireStatus::tooLarge, kvimg::kTooLargeText);
+  if (!kvimg::pdfRenderPage(doc.get(), w, h, request.onWhite, out, &why))
+    return failed(why);
+  return decoded(*out);
+}
+
+// The readers that take the whole file in memory.
+using BytesReader = bool (*)(const uint8_t*, size_t, kvimg::Pixels*, std::string*, int64_t);
+
+bool readQuickTimeImage(const uint8_t* data, size_t size, kvimg::Pixels* out, std::string* why,
+                        int64_t)
+{
+  return kvqtif::read(data, size, out, why);
+}
+
+bool readPict(const uint8_t* data, size_t size, kvimg::Pixels* out, std::string* why,
+              int64_t maxBytes)
+{
+  return kvpict::read(data, size, out, why, maxBytes);
+}
+
+BytesReader bytesReaderOf(const uint8_t* head, size_t n)
+{
+  const OSType type = kvsniff::typeOfBytes(head, n);
+  if (type == fourcc("8BPS"))
+    return kvpsd::read;
+  if (type == fourcc("qtif"))
+    return readQuickTimeImage;
+  if (type == fourcc("PICT") || (type == 0 && kvpict::looksLikePict(head, n)))
+    return readPict;
+  return nullptr;
+}
+
+WireAnswer answerPicture(const kvfs::ReadableFile& file, const WireRequest& request,
+                         const uint8_t* head, size_t n, kvimg::Pixels* out)
+{
+  if (announcedSize(file, request.maxPixels) == Announced::tooLarge)
+    return refused(WireStatus::tooLarge, kvimg::kTooLargeText);
+  std::string why;
+  const BytesReader reader = bytesReaderOf(head, n);
+  if (reader == nullptr)
+    return kvimg::decodeOpenFile(file, out, &why, limitsOf(request)) ? decoded(*out) : failed(why);
+  std::vector<uint8_t> bytes(size_t(file.size()));
+  if (file.readAt(0, bytes.data(), bytes.size()) != file.size())
+    return refused(WireStatus::unreadable, "the file cannot be read whole");
+  return reader(bytes.data(), bytes.size(), out, &why, request.maxPixels * 4) ? decoded(*out)
+                                                                              : failed(why);
+}
+
+}  // namespace
+
+WireAnswer answerRequest(const kvfs::ReadableFile& file, const WireRequest& request,
+                         kvimg::Pixels* out)
+{
+  if (file.size() != request.fileBytes)
+    return refused(WireStatus::changed, "the file's size changed");
+  if (file.size() == 0)
+    return refused(WireStatus::unreadable, "the file is empty");
+  try {
+    uint8_t head[kvsniff::kSniffBytes];
+    const int64_t read = file.readAt(0, head, sizeof head);
+    const size_t n = read > 0 ? size_t(read) : 0;
+    const bool pdf = kvsniff::typeOfBytes(head, n) == fourcc("PDF ");
+    if (request.page && !pdf)
+      return refused(WireStatus::unreadable, "not a PDF");
+    if (pdf && request.page)
+      return answerPage(file, request, out);
+    return answerPicture(file, request, head, n, out);
+  } catch (const std::bad_alloc&) {
+    *out = kvimg::Pixels{};
+    return refused(WireStatus::noMemory, "an allocation failed");
+  }
+}
+
+}  // namespace kvdecoder

@@ -1,0 +1,27 @@
+// What the decoder answers to one request (platform/decodewire.h) about
+// the file it was handed: the file's size checked against the one the
+// program saw, the size its header announces checked against the pixel
+// bound, then the picture decoded by the reader of its format: a PDF's
+// first page through poppler (at the size asked for, or at its own),
+// Photoshop documents, PICT and QuickTime images by the program's own
+// readers, everything else through gdk-pixbuf and libtiff (the still-image
+// layer).
+//
+// Runs in the decoder process only: this is where the decoding libraries
+// meet a file from outside.
+#pragma once
+
+#include "platform/decodewire.h"
+#include "platform/stillimage.h"
+
+namespace kvfs {
+class ReadableFile;
+}
+
+namespace kvdecoder {
+
+// The answer, with the pixels in *out when it is decoded.
+kvdecode::WireAnswer answerRequest(const kvfs::ReadableFile& file,
+                                   const kvdecode::WireRequest& request, kvimg::Pixels* out);
+
+}  // namespace kvdecoder

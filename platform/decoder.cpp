@@ -1,0 +1,362 @@
+#include "platform/decoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <deque>
+#include <memory>
+#include <sys/epoll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/decoder_pvt.h"
+#include "platform/decodewire.h"
+#include "platform/files.h"
+#include "platform/quitwatch.h"
+
+namespace kvdecode {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the decoder's resident memory is looked at while it works.
+constexpr std::chrono::milliseconds kMemoryWatch{10};
+// Decoders that run at once (decodeAll), at most one a processor.
+constexpr size_t kParallelDecoders = 4;
+
+// Everything the decoder wrote to its standard output (it has ended: the
+// pipe holds it all), up to one byte more than the longest answer.
+std::vector<uint8_t> readAnswer(int fd)
+{
+  std::vector<uint8_t> bytes(64 + kMaxDetail);
+  size_t have = 0;
+  while (have < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    have += size_t(n);
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+// Copies `bytes` bytes of the shared file into *out. The copy is backed by
+// huge pages where the system gives them: faulting in a picture's memory 4
+// KiB at a time costs more than the copy itself on some machines.
+bool copyShared(int fd, size_t bytes, std::vector<uint8_t>* out)
+{
+  void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (mapped == MAP_FAILED)
+    return false;
+  out->reserve(bytes);
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  const uintptr_t start = (uintptr_t(out->data()) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (uintptr_t(out->data()) + bytes) & ~(kHugePage - 1);
+  if (end > start)
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  const auto* from = static_cast<const uint8_t*>(mapped);
+  out->assign(from, from + bytes);
+  ::munmap(mapped, bytes);
+  return true;
+}
+
+// The pixels the decoder left in the shared file: exactly width x height
+// of them, within what was asked. The decoder has ended: nothing changes
+// the file any more.
+bool readPixels(int fd, const WireAnswer& answer, const WireRequest& request, kvimg::Pixels* out)
+{
+  const int64_t w = answer.width, h = answer.height;
+  if (!kvimg::sizeAllowed(w, h) || w * h > request.maxPixels ||
+      (request.page && request.width > 0 && (w != request.width || h != request.height)))
+    return false;
+  struct stat st;
+  const size_t bytes = size_t(w * h * 4);
+  if (::fstat(fd, &st) != 0 || st.st_size != off_t(bytes) || !copyShared(fd, bytes, &out->argb))
+    return false;
+  out->width = int32_t(w);
+  out->height = int32_t(h);
+  return true;
+}
+
+Outcome outcomeOfStatus(WireStatus status)
+{
+  switch (status) {
+    case WireStatus::decoded:
+      return Outcome::decoded;
+    case WireStatus::tooLarge:
+      return Outcome::tooLarge;
+    case WireStatus::noMemory:
+      return Outcome::tooMuchMemory;
+    case WireStatus::changed:
+      return Outcome::changed;
+    case WireStatus::unreadable:
+      break;
+  }
+  return Outcome::unreadable;
+}
+
+// What a decoder that ended by itself gave.
+Outcome ended(const Decoder& decoder, const WireRequest& request, kvimg::Pixels* out,
+              std::string* detail)
+{
+  const int status = decoder.status();
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+    return Outcome::tooSlow;
+  const std::vector<uint8_t> bytes = readAnswer(decoder.answerFd());
+  WireAnswer answer;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      !parseAnswer(bytes.data(), bytes.size(), &answer))
+    return Outcome::decoderStopped;
+  if (detail != nullptr)
+    *detail = answer.detail;
+  if (answer.status != WireStatus::decoded)
+    return outcomeOfStatus(answer.status);
+  if (!readPixels(decoder.pixelsFd(), answer, request, out)) {
+    *out = kvimg::Pixels{};
+    if (detail != nullptr)
+      *detail = "the pixels are not those announced";
+    return Outcome::decoderStopped;
+  }
+  return Outcome::decoded;
+}
+
+WireRequest wireRequestOf(const kvfs::ReadableFile& file, const Request& request)
+{
+  WireRequest w;
+  w.parent = ::getpid();
+  w.fileBytes = file.size();
+  w.maxPixels = request.limits.pixels;
+  w.memoryBytes = request.memoryBytes;
+  const double seconds = std::chrono::duration<double>(request.deadline).count();
+  w.cpuSeconds = std::clamp<int64_t>(int64_t(std::ceil(seconds)), 1, 3600);
+  w.page = request.page;
+  w.width = request.width;
+  w.height = request.height;
+  w.onWhite = request.onWhite;
+  return w;
+}
+
+// A job whose decoder is under way, when it must be done, and the memory
+// it held when last looked at.
+struct Running
+{
+  Job* job;
+  WireRequest wire;
+  Clock::time_point deadline;
+  std::unique_ptr<Decoder> decoder;
+  int64_t resident = 0;
+};
+
+// The outcome of a job refused before any decoder starts; decoded when
+// it is to be decoded.
+Outcome refusedAtOnce(const Job& job)
+{
+  if (job.file == nullptr || !job.file->isOpen() || job.file->size() == 0)
+    return Outcome::unreadable;
+  if (job.file->size() > job.request.limits.fileBytes)
+    return Outcome::tooLarge;
+  return kvquit::requested() ? Outcome::quit : Outcome::decoded;
+}
+
+// The decoders of one decodeAll. Up to kParallelDecoders run at once, and
+// together they hold no more memory than one of them may: past that, the
+// one started last is ended and its job put back, to run later by itself
+// with the whole bound, so that a picture is never refused for what the
+// others held.
+class Batch
+{
+public:
+  explicit Batch(std::vector<Job>& jobs) : anyEnded_(::epoll_create1(EPOLL_CLOEXEC))
+  {
+    for (Job& job : jobs)
+      waiting_.push_back(&job);
+  }
+  ~Batch()
+  {
+    running_.clear();
+    if (anyEnded_ >= 0)
+      ::close(anyEnded_);
+  }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void run()
+  {
+    for (start(); !running_.empty(); start()) {
+      Clock::time_point wake = Clock::now() + kMemoryWatch;
+      for (const Running& r : running_)
+        wake = std::min(wake, r.deadline);
+      // Readable as soon as any decoder under way ends.
+      if (kvquit::waitReadable(anyEnded_, wake) == kvquit::Wait::quit)
+        return quit();
+      settle();
+      shareMemory();
+    }
+  }
+
+private:
+  // Starts the jobs waiting while there is room; a job put back runs only
+  // once no other does, and nothing starts beside it.
+  void start()
+  {
+    if (!running_.empty() && (alone_ || !putBack_.empty()))
+      return;
+    alone_ = false;
+    if (!putBack_.empty()) {
+      Job* job = putBack_.front();
+      putBack_.pop_front();
+      alone_ = startOne(*job);
+      return;
+    }
+    while (running_.size() < parallel() && !waiting_.empty()) {
+      Job* job = waiting_.front();
+      waiting_.pop_front();
+      startOne(*job);
+    }
+  }
+
+  static size_t parallel()
+  {
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParallelDecoders);
+  }
+
+  // Starts the job's decoder; false, with the job done, for a job refused
+  // at once or a decoder that does not start.
+  bool startOne(Job& job)
+  {
+    job.outcome = refusedAtOnce(job);
+    if (job.outcome != Outcome::decoded)
+      return false;
+    Running r{&job, wireRequestOf(*job.file, job.request), Clock::now() + job.request.deadline,
+              std::make_unique<Decoder>()};
+    if (!r.decoder->start(*job.file, r.wire)) {
+      job.outcome = Outcome::noDecoder;
+      return false;
+    }
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    if (anyEnded_ >= 0)
+      ::epoll_ctl(anyEnded_, EPOLL_CTL_ADD, r.decoder->endFd(), &watch);
+    running_.push_back(std::move(r));
+    return true;
+  }
+
+  // Settles every decoder under way that has ended, passed its deadline or
+  // holds more memory than its job allows.
+  void settle()
+  {
+    std::erase_if(running_, [](Running& r) {
+      Job& job = *r.job;
+      if (r.decoder->ended()) {
+        job.outcome = ended(*r.decoder, r.wire, &job.pixels, &job.detail);
+        return true;
+      }
+      if (Clock::now() >= r.deadline) {
+        job.outcome = Outcome::tooSlow;
+        return true;
+      }
+      r.resident = r.decoder->residentBytes();
+      if (r.resident <= job.request.memoryBytes)
+        return false;
+      job.outcome = Outcome::tooMuchMemory;
+      return true;
+    });
+  }
+
+  void shareMemory()
+  {
+    int64_t held = 0, bound = 0;
+    for (const Running& r : running_) {
+      held += r.resident;
+      bound = std::max(bound, r.job->request.memoryBytes);
+    }
+    if (running_.size() < 2 || held <= bound)
+      return;
+    putBack_.push_back(running_.back().job);
+    running_.pop_back();
+  }
+
+  void quit()
+  {
+    for (Running& r : running_)
+      r.job->outcome = Outcome::quit;
+    running_.clear();
+    for (auto* queue : {&waiting_, &putBack_})
+      for (Job* job : *queue)
+        job->outcome = Outcome::quit;
+  }
+
+  int anyEnded_;
+  std::deque<Job*> waiting_;
+  std::deque<Job*> putBack_;  // to run again, each by itself
+  std::vector<Running> running_;
+  bool alone_ = false;  // the decoder under way is a job put back
+};
+
+struct OutcomeText
+{
+  Outcome outcome;
+  const char* text;
+};
+
+constexpr OutcomeText kReasons[] = {
+    {Outcome::tooLarge, "it is too large to use as a picture"},
+    {Outcome::tooSlow, "it takes too long to draw"},
+    {Outcome::tooMuchMemory, "it needs more memory than a picture may use"},
+    {Outcome::unreadable, "it cannot be read as a picture"},
+    {Outcome::changed, "it changed while it was read"},
+    {Outcome::decoderStopped, "the picture decoder stopped before it answered"},
+    {Outcome::noDecoder, "the picture decoder (kovrelin-decode) cannot be started"},
+    {Outcome::quit, "the program is quitting"},
+};
+
+}  // namespace
+
+void decodeAll(std::vector<Job>& jobs)
+{
+  reapLingering();
+  for (Job& job : jobs) {
+    job.pixels = kvimg::Pixels{};
+    job.detail.clear();
+  }
+  Batch(jobs).run();
+}
+
+Outcome decode(const kvfs::ReadableFile& file, const Request& request, kvimg::Pixels* out,
+               std::string* detail)
+{
+  std::vector<Job> jobs(1);
+  jobs[0].file = &file;
+  jobs[0].request = request;
+  decodeAll(jobs);
+  *out = std::move(jobs[0].pixels);
+  if (detail != nullptr)
+    *detail = std::move(jobs[0].detail);
+  return jobs[0].outcome;
+}
+
+const char* reasonText(Outcome outcome)
+{
+  for (const OutcomeText& r : kReasons)
+    if (r.outcome == outcome)
+      return r.text;
+  return "";
+}
+
+Outcome outcomeOfReason(const std::string& text)
+{
+  for (const OutcomeText& r : kReasons)
+    if (text == r.text)
+      return r.outcome;
+  return Outcome::decoded;
+}
+
+}  // namespace kvdecode

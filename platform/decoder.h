@@ -1,0 +1,105 @@
+// Pictures and PDF pages of files from outside are decoded in a process of
+// their own, the decoder kovrelin-decode, never in the program's: what the
+// decoding libraries do with a crafted file (allocate gigabytes, draw for
+// minutes) is then bounded by the process's limits, not by checks made
+// before the decode.
+//
+// The decoder gets the descriptor the program opened and checked
+// (kvfs::openToRead) as its standard input, and nothing it could open again;
+// it inherits no other descriptor. Before it reads a byte it holds itself to
+// the pixel bound, the file's size, an address-space and a processor-time
+// limit and a system-call filter (no new process, no socket, no file opened
+// for writing); it ends with the program. It checks the size the file's
+// header announces before any decode. The program keeps the wall-clock
+// deadline and watches the decoder's resident memory, and ends it past
+// either. The pixels come back through a shared memory file.
+//
+// Main thread only: decode waits through kvquit::waitReadable, so that a
+// quit ends the wait (and the decoder) at once.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/stillimage.h"
+
+namespace kvfs {
+class ReadableFile;
+}
+
+namespace kvdecode {
+
+// How long one picture or one page may take to decode, wall clock.
+inline constexpr std::chrono::milliseconds kDeadline{10000};
+// The most memory the decoder may hold: a picture at the pixel bound
+// (64 Mpixels) twice (the library's pixels and ours, 512 MiB), and the
+// libraries.
+inline constexpr int64_t kMemoryBytes = int64_t(640) << 20;
+
+struct Request
+{
+  // A PDF's first page rendered at width x height pixels (0 x 0: at its
+  // size in points, rounded), over white or over transparent pixels.
+  // Otherwise the whole picture; a PDF then gives its first page at its
+  // size, on white.
+  bool page = false;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool onWhite = true;
+  kvimg::ReadLimits limits;
+  std::chrono::milliseconds deadline = kDeadline;
+  int64_t memoryBytes = kMemoryBytes;
+};
+
+enum class Outcome
+{
+  decoded,
+  tooLarge,        // the file or the size its header announces is past the limits
+  tooSlow,         // the deadline or the processor-time limit passed
+  tooMuchMemory,   // the decoder needed more memory than memoryBytes
+  unreadable,      // damaged, empty, or not a picture (not a PDF, for a page)
+  changed,         // the file's size changed after the program checked it
+  decoderStopped,  // the decoder ended before its whole answer
+  noDecoder,       // the decoder could not be started
+  quit,            // a quit was asked for during the wait
+};
+
+// Decodes the file (open, as kvfs::openToRead left it) in the decoder:
+// decoded with the pixels in *out (4 bytes each, alpha, red, green, blue,
+// not premultiplied), or why not, with what more the decoder said in
+// *detail. *out is left empty unless the whole picture came back. No
+// decoder outlives the call.
+Outcome decode(const kvfs::ReadableFile& file, const Request& request, kvimg::Pixels* out,
+               std::string* detail = nullptr);
+
+// One file of decodeAll: its request, and what came of it.
+struct Job
+{
+  const kvfs::ReadableFile* file = nullptr;
+  Request request;
+  kvimg::Pixels pixels;
+  Outcome outcome = Outcome::unreadable;
+  std::string detail;
+};
+
+// Decodes every job as decode does, in several decoders at once (a page
+// of thumbnails names many pictures); each job keeps its own deadline and
+// memory bound. A quit ends every decoder and leaves the jobs not yet
+// done with the outcome quit.
+void decodeAll(std::vector<Job>& jobs);
+
+// Why a file was not decoded, as the end of a sentence in the program's
+// words ("it takes too long to draw"); empty for decoded.
+const char* reasonText(Outcome outcome);
+// The outcome whose reasonText is `text`; decoded for any other text.
+Outcome outcomeOfReason(const std::string& text);
+
+// The decoder's path: kovrelin-decode beside the running program, else in
+// the install's libexec/kovrelin folder beside its bin folder.
+std::string programPath();
+// For tests: decode starts `path` instead (empty: programPath again).
+void setProgramForTesting(const std::string& path);
+
+}  // namespace kvdecode

@@ -1,0 +1,55 @@
+// The picture decoder's processes as the program sees them (decoder.cpp
+// runs them): starting one on a file, watching it, ending it. Main thread
+// only.
+#pragma once
+
+#include <sys/types.h>
+
+#include "platform/decodewire.h"
+
+namespace kvfs {
+class ReadableFile;
+}
+
+namespace kvdecode {
+
+// One decoder process and the descriptors the program keeps of it. Ending
+// the object ends the process and reaps it.
+class Decoder
+{
+public:
+  Decoder() = default;
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  ~Decoder();
+
+  // Starts kovrelin-decode on the file with the request: false when it
+  // cannot be started.
+  bool start(const kvfs::ReadableFile& file, const WireRequest& request);
+  // Reaps the decoder if it has ended by itself; true once it has.
+  bool ended();
+  // Ends the process now (SIGKILL) and reaps it.
+  void kill();
+  // Its resident memory now, in bytes.
+  int64_t residentBytes() const;
+  // Readable once the process has ended.
+  int endFd() const { return pidfd_; }
+  // Its exit status, once it ended by itself.
+  int status() const { return status_; }
+  int answerFd() const { return answer_; }
+  int pixelsFd() const { return pixels_; }
+
+private:
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  int answer_ = -1;  // the read end of the decoder's standard output
+  int pixels_ = -1;  // the shared memory file
+  int status_ = 0;
+};
+
+// Reaps, without waiting, the decoders that were killed but had not ended
+// at once (one stuck in a read that cannot be broken off ends when the read
+// does).
+void reapLingering();
+
+}  // namespace kvdecode

@@ -1,0 +1,475 @@
+// The picture decoder process, driven as the program drives it: pictures
+// and PDF pages come back as pixels, and every way a decode can go wrong
+// (a header past the bound, a memory bomb, a page too slow to draw, a
+// damaged file, a decoder killed or gone, an answer cut short) comes back as
+// its reason, with no pixels and no decoder left running.
+#include "platform/decoder.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "platform/quitwatch.h"
+#include "tests/platform/tempfolder.h"
+
+namespace decoder_test {
+
+namespace {
+
+using kvdecode::Outcome;
+using std::chrono::milliseconds;
+
+// --- Files the cases decode
+
+std::vector<uint8_t> Argb(int32_t w, int32_t h)
+{
+  std::vector<uint8_t> p(size_t(w) * h * 4);
+  for (size_t i = 0; i < p.size(); ++i)
+    p[i] = uint8_t(i % 4 == 0 ? 40 + 7 * i : i * 13);
+  return p;
+}
+
+std::string Encoded(bool (*encode)(const kvimg::Rows&, std::vector<uint8_t>*, std::string*),
+                    const std::vector<uint8_t>& argb, int32_t w, int32_t h, bool alpha)
+{
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(encode(kvimg::Rows{argb.data(), w * 4, w, h, 32, alpha}, &bytes, nullptr));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A flat colour, which a JPEG keeps within a step or two.
+std::vector<uint8_t> Flat(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b)
+{
+  std::vector<uint8_t> p(size_t(w) * h * 4);
+  for (size_t i = 0; i < p.size(); i += 4) {
+    p[i] = 255;
+    p[i + 1] = r;
+    p[i + 2] = g;
+    p[i + 3] = b;
+  }
+  return p;
+}
+
+std::string BigEndian32(uint32_t v)
+{
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A PNG whose header announces 65535 x 65535 and whose data holds one
+// row: the signature, IHDR, an IDAT of a few bytes, IEND (no checksums: the
+// bytes after the header never matter).
+std::string PngBomb()
+{
+  std::string png = "\x89PNG\r\n\x1A\n";
+  png += BigEndian32(13) + "IHDR" + BigEndian32(65535) + BigEndian32(65535) +
+         std::string("\x08\x02\x00\x00\x00", 5) + BigEndian32(0);
+  png += BigEndian32(11) + "IDAT" +
+         std::string("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01\x00", 11) + BigEndian32(0);
+  return png + BigEndian32(0) + "IEND" + BigEndian32(0xAE426082);
+}
+
+// A GIF whose logical screen is 65535 x 65535, with one frame of 1 x 1.
+std::string GifBomb()
+{
+  return std::string("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13) +
+         std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 16);
+}
+
+// A TIFF of 20000 x 20000 grey pixels in one deflate strip; the header is
+// all a reader needs to refuse it.
+std::string TiffBomb()
+{
+  const std::string strip("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+  auto entry = [](uint16_t tag, uint16_t type, uint32_t value) {
+    std::string e;
+    e += char(tag & 255);
+    e += char(tag >> 8);
+    e += char(type);
+    e += '\0';
+    e += std::string("\x01\x00\x00\x00", 4);
+    for (int i = 0; i < 4; ++i)
+      e += char(value >> (8 * i));
+    return e;
+  };
+  const uint32_t stripAt = 8 + 2 + 9 * 12 + 4;
+  std::string tiff("II*\x00\x08\x00\x00\x00\x09\x00", 10);
+  tiff += entry(256, 4, 20000) + entry(257, 4, 20000) + entry(258, 3, 8) + entry(259, 3, 8) +
+          entry(262, 3, 1) + entry(273, 4, stripAt) + entry(277, 3, 1) + entry(278, 4, 20000) +
+          entry(279, 4, uint32_t(strip.size()));
+  return tiff + std::string(4, '\0') + strip;
+}
+
+// A one-page PDF of w x h points whose page draws `content`.
+std::string Pdf(int w, int h, const std::string& content)
+{
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) +
+          "] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t k = 0; k < objects.size(); ++k) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t at : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+    pdf += line;
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A page whose left half is red (the right half left empty).
+std::string RedHalfPdf()
+{
+  return Pdf(200, 100, "1 0 0 rg 0 0 100 100 re f");
+}
+
+// A page of many short stroked segments, each its own path: far too many to
+// draw within a short deadline.
+std::string SlowPdf()
+{
+  std::string content = "0.2 w\n";
+  for (int k = 0; k < 300000; ++k) {
+    const int x = k % 190, y = (k / 190) % 90;
+    content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 9) + " " +
+               std::to_string(y + 7) + " l S\n";
+  }
+  return Pdf(200, 100, content);
+}
+
+// A stand-in for the decoder: a shell script.
+std::string Script(const std::string& body)
+{
+  return "#!/bin/sh\n" + body + "\n";
+}
+
+// --- Watching the decoder from the outside
+
+// The processes this process started that still exist (zombies included).
+std::vector<int> Children()
+{
+  std::vector<int> pids;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr)
+    return pids;
+  while (dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.')
+      continue;
+    std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+    for (int pid; list >> pid;)
+      pids.push_back(pid);
+  }
+  closedir(tasks);
+  return pids;
+}
+
+// Kills the first child that appears within five seconds with SIGKILL, from
+// a thread of its own, after `after`.
+std::thread KillChildAfter(milliseconds after)
+{
+  return std::thread([after] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::this_thread::sleep_for(after);
+    while (std::chrono::steady_clock::now() < until) {
+      const std::vector<int> pids = Children();
+      if (!pids.empty()) {
+        ::kill(pids.front(), SIGKILL);
+        return;
+      }
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  });
+}
+
+// --- The table
+
+// A pixel expected at (x, y): alpha, red, green, blue within `slack`.
+struct PixelCheck
+{
+  int32_t x, y;
+  uint8_t argb[4];
+  int slack = 0;
+};
+
+struct Case
+{
+  const char* name;
+  std::function<std::string()> bytes;
+  Outcome outcome;
+  std::function<void(kvdecode::Request&)> request = [](kvdecode::Request&) {};
+  int32_t width = 0, height = 0;  // of the pixels, when decoded
+  std::vector<PixelCheck> pixels = {};
+  std::string program = {};  // a script standing in for the decoder
+  bool killMidway = false;
+  bool growsAfterOpening = false;
+};
+
+std::vector<Case> Cases()
+{
+  const std::vector<uint8_t> argb = Argb(5, 3);
+  auto same = [argb](int32_t x, int32_t y, bool alpha) {
+    const uint8_t* p = &argb[(size_t(y) * 5 + x) * 4];
+    return PixelCheck{x, y, {alpha ? p[0] : uint8_t(255), p[1], p[2], p[3]}};
+  };
+  auto page = [](int32_t w, int32_t h) {
+    return [w, h](kvdecode::Request& r) {
+      r.page = true;
+      r.width = w;
+      r.height = h;
+    };
+  };
+  auto png = [argb] { return Encoded(kvimg::encodePng, argb, 5, 3, true); };
+  return {
+      {.name = "png",
+       .bytes = png,
+       .outcome = Outcome::decoded,
+       .width = 5,
+       .height = 3,
+       .pixels = {same(0, 0, true), same(4, 2, true), same(2, 1, true)}},
+      {.name = "jpeg",
+       .bytes =
+           [] { return Encoded(kvimg::encodeJpeg, Flat(16, 16, 200, 100, 50), 16, 16, false); },
+       .outcome = Outcome::decoded,
+       .width = 16,
+       .height = 16,
+       .pixels = {{0, 0, {255, 200, 100, 50}, 3}, {15, 15, {255, 200, 100, 50}, 3}}},
+      {.name = "tiff",
+       .bytes = [argb] { return Encoded(kvimg::encodeTiff, argb, 5, 3, true); },
+       .outcome = Outcome::decoded,
+       .width = 5,
+       .height = 3,
+       .pixels = {same(1, 0, true), same(3, 2, true)}},
+      {.name = "pdf page on white",
+       .bytes = RedHalfPdf,
+       .outcome = Outcome::decoded,
+       .request = page(40, 20),
+       .width = 40,
+       .height = 20,
+       .pixels = {{5, 10, {255, 255, 0, 0}}, {35, 10, {255, 255, 255, 255}}}},
+      {.name = "pdf page over transparent pixels",
+       .bytes = RedHalfPdf,
+       .outcome = Outcome::decoded,
+       .request =
+           [page](kvdecode::Request& r) {
+             page(40, 20)(r);
+             r.onWhite = false;
+           },
+       .width = 40,
+       .height = 20,
+       .pixels = {{5, 10, {255, 255, 0, 0}}, {35, 10, {0, 0, 0, 0}}}},
+      {.name = "pdf at its own size",
+       .bytes = RedHalfPdf,
+       .outcome = Outcome::decoded,
+       .width = 200,
+       .height = 100},
+      {.name = "png announcing 65535 x 65535", .bytes = PngBomb, .outcome = Outcome::tooLarge},
+      {.name = "gif screen of 65535 x 65535", .bytes = GifBomb, .outcome = Outcome::tooLarge},
+      {.name = "tiff of 20000 x 20000 in one strip",
+       .bytes = TiffBomb,
+       .outcome = Outcome::tooLarge},
+      {.name = "pdf page past the pixel bound",
+       .bytes = RedHalfPdf,
+       .outcome = Outcome::tooLarge,
+       .request = page(20000, 20000)},
+      {.name = "file past the byte bound",
+       .bytes = png,
+       .outcome = Outcome::tooLarge,
+       .request = [](kvdecode::Request& r) { r.limits.fileBytes = 20; }},
+      {.name = "page needing more memory than allowed",
+       .bytes = RedHalfPdf,
+       .outcome = Outcome::tooMuchMemory,
+       .request =
+           [page](kvdecode::Request& r) {
+             page(8000, 8000)(r);
+             r.memoryBytes = int64_t(160) << 20;
+           }},
+      {.name = "page too slow to draw",
+       .bytes = SlowPdf,
+       .outcome = Outcome::tooSlow,
+       .request =
+           [page](kvdecode::Request& r) {
+             page(100, 50)(r);
+             r.deadline = milliseconds(300);
+           }},
+      {.name = "damaged png",
+       .bytes = [png] { return png().substr(0, 40); },
+       .outcome = Outcome::unreadable},
+      {.name = "text",
+       .bytes = [] { return std::string("no picture, only words\n"); },
+       .outcome = Outcome::unreadable},
+      {.name = "page asked of a picture",
+       .bytes = png,
+       .outcome = Outcome::unreadable,
+       .request = page(0, 0)},
+      {.name = "file grown after it was checked",
+       .bytes = png,
+       .outcome = Outcome::changed,
+       .growsAfterOpening = true},
+      {.name = "decoder killed while it draws",
+       .bytes = SlowPdf,
+       .outcome = Outcome::decoderStopped,
+       .request = page(100, 50),
+       .killMidway = true},
+      {.name = "answer cut short",
+       .bytes = RedHalfPdf,
+       .outcome = Outcome::decoderStopped,
+       .program = Script("printf 'KVDA\\000\\000\\000'")},
+      // A whole answer of 10 x 10 pixels, and no pixels in the shared file.
+      {.name = "pixels missing from the shared file",
+       .bytes = RedHalfPdf,
+       .outcome = Outcome::decoderStopped,
+       .program = Script("printf 'KVDA\\000\\000\\000\\000\\000\\000\\000\\012"
+                         "\\000\\000\\000\\012\\000\\000\\000\\000'")},
+      {.name = "no decoder",
+       .bytes = RedHalfPdf,
+       .outcome = Outcome::noDecoder,
+       .program = "/nonexistent/kovrelin-decode"},
+  };
+}
+
+void CheckPixels(const Case& c, const kvimg::Pixels& out)
+{
+  ASSERT_EQ(out.width, c.width);
+  ASSERT_EQ(out.height, c.height);
+  ASSERT_EQ(out.argb.size(), size_t(c.width) * c.height * 4);
+  for (const PixelCheck& p : c.pixels) {
+    SCOPED_TRACE(testing::Message() << "pixel " << p.x << "," << p.y);
+    const uint8_t* got = &out.argb[(size_t(p.y) * c.width + p.x) * 4];
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(got[k], p.argb[k], p.slack) << "byte " << k;
+  }
+}
+
+TEST(DecoderTest, PicturesAndPagesComeBackAsPixelsOrTheReason)
+{
+  TempFolder tmp;
+  int n = 0;
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const FileRef file = tmp.write("case" + std::to_string(n++), c.bytes());
+    std::string program;
+    if (!c.program.empty() && c.program[0] == '#') {
+      program = tmp.write("decoder" + std::to_string(n), c.program).path();
+      chmod(program.c_str(), 0755);
+    } else {
+      program = c.program;
+    }
+    kvdecode::setProgramForTesting(program);
+    kvdecode::Request request;
+    c.request(request);
+    kvfs::ReadableFile opened;
+    ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+    if (c.growsAfterOpening)
+      std::ofstream(file.path(), std::ios::app) << "more";
+    std::thread killer = c.killMidway ? KillChildAfter(milliseconds(200)) : std::thread();
+    kvimg::Pixels out;
+    std::string detail;
+    const Outcome outcome = kvdecode::decode(opened, request, &out, &detail);
+    if (killer.joinable())
+      killer.join();
+    kvdecode::setProgramForTesting("");
+    EXPECT_EQ(outcome, c.outcome) << kvdecode::reasonText(outcome) << " (" << detail << ")";
+    if (c.outcome == Outcome::decoded)
+      CheckPixels(c, out);
+    else
+      EXPECT_TRUE(out.argb.empty() && out.width == 0 && out.height == 0);
+    EXPECT_EQ(Children(), std::vector<int>{}) << "a decoder outlived the decode";
+  }
+}
+
+// The same files all at once, in several decoders: each job comes back as
+// it did alone, whatever the others do meanwhile.
+TEST(DecoderTest, ManyFilesAtOnceComeBackAsEachAlone)
+{
+  TempFolder tmp;
+  std::vector<Case> cases;
+  for (Case& c : Cases())
+    if (c.program.empty() && !c.killMidway && !c.growsAfterOpening)
+      cases.push_back(std::move(c));
+  std::vector<kvfs::ReadableFile> files(cases.size());
+  std::vector<kvdecode::Job> jobs(cases.size());
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const FileRef file = tmp.write("case" + std::to_string(k), cases[k].bytes());
+    ASSERT_EQ(kvfs::openToRead(file.path(), files[k]), 0);
+    jobs[k].file = &files[k];
+    cases[k].request(jobs[k].request);
+  }
+  kvdecode::decodeAll(jobs);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    EXPECT_EQ(jobs[k].outcome, cases[k].outcome) << jobs[k].detail;
+    if (cases[k].outcome == Outcome::decoded)
+      CheckPixels(cases[k], jobs[k].pixels);
+    else
+      EXPECT_TRUE(jobs[k].pixels.argb.empty());
+  }
+  EXPECT_EQ(Children(), std::vector<int>{});
+}
+
+// A quit asked for while the decoder works ends the wait at once, and the
+// decoder with it.
+TEST(DecoderTest, AQuitEndsTheWaitAtOnceAndLeavesNoDecoder)
+{
+  kvquit::start();
+  TempFolder tmp;
+  const FileRef file = tmp.write("slow.pdf", SlowPdf());
+  kvfs::ReadableFile opened;
+  ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+  kvdecode::Request request;
+  request.page = true;
+  request.width = 100;
+  request.height = 50;
+  std::atomic<bool> asked{false};
+  std::chrono::steady_clock::time_point askedAt;
+  std::thread quitter([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    askedAt = std::chrono::steady_clock::now();
+    asked = true;
+    kvquit::noteDisplayLost();
+  });
+  kvimg::Pixels out;
+  const Outcome outcome = kvdecode::decode(opened, request, &out);
+  const auto endedAt = std::chrono::steady_clock::now();
+  quitter.join();
+  kvquit::resetForTesting();
+  EXPECT_EQ(outcome, Outcome::quit);
+  ASSERT_TRUE(asked.load());
+  EXPECT_LT(std::chrono::duration_cast<milliseconds>(endedAt - askedAt).count(), 500);
+  EXPECT_EQ(Children(), std::vector<int>{});
+  EXPECT_TRUE(out.argb.empty());
+}
+
+TEST(DecoderTest, ReasonsAreTheProgramsWords)
+{
+  EXPECT_STREQ(kvdecode::reasonText(Outcome::tooSlow), "it takes too long to draw");
+  EXPECT_STREQ(kvdecode::reasonText(Outcome::tooMuchMemory),
+               "it needs more memory than a picture may use");
+  EXPECT_EQ(std::string(kvdecode::reasonText(Outcome::tooLarge)),
+            std::string("it is ") + kvimg::kTooLargeText);
+  EXPECT_STREQ(kvdecode::reasonText(Outcome::decoded), "");
+  for (Outcome o : {Outcome::tooLarge, Outcome::tooSlow, Outcome::tooMuchMemory,
+                    Outcome::unreadable, Outcome::decoderStopped, Outcome::noDecoder})
+    EXPECT_EQ(kvdecode::outcomeOfReason(kvdecode::reasonText(o)), o);
+}
+
+}  // namespace
+
+}  // namespace decoder_test
