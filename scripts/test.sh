@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer)
 # and runs every test; the threaded engine and component tests run once more
-# under ThreadSanitizer. Installs missing Debian packages first. Prints how
-# long each stage took at the end (also when a stage fails).
+# under ThreadSanitizer. Every build treats warnings as errors, a Release
+# build as a fresh clone makes it among them. Installs missing Debian
+# packages first. Prints how long each stage took at the end (also when a
+# stage fails).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -39,6 +41,14 @@ jobs=$(nproc)
 stage "ASan+UBSan build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON
 cmake --build "$build" -j "$jobs"
+
+# gcc warns at the Release build's -O3 of code it passes at -O2, and the
+# sanitizers' checks change what it sees: a fresh clone's Release build,
+# the tests included, is built as it is, with warnings as errors.
+release="$here/build-release-check"
+stage "Release build"
+cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON
+cmake --build "$release" -j "$jobs"
 
 # Render bands and document copies evaluate on several threads at once, and
 # the sound plays from a ring task and the device callback: the engine,
