@@ -852,7 +852,7 @@ void IB_MainDoc::SelectFile(int16_t k)
 {
   // An empty place of the page selects nothing: the tree named stays the
   // selected one, which the commands act on.
-  if (k == selectedFile || k < 0 || k >= filesOnPage)
+  if (k < 0 || k >= filesOnPage)
     return;
   selectedFile = k;
   ShowSelectedFile();

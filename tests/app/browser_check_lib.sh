@@ -50,8 +50,23 @@ open_settled() { # folder
 start_browser() {
   timeout "${session_seconds:-120}" "$program" "$1" > "$work/out.txt" 2>&1 &
   pid=$!
-  wid=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
-  [ -n "$wid" ] || fail "no window"
+  await_window 90 || fail "no window"
+}
+
+# Sets $wid to the browser's window once it shows, waiting at most SECONDS;
+# status 1 when none showed. xdotool's search ends with an X error when a
+# window it looks at goes away meanwhile (another program's, a closing
+# one): it is then asked again.
+await_window() { # seconds
+  wid=""
+  until_seconds=$(($(date +%s) + $1))
+  while [ -z "$wid" ] && [ "$(date +%s)" -lt "$until_seconds" ]; do
+    wid=$(timeout $((until_seconds - $(date +%s) + 1)) \
+            xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" 2> /dev/null |
+            head -n 1)
+    [ -n "$wid" ] || sleep 0.2
+  done
+  [ -n "$wid" ]
 }
 
 # Waits at most SECONDS for the process PID to end, looking every 0.05 s;
@@ -74,4 +89,37 @@ ended_cleanly() { # what
   status=$?
   [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
   grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
+}
+
+# Timing a start and an end signal, for the checks of files that could hold
+# the program up ($pid is the timeout wrapper; the program is its child).
+now() { date +%s.%N; }
+seconds_since() { echo "$(now) - $1" | bc; }
+at_most() { awk -v t="$1" -v limit="$2" 'BEGIN { exit !(t <= limit) }'; }
+program_pid() { pgrep -P "$pid"; }
+
+# Starts the program (on FOLDER when given) and fails unless its window
+# shows within LIMIT seconds.
+start_within() { # limit [folder]
+  limit=$1; shift
+  started=$(now)
+  timeout 120 "$program" "$@" > "$work/out.txt" 2>&1 &
+  pid=$!
+  await_window "$limit" || fail "no window within $limit s"
+  echo "  window after $(seconds_since "$started") s"
+}
+
+# Sends SIGTERM and fails unless the program ends within 5 s with status 0
+# and nothing wrong on its output.
+terminate_within_5s() { # what
+  sent=$(now)
+  kill -TERM "$(program_pid)"
+  await_gone "$pid" 5 || fail "$1: still running 5 s after SIGTERM"
+  took=$(seconds_since "$sent")
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$1: ended with $status"
+  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
+    fail "$1: errors on the output: $(cat "$work/out.txt")"
+  echo "$1: ended $took s after SIGTERM, status 0"
 }

@@ -1,6 +1,6 @@
 # Inputs that cost too much to decode, on a virtual display; any GTK
 # critical ends the program and fails the check.
-#  1. A folder of trees naming: a 270-byte PNG whose header says 65535 x
+#  1. A folder of trees naming: a PNG of 69 bytes whose header says 65535 x
 #     65535; a GIF whose screen is 65535 x 65535 around a 1 x 1 frame; a
 #     20000 x 20000 grey TIFF in one deflate strip; a PDF page of 2,000,000
 #     stroked segments; a GIF another process keeps growing; /proc/kmsg
@@ -116,11 +116,8 @@ PY
 writer=$!
 trap 'kill "$writer" 2> /dev/null' EXIT
 
-now() { date +%s.%N; }
-seconds_since() { echo "$(now) - $1" | bc; }
-at_most() { awk -v t="$1" -v limit="$2" 'BEGIN { exit !(t <= limit) }'; }
-program_pid() { pgrep -P "$pid"; }
-decoders() { pgrep -f kovrelin-decode; }
+# The decoders the program runs now (its only child processes).
+decoders() { pgrep -P "$(program_pid)"; }
 
 # Resident kB of the program and every process under it.
 family_rss_kb() {
@@ -136,31 +133,14 @@ family_rss_kb() {
   echo "$total"
 }
 
-start_within() { # limit folder
-  started=$(now)
-  timeout 120 "$program" "$2" > "$work/out.txt" 2>&1 &
-  pid=$!
-  wid=$(timeout "$1" xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" |
-          head -n 1)
-  [ -n "$wid" ] || fail "no window within $1 s"
-  echo "  window after $(seconds_since "$started") s"
-}
-
-# Sends SIGTERM and fails unless the program ends within 5 s with status 0
-# and leaves no decoder.
-terminate_within_5s() { # what
-  sent=$(now)
-  kill -TERM "$(program_pid)"
-  await_gone "$pid" 5 || fail "$1: still running 5 s after SIGTERM"
-  took=$(seconds_since "$sent")
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "$1: ended with $status"
-  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
-    fail "$1: errors on the output: $(cat "$work/out.txt")"
-  left=$(decoders)
-  [ -z "$left" ] || fail "$1: decoders left running: $left"
-  echo "$1: ended $took s after SIGTERM, status 0, no decoder left"
+# SIGTERM ends the program within 5 s with status 0, and no decoder is left.
+ended_without_decoders() { # what
+  running=$(decoders)
+  terminate_within_5s "$1"
+  for p in $running; do
+    kill -0 "$p" 2> /dev/null && fail "$1: decoder $p left running"
+  done
+  echo "  no decoder left (of ${running:-none} running at the signal)"
 }
 
 # ---- 1. Every costly input on one page -----------------------------------------------------
@@ -182,7 +162,7 @@ for k in 0 2 3; do crop costly "thumb$k" $(thumb_box $k); done
   fail "the too-large and the too-slow picture carry the same label"
 [ "$(crop_difference thumb0 thumb2)" -le 20 ] ||
   fail "the two pictures too large to use are labelled differently"
-terminate_within_5s "costly inputs"
+ended_without_decoders "costly inputs"
 
 # ---- 2. SIGTERM during a decode -------------------------------------------------------------
 
@@ -190,5 +170,5 @@ echo "SIGTERM while the costly PDF is decoded:"
 start_within 20 "$work/s/slow"
 while at_most "$(seconds_since "$started")" 3; do sleep 0.2; done
 [ -n "$(decoders)" ] || echo "  (the decoder had already ended)"
-terminate_within_5s "a decode under way"
+ended_without_decoders "a decode under way"
 echo "browser_costly_inputs_check passed"

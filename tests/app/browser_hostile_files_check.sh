@@ -45,39 +45,6 @@ PY
 [ -f "$work/a/ask/missing.kovr" ] || { echo "FAIL: no copies of the movie tree"; exit 1; }
 mkfifo "$work/p/pipes/pic.png" "$work/p/pipes/Ripples movie.mov"
 
-now() { date +%s.%N; }
-seconds_since() { echo "$(now) - $1" | bc; }
-at_most() { awk -v t="$1" -v limit="$2" 'BEGIN { exit !(t <= limit) }'; }
-program_pid() { pgrep -P "$pid"; }
-
-# Starts the program (on FOLDER when given) and fails unless its window
-# shows within LIMIT seconds.
-start_within() { # limit [folder]
-  limit=$1; shift
-  started=$(now)
-  timeout 120 "$program" "$@" > "$work/out.txt" 2>&1 &
-  pid=$!
-  wid=$(timeout "$limit" xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" |
-          head -n 1)
-  [ -n "$wid" ] || fail "no window within $limit s"
-  echo "  window after $(seconds_since "$started") s"
-}
-
-# Sends SIGTERM and fails unless the program ends within 5 s with status 0
-# and nothing on its output but LINE (when given).
-terminate_within_5s() { # what [line]
-  sent=$(now)
-  kill -TERM "$(program_pid)"
-  await_gone "$pid" 5 || fail "$1: still running 5 s after SIGTERM"
-  took=$(seconds_since "$sent")
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "$1: ended with $status"
-  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
-    fail "$1: errors on the output: $(cat "$work/out.txt")"
-  echo "$1: ended $took s after SIGTERM, status 0"
-}
-
 # ---- 1. Pipes as inputs -----------------------------------------------------------------
 
 echo "pipes as a picture and a movie:"

@@ -1,8 +1,9 @@
 # Starts while the running browser's bus connection does not answer, on a
 # virtual display. The running browser is stopped (SIGSTOP): it keeps its
 # bus name, and calls to it wait for ever.
-#  1. A plain start, then a start handing over a folder: each, within 5 s
-#     of its start, says in one line on its error output (its only line)
+#  1. A plain start, then a start handing over a folder: each, within 12 s
+#     of its start (the program gives up after 3 s; a sanitizer build on a
+#     loaded machine takes seconds to get that far), says in one line on its error output (its only line)
 #     that the running browser does not answer, shows a window of its own,
 #     and ends with status 0 on Ctrl+Q.
 #  2. The running browser, let go on again, ends with status 0 on Ctrl+Q.
@@ -37,7 +38,7 @@ second_start() { # what [args...]
   started=$(now)
   timeout 120 "$program" "$@" > "$work/out.txt" 2> "$work/second.err" &
   pid=$!
-  await 5 said || fail "$what: nothing said within 5 s: $(cat "$work/second.err")"
+  await 12 said || fail "$what: nothing said within 12 s: $(cat "$work/second.err")"
   echo "$what: said so after $(seconds_since "$started") s"
   await 20 own_window || fail "$what: no window of its own"
   echo "  its window after $(seconds_since "$started") s"

@@ -90,8 +90,7 @@ await_settled() { rm -f "$work/settle_a.png"; await "$1" settled; }
 launch() { # [folder]
   timeout 300 "$program" "$@" > "$work/out.txt" 2>&1 &
   pid=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" | head -n 1)
-  [ -n "$wid" ] || fail "no window"
+  await_window 60 || fail "no window"
 }
 open_browser() { # [folder]
   launch "$@"

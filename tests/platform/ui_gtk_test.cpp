@@ -90,12 +90,19 @@ TEST_F(GtkUI, ScreensWindowsAndFlush)
   EXPECT_TRUE(setCursor(kCursorBusy));
   EXPECT_FALSE(setCursor(12345));
   EXPECT_EQ(currentCursor(), kCursorBusy);
+  // The server answers a change of full screen in its own time: a loaded
+  // machine may take longer than a moment.
+  const auto pumpUntilWidth = [&](int32_t width) {
+    const double until = kvclock::milliseconds() + 10000;
+    while (windowSurface(w).width != width && kvclock::milliseconds() < until)
+      pumpFor(20);
+  };
   setFullScreen(w, true);
-  pumpFor(300);
+  pumpUntilWidth(list[0].bounds.right - list[0].bounds.left);
   EXPECT_EQ(windowContent(w), list[0].bounds);
   EXPECT_EQ(windowSurface(w).width, list[0].bounds.right - list[0].bounds.left);
   setFullScreen(w, false);
-  pumpFor(300);
+  pumpUntilWidth(200);
   EXPECT_EQ(windowSurface(w).width, 200);
   sizeWindow(w, 120, 80);
   EXPECT_EQ(windowSurface(w).width, 120);
