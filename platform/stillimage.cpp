@@ -60,6 +60,24 @@ bool isTiffHead(const std::vector<uint8_t>& head)
   return startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4);
 }
 
+// gdk-pixbuf's BMP reader grows its buffer to the info-header size a file
+// gives before it checks that size, so that a file of a few bytes could
+// make it ask for gigabytes. No BMP info header is longer than 124 bytes
+// (the fifth version): a file that gives more is refused, with the reason,
+// before the reader sees it.
+constexpr size_t kBmpHeadSize = 18;  // file header, info-header size
+constexpr uint32_t kMaxBmpInfoHeader = 124;
+
+bool bmpInfoHeaderFits(const uint8_t* head, size_t size, std::string* why)
+{
+  if (size < kBmpHeadSize || head[0] != 'B' || head[1] != 'M')
+    return true;
+  const uint32_t infoHeader = uint32_t(head[14]) | (uint32_t(head[15]) << 8) |
+                              (uint32_t(head[16]) << 16) | (uint32_t(head[17]) << 24);
+  return infoHeader <= kMaxBmpInfoHeader ||
+         fail(why, "BMP info header of " + std::to_string(infoHeader) + " bytes");
+}
+
 // Opens the file at `path` for a reader; false, with the file layer's
 // reason, for what is not a regular file.
 bool openFile(const std::string& path, kvfs::ReadableFile& file, std::string* why)
@@ -444,20 +462,23 @@ bool decodeOpenFile(const kvfs::ReadableFile& file, Pixels* out, std::string* wh
     return fail(why, "no file");
   if (!withinFileLimit(file, limits, why))
     return false;
-  const std::vector<uint8_t> head = headOf(file, 8);
+  const std::vector<uint8_t> head = headOf(file, kBmpHeadSize);
   if (head.empty())
     return fail(why, "the file is empty");
   if (isPdfHead(head))
     return decodePdfFile(file, limits, out, why);
   if (isTiffHead(head) && decodeSimpleTiff(file, limits, out))
     return true;
-  return decodeLibraryFile(file, limits, out, why);
+  return bmpInfoHeaderFits(head.data(), head.size(), why) &&
+         decodeLibraryFile(file, limits, out, why);
 }
 
 bool decodeBytes(const uint8_t* data, size_t size, Pixels* out, std::string* why)
 {
   if (out == nullptr || data == nullptr || size == 0)
     return fail(why, "no picture bytes");
+  if (!bmpInfoHeaderFits(data, size, why))
+    return false;
   const ReadLimits limits{INT64_MAX, kMaxImageBytes / 4};
   return decodeWithLoader(limits, "picture size out of range", out, why,
                           [&](GdkPixbufLoader* loader, const PixbufFeed&, GError** error) {

@@ -172,6 +172,65 @@ TEST(StillImageTest, FilesPastTheirLimitsOrNotRegularAreRefusedAtOnce)
   EXPECT_EQ(why, "cannot open the file: it is a pipe or a device, not a file");
 }
 
+// A BMP file of one blue pixel whose info header gives `infoHeader` bytes
+// (40 for the usual one).
+std::vector<uint8_t> Bmp(uint32_t infoHeader)
+{
+  std::vector<uint8_t> b(14 + 40 + 4, 0);
+  auto put32 = [&b](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + i] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, uint32_t(b.size()));
+  put32(10, 14 + 40);  // the pixels' offset
+  put32(14, infoHeader);
+  put32(18, 1);  // width
+  put32(22, 1);  // height
+  b[26] = 1;     // planes
+  b[28] = 24;    // bits a pixel
+  b[54] = 0xFF;  // blue, green, red, row padding
+  return b;
+}
+
+// gdk-pixbuf would grow its buffer to a BMP info header's size before it
+// checks it: a header longer than any is refused before it reads, from a
+// file and from bytes alike.
+TEST(StillImageTest, ABmpInfoHeaderLongerThanAnyIsRefusedBeforeItIsRead)
+{
+  TempFolder tmp;
+  struct Case
+  {
+    uint32_t infoHeader;
+    const char* reason;  // null: decoded
+  };
+  const Case cases[] = {
+      {40, nullptr},
+      {125, "BMP info header of 125 bytes"},
+      {0x74786500, "BMP info header of 1954047232 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.infoHeader);
+    const std::vector<uint8_t> bmp = Bmp(c.infoHeader);
+    const std::string path = tmp.root().path() + "/p.bmp";
+    ASSERT_TRUE(kvimg::replaceFile(path, bmp.data(), bmp.size()));
+    kvimg::Pixels fromFile, fromBytes;
+    std::string fileWhy, bytesWhy;
+    EXPECT_EQ(kvimg::decodeFile(path, &fromFile, &fileWhy), c.reason == nullptr) << fileWhy;
+    EXPECT_EQ(kvimg::decodeBytes(bmp.data(), bmp.size(), &fromBytes, &bytesWhy),
+              c.reason == nullptr)
+        << bytesWhy;
+    if (c.reason != nullptr) {
+      EXPECT_EQ(fileWhy, c.reason);
+      EXPECT_EQ(bytesWhy, c.reason);
+    } else {
+      EXPECT_EQ(fromFile.argb, (std::vector<uint8_t>{255, 0, 0, 255}));
+      EXPECT_EQ(fromBytes.argb, fromFile.argb);
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace stillimage_test
