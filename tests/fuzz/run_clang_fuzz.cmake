@@ -21,11 +21,13 @@ endif()
 find_program(CLANG_CXX NAMES clang++ clang++-14 REQUIRED)
 find_program(CLANG_C NAMES clang clang-14 REQUIRED)
 
-# A repeating run (a fixed seed) leaves the standard library's functions
-# out of the coverage (see repeat_coverage_ignore.txt).
+# A repeating run (a fixed seed) leaves out of its coverage what depends on
+# the process rather than the input: the standard library's own functions
+# (see repeat_coverage_ignore.txt) and the depth of the stack, which moves
+# with the length of the environment and of the arguments.
 set(coverage -fsanitize=fuzzer-no-link)
 if(NOT SEED EQUAL 0)
-  string(APPEND coverage
+  string(APPEND coverage " -fno-sanitize-coverage=stack-depth"
          " -fsanitize-coverage-ignorelist=${SOURCE}/tests/fuzz/repeat_coverage_ignore.txt")
 endif()
 
