@@ -21,6 +21,16 @@ endif()
 find_program(CLANG_CXX NAMES clang++ clang++-14 REQUIRED)
 find_program(CLANG_C NAMES clang clang-14 REQUIRED)
 
+# A repeating run (a fixed seed) leaves out of its coverage what depends on
+# the process rather than the input: the standard library's own functions
+# (see repeat_coverage_ignore.txt) and the depth of the stack, which moves
+# with the length of the environment and of the arguments.
+set(coverage -fsanitize=fuzzer-no-link)
+if(NOT SEED EQUAL 0)
+  string(APPEND coverage " -fno-sanitize-coverage=stack-depth"
+         " -fsanitize-coverage-ignorelist=${SOURCE}/tests/fuzz/repeat_coverage_ignore.txt")
+endif()
+
 # Optimised as fuzzing builds commonly are (-O1; the sanitizer build adds
 # line tables for the reports): this build compiles every library once more,
 # and -O1 keeps that short. clang's warnings fail it as gcc's fail the others.
@@ -30,7 +40,7 @@ execute_process(
           -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON
           "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
           "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
-          -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DKV_FUZZ_SECONDS=${SECONDS}
+          "-DCMAKE_CXX_FLAGS=${coverage}" -DKV_FUZZ_SECONDS=${SECONDS}
           -DKV_FUZZ_SEED=${SEED}
   RESULT_VARIABLE configured)
 if(NOT configured EQUAL 0)
