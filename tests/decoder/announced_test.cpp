@@ -52,9 +52,11 @@ std::string Gif(uint32_t w, uint32_t h, const std::vector<Frame>& frames, bool e
   std::string gif = "GIF89a" + le16(w) + le16(h) + std::string("\x80\x00\x00", 3) +
                     std::string(6, '\0');  // a global colour table of two entries
   gif += std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8);
-  for (const Frame& f : frames)
-    gif += "\x2C" + le16(f.left) + le16(f.top) + le16(f.w) + le16(f.h) +
-           std::string("\x00\x02\x02\x44\x01\x00", 6);
+  for (const Frame& f : frames) {
+    gif += '\x2C';
+    gif += le16(f.left) + le16(f.top) + le16(f.w) + le16(f.h);
+    gif += std::string("\x00\x02\x02\x44\x01\x00", 6);
+  }
   return ends ? gif + "\x3B" : gif;
 }
 
