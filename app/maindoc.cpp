@@ -851,8 +851,9 @@ void IB_MainDoc::DoDisplayMessage()
 void IB_MainDoc::SelectFile(int16_t k)
 {
   // An empty place of the page selects nothing: the tree named stays the
-  // selected one, which the commands act on.
-  if (k < 0 || k >= filesOnPage)
+  // selected one, which the commands act on. The selected thumbnail again,
+  // even with option, does nothing either.
+  if (k < 0 || k >= filesOnPage || k == selectedFile)
     return;
   selectedFile = k;
   ShowSelectedFile();

@@ -317,6 +317,7 @@ TEST_F(BrowserEntriesTest, NamesAreShownOnOneLine)
       "top/two\nlines/t\x1B"
       "a\nb.kovr",
       tree);
+  tmp.write("top/two\nlines/u.kovr", tree);
   treeIn("top/caf\xE9");
   treeIn("top/a\rdeep/inner");
   browser->ShowFolder(tmp.ref("top"));
@@ -328,7 +329,8 @@ TEST_F(BrowserEntriesTest, NamesAreShownOnOneLine)
   command(97);
   const std::string fileName = "t" + mark + "a" + lineEnd + "b.kovr";
   EXPECT_EQ(pascalText(browser->set->Getuitem(kItemFileName)->name), fileName);
-  // The thumbnail selected again: the name line and the message string.
+  // The thumbnail selected again, after the tree beside it: the name line
+  // and the message string.
   command(52);
   command(51);
   EXPECT_EQ(pascalText(browser->set->Getuitem(kItemFileName)->name), fileName);
