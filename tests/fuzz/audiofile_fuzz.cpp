@@ -21,15 +21,25 @@ constexpr uint32_t kChunkFrames = 4096;
 // claims more is read only this far.
 constexpr uint32_t kMostFramesRead = 1 << 18;
 
+// A folder of this process's own, removed when the run ends.
+struct WorkFolder
+{
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kv_audiofile_fuzz_" + std::to_string(::getpid()));
+  WorkFolder() { std::filesystem::create_directories(path); }
+  ~WorkFolder()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+};
+
 const std::filesystem::path& workFolder()
 {
-  static const std::filesystem::path folder = [] {
-    auto f = std::filesystem::temp_directory_path() /
-             ("kv_audiofile_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(f);
-    return f;
-  }();
-  return folder;
+  static const WorkFolder folder;
+  return folder.path;
 }
 
 // Reads the open file in chunks until it ends or the cap is reached.
