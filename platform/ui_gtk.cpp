@@ -20,6 +20,7 @@
 #include "platform/quitwatch.h"
 #include "platform/ui_gtk_pvt.h"
 #include "platform/ui_pvt.h"
+#include "platform/xlost.h"
 
 namespace kvui {
 
@@ -912,24 +913,10 @@ int onDisplayLost(Display*)
   return 0;
 }
 
-// Every request sent counts as answered: no answer will come any more, and
-// code that waits for the server to be done with a request would otherwise
-// wait for good, polling at full speed. cairo does so before it draws into
-// a shared-memory image again (the double buffer of a window, a large
-// picture on its way to the server): it reads events until the request
-// that last used the image is answered, and Xlib's reading returns at once
-// on a dead connection. Runs after every request from the loss on.
-int answerEveryRequest(Display* display)
-{
-  auto* d = reinterpret_cast<_XPrivDisplay>(display);
-  d->last_request_read = d->request;
-  return 0;
-}
-
 void keepRunningAfterDisplayLoss(Display* display, void*)
 {
-  answerEveryRequest(display);
-  XSetAfterFunction(display, answerEveryRequest);
+  kvx11::forgetRequests(display);
+  XSetAfterFunction(display, kvx11::forgetRequests);
 }
 
 void watchDisplayLoss()

@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xrender.h>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -246,6 +247,38 @@ TEST(GtkDisplayLossDeathTest, DrawingAndPointerQueriesEndOnALostDisplay)
   if (!std::getenv("DISPLAY"))
     GTEST_SKIP() << "no display";
   EXPECT_EXIT(loseTheDisplayWhileDrawing(), ::testing::ExitedWithCode(0), "");
+}
+
+// The display lost just before a repaint of many scaled pictures (as a
+// dialog's icons are, through Xrender), which writes more requests than
+// Xlib's buffer holds: Xlib finds the loss when the full buffer must be
+// sent, and the requests after it still find room.
+[[noreturn]] void loseTheDisplayBeforeABurstOfDrawing()
+{
+  ::alarm(20);
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!startGtk())
+    std::exit(3);
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const ::Window root = DefaultRootWindow(display);
+  const Picture picture = XRenderCreatePicture(
+      display, root, XRenderFindVisualFormat(display, DefaultVisual(display, 0)), 0, nullptr);
+  XSync(display, False);
+  ::shutdown(ConnectionNumber(display), SHUT_RDWR);
+  XTransform scale = {
+      {{XDoubleToFixed(2), 0, 0}, {0, XDoubleToFixed(2), 0}, {0, 0, XDoubleToFixed(1)}}};
+  for (int k = 0; k < 2000; ++k)
+    XRenderSetPictureTransform(display, picture, &scale);
+  pumpFor(100);
+  std::exit(sessionEnd() == SessionEnd::displayLost ? 0 : 1);
+}
+
+TEST(GtkDisplayLossDeathTest, DrawingThatFillsTheBufferAfterALoss)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no display";
+  EXPECT_EXIT(loseTheDisplayBeforeABurstOfDrawing(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
