@@ -241,14 +241,6 @@ TEST_F(GtkUI, ClipboardRoundTrip)
   std::exit(sessionEnd() == SessionEnd::displayLost ? 0 : 1);
 }
 
-TEST(GtkDisplayLossDeathTest, DrawingAndPointerQueriesEndOnALostDisplay)
-{
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  if (!std::getenv("DISPLAY"))
-    GTEST_SKIP() << "no display";
-  EXPECT_EXIT(loseTheDisplayWhileDrawing(), ::testing::ExitedWithCode(0), "");
-}
-
 // The display lost just before a repaint of many scaled pictures (as a
 // dialog's icons are, through Xrender), which writes more requests than
 // Xlib's buffer holds: Xlib finds the loss when the full buffer must be
@@ -273,11 +265,12 @@ TEST(GtkDisplayLossDeathTest, DrawingAndPointerQueriesEndOnALostDisplay)
   std::exit(sessionEnd() == SessionEnd::displayLost ? 0 : 1);
 }
 
-TEST(GtkDisplayLossDeathTest, DrawingThatFillsTheBufferAfterALoss)
+TEST(GtkDisplayLossDeathTest, DrawingAndPointerQueriesEndOnALostDisplay)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   if (!std::getenv("DISPLAY"))
     GTEST_SKIP() << "no display";
+  EXPECT_EXIT(loseTheDisplayWhileDrawing(), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(loseTheDisplayBeforeABurstOfDrawing(), ::testing::ExitedWithCode(0), "");
 }
 
