@@ -244,10 +244,19 @@ IB_MainDoc::IB_MainDoc(int32_t windowClass, uint32_t attributes, const Rect* bou
     set->SetCallBackCmdptr(IB_MainDoc_Command, this);
   SetupUiset();
   kvmenu::attachMenuBar(window);
+  Kovrelin_SoundinfosInit(&soundSettings);
+  arb_Init(&previewDocument);
+  PageDrawing::Window reports;
+  reports.boxDone = [this](int box) { ShowDrawnBox(box); };
+  reports.previewRead = [this](bool ok, const std::string& failure) { PreviewRead(ok, failure); };
+  reports.written = [this] { ++writeBackTried_; };
+  reports.notWritten = [this](const std::string& reason) {
+    ++writeBackTried_;
+    NoteNotWritten(reason);
+  };
+  drawing_ = std::make_unique<PageDrawing>(std::move(reports));
   RefreshPortRect();
   ResizeUI(portRect);
-  Kovrelin_SoundinfosInit(&soundSettings);
-  arb_Init(&thumbnailSystem);
   const bool gone = rememberedFolderGone();
   ShowFolder(startFolder());
   folderGone_ = gone;
@@ -274,7 +283,9 @@ void IB_MainDoc::AskForGoneFolder()
 IB_MainDoc::~IB_MainDoc()
 {
   StoreInPreferences();
-  Kovrelin_kill(&thumbnailSystem);
+  // The page's decoders and renders end with the window.
+  drawing_.reset();
+  Kovrelin_kill(&previewDocument);
 }
 
 Rect IB_MainDoc::WindowBounds() const
@@ -425,6 +436,11 @@ void IB_MainDoc::ShowPage()
   selectedFile = 0;
   previewValid = 0;
   previewFailure.clear();
+  waitingCommand_ = 0;
+  // Nothing of the page left is drawn on the new one.
+  if (drawing_)
+    drawing_->EndAll();
+  RestartDrawing();
   filesOnPage = listing_.Page(firstFile, pageFiles, kBrowserPageFiles);
   emptyPageText = filesOnPage > 0 ? std::string() : EmptyPageText();
   HighlightSubfolder();
@@ -475,6 +491,12 @@ void IB_MainDoc::HighlightSubfolder()
   highlightedSubfolder = selectedSubfolder;
 }
 
+void IB_MainDoc::RestartDrawing()
+{
+  pageStale_ = true;
+  previewStale_ = true;
+}
+
 void IB_MainDoc::RedrawAll()
 {
   redrawNeeded = 1;
@@ -504,41 +526,22 @@ void IB_MainDoc::Browser_lastpage()
 
 void IB_MainDoc::Browser_draw(const Rect& update)
 {
-  writeBackTried_ = 0;
-  writeBackFailures_.clear();
-  for (int16_t k = 0, prefetched = 0; k < filesOnPage && k < kBrowserPageFiles; ++k) {
-    if (!meets(thumbnailBoxes[k], update))
-      continue;
-    if (k >= prefetched)
-      prefetched = PrefetchPictures(k, update);
-    draw_kv_icon(pageFiles[k], thumbnailBoxes[k]);
-    FlushContext();
+  if (pageStale_ || gopt) {
+    pageStale_ = false;
+    writeBackTried_ = 0;
+    writeBackFailures_.clear();
+    drawing_->StartPage(pageFiles, thumbnailBoxes, filesOnPage, gopt);
   }
+  for (int16_t k = 0; k < filesOnPage && k < kBrowserPageFiles; ++k)
+    if (meets(thumbnailBoxes[k], update))
+      draw_kv_icon(k);
   if (filesOnPage == 0 && !emptyPageText.empty()) {
     const Rect area = thumbnailArea();
     if (meets(area, update))
       DrawPageText(area, emptyPageText);
   }
-  ReportWriteBack();
   if (meets(previewBox, update))
     Browser_drawpreview();
-}
-
-int16_t IB_MainDoc::PrefetchPictures(int16_t first, const Rect& update)
-{
-  int16_t width, height;
-  KV_inputRenderSize(&width, &height);
-  std::vector<QTstillRequest> stills;
-  int16_t k = first;
-  for (; k < filesOnPage && k < kBrowserPageFiles && stills.size() < StillCache::kMaxEntries; ++k) {
-    if (!meets(thumbnailBoxes[k], update))
-      continue;
-    for (const KVpictureInput& input : KV_pictureInputsOf(&thumbnailSystem, pageFiles[k]))
-      stills.push_back(input.nativeSize ? QTstillRequest{input.file}
-                                        : QTstillRequest{input.file, width, height});
-  }
-  QTprefetchStills(stills);
-  return k;
 }
 
 void IB_MainDoc::NoteNotWritten(const std::string& reason)
@@ -570,11 +573,11 @@ void IB_MainDoc::Browser_drawpreview()
   if (!HasSelectedFile())
     return;
   // A file already found unreadable is not read (and beeped at) again.
-  if (!previewFailure.empty()) {
-    ClearPreview();
+  if (previewStale_ && previewFailure.empty()) {
+    draw_kv_preview(pageFiles[selectedFile]);
     return;
   }
-  draw_kv_preview(pageFiles[selectedFile]);
+  DrawPreviewBox();
 }
 
 void IB_MainDoc::ClearPreview()
@@ -585,33 +588,76 @@ void IB_MainDoc::ClearPreview()
 
 void IB_MainDoc::draw_kv_preview(const FileRef& file)
 {
-  if (!gKovrelinWorld)
-    return;
-  sfuncSystem* doc = &gKovrelinWorld->doc;
-  Kovrelin_kill(doc);
+  previewStale_ = false;
   previewValid = 0;
   previewFailure.clear();
-  Kovrelin_SetInputMode(doc, nullptr, false, 0, nullptr);
-  KVfileProblem problem;
-  const int16_t read = arb_READ(doc, file, true, true, &soundSettings, &problem);
-  if (read != kTreeReadOK) {
-    // The world no longer holds a tree: the box shows none.
-    previewFailure = Browser_RefusalReason(problem, doc->tree.version);
+  ClearPreview();
+  drawing_->StartPreview(file, previewBox, &previewDocument, &soundSettings);
+}
+
+void IB_MainDoc::PreviewRead(bool ok, const std::string& failure)
+{
+  previewValid = ok ? 1 : 0;
+  previewFailure = failure;
+  const int32_t command = waitingCommand_;
+  waitingCommand_ = 0;
+  if (!ok) {
     ClearPreview();
+    if (command != 0)
+      kvui::postTopLevelCommand([this, failure] {
+        if (isOpen(this) && HasSelectedFile())
+          Browser_SayWhy(Browser_QuotedName(pageFiles[selectedFile].name) +
+                         " cannot be shown: " + failure + ".");
+      });
     return;
   }
-  AskForMissingInputs(file);
-  int32_t dest[2];
-  packRect(previewBox, dest);
-  Kovrelin_PreviewToImage(port, doc, dest, 1, nullptr);
-  previewValid = 1;
+  AskForMissingInputs(pageFiles[selectedFile]);
+  if (command != 0)
+    kvui::postTopLevelCommand([this, command] {
+      if (isOpen(this))
+        IB_MainDoc_Command(this, command, nullptr);
+    });
+}
+
+void IB_MainDoc::ShowDrawnBox(int box)
+{
+  if (!window)
+    return;
+  if (!context)
+    OpenContext();
+  if (box == PageDrawing::kPreview) {
+    // A play draws into the preview box: its frames stay.
+    if (!Playback_isPlaying())
+      DrawPreviewBox();
+  } else if (box >= 0 && box < filesOnPage) {
+    draw_kv_icon(int16_t(box));
+  }
+  if (context)
+    FlushContext();
+  if (!drawing_->Busy())
+    ReportWriteBack();
+}
+
+void IB_MainDoc::DrawPreviewBox()
+{
+  const PageDrawing::Box* shown = drawing_->Shown(PageDrawing::kPreview);
+  if (shown == nullptr || !shown->done)
+    return;
+  if (shown->pixels.base != nullptr) {
+    int32_t dest[2];
+    packRect(previewBox, dest);
+    AccessPix pixels = shown->pixels;
+    Kovrelin_ShowPreviewBuffer(port, &pixels, dest);
+  } else if (shown->label != nullptr) {
+    DrawRefusedBox(previewBox, shown->label);
+  }
 }
 
 void IB_MainDoc::AskForMissingInputs(const FileRef& file)
 {
   // Told for every tree previewed, so that a folder shown in between makes
   // the cancels of the file's folder forgotten.
-  const std::vector<std::string> names = KV_inputsNotFound(&gKovrelinWorld->doc);
+  const std::vector<std::string> names = KV_inputsNotFound(&previewDocument);
   if (!App_MayAskForInputs(file.parentRef(), names))
     return;
   // Asked once the drawing or the command under way is over: the question's
@@ -620,75 +666,60 @@ void IB_MainDoc::AskForMissingInputs(const FileRef& file)
     if (!isOpen(this) || !HasSelectedFile() || !(pageFiles[selectedFile] == file))
       return;
     // A file chosen is read again by the preview and by the thumbnails.
-    if (App_AskForInputs(file.parentRef(), names))
+    if (App_AskForInputs(file.parentRef(), names)) {
+      RestartDrawing();
       RedrawAll();
+    }
   });
 }
 
-bool IB_MainDoc::SelectedTreeReady()
+bool IB_MainDoc::SelectedTreeReady(int32_t command)
 {
   if (!HasSelectedFile()) {
     SayNoTreeSelected();
     return false;
   }
-  if (!previewValid && previewFailure.empty()) {
-    draw_kv_preview(pageFiles[selectedFile]);
-    if (context)
-      FlushContext();
-  }
   if (previewValid)
     return true;
+  if (previewFailure.empty()) {
+    // Still being read: the command runs once it is.
+    if (previewStale_)
+      draw_kv_preview(pageFiles[selectedFile]);
+    waitingCommand_ = command;
+    return false;
+  }
   Browser_SayWhy(Browser_QuotedName(pageFiles[selectedFile].name) +
                  " cannot be shown: " + previewFailure + ".");
   return false;
 }
 
-void IB_MainDoc::draw_kv_icon(const FileRef& file, const Rect& box)
+bool IB_MainDoc::FinishDrawingForTests(int32_t timeoutMs)
 {
-  Kovrelin_SetInputMode(&thumbnailSystem, nullptr, false, 0, nullptr);
-  // The file's own sound settings, so that a write-back keeps them.
-  sSoundfunc sound;
-  Kovrelin_SoundinfosInit(&sound);
-  KVfileProblem problem;
-  const int16_t read = arb_READ(&thumbnailSystem, file, true, true, &sound, &problem);
-  const char* label = read != kTreeReadOK ? Browser_RefusalLabel(problem.refusal) : nullptr;
-  if (read == kTreeReadOK)
-    for (const std::string& why : KV_inputRefusals(&thumbnailSystem))
-      if ((label = Browser_InputRefusalLabel(why)) != nullptr)
-        break;
-  if (label != nullptr) {
-    // A tree read but not written back (its input was refused) is left as
-    // it is without a word, as one whose input is missing.
-    if (gopt && read != kTreeReadOK) {
-      ++writeBackTried_;
-      NoteNotWritten(Browser_RefusalReason(problem, thumbnailSystem.tree.version));
-    }
-    backgroundColor[0] = 1.0f;
-    backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kRefusedGrey;
-    look.just = 1;
-    DrawThumbnailLabel(box, label);
-  } else {
+  kvui::pump();
+  return drawing_->WaitUntilDone(std::chrono::milliseconds(timeoutMs));
+}
+
+void IB_MainDoc::draw_kv_icon(int16_t k)
+{
+  const PageDrawing::Box* shown = drawing_->Shown(k);
+  if (shown == nullptr || !shown->done)
+    return;
+  if (shown->pixels.base != nullptr) {
     int32_t dest[2];
-    packRect(box, dest);
-    Kovrelin_PreviewToImage(port, &thumbnailSystem, dest, 1, nullptr);
-    if (gopt && !KV_inputMissing(&thumbnailSystem)) {
-      // Rewrites the tree in the current format; the writer replaces the
-      // file only once the new one is whole. A tree whose input file is
-      // missing is left alone: its reference would be lost.
-      frefinfos ref;
-      ref.type = xFile_getType(file);
-      frefinfos_setName(&ref, file.name);
-      ref.parent = file.parentRef();
-      ++writeBackTried_;
-      // A file the user made read-only, or one the disk cannot take, stays
-      // as it was.
-      if (OSErr err = arb_WRITE(&thumbnailSystem, &ref, &sound))
-        NoteNotWritten(App_FileFailureText(err, true));
-    }
+    packRect(thumbnailBoxes[k], dest);
+    AccessPix pixels = shown->pixels;
+    Kovrelin_ShowPreviewBuffer(port, &pixels, dest);
+  } else if (shown->label != nullptr) {
+    DrawRefusedBox(thumbnailBoxes[k], shown->label);
   }
-  // The tree and its slots go at once: a movie input holds its frame buffer
-  // and decoder, and the next thumbnail starts from an empty document.
-  Kovrelin_kill(&thumbnailSystem);
+}
+
+void IB_MainDoc::DrawRefusedBox(const Rect& box, const char* label)
+{
+  backgroundColor[0] = 1.0f;
+  backgroundColor[1] = backgroundColor[2] = backgroundColor[3] = kRefusedGrey;
+  look.just = 1;
+  DrawThumbnailLabel(box, label);
 }
 
 void IB_MainDoc::DrawPageText(const Rect& area, const std::string& text)
@@ -802,6 +833,8 @@ void IB_MainDoc::ResizeUI(Rect portBounds)
     for (int16_t k = 0; k < kBrowserPageFiles; ++k)
       thumbnailBoxes[k] = set->GetuitemBox(int16_t(kItemFirstThumbnail + k));
   }
+  // Rendered again at the boxes' new size.
+  RestartDrawing();
   InvalidateArea(&portBounds);
   redrawNeeded = 1;
 }
@@ -883,10 +916,10 @@ bool IB_MainDoc::HasSelectedFile() const
 
 void IB_MainDoc::PlaySelected()
 {
-  if (!SelectedTreeReady())
+  if (!SelectedTreeReady(90))
     return;
   ShowPlaying(true);
-  play_kv_anim(this, &soundSettings, pageFiles[selectedFile], true, previewBox);
+  play_kv_anim(this, &soundSettings, &previewDocument, pageFiles[selectedFile], true, previewBox);
   ShowPlaying(false);
 }
 
@@ -911,8 +944,8 @@ void IB_MainDoc::SayNoTreeSelected()
 
 void IB_MainDoc::RenderSelected()
 {
-  if (SelectedTreeReady())
-    ScreenRender();
+  if (SelectedTreeReady(int32_t(fourcc("rndS"))))
+    ScreenRender(&previewDocument);
 }
 
 void IB_MainDoc::SendToPlodex()

@@ -10,17 +10,22 @@
 // preview box; a page without trees says why in a line of text in the
 // thumbnails' place. Every change of folder, page or selection redraws the
 // whole window; what the browser refuses to do it says in the program's
-// alert.
+// alert. The thumbnails and the preview are drawn by the window's page
+// drawing (app/pagedrawing.h) away from the main thread, and shown as they
+// arrive; the selected tree is read into the window's own preview document,
+// which its Play and Render to Screen use.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/browserlisting.h"
+#include "app/pagedrawing.h"
 #include "document/soundfunc.h"
 #include "engine/gfunc.h"
 #include "foundation/fileio.h"
@@ -105,23 +110,18 @@ public:
   void Browser_nextpage();
   // Previous page.
   void Browser_lastpage();
-  // Draws the thumbnails and the preview that meet the update rectangle.
+  // Starts the page's drawing when the page shown is not the one at work
+  // (or, with option held, again, to write the trees back), then draws the
+  // thumbnails and the preview that meet the update rectangle as far as
+  // they are done.
   void Browser_draw(const Rect& update);
-  // Decodes the picture inputs of the thumbnails from `first` on that meet
-  // the update rectangle, as many trees as name up to the still cache's
-  // number of pictures, together (QTprefetchStills) for their drawing;
-  // the thumbnail after the last one looked at.
-  int16_t PrefetchPictures(int16_t first, const Rect& update);
-  // Reads the selected file into the world's document and renders it.
+  // Draws the selected file's preview as far as it is done; starts it when
+  // the preview at work is another's.
   void Browser_drawpreview();
-  // Reads the file into the thumbnail document (the default picture stands
-  // in for a missing input, never asked for) and renders it in the box, or
-  // draws why it cannot ("Format too old", "Damaged"..., "Picture too
-  // slow" for a picture input that costs too much); with option held
-  // the readable tree is written back in the current format (mode, owner
-  // and links kept), and a tree that cannot be read or written is counted
-  // for the drawing's alert.
-  void draw_kv_icon(const FileRef& file, const Rect& box);
+  // Draws thumbnail k as its drawing left it: the render, or why the tree
+  // cannot be shown ("Format too old", "Damaged"..., "Picture too slow" for
+  // a picture input that costs too much), or nothing yet (the empty box).
+  void draw_kv_icon(int16_t k);
   // The grey box of a file that cannot be shown, with its label.
   void DrawThumbnailLabel(const Rect& box, const char* label);
   // The line of a page without trees, centred in the thumbnails' place.
@@ -129,15 +129,19 @@ public:
   // Draws the text in the window's text colour with the look, centred
   // across `inner` from its top.
   void DrawCentredText(const textLook& textStyle, const std::string& text, const Rect& inner);
-  // Reads the file into the world's document and renders it in the preview
-  // box; preview valid = 1 when it could be read. A file that cannot be
-  // read leaves the box empty and its reason in previewFailure. An input
-  // file found nowhere is asked for afterwards (AskForMissingInputs).
+  // Starts the preview of the file: read into the window's preview document
+  // (preview valid = 1 once it could be; a file that cannot be read leaves
+  // the box empty and its reason in previewFailure) and rendered in the
+  // preview box as it arrives. An input file found nowhere is asked for
+  // afterwards (AskForMissingInputs).
   void draw_kv_preview(const FileRef& file);
-  // The world's document holds the selected tree (read now when it does
-  // not yet); otherwise false, and with a selected file that cannot be
-  // read the reason is said in an alert.
-  bool SelectedTreeReady();
+  // The window's preview document holds the selected tree; otherwise false:
+  // with a selected file that cannot be read the reason is said in an
+  // alert, and with one still being read `command` runs once it is.
+  bool SelectedTreeReady(int32_t command);
+  // Waits until the page and the preview are drawn (tests, benchmarks):
+  // false when the time ran out first.
+  bool FinishDrawingForTests(int32_t timeoutMs = 60000);
   // 'rndS' (the Render menu, a click on the preview): the selected tree
   // rendered over the whole screen; nothing without one.
   void RenderSelected();
@@ -164,7 +168,8 @@ public:
   // (empty while the page holds trees).
   std::string emptyPageText;
   sSoundfunc soundSettings{};
-  sfuncSystem thumbnailSystem{};
+  // The selected tree, as this window's commands use it.
+  sfuncSystem previewDocument{};
 
 private:
   // Commands 51..89: the thumbnail k becomes the selected file, rendered.
@@ -261,8 +266,24 @@ private:
   // At the end of a drawing that re-listed trees: one alert naming how
   // many were not written back and why, when any was not.
   void ReportWriteBack();
+  // Page drawing's reports: a box done, the preview's tree read.
+  void ShowDrawnBox(int box);
+  void PreviewRead(bool ok, const std::string& failure);
+  // The preview box as its drawing left it.
+  void DrawPreviewBox();
+  // The grey box of a tree that cannot be shown, with its label.
+  void DrawRefusedBox(const Rect& box, const char* label);
+  // The page and the preview are drawn again from the start at the next
+  // drawing (their files or boxes changed, or an input file was found).
+  void RestartDrawing();
   bool stored_ = false;
   bool folderGone_ = false;
+  std::unique_ptr<PageDrawing> drawing_;
+  bool pageStale_ = true;
+  bool previewStale_ = true;
+  // A command that waits for the preview's tree (a Play clicked while it
+  // is read); 0 for none.
+  int32_t waitingCommand_ = 0;
   // The trees a re-listing tried to write back during the drawing under
   // way, and the reasons of those it could not, each with its count.
   int32_t writeBackTried_ = 0;

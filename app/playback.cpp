@@ -116,14 +116,13 @@ int16_t Playback_channelsForKind(uint16_t outputKind)
   }
 }
 
-void play_kv_anim(Edoc* owner, sSoundfunc* settings, const FileRef& file, bool previewValid,
-                  Rect box)
+void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const FileRef& file,
+                  bool previewValid, Rect box)
 {
-  if (!gKovrelinWorld)
+  if (!gKovrelinWorld || doc == nullptr)
     return;
   const PlayingScope playing;
   waitForMouseUp();
-  sfuncSystem* doc = &gKovrelinWorld->doc;
   int32_t dest[2];
   packRect(box, dest);
   if (!previewValid) {
@@ -165,9 +164,9 @@ void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
   RT_idleplay_Stop();
 }
 
-void ScreenRender()
+void ScreenRender(sfuncSystem* doc)
 {
-  if (!gKovrelinWorld)
+  if (!gKovrelinWorld || doc == nullptr)
     return;
   GDHandle screen = GetMainDevice();
   if (!screen)
@@ -190,7 +189,6 @@ void ScreenRender()
   const uint8_t abortEnabled = gKVabort.abortEnabled;
   gKVabort.abortEnabled = 1;
 
-  sfuncSystem* doc = &gKovrelinWorld->doc;
   renderjob job;
   AccessPix buffer{};
   int32_t dest[2];

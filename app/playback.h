@@ -1,8 +1,8 @@
 // The browser's playback and full-screen render: the selected tree played
 // as an animation in the preview box, or as sound with the animation beside
-// it; the world's document rendered over the whole screen and timed; and the
-// frame procedure of a movie export. Everything works on the world's
-// document (gKovrelinWorld).
+// it; a window's document rendered over the whole screen and timed; and the
+// frame procedure of a movie export, on the world's document
+// (gKovrelinWorld). A browser window plays and renders its own document.
 //
 // Main thread only; a sound play ends before Play_Sound returns.
 #pragma once
@@ -25,12 +25,13 @@ inline constexpr int16_t kPlaybackHeight = 120;
 inline constexpr uint32_t kPlaybackFillFrames = 2048;
 inline constexpr uint8_t kPlaybackRingSlots = 3;
 
-// Plays `file` (read into the world's document first unless the preview is
-// valid): as sound when the document is a sound tree, else its animation in
-// `box` of the owner's window (none: nothing is shown). A file that cannot
-// be read plays nothing. Playback_isPlaying holds until it returns.
-void play_kv_anim(Edoc* owner, sSoundfunc* settings, const FileRef& file, bool previewValid,
-                  Rect box);
+// Plays `file` (read into `doc` first unless the preview is valid, when doc
+// holds it already): as sound when the document is a sound tree, else its
+// animation in `box` of the owner's window (none: nothing is shown). A file
+// that cannot be read plays nothing. Playback_isPlaying holds until it
+// returns.
+void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const FileRef& file,
+                  bool previewValid, Rect box);
 // Sets the sound up from `doc`, plays it on the real-time output while the
 // animation runs in `box`, and stops it when the animation ends. The first
 // play of the run whose sound goes to no device says so (kSilentPlayText)
@@ -48,10 +49,10 @@ void Playback_Stop();
 // root: 0 (mono) for kinds 1, 2, 4 and 15, else 2 (stereo).
 int16_t Playback_channelsForKind(uint16_t outputKind);
 
-// Renders the world's document over the whole screen in a borderless black
-// pop-up, shows "Time " and the milliseconds taken, and waits for a click;
-// an aborted render (Escape, Command-period) closes the pop-up at once.
-void ScreenRender();
+// Renders the document over the whole screen in a borderless black pop-up,
+// shows "Time " and the milliseconds taken, and waits for a click; an
+// aborted render (Escape, Command-period) closes the pop-up at once.
+void ScreenRender(sfuncSystem* doc);
 
 // The owner a movie export names in its userData: the document whose
 // progress pop-up (null when none) shows the frame being made.

@@ -9,6 +9,7 @@
 #include "app/inputsearch.h"
 #include "app/maindoc.h"
 #include "app/menus.h"
+#include "app/pagedrawing.h"
 #include "app/prefs.h"
 #include "app/services.h"
 #include "document/engineapi.h"
@@ -233,6 +234,8 @@ void KVapp_Shutdown()
   // The bus name goes with the last window: a start from now on runs on
   // its own instead of handing its folders to a program that ends.
   kvipc::stop();
+  // No worker still decodes or renders for a window as the program ends.
+  PageDrawing::EndEverything(std::chrono::milliseconds(500));
   // The world's document holds the last previewed tree and its inputs
   // (a movie input its decoder).
   if (gKovrelinWorld)

@@ -10,6 +10,7 @@
 #include "imaging/psd.h"
 #include "imaging/qtif.h"
 #include "platform/files.h"
+#include "platform/movie.h"
 #include "platform/sniff.h"
 
 namespace kvdecoder {
@@ -103,6 +104,34 @@ WireAnswer answerPicture(const kvfs::ReadableFile& file, const WireRequest& requ
                                                                               : failed(why);
 }
 
+// The picture scaled to exactly the size asked for, as the program would
+// draw it into a buffer of that size: the whole picture then never leaves
+// the decoder.
+WireAnswer scaledAnswer(const WireRequest& request, kvimg::Pixels* out)
+{
+  if (request.width <= 0 || request.height <= 0 ||
+      (out->width == request.width && out->height == request.height))
+    return decoded(*out);
+  if (!kvimg::sizeAllowed(request.width, request.height) ||
+      int64_t(request.width) * request.height > request.maxPixels)
+    return refused(WireStatus::tooLarge, kvimg::kTooLargeText);
+  kvimg::Pixels scaled;
+  scaled.width = request.width;
+  scaled.height = request.height;
+  scaled.argb.assign(size_t(scaled.width) * size_t(scaled.height) * 4, 0);
+  kvmovie::FrameTarget target;
+  target.base = scaled.argb.data();
+  target.rowBytes = scaled.width * 4;
+  target.width = target.right = scaled.width;
+  target.height = target.bottom = scaled.height;
+  std::string why;
+  if (!kvmovie::scalePixels(out->argb.data(), out->width * 4, out->width, out->height, target,
+                            &why))
+    return refused(WireStatus::unreadable, why);
+  *out = std::move(scaled);
+  return decoded(*out);
+}
+
 }  // namespace
 
 WireAnswer answerRequest(const kvfs::ReadableFile& file, const WireRequest& request,
@@ -121,7 +150,8 @@ WireAnswer answerRequest(const kvfs::ReadableFile& file, const WireRequest& requ
       return refused(WireStatus::unreadable, "not a PDF");
     if (pdf && request.page)
       return answerPage(file, request, out);
-    return answerPicture(file, request, head, n, out);
+    const WireAnswer answer = answerPicture(file, request, head, n, out);
+    return answer.status == WireStatus::decoded ? scaledAnswer(request, out) : answer;
   } catch (const std::bad_alloc&) {
     *out = kvimg::Pixels{};
     return refused(WireStatus::noMemory, "an allocation failed");

@@ -349,6 +349,28 @@ int16_t Kovrelin_PreviewToImage(CGrafPtr window, sfuncSystem* doc, const int32_t
   return result;
 }
 
+int16_t Kovrelin_PreviewToBuffer(sfuncSystem* doc, const int32_t* dest, int16_t factor,
+                                 AccessPix* buffer, const std::atomic<bool>* cancel)
+{
+  int16_t width = 0, height = 0;
+  *buffer = AccessPix{};
+  if (!previewSize(unpackRect(dest), factor, &width, &height) ||
+      QZ_AllocateRenderBuffer32(buffer, width, height) == nullptr)
+    return 1;
+  renderjob job;
+  SetUpRender(doc, &job, nullptr, dest, nullptr, nullptr);
+  SetUpRenderAccess(&job, buffer);
+  job.cancel = cancel;
+  findRenderMetrics(&job, kPreviewScale);
+  return KV_MultiProcRender(&job, 0);
+}
+
+void Kovrelin_ShowPreviewBuffer(CGrafPtr window, AccessPix* buffer, const int32_t* dest)
+{
+  if (window != nullptr && buffer != nullptr && buffer->base != nullptr)
+    showWhole(window, buffer, unpackRect(dest));
+}
+
 void Kovrelin_SetPreviewMetrics(sfuncSystem* doc, const int32_t* dest, int16_t factor)
 {
   int16_t width = 0, height = 0;

@@ -7,9 +7,11 @@
 //
 // A window, here, is the window's drawing port (imaging/ports.h): pictures
 // are drawn into it through a Quartz context and shown with
-// QDFlushPortBuffer, which calls the port's flush procedure. Main thread only.
+// QDFlushPortBuffer, which calls the port's flush procedure. Main thread
+// only, but for Kovrelin_PreviewToBuffer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "document/soundfunc.h"
@@ -97,6 +99,15 @@ int16_t Kovrelin_RenderToFile(const frefinfos& file, renderjob* job, sfuncSystem
 // (a factor of 0 or less counts as 1).
 int16_t Kovrelin_PreviewToImage(CGrafPtr window, sfuncSystem* doc, const int32_t* dest,
                                 int16_t factor, AccessPix* buffer);
+// The same render, for a worker thread: into `buffer`, made here at the
+// preview's size (the caller frees its base with DisposePtr), no window
+// touched. Non-zero when `cancel` (set from another thread) stopped it, or
+// when the buffer could not be made.
+int16_t Kovrelin_PreviewToBuffer(sfuncSystem* doc, const int32_t* dest, int16_t factor,
+                                 AccessPix* buffer, const std::atomic<bool>* cancel);
+// Main thread: shows a buffer Kovrelin_PreviewToBuffer made in the
+// window's destination, as Kovrelin_PreviewToImage shows its render.
+void Kovrelin_ShowPreviewBuffer(CGrafPtr window, AccessPix* buffer, const int32_t* dest);
 // Sets the document's render metrics (zoom and pixel scale) as
 // Kovrelin_PreviewToImage of the same destination and factor does, without
 // rendering: the band-limited members then compute as that preview shows

@@ -1,8 +1,10 @@
 #include "document/qtsetup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,15 +78,17 @@ bool openStill(const FileRef& ref, Origin origin, StillFile& still)
   return !unreadableType(still.type);
 }
 
-// The key of a still's pixels: a PDF's page at width x height, the whole
-// picture otherwise.
+// The key of a still's pixels: a PDF's page at width x height, a picture
+// from outside scaled to width x height (the decoder scales it, so that the
+// whole picture never reaches the program), the whole picture otherwise.
 StillCache::Key keyOf(const StillFile& still, int32_t width, int32_t height)
 {
-  return StillCache::Key{still.file.stamp(), still.pdf ? width : 0, still.pdf ? height : 0};
+  const bool sized = still.pdf || (still.origin == Origin::outside && width > 0 && height > 0);
+  return StillCache::Key{still.file.stamp(), sized ? width : 0, sized ? height : 0};
 }
 
-// What the decoder is asked for: the whole picture, or a PDF's page at the
-// key's size on white (at its size in points for 0 x 0).
+// What the decoder is asked for: a PDF's page at the key's size on white
+// (at its size in points for 0 x 0), or the picture at the key's size.
 kvdecode::Request requestOf(const StillFile& still, const StillCache::Key& key)
 {
   kvdecode::Request request;
@@ -95,32 +99,41 @@ kvdecode::Request requestOf(const StillFile& still, const StillCache::Key& key)
 }
 
 // True for pixels decoded; otherwise false with the reason in the
-// program's words (none after a quit, which says nothing of the file).
-bool settled(kvdecode::Outcome outcome, std::string* why)
+// program's words (none after a quit, which says nothing of the file), and
+// whether the reason is the file's own (lasting) or the moment's.
+bool settled(const kvdecode::Job& job, std::string* why, bool* lasting)
 {
-  if (outcome == kvdecode::Outcome::decoded)
+  if (job.outcome == kvdecode::Outcome::decoded)
     return true;
-  *why = outcome == kvdecode::Outcome::quit ? "" : kvdecode::reasonText(outcome);
+  *why = job.outcome == kvdecode::Outcome::quit ? "" : kvdecode::reasonText(job.outcome);
+  *lasting = kvdecode::lastingOutcome(job);
   return false;
 }
 
 bool decodeStill(const StillFile& still, const StillCache::Key& key, kvimg::Pixels* picture,
-                 std::string* why)
+                 std::string* why, bool* lasting)
 {
   if (still.origin == Origin::program)
     return kvimg::decodeOpenFile(still.file, picture, why);
-  return settled(kvdecode::decode(still.file, requestOf(still, key), picture), why);
+  std::vector<kvdecode::Job> jobs(1);
+  jobs[0].file = &still.file;
+  jobs[0].request = requestOf(still, key);
+  kvdecode::decodeAll(jobs);
+  *picture = std::move(jobs[0].pixels);
+  return settled(jobs[0], why, lasting);
 }
 
-// A still's pixels (a PDF's page at width x height, the whole picture
-// otherwise), decoded once for every tree that names them; null for a
-// damaged file or one beyond the limits, then and until it changes.
+// A still's pixels (a PDF's page or a picture from outside at width x
+// height, the whole picture otherwise), decoded once for every tree that
+// names them; null for a damaged file or one beyond the limits, then and
+// until it changes.
 StillCache::Pixels readStill(const StillFile& still, int32_t width = 0, int32_t height = 0)
 {
   const StillCache::Key key = keyOf(still, width, height);
-  return StillCache::shared().pixels(key, [&](kvimg::Pixels* picture, std::string* why) {
-    return decodeStill(still, key, picture, why);
-  });
+  return StillCache::shared().pixels(key,
+                                     [&](kvimg::Pixels* picture, std::string* why, bool* lasting) {
+                                       return decodeStill(still, key, picture, why, lasting);
+                                     });
 }
 
 // Draws the still scaled into `dest` of gw: 0, or -1 when it cannot be read.
@@ -141,10 +154,27 @@ kvmovie::FrameTarget targetOf(Offworld gw, const Rect& dest)
   return t;
 }
 
+// Copies a picture of exactly dest's size into a 32-bit buffer that holds
+// dest whole, as scaling it to its own size would; false otherwise.
+bool copyPicture(const kvimg::Pixels& picture, Offworld gw, const Rect& dest)
+{
+  const kvmovie::FrameTarget t = targetOf(gw, dest);
+  if (picture.width != t.right - t.left || picture.height != t.bottom - t.top || t.left < 0 ||
+      t.top < 0 || t.right > t.width || t.bottom > t.height || t.base == nullptr)
+    return false;
+  const size_t rowBytes = size_t(picture.width) * 4;
+  for (int32_t y = 0; y < picture.height; ++y)
+    std::memcpy(t.base + int64_t(t.top + y) * t.rowBytes + int64_t(t.left) * 4,
+                picture.argb.data() + size_t(y) * rowBytes, rowBytes);
+  return true;
+}
+
 // Draws the picture scaled into `dest` of a buffer of any depth: straight
 // into a 32-bit one, through a 32-bit copy of its bounds into the others.
 bool drawPicture(const kvimg::Pixels& picture, Offworld gw, const Rect& dest)
 {
+  if (gw->pixels.pixelSize == 32 && copyPicture(picture, gw, dest))
+    return true;
   if (gw->pixels.pixelSize == 32)
     return kvmovie::scalePixels(picture.argb.data(), picture.width * 4, picture.width,
                                 picture.height, targetOf(gw, dest));
@@ -286,31 +316,66 @@ int16_t QTgetOwnImageInto(const FileRef& file, Offworld gw, Rect dest)
   return imageInto(file, Origin::program, gw, dest);
 }
 
-void QTprefetchStills(const std::vector<QTstillRequest>& requests)
+struct QTstillBatch::Work
 {
   std::vector<StillFile> stills;
   std::vector<StillCache::Key> keys;
+  std::vector<kvdecode::Job> jobs;
+};
+
+QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests)
+    : work_(std::make_unique<Work>())
+{
   for (const QTstillRequest& r : requests) {
     StillFile still;
     if (!openStill(r.file, Origin::outside, still))
       continue;
     const StillCache::Key key = keyOf(still, r.width, r.height);
-    if (StillCache::shared().knows(key) || std::find(keys.begin(), keys.end(), key) != keys.end())
+    if (StillCache::shared().knows(key) ||
+        std::find(work_->keys.begin(), work_->keys.end(), key) != work_->keys.end())
       continue;
-    keys.push_back(key);
-    stills.push_back(std::move(still));
+    work_->keys.push_back(key);
+    work_->stills.push_back(std::move(still));
   }
-  std::vector<kvdecode::Job> jobs(stills.size());
-  for (size_t k = 0; k < stills.size(); ++k) {
-    jobs[k].file = &stills[k].file;
-    jobs[k].request = requestOf(stills[k], keys[k]);
+  work_->jobs.resize(work_->stills.size());
+  for (size_t k = 0; k < work_->stills.size(); ++k) {
+    work_->jobs[k].file = &work_->stills[k].file;
+    work_->jobs[k].request = requestOf(work_->stills[k], work_->keys[k]);
   }
-  kvdecode::decodeAll(jobs);
-  for (size_t k = 0; k < jobs.size(); ++k)
-    StillCache::shared().pixels(keys[k], [&](kvimg::Pixels* picture, std::string* why) {
-      *picture = std::move(jobs[k].pixels);
-      return settled(jobs[k].outcome, why);
-    });
+}
+
+QTstillBatch::QTstillBatch(QTstillBatch&&) noexcept = default;
+QTstillBatch& QTstillBatch::operator=(QTstillBatch&&) noexcept = default;
+QTstillBatch::~QTstillBatch() = default;
+
+bool QTstillBatch::empty() const
+{
+  return work_->jobs.empty();
+}
+
+void QTstillBatch::decode(const std::atomic<bool>* cancel)
+{
+  if (!empty())
+    kvdecode::decodeAll(work_->jobs, cancel);
+}
+
+void QTstillBatch::keep()
+{
+  for (size_t k = 0; k < work_->jobs.size(); ++k) {
+    kvdecode::Job& job = work_->jobs[k];
+    std::string why;
+    bool lasting = true;
+    const bool ok = settled(job, &why, &lasting);
+    StillCache::shared().settle(work_->keys[k], std::move(job.pixels), ok, why, lasting);
+  }
+  work_->jobs.clear();
+}
+
+void QTprefetchStills(const std::vector<QTstillRequest>& requests)
+{
+  QTstillBatch batch(requests);
+  batch.decode(nullptr);
+  batch.keep();
 }
 
 std::string QTstillRefusal(const FileRef& file)

@@ -12,7 +12,9 @@
 // refused again at once, until it changes, and QTstillRefusal says why.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,31 @@ struct QTstillRequest
   int32_t width = 0;
   int32_t height = 0;
 };
-// Decodes the stills from outside not read (or refused) yet, in several
-// decoders at once, so that the reads that follow find them decoded: a
-// page of thumbnails names many pictures. The still cache keeps at most
-// StillCache::kMaxEntries of them.
+// Stills from outside decoded ahead, away from the main thread: made on the
+// main thread (the files are opened and those the still cache knows are
+// left out), decoded on any thread (decode waits for the decoders, which a
+// cancel ends at once), and kept in the still cache on the main thread, so
+// that the reads that follow find them decoded.
+class QTstillBatch
+{
+public:
+  explicit QTstillBatch(const std::vector<QTstillRequest>& stills);
+  QTstillBatch(QTstillBatch&&) noexcept;
+  QTstillBatch& operator=(QTstillBatch&&) noexcept;
+  ~QTstillBatch();
+  // Nothing to decode: every still is known, or none could be opened.
+  bool empty() const;
+  void decode(const std::atomic<bool>* cancel);
+  // Main thread: the pixels decoded, or the refusals, into the still cache.
+  void keep();
+
+private:
+  struct Work;
+  std::unique_ptr<Work> work_;
+};
+// The same at once, on the calling (main) thread: a page of thumbnails
+// names many pictures, decoded in several decoders at once. The still
+// cache keeps at most StillCache::kMaxEntries of them.
 void QTprefetchStills(const std::vector<QTstillRequest>& stills);
 // Why the still was refused when it was last read, as the end of a
 // sentence in the program's words ("it takes too long to draw"); empty when

@@ -4,9 +4,7 @@
 
 namespace {
 
-// No more pixels are kept than a few large pictures hold; the reasons of
-// many more refused files, which cost nothing to keep.
-constexpr int64_t kMaxBytes = int64_t(512) << 20;
+// The reasons of many refused files, which cost nothing to keep.
 constexpr size_t kMaxRefusals = 256;
 
 int64_t bytesOf(const StillCache::Pixels& pixels)
@@ -37,6 +35,8 @@ int64_t StillCache::bytesKept() const
   int64_t bytes = 0;
   for (const Entry& e : entries_)
     bytes += bytesOf(e.pixels);
+  for (const auto& alive : letGo_)
+    bytes += bytesOf(alive.lock());
   return bytes;
 }
 
@@ -44,18 +44,21 @@ void StillCache::keep(Entry entry)
 {
   entry.lastUse = ++clock_;
   entries_.push_back(std::move(entry));
+  std::erase_if(letGo_, [](const auto& alive) { return alive.expired(); });
   // The least recently used go first, never the one just kept.
   while (entries_.size() > 1 && (entries_.size() > kMaxEntries || bytesKept() > kMaxBytes)) {
     auto oldest =
         std::min_element(entries_.begin(), entries_.end() - 1,
                          [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+    if (oldest->pixels.use_count() > 1)
+      letGo_.push_back(oldest->pixels);
     entries_.erase(oldest);
   }
 }
 
-void StillCache::refuse(const kvfs::FileStamp& stamp, const std::string& why)
+void StillCache::refuse(const kvfs::FileStamp& stamp, const std::string& why, bool lasting)
 {
-  refusals_.push_back(Refusal{stamp, why});
+  refusals_.push_back(Refusal{stamp, why, lasting});
   if (refusals_.size() > kMaxRefusals)
     refusals_.erase(refusals_.begin());
 }
@@ -83,20 +86,36 @@ StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std:
   std::string reason = refusal(key.stamp);
   if (reason.empty()) {
     auto decoded = std::make_shared<kvimg::Pixels>();
-    if (decode(decoded.get(), &reason)) {
+    bool lasting = true;
+    if (decode(decoded.get(), &reason, &lasting)) {
       keep(Entry{key, decoded});
       return decoded;
     }
     if (!reason.empty())
-      refuse(key.stamp, reason);
+      refuse(key.stamp, reason, lasting);
   }
   if (why != nullptr)
     *why = reason;
   return nullptr;
 }
 
+void StillCache::settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why,
+                        bool lasting)
+{
+  if (ok && find(key) == nullptr)
+    keep(Entry{key, std::make_shared<const kvimg::Pixels>(std::move(decoded))});
+  else if (!ok && !why.empty() && refusal(key.stamp).empty())
+    refuse(key.stamp, why, lasting);
+}
+
+void StillCache::forgetPassingRefusals()
+{
+  std::erase_if(refusals_, [](const Refusal& r) { return !r.lasting; });
+}
+
 void StillCache::clear()
 {
   entries_.clear();
+  letGo_.clear();
   refusals_.clear();
 }

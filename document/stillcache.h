@@ -1,10 +1,13 @@
 // Still pictures read once for every tree that names them. A browser page
 // shows up to 32 trees, and each of them, and the preview, may name the
 // same picture or PDF: the file is decoded (a PDF page rendered at the size
-// it is shown at) once, and what it gave serves every later request until
-// the file changes, as its identity, size and modification time tell. A
-// file that was refused is refused again at once, with the same reason,
-// until it changes: a picture that costs too much costs it once.
+// it is shown at, a picture at the size its slot uses) once, and what it
+// gave serves every later request until the file changes, as its identity,
+// size and modification time tell. A file refused for what it is (damaged,
+// past the bounds, too costly every time) is refused again at once, with
+// the same reason, until it changes: a picture that costs too much costs it
+// once. A failure of the moment (a busy machine, a decoder ended from
+// outside, a quit) is said but not kept: the next request tries again.
 //
 // Main thread only, as the inputs are loaded there.
 #pragma once
@@ -21,12 +24,15 @@
 class StillCache
 {
 public:
-  // What is kept at most: a few files (a page's trees seldom name more).
-  static constexpr size_t kMaxEntries = 8;
+  // What is kept at most: a page's trees' pictures, at their slots' size.
+  static constexpr size_t kMaxEntries = 32;
+  // No more pixels alive than a few large pictures hold: those kept, and
+  // those let go that a document still holds.
+  static constexpr int64_t kMaxBytes = int64_t(512) << 20;
 
   using Pixels = std::shared_ptr<const kvimg::Pixels>;
-  // Which pixels of a file: the whole picture (0 x 0), or a PDF page
-  // rendered at width x height.
+  // Which pixels of a file: the whole picture (0 x 0), a picture scaled to
+  // width x height, or a PDF page rendered at width x height.
   struct Key
   {
     kvfs::FileStamp stamp;
@@ -34,16 +40,24 @@ public:
     int32_t height = 0;
     bool operator==(const Key&) const = default;
   };
-  // A decode: true with the pixels, or false with why (nothing said: a
-  // failure that says nothing of the file, such as a quit, not kept).
-  using Decode = std::function<bool(kvimg::Pixels*, std::string* why)>;
+  // A decode: true with the pixels, or false with why; *lasting (true when
+  // called) is cleared for a failure that says nothing of the file, which
+  // is kept only until forgetPassingRefusals. A failure without a reason
+  // (a quit) is never kept.
+  using Decode = std::function<bool(kvimg::Pixels*, std::string* why, bool* lasting)>;
 
   // The pixels kept for `key`, else those `decode` gives (kept when it
   // succeeds). Null, with the reason in *why, for a file refused now or
   // before (at any size).
   Pixels pixels(const Key& key, const Decode& decode, std::string* why = nullptr);
+  // Keeps pixels decoded elsewhere for `key`, or the refusal `why`, as
+  // pixels() would have had it decoded them.
+  void settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why, bool lasting);
   // Why the file was refused, when it was; empty otherwise.
   std::string refusal(const kvfs::FileStamp& stamp) const;
+  // Forgets the failures of the moment: their files are tried again at
+  // their next request (a page or a preview shown anew).
+  void forgetPassingRefusals();
   // Whether a request for `key` is answered without a decode: its pixels
   // are kept, or the file was refused.
   bool knows(const Key& key) const;
@@ -63,13 +77,16 @@ private:
   {
     kvfs::FileStamp stamp;
     std::string why;
+    bool lasting = true;
   };
   Entry* find(const Key& key);
   void keep(Entry entry);
-  void refuse(const kvfs::FileStamp& stamp, const std::string& why);
+  void refuse(const kvfs::FileStamp& stamp, const std::string& why, bool lasting);
   int64_t bytesKept() const;
 
   std::vector<Entry> entries_;
+  // Pixels let go that documents may still hold: they count while alive.
+  std::vector<std::weak_ptr<const kvimg::Pixels>> letGo_;
   std::vector<Refusal> refusals_;  // the most recent last
   uint64_t clock_ = 0;
 };

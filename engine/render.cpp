@@ -294,7 +294,8 @@ bool askAbort(renderjob* job, int32_t row)
   KVrenderWork* work = job->work;
   if (work != nullptr && sharedRenderAborted(job) && row > work->abortRow.load())
     return true;
-  if (job->abortProc == nullptr || job->abortProc(job, row) == 0)
+  const bool cancelled = job->cancel != nullptr && job->cancel->load();
+  if (!cancelled && (job->abortProc == nullptr || job->abortProc(job, row) == 0))
     return false;
   if (work != nullptr) {
     int32_t lowest = work->abortRow.load();

@@ -68,6 +68,9 @@ struct renderjob
   uint8_t antiAlias = 0;
   uint8_t result = 0;            // non-zero when this job's render was aborted
   KVrenderWork* work = nullptr;  // set while the job takes its rows from a shared render
+  // Set from another thread to stop the render before its next row (a
+  // window left the page it was drawing); null: never.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // ---- Abort state -----------------------------------------------------------

@@ -75,7 +75,7 @@ bool readPixels(int fd, const WireAnswer& answer, const WireRequest& request, kv
 {
   const int64_t w = answer.width, h = answer.height;
   if (!kvimg::sizeAllowed(w, h) || w * h > request.maxPixels ||
-      (request.page && request.width > 0 && (w != request.width || h != request.height)))
+      (request.width > 0 && request.height > 0 && (w != request.width || h != request.height)))
     return false;
   struct stat st;
   const size_t bytes = size_t(w * h * 4);
@@ -105,11 +105,13 @@ Outcome outcomeOfStatus(WireStatus status)
 
 // What a decoder that ended by itself gave.
 Outcome ended(const Decoder& decoder, const WireRequest& request, kvimg::Pixels* out,
-              std::string* detail)
+              std::string* detail, bool* processorLimit)
 {
   const int status = decoder.status();
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+    *processorLimit = true;
     return Outcome::tooSlow;
+  }
   const std::vector<uint8_t> bytes = readAnswer(decoder.answerFd());
   WireAnswer answer;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
@@ -174,7 +176,8 @@ Outcome refusedAtOnce(const Job& job)
 class Batch
 {
 public:
-  explicit Batch(std::vector<Job>& jobs) : anyEnded_(::epoll_create1(EPOLL_CLOEXEC))
+  Batch(std::vector<Job>& jobs, const std::atomic<bool>* cancel)
+      : anyEnded_(::epoll_create1(EPOLL_CLOEXEC)), cancel_(cancel)
   {
     for (Job& job : jobs)
       waiting_.push_back(&job);
@@ -195,7 +198,7 @@ public:
       for (const Running& r : running_)
         wake = std::min(wake, r.deadline);
       // Readable as soon as any decoder under way ends.
-      if (kvquit::waitReadable(anyEnded_, wake) == kvquit::Wait::quit)
+      if (kvquit::waitReadable(anyEnded_, wake) == kvquit::Wait::quit || cancelled())
         return quit();
       settle();
       shareMemory();
@@ -223,6 +226,8 @@ private:
     }
   }
 
+  bool cancelled() const { return cancel_ != nullptr && cancel_->load(); }
+
   static size_t parallel()
   {
     return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParallelDecoders);
@@ -232,7 +237,7 @@ private:
   // at once or a decoder that does not start.
   bool startOne(Job& job)
   {
-    job.outcome = refusedAtOnce(job);
+    job.outcome = cancelled() ? Outcome::quit : refusedAtOnce(job);
     if (job.outcome != Outcome::decoded)
       return false;
     Running r{&job, wireRequestOf(*job.file, job.request), Clock::now() + job.request.deadline,
@@ -256,7 +261,7 @@ private:
     std::erase_if(running_, [](Running& r) {
       Job& job = *r.job;
       if (r.decoder->ended()) {
-        job.outcome = ended(*r.decoder, r.wire, &job.pixels, &job.detail);
+        job.outcome = ended(*r.decoder, r.wire, &job.pixels, &job.detail, &job.processorLimit);
         return true;
       }
       if (Clock::now() >= r.deadline) {
@@ -295,6 +300,7 @@ private:
   }
 
   int anyEnded_;
+  const std::atomic<bool>* cancel_;
   std::deque<Job*> waiting_;
   std::deque<Job*> putBack_;  // to run again, each by itself
   std::vector<Running> running_;
@@ -320,14 +326,29 @@ constexpr OutcomeText kReasons[] = {
 
 }  // namespace
 
-void decodeAll(std::vector<Job>& jobs)
+void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel)
 {
   reapLingering();
   for (Job& job : jobs) {
     job.pixels = kvimg::Pixels{};
     job.detail.clear();
+    job.processorLimit = false;
   }
-  Batch(jobs).run();
+  Batch(jobs, cancel).run();
+}
+
+bool lastingOutcome(const Job& job)
+{
+  switch (job.outcome) {
+    case Outcome::tooLarge:
+    case Outcome::tooMuchMemory:
+    case Outcome::unreadable:
+      return true;
+    case Outcome::tooSlow:
+      return job.processorLimit;
+    default:
+      return false;
+  }
 }
 
 Outcome decode(const kvfs::ReadableFile& file, const Request& request, kvimg::Pixels* out,

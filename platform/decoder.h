@@ -14,10 +14,12 @@
 // deadline and watches the decoder's resident memory, and ends it past
 // either. The pixels come back through a shared memory file.
 //
-// Main thread only: decode waits through kvquit::waitReadable, so that a
-// quit ends the wait (and the decoder) at once.
+// Any thread: decode waits through kvquit::waitReadable, so that a quit
+// ends the wait (and the decoder) at once; decodeAll also ends at once when
+// the caller cancels it. The window's page drawing runs it on a worker.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -42,8 +44,8 @@ struct Request
 {
   // A PDF's first page rendered at width x height pixels (0 x 0: at its
   // size in points, rounded), over white or over transparent pixels.
-  // Otherwise the whole picture; a PDF then gives its first page at its
-  // size, on white.
+  // Otherwise the whole picture (a PDF then gives its first page at its
+  // size, on white), scaled to exactly width x height when both are set.
   bool page = false;
   int32_t width = 0;
   int32_t height = 0;
@@ -82,13 +84,25 @@ struct Job
   kvimg::Pixels pixels;
   Outcome outcome = Outcome::unreadable;
   std::string detail;
+  // The decoder used up its processor time (not only the wall-clock
+  // deadline): the file's own cost, whatever else the machine did.
+  bool processorLimit = false;
 };
 
 // Decodes every job as decode does, in several decoders at once (a page
 // of thumbnails names many pictures); each job keeps its own deadline and
-// memory bound. A quit ends every decoder and leaves the jobs not yet
-// done with the outcome quit.
-void decodeAll(std::vector<Job>& jobs);
+// memory bound. A quit, or `cancel` set from another thread, ends every
+// decoder at once (killed, not awaited) and leaves the jobs not yet done
+// with the outcome quit.
+void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel = nullptr);
+
+// Whether the job's outcome is the file's own, the same at every decode
+// (its header past the bounds, damaged or unreadable data, more memory or
+// processor time than one decoder may have): such a refusal is kept until
+// the file changes. A wall-clock deadline passed while the machine was
+// busy, a decoder ended from outside or that did not start, a file that
+// changed during the read, a quit or a cancel say nothing of the file.
+bool lastingOutcome(const Job& job);
 
 // Why a file was not decoded, as the end of a sentence in the program's
 // words ("it takes too long to draw"); empty for decoded.

@@ -1,6 +1,7 @@
 // The picture decoder's processes as the program sees them (decoder.cpp
-// runs them): starting one on a file, watching it, ending it. Main thread
-// only.
+// runs them): starting one on a file, watching it, ending it. A decoder
+// object belongs to the thread that started it; the list of decoders left
+// to reap is shared, under a lock.
 #pragma once
 
 #include <sys/types.h>

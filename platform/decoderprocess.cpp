@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -40,6 +41,8 @@ struct Lingering
   int pidfd;
 };
 std::vector<Lingering> gLingering;
+// Decoders run on the main thread and on the windows' page workers.
+std::mutex gLingeringLock;
 
 void closeFd(int& fd)
 {
@@ -199,7 +202,10 @@ void Decoder::kill()
   pollfd end = {pidfd_, POLLIN, 0};
   if (::poll(&end, 1, int(grace.count())) >= 0 && ended())
     return;
-  gLingering.push_back({pid_, pidfd_});
+  {
+    const std::lock_guard<std::mutex> hold(gLingeringLock);
+    gLingering.push_back({pid_, pidfd_});
+  }
   pid_ = -1;
   pidfd_ = -1;
 }
@@ -213,6 +219,7 @@ Decoder::~Decoder()
 
 void reapLingering()
 {
+  const std::lock_guard<std::mutex> hold(gLingeringLock);
   std::erase_if(gLingering, [](Lingering& l) {
     if (::waitpid(l.pid, nullptr, WNOHANG) == 0)
       return false;

@@ -44,8 +44,12 @@ std::vector<std::string> requestArguments(const WireRequest& r)
                                    std::to_string(r.maxPixels),
                                    std::to_string(r.memoryBytes),
                                    std::to_string(r.cpuSeconds)};
-  if (!r.page) {
+  if (!r.page && (r.width <= 0 || r.height <= 0)) {
     args.push_back("picture");
+    return args;
+  }
+  if (!r.page) {
+    args.insert(args.end(), {"scaled", std::to_string(r.width), std::to_string(r.height)});
     return args;
   }
   args.insert(args.end(), {"page", std::to_string(r.width), std::to_string(r.height),
@@ -70,6 +74,13 @@ bool parseRequest(int argc, const char* const* argv, WireRequest* out)
     return true;
   }
   int64_t w = 0, h = 0;
+  if (kind == "scaled" && argc == 10 && parseNumber(argv[8], 1, INT32_MAX, &w) &&
+      parseNumber(argv[9], 1, INT32_MAX, &h)) {
+    r.width = int32_t(w);
+    r.height = int32_t(h);
+    *out = r;
+    return true;
+  }
   if (kind != "page" || argc != 11 || !parseNumber(argv[8], 0, INT32_MAX, &w) ||
       !parseNumber(argv[9], 0, INT32_MAX, &h) ||
       (std::strcmp(argv[10], "white") != 0 && std::strcmp(argv[10], "clear") != 0))

@@ -444,6 +444,14 @@ int32_t popUpMenu(const std::vector<MenuEntry>& entries, Point where,
 // (it counts in dispatchDepth). Runs it at once when the layer is not
 // started.
 void postTask(std::function<void()> task);
+// Queues program code from any thread to run on the main thread as a
+// posted task does, waking the layer's wait: how work done on other threads
+// (a window's thumbnails) comes back to the program.
+void postFromThread(std::function<void()> task);
+// Waits up to timeoutMs for code posted from another thread, without
+// running it (the next pump does): true when some is waiting. For tests
+// and benchmarks that wait for such work.
+bool waitForThreadPost(int32_t timeoutMs);
 // How many handlers are running on the stack: window handlers, modal steps
 // and posted tasks. 0 in the application loop itself, 1 in a handler it
 // called, more inside a wait or loop that a handler started.

@@ -3,8 +3,11 @@
 // state, tracking, modal loops and the high-level event queue.
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 #include "platform/clock.h"
@@ -253,14 +256,45 @@ bool runPosted()
   return ran;
 }
 
+// Code posted from other threads, waiting for the main thread.
+struct ThreadPosts
+{
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::deque<std::function<void()>> tasks;
+  std::atomic<void (*)()> wake{nullptr};
+};
+
+ThreadPosts& T()
+{
+  static ThreadPosts posts;
+  return posts;
+}
+
+// Moves what other threads posted behind the posted tasks; true when any.
+bool takeThreadPosts()
+{
+  ThreadPosts& t = T();
+  std::deque<std::function<void()>> tasks;
+  {
+    const std::lock_guard<std::mutex> hold(t.lock);
+    tasks.swap(t.tasks);
+  }
+  for (auto& task : tasks)
+    S().posted.push_back(Posted{std::move(task), true});
+  return !tasks.empty();
+}
+
 // The backend's input step, then what its callbacks recorded. What was
 // recorded earlier (inside a toolkit loop of its own, a file chooser or a
 // menu) runs first, without waiting.
 bool processInput(bool wait, int32_t timeoutMs)
 {
+  takeThreadPosts();
   if (!S().posted.empty())
     return runPosted();
   bool got = S().backend.processInput(wait, timeoutMs);
+  takeThreadPosts();
   return runPosted() || got;
 }
 
@@ -356,6 +390,7 @@ void start(const Backend& b)
   s.backend = b;
   s.uiThread = std::this_thread::get_id();
   s.started = true;
+  T().wake.store(b.wake);
 }
 
 const Backend* backend()
@@ -581,6 +616,7 @@ void stop()
   s.posted.clear();
   s.topLevel.clear();
   s.started = false;
+  T().wake.store(nullptr);
 }
 
 bool isStarted()
@@ -1219,6 +1255,28 @@ void detail::postInput(std::function<void()> record)
 {
   if (allowed() && record)
     S().posted.push_back(Posted{std::move(record), false});
+}
+
+void postFromThread(std::function<void()> task)
+{
+  if (!task)
+    return;
+  ThreadPosts& t = T();
+  {
+    const std::lock_guard<std::mutex> hold(t.lock);
+    t.tasks.push_back(std::move(task));
+  }
+  t.arrived.notify_all();
+  if (void (*wake)() = t.wake.load())
+    wake();
+}
+
+bool waitForThreadPost(int32_t timeoutMs)
+{
+  ThreadPosts& t = T();
+  std::unique_lock<std::mutex> hold(t.lock);
+  return t.arrived.wait_for(hold, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                            [&] { return !t.tasks.empty(); });
 }
 
 int32_t dispatchDepth()

@@ -687,6 +687,17 @@ gboolean onWaitOver(gpointer flag)
 
 void endSession(SessionEnd why);
 
+// Called from any thread: the main loop's wait ends as for input.
+void gtkWake()
+{
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        ++gInputCount;
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
+
 bool gtkProcessInput(bool wait, int32_t timeoutMs)
 {
   // Once the display is gone the toolkit runs no more: its own timers would
@@ -1031,6 +1042,7 @@ bool startGtk()
   b.beep = gtkBeep;
   b.setCursor = gtkSetCursor;
   b.processInput = gtkProcessInput;
+  b.wake = gtkWake;
   b.pointerState = gtkPointerState;
   b.setClipboard = gtkSetClipboard;
   b.clipboardBlock = gtkClipboardBlock;

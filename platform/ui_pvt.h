@@ -95,6 +95,8 @@ struct Backend
   // Handles what the user did, through the input calls below. With wait,
   // blocks up to timeoutMs for something; false when nothing came.
   bool (*processInput)(bool wait, int32_t timeoutMs) = nullptr;
+  // Ends processInput's wait from any thread (null: it does not wait).
+  void (*wake)() = nullptr;
   // Where the pointer is now and whether its button is down, as the display
   // has them (null: the input tells all).
   bool (*pointerState)(Point* where, bool* button) = nullptr;

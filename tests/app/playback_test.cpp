@@ -138,7 +138,7 @@ TEST(PlaybackChannels, MonoForKinds1_2_4And15StereoForOthers)
 TEST_F(Playback, SoundTreePlaysWithTheBrowsersFillRingAndLimit)
 {
   gRTEffect.recordToFile = 1;
-  play_kv_anim(nullptr, &settings_, FileRef{}, true, box_);
+  play_kv_anim(nullptr, &settings_, &gKovrelinWorld->doc, FileRef{}, true, box_);
   ASSERT_TRUE(gPlay.seen) << "no play ran while the animation showed";
   EXPECT_EQ(gPlay.channels, 1u);  // family 2 plays mono
   EXPECT_EQ(gPlay.limit, world_->soundRuntime.length);
@@ -163,12 +163,12 @@ TEST_F(Playback, UnreadableFilesAndSilentTreesPlayNoSound)
 {
   TempFolder folder;
   const FileRef damaged = folder.write("damaged.kv", "not a tree");
-  play_kv_anim(nullptr, &settings_, damaged, false, box_);
+  play_kv_anim(nullptr, &settings_, &gKovrelinWorld->doc, damaged, false, box_);
   EXPECT_FALSE(gPlay.seen);
   EXPECT_EQ(gNow, 0);  // nothing was animated either
 
   doc_->movie.soundTree = 0;
-  play_kv_anim(nullptr, &settings_, FileRef{}, true, box_);
+  play_kv_anim(nullptr, &settings_, &gKovrelinWorld->doc, FileRef{}, true, box_);
   EXPECT_FALSE(gPlay.seen);
   EXPECT_GT(gNow, 0);  // the animation ran
 }
@@ -209,7 +209,7 @@ TEST_F(ScreenRenderTest, RenderWaitsForAClickUnlessAborted)
 {
   kvui::script::mouse(kvui::Point{40, 40}, true);
   kvui::script::mouse(kvui::Point{40, 40}, false);
-  ScreenRender();
+  ScreenRender(&gKovrelinWorld->doc);
   EXPECT_EQ(gAppInfos.aborted, 0);
   EXPECT_EQ(world_->screenRender, 1);
   const size_t finishedFlushes = screenSizedFlushes();
@@ -221,7 +221,7 @@ TEST_F(ScreenRenderTest, RenderWaitsForAClickUnlessAborted)
   // finished screen or flushing for the wait.
   kvui::script::clearRecords();
   KV_setKeyDown(kKeyCodeEscape, true);
-  ScreenRender();
+  ScreenRender(&gKovrelinWorld->doc);
   EXPECT_EQ(gAppInfos.aborted, 1);
   // Two flushes fewer: the finished image and the one before the wait.
   EXPECT_EQ(screenSizedFlushes() + 2, finishedFlushes);
@@ -234,7 +234,7 @@ TEST_F(ScreenRenderTest, AnEscapeTapDuringTheRenderAbortsIt)
 {
   kvui::script::key(kvui::kKeyEscape, 27, true);
   kvui::script::key(kvui::kKeyEscape, 27, false);
-  ScreenRender();
+  ScreenRender(&gKovrelinWorld->doc);
   EXPECT_EQ(gAppInfos.aborted, 1);
   EXPECT_TRUE(kvui::windows().empty());
 }

@@ -14,7 +14,7 @@ namespace {
 struct CountingDecode
 {
   int& decodes;
-  bool operator()(kvimg::Pixels* p, std::string*) const
+  bool operator()(kvimg::Pixels* p, std::string*, bool*) const
   {
     ++decodes;
     p->width = p->height = 1;
@@ -23,15 +23,18 @@ struct CountingDecode
   }
 };
 
-// A decode that counts its calls and refuses the file with `reason`.
+// A decode that counts its calls and refuses the file with `reason`, for
+// good or for the moment.
 struct CountingRefusal
 {
   int& decodes;
   const char* reason;
-  bool operator()(kvimg::Pixels*, std::string* why) const
+  bool lasting = true;
+  bool operator()(kvimg::Pixels*, std::string* why, bool* isLasting) const
   {
     ++decodes;
     *why = reason;
+    *isLasting = lasting;
     return false;
   }
 };
@@ -64,7 +67,7 @@ TEST(StillCacheTest, OneDecodeServesEveryRequestUntilTheFileChanges)
   // A failure that says nothing of the file (a quit) keeps nothing: the
   // next request tries again.
   const kvfs::FileStamp other{1, 3, 100, 5};
-  EXPECT_EQ(cache.pixels(whole(other), [](kvimg::Pixels*, std::string*) { return false; }),
+  EXPECT_EQ(cache.pixels(whole(other), [](kvimg::Pixels*, std::string*, bool*) { return false; }),
             nullptr);
   EXPECT_NE(cache.pixels(whole(other), decode), nullptr);
   EXPECT_EQ(decodes, 4);
@@ -93,6 +96,57 @@ TEST(StillCacheTest, ARefusalIsKeptUntilTheFileChanges)
   const CountingDecode decode{decodes};
   EXPECT_NE(cache.pixels(whole(rewritten), decode), nullptr);
   EXPECT_EQ(decodes, 2);
+}
+
+// A failure of the moment (the machine was busy, the decoder was ended from
+// outside) is said, and answers again at once while the page is drawn, but
+// the file is tried again once the passing refusals are forgotten.
+TEST(StillCacheTest, APassingRefusalIsTriedAgainOnceForgotten)
+{
+  StillCache cache;
+  int decodes = 0;
+  const kvfs::FileStamp good{1, 8, 230, 5};
+  const CountingRefusal busy{decodes, "it takes too long to draw", false};
+  std::string why;
+  EXPECT_EQ(cache.pixels(whole(good), busy, &why), nullptr);
+  EXPECT_EQ(why, "it takes too long to draw");
+  EXPECT_EQ(cache.pixels(whole(good), busy, &why), nullptr);
+  EXPECT_EQ(decodes, 1);
+  cache.forgetPassingRefusals();
+  EXPECT_EQ(cache.refusal(good), "");
+  const CountingDecode decode{decodes};
+  EXPECT_NE(cache.pixels(whole(good), decode), nullptr);
+  EXPECT_EQ(decodes, 2);
+
+  // Settled from a decode made elsewhere: the same rules.
+  const kvfs::FileStamp damaged{1, 9, 70, 5}, stopped{1, 10, 70, 5};
+  cache.settle(whole(damaged), {}, false, "it cannot be read as a picture", true);
+  cache.settle(whole(stopped), {}, false, "the picture decoder stopped before it answered", false);
+  cache.forgetPassingRefusals();
+  EXPECT_EQ(cache.refusal(damaged), "it cannot be read as a picture");
+  EXPECT_EQ(cache.refusal(stopped), "");
+}
+
+// Pixels let go while a document still holds them count against the bound:
+// no more than the bound is alive through the cache.
+TEST(StillCacheTest, PixelsStillHeldCountAgainstTheBound)
+{
+  StillCache cache;
+  const int64_t quarter = StillCache::kMaxBytes / 4;
+  auto large = [&](kvimg::Pixels* p, std::string*, bool*) {
+    p->width = 1;
+    p->height = int32_t(quarter / 4);
+    p->argb.assign(size_t(quarter), 1);
+    return true;
+  };
+  std::vector<StillCache::Pixels> held;
+  for (uint64_t inode = 0; inode < 6; ++inode)
+    held.push_back(cache.pixels(whole(kvfs::FileStamp{2, inode, 1, 1}), large));
+  // Four quarters are alive in the documents: the cache keeps only the last.
+  int kept = 0;
+  for (uint64_t inode = 0; inode < 6; ++inode)
+    kept += cache.knows(whole(kvfs::FileStamp{2, inode, 1, 1})) ? 1 : 0;
+  EXPECT_EQ(kept, 1);
 }
 
 TEST(StillCacheTest, KeepsOnlyTheRecentlyUsedFiles)

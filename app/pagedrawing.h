@@ -1,0 +1,107 @@
+// The drawing of a browser page away from the main thread: the thumbnails
+// of the page's trees and the preview of the selected one. Starting a page
+// or a preview starts the work of each of its boxes and returns at once;
+// what is done comes back through the main loop, is kept, and is told to
+// the window, which draws it and asks what a box shows (Box) whenever it
+// draws. A box still at work shows as waiting: its box empty, never another
+// tree's picture. A new page, a new preview or the window's end ends the
+// work of the old one at once (its decoders killed, its renders stopped)
+// and nothing of it is drawn.
+//
+// How a thumbnail travels, from the listing's page of files to the screen:
+//   StartPage (main) -> the tree's picture inputs, found as its read would
+//   find them (KV_pictureInputsOf, main) -> the pictures the still cache
+//   does not know, decoded by the picture decoder at the size their slots
+//   use, several at once (the decode worker) -> kept in the still cache,
+//   and the tree read into a document of the box's own, which finds its
+//   pictures decoded and waits for nothing; or refused, with its label
+//   (main) -> rendered into a buffer of the box's size (the render worker,
+//   on every processor) -> kept in the box and told to the window (main),
+//   which copies it to the screen.
+// The preview travels the same way, first, and its tree is also read into
+// the window's own preview document, for the window's Play and Render.
+//
+// Main thread only, but for the workers inside.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/soundfunc.h"
+#include "engine/gfunc.h"
+#include "foundation/types.h"
+#include "imaging/accesspix.h"
+#include "platform/files.h"
+
+class PageDrawing
+{
+public:
+  // The preview's box number, beside thumbnails 0..31.
+  static constexpr int kPreview = -1;
+
+  // What a box shows.
+  struct Box
+  {
+    FileRef file;
+    Rect rect = {};
+    bool done = false;
+    // Done with a picture: the render, the box's size.
+    AccessPix pixels = {};
+    // Done without one: why, in the box's words ("Format too old",
+    // "Picture too slow"); null with neither (a preview whose tree could
+    // not be read stays empty).
+    const char* label = nullptr;
+  };
+
+  // The window's side: told, on the main thread, when a box is done, when
+  // the preview's tree was read into the preview document (ok, or why not),
+  // and of each tree a write-back rewrote or could not rewrite.
+  struct Window
+  {
+    std::function<void(int box)> boxDone;
+    std::function<void(bool ok, const std::string& failure)> previewRead;
+    std::function<void()> written;
+    std::function<void(const std::string& reason)> notWritten;
+  };
+
+  explicit PageDrawing(Window window);
+  ~PageDrawing();
+  PageDrawing(const PageDrawing&) = delete;
+  PageDrawing& operator=(const PageDrawing&) = delete;
+
+  // Starts the thumbnails of a page of `count` files in their boxes; ends
+  // those of the page before. With writeBack, each tree read is written
+  // back in the current format (option held as the page was drawn).
+  void StartPage(const FileRef* files, const Rect* boxes, int count, bool writeBack);
+  // Starts the preview of `file` in `box`, its tree read into `document`
+  // (emptied first) with `sound`; ends the preview before. The document and
+  // the sound settings are the window's and must outlive the preview.
+  void StartPreview(const FileRef& file, const Rect& box, sfuncSystem* document, sSoundfunc* sound);
+  // Ends the work of the page, of the preview, of both.
+  void EndPage();
+  void EndPreview();
+  void EndAll();
+
+  // Thumbnail k (0..31) or the preview (kPreview); null for none.
+  const Box* Shown(int box) const;
+  // Whether any box of the page or the preview is still at work.
+  bool Busy() const;
+  // For tests and benchmarks: runs the main loop's share of the work until
+  // nothing is at work, or the time is up; false then.
+  bool WaitUntilDone(std::chrono::milliseconds timeout);
+
+  // Ends every page's work in the program (a quit): decoders killed,
+  // renders stopped; waits up to `timeout` for the workers to be idle, so
+  // that none still runs as the program ends. False when one still does.
+  static bool EndEverything(std::chrono::milliseconds timeout);
+
+private:
+  struct Work;
+  std::shared_ptr<Work> work_;
+};

@@ -1,0 +1,41 @@
+// A thread of its own that runs tasks one after the other, in the order
+// they were given (an urgent task before the others waiting): work the main
+// thread hands off so that it never waits for it. A task that the work it
+// belongs to no longer wants checks that itself (a cancel flag it holds)
+// and ends at once.
+//
+// Any thread may push; the tasks run on the queue's thread. The queue's
+// end waits for the task under way and drops those still waiting.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class WorkQueue
+{
+public:
+  WorkQueue();
+  ~WorkQueue();
+  WorkQueue(const WorkQueue&) = delete;
+  WorkQueue& operator=(const WorkQueue&) = delete;
+
+  void push(std::function<void()> task, bool urgent = false);
+  // Waits up to `timeout` until no task runs or waits: false when one still
+  // does then.
+  bool waitIdle(std::chrono::milliseconds timeout);
+
+private:
+  void run();
+
+  std::mutex lock_;
+  std::condition_variable waiting_;
+  std::deque<std::function<void()>> tasks_;
+  bool ending_ = false;
+  bool running_ = false;  // a task is under way
+  std::condition_variable idle_;
+  std::thread thread_;
+};
