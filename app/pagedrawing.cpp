@@ -156,13 +156,14 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
 
   // The main thread's share, a step at a time: each step lists the inputs
   // of a few trees and hands their pictures to the decode worker, so that
-  // the main loop answers between two steps.
+  // the main loop answers between two steps (kvui::postFromThread runs a
+  // step only after the layer looked for input).
   void postAdvance()
   {
     if (advancePosted || !listingLeft())
       return;
     advancePosted = true;
-    kvui::postTask([weak = weak_from_this()] {
+    kvui::postFromThread([weak = weak_from_this()] {
       if (auto work = weak.lock()) {
         work->advancePosted = false;
         work->advance();
@@ -229,13 +230,19 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
         urgent);
   }
 
-  void readAll(const std::vector<int>& group, const Flag& flag)
+  // One tree read a step, the main loop answering between two.
+  void readAll(std::vector<int> group, const Flag& flag)
   {
-    for (int b : group) {
-      if (flag->load())
-        return;
-      read(b, flag);
-    }
+    if (group.empty() || flag->load())
+      return;
+    const int b = group.front();
+    group.erase(group.begin());
+    read(b, flag);
+    if (!group.empty())
+      kvui::postFromThread([weak = weak_from_this(), group = std::move(group), flag] {
+        if (auto work = weak.lock(); work && !flag->load())
+          work->readAll(group, flag);
+      });
   }
 
   // The preview's tree into the window's document, for its commands; false

@@ -446,7 +446,10 @@ int32_t popUpMenu(const std::vector<MenuEntry>& entries, Point where,
 void postTask(std::function<void()> task);
 // Queues program code from any thread to run on the main thread as a
 // posted task does, waking the layer's wait: how work done on other threads
-// (a window's thumbnails) comes back to the program.
+// (a window's thumbnails) comes back to the program. It runs once the
+// layer has looked for input again: the main thread's own long work, cut
+// into steps each posting the next this way, leaves room for every click
+// and key between two steps.
 void postFromThread(std::function<void()> task);
 // Waits up to timeoutMs for code posted from another thread, without
 // running it (the next pump does): true when some is waiting. For tests

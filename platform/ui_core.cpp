@@ -271,6 +271,13 @@ ThreadPosts& T()
   return posts;
 }
 
+bool threadPostsWaiting()
+{
+  ThreadPosts& t = T();
+  const std::lock_guard<std::mutex> hold(t.lock);
+  return !t.tasks.empty();
+}
+
 // Moves what other threads posted behind the posted tasks; true when any.
 bool takeThreadPosts()
 {
@@ -288,12 +295,14 @@ bool takeThreadPosts()
 // The backend's input step, then what its callbacks recorded. What was
 // recorded earlier (inside a toolkit loop of its own, a file chooser or a
 // menu) runs first, without waiting.
+// Code posted from threads runs after the backend looked for input once
+// (without waiting while such code waits): a chain of steps, each posting
+// the next, leaves room for the user between two of them.
 bool processInput(bool wait, int32_t timeoutMs)
 {
-  takeThreadPosts();
   if (!S().posted.empty())
     return runPosted();
-  bool got = S().backend.processInput(wait, timeoutMs);
+  bool got = S().backend.processInput(wait && !threadPostsWaiting(), timeoutMs);
   takeThreadPosts();
   return runPosted() || got;
 }
