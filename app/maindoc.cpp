@@ -526,7 +526,8 @@ void IB_MainDoc::Browser_lastpage()
 
 void IB_MainDoc::Browser_draw(const Rect& update)
 {
-  if (pageStale_ || gopt) {
+  // With option held a whole redraw writes the page's trees back.
+  if (pageStale_ || (gopt && redrawNeeded)) {
     pageStale_ = false;
     writeBackTried_ = 0;
     writeBackFailures_.clear();
@@ -589,6 +590,7 @@ void IB_MainDoc::ClearPreview()
 void IB_MainDoc::draw_kv_preview(const FileRef& file)
 {
   previewStale_ = false;
+  waitingCommand_ = 0;
   previewValid = 0;
   previewFailure.clear();
   ClearPreview();
