@@ -321,6 +321,7 @@ struct QTstillBatch::Work
   std::vector<StillFile> stills;
   std::vector<StillCache::Key> keys;
   std::vector<kvdecode::Job> jobs;
+  bool decoded = false;  // decode ran: the jobs hold their outcomes
 };
 
 QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests)
@@ -355,12 +356,18 @@ bool QTstillBatch::empty() const
 
 void QTstillBatch::decode(const std::atomic<bool>* cancel)
 {
-  if (!empty())
-    kvdecode::decodeAll(work_->jobs, cancel);
+  if (empty())
+    return;
+  kvdecode::decodeAll(work_->jobs, cancel);
+  work_->decoded = true;
 }
 
 void QTstillBatch::keep()
 {
+  // A batch never decoded (its page was left first) says nothing of its
+  // files.
+  if (!work_->decoded)
+    work_->jobs.clear();
   for (size_t k = 0; k < work_->jobs.size(); ++k) {
     kvdecode::Job& job = work_->jobs[k];
     std::string why;

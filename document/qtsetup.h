@@ -82,7 +82,8 @@ public:
   // Nothing to decode: every still is known, or none could be opened.
   bool empty() const;
   void decode(const std::atomic<bool>* cancel);
-  // Main thread: the pixels decoded, or the refusals, into the still cache.
+  // Main thread: the pixels decoded, or the refusals, into the still cache;
+  // nothing when decode did not run.
   void keep();
 
 private:
