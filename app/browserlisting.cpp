@@ -50,15 +50,21 @@ bool takenSubfolder(const FileRef& item, const FileInfo& info, const FolderChain
 BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info)
 {
   kvfs::FolderId id;
-  if (info.targetIsFolder)
-    return kvfs::folderId(item, id) ? BrowserSubfolderUse::leadsBack : BrowserSubfolderUse::gone;
+  if (info.targetIsFolder) {
+    if (!kvfs::folderId(item, id))
+      return BrowserSubfolderUse::gone;
+    // Not taken, so a link to a folder on the chain: its own or one above.
+    kvfs::FolderId own;
+    const bool toItsOwnFolder = kvfs::folderId(item.parentRef(), own) && own == id;
+    return toItsOwnFolder ? BrowserSubfolderUse::leadsBack : BrowserSubfolderUse::leadsOut;
+  }
   if (!info.isLink)
     return BrowserSubfolderUse::notAFolder;
   // Where the link ends: nowhere, in a loop of links, or at something else.
   std::error_code ec;
   const std::filesystem::file_status end = std::filesystem::status(item.path(), ec);
   if (ec == std::errc::too_many_symbolic_link_levels)
-    return BrowserSubfolderUse::leadsBack;
+    return BrowserSubfolderUse::loops;
   if (ec || end.type() == std::filesystem::file_type::not_found)
     return BrowserSubfolderUse::gone;
   return BrowserSubfolderUse::notAFolder;
@@ -141,6 +147,10 @@ std::string Browser_SubfolderRefusal(BrowserSubfolderUse use)
       return "it is no longer there";
     case BrowserSubfolderUse::leadsBack:
       return "it leads back into its own folder";
+    case BrowserSubfolderUse::leadsOut:
+      return "it leads out of this folder";
+    case BrowserSubfolderUse::loops:
+      return "it is a link that leads round in a loop";
     case BrowserSubfolderUse::enter:
       break;
   }

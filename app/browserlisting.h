@@ -37,7 +37,9 @@ enum class BrowserSubfolderUse
   enter,
   notAFolder,  // a file, a pipe, a device, or a link to one
   gone,        // removed, or a link that leads nowhere
-  leadsBack,   // a link to the folder or above it, or a loop of links
+  leadsBack,   // a link to the folder itself
+  leadsOut,    // a link to a folder above it
+  loops,       // a link that leads round a loop of links
 };
 BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name);
 // Why the browser refuses a subfolder, in the program's words ("it is no

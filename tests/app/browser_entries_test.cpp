@@ -68,7 +68,12 @@ const Change kChanges[] = {
      [](const std::string& item, const std::string&) {
        replaceWith(item, [&] { fs::create_directory_symlink("..", item); });
      },
-     "it leads back into its own folder"},
+     "it leads out of this folder"},
+    {"a link two folders up",
+     [](const std::string& item, const std::string&) {
+       replaceWith(item, [&] { fs::create_directory_symlink("../..", item); });
+     },
+     "it leads out of this folder"},
     {"a link to its own folder",
      [](const std::string& item, const std::string&) {
        replaceWith(item, [&] { fs::create_directory_symlink(".", item); });
@@ -78,7 +83,7 @@ const Change kChanges[] = {
      [](const std::string& item, const std::string&) {
        replaceWith(item, [&] { fs::create_symlink(fs::path(item).filename(), item); });
      },
-     "it leads back into its own folder"},
+     "it is a link that leads round in a loop"},
     {"a link to nowhere",
      [](const std::string& item, const std::string&) {
        replaceWith(item, [&] { fs::create_symlink("nowhere", item); });
