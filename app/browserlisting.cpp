@@ -7,6 +7,7 @@
 #include "document/treefile.h"
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
+#include "platform/quitwatch.h"
 
 namespace {
 
@@ -72,11 +73,15 @@ BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info)
 
 // A tree file among the folder's items (gIOdata's type list is the tree
 // type): a file, or a link to one, of that type.
+// A quit ends the search (each item may cost a read): nothing found.
 bool holdsTreeAmong(const FileRef& folder, const std::vector<FolderEntry>& entries)
 {
-  for (const FolderEntry& entry : entries)
+  for (const FolderEntry& entry : entries) {
+    if (kvquit::requested())
+      return false;
     if (!entry.info.targetIsFolder && matchtypeprocptr(folder.child(entry.name), entry.info))
       return true;
+  }
   return false;
 }
 
@@ -91,6 +96,8 @@ bool holdsTreesBelow(const FileRef& folder, const std::vector<FolderEntry>& entr
                      const FolderChain& chain)
 {
   for (const FolderEntry& entry : entries) {
+    if (kvquit::requested())
+      return false;
     const FileRef item = folder.child(entry.name);
     kvfs::FolderId id;
     if (takenSubfolder(item, entry.info, chain, id) && holdsOwnTrees(item))
@@ -107,6 +114,8 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder)
   FolderChain chain = chainOf(folder);
   std::vector<std::string> names;
   for (FolderEntry& entry : kvfs::listFolder(folder)) {
+    if (kvquit::requested())
+      break;
     const FileRef item = folder.child(entry.name);
     kvfs::FolderId id;
     if (!takenSubfolder(item, entry.info, chain, id))

@@ -3,7 +3,9 @@
 // and the browser's pages cut from that listing: any page, and the page
 // that holds a given tree, without the folder being walked again. The
 // listing's order is the folder's, byte-wise by name; only tree files
-// count.
+// count. A quit (kvquit::requested) ends every walk here between two
+// items, with what it found by then: a folder of many items never holds
+// the program's end up.
 //
 // Main thread only.
 #pragma once
