@@ -189,11 +189,15 @@ DataLength gifLength(Reader& r)
 DataLength tiffLength(const kvfs::ReadableFile& file)
 {
   // libtiff closes its own copy of the descriptor; "m": read, never mapped.
+  // The copy shares the descriptor's offset, from which the decode that
+  // follows reads the header: it is put back as it was.
+  const off_t offset = ::lseek(file.fd(), 0, SEEK_CUR);
   const int fd = ::dup(file.fd());
   TIFF* tif = fd >= 0 ? TIFFFdOpen(fd, "picture", "rm") : nullptr;
   if (tif == nullptr) {
     if (fd >= 0)
       ::close(fd);
+    ::lseek(file.fd(), offset, SEEK_SET);
     return DataLength::unknown;
   }
   const uint64_t size = uint64_t(file.size());
@@ -211,6 +215,7 @@ DataLength tiffLength(const kvfs::ReadableFile& file)
     }
   } while (result == DataLength::whole && TIFFReadDirectory(tif));
   TIFFClose(tif);
+  ::lseek(file.fd(), offset, SEEK_SET);
   return result;
 }
 
