@@ -7,6 +7,7 @@
 #include "document/treefile.h"
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
+#include "platform/quitwatch.h"
 
 namespace {
 
@@ -50,15 +51,21 @@ bool takenSubfolder(const FileRef& item, const FileInfo& info, const FolderChain
 BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info)
 {
   kvfs::FolderId id;
-  if (info.targetIsFolder)
-    return kvfs::folderId(item, id) ? BrowserSubfolderUse::leadsBack : BrowserSubfolderUse::gone;
+  if (info.targetIsFolder) {
+    if (!kvfs::folderId(item, id))
+      return BrowserSubfolderUse::gone;
+    // Not taken, so a link to a folder on the chain: its own or one above.
+    kvfs::FolderId own;
+    const bool toItsOwnFolder = kvfs::folderId(item.parentRef(), own) && own == id;
+    return toItsOwnFolder ? BrowserSubfolderUse::leadsBack : BrowserSubfolderUse::leadsOut;
+  }
   if (!info.isLink)
     return BrowserSubfolderUse::notAFolder;
   // Where the link ends: nowhere, in a loop of links, or at something else.
   std::error_code ec;
   const std::filesystem::file_status end = std::filesystem::status(item.path(), ec);
   if (ec == std::errc::too_many_symbolic_link_levels)
-    return BrowserSubfolderUse::leadsBack;
+    return BrowserSubfolderUse::loops;
   if (ec || end.type() == std::filesystem::file_type::not_found)
     return BrowserSubfolderUse::gone;
   return BrowserSubfolderUse::notAFolder;
@@ -66,11 +73,15 @@ BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info)
 
 // A tree file among the folder's items (gIOdata's type list is the tree
 // type): a file, or a link to one, of that type.
+// A quit ends the search (each item may cost a read): nothing found.
 bool holdsTreeAmong(const FileRef& folder, const std::vector<FolderEntry>& entries)
 {
-  for (const FolderEntry& entry : entries)
+  for (const FolderEntry& entry : entries) {
+    if (kvquit::requested())
+      return false;
     if (!entry.info.targetIsFolder && matchtypeprocptr(folder.child(entry.name), entry.info))
       return true;
+  }
   return false;
 }
 
@@ -85,6 +96,8 @@ bool holdsTreesBelow(const FileRef& folder, const std::vector<FolderEntry>& entr
                      const FolderChain& chain)
 {
   for (const FolderEntry& entry : entries) {
+    if (kvquit::requested())
+      return false;
     const FileRef item = folder.child(entry.name);
     kvfs::FolderId id;
     if (takenSubfolder(item, entry.info, chain, id) && holdsOwnTrees(item))
@@ -101,6 +114,8 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder)
   FolderChain chain = chainOf(folder);
   std::vector<std::string> names;
   for (FolderEntry& entry : kvfs::listFolder(folder)) {
+    if (kvquit::requested())
+      break;
     const FileRef item = folder.child(entry.name);
     kvfs::FolderId id;
     if (!takenSubfolder(item, entry.info, chain, id))
@@ -141,6 +156,10 @@ std::string Browser_SubfolderRefusal(BrowserSubfolderUse use)
       return "it is no longer there";
     case BrowserSubfolderUse::leadsBack:
       return "it leads back into its own folder";
+    case BrowserSubfolderUse::leadsOut:
+      return "it leads out of this folder";
+    case BrowserSubfolderUse::loops:
+      return "it is a link that leads round in a loop";
     case BrowserSubfolderUse::enter:
       break;
   }

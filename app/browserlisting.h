@@ -3,7 +3,9 @@
 // and the browser's pages cut from that listing: any page, and the page
 // that holds a given tree, without the folder being walked again. The
 // listing's order is the folder's, byte-wise by name; only tree files
-// count.
+// count. A quit (kvquit::requested) ends every walk here between two
+// items, with what it found by then: a folder of many items never holds
+// the program's end up.
 //
 // Main thread only.
 #pragma once
@@ -37,7 +39,9 @@ enum class BrowserSubfolderUse
   enter,
   notAFolder,  // a file, a pipe, a device, or a link to one
   gone,        // removed, or a link that leads nowhere
-  leadsBack,   // a link to the folder or above it, or a loop of links
+  leadsBack,   // a link to the folder itself
+  leadsOut,    // a link to a folder above it
+  loops,       // a link that leads round a loop of links
 };
 BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name);
 // Why the browser refuses a subfolder, in the program's words ("it is no

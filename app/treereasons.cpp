@@ -3,6 +3,7 @@
 #include "app/services.h"
 #include "platform/decoder.h"
 #include "platform/files.h"
+#include "platform/movie.h"
 
 namespace {
 
@@ -25,14 +26,19 @@ constexpr RefusalText kRefusalTexts[] = {
 
 struct InputLabel
 {
-  kvdecode::Outcome outcome;
+  const char* reason;
   const char* label;
 };
 
-constexpr InputLabel kInputLabels[] = {
-    {kvdecode::Outcome::tooLarge, "Picture too large"},
-    {kvdecode::Outcome::tooSlow, "Picture too slow"},
-    {kvdecode::Outcome::tooMuchMemory, "Picture too costly"},
+// The input refusals a thumbnail says in a word or two: what a picture
+// costs, a picture that cannot be read (damaged, cut short, or not the
+// picture its type says), a movie still being written.
+const InputLabel kInputLabels[] = {
+    {kvdecode::reasonText(kvdecode::Outcome::tooLarge), "Picture too large"},
+    {kvdecode::reasonText(kvdecode::Outcome::tooSlow), "Picture too slow"},
+    {kvdecode::reasonText(kvdecode::Outcome::tooMuchMemory), "Picture too costly"},
+    {kvdecode::reasonText(kvdecode::Outcome::unreadable), "Picture damaged"},
+    {kvmovie::kBeingWrittenText, "Movie being written"},
 };
 
 const RefusalText& textOf(KVtreeRefusal refusal)
@@ -90,9 +96,8 @@ const char* Browser_RefusalLabel(KVtreeRefusal refusal)
 
 const char* Browser_InputRefusalLabel(const std::string& reason)
 {
-  const kvdecode::Outcome outcome = kvdecode::outcomeOfReason(reason);
   for (const InputLabel& l : kInputLabels)
-    if (l.outcome == outcome)
+    if (reason == l.reason)
       return l.label;
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decoder/announced.h"
+#include "decoder/datalength.h"
 #include "foundation/types.h"
 #include "imaging/pict.h"
 #include "imaging/psd.h"
@@ -93,6 +94,8 @@ WireAnswer answerPicture(const kvfs::ReadableFile& file, const WireRequest& requ
 {
   if (announcedSize(file, request.maxPixels) == Announced::tooLarge)
     return refused(WireStatus::tooLarge, kvimg::kTooLargeText);
+  if (dataLength(file) == DataLength::cutShort)
+    return refused(WireStatus::unreadable, kCutShortText);
   std::string why;
   const BytesReader reader = bytesReaderOf(head, n);
   if (reader == nullptr)

@@ -1,7 +1,8 @@
 // What the decoder answers to one request (platform/decodewire.h) about
 // the file it was handed: the file's size checked against the one the
 // program saw, the size its header announces checked against the pixel
-// bound, then the picture decoded by the reader of its format: a PDF's
+// bound, a file that ends before its pixels' data refused as unreadable
+// (decoder/datalength.h), then the picture decoded by the reader of its format: a PDF's
 // first page through poppler (at the size asked for, or at its own),
 // Photoshop documents, PICT and QuickTime images by the program's own
 // readers, everything else through gdk-pixbuf and libtiff (the still-image

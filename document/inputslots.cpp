@@ -9,6 +9,7 @@
 
 #include "document/engineapi.h"
 #include "document/inputmedia.h"
+#include "document/movies.h"
 #include "document/qtsetup.h"
 #include "document/treefile.h"
 #include "engine/pictinput.h"
@@ -348,11 +349,14 @@ std::string refusalBeforeOpen(const FileRef& file, KVinputKind* kind)
 }
 
 // Why a file of the kind did not open: for a picture, the reason its
-// decoding was refused with (kept until the file changes).
+// decoding was refused with (kept until the file changes); for a movie,
+// that another program is still writing it, when it is.
 std::string refusalAfterOpen(const FileRef& file, KVinputKind kind)
 {
-  if (kind == KVinputKind::Movie)
-    return "it cannot be read as a movie";
+  if (kind == KVinputKind::Movie) {
+    const std::string said = KV_movieRefusal(file);
+    return said.empty() ? "it cannot be read as a movie" : said;
+  }
   const std::string kept = QTstillRefusal(file);
   return kept.empty() ? "it cannot be read as a picture" : kept;
 }

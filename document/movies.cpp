@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "foundation/bigendian.h"
 #include "foundation/checked.h"
@@ -190,11 +192,34 @@ void InitMovieInputWork(MovieInputWork* work)
   *work = MovieInputWork{};
 }
 
+namespace {
+
+// The movie files whose last opening was refused while another program
+// wrote them, by path: what KV_movieRefusal says of them.
+std::set<std::string>& beingWritten()
+{
+  static std::set<std::string> paths;
+  return paths;
+}
+
+}  // namespace
+
 kvmovie::Movie* GetMovieFromFile(const FileRef& file)
 {
   if (file.empty())
     return nullptr;
-  return kvmovie::openMovie(file.path());
+  std::string why;
+  kvmovie::Movie* movie = kvmovie::openMovie(file.path(), &why);
+  if (movie == nullptr && why == kvmovie::kBeingWrittenText)
+    beingWritten().insert(file.path());
+  else
+    beingWritten().erase(file.path());
+  return movie;
+}
+
+std::string KV_movieRefusal(const FileRef& file)
+{
+  return beingWritten().count(file.path()) != 0 ? kvmovie::kBeingWrittenText : "";
 }
 
 void ScanMovieInfos(MovieInputWork* work, bool soundWhenNoVisual, bool readDepth)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/docslots.h"
 #include "foundation/types.h"
@@ -33,6 +34,11 @@ void InitMovieInputWork(MovieInputWork* work);
 
 // Opens a movie file; null when it cannot be read as a movie.
 kvmovie::Movie* GetMovieFromFile(const FileRef& file);
+// Why the last opening of the movie file failed when that says more than
+// "it cannot be read as a movie": kvmovie::kBeingWrittenText for a file
+// another program was writing meanwhile; empty otherwise (and once it
+// opens).
+std::string KV_movieRefusal(const FileRef& file);
 
 // Opens `file` for rendering into *gw sized by `mode` (width and height are
 // the requested size). Reopening the file the record already holds only sizes

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/iodata.h"
+#include "platform/quitwatch.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ int32_t collectFolders(const FileRef& folder, MatchProcPtr match, FileRef* out, 
     return 0;
   int32_t stored = 0;
   for (const FolderEntry& entry : kvfs::listFolder(folder)) {
+    if (stored >= maximum || kvquit::requested())
+      break;
     if (!entry.info.isFolder)
       continue;
-    if (stored >= maximum)
-      break;
     FileRef item = folder.child(entry.name);
     if (match(item, entry.info))
       out[stored++] = item;
@@ -78,7 +79,7 @@ void collectFiles(const FileRef& folder, MatchProcPtr match, FileSink& sink, int
   if (sink.full() || !enterFolder(folder, chain))
     return;
   for (const FolderEntry& entry : kvfs::listFolder(folder)) {
-    if (sink.full())
+    if (sink.full() || kvquit::requested())
       break;
     FileRef item = folder.child(entry.name);
     // A link stands for its target, as an alias did.

@@ -1,7 +1,8 @@
 // Folder creation and folder walks that collect the items a match routine
 // accepts. Listings are taken in name order, byte-wise. A negative depth
 // means no depth limit; a folder already being walked (reached again through
-// a symbolic link) is not entered twice.
+// a symbolic link) is not entered twice. A quit (kvquit::requested) ends a
+// walk between two items, with what it collected by then.
 #pragma once
 
 #include <cstdint>

@@ -128,6 +128,9 @@ InputPtr openInput(const std::string& path, std::string* why);
 int readPacket(AVFormatContext* format, AVPacket* packet);
 // Gives the input's next call (a seek) a deadline of kReadDeadline.
 void startReadDeadline(AVFormatContext* format);
+// Whether the file of an input openInput made has changed since it was
+// opened (another program writes it): its reads are then refused.
+bool inputChanged(const AVFormatContext* format);
 
 // Damaged input makes the libraries talk; failures come back as results.
 // The libraries' process-wide settings, made once: logging quiet, and no

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/quitwatch.h"
+
 namespace fs = std::filesystem;
 
 // --- FileRef ---------------------------------------------------------------
@@ -409,12 +411,16 @@ std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err)
   // folder of many items is walked from its start once, not once an item.
   const int dirFd = ::dirfd(dir);
   const std::string prefix = folderPath.back() == '/' ? folderPath : folderPath + "/";
-  int failure = 0;
+  OSErr failure = 0;
   for (;;) {
+    if (kvquit::requested()) {
+      failure = kQuitErr;
+      break;
+    }
     errno = 0;
     const dirent* item = ::readdir(dir);
     if (!item) {
-      failure = errno;
+      failure = errno != 0 ? errnoToOSErr(errno) : OSErr(0);
       break;
     }
     const char* name = item->d_name;
@@ -436,7 +442,7 @@ std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err)
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   if (err)
-    *err = failure ? errnoToOSErr(failure) : 0;
+    *err = failure;
   return entries;
 }
 

@@ -107,6 +107,9 @@ inline constexpr OSErr kNoAnswerErr = -2102;
 // A file whose size or modification time changed while it was read: what
 // was read may be half old, half new (ours).
 inline constexpr OSErr kChangedErr = -2103;
+// A quit was asked for before a folder's listing was done: the listing
+// holds only the items read by then (ours).
+inline constexpr OSErr kQuitErr = -2104;
 
 // --- Queries -------------------------------------------------------------
 
@@ -120,7 +123,9 @@ OSErr getInfo(const FileRef& ref, FileInfo& info);
 OSErr createFolder(const FileRef& ref);
 
 // The items of a folder (without "." and ".."), sorted by name byte-wise.
-// err receives 0, or the reason the folder could not be read.
+// err receives 0, or the reason the folder could not be read. A quit
+// (kvquit::requested) ends the listing between two items: a folder of
+// many items never holds the program's end up (err: kQuitErr).
 std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err = nullptr);
 
 // Identity of a folder on disk (device and inode), to notice loops of links.

@@ -370,6 +370,11 @@ Movie* openMovie(const std::string& path, std::string* why)
   if (std::any_of(movie->tracks.begin(), movie->tracks.end(),
                   [](const Track& t) { return t.sampleCount == 0; }))
     countPackets(path, movie->tracks);
+  // What was read of a file that changed meanwhile is not the movie.
+  if (inputChanged(format.get())) {
+    fail(why, kBeingWrittenText);
+    return nullptr;
+  }
   movie->path = path;
   movie->format = std::move(format);
   return movie.release();
@@ -404,7 +409,11 @@ bool drawFrame(Movie* movie, int index, int64_t time, const FrameTarget& target,
     return fail(why, "not a video track");
   if (!validTarget(target))
     return fail(why, "no pixels to draw into");
-  return movie->useTrack(index, why) && movie->locate(time, why) && movie->scaleInto(target, why);
+  if (movie->useTrack(index, why) && movie->locate(time, why) && movie->scaleInto(target, why))
+    return true;
+  if (inputChanged(movie->format.get()))
+    fail(why, kBeingWrittenText);
+  return false;
 }
 
 const uint8_t* lastSampleData(const Movie* movie, size_t* size)

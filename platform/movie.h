@@ -48,9 +48,15 @@ class Movie;
 // Largest frame side drawn or accepted (16-bit rectangles).
 inline constexpr int32_t kMaxFrameSide = 32767;
 
+// Why a movie is refused, or a frame not drawn, while another program
+// writes its file (a recording under way): the file changed while it was
+// read, and what was read may be half old, half new.
+inline constexpr const char* kBeingWrittenText = "it is still being written";
+
 // Opens a movie; null, with the reason in *why when given, for a file that
 // cannot be read or holds no stream. What is no regular file (a folder, a
-// pipe, a device) is refused at once, never waited on.
+// pipe, a device) is refused at once, never waited on; a file that changed
+// while it was opened is refused with kBeingWrittenText.
 Movie* openMovie(const std::string& path, std::string* why = nullptr);
 // Closes a movie and frees its decoder; nothing for null.
 void closeMovie(Movie* movie);
@@ -79,7 +85,8 @@ struct FrameTarget
 // Draws the frame of video track `index` whose time t satisfies t <= time <
 // the next frame's time (the first frame for a time before it, the last for a
 // time past it). False, with nothing drawn, when the track is not video, the
-// target is empty or too large, or no frame can be decoded.
+// target is empty or too large, or no frame can be decoded (kBeingWrittenText
+// when the file changed since it was opened).
 bool drawFrame(Movie* movie, int index, int64_t time, const FrameTarget& target,
                std::string* why = nullptr);
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/ffmpeg_pvt.h"
@@ -32,6 +33,8 @@ struct CheckedSource
   kvfs::ReadableFile file;
   int64_t position = 0;
   Clock::time_point deadline = Clock::time_point::max();
+  // A read was refused because the file changed since it was opened.
+  bool changed = false;
 };
 
 // Whether the call reading the source must end: its deadline passed, or a
@@ -47,9 +50,12 @@ int readCheckedSource(void* opaque, uint8_t* buffer, int size)
   auto* source = static_cast<CheckedSource*>(opaque);
   if (mustEnd(source))
     return AVERROR_EXIT;
-  const int64_t got = source->file.readAt(source->position, buffer, size_t(size));
-  if (got < 0)
+  OSErr err = 0;
+  const int64_t got = source->file.readAt(source->position, buffer, size_t(size), &err);
+  if (got < 0) {
+    source->changed = source->changed || err == kvfs::kChangedErr;
     return AVERROR(EIO);
+  }
   if (got == 0)
     return AVERROR_EOF;
   source->position += got;
@@ -153,11 +159,26 @@ bool findStreamInfo(AVFormatContext* format)
   return found >= 0;
 }
 
+// Whether the file has changed since the source opened it: a read refused
+// for it, or its size or time not as they were.
+bool sourceChanged(const CheckedSource* source)
+{
+  if (source->changed)
+    return true;
+  struct stat now;
+  return ::fstat(source->file.fd(), &now) == 0 &&
+         (int64_t(now.st_size) != source->file.stamp().size ||
+          int64_t(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec !=
+              source->file.stamp().modifiedNs);
+}
+
 // Why the source's reads were ended, when they were.
 std::string whyEnded(void* opaque)
 {
   if (kvquit::requested())
     return "the program is quitting";
+  if (sourceChanged(static_cast<const CheckedSource*>(opaque)))
+    return kBeingWrittenText;
   return mustEnd(opaque) != 0 ? "it takes too long to open" : "";
 }
 
@@ -233,6 +254,12 @@ int readPacket(AVFormatContext* format, AVPacket* packet)
 void startReadDeadline(AVFormatContext* format)
 {
   startDeadline(format, kReadDeadline);
+}
+
+bool inputChanged(const AVFormatContext* format)
+{
+  const auto* source = static_cast<const CheckedSource*>(format->interrupt_callback.opaque);
+  return source != nullptr && sourceChanged(source);
 }
 
 void closeInput(AVFormatContext* format)

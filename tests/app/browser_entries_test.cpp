@@ -15,6 +15,7 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/dirlist.h"
+#include "platform/quitwatch.h"
 #include "tests/app/app_fixture.h"
 #include "ui/uiset.h"
 
@@ -68,7 +69,12 @@ const Change kChanges[] = {
      [](const std::string& item, const std::string&) {
        replaceWith(item, [&] { fs::create_directory_symlink("..", item); });
      },
-     "it leads back into its own folder"},
+     "it leads out of this folder"},
+    {"a link two folders up",
+     [](const std::string& item, const std::string&) {
+       replaceWith(item, [&] { fs::create_directory_symlink("../..", item); });
+     },
+     "it leads out of this folder"},
     {"a link to its own folder",
      [](const std::string& item, const std::string&) {
        replaceWith(item, [&] { fs::create_directory_symlink(".", item); });
@@ -78,7 +84,7 @@ const Change kChanges[] = {
      [](const std::string& item, const std::string&) {
        replaceWith(item, [&] { fs::create_symlink(fs::path(item).filename(), item); });
      },
-     "it leads back into its own folder"},
+     "it is a link that leads round in a loop"},
     {"a link to nowhere",
      [](const std::string& item, const std::string&) {
        replaceWith(item, [&] { fs::create_symlink("nowhere", item); });
@@ -309,6 +315,33 @@ TEST_F(BrowserEntriesTest, AnUnreadableSubfolderHasItsButtonAndSaysWhyWhenClicke
 // Names with line ends, control characters and bytes that are not UTF-8
 // are shown on one line, alike in the buttons, the name line and the
 // texts that quote them.
+// A quit that comes while a folder is listed ends every listing at once:
+// the folder asked for is the one shown (and so the one the preferences
+// keep), with no buttons and no trees; without the quit the same folder,
+// which holds trees itself, is shown from the folder above, selected.
+TEST_F(BrowserEntriesTest, AQuitEndsTheListingsWithTheFolderAskedForShown)
+{
+  const FileRef top = tmp.ref("top");
+  treeIn("top");
+  treeIn("top/a");
+  treeIn("top/b/inner");
+  kvquit::noteDisplayLost();
+  browser->ShowTreeFolder(top);
+  EXPECT_EQ(browser->shownFolder, top);
+  EXPECT_EQ(browser->subfolderCount, 0);
+  EXPECT_EQ(browser->filesOnPage, 0);
+  BrowserListing listing;
+  listing.List(top);
+  EXPECT_EQ(listing.Count(), 0);
+  EXPECT_FALSE(Browser_HoldsOwnTrees(top) || Browser_HoldsTreesBelow(top));
+  kvquit::resetForTesting();
+
+  EXPECT_EQ(Browser_ListSubfolders(top), (std::vector<std::string>{"a", "b"}));
+  browser->ShowTreeFolder(top);
+  EXPECT_EQ(browser->shownFolder, tmp.root());
+  EXPECT_EQ(selectedName(), "top");
+}
+
 TEST_F(BrowserEntriesTest, NamesAreShownOnOneLine)
 {
   const std::string lineEnd = "\xE2\x86\xB5";

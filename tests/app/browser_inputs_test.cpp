@@ -18,6 +18,7 @@
 #include "document/treefile.h"
 #include "foundation/dirlist.h"
 #include "platform/decoder.h"
+#include "platform/movie.h"
 #include "platform/stillimage.h"
 #include "tests/app/app_fixture.h"
 #include "tests/document/sample_tree.h"
@@ -216,11 +217,10 @@ TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
   }
 }
 
-// A tree whose picture input costs too much to decode is labelled with why
-// in a grey box, as a refused tree is; one whose input is only damaged is
-// drawn with the default picture in its place, and one whose input is fine
-// is drawn with it.
-TEST_F(BrowserInputsTest, AnInputTooCostlyToDecodeLabelsItsThumbnail)
+// A tree whose picture input costs too much to decode, or cannot be read
+// (here a PNG cut short), is labelled with why in a grey box, as a refused
+// tree is; one whose input is fine is drawn with it.
+TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
 {
   StillCache::shared().clear();
   // A PNG whose header announces 65535 x 65535 pixels.
@@ -237,7 +237,7 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyToDecodeLabelsItsThumbnail)
   ASSERT_EQ(browser->filesOnPage, 3);
   browser->redrawNeeded = 1;
   browser->Draw();
-  const bool greyBox[] = {true, false, false};
+  const bool greyBox[] = {true, true, false};
   for (int16_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(browser->pageFiles[k].name);
     const std::vector<uint8_t> pixels = thumbnailPixels(browser, k);
@@ -246,22 +246,25 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyToDecodeLabelsItsThumbnail)
       grey += pixels[i] == 85 && pixels[i + 1] == 85 && pixels[i + 2] == 85;
     EXPECT_EQ(grey > pixels.size() / 8, greyBox[k]);
   }
-  // The labels say the decoder's reasons in a word or two; other reasons
-  // label nothing.
+  // The labels say the decoder's and the movie reader's reasons in a word
+  // or two; other reasons label nothing.
   const struct
   {
-    kvdecode::Outcome outcome;
+    std::string reason;
     const char* label;
   } labels[] = {
-      {kvdecode::Outcome::tooLarge, "Picture too large"},
-      {kvdecode::Outcome::tooSlow, "Picture too slow"},
-      {kvdecode::Outcome::tooMuchMemory, "Picture too costly"},
-      {kvdecode::Outcome::unreadable, nullptr},
-      {kvdecode::Outcome::decoderStopped, nullptr},
+      {kvdecode::reasonText(kvdecode::Outcome::tooLarge), "Picture too large"},
+      {kvdecode::reasonText(kvdecode::Outcome::tooSlow), "Picture too slow"},
+      {kvdecode::reasonText(kvdecode::Outcome::tooMuchMemory), "Picture too costly"},
+      {kvdecode::reasonText(kvdecode::Outcome::unreadable), "Picture damaged"},
+      {kvmovie::kBeingWrittenText, "Movie being written"},
+      {kvdecode::reasonText(kvdecode::Outcome::decoderStopped), nullptr},
+      {"it cannot be read as a movie", nullptr},
+      {"it is not a picture or a movie", nullptr},
   };
   for (const auto& l : labels) {
-    const char* label = Browser_InputRefusalLabel(kvdecode::reasonText(l.outcome));
-    EXPECT_EQ(label == nullptr, l.label == nullptr) << kvdecode::reasonText(l.outcome);
+    const char* label = Browser_InputRefusalLabel(l.reason);
+    EXPECT_EQ(label == nullptr, l.label == nullptr) << l.reason;
     if (label != nullptr && l.label != nullptr) {
       EXPECT_STREQ(label, l.label);
     }

@@ -4,6 +4,8 @@
 // at test time by ffmpeg.
 #include "platform/movie.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/inputmedia.h"
@@ -41,6 +44,8 @@ protected:
     make("sound.wav", " -f lavfi -i sine=frequency=440:duration=1");
     make("r.mp4", src + "-t 1 -c:v mjpeg");
     make("raw.mov", src + "-frames:v 1 -c:v rawvideo -pix_fmt rgb24");
+    // A recording in MPEG-TS, many times the reader's 64 KiB block.
+    make("recording.ts", " -f lavfi -i testsrc=size=320x240:rate=30 -t 4 -c:v mpeg2video -q:v 2");
   }
   static void TearDownTestSuite()
   {
@@ -474,6 +479,68 @@ TEST_F(MovieFixtures, OversizedFramesAndQuitsEndTheReading)
   kvquit::resetForTesting();
   EXPECT_TRUE(kvmovie::drawFrame(movie, 0, 3000, target, &why)) << why;
   kvmovie::closeMovie(movie);
+}
+
+// A movie another program is still writing (a recording that grows) is
+// refused with that reason, never drawn as a black frame without a word:
+// its reads are refused once it changed, and what was read is not the
+// movie. Finished, it opens and draws.
+TEST_F(MovieFixtures, AMovieStillBeingWrittenSaysSo)
+{
+  const FileRef growing = folder_->write("growing.ts", TempFolder::read(file("recording.ts")));
+  std::vector<uint8_t> pixels(64 * 48 * 4);
+  const kvmovie::FrameTarget target{pixels.data(), 64 * 4, 64, 48, 0, 0, 64, 48};
+  const auto append = [&](size_t bytes) {
+    std::ofstream(growing.path(), std::ios::binary | std::ios::app) << std::string(bytes, 'G');
+  };
+
+  // Grown after its opening: a frame that needs a read is not drawn.
+  std::string why;
+  kvmovie::Movie* opened = kvmovie::openMovie(growing.path(), &why);
+  ASSERT_NE(opened, nullptr) << why;
+  append(188);
+  EXPECT_FALSE(kvmovie::drawFrame(opened, 0, 4 * 90000 - 9000, target, &why));
+  EXPECT_EQ(why, kvmovie::kBeingWrittenText);
+  kvmovie::closeMovie(opened);
+
+  // Growing while it is opened, as a recording under way: each try is
+  // refused with the reason, or opens and draws its first frame.
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    for (int k = 0; k < 40000 && writing.load(); ++k) {
+      append(188);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  int refused = 0;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    KVinputSlot slot{};
+    KV_initSlotMedia(&slot);
+    if (KV_openSlotMovie(&slot, growing, Rect{0, 0, 48, 64}) != 0) {
+      EXPECT_EQ(KV_movieRefusal(growing), kvmovie::kBeingWrittenText);
+      ++refused;
+    } else {
+      EXPECT_EQ(KV_movieRefusal(growing), "");
+    }
+    KV_closeSlotMovie(&slot);
+    KV_freeSlotBuffer(&slot);
+  }
+  writing.store(false);
+  writer.join();
+  EXPECT_GT(refused, 0) << "never seen being written";
+
+  // Finished: it opens and shows its first frame, and nothing is said.
+  KVinputSlot slot{};
+  KV_initSlotMedia(&slot);
+  ASSERT_EQ(KV_openSlotMovie(&slot, growing, Rect{0, 0, 48, 64}), 0);
+  EXPECT_EQ(KV_movieRefusal(growing), "");
+  const std::vector<uint8_t> frame = pixelsOf(slot.picture);
+  size_t lit = 0;
+  for (size_t i = 0; i + 3 < frame.size(); i += 4)
+    lit += (frame[i + 1] | frame[i + 2] | frame[i + 3]) != 0;
+  EXPECT_GT(lit, frame.size() / 8) << "a black frame";
+  KV_closeSlotMovie(&slot);
+  KV_freeSlotBuffer(&slot);
 }
 
 TEST_F(MovieFixtures, InfosThumbsAndStillMovies)

@@ -1,11 +1,13 @@
 #include "foundation/folders.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "foundation/iodata.h"
+#include "platform/quitwatch.h"
 #include "tests/platform/tempfolder.h"
 
 namespace folders_test {
@@ -180,6 +182,56 @@ TEST_F(FolderWalkTest, LinksAreFollowedButNeverInCircles)
   // Folder walks do not take a link for a folder.
   n = IterateFolder_searchproc(tmp.root(), acceptAll, out.data(), 16, 0);
   EXPECT_EQ(relative(tmp, out.data(), n), (Names{"sub"}));
+}
+
+// Accepts every item and asks for a quit at the second it is shown, as an
+// end signal would in the middle of a walk.
+int32_t gShownBeforeQuit = 0;
+bool quitAtTheSecond(const FileRef&, const FileInfo&)
+{
+  if (++gShownBeforeQuit == 2)
+    kvquit::noteDisplayLost();
+  return true;
+}
+
+// A quit ends every walk at the next item, with what it took by then; the
+// folders still to walk are not entered.
+TEST_F(FolderWalkTest, AQuitEndsTheWalkAtTheNextItem)
+{
+  tmp.folder("sub/other");
+  const struct
+  {
+    const char* walk;
+    std::function<Names()> run;
+    Names expected;
+  } walks[] = {
+      {"ListFiles_searchproc",
+       [&] {
+         const std::vector<FileRef> listed = ListFiles_searchproc(tmp.root(), quitAtTheSecond, -1);
+         return relative(tmp, listed.data(), int32_t(listed.size()));
+       },
+       {"B.txt", "a.txt"}},
+      {"IterateFiles_searchproc",
+       [&] { return files(0, 16, -1, quitAtTheSecond); },
+       {"B.txt", "a.txt"}},
+      {"IterateFolder_searchproc",
+       [&] {
+         std::vector<FileRef> out(8);
+         const int32_t n = IterateFolder_searchproc(tmp.root(), quitAtTheSecond, out.data(), 8, -1);
+         return relative(tmp, out.data(), n);
+       },
+       {"sub", "sub/deep"}},
+  };
+  for (const auto& w : walks) {
+    SCOPED_TRACE(w.walk);
+    gShownBeforeQuit = 0;
+    EXPECT_EQ(w.run(), w.expected);
+    EXPECT_EQ(gShownBeforeQuit, 2) << "an item was looked at after the quit";
+    kvquit::resetForTesting();
+  }
+  // Without a quit the same walk goes to its end.
+  gShownBeforeQuit = 10;
+  EXPECT_EQ(ListFiles_searchproc(tmp.root(), quitAtTheSecond, -1).size(), 6u);
 }
 
 TEST(FolderCreateTest, CreatesOrTakesTheExistingFolder)

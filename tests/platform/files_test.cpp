@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/quitwatch.h"
 #include "tests/platform/tempfolder.h"
 
 namespace files_test {
@@ -215,6 +216,21 @@ TEST_F(FilesTest, ListingIsSortedByteWiseAndReportsKinds)
 
   kvfs::listFolder(root.child("nothere"), &err);
   EXPECT_EQ(err, fnfErr);
+}
+
+// A listing asked for once a quit is under way reads no item: however many
+// the folder holds, the program's end waits for none of them.
+TEST_F(FilesTest, AQuitEndsAListingBeforeItsNextItem)
+{
+  for (const char* name : {"a", "b", "c"})
+    makeFile(name);
+  kvquit::noteDisplayLost();
+  OSErr err = 0;
+  EXPECT_TRUE(kvfs::listFolder(root, &err).empty());
+  EXPECT_EQ(err, kvfs::kQuitErr);
+  kvquit::resetForTesting();
+  EXPECT_EQ(kvfs::listFolder(root, &err).size(), 3u);
+  EXPECT_EQ(err, 0);
 }
 
 TEST_F(FilesTest, ForksReadWriteAndRespectPermissions)

@@ -1,0 +1,47 @@
+# A quit while the browser lists a large folder: the program is started on
+# a folder of 110,000 entries (symbolic links to one sparse file of 16 KiB
+# beside it, so that each is looked at for a tree's code and none is a
+# tree; its listing takes seconds), and SIGTERM comes 2 s after the start,
+# while it lists. The program ends within 1 s of the signal, status 0, and
+# its preferences name that folder: the listing under way is the folder
+# shown.
+# usage: sh browser_listing_quit_check.sh PROGRAM WORK_FOLDER
+set -u
+program=$1 work=$2
+rm -rf "$work" && mkdir -p "$work/config" "$work/large"
+export XDG_CONFIG_HOME="$work/config" HOME="$work"
+here=$(dirname "$0")
+. "$here/browser_check_lib.sh"
+prefs="$XDG_CONFIG_HOME/kovrelin/kovrelin-browser.prefs"
+pid=
+
+python3 - "$work" <<'EOF' || fail "the folder of 110,000 entries was not made"
+import os, sys
+work = sys.argv[1]
+with open(os.path.join(work, "sparse"), "wb") as f:
+    f.truncate(16384)
+for k in range(110000):
+    os.symlink("../sparse", os.path.join(work, "large", "entry %06d" % k))
+EOF
+
+started=$(now)
+timeout 120 "$program" "$work/large" > "$work/out.txt" 2>&1 &
+pid=$!
+sleep 2
+running=$(program_pid)
+[ -n "$running" ] || fail "the program ended before the signal: $(cat "$work/out.txt")"
+sent=$(now)
+kill -TERM "$running"
+await_gone "$pid" 5 || fail "still running 5 s after SIGTERM"
+took=$(seconds_since "$sent")
+wait "$pid"
+status=$?
+echo "SIGTERM $(echo "$sent - $started" | bc) s after the start; ended $took s after it, status $status"
+[ "$status" -eq 0 ] || fail "ended with $status"
+at_most "$took" 1 || fail "ended $took s after SIGTERM, not within 1 s"
+grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
+  fail "errors on the output: $(cat "$work/out.txt")"
+said=$(python3 "$here/prefs_check.py" "$prefs" --folder "$work/large" 2>&1) ||
+  fail "the preferences do not name the folder being listed: $said"
+rm -rf "$work/large"
+echo "PASS: the listing ended with the quit, the preferences name the folder shown"

@@ -1,0 +1,172 @@
+// A picture whose file ends before its pixels' data does is refused as
+// unreadable before the libraries fill the missing pixels with black: the
+// program's own BMP, PNG and TIFF files and a GIF made here, whole and cut
+// short, and the 70-byte BMP that claims 8000 x 8000 pixels.
+#include "decoder/datalength.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "decoder/answer.h"
+#include "platform/files.h"
+#include "platform/stillimage.h"
+#include "tests/platform/tempfolder.h"
+
+namespace datalength_test {
+
+namespace {
+
+using kvdecoder::DataLength;
+
+std::string le16(uint32_t v)
+{
+  return {char(v), char(v >> 8)};
+}
+std::string le32(uint32_t v)
+{
+  return le16(v & 0xFFFF) + le16(v >> 16);
+}
+
+// A picture of 40 x 30 pixels in one of the program's own formats.
+using Encoder = bool (*)(const kvimg::Rows&, std::vector<uint8_t>*, std::string*);
+std::string encoded(Encoder encode)
+{
+  std::vector<uint8_t> pixels(40 * 30 * 4);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = uint8_t(i * 7);
+  const kvimg::Rows rows{pixels.data(), 40 * 4, 40, 30, 32, false};
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(encode(rows, &bytes, nullptr));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A GIF of 4 x 4 pixels: an extension, one frame whose data is two
+// sub-blocks, then the trailer when asked.
+std::string Gif(bool trailer)
+{
+  std::string gif =
+      "GIF89a" + le16(4) + le16(4) + std::string("\x80\x00\x00", 3) + std::string(6, '\0');
+  gif += std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8);
+  gif += '\x2C' + le16(0) + le16(0) + le16(4) + le16(4) + std::string(1, '\0');
+  gif += std::string("\x02\x03\x84\x8F\x00\x02\x01\x00\x00", 9);
+  return trailer ? gif + "\x3B" : gif;
+}
+
+// A BMP header (54 bytes) for width x height pixels of `bits` bits with
+// the compression given, then `data`.
+std::string Bmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                const std::string& data)
+{
+  return "BM" + le32(uint32_t(54 + data.size())) + le32(0) + le32(54) + le32(40) +
+         le32(uint32_t(width)) + le32(uint32_t(height)) + le16(1) + le16(bits) + le32(compression) +
+         std::string(20, '\0') + data;
+}
+
+std::string cut(const std::string& bytes, size_t less)
+{
+  return bytes.substr(0, bytes.size() - less);
+}
+
+struct DataLengthTest : ::testing::Test
+{
+  DataLength lengthOf(const std::string& bytes)
+  {
+    const FileRef file = tmp.write("picture", bytes);
+    kvfs::ReadableFile opened;
+    EXPECT_EQ(kvfs::openToRead(file.path(), opened), 0);
+    return kvdecoder::dataLength(opened);
+  }
+  TempFolder tmp;
+};
+
+TEST_F(DataLengthTest, WholeFilesAndFilesCutShort)
+{
+  const std::string bmp = encoded(kvimg::encodeBmp);
+  const std::string png = encoded(kvimg::encodePng);
+  const std::string gif = Gif(true);
+  // Rows of 3 bytes padded to 4: 4 x 2 pixels of 24 bits take 24 bytes.
+  const std::string rows(24, '\x55');
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    DataLength expected;
+  } cases[] = {
+      {"BMP", bmp, DataLength::whole},
+      {"BMP, its last byte gone", cut(bmp, 1), DataLength::cutShort},
+      {"BMP, half of it", bmp.substr(0, bmp.size() / 2), DataLength::cutShort},
+      {"BMP, its header only", bmp.substr(0, 54), DataLength::cutShort},
+      {"BMP of 70 bytes claiming 8000 x 8000", Bmp(8000, 8000, 24, 0, std::string(16, '\0')),
+       DataLength::cutShort},
+      {"BMP of padded rows", Bmp(3, 2, 24, 0, rows), DataLength::whole},
+      {"BMP of padded rows, from the top", Bmp(3, -2, 24, 0, rows), DataLength::whole},
+      {"BMP of padded rows, the padding of the last one gone", Bmp(3, 2, 24, 0, cut(rows, 1)),
+       DataLength::cutShort},
+      {"BMP of run lengths", Bmp(8000, 8000, 8, 1, std::string(16, '\0')), DataLength::unknown},
+      {"PNG", png, DataLength::whole},
+      {"PNG with bytes after its end", png + "trailing", DataLength::whole},
+      {"PNG, its last byte gone", cut(png, 1), DataLength::cutShort},
+      {"PNG without its IEND chunk", cut(png, 12), DataLength::cutShort},
+      {"PNG, half of it", png.substr(0, png.size() / 2), DataLength::cutShort},
+      {"GIF", gif, DataLength::whole},
+      {"GIF without its trailer", Gif(false), DataLength::whole},
+      {"GIF cut inside its frame", cut(Gif(false), 3), DataLength::cutShort},
+      {"GIF cut before its frame", gif.substr(0, 28), DataLength::cutShort},
+      {"JPEG", encoded(kvimg::encodeJpeg), DataLength::unknown},
+      {"no picture", "words, not a picture", DataLength::unknown},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lengthOf(c.bytes), c.expected) << c.what;
+}
+
+// A TIFF whose directory comes before its strips, as many writers place
+// it: cut short, its strips lie past the file's end. The program's own
+// TIFF has its directory last; cut short, libtiff does not open it, and
+// the decode says it cannot be read.
+TEST_F(DataLengthTest, TiffStripsInsideTheFile)
+{
+  const std::string tiff = encoded(kvimg::encodeTiff);
+  EXPECT_EQ(lengthOf(tiff), DataLength::whole);
+  EXPECT_NE(lengthOf(cut(tiff, 1)), DataLength::whole);
+  // Directory first: 8 bytes of header, one directory of 8 entries, then
+  // 4 x 4 grey pixels in one strip.
+  const auto entry = [](uint16_t tag, uint16_t type, uint32_t value) {
+    return le16(tag) + le16(type) + le32(1) + (type == 3 ? le16(value) + le16(0) : le32(value));
+  };
+  const uint32_t stripAt = 8 + 2 + 8 * 12 + 4;
+  std::string first = "II" + le16(42) + le32(8) + le16(8);
+  first += entry(256, 3, 4) + entry(257, 3, 4) + entry(258, 3, 8) + entry(259, 3, 1) +
+           entry(262, 3, 1) + entry(273, 4, stripAt) + entry(278, 3, 4) + entry(279, 4, 16);
+  first += le32(0) + std::string(16, '\x80');
+  EXPECT_EQ(lengthOf(first), DataLength::whole);
+  EXPECT_EQ(lengthOf(cut(first, 1)), DataLength::cutShort);
+  EXPECT_EQ(lengthOf(cut(first, 16)), DataLength::cutShort);
+}
+
+// The decoder's answer to the 70-byte BMP that claims 8000 x 8000 pixels:
+// unreadable, and why; the same header with all its rows is decoded.
+TEST_F(DataLengthTest, TheDecoderRefusesAPictureCutShort)
+{
+  const auto answer = [&](const std::string& bytes) {
+    const FileRef file = tmp.write("answered.bmp", bytes);
+    kvfs::ReadableFile opened;
+    EXPECT_EQ(kvfs::openToRead(file.path(), opened), 0);
+    kvdecode::WireRequest request;
+    request.fileBytes = opened.size();
+    request.maxPixels = int64_t(64) << 20;
+    kvimg::Pixels pixels;
+    return kvdecoder::answerRequest(opened, request, &pixels);
+  };
+  const kvdecode::WireAnswer cutShort = answer(Bmp(8000, 8000, 24, 0, std::string(16, '\0')));
+  EXPECT_EQ(cutShort.status, kvdecode::WireStatus::unreadable);
+  EXPECT_EQ(cutShort.detail, kvdecoder::kCutShortText);
+  const kvdecode::WireAnswer whole = answer(Bmp(3, 2, 24, 0, std::string(24, '\x55')));
+  EXPECT_EQ(whole.status, kvdecode::WireStatus::decoded);
+  EXPECT_EQ(whole.width, 3);
+  EXPECT_EQ(whole.height, 2);
+}
+
+}  // namespace
+
+}  // namespace datalength_test
