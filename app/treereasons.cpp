@@ -32,12 +32,18 @@ struct InputLabel
 
 // The input refusals a thumbnail says in a word or two: what a picture
 // costs, a picture that cannot be read (damaged, cut short, or not the
-// picture its type says), a movie still being written.
+// picture its type says), a movie still being written, and a picture that
+// was not decoded this time (its decoder ended or did not start, the file
+// changed meanwhile), never drawn as the default picture without a word.
 const InputLabel kInputLabels[] = {
     {kvdecode::reasonText(kvdecode::Outcome::tooLarge), "Picture too large"},
     {kvdecode::reasonText(kvdecode::Outcome::tooSlow), "Picture too slow"},
     {kvdecode::reasonText(kvdecode::Outcome::tooMuchMemory), "Picture too costly"},
     {kvdecode::reasonText(kvdecode::Outcome::unreadable), "Picture damaged"},
+    // Failures of the moment: the picture is tried again when shown again.
+    {kvdecode::reasonText(kvdecode::Outcome::changed), "Picture changed"},
+    {kvdecode::reasonText(kvdecode::Outcome::decoderStopped), "Picture not decoded"},
+    {kvdecode::reasonText(kvdecode::Outcome::noDecoder), "Picture not decoded"},
     {kvmovie::kBeingWrittenText, "Movie being written"},
 };
 

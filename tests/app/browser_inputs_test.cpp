@@ -258,7 +258,8 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
       {kvdecode::reasonText(kvdecode::Outcome::tooMuchMemory), "Picture too costly"},
       {kvdecode::reasonText(kvdecode::Outcome::unreadable), "Picture damaged"},
       {kvmovie::kBeingWrittenText, "Movie being written"},
-      {kvdecode::reasonText(kvdecode::Outcome::decoderStopped), nullptr},
+      {kvdecode::reasonText(kvdecode::Outcome::decoderStopped), "Picture not decoded"},
+      {kvdecode::reasonText(kvdecode::Outcome::changed), "Picture changed"},
       {"it cannot be read as a movie", nullptr},
       {"it is not a picture or a movie", nullptr},
   };
