@@ -59,14 +59,17 @@ bring_up() { # window
     xdotool windowraise "$wid"
   fi
   await 10 on_top "$wid" || fail "window $wid did not come above the others"
-  await 20 steady 640 440 0 0 || fail "window $wid was not drawn again once above the others"
+  await 20 steady $preview_box || fail "window $wid's preview was not drawn again when raised"
 }
-# File > New Browser in the window $wid; the new window becomes $wid.
+# File > New Browser in the window $wid (the File menu, the menu bar's
+# second, opens as a window of the program's own); the new window becomes
+# $wid.
 new_browser() {
   count=$(browsers | wc -l)
   shown=$(browsers)
+  before=$(visible)
   xdotool mousemove --window "$wid" 145 12 click 1
-  sleep 0.6
+  await 10 popup_open || fail "the File menu did not open"
   xdotool key Down Return
   await 30 browser_count_is $((count + 1)) || fail "File > New Browser opened no window"
   wid=$(browsers | grep -v -x -F "$shown" | head -n 1)
@@ -108,17 +111,34 @@ looks_like() { # name own other
   far=$(unlike "$1" "$3")
   awk -v near="$near" -v far="$far" 'BEGIN { exit !(2 * near < far) }'
 }
+# The check tells two trees apart only when their looks are unlike.
+tell_apart() { # name name
+  apart=$(unlike "$1" "$2")
+  awk -v d="$apart" 'BEGIN { exit !(d > 0.15) }' ||
+    fail "the trees $1 and $2 look too much alike to be told apart ($apart)"
+}
 # The preview as the window shows it now, kept as NAME and its look.
 keep_preview() { # name
   remember "$1" $preview_box
   look "$1"
 }
 
+# A click on thumbnail K of the window $wid names another tree, and the
+# preview shows it once drawn (the preview is emptied with the new name).
+choose_thumbnail() { # k what
+  remember name_before 320 20 244 188
+  click_at $(thumbnail "$1")
+  rest_pointer
+  name_changed() { differs_from name_before 320 20 244 188; [ "$n" -gt 40 ]; }
+  await 20 name_changed || fail "a click on $2 did not name another tree"
+  await 60 settled || fail "$2 was not drawn in the preview"
+}
+
 # ---- A window's own tree ----------------------------------------------------------------------
 
 # The window $wid names and shows the tree it was given: its name and its
 # preview as kept in name_OWN and OWN.
-shows_own() { # own
+shows_own() { # own other
   differs_from "name_$1" 320 20 244 188
   [ "$n" -le 40 ] || fail "$1's window no longer names its tree: $n pixels differ"
   keep_preview "now_$1"
@@ -135,7 +155,8 @@ renders_own() { # own other step close
   await 180 screen_render_done || fail "$3: $1's full-screen render did not finish"
   cp "$work/screen.png" "$work/render_$3.png"
   looks_like "render_$3" "$1" "$2" ||
-    fail "$3: the full-screen render from $1's preview is not $1's tree ($near from $1's preview, $far from $2's; render_$3.png)"
+    fail "$3: the full-screen render from $1's preview is not $1's tree" \
+         "($near from $1's preview, $far from $2's; render_$3.png)"
   echo "$3: the full-screen render is $1's tree ($near from its preview, $far from $2's)"
   if [ "$4" = Escape ]; then
     xdotool key Escape
@@ -197,12 +218,8 @@ new_browser
 B=$wid
 await 120 settled || fail "window B never showed its preview"
 rest_pointer
-remember name_B_first 320 20 244 188
 keep_preview B_first
-# The check can tell the trees apart only when they look unlike.
-apart=$(unlike A B_first)
-awk -v d="$apart" 'BEGIN { exit !(d > 0.15) }' ||
-  fail "B's first tree looks too much like A's to tell them apart ($apart)"
+tell_apart A B_first
 
 bring_up "$A"
 shows_own A B_first
@@ -212,16 +229,10 @@ plays_own A B_first "after New Browser"
 # ---- 2. A click in B, then A again ----------------------------------------------------------
 
 bring_up "$B"
-click_at $(thumbnail 1)
-await 60 settled || fail "B's second thumbnail was not drawn in its preview"
-rest_pointer
-differs_from name_B_first 320 20 244 188
-[ "$n" -gt 40 ] || fail "a click on B's second thumbnail did not name another tree"
+choose_thumbnail 1 "B's second thumbnail"
 remember name_B 320 20 244 188
 keep_preview B
-apart=$(unlike A B)
-awk -v d="$apart" 'BEGIN { exit !(d > 0.15) }' ||
-  fail "B's second tree looks too much like A's to tell them apart ($apart)"
+tell_apart A B
 
 bring_up "$A"
 shows_own A B
@@ -232,11 +243,8 @@ plays_own A B "after a click in B"
 
 bring_up "$B"
 new_browser
-C=$wid
 await 120 settled || fail "window C never showed its preview"
-click_at $(thumbnail 2)
-await 60 settled || fail "C's third thumbnail was not drawn in its preview"
-rest_pointer
+choose_thumbnail 2 "C's third thumbnail"
 
 bring_up "$A"
 shows_own A B
