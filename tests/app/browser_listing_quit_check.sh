@@ -1,10 +1,10 @@
 # A quit while the browser lists a large folder: the program is started on
 # a folder of 110,000 entries (symbolic links to one sparse file of 16 KiB
 # beside it, so that each is looked at for a tree's code and none is a
-# tree; its listing takes seconds), and SIGTERM comes 2 s after the start,
-# while it lists. The program ends within 1 s of the signal, status 0, and
-# its preferences name that folder: the listing under way is the folder
-# shown.
+# tree; its listing takes seconds), and SIGTERM comes 2 s after the
+# listing began (the program holds the folder open), while it lists. The
+# program ends within 1 s of the signal, status 0, and its preferences
+# name that folder: the listing under way is the folder shown.
 # usage: sh browser_listing_quit_check.sh PROGRAM WORK_FOLDER
 set -u
 program=$1 work=$2
@@ -24,9 +24,22 @@ for k in range(110000):
     os.symlink("../sparse", os.path.join(work, "large", "entry %06d" % k))
 EOF
 
+# The program reads the folder through a descriptor of its own.
+listing() {
+  running=$(program_pid)
+  [ -n "$running" ] && ls -l "/proc/$running/fd" 2> /dev/null | grep -q " $work/large\$"
+}
+
 started=$(now)
 timeout 120 "$program" "$work/large" > "$work/out.txt" 2>&1 &
 pid=$!
+i=0
+while ! listing && [ "$i" -lt 1200 ]; do
+  sleep 0.05
+  i=$((i + 1))
+done
+listing || fail "the folder was never listed: $(cat "$work/out.txt")"
+began=$(seconds_since "$started")
 sleep 2
 running=$(program_pid)
 [ -n "$running" ] || fail "the program ended before the signal: $(cat "$work/out.txt")"
@@ -36,7 +49,7 @@ await_gone "$pid" 5 || fail "still running 5 s after SIGTERM"
 took=$(seconds_since "$sent")
 wait "$pid"
 status=$?
-echo "SIGTERM $(echo "$sent - $started" | bc) s after the start; ended $took s after it, status $status"
+echo "listing from $began s after the start, SIGTERM 2 s later; ended $took s after it, status $status"
 [ "$status" -eq 0 ] || fail "ended with $status"
 at_most "$took" 1 || fail "ended $took s after SIGTERM, not within 1 s"
 grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
