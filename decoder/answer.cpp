@@ -6,12 +6,12 @@
 
 #include "decoder/announced.h"
 #include "decoder/datalength.h"
+#include "decoder/scaledown.h"
 #include "foundation/types.h"
 #include "imaging/pict.h"
 #include "imaging/psd.h"
 #include "imaging/qtif.h"
 #include "platform/files.h"
-#include "platform/movie.h"
 #include "platform/sniff.h"
 
 namespace kvdecoder {
@@ -107,30 +107,19 @@ WireAnswer answerPicture(const kvfs::ReadableFile& file, const WireRequest& requ
                                                                               : failed(why);
 }
 
-// The picture scaled to exactly the size asked for, as the program would
-// draw it into a buffer of that size: the whole picture then never leaves
-// the decoder.
+// A picture larger than the size asked for, made that size: the whole
+// picture then never leaves the decoder. One no larger (in pixels) goes
+// whole: the program draws it into its slot itself.
 WireAnswer scaledAnswer(const WireRequest& request, kvimg::Pixels* out)
 {
   if (request.width <= 0 || request.height <= 0 ||
-      (out->width == request.width && out->height == request.height))
+      int64_t(out->width) * out->height <= int64_t(request.width) * request.height)
     return decoded(*out);
-  if (!kvimg::sizeAllowed(request.width, request.height) ||
-      int64_t(request.width) * request.height > request.maxPixels)
-    return refused(WireStatus::tooLarge, kvimg::kTooLargeText);
   kvimg::Pixels scaled;
-  scaled.width = request.width;
-  scaled.height = request.height;
-  scaled.argb.assign(size_t(scaled.width) * size_t(scaled.height) * 4, 0);
-  kvmovie::FrameTarget target;
-  target.base = scaled.argb.data();
-  target.rowBytes = scaled.width * 4;
-  target.width = target.right = scaled.width;
-  target.height = target.bottom = scaled.height;
-  std::string why;
-  if (!kvmovie::scalePixels(out->argb.data(), out->width * 4, out->width, out->height, target,
-                            &why))
-    return refused(WireStatus::unreadable, why);
+  const int32_t width = std::min(request.width, out->width);
+  const int32_t height = std::min(request.height, out->height);
+  if (!scaleDown(*out, width, height, &scaled))
+    return refused(WireStatus::unreadable, "the picture cannot be made smaller");
   *out = std::move(scaled);
   return decoded(*out);
 }

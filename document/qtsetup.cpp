@@ -79,8 +79,9 @@ bool openStill(const FileRef& ref, Origin origin, StillFile& still)
 }
 
 // The key of a still's pixels: a PDF's page at width x height, a picture
-// from outside scaled to width x height (the decoder scales it, so that the
-// whole picture never reaches the program), the whole picture otherwise.
+// from outside for a slot of width x height (the decoder makes a larger
+// one that size, so that the whole picture never reaches the program), the
+// whole picture otherwise.
 StillCache::Key keyOf(const StillFile& still, int32_t width, int32_t height)
 {
   const bool sized = still.pdf || (still.origin == Origin::outside && width > 0 && height > 0);

@@ -68,14 +68,26 @@ bool copyShared(int fd, size_t bytes, std::vector<uint8_t>* out)
   return true;
 }
 
+// A page comes at exactly the size asked for; a picture asked for at a
+// size comes at most that large a side, or whole when it has no more
+// pixels than that size.
+bool sizeAsAsked(int64_t w, int64_t h, const WireRequest& request)
+{
+  if (request.width <= 0 || request.height <= 0)
+    return true;
+  if (request.page)
+    return w == request.width && h == request.height;
+  return (w <= request.width && h <= request.height) ||
+         w * h <= int64_t(request.width) * request.height;
+}
+
 // The pixels the decoder left in the shared file: exactly width x height
 // of them, within what was asked. The decoder has ended: nothing changes
 // the file any more.
 bool readPixels(int fd, const WireAnswer& answer, const WireRequest& request, kvimg::Pixels* out)
 {
   const int64_t w = answer.width, h = answer.height;
-  if (!kvimg::sizeAllowed(w, h) || w * h > request.maxPixels ||
-      (request.width > 0 && request.height > 0 && (w != request.width || h != request.height)))
+  if (!kvimg::sizeAllowed(w, h) || w * h > request.maxPixels || !sizeAsAsked(w, h, request))
     return false;
   struct stat st;
   const size_t bytes = size_t(w * h * 4);

@@ -45,7 +45,8 @@ struct Request
   // A PDF's first page rendered at width x height pixels (0 x 0: at its
   // size in points, rounded), over white or over transparent pixels.
   // Otherwise the whole picture (a PDF then gives its first page at its
-  // size, on white), scaled to exactly width x height when both are set.
+  // size, on white); with width and height set, a picture of more pixels
+  // comes made that size (at most its own sides).
   bool page = false;
   int32_t width = 0;
   int32_t height = 0;

@@ -34,8 +34,9 @@ struct WireRequest
   int64_t cpuSeconds = 0;
   // A PDF's first page at width x height pixels (0 x 0: its size in
   // points), over white or transparent; otherwise the whole picture, or,
-  // with a width and a height, the picture scaled to exactly that size (a
-  // picture is kept at the size it is used at, not at the file's).
+  // with a width and a height, a picture of more pixels made that size (at
+  // most the picture's own sides): a picture is kept at the size it is
+  // used at, not at the file's.
   bool page = false;
   int32_t width = 0;
   int32_t height = 0;
