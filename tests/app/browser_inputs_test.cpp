@@ -195,6 +195,7 @@ TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
   // The damaged and the too-old file look different, each in its grey box.
   browser->ShowFolder(tmp.ref("labels"));
   browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   int16_t cut = -1, old = -1;
   for (int16_t k = 0; k < browser->filesOnPage; ++k) {
     if (browser->pageFiles[k].name == "cut5000.kovr")
@@ -237,6 +238,7 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyToDecodeLabelsItsThumbnail)
   ASSERT_EQ(browser->filesOnPage, 3);
   browser->redrawNeeded = 1;
   browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   const bool greyBox[] = {true, false, false};
   for (int16_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(browser->pageFiles[k].name);
@@ -286,9 +288,11 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
   browser->ShowFolder(tmp.ref("top"));
   ASSERT_EQ(browser->filesOnPage, 3);
 
+  // Drawn as the user sees it: the trees read and the pictures drawn.
   const auto redraw = [&] {
     browser->redrawNeeded = 1;
     browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
   };
   const auto select = [&](std::vector<int16_t> files) {
     return [&, files] {
@@ -339,15 +343,19 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
     // Never inside a drawing or a command: the question comes once it is
     // over, and a file chosen is shown at the next drawing.
     EXPECT_EQ(dialogs(), before);
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+    EXPECT_EQ(dialogs(), before);
     kvui::runApplicationLoop();
-    if (browser->redrawNeeded)
+    if (browser->redrawNeeded) {
       browser->Draw();
+      ASSERT_TRUE(browser->FinishDrawingForTests());
+    }
     EXPECT_EQ(dialogs() - before, s.dialogs);
     ASSERT_EQ(gAlertTexts.size(), s.alerts);
     for (const std::string& text : gAlertTexts)
       EXPECT_EQ(text, "\xE2\x80\x9Cnotes.txt\xE2\x80\x9D cannot be used for \xE2\x80\x9C" +
                           std::string(missing) + "\xE2\x80\x9D: it is not a picture or a movie.");
-    const KVinputSlot& slot = world->doc.inputs[0];
+    const KVinputSlot& slot = browser->previewDocument.inputs[0];
     if (browser->previewValid) {
       EXPECT_EQ(slot.picture != gDefaultPictureGW, s.shown);
     }

@@ -266,14 +266,16 @@ TEST_F(BrowserTest, ThePreviewSetsThePixelScaleThatToolsAndSoundsTakeForIt)
   trees("p", 2);
   browser->ShowFolder(tmp.root());
   command(52);  // the second tree: selecting renders its preview
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   ASSERT_EQ(browser->previewValid, 1);
-  const double previewed = world->doc.yPixelScale;
-  world->doc.yPixelScale = 0;
-  Kovrelin_SetBrowserPreviewMetrics(&world->doc);
-  EXPECT_EQ(world->doc.yPixelScale, previewed);
+  sfuncSystem* doc = &browser->previewDocument;
+  const double previewed = doc->yPixelScale;
+  doc->yPixelScale = 0;
+  Kovrelin_SetBrowserPreviewMetrics(doc);
+  EXPECT_EQ(doc->yPixelScale, previewed);
 }
 
-TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
+TEST_F(BrowserTest, SelectingReadsIntoThePreviewDocumentAndTheSameThumbnailDoesNothing)
 {
   trees("s", 3);
   browser->ShowFolder(tmp.root());
@@ -281,8 +283,10 @@ TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
   EXPECT_EQ(browser->previewValid, 0);  // rendered on the next draw only
   command(53);
   EXPECT_EQ(browser->selectedFile, 2);
+  EXPECT_EQ(browser->previewValid, 0);  // read as the main loop runs
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 1);
-  EXPECT_GT(world->doc.tree.count, 0);
+  EXPECT_GT(browser->previewDocument.tree.count, 0);
   EXPECT_EQ(pascalText(gAppInfos.paramString), fileName(2));
   EXPECT_EQ(itemName(kItemFileName), fileName(2));
   // The same thumbnail again, even with option: nothing at all.
@@ -334,6 +338,7 @@ TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
   trees("s", 3);
   browser->ShowFolder(tmp.root());
   command(52);
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   ASSERT_EQ(browser->previewValid, 1);
   Kovrelin_setPreviewClock(StoppingClock::read);
   const kvui::Rect content = kvui::windowContent(browser->window);
@@ -418,6 +423,7 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
     SCOPED_TRACE(browser->pageFiles[k].name);
     command(51 + good);
     browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     ASSERT_EQ(browser->previewValid, 1);
     ASSERT_GT(previewPixelsDrawn(browser), 1000);  // the good tree's picture
     gAlertTexts.clear();
@@ -425,8 +431,12 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
     EXPECT_EQ(browser->selectedFile, k);
     EXPECT_EQ(browser->previewValid, 0);
     EXPECT_EQ(itemName(kItemFileName), browser->pageFiles[k].name);
+    // Not the previous tree's picture, while it is read or once it is
+    // refused: the box as the layout draws it.
+    EXPECT_LT(previewPixelsDrawn(browser), 200);
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+    EXPECT_EQ(browser->previewValid, 0);
     EXPECT_FALSE(browser->previewFailure.empty());
-    // Not the previous tree's picture: the box as the layout draws it.
     EXPECT_LT(previewPixelsDrawn(browser), 200);
     browser->redrawNeeded = 1;
     browser->Draw();
@@ -541,6 +551,7 @@ TEST_F(BrowserTest, BrowseDirectoryShowsAFolderOfTreesAsTheCommandLineDoes)
     ASSERT_TRUE(kvui::updateRect(browser->window, &invalid));
     EXPECT_EQ(RectFromUI(invalid), browser->portRect);
     browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     EXPECT_EQ(browser->previewValid, c.files > 0 ? 1 : 0);
   }
 }
@@ -553,8 +564,11 @@ TEST_F(BrowserTest, ACancelledFolderDialogChangesNothing)
   command(96);  // b
   command(93);  // its second page
   command(53);  // its third file there
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  ASSERT_EQ(browser->previewValid, 1);
   const FileRef selected = browser->pageFiles[2];
   answerChooser(FileRef{});
+  // Nothing is read again: the preview stays valid at once.
   for (int32_t c : {int32_t(fourcc("broi")), int32_t(92)}) {
     command(c);
     EXPECT_EQ(browser->shownFolder, tmp.root());
@@ -647,6 +661,7 @@ TEST_F(BrowserTest, OfsrShowsTheFileInItsFolder)
     EXPECT_EQ(browser->firstFile, c.firstFile);
     EXPECT_EQ(browser->selectedFile, c.selected);
     EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref(c.file));
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     EXPECT_EQ(browser->previewValid, 1);
     EXPECT_EQ(itemName(kItemFileName), tmp.ref(c.file).name);  // whole: drawn ellipsized
   }
@@ -795,6 +810,7 @@ TEST_F(BrowserTest, AFileFromOutsideIsShownInItsFoldersGroupOnItsPage)
       ASSERT_EQ(browser->selectedFile, 1);
       EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
       EXPECT_EQ(itemName(kItemFileName), opened);
+      ASSERT_TRUE(browser->FinishDrawingForTests());
       EXPECT_EQ(browser->previewValid, 1);
       EXPECT_TRUE(gAlertTexts.empty());
     }
@@ -957,6 +973,7 @@ TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)
   browser->redrawNeeded = 1;
   browser->Draw();
   gopt = 0;
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   std::ifstream in(tmp.ref("s/zz.kovr").path(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
   struct stat after;
@@ -1032,6 +1049,7 @@ TEST_F(BrowserTest, WritersKeepModesAndLinksAndLeaveReadOnlyFilesAlone)
         browser->redrawNeeded = 1;
         browser->Draw();
         gopt = 0;
+        ASSERT_TRUE(browser->FinishDrawingForTests());
         kvui::runApplicationLoop();  // the alert waits for the loop's top
         EXPECT_EQ(gAlertTexts,
                   c.written ? std::vector<std::string>{}
@@ -1092,6 +1110,7 @@ TEST_F(BrowserTest, AReListingThatCannotWriteSaysItOnce)
     browser->redrawNeeded = 1;
     browser->Draw();
     gopt = 0;
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
     kvui::runApplicationLoop();
     EXPECT_EQ(gAlertTexts,
@@ -1243,6 +1262,7 @@ TEST_F(BrowserTest, EveryRouteSelectsTheFileOfTheWholeName)
     AEOpenDocument({file.path()});
     EXPECT_EQ(selected(), n.name) << "command line";
     EXPECT_EQ(itemName(kItemFileName), n.name);
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     EXPECT_EQ(browser->previewValid, 1);
 
     browser->ShowFolder(tmp.ref("elsewhere"));
@@ -1315,12 +1335,14 @@ TEST_F(BrowserTest, ATreeOfAnyNameIsATree)
       EXPECT_TRUE(gAlertTexts.empty()) << (gAlertTexts.empty() ? "" : gAlertTexts[0]);
       ASSERT_LT(browser->selectedFile, browser->filesOnPage);
       EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
+      ASSERT_TRUE(browser->FinishDrawingForTests());
       EXPECT_EQ(browser->previewValid, 1);
     }
   // Random bytes named as a tree: shown as what they are.
   gAlertTexts.clear();
   openFromOutside(tmp.ref("top/odd/fake.kovr"), 2);
   EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref("top/odd/fake.kovr"));
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 0);
   EXPECT_EQ(browser->previewFailure, "it is not a tree file");
   // A text without extension is still no tree.
@@ -1384,6 +1406,7 @@ TEST_F(BrowserTest, EverySubfolderIsReachedHoweverMany)
       EXPECT_EQ(itemName(int16_t(kItemFirstSubfolder + browser->selectedSubfolder)), name(k));
       EXPECT_EQ(buttonsOf(browser).highlighted, browser->selectedSubfolder);
       EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
+      ASSERT_TRUE(browser->FinishDrawingForTests());
       EXPECT_EQ(browser->previewValid, 1);
     }
 }
