@@ -126,7 +126,8 @@ std::vector<std::vector<uint8_t>> drawnAlone(const std::vector<FileRef>& files,
 
 // A page whose renders are under way when the next page starts: none of
 // them is told or kept, and the new page's boxes hold their own trees'
-// pictures, each told once.
+// pictures, each told once. A page drawn whole and left: the next page's
+// boxes wait, empty, until their own trees are drawn.
 TEST_F(PageDrawingTest, APageLeftAtOnceDrawsNothingOfItselfOnTheNext)
 {
   const std::vector<FileRef> left = trees("left", {0, 0, 0, 0, 0, 0});
@@ -137,8 +138,8 @@ TEST_F(PageDrawingTest, APageLeftAtOnceDrawsNothingOfItselfOnTheNext)
   const std::vector<std::vector<uint8_t>> leftAlone = drawnAlone(left, boxes);
   const std::vector<std::vector<uint8_t>> nextAlone = drawnAlone(next, boxes);
   ASSERT_FALSE(nextAlone[0].empty());
-  ASSERT_NE(leftAlone[0], nextAlone[0]);
-  ASSERT_NE(leftAlone[1], nextAlone[1]);
+  ASSERT_TRUE(leftAlone[0] != nextAlone[0]);
+  ASSERT_TRUE(leftAlone[1] != nextAlone[1]);
 
   std::vector<int> told;
   PageDrawing::Window window;
@@ -166,8 +167,23 @@ TEST_F(PageDrawingTest, APageLeftAtOnceDrawsNothingOfItselfOnTheNext)
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     EXPECT_TRUE(drawing.Shown(k)->done);
-    EXPECT_EQ(pixelsOf(drawing.Shown(k)->pixels), nextAlone[size_t(k)]);
+    EXPECT_TRUE(pixelsOf(drawing.Shown(k)->pixels) == nextAlone[size_t(k)]);
   }
+
+  told.clear();
+  drawing.StartPage(left.data(), boxes.data(), int(left.size()), false);
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const PageDrawing::Box* box = drawing.Shown(k);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->done);
+    EXPECT_EQ(box->pixels.base, nullptr);
+  }
+  ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  for (int k = 0; k < 6; ++k)
+    EXPECT_TRUE(pixelsOf(drawing.Shown(k)->pixels) == leftAlone[size_t(k)]) << k;
 }
 
 // A window whose page changes shows the new page's boxes empty, as boxes
@@ -190,31 +206,31 @@ TEST_F(PageDrawingTest, ABoxAtWorkShowsAsWaitingNeverAnotherTreesPicture)
   const std::vector<uint8_t> emptyPreview = shownBox(browser, browser->previewBox);
   // Nothing is done before the main loop runs.
   for (int16_t k = 0; k < 3; ++k)
-    EXPECT_EQ(shownBox(browser, boxes[k]), empty) << k;
+    EXPECT_TRUE(shownBox(browser, boxes[k]) == empty) << k;
   ASSERT_TRUE(browser->FinishDrawingForTests());
   const std::vector<uint8_t> before = shownBox(browser, boxes[0]);
   const std::vector<uint8_t> previewBefore = shownBox(browser, browser->previewBox);
-  ASSERT_NE(before, empty);
-  ASSERT_NE(previewBefore, emptyPreview);
+  ASSERT_TRUE(before != empty);
+  ASSERT_TRUE(previewBefore != emptyPreview);
 
   IB_MainDoc_Command(browser, 96, nullptr);  // subfolder "b"
   ASSERT_EQ(browser->filesOnPage, 3);
   browser->Draw();
   for (int16_t k = 0; k < 3; ++k)
-    EXPECT_EQ(shownBox(browser, boxes[k]), empty) << k;
-  EXPECT_EQ(shownBox(browser, browser->previewBox), emptyPreview);
+    EXPECT_TRUE(shownBox(browser, boxes[k]) == empty) << k;
+  EXPECT_TRUE(shownBox(browser, browser->previewBox) == emptyPreview);
 
   ASSERT_TRUE(browser->FinishDrawingForTests());
   for (int16_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     const std::vector<uint8_t> drawn = shownBox(browser, boxes[k]);
-    EXPECT_NE(drawn, empty);
-    EXPECT_NE(drawn, before);
+    EXPECT_TRUE(drawn != empty);
+    EXPECT_TRUE(drawn != before);
   }
-  EXPECT_EQ(shownBox(browser, boxes[0]), shownBox(browser, boxes[2]));
-  EXPECT_EQ(shownBox(browser, boxes[5]), empty);
-  EXPECT_NE(shownBox(browser, browser->previewBox), previewBefore);
-  EXPECT_NE(shownBox(browser, browser->previewBox), emptyPreview);
+  EXPECT_TRUE(shownBox(browser, boxes[0]) == shownBox(browser, boxes[2]));
+  EXPECT_TRUE(shownBox(browser, boxes[5]) == empty);
+  EXPECT_TRUE(shownBox(browser, browser->previewBox) != previewBefore);
+  EXPECT_TRUE(shownBox(browser, browser->previewBox) != emptyPreview);
 }
 
 // Two windows, each showing a folder of its own: whatever one selects, in
