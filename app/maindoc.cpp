@@ -888,6 +888,9 @@ void IB_MainDoc::SelectFile(int16_t k)
   // even with option, does nothing either.
   if (k < 0 || k >= filesOnPage || k == selectedFile)
     return;
+  // A Play or Render that waits for the tree selected before was asked of
+  // that tree, not of this one.
+  waitingCommand_ = 0;
   selectedFile = k;
   ShowSelectedFile();
   if (gopt)
