@@ -386,6 +386,42 @@ TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
   Kovrelin_setPreviewClock(nullptr);
 }
 
+// Render to Screen asked while the selected tree is still being read runs
+// once it is read; another tree selected meanwhile drops it: the render was
+// asked of a tree no longer selected. Escape is held, so that each render
+// stops at once.
+TEST_F(BrowserTest, ACommandAskedWhileItsTreeIsReadRunsOnceItIsReadOnItAlone)
+{
+  trees("s", 3);
+  browser->ShowFolder(tmp.root());
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  KV_setKeyDown(kKeyCodeEscape, true);
+  struct Case
+  {
+    const char* name;
+    std::vector<int32_t> commands;
+    int renders;
+  };
+  const Case cases[] = {
+      {"asked, then read", {52, int32_t(fourcc("rndS"))}, 1},
+      {"asked, then another tree selected", {51, int32_t(fourcc("rndS")), 53}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world->screenRender = 0;
+    gAlertTexts.clear();
+    for (int32_t each : c.commands)
+      command(each);
+    EXPECT_EQ(world->screenRender, 0);  // not while the tree is read
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+    kvui::runApplicationLoop();
+    EXPECT_EQ(world->screenRender, c.renders);
+    EXPECT_TRUE(gAlertTexts.empty());
+  }
+  KV_setKeyDown(kKeyCodeEscape, false);
+}
+
 // Pixels of the preview box in the window's shown picture that are not the
 // window's background.
 int previewPixelsDrawn(IB_MainDoc* browser)
