@@ -14,6 +14,7 @@
 #include "app/treereasons.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/qtsetup.h"
 #include "document/stillcache.h"
 #include "document/treefile.h"
 #include "foundation/dirlist.h"
@@ -268,6 +269,51 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyToDecodeLabelsItsThumbnail)
       EXPECT_STREQ(label, l.label);
     }
   }
+}
+
+// A picture refused for a fault of the moment (its decoder killed from
+// outside) is tried again when its page is shown again, and drawn; one
+// refused for what it is (its header past the bound) stays refused.
+TEST_F(BrowserInputsTest, APassingRefusalIsTriedAgainWhenThePageIsShownAgain)
+{
+  StillCache::shared().clear();
+  tmp.write(
+      "pics/s/bomb.png",
+      std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\xFF\xFF\0\0\xFF\xFF\x08\x02\0\0\0", 29) +
+          std::string(16, '\0'));
+  writePicture(tmp.ref("pics/s/good.png").path());
+  writeTreeWithPicture("pics/s/a_good.kovr", "good.png");
+  writeTreeWithPicture("pics/s/b_bomb.kovr", "bomb.png");
+  tmp.write("other/t/plain.kovr", fixtureTree());
+  const std::string killed = tmp.write("killed.sh", "#!/bin/sh\nkill -s KILL $$\n").path();
+  ASSERT_EQ(::chmod(killed.c_str(), 0755), 0);
+  const auto show = [&](const char* folder) {
+    browser->ShowFolder(tmp.ref(folder));
+    browser->redrawNeeded = 1;
+    browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+  };
+  const auto shownWithItsPicture = [&](int16_t k) {
+    IB_MainDoc_Command(browser, 51 + k, nullptr);
+    EXPECT_TRUE(browser->FinishDrawingForTests());
+    return browser->previewValid == 1 && browser->previewDocument.inputs[0].picture != nullptr &&
+           browser->previewDocument.inputs[0].picture != gDefaultPictureGW;
+  };
+
+  kvdecode::setProgramForTesting(killed);
+  show("pics");
+  kvdecode::setProgramForTesting("");
+  ASSERT_EQ(browser->filesOnPage, 2);
+  EXPECT_FALSE(shownWithItsPicture(0));  // the default picture in its place
+  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/good.png")),
+            kvdecode::reasonText(kvdecode::Outcome::decoderStopped));
+  show("other");
+  show("pics");
+  EXPECT_TRUE(shownWithItsPicture(0));
+  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/good.png")), "");
+  EXPECT_FALSE(shownWithItsPicture(1));
+  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/bomb.png")),
+            kvdecode::reasonText(kvdecode::Outcome::tooLarge));
 }
 
 // Three trees of one folder name a picture found nowhere. Thumbnails never
