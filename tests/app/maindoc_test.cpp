@@ -438,6 +438,66 @@ int previewPixelsDrawn(IB_MainDoc* browser)
   return drawn;
 }
 
+// The preview's clock of a play during which the window is resized (at the
+// second reading; the space bar stops the play at the sixth): each reading
+// notes what the window's preview document holds.
+struct ResizingClock
+{
+  static inline IB_MainDoc* browser = nullptr;
+  static inline int readings = 0;
+  static inline double now = 0;
+  static inline int16_t fewestMembers = 0;
+  static inline int16_t previewValid = 1;
+  static double read()
+  {
+    ++readings;
+    fewestMembers = std::min(fewestMembers, browser->previewDocument.tree.count);
+    previewValid = std::min(previewValid, browser->previewValid);
+    if (readings == 2) {
+      const kvui::Rect content = kvui::windowContent(browser->window);
+      kvui::script::resize(browser->window, content.right - content.left + 40,
+                           content.bottom - content.top + 40);
+    }
+    if (readings == 6) {
+      kvui::script::key(kvui::kKeySpace, ' ', true);
+      kvui::script::key(kvui::kKeySpace, ' ', false);
+    }
+    return now += 100;
+  }
+};
+
+// The window resized while a play runs is drawn as the play goes on, but
+// the tree it plays is not read again under it; once the play is over the
+// preview is drawn again at the new size.
+TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
+{
+  trees("s", 2);
+  browser->ShowFolder(tmp.root());
+  command(52);
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  ASSERT_EQ(browser->previewValid, 1);
+  const int16_t members = browser->previewDocument.tree.count;
+  ASSERT_GT(members, 0);
+  const Rect before = browser->portRect;
+  ResizingClock::browser = browser;
+  ResizingClock::fewestMembers = members;
+  Kovrelin_setPreviewClock(ResizingClock::read);
+  kvui::postTask([this] { command(90); });
+  kvui::pump();
+  Kovrelin_setPreviewClock(nullptr);
+  EXPECT_FALSE(Playback_isPlaying());
+  EXPECT_GE(ResizingClock::readings, 6);
+  EXPECT_FALSE(browser->portRect == before);
+  EXPECT_EQ(ResizingClock::fewestMembers, members);
+  EXPECT_EQ(ResizingClock::previewValid, 1);
+  // Drawn again once the play is over.
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  EXPECT_EQ(browser->previewValid, 1);
+  EXPECT_EQ(browser->previewDocument.tree.count, members);
+  EXPECT_GT(previewPixelsDrawn(browser), 1000);
+}
+
 TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheirReason)
 {
   trees("s", 1);
