@@ -571,7 +571,9 @@ void IB_MainDoc::ReportWriteBack()
 
 void IB_MainDoc::Browser_drawpreview()
 {
-  if (!HasSelectedFile())
+  // A play draws into the preview box from the preview document: neither is
+  // touched under it (a resize during the play is drawn once it is over).
+  if (!HasSelectedFile() || Playback_isPlaying())
     return;
   // A file already found unreadable is not read (and beeped at) again.
   if (previewStale_ && previewFailure.empty()) {
@@ -890,6 +892,9 @@ void IB_MainDoc::SelectFile(int16_t k)
   // even with option, does nothing either.
   if (k < 0 || k >= filesOnPage || k == selectedFile)
     return;
+  // A Play or Render that waits for the tree selected before was asked of
+  // that tree, not of this one.
+  waitingCommand_ = 0;
   selectedFile = k;
   ShowSelectedFile();
   if (gopt)
@@ -923,6 +928,8 @@ void IB_MainDoc::PlaySelected()
   ShowPlaying(true);
   play_kv_anim(this, &soundSettings, &previewDocument, pageFiles[selectedFile], true, previewBox);
   ShowPlaying(false);
+  if (previewStale_)
+    RedrawAll();
 }
 
 void IB_MainDoc::ShowPlaying(bool playing)

@@ -2,15 +2,17 @@
 // build's Resources (layouts and the resource store), a memory pool, the UI
 // library with DoGeneralCommand as the command handler, the application
 // events and the menus. Preferences go to a temporary folder. Alerts are
-// recorded instead of shown.
+// recorded instead of shown. The windows' page drawings end with the test.
 #pragma once
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "app/dispatch.h"
 #include "app/menus.h"
+#include "app/pagedrawing.h"
 #include "app/prefs.h"
 #include "app/services.h"
 #include "foundation/appshell.h"
@@ -67,6 +69,11 @@ struct AppFixture : testing::Test
       doc = nullptr;
       delete d;
     }
+    // The windows' page drawings ended with them: their workers finish
+    // what they were doing, and what they sent back is dropped here, not in
+    // the next test, whose world is another.
+    EXPECT_TRUE(PageDrawing::EndEverything(std::chrono::seconds(30)));
+    kvui::pump();
     App_ClearRegistry();
     kvmenu::clear();
     SetAlertDialogProc(nullptr);

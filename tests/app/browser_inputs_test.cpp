@@ -14,6 +14,7 @@
 #include "app/treereasons.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
+#include "document/qtsetup.h"
 #include "document/stillcache.h"
 #include "document/treefile.h"
 #include "foundation/dirlist.h"
@@ -196,6 +197,7 @@ TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
   // The damaged and the too-old file look different, each in its grey box.
   browser->ShowFolder(tmp.ref("labels"));
   browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   int16_t cut = -1, old = -1;
   for (int16_t k = 0; k < browser->filesOnPage; ++k) {
     if (browser->pageFiles[k].name == "cut5000.kovr")
@@ -237,6 +239,7 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
   ASSERT_EQ(browser->filesOnPage, 3);
   browser->redrawNeeded = 1;
   browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   const bool greyBox[] = {true, true, false};
   for (int16_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(browser->pageFiles[k].name);
@@ -272,6 +275,51 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
   }
 }
 
+// A picture refused for a fault of the moment (its decoder killed from
+// outside) is tried again when its page is shown again, and drawn; one
+// refused for what it is (its header past the bound) stays refused.
+TEST_F(BrowserInputsTest, APassingRefusalIsTriedAgainWhenThePageIsShownAgain)
+{
+  StillCache::shared().clear();
+  tmp.write(
+      "pics/s/bomb.png",
+      std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\xFF\xFF\0\0\xFF\xFF\x08\x02\0\0\0", 29) +
+          std::string(16, '\0'));
+  writePicture(tmp.ref("pics/s/good.png").path());
+  writeTreeWithPicture("pics/s/a_good.kovr", "good.png");
+  writeTreeWithPicture("pics/s/b_bomb.kovr", "bomb.png");
+  tmp.write("other/t/plain.kovr", fixtureTree());
+  const std::string killed = tmp.write("killed.sh", "#!/bin/sh\nkill -s KILL $$\n").path();
+  ASSERT_EQ(::chmod(killed.c_str(), 0755), 0);
+  const auto show = [&](const char* folder) {
+    browser->ShowFolder(tmp.ref(folder));
+    browser->redrawNeeded = 1;
+    browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+  };
+  const auto shownWithItsPicture = [&](int16_t k) {
+    IB_MainDoc_Command(browser, 51 + k, nullptr);
+    EXPECT_TRUE(browser->FinishDrawingForTests());
+    return browser->previewValid == 1 && browser->previewDocument.inputs[0].picture != nullptr &&
+           browser->previewDocument.inputs[0].picture != gDefaultPictureGW;
+  };
+
+  kvdecode::setProgramForTesting(killed);
+  show("pics");
+  kvdecode::setProgramForTesting("");
+  ASSERT_EQ(browser->filesOnPage, 2);
+  EXPECT_FALSE(shownWithItsPicture(0));  // the default picture in its place
+  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/good.png")),
+            kvdecode::reasonText(kvdecode::Outcome::decoderStopped));
+  show("other");
+  show("pics");
+  EXPECT_TRUE(shownWithItsPicture(0));
+  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/good.png")), "");
+  EXPECT_FALSE(shownWithItsPicture(1));
+  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/bomb.png")),
+            kvdecode::reasonText(kvdecode::Outcome::tooLarge));
+}
+
 // Three trees of one folder name a picture found nowhere. Thumbnails never
 // ask; the preview asks once, after the drawing, and a cancel holds while
 // the folder stays shown; back in the folder after another one it asks
@@ -290,9 +338,11 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
   browser->ShowFolder(tmp.ref("top"));
   ASSERT_EQ(browser->filesOnPage, 3);
 
+  // Drawn as the user sees it: the trees read and the pictures drawn.
   const auto redraw = [&] {
     browser->redrawNeeded = 1;
     browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
   };
   const auto select = [&](std::vector<int16_t> files) {
     return [&, files] {
@@ -343,15 +393,19 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
     // Never inside a drawing or a command: the question comes once it is
     // over, and a file chosen is shown at the next drawing.
     EXPECT_EQ(dialogs(), before);
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+    EXPECT_EQ(dialogs(), before);
     kvui::runApplicationLoop();
-    if (browser->redrawNeeded)
+    if (browser->redrawNeeded) {
       browser->Draw();
+      ASSERT_TRUE(browser->FinishDrawingForTests());
+    }
     EXPECT_EQ(dialogs() - before, s.dialogs);
     ASSERT_EQ(gAlertTexts.size(), s.alerts);
     for (const std::string& text : gAlertTexts)
       EXPECT_EQ(text, "\xE2\x80\x9Cnotes.txt\xE2\x80\x9D cannot be used for \xE2\x80\x9C" +
                           std::string(missing) + "\xE2\x80\x9D: it is not a picture or a movie.");
-    const KVinputSlot& slot = world->doc.inputs[0];
+    const KVinputSlot& slot = browser->previewDocument.inputs[0];
     if (browser->previewValid) {
       EXPECT_EQ(slot.picture != gDefaultPictureGW, s.shown);
     }

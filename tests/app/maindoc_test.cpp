@@ -266,14 +266,16 @@ TEST_F(BrowserTest, ThePreviewSetsThePixelScaleThatToolsAndSoundsTakeForIt)
   trees("p", 2);
   browser->ShowFolder(tmp.root());
   command(52);  // the second tree: selecting renders its preview
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   ASSERT_EQ(browser->previewValid, 1);
-  const double previewed = world->doc.yPixelScale;
-  world->doc.yPixelScale = 0;
-  Kovrelin_SetBrowserPreviewMetrics(&world->doc);
-  EXPECT_EQ(world->doc.yPixelScale, previewed);
+  sfuncSystem* doc = &browser->previewDocument;
+  const double previewed = doc->yPixelScale;
+  doc->yPixelScale = 0;
+  Kovrelin_SetBrowserPreviewMetrics(doc);
+  EXPECT_EQ(doc->yPixelScale, previewed);
 }
 
-TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
+TEST_F(BrowserTest, SelectingReadsIntoThePreviewDocumentAndTheSameThumbnailDoesNothing)
 {
   trees("s", 3);
   browser->ShowFolder(tmp.root());
@@ -281,8 +283,10 @@ TEST_F(BrowserTest, SelectingReadsIntoTheWorldAndTheSameThumbnailDoesNothing)
   EXPECT_EQ(browser->previewValid, 0);  // rendered on the next draw only
   command(53);
   EXPECT_EQ(browser->selectedFile, 2);
+  EXPECT_EQ(browser->previewValid, 0);  // read as the main loop runs
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 1);
-  EXPECT_GT(world->doc.tree.count, 0);
+  EXPECT_GT(browser->previewDocument.tree.count, 0);
   EXPECT_EQ(pascalText(gAppInfos.paramString), fileName(2));
   EXPECT_EQ(itemName(kItemFileName), fileName(2));
   // The same thumbnail again, even with option: nothing at all.
@@ -334,6 +338,7 @@ TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
   trees("s", 3);
   browser->ShowFolder(tmp.root());
   command(52);
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   ASSERT_EQ(browser->previewValid, 1);
   Kovrelin_setPreviewClock(StoppingClock::read);
   const kvui::Rect content = kvui::windowContent(browser->window);
@@ -381,6 +386,42 @@ TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
   Kovrelin_setPreviewClock(nullptr);
 }
 
+// Render to Screen asked while the selected tree is still being read runs
+// once it is read; another tree selected meanwhile drops it: the render was
+// asked of a tree no longer selected. Escape is held, so that each render
+// stops at once.
+TEST_F(BrowserTest, ACommandAskedWhileItsTreeIsReadRunsOnceItIsReadOnItAlone)
+{
+  trees("s", 3);
+  browser->ShowFolder(tmp.root());
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  KV_setKeyDown(kKeyCodeEscape, true);
+  struct Case
+  {
+    const char* name;
+    std::vector<int32_t> commands;
+    int renders;
+  };
+  const Case cases[] = {
+      {"asked, then read", {52, int32_t(fourcc("rndS"))}, 1},
+      {"asked, then another tree selected", {51, int32_t(fourcc("rndS")), 53}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world->screenRender = 0;
+    gAlertTexts.clear();
+    for (int32_t each : c.commands)
+      command(each);
+    EXPECT_EQ(world->screenRender, 0);  // not while the tree is read
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+    kvui::runApplicationLoop();
+    EXPECT_EQ(world->screenRender, c.renders);
+    EXPECT_TRUE(gAlertTexts.empty());
+  }
+  KV_setKeyDown(kKeyCodeEscape, false);
+}
+
 // Pixels of the preview box in the window's shown picture that are not the
 // window's background.
 int previewPixelsDrawn(IB_MainDoc* browser)
@@ -395,6 +436,66 @@ int previewPixelsDrawn(IB_MainDoc* browser)
       drawn += std::memcmp(p, corner, 3) != 0;
     }
   return drawn;
+}
+
+// The preview's clock of a play during which the window is resized (at the
+// second reading; the space bar stops the play at the sixth): each reading
+// notes what the window's preview document holds.
+struct ResizingClock
+{
+  static inline IB_MainDoc* browser = nullptr;
+  static inline int readings = 0;
+  static inline double now = 0;
+  static inline int16_t fewestMembers = 0;
+  static inline int16_t previewValid = 1;
+  static double read()
+  {
+    ++readings;
+    fewestMembers = std::min(fewestMembers, browser->previewDocument.tree.count);
+    previewValid = std::min(previewValid, browser->previewValid);
+    if (readings == 2) {
+      const kvui::Rect content = kvui::windowContent(browser->window);
+      kvui::script::resize(browser->window, content.right - content.left + 40,
+                           content.bottom - content.top + 40);
+    }
+    if (readings == 6) {
+      kvui::script::key(kvui::kKeySpace, ' ', true);
+      kvui::script::key(kvui::kKeySpace, ' ', false);
+    }
+    return now += 100;
+  }
+};
+
+// The window resized while a play runs is drawn as the play goes on, but
+// the tree it plays is not read again under it; once the play is over the
+// preview is drawn again at the new size.
+TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
+{
+  trees("s", 2);
+  browser->ShowFolder(tmp.root());
+  command(52);
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  ASSERT_EQ(browser->previewValid, 1);
+  const int16_t members = browser->previewDocument.tree.count;
+  ASSERT_GT(members, 0);
+  const Rect before = browser->portRect;
+  ResizingClock::browser = browser;
+  ResizingClock::fewestMembers = members;
+  Kovrelin_setPreviewClock(ResizingClock::read);
+  kvui::postTask([this] { command(90); });
+  kvui::pump();
+  Kovrelin_setPreviewClock(nullptr);
+  EXPECT_FALSE(Playback_isPlaying());
+  EXPECT_GE(ResizingClock::readings, 6);
+  EXPECT_FALSE(browser->portRect == before);
+  EXPECT_EQ(ResizingClock::fewestMembers, members);
+  EXPECT_EQ(ResizingClock::previewValid, 1);
+  // Drawn again once the play is over.
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  EXPECT_EQ(browser->previewValid, 1);
+  EXPECT_EQ(browser->previewDocument.tree.count, members);
+  EXPECT_GT(previewPixelsDrawn(browser), 1000);
 }
 
 TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheirReason)
@@ -418,6 +519,7 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
     SCOPED_TRACE(browser->pageFiles[k].name);
     command(51 + good);
     browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     ASSERT_EQ(browser->previewValid, 1);
     ASSERT_GT(previewPixelsDrawn(browser), 1000);  // the good tree's picture
     gAlertTexts.clear();
@@ -425,8 +527,12 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
     EXPECT_EQ(browser->selectedFile, k);
     EXPECT_EQ(browser->previewValid, 0);
     EXPECT_EQ(itemName(kItemFileName), browser->pageFiles[k].name);
+    // Not the previous tree's picture, while it is read or once it is
+    // refused: the box as the layout draws it.
+    EXPECT_LT(previewPixelsDrawn(browser), 200);
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+    EXPECT_EQ(browser->previewValid, 0);
     EXPECT_FALSE(browser->previewFailure.empty());
-    // Not the previous tree's picture: the box as the layout draws it.
     EXPECT_LT(previewPixelsDrawn(browser), 200);
     browser->redrawNeeded = 1;
     browser->Draw();
@@ -541,6 +647,7 @@ TEST_F(BrowserTest, BrowseDirectoryShowsAFolderOfTreesAsTheCommandLineDoes)
     ASSERT_TRUE(kvui::updateRect(browser->window, &invalid));
     EXPECT_EQ(RectFromUI(invalid), browser->portRect);
     browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     EXPECT_EQ(browser->previewValid, c.files > 0 ? 1 : 0);
   }
 }
@@ -553,8 +660,11 @@ TEST_F(BrowserTest, ACancelledFolderDialogChangesNothing)
   command(96);  // b
   command(93);  // its second page
   command(53);  // its third file there
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  ASSERT_EQ(browser->previewValid, 1);
   const FileRef selected = browser->pageFiles[2];
   answerChooser(FileRef{});
+  // Nothing is read again: the preview stays valid at once.
   for (int32_t c : {int32_t(fourcc("broi")), int32_t(92)}) {
     command(c);
     EXPECT_EQ(browser->shownFolder, tmp.root());
@@ -647,6 +757,7 @@ TEST_F(BrowserTest, OfsrShowsTheFileInItsFolder)
     EXPECT_EQ(browser->firstFile, c.firstFile);
     EXPECT_EQ(browser->selectedFile, c.selected);
     EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref(c.file));
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     EXPECT_EQ(browser->previewValid, 1);
     EXPECT_EQ(itemName(kItemFileName), tmp.ref(c.file).name);  // whole: drawn ellipsized
   }
@@ -795,6 +906,7 @@ TEST_F(BrowserTest, AFileFromOutsideIsShownInItsFoldersGroupOnItsPage)
       ASSERT_EQ(browser->selectedFile, 1);
       EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
       EXPECT_EQ(itemName(kItemFileName), opened);
+      ASSERT_TRUE(browser->FinishDrawingForTests());
       EXPECT_EQ(browser->previewValid, 1);
       EXPECT_TRUE(gAlertTexts.empty());
     }
@@ -957,6 +1069,7 @@ TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)
   browser->redrawNeeded = 1;
   browser->Draw();
   gopt = 0;
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   std::ifstream in(tmp.ref("s/zz.kovr").path(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
   struct stat after;
@@ -1032,6 +1145,7 @@ TEST_F(BrowserTest, WritersKeepModesAndLinksAndLeaveReadOnlyFilesAlone)
         browser->redrawNeeded = 1;
         browser->Draw();
         gopt = 0;
+        ASSERT_TRUE(browser->FinishDrawingForTests());
         kvui::runApplicationLoop();  // the alert waits for the loop's top
         EXPECT_EQ(gAlertTexts,
                   c.written ? std::vector<std::string>{}
@@ -1092,6 +1206,7 @@ TEST_F(BrowserTest, AReListingThatCannotWriteSaysItOnce)
     browser->redrawNeeded = 1;
     browser->Draw();
     gopt = 0;
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
     kvui::runApplicationLoop();
     EXPECT_EQ(gAlertTexts,
@@ -1243,6 +1358,7 @@ TEST_F(BrowserTest, EveryRouteSelectsTheFileOfTheWholeName)
     AEOpenDocument({file.path()});
     EXPECT_EQ(selected(), n.name) << "command line";
     EXPECT_EQ(itemName(kItemFileName), n.name);
+    ASSERT_TRUE(browser->FinishDrawingForTests());
     EXPECT_EQ(browser->previewValid, 1);
 
     browser->ShowFolder(tmp.ref("elsewhere"));
@@ -1315,12 +1431,14 @@ TEST_F(BrowserTest, ATreeOfAnyNameIsATree)
       EXPECT_TRUE(gAlertTexts.empty()) << (gAlertTexts.empty() ? "" : gAlertTexts[0]);
       ASSERT_LT(browser->selectedFile, browser->filesOnPage);
       EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
+      ASSERT_TRUE(browser->FinishDrawingForTests());
       EXPECT_EQ(browser->previewValid, 1);
     }
   // Random bytes named as a tree: shown as what they are.
   gAlertTexts.clear();
   openFromOutside(tmp.ref("top/odd/fake.kovr"), 2);
   EXPECT_EQ(browser->pageFiles[browser->selectedFile], tmp.ref("top/odd/fake.kovr"));
+  ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 0);
   EXPECT_EQ(browser->previewFailure, "it is not a tree file");
   // A text without extension is still no tree.
@@ -1384,6 +1502,7 @@ TEST_F(BrowserTest, EverySubfolderIsReachedHoweverMany)
       EXPECT_EQ(itemName(int16_t(kItemFirstSubfolder + browser->selectedSubfolder)), name(k));
       EXPECT_EQ(buttonsOf(browser).highlighted, browser->selectedSubfolder);
       EXPECT_EQ(browser->pageFiles[browser->selectedFile], file);
+      ASSERT_TRUE(browser->FinishDrawingForTests());
       EXPECT_EQ(browser->previewValid, 1);
     }
 }

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/decodewire.h"
+#include "platform/movie.h"
 #include "platform/quitwatch.h"
 #include "tests/platform/tempfolder.h"
 
@@ -455,6 +457,222 @@ TEST(DecoderTest, AQuitEndsTheWaitAtOnceAndLeavesNoDecoder)
   EXPECT_LT(std::chrono::duration_cast<milliseconds>(endedAt - askedAt).count(), 500);
   EXPECT_EQ(Children(), std::vector<int>{});
   EXPECT_TRUE(out.argb.empty());
+}
+
+// What happens to a job's file, from outside, while its decoder works.
+enum class Meddling
+{
+  none,
+  killDecoder,  // SIGKILL, as the kernel's out-of-memory killer sends
+  cancel,       // the page that asked for it was left
+  quit,
+};
+
+// Which refusals are the file's own, kept until it changes, and which say
+// nothing of it and are tried again: each case decoded for real, by the
+// decoder or by a script standing in for it.
+TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
+{
+  const std::string png = Encoded(kvimg::encodePng, Argb(5, 3), 5, 3, true);
+  auto slowPage = [](milliseconds deadline) {
+    return [deadline](kvdecode::Request& r) {
+      r.page = true;
+      r.width = 100;
+      r.height = 50;
+      r.deadline = deadline;
+    };
+  };
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    std::function<void(kvdecode::Request&)> request;
+    std::string program;  // a script standing in for the decoder
+    Meddling meddling;
+    bool growsAfterOpening;
+    Outcome outcome;
+    bool kept;
+  } cases[] = {
+      {"header past the pixel bound", PngBomb(), [](kvdecode::Request&) {}, "", Meddling::none,
+       false, Outcome::tooLarge, true},
+      {"damaged data", png.substr(0, 40), [](kvdecode::Request&) {}, "", Meddling::none, false,
+       Outcome::unreadable, true},
+      {"more memory than one decoder may have", RedHalfPdf(),
+       [](kvdecode::Request& r) {
+         r.page = true;
+         r.width = r.height = 8000;
+         r.memoryBytes = int64_t(160) << 20;
+       },
+       "", Meddling::none, false, Outcome::tooMuchMemory, true},
+      {"its processor time used up", RedHalfPdf(), [](kvdecode::Request&) {},
+       Script("kill -s XCPU $$"), Meddling::none, false, Outcome::tooSlow, true},
+      {"wall deadline passed while the machine did other work", RedHalfPdf(),
+       slowPage(milliseconds(300)), Script("exec sleep 20"), Meddling::none, false,
+       Outcome::tooSlow, false},
+      {"decoder killed from outside", SlowPdf(), slowPage(kvdecode::kDeadline), "",
+       Meddling::killDecoder, false, Outcome::decoderStopped, false},
+      {"page left", RedHalfPdf(), slowPage(kvdecode::kDeadline), Script("exec sleep 20"),
+       Meddling::cancel, false, Outcome::quit, false},
+      {"quit", RedHalfPdf(), slowPage(kvdecode::kDeadline), Script("exec sleep 20"), Meddling::quit,
+       false, Outcome::quit, false},
+      {"file changed after it was checked", png, [](kvdecode::Request&) {}, "", Meddling::none,
+       true, Outcome::changed, false},
+      {"no decoder", png, [](kvdecode::Request&) {}, "/nonexistent/kovrelin-decode", Meddling::none,
+       false, Outcome::noDecoder, false},
+  };
+  TempFolder tmp;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileRef file = tmp.write("case" + std::to_string(++n), c.bytes);
+    std::string program = c.program;
+    if (!program.empty() && program[0] == '#') {
+      program = tmp.write("decoder" + std::to_string(n), c.program).path();
+      chmod(program.c_str(), 0755);
+    }
+    kvdecode::setProgramForTesting(program);
+    kvfs::ReadableFile opened;
+    ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+    if (c.growsAfterOpening)
+      std::ofstream(file.path(), std::ios::app) << "more";
+    std::vector<kvdecode::Job> jobs(1);
+    jobs[0].file = &opened;
+    c.request(jobs[0].request);
+    std::atomic<bool> cancel{false};
+    if (c.meddling == Meddling::quit)
+      kvquit::start();
+    std::thread meddler;
+    if (c.meddling == Meddling::killDecoder)
+      meddler = KillChildAfter(milliseconds(200));
+    if (c.meddling == Meddling::cancel || c.meddling == Meddling::quit)
+      meddler = std::thread([&] {
+        std::this_thread::sleep_for(milliseconds(200));
+        if (c.meddling == Meddling::cancel)
+          cancel = true;
+        else
+          kvquit::noteDisplayLost();
+      });
+    const auto started = std::chrono::steady_clock::now();
+    kvdecode::decodeAll(jobs, &cancel);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (meddler.joinable())
+      meddler.join();
+    if (c.meddling == Meddling::quit)
+      kvquit::resetForTesting();
+    kvdecode::setProgramForTesting("");
+    EXPECT_EQ(jobs[0].outcome, c.outcome)
+        << kvdecode::reasonText(jobs[0].outcome) << " (" << jobs[0].detail << ")";
+    EXPECT_EQ(kvdecode::lastingOutcome(jobs[0]), c.kept);
+    // A left page or a quit ends the stand-in's 20 s sleep at once.
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(Children(), std::vector<int>{}) << "a decoder outlived the decode";
+  }
+}
+
+// A picture asked for at a size comes back made that size when it has more
+// pixels (never larger than its own sides), else whole: the program draws
+// a small picture into its slot itself. A size past the pixel bound is
+// never allocated.
+TEST(DecoderTest, APictureAskedForAtASizeComesAtMostThatLarge)
+{
+  constexpr int32_t kWidth = 62, kHeight = 37;
+  TempFolder tmp;
+  const FileRef file =
+      tmp.write("p.png", Encoded(kvimg::encodePng, Argb(kWidth, kHeight), kWidth, kHeight, true));
+  kvfs::ReadableFile opened;
+  ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+  kvimg::Pixels whole;
+  ASSERT_EQ(kvdecode::decode(opened, kvdecode::Request{}, &whole), Outcome::decoded);
+  ASSERT_EQ(whole.width, kWidth);
+  const struct
+  {
+    int32_t width, height;
+    int32_t givenWidth, givenHeight;
+  } sizes[] = {
+      {20, 12, 20, 12},           {7, 31, 7, 31},        {kWidth, kHeight, kWidth, kHeight},
+      {150, 90, kWidth, kHeight}, {100, 20, kWidth, 20}, {30000, 30000, kWidth, kHeight}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    kvdecode::Request request;
+    request.width = size.width;
+    request.height = size.height;
+    kvimg::Pixels scaled;
+    ASSERT_EQ(kvdecode::decode(opened, request, &scaled), Outcome::decoded);
+    EXPECT_EQ(scaled.width, size.givenWidth);
+    EXPECT_EQ(scaled.height, size.givenHeight);
+    EXPECT_EQ(scaled.argb.size(), size_t(scaled.width) * size_t(scaled.height) * 4);
+    if (scaled.width == kWidth && scaled.height == kHeight) {
+      EXPECT_TRUE(scaled.argb == whole.argb);
+    }
+  }
+}
+
+// Every kind of request crosses the command line whole; a scaled request
+// of a missing, empty or extra size is no request.
+TEST(DecoderTest, RequestsCrossTheCommandLineWhole)
+{
+  auto request = [](bool page, int32_t w, int32_t h, bool onWhite) {
+    kvdecode::WireRequest r;
+    r.parent = 4242;
+    r.fileBytes = 123456;
+    r.maxPixels = int64_t(64) << 20;
+    r.memoryBytes = int64_t(640) << 20;
+    r.cpuSeconds = 10;
+    r.page = page;
+    r.width = w;
+    r.height = h;
+    r.onWhite = onWhite;
+    return r;
+  };
+  auto parse = [](const std::vector<std::string>& args, kvdecode::WireRequest* out) {
+    std::vector<const char*> argv = {"kovrelin-decode"};
+    for (const std::string& a : args)
+      argv.push_back(a.c_str());
+    return kvdecode::parseRequest(int(argv.size()), argv.data(), out);
+  };
+  const struct
+  {
+    const char* name;
+    kvdecode::WireRequest request;
+    const char* kind;
+  } cases[] = {
+      {"whole picture", request(false, 0, 0, true), "picture"},
+      {"picture scaled", request(false, 320, 200, true), "scaled"},
+      {"picture scaled to one pixel", request(false, 1, 1, true), "scaled"},
+      {"page at its size", request(true, 0, 0, true), "page"},
+      {"page over transparent pixels", request(true, 40, 20, false), "page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> args = kvdecode::requestArguments(c.request);
+    ASSERT_GE(args.size(), 7u);
+    EXPECT_EQ(args[6], c.kind);
+    kvdecode::WireRequest back;
+    ASSERT_TRUE(parse(args, &back));
+    EXPECT_EQ(back.parent, c.request.parent);
+    EXPECT_EQ(back.fileBytes, c.request.fileBytes);
+    EXPECT_EQ(back.maxPixels, c.request.maxPixels);
+    EXPECT_EQ(back.memoryBytes, c.request.memoryBytes);
+    EXPECT_EQ(back.cpuSeconds, c.request.cpuSeconds);
+    EXPECT_EQ(back.page, c.request.page);
+    EXPECT_EQ(back.width, c.request.width);
+    EXPECT_EQ(back.height, c.request.height);
+    if (c.request.page) {
+      EXPECT_EQ(back.onWhite, c.request.onWhite);
+    }
+  }
+  const std::vector<std::string> scaled =
+      kvdecode::requestArguments(request(false, 320, 200, true));
+  auto with = [&](size_t keep, std::vector<std::string> more) {
+    std::vector<std::string> args(scaled.begin(), scaled.begin() + long(keep));
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  for (const auto& bad : {with(8, {}), with(7, {"0", "200"}), with(7, {"320", "-1"}),
+                          with(7, {"320", "2x"}), with(9, {"white"})}) {
+    kvdecode::WireRequest back;
+    EXPECT_FALSE(parse(bad, &back)) << testing::PrintToString(bad);
+  }
 }
 
 TEST(DecoderTest, ReasonsAreTheProgramsWords)

@@ -1,6 +1,8 @@
+#include <chrono>
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/ui.h"
@@ -540,6 +542,52 @@ TEST_F(ScriptedUI, CallsFromAnotherThreadAreRefused)
   EXPECT_TRUE(script::flushes().empty());
   EXPECT_EQ(script::beeps(), 0);
   EXPECT_EQ(windows().size(), 1u);
+}
+
+// Code posted from other threads waits for the main thread's next pump and
+// runs there, each thread's in the order it posted it; a wait for it ends
+// as soon as one arrives.
+TEST_F(ScriptedUI, CodePostedFromOtherThreadsRunsOnTheMainThreadInOrder)
+{
+  constexpr int kThreads = 3, kEach = 300;
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::vector<std::vector<int>> ran(kThreads);
+  int offTheMainThread = 0;
+  EXPECT_FALSE(waitForThreadPost(20));
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t)
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i)
+        postFromThread([&, t, i] {
+          offTheMainThread += std::this_thread::get_id() != mainThread;
+          ran[size_t(t)].push_back(i);
+        });
+    });
+  for (std::thread& poster : posters)
+    poster.join();
+  for (const std::vector<int>& own : ran)
+    EXPECT_TRUE(own.empty());  // nothing before the main thread pumps
+  EXPECT_TRUE(waitForThreadPost(0));
+  pump();
+  EXPECT_EQ(offTheMainThread, 0);
+  std::vector<int> inOrder(kEach);
+  for (int i = 0; i < kEach; ++i)
+    inOrder[size_t(i)] = i;
+  for (const std::vector<int>& own : ran)
+    EXPECT_EQ(own, inOrder);
+
+  bool late = false;
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    postFromThread([&] { late = true; });
+  });
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(waitForThreadPost(20000));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+  poster.join();
+  EXPECT_FALSE(late);  // the wait runs nothing
+  pump();
+  EXPECT_TRUE(late);
 }
 
 TEST(GtkTables, KeyCodesAndModifiers)

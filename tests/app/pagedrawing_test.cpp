@@ -1,0 +1,301 @@
+// The page drawing of browser windows on the scripted backend: a page left
+// at once draws nothing of itself on the next, a box at work shows as
+// waiting, and each window keeps its own preview tree whatever another
+// window selects.
+#include "app/pagedrawing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/maindoc.h"
+#include "document/treefile.h"
+#include "engine/treemanage.h"
+#include "engine/world.h"
+#include "foundation/mempool.h"
+#include "tests/app/app_fixture.h"
+
+namespace pagedrawing_test {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Three fixture trees that draw different pictures.
+constexpr const char* kTrees[] = {"one_component.kovr", "blend_with_keys.kovr",
+                                  "compiled_subtree.kovr"};
+
+std::string fixtureTree(const char* name)
+{
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tests/fixtures/trees/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The members of a tree, in order: which tree a document holds.
+std::vector<std::pair<uint16_t, int16_t>> membersOf(const sfuncSystem& doc)
+{
+  std::vector<std::pair<uint16_t, int16_t>> members;
+  for (int k = 0; k < doc.tree.count; ++k)
+    members.emplace_back(doc.tree.funcs[k].family, doc.tree.funcs[k].funcID);
+  return members;
+}
+
+std::vector<std::pair<uint16_t, int16_t>> membersOf(const FileRef& file)
+{
+  sfuncSystem doc{};
+  arb_Init(&doc);
+  EXPECT_EQ(arb_READ(&doc, file, true, true, nullptr), kTreeReadOK) << file.path();
+  auto members = membersOf(doc);
+  Kovrelin_kill(&doc);
+  arb_Clear(&doc, true, true);
+  return members;
+}
+
+std::vector<uint8_t> pixelsOf(const AccessPix& pix)
+{
+  if (pix.base == nullptr)
+    return {};
+  return std::vector<uint8_t>(pix.base, pix.base + size_t(pix.rowBytes) * size_t(pix.height));
+}
+
+// The pixels of a box as a window shows them.
+std::vector<uint8_t> shownBox(IB_MainDoc* window, const Rect& box)
+{
+  kvui::Surface shown = kvui::script::shownPixels(window->window);
+  std::vector<uint8_t> pixels;
+  for (int y = box.top; y < box.bottom && y < shown.height; ++y)
+    pixels.insert(pixels.end(), shown.pixels + y * shown.rowBytes + box.left * 4,
+                  shown.pixels + y * shown.rowBytes + box.right * 4);
+  return pixels;
+}
+
+struct PageDrawingTest : AppFixture
+{
+  void SetUp() override
+  {
+    AppFixture::SetUp();
+    world = std::make_unique<KovrelinWorld>();
+    gKovrelinWorld = world.get();
+    KV_initWorldRecord(world.get());
+    arb_Init(&world->doc);
+    previousSound = SetAlertSoundProc([](bool) {});
+  }
+  void TearDown() override
+  {
+    AppFixture::TearDown();
+    SetAlertSoundProc(previousSound);
+    Kovrelin_kill(&world->doc);
+    arb_Clear(&world->doc, true, true);
+    gKovrelinWorld = nullptr;
+  }
+  // Trees t0.kovr, t1.kovr... in `folder`, tree k a copy of kTrees[kinds[k]].
+  std::vector<FileRef> trees(const std::string& folder, const std::vector<int>& kinds)
+  {
+    std::vector<FileRef> files;
+    for (size_t k = 0; k < kinds.size(); ++k)
+      files.push_back(
+          tmp.write(folder + "/t" + std::to_string(k) + ".kovr", fixtureTree(kTrees[kinds[k]])));
+    return files;
+  }
+  IB_MainDoc* newBrowser()
+  {
+    DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+    return static_cast<IB_MainDoc*>(gCurDoc);
+  }
+
+  TempFolder tmp;
+  std::unique_ptr<KovrelinWorld> world;
+  AlertSoundProc previousSound = nullptr;
+};
+
+// What a drawing of its own made of `files` in `boxes`, box by box.
+std::vector<std::vector<uint8_t>> drawnAlone(const std::vector<FileRef>& files,
+                                             const std::vector<Rect>& boxes)
+{
+  PageDrawing drawing(PageDrawing::Window{});
+  drawing.StartPage(files.data(), boxes.data(), int(files.size()), false);
+  EXPECT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+  std::vector<std::vector<uint8_t>> drawn;
+  for (size_t k = 0; k < files.size(); ++k)
+    drawn.push_back(pixelsOf(drawing.Shown(int(k))->pixels));
+  return drawn;
+}
+
+// A page whose renders are under way when the next page starts: none of
+// them is told or kept, and the new page's boxes hold their own trees'
+// pictures, each told once. A page drawn whole and left: the next page's
+// boxes wait, empty, until their own trees are drawn.
+TEST_F(PageDrawingTest, APageLeftAtOnceDrawsNothingOfItselfOnTheNext)
+{
+  const std::vector<FileRef> left = trees("left", {0, 0, 0, 0, 0, 0});
+  const std::vector<FileRef> next = trees("next", {1, 2});
+  std::vector<Rect> boxes;
+  for (int16_t k = 0; k < 6; ++k)
+    boxes.push_back(Rect{int16_t(10), int16_t(10 + 70 * k), int16_t(58), int16_t(74 + 70 * k)});
+  const std::vector<std::vector<uint8_t>> leftAlone = drawnAlone(left, boxes);
+  const std::vector<std::vector<uint8_t>> nextAlone = drawnAlone(next, boxes);
+  ASSERT_FALSE(nextAlone[0].empty());
+  ASSERT_TRUE(leftAlone[0] != nextAlone[0]);
+  ASSERT_TRUE(leftAlone[1] != nextAlone[1]);
+
+  std::vector<int> told;
+  PageDrawing::Window window;
+  window.boxDone = [&](int box) { told.push_back(box); };
+  PageDrawing drawing(window);
+  drawing.StartPage(left.data(), boxes.data(), int(left.size()), false);
+  // The main loop's share: the left page's trees read and handed to the
+  // render worker.
+  kvui::pump();
+  EXPECT_TRUE(drawing.Busy());
+  drawing.StartPage(next.data(), boxes.data(), int(next.size()), false);
+  for (int k = 0; k < 2; ++k) {
+    const PageDrawing::Box* box = drawing.Shown(k);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->done);
+    EXPECT_EQ(box->pixels.base, nullptr);
+    EXPECT_EQ(box->label, nullptr);
+  }
+  ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+  // The left page's renders, queued before the next page's, came back
+  // before them: all of them have been dropped by now.
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<int>{0, 1}));
+  EXPECT_EQ(drawing.Shown(2), nullptr);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(drawing.Shown(k)->done);
+    EXPECT_TRUE(pixelsOf(drawing.Shown(k)->pixels) == nextAlone[size_t(k)]);
+  }
+
+  told.clear();
+  drawing.StartPage(left.data(), boxes.data(), int(left.size()), false);
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const PageDrawing::Box* box = drawing.Shown(k);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->done);
+    EXPECT_EQ(box->pixels.base, nullptr);
+  }
+  ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  for (int k = 0; k < 6; ++k)
+    EXPECT_TRUE(pixelsOf(drawing.Shown(k)->pixels) == leftAlone[size_t(k)]) << k;
+}
+
+// A window whose page changes shows the new page's boxes empty, as boxes
+// without a tree are, until each is drawn: never the picture the box
+// showed on the page before, nor the preview before.
+TEST_F(PageDrawingTest, ABoxAtWorkShowsAsWaitingNeverAnotherTreesPicture)
+{
+  trees("a", {0, 0, 0});
+  trees("b", {1, 2, 1});
+  IB_MainDoc* browser = newBrowser();
+  ASSERT_NE(browser, nullptr);
+  browser->ShowFolder(tmp.root());
+  ASSERT_EQ(browser->filesOnPage, 3);
+  const Rect* boxes = browser->thumbnailBoxes;
+  ASSERT_EQ(RectWidth(boxes[0]), RectWidth(boxes[5]));
+  ASSERT_EQ(RectHeight(boxes[0]), RectHeight(boxes[5]));
+  browser->redrawNeeded = 1;
+  browser->Draw();
+  const std::vector<uint8_t> empty = shownBox(browser, boxes[5]);
+  const std::vector<uint8_t> emptyPreview = shownBox(browser, browser->previewBox);
+  // Nothing is done before the main loop runs.
+  for (int16_t k = 0; k < 3; ++k)
+    EXPECT_TRUE(shownBox(browser, boxes[k]) == empty) << k;
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  const std::vector<uint8_t> before = shownBox(browser, boxes[0]);
+  const std::vector<uint8_t> previewBefore = shownBox(browser, browser->previewBox);
+  ASSERT_TRUE(before != empty);
+  ASSERT_TRUE(previewBefore != emptyPreview);
+
+  IB_MainDoc_Command(browser, 96, nullptr);  // subfolder "b"
+  ASSERT_EQ(browser->filesOnPage, 3);
+  browser->Draw();
+  for (int16_t k = 0; k < 3; ++k)
+    EXPECT_TRUE(shownBox(browser, boxes[k]) == empty) << k;
+  EXPECT_TRUE(shownBox(browser, browser->previewBox) == emptyPreview);
+
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  for (int16_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<uint8_t> drawn = shownBox(browser, boxes[k]);
+    EXPECT_TRUE(drawn != empty);
+    EXPECT_TRUE(drawn != before);
+  }
+  EXPECT_TRUE(shownBox(browser, boxes[0]) == shownBox(browser, boxes[2]));
+  EXPECT_TRUE(shownBox(browser, boxes[5]) == empty);
+  EXPECT_TRUE(shownBox(browser, browser->previewBox) != previewBefore);
+  EXPECT_TRUE(shownBox(browser, browser->previewBox) != emptyPreview);
+}
+
+// Two windows, each showing a folder of its own: whatever one selects, in
+// whichever order the reads end, the other's preview document holds the
+// other's selected tree, and the program's own document holds none of them.
+TEST_F(PageDrawingTest, EachWindowsPreviewHoldsItsOwnTree)
+{
+  const std::vector<FileRef> aFiles = trees("a/s", {0, 1});
+  const std::vector<FileRef> bFiles = trees("b/s", {2, 0});
+  ASSERT_NE(membersOf(aFiles[0]), membersOf(aFiles[1]));
+  ASSERT_NE(membersOf(aFiles[1]), membersOf(bFiles[0]));
+  ASSERT_NE(membersOf(aFiles[0]), membersOf(bFiles[0]));
+  IB_MainDoc* a = newBrowser();
+  IB_MainDoc* b = newBrowser();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(a, b);
+  a->ShowFolder(tmp.ref("a"));
+  b->ShowFolder(tmp.ref("b"));
+  a->Draw();
+  b->Draw();
+  ASSERT_TRUE(a->FinishDrawingForTests());
+  ASSERT_TRUE(b->FinishDrawingForTests());
+
+  const auto holds = [&](IB_MainDoc* window, const FileRef& file) {
+    SCOPED_TRACE(file.path());
+    EXPECT_EQ(window->previewValid, 1);
+    EXPECT_EQ(window->pageFiles[window->selectedFile], file);
+    EXPECT_EQ(membersOf(window->previewDocument), membersOf(file));
+  };
+  holds(a, aFiles[0]);
+  holds(b, bFiles[0]);
+
+  // B selects another tree; A's stays.
+  IB_MainDoc_Command(b, 52, nullptr);
+  ASSERT_TRUE(b->FinishDrawingForTests());
+  holds(a, aFiles[0]);
+  holds(b, bFiles[1]);
+
+  // Both select while the other's read is under way, each order.
+  IB_MainDoc_Command(a, 52, nullptr);
+  IB_MainDoc_Command(b, 51, nullptr);
+  ASSERT_TRUE(a->FinishDrawingForTests());
+  ASSERT_TRUE(b->FinishDrawingForTests());
+  holds(a, aFiles[1]);
+  holds(b, bFiles[0]);
+  IB_MainDoc_Command(b, 52, nullptr);
+  IB_MainDoc_Command(a, 51, nullptr);
+  ASSERT_TRUE(b->FinishDrawingForTests());
+  ASSERT_TRUE(a->FinishDrawingForTests());
+  holds(a, aFiles[0]);
+  holds(b, bFiles[1]);
+
+  // A third window changes nothing of the first two.
+  IB_MainDoc* c = newBrowser();
+  ASSERT_NE(c, nullptr);
+  c->ShowFolder(tmp.ref("a"));
+  IB_MainDoc_Command(c, 52, nullptr);
+  ASSERT_TRUE(c->FinishDrawingForTests());
+  holds(c, aFiles[1]);
+  holds(a, aFiles[0]);
+  holds(b, bFiles[1]);
+  EXPECT_EQ(world->doc.tree.count, 0);
+}
+
+}  // namespace
+
+}  // namespace pagedrawing_test
