@@ -55,7 +55,8 @@ on_screen() { # window what
 quit_browser() { # what
   xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
   ended_cleanly "$1"
-  grep -q "CRITICAL" "$work/out.txt" && fail "$1: a GTK critical"
+  # A dialog cut down below what its content needs would be warned of.
+  grep -q "CRITICAL\|Gtk-WARNING" "$work/out.txt" && fail "$1: a GTK critical or warning"
 }
 
 # ---- 1. The "Where is" list ------------------------------------------------------------
