@@ -1,5 +1,6 @@
 #include "platform/sniff.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files.h"
@@ -68,6 +69,78 @@ bool isDv(const Head& h)
   return h.has("\x1F\x07\x00") && (h.at(3) & 0x7F) == 0x3F;
 }
 
+// An MPEG audio frame of layer III: eleven sync bits, a version that is not
+// the reserved one, layer III, and a bit rate and sample rate that exist.
+bool isMp3Frame(const Head& h)
+{
+  const uint8_t b1 = h.at(1), b2 = h.at(2);
+  const bool sync = h.at(0) == 0xFF && (b1 & 0xE0) == 0xE0;
+  const bool version = ((b1 >> 3) & 3) != 1;
+  const bool layer3 = ((b1 >> 1) & 3) == 1;
+  return sync && version && layer3 && (b2 >> 4) != 15 && ((b2 >> 2) & 3) != 3;
+}
+
+// The sound an MPEG-4 file holds for the sound files' list: the audio brands
+// are 'm4af', a QuickTime movie none, any other MPEG-4 'mp4f'.
+uint32_t mpeg4SoundType(const Head& h)
+{
+  if (!h.has("ftyp", 4) || h.has("qt  ", 8))
+    return 0;
+  for (const char* brand : {"M4A ", "M4B ", "M4P "})
+    if (h.at(8) == uint8_t(brand[0]) && h.at(9) == uint8_t(brand[1]) &&
+        h.at(10) == uint8_t(brand[2]) && h.at(11) == uint8_t(brand[3]))
+      return code("m4af");
+  return code("mp4f");
+}
+
+// The types that the first bytes or a tree's code can give: a file without
+// a stored type is read only when the list holds one of them (or its name's).
+constexpr uint32_t kTypesBytesShow[] = {
+    code("PNGf"), code("JPEG"), code("GIFf"), code("TIFF"), code("BMPf"), code("8BPS"),
+    code("PDF "), code("VfW "), code("MPEG"), code("dvc!"), code("qtif"), code("MooV"),
+    code("mpg4"), code("PICT"), code("AIFF"), code("AIFC"), code("WAVE"), code("caff"),
+    code("NeXT"), code("MPG3"), code("m4af"), code("mp4f"),
+};
+
+bool bytesCanShow(uint32_t type)
+{
+  return kvfs::isContentsType(type) ||
+         std::find(std::begin(kTypesBytesShow), std::end(kTypesBytesShow), type) !=
+             std::end(kTypesBytesShow);
+}
+
+// The types a file's bytes show: a tree's code, else what its first bytes
+// are as a picture or movie and as a sound; none when they show nothing.
+struct ShownTypes
+{
+  uint32_t media = 0;
+  uint32_t sound = 0;
+  bool any() const { return media != 0 || sound != 0; }
+};
+
+ShownTypes typesShownBy(const FileRef& ref, const FileInfo& info)
+{
+  ShownTypes shown;
+  if (const uint32_t tree = kvfs::typeFromContents(ref, info)) {
+    shown.media = tree;
+    return shown;
+  }
+  if (!info.targetIsFile)
+    return shown;
+  kvfs::ReadableFile file;
+  if (kvfs::openToRead(ref.path(), file) != 0)
+    return shown;
+  uint8_t head[kSniffBytes];
+  const int64_t n = file.readAt(0, head, sizeof head);
+  if (n <= 0)
+    return shown;
+  shown.media = typeOfBytes(head, size_t(n));
+  shown.sound = soundTypeOfBytes(head, size_t(n));
+  if (shown.sound == code("m4af"))
+    shown.media = 0;
+  return shown;
+}
+
 }  // namespace
 
 uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
@@ -102,6 +175,24 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
   return 0;
 }
 
+uint32_t soundTypeOfBytes(const uint8_t* bytes, size_t size)
+{
+  const Head h(bytes, size);
+  if (h.has("FORM") && h.has("AIFF", 8))
+    return code("AIFF");
+  if (h.has("FORM") && h.has("AIFC", 8))
+    return code("AIFC");
+  if ((h.has("RIFF") || h.has("RIFX") || h.has("RF64")) && h.has("WAVE", 8))
+    return code("WAVE");
+  if (h.has("caff"))
+    return code("caff");
+  if (h.has(".snd") || h.has("dns."))
+    return code("NeXT");
+  if (h.has("ID3") || isMp3Frame(h))
+    return code("MPG3");
+  return mpeg4SoundType(h);
+}
+
 uint32_t typeOfFile(const std::string& path)
 {
   kvfs::ReadableFile file;
@@ -113,6 +204,27 @@ uint32_t typeOfOpenFile(const kvfs::ReadableFile& file)
   uint8_t head[kSniffBytes];
   const int64_t n = file.readAt(0, head, sizeof head);
   return n > 0 ? typeOfBytes(head, size_t(n)) : 0;
+}
+
+bool isOfListedType(const FileRef& ref, const FileInfo& info, const uint32_t* listed, size_t count)
+{
+  const uint32_t* end = listed + count;
+  const auto isListed = [listed, end](uint32_t type) {
+    return type != 0 && std::find(listed, end, type) != end;
+  };
+  const uint32_t stored = info.fileType;
+  if (stored != 0 && stored != code("????"))
+    return isListed(stored);
+  const uint32_t fromName = kvfs::typeFromName(ref.name);
+  // Bytes that show a type make the name's answer no answer; when neither
+  // the name's type nor any type bytes can show is listed, the answer is no
+  // whatever the bytes hold.
+  if (!isListed(fromName) && std::none_of(listed, end, bytesCanShow))
+    return false;
+  const ShownTypes shown = typesShownBy(ref, info);
+  if (shown.any())
+    return isListed(shown.media) || isListed(shown.sound);
+  return isListed(fromName);
 }
 
 }  // namespace kvsniff

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 
+struct FileInfo;
+struct FileRef;
+
 namespace kvfs {
 class ReadableFile;
 }
@@ -30,5 +33,21 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size);
 uint32_t typeOfFile(const std::string& path);
 // The same for a file already open.
 uint32_t typeOfOpenFile(const kvfs::ReadableFile& file);
+
+// The sound the first `size` bytes show, as the sound files' type list
+// names it: 'AIFF', 'AIFC', 'WAVE' (RIFF, RIFX or RF64), 'caff', 'NeXT'
+// (either byte order), 'MPG3' (an ID3 tag or an MPEG layer III frame),
+// 'm4af' (MPEG-4 of an audio brand), 'mp4f' (any other MPEG-4: its sound is
+// read through the movie layer); 0 for anything else.
+uint32_t soundTypeOfBytes(const uint8_t* bytes, size_t size);
+
+// Whether the file is of one of the `count` listed types, typed as the open
+// dialogs' filter types every file: by its stored type when it has one
+// (neither 0 nor '????'); else by what its bytes show, a tree's code
+// (kvfs::typeFromContents) or else its first bytes, taken both as a picture
+// or movie (typeOfBytes) and as a sound (soundTypeOfBytes; an MPEG-4 file of
+// an audio brand is a sound only); else by its name (kvfs::typeFromName).
+// The bytes are read only when they can change the answer.
+bool isOfListedType(const FileRef& ref, const FileInfo& info, const uint32_t* listed, size_t count);
 
 }  // namespace kvsniff

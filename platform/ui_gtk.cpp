@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -419,6 +420,115 @@ FrameExtents gtkFrameExtents()
   return *gAskedFrame;
 }
 
+// ---- Keeping windows on the screen ----------------------------------------------------
+
+// The work area of the monitor nearest the middle of `r` (global), else of
+// the primary monitor; empty when the display has none.
+GdkRectangle workAreaAround(const GdkRectangle& r)
+{
+  GdkRectangle area{};
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display)
+    return area;
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_point(display, r.x + r.width / 2, r.y + r.height / 2);
+  if (!monitor)
+    monitor = gdk_display_get_primary_monitor(display);
+  if (monitor)
+    gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// The inside `r` of a window (global) cut down to the room the work area
+// leaves inside `frame`, and moved so that the frame lies wholly on the
+// area; unchanged when the display has no monitor.
+GdkRectangle fittedOnWorkArea(GdkRectangle r, const FrameExtents& frame)
+{
+  const GdkRectangle area = workAreaAround(r);
+  if (area.width <= 0 || area.height <= 0)
+    return r;
+  const int left = area.x + frame.left, top = area.y + frame.top;
+  const int roomWidth = std::max(1, area.width - frame.left - frame.right);
+  const int roomHeight = std::max(1, area.height - frame.top - frame.bottom);
+  r.width = std::min(r.width, roomWidth);
+  r.height = std::min(r.height, roomHeight);
+  r.x = std::clamp(r.x, left, left + roomWidth - r.width);
+  r.y = std::clamp(r.y, top, top + roomHeight - r.height);
+  return r;
+}
+
+bool sameRectangle(const GdkRectangle& a, const GdkRectangle& b)
+{
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The frame the window manager put round a shown toplevel: the outer
+// rectangle less the inside; the usual one for a new window while it has
+// none.
+FrameExtents frameOf(GdkWindow* top)
+{
+  GdkRectangle outer{};
+  int x = 0, y = 0;
+  gdk_window_get_frame_extents(top, &outer);
+  gdk_window_get_origin(top, &x, &y);
+  const int right = x + gdk_window_get_width(top), bottom = y + gdk_window_get_height(top);
+  const FrameExtents frame{std::max(y - outer.y, 0), std::max(x - outer.x, 0),
+                           std::max(outer.y + outer.height - bottom, 0),
+                           std::max(outer.x + outer.width - right, 0)};
+  return frame.top > 0 || !windowManagerRuns() ? frame : gtkFrameExtents();
+}
+
+// Once a toolkit dialog shows, it is moved (and cut down) onto the work area
+// when its frame reaches past it: GTK centres a dialog on its parent even
+// where that puts it partly off the screen.
+gboolean onDialogMapped(GtkWidget* widget, GdkEvent*, gpointer)
+{
+  GdkWindow* top = gtk_widget_get_window(widget);
+  if (!top)
+    return FALSE;
+  GdkRectangle inside{};
+  gdk_window_get_origin(top, &inside.x, &inside.y);
+  inside.width = gdk_window_get_width(top);
+  inside.height = gdk_window_get_height(top);
+  const FrameExtents frame = frameOf(top);
+  const GdkRectangle fitted = fittedOnWorkArea(inside, frame);
+  if (sameRectangle(fitted, inside))
+    return FALSE;
+  GtkWindow* window = GTK_WINDOW(widget);
+  if (fitted.width != inside.width || fitted.height != inside.height)
+    gtk_window_resize(window, fitted.width, fitted.height);
+  // A dialog's gravity is the north-west corner: a move places its frame.
+  gtk_window_move(window, fitted.x - frame.left, fitted.y - frame.top);
+  return FALSE;
+}
+
+// A toolkit dialog (the file and font choosers) opens no larger than the
+// work area of the screen it opens on, frame included: GTK sizes its file
+// chooser from the font and from the size it was last left at, more than a
+// small screen holds. The limit is a hint GTK itself keeps to, with or
+// without a window manager.
+void keepDialogOnWorkArea(GtkWindow* dialog)
+{
+  // Once for a dialog that is run again (a chooser whose accept named no
+  // file).
+  if (g_object_get_data(G_OBJECT(dialog), "kv-kept-on-work-area"))
+    return;
+  g_object_set_data(G_OBJECT(dialog), "kv-kept-on-work-area", GINT_TO_POINTER(1));
+  GdkRectangle around{0, 0, 1, 1};
+  GtkWindow* parent = gtk_window_get_transient_for(dialog);
+  if (GdkWindow* parentTop = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr)
+    gdk_window_get_frame_extents(parentTop, &around);
+  const FrameExtents frame = gtkFrameExtents();
+  const GdkRectangle area = workAreaAround(around);
+  if (area.width > 0 && area.height > 0) {
+    GdkGeometry limit{};
+    limit.max_width = std::max(1, area.width - frame.left - frame.right);
+    limit.max_height = std::max(1, area.height - frame.top - frame.bottom);
+    gtk_window_set_geometry_hints(dialog, nullptr, &limit, GDK_HINT_MAX_SIZE);
+  }
+  g_signal_connect(dialog, "map-event", G_CALLBACK(onDialogMapped), nullptr);
+}
+
 gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
 {
   measureFrame(static_cast<Window*>(data));
@@ -551,6 +661,23 @@ int32_t topExtra(Window* w)
   return detail::gtkTopWidgetHeight(w);
 }
 
+// Where a window's toplevel (its menu bar included) goes when it shows: where
+// the layer put it, except that a dialog of the program's own (an alert, a
+// settings dialog) lies wholly on the work area, frame included, cut down
+// when it is larger. The layer learns where it went, as from a window
+// manager's move, once it shows.
+GdkRectangle placeOnShow(Window* w)
+{
+  const int32_t extra = topExtra(w);
+  const GdkRectangle asked{w->content.left, w->content.top - extra, w->width, w->height + extra};
+  if (w->kind != WindowKind::modal)
+    return asked;
+  const GdkRectangle fitted = fittedOnWorkArea(asked, gtkFrameExtents());
+  if (fitted.width != asked.width || fitted.height != asked.height)
+    gtk_window_resize(GTK_WINDOW(nativeOf(w)->window), fitted.width, fitted.height);
+  return fitted;
+}
+
 void gtkShowWindow(Window* w, bool show)
 {
   Native* n = nativeOf(w);
@@ -558,8 +685,9 @@ void gtkShowWindow(Window* w, bool show)
     return;
   if (show) {
     detail::fillShown(w);
+    const GdkRectangle place = placeOnShow(w);
     gtk_widget_show(n->window);
-    gtk_window_move(GTK_WINDOW(n->window), w->content.left, w->content.top - topExtra(w));
+    gtk_window_move(GTK_WINDOW(n->window), place.x, place.y);
   } else {
     gtk_widget_hide(n->window);
   }
@@ -981,6 +1109,7 @@ gint detail::gtkRunDialog(GtkDialog* dialog)
 {
   if (NativeWait::sessionEnding())
     return GTK_RESPONSE_CANCEL;
+  keepDialogOnWorkArea(GTK_WINDOW(dialog));
   NativeWait wait([dialog] { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
   return gtk_dialog_run(dialog);
 }

@@ -8,6 +8,7 @@
 #include "foundation/folders.h"
 #include "imaging/cursorkeys.h"
 #include "imaging/qzimages.h"
+#include "platform/sniff.h"
 #include "ui/uipictures.h"
 
 namespace {
@@ -585,9 +586,10 @@ bool xnav_FilterProc(const FileRef& item, const FileInfo& info)
     return true;
   if (xFile_getTypeUnread(item, info, nullptr) == fourcc("fold"))
     return true;
-  // The type list's match: a file's bytes are read only when they can
-  // change the answer.
-  return matchtypeprocptr(item, info);
+  // Typed as every open dialog types a file: a picture, a movie or a sound
+  // of any name is listed where its kind is asked for.
+  const int count = std::clamp<int>(gIOdata.typeCount, 0, kIOTypeListSize);
+  return kvsniff::isOfListedType(item, info, gIOdata.typeList, size_t(count));
 }
 
 void xnav_setsel(kvui::Chooser* chooser, const FileRef& ref, bool inside)

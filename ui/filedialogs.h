@@ -53,6 +53,9 @@ void xHandleCustomizeEvent(kvui::Chooser* chooser, NavUserData* block);
 // Selection count and result from the chosen paths: at most 24, folders
 // skipped with the browse-folders flag, the last accepted one the result.
 void xnav_BuildSpecList(const std::vector<std::string>& selection, NavUserData* block);
+// The open dialog's filter: folders, and the files whose type is in
+// gIOdata's list as kvsniff::isOfListedType types them (stored type, else
+// what the bytes show, else the name).
 bool xnav_FilterProc(const FileRef& item, const FileInfo& info);
 void xnav_setsel(kvui::Chooser* chooser, const FileRef& ref, bool inside);
 // The two buttons' rectangles in a custom area.
