@@ -7,27 +7,46 @@
 # stage fails).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# Every build and test stage runs as many jobs at once as this process may
+# use processors (nproc follows taskset and the container's CPU set).
+jobs=$(nproc)
+echo "test.sh: $jobs processors (nproc), $jobs jobs at once"
 
 stage_times=()
 stage_name=""
 stage_start=$SECONDS
+stage_cpu_start=0
 run_start=$SECONDS
+# Processor seconds (user and system) this script's finished child processes
+# have used so far. Beside a stage's wall time it shows how much of that time
+# the stage waited for a processor when the machine is shared with others.
+children_cpu_seconds() {
+  local stat
+  read -r stat < /proc/$$/stat
+  # Fields after the command name: cutime and cstime are the 14th and 15th.
+  set -- ${stat##*) }
+  echo $(((${14} + ${15}) / $(getconf CLK_TCK)))
+}
 # stage NAME: ends the running stage (recording its time) and starts NAME.
 stage() {
+  local cpu
+  cpu=$(children_cpu_seconds)
   if [ -n "$stage_name" ]; then
-    stage_times+=("$(printf '%-28s %4d s' "$stage_name" $((SECONDS - stage_start)))")
+    stage_times+=("$(printf '%-28s %5d s %6d s' "$stage_name" $((SECONDS - stage_start)) \
+      $((cpu - stage_cpu_start)))")
   fi
   stage_name=$1
   stage_start=$SECONDS
+  stage_cpu_start=$cpu
   [ -n "$stage_name" ] && echo "== $stage_name"
   return 0
 }
 report_times() {
   local status=$?
   stage ""
-  echo "== stage times"
+  echo "== stage times (wall, processor)"
   printf '%s\n' "${stage_times[@]}"
-  printf '%-28s %4d s\n' "total" $((SECONDS - run_start))
+  printf '%-28s %5d s %6d s\n' "total" $((SECONDS - run_start)) "$(children_cpu_seconds)"
   return $status
 }
 trap report_times EXIT
@@ -37,17 +56,19 @@ stage "install packages"
 stage "format check"
 "$here/scripts/format.sh" --check
 build="$here/build-test"
-jobs=$(nproc)
 stage "ASan+UBSan build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
 # gcc warns at the Release build's -O3 of code it passes at -O2, and the
-# sanitizers' checks change what it sees: a fresh clone's Release build,
-# the tests included, is built as it is, with warnings as errors.
+# sanitizers' checks change what it sees: a fresh clone's Release build of
+# the program, the decoder, the resources and the tools is built as it is,
+# with warnings as errors. The GoogleTest programs are left out: the
+# sanitizer build above compiles every one of them with warnings as errors.
 release="$here/build-release-check"
 stage "Release build"
-cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON
+cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON \
+  -DKV_BUILD_TEST_PROGRAMS=OFF
 cmake --build "$release" -j "$jobs"
 
 # Render bands and document copies evaluate on several threads at once, and
