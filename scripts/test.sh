@@ -7,27 +7,105 @@
 # stage fails).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# Every build and test stage runs as many jobs at once as this process may
+# use processors (nproc follows taskset and the container's CPU set).
+jobs=$(nproc)
+echo "test.sh: $jobs processors (nproc), $jobs jobs at once"
 
+build="$here/build-test"
+release="$here/build-release-check"
+tsan="$here/build-tsan"
+beside="$here/build-beside"
+
+# Processor seconds (user and system) that the finished child processes of
+# the shell PID have used so far. Beside a stage's wall time it shows how
+# long the stage waited for a processor on a machine shared with others.
+children_cpu_seconds() { # pid
+  local stat
+  read -r stat < "/proc/$1/stat"
+  # After the command name, cutime and cstime are the 14th and 15th fields.
+  set -- ${stat##*) }
+  echo $(((${14} + ${15}) / $(getconf CLK_TCK)))
+}
+
+# stage NAME: ends the running stage (recording its wall and processor time
+# in stage_times) and starts NAME; "" only ends it.
 stage_times=()
 stage_name=""
 stage_start=$SECONDS
-run_start=$SECONDS
-# stage NAME: ends the running stage (recording its time) and starts NAME.
+stage_cpu_start=0
 stage() {
+  local me=$BASHPID cpu
+  cpu=$(children_cpu_seconds "$me")
   if [ -n "$stage_name" ]; then
-    stage_times+=("$(printf '%-28s %4d s' "$stage_name" $((SECONDS - stage_start)))")
+    stage_times+=("$(printf '%-34s %5d s %6d s' "$stage_name" $((SECONDS - stage_start)) \
+      $((cpu - stage_cpu_start)))")
   fi
   stage_name=$1
   stage_start=$SECONDS
+  stage_cpu_start=$cpu
   [ -n "$stage_name" ] && echo "== $stage_name"
   return 0
 }
+
+# Stages that run beside the others: the Release check and the
+# ThreadSanitizer build run one after the other at the lowest priority while
+# the sanitizer build and ctest run. They take the processor time that the
+# foreground leaves (the end of a build, where fewer jobs than processors
+# remain; ctest's window checks, which mostly wait for the program) and
+# give it back as soon as a foreground stage wants it, so that timed checks
+# see no more load than they did. Their output goes to $beside/log, shown
+# when one fails; their times to $beside/times.
+beside_pid=""
+start_beside() { # function
+  rm -rf "$beside" && mkdir -p "$beside"
+  # Job control gives the stages a process group of their own, which an
+  # early end of the run stops as a whole.
+  set -m
+  (
+    stage_times=()
+    stage_name=""
+    trap 'stage ""; printf "%s\n" "${stage_times[@]}" > "$beside/times"' EXIT
+    renice -n 19 -p "$BASHPID" > /dev/null
+    "$1"
+  ) > "$beside/log" 2>&1 &
+  beside_pid=$!
+  set +m
+}
+# Waits for the stages beside; their failure is the run's, with their output.
+# What remains of them runs at the usual priority, so that on a machine
+# shared with others it is not left to their idle time (raising a priority
+# needs root, as in CI; elsewhere they stay low).
+await_beside() {
+  local status=0
+  renice -n 0 -g "$beside_pid" > /dev/null 2>&1 || true
+  wait "$beside_pid" || status=$?
+  beside_pid=""
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED beside the other stages (ninja's progress lines left out):"
+    grep -v '^\[[0-9]*/[0-9]*\] ' "$beside/log"
+  fi
+  return "$status"
+}
+
+run_start=$SECONDS
 report_times() {
   local status=$?
   stage ""
-  echo "== stage times"
+  # Stages beside that still run when the run ends early are stopped; their
+  # times then tell nothing.
+  if [ -n "$beside_pid" ]; then
+    kill -TERM -- "-$beside_pid" 2> /dev/null
+    wait "$beside_pid" 2> /dev/null || true
+    rm -f "$beside/times"
+  fi
+  echo "== stage times (wall, processor)"
   printf '%s\n' "${stage_times[@]}"
-  printf '%-28s %4d s\n' "total" $((SECONDS - run_start))
+  if [ -s "$beside/times" ]; then
+    echo "beside the stages above (their processor time counts in the stage that waits for them):"
+    sed 's/^/  /' "$beside/times"
+  fi
+  printf '%-34s %5d s %6d s\n' "total" $((SECONDS - run_start)) "$(children_cpu_seconds $$)"
   return $status
 }
 trap report_times EXIT
@@ -36,28 +114,47 @@ stage "install packages"
 "$here/scripts/install-deps.sh"
 stage "format check"
 "$here/scripts/format.sh" --check
-build="$here/build-test"
-jobs=$(nproc)
-stage "ASan+UBSan build"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON
-cmake --build "$build" -j "$jobs"
 
 # gcc warns at the Release build's -O3 of code it passes at -O2, and the
-# sanitizers' checks change what it sees: a fresh clone's Release build,
-# the tests included, is built as it is, with warnings as errors.
-release="$here/build-release-check"
-stage "Release build"
-cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON
-cmake --build "$release" -j "$jobs"
-
+# sanitizers' checks change what it sees: a fresh clone's Release build of
+# the program, the decoder, the resources and the tools is built as it is,
+# with warnings as errors. The GoogleTest programs are left out: the
+# sanitizer build compiles every one of them with warnings as errors.
+#
 # Render bands and document copies evaluate on several threads at once, and
 # the sound plays from a ring task and the device callback: the engine,
 # component and sound tests also run under ThreadSanitizer, in a build of
 # their own.
-tsan="$here/build-tsan"
-stage "ThreadSanitizer build"
-cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_WERROR=ON
-cmake --build "$tsan" -j "$jobs" --target test_engine test_components test_sound
+release_and_tsan_builds() {
+  stage "Release build"
+  cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON \
+    -DKV_BUILD_TEST_PROGRAMS=OFF
+  cmake --build "$release" -j "$jobs"
+  stage "ThreadSanitizer build"
+  cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_WERROR=ON
+  cmake --build "$tsan" -j "$jobs" --target test_engine test_components test_sound
+}
+start_beside release_and_tsan_builds
+
+stage "ASan+UBSan build"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON
+cmake --build "$build" -j "$jobs"
+
+# Window tests need a display and a session bus: a virtual X server and a
+# private bus of their own for this run.
+stage "ctest"
+(
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+  cd "$build"
+  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+    ctest --output-on-failure -j "$jobs" "$@"
+)
+
+stage "Release and TSan builds' rest"
+await_beside
+
 stage "ThreadSanitizer tests"
 # Each program in as many GoogleTest shards as there are processors, one
 # shard a processor at a time; a shard's output is shown when it fails.
@@ -91,12 +188,3 @@ done
 while [ "${#tsan_shard_of[@]}" -gt 0 ]; do tsan_wait_one; done
 [ "$tsan_failed" -eq 0 ]
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-cd "$build"
-# Window tests need a display and a session bus: a virtual X server and a
-# private bus of their own for this run.
-stage "ctest"
-xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
-  ctest --output-on-failure -j "$jobs" "$@"
