@@ -6,7 +6,8 @@
 #     no decoder left, and the preferences hold the folder shown.
 #  2. A click on "other" 5 s after the start shows that page within 3 s
 #     (its one thumbnail drawn, none of the old page's left); back on "big",
-#     all 16 thumbnails are drawn within 90 s, each its own picture. The
+#     all 16 thumbnails are drawn within 90 s, each its own picture (their
+#     mean red rises with the pictures' number, as the pictures' does). The
 #     program and every process it started stay under 1 GB resident
 #     together throughout (sampled every 0.5 s).
 # usage: sh browser_large_pictures_check.sh PROGRAM EXAMPLES_FOLDER PREFS_CHECK WORK_FOLDER
@@ -144,10 +145,17 @@ other_page_shown() {
   cells
   [ "$(cell 0)" != "$(cell 16)" ] && [ "$(drawn_count)" -eq 1 ]
 }
-# All 16 thumbnails drawn, each another picture.
+# Each of thumbnails 0..15 shows its own picture: the pictures' red rises
+# with their number, and so does the red of the cells.
+own_pictures() {
+  head -n 16 "$work/cells" | awk '
+    function hex(s,  i, v) { for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1; return v }
+    { red = hex(substr($1, 2, 2)); if (NR > 1 && red <= last) rises = "no"; last = red }
+    END { exit rises == "no" }'
+}
 all_drawn() {
   cells
-  [ "$(drawn_count)" -eq 16 ] && [ "$(head -n 16 "$work/cells" | sort -u | wc -l)" -eq 16 ]
+  [ "$(drawn_count)" -eq 16 ] && own_pictures
 }
 
 # ---- 1. Ctrl+Q while the page is drawn -------------------------------------------------
@@ -188,7 +196,7 @@ set -- $(folder_button 0)
 clicked=$(now)
 click_at "$1" "$2"
 within 90 all_drawn ||
-  fail "$(drawn_count) of the 16 thumbnails drawn, $(head -n 16 "$work/cells" | sort -u | wc -l) different, 90 s after the click"
+  fail "90 s after the click, $(drawn_count) of the 16 thumbnails drawn, their mean colours:" $(head -n 16 "$work/cells")
 echo "  all 16 thumbnails drawn by $(echo "$looked - $clicked" | bc) s after the click on \"big\""
 under_1gb "the page drawn"
 xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
