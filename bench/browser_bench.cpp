@@ -55,7 +55,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -703,17 +702,23 @@ uint32_t meanColour(const kvui::Surface& shown, const Rect& box)
   return uint32_t(sum[0] / count) << 16 | uint32_t(sum[1] / count) << 8 | uint32_t(sum[2] / count);
 }
 
-// Each thumbnail of the page shows a picture of its own: the boxes' mean
-// colours all differ, and from the colour of a box past the page's end.
+// Each thumbnail of the page shows its own picture of RepeatedRowPictures:
+// the boxes' mean red rises with the pictures' number, as the pictures' red
+// does, and no box has the colour of one past the page's end (empty).
 bool eachThumbnailItsOwn(IB_MainDoc* window)
 {
   const kvui::Surface shown = kvui::script::shownPixels(window->window);
   if (shown.pixels == nullptr || window->filesOnPage >= kBrowserPageFiles)
     return false;
-  std::set<uint32_t> colours = {meanColour(shown, window->thumbnailBoxes[window->filesOnPage])};
-  for (int k = 0; k < window->filesOnPage; ++k)
-    if (!colours.insert(meanColour(shown, window->thumbnailBoxes[k])).second)
+  const uint32_t empty = meanColour(shown, window->thumbnailBoxes[window->filesOnPage]);
+  uint32_t lastRed = 0;
+  for (int k = 0; k < window->filesOnPage; ++k) {
+    const uint32_t colour = meanColour(shown, window->thumbnailBoxes[k]);
+    const uint32_t red = colour >> 16;
+    if (colour == empty || (k > 0 && red <= lastRed))
       return false;
+    lastRed = red;
+  }
   return true;
 }
 
