@@ -31,7 +31,19 @@
 // (copies of the Gallery's movie tree with the movie's name replaced). Each
 // iteration forgets the decoded pictures and draws the whole window again
 // (32 thumbnails and the preview, every picture decoded), and reports
-// page_ms, the mean time of that drawing.
+// page_ms, the mean time from the start of that drawing until every box is
+// drawn (the page is drawn away from the main thread).
+//
+// BM_LargePicturePage shows a page of 16 such trees naming 16 different
+// PNG files of 8000 x 8000 pixels, once, and reports page_s, the time
+// until every thumbnail and the preview are drawn; peak_mb, the most the
+// program and its decoders held resident together meanwhile (sampled from
+// /proc every 100 ms); and longest_wait_ms, the longest time the main loop
+// took to run a task posted from another thread every 10 ms while the page
+// was drawn (what a click or a key would wait). It fails unless each
+// thumbnail shows a picture of its own.
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -39,11 +51,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #include "app/browserlisting.h"
 #include "app/dispatch.h"
@@ -349,16 +366,16 @@ void BM_LastOfManySubfolders(benchmark::State& state)
   std::printf("%d subfolders: the last one's tree shown in %.1f ms\n", folders, totalMs / n);
 }
 
-// A temporary folder holding s/t00.kovr ... s/t31.kovr, each naming a
-// picture of its own, s/p00.png ... s/p31.png, of 2048 x 2048 pixels;
-// removed at the end.
+// Writes picture k of a folder to the path.
+using PictureWriter = std::function<void(const fs::path& path, int k)>;
+
+// A temporary folder holding s/t00.kovr, s/t01.kovr..., each naming a
+// picture of its own beside it, s/p00.png, s/p01.png... (copies of the
+// Gallery's movie tree with the movie's name replaced); removed at the end.
 class PictureTrees
 {
 public:
-  static constexpr int kTrees = 32;
-  static constexpr int32_t kSide = 2048;
-
-  PictureTrees()
+  PictureTrees(int trees, const PictureWriter& writePicture)
   {
     std::string pattern = (fs::temp_directory_path() / "kvbenchXXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -372,15 +389,14 @@ public:
     const size_t at = tree.find(movie);
     if (at == std::string::npos)
       std::abort();
-    std::vector<uint8_t> argb(size_t(kSide) * kSide * 4);
-    for (int k = 0; k < kTrees; ++k) {
+    for (int k = 0; k < trees; ++k) {
       char picture[16], name[16];
       std::snprintf(picture, sizeof picture, "p%02d.png", k);
       std::snprintf(name, sizeof name, "t%02d.kovr", k);
       std::string named = tree;
       named.replace(at, movie.size(), std::string(1, char(7)) + picture + std::string(10, '\0'));
       std::ofstream(root_ / "s" / name, std::ios::binary) << named;
-      writePicture(root_ / "s" / picture, k, argb);
+      writePicture(root_ / "s" / picture, k);
     }
   }
   ~PictureTrees()
@@ -400,13 +416,22 @@ private:
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  // Smooth colour ramps, different for each k, with a little grain, as a
-  // photograph compresses.
-  static void writePicture(const fs::path& path, int k, std::vector<uint8_t>& argb)
+  fs::path root_;
+};
+
+// Pictures of 2048 x 2048: smooth colour ramps, different for each k, with
+// a little grain, as a photograph compresses.
+class RampPictures
+{
+public:
+  static constexpr int32_t kSide = 2048;
+
+  void operator()(const fs::path& path, int k)
   {
+    argb_.resize(size_t(kSide) * kSide * 4);
     for (int32_t y = 0; y < kSide; ++y)
       for (int32_t x = 0; x < kSide; ++x) {
-        uint8_t* p = &argb[(size_t(y) * kSide + x) * 4];
+        uint8_t* p = &argb_[(size_t(y) * kSide + x) * 4];
         const uint32_t grain = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29;
         p[0] = 255;
         p[1] = uint8_t((x / 8 + k * 7) + grain);
@@ -414,29 +439,135 @@ private:
         p[3] = uint8_t(((x + y) / 16 + k * 29) + grain);
       }
     std::vector<uint8_t> bytes;
-    if (!kvimg::encodePng(kvimg::Rows{argb.data(), kSide * 4, kSide, kSide, 32, false}, &bytes) ||
+    if (!kvimg::encodePng(kvimg::Rows{argb_.data(), kSide * 4, kSide, kSide, 32, false}, &bytes) ||
         !kvimg::replaceFile(path.string(), bytes.data(), bytes.size()))
       std::abort();
   }
-  fs::path root_;
+
+private:
+  std::vector<uint8_t> argb_;
+};
+
+// Pictures of 8000 x 8000 RGB whose rows all repeat the first: red and blue
+// by k, green rising from left to right. The zlib stream is the first row
+// (PNG filter "None"), flushed so that nothing after it refers back to it,
+// then the 7,999 rows of zeros that PNG's filter "Up" makes of a repeated
+// row: compressed once and shared by every picture, its checksum combined
+// with the first row's.
+class RepeatedRowPictures
+{
+public:
+  static constexpr int32_t kSide = 8000;
+
+  RepeatedRowPictures()
+  {
+    std::vector<uint8_t> up(1 + 3 * size_t(kSide), 0);
+    up[0] = 2;  // "Up": the row above, again
+    z_stream z = rawDeflater();
+    for (int32_t y = 1; y < kSide; ++y)
+      deflateInto(z, up.data(), up.size(), y + 1 == kSide ? Z_FINISH : Z_NO_FLUSH, &rest_);
+    deflateEnd(&z);
+    restAdler_ = adler32(0L, Z_NULL, 0);
+    for (int32_t y = 1; y < kSide; ++y)
+      restAdler_ = adler32(restAdler_, up.data(), uInt(up.size()));
+    restLength_ = z_off_t(up.size()) * (kSide - 1);
+  }
+
+  void operator()(const fs::path& path, int k) const
+  {
+    std::vector<uint8_t> first(1 + 3 * size_t(kSide));
+    first[0] = 0;
+    for (int32_t x = 0; x < kSide; ++x) {
+      first[1 + 3 * size_t(x)] = uint8_t(16 * k + 8);
+      first[2 + 3 * size_t(x)] = uint8_t(x * 255 / (kSide - 1));
+      first[3 + 3 * size_t(x)] = uint8_t(247 - 16 * k);
+    }
+    std::vector<uint8_t> stream = {0x78, 0x01};
+    z_stream z = rawDeflater();
+    deflateInto(z, first.data(), first.size(), Z_FULL_FLUSH, &stream);
+    deflateEnd(&z);
+    stream.insert(stream.end(), rest_.begin(), rest_.end());
+    const uLong adler = adler32_combine(
+        adler32(adler32(0L, Z_NULL, 0), first.data(), uInt(first.size())), restAdler_, restLength_);
+    appendBigEndian(uint32_t(adler), &stream);
+
+    std::vector<uint8_t> header;
+    appendBigEndian(uint32_t(kSide), &header);
+    appendBigEndian(uint32_t(kSide), &header);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, no interlace
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    appendChunk("IHDR", header, &file);
+    appendChunk("IDAT", stream, &file);
+    appendChunk("IEND", {}, &file);
+    if (!kvimg::replaceFile(path.string(), file.data(), file.size()))
+      std::abort();
+  }
+
+private:
+  static z_stream rawDeflater()
+  {
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      std::abort();
+    return z;
+  }
+  static void deflateInto(z_stream& z, const uint8_t* data, size_t size, int flush,
+                          std::vector<uint8_t>* out)
+  {
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(size);
+    uint8_t buffer[65536];
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      if (deflate(&z, flush) == Z_STREAM_ERROR)
+        std::abort();
+      out->insert(out->end(), buffer, buffer + (sizeof buffer - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  static void appendBigEndian(uint32_t value, std::vector<uint8_t>* out)
+  {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out->push_back(uint8_t(value >> shift));
+  }
+  static void appendChunk(const char* kind, const std::vector<uint8_t>& data,
+                          std::vector<uint8_t>* out)
+  {
+    appendBigEndian(uint32_t(data.size()), out);
+    const size_t start = out->size();
+    out->insert(out->end(), kind, kind + 4);
+    out->insert(out->end(), data.begin(), data.end());
+    appendBigEndian(uint32_t(crc32(0L, out->data() + start, uInt(out->size() - start))), out);
+  }
+  std::vector<uint8_t> rest_;
+  uLong restAdler_ = 0;
+  z_off_t restLength_ = 0;
 };
 
 void BM_PageOfPictures(benchmark::State& state)
 {
-  PictureTrees trees;
+  constexpr int kTrees = 32;
+  PictureTrees trees(kTrees, RampPictures());
   fs::create_directories(trees.root() / "config");
   Browser browser(trees.root() / "config");
   gAlerts = 0;
   browser.show(trees.firstTree());
   IB_MainDoc* window = browser.window();
-  if (window->filesOnPage != PictureTrees::kTrees)
+  if (window->filesOnPage != kTrees)
     std::abort();
   double totalMs = 0;
   for (auto _ : state) {
+    // The page listed again (and so drawn anew at the next drawing), its
+    // pictures forgotten.
+    window->Browser_SetFolder(false);
     StillCache::shared().clear();
     const auto start = std::chrono::steady_clock::now();
     window->redrawNeeded = 1;
     window->Draw();
+    if (!window->FinishDrawingForTests(120000)) {
+      state.SkipWithError("the page was not drawn within 120 s");
+      return;
+    }
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     totalMs += took.count();
   }
@@ -446,6 +577,190 @@ void BM_PageOfPictures(benchmark::State& state)
   state.counters["page_ms"] = totalMs / n;
   std::printf("a page of 32 trees naming 32 pictures of 2048 x 2048: drawn in %.1f ms\n",
               totalMs / n);
+}
+
+// Resident kB of a process, from /proc/PID/status; 0 once it is gone.
+int64_t residentKb(pid_t pid)
+{
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::atoll(line.c_str() + 6);
+  return 0;
+}
+
+// This process and every process under it (the decoders), from /proc.
+std::vector<pid_t> family()
+{
+  std::map<pid_t, pid_t> parents;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    std::getline(stat, text);
+    // pid (command) state ppid ...: the command may hold spaces.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2)
+      parents[pid_t(std::atoi(name.c_str()))] = pid_t(ppid);
+  }
+  std::vector<pid_t> members = {getpid()};
+  std::set<pid_t> known(members.begin(), members.end());
+  for (size_t k = 0; k < members.size(); ++k)
+    for (const auto& [pid, parent] : parents)
+      if (parent == members[k] && known.insert(pid).second)
+        members.push_back(pid);
+  return members;
+}
+
+// The most this process and its descendants hold resident together, as
+// sampled by a thread of its own every 100 ms while the object lives.
+class FamilyPeak
+{
+public:
+  FamilyPeak()
+      : sampler_([this](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            int64_t total = 0;
+            for (pid_t pid : family())
+              total += residentKb(pid);
+            peakKb_ = std::max(peakKb_.load(), total);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+        })
+  {}
+  int64_t peakKb() const { return peakKb_.load(); }
+
+private:
+  std::atomic<int64_t> peakKb_{0};
+  std::jthread sampler_;
+};
+
+// How long the main loop takes to answer: a thread of its own posts a task
+// every 10 ms, which notes on the main thread how long it waited. Stopped
+// (and its last tasks waited for) before the window layer stops.
+class MainLoopPing
+{
+public:
+  MainLoopPing()
+      : pinger_([this](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            const auto posted = std::chrono::steady_clock::now();
+            ++posted_;
+            kvui::postFromThread([this, posted] {
+              const std::chrono::duration<double, std::milli> waited =
+                  std::chrono::steady_clock::now() - posted;
+              longestMs_ = std::max(longestMs_, waited.count());
+              ++answered_;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+        })
+  {}
+  // Stops the pings and runs the main loop until those posted are answered.
+  double stopAndLongestMs()
+  {
+    pinger_.request_stop();
+    pinger_.join();
+    while (answered_ < posted_.load()) {
+      kvui::waitForThreadPost(20);
+      kvui::pump();
+    }
+    return longestMs_;
+  }
+
+private:
+  std::atomic<int64_t> posted_{0};
+  int64_t answered_ = 0;
+  double longestMs_ = 0;
+  std::jthread pinger_;
+};
+
+// The mean colour of the window's shown pixels in the box, as one number
+// per channel packed into 0xRRGGBB (the pixels are BGRA in memory).
+uint32_t meanColour(const kvui::Surface& shown, const Rect& box)
+{
+  uint64_t sum[3] = {0, 0, 0};
+  uint64_t count = 0;
+  for (int32_t y = std::max<int32_t>(box.top, 0); y < std::min<int32_t>(box.bottom, shown.height);
+       ++y)
+    for (int32_t x = std::max<int32_t>(box.left, 0); x < std::min<int32_t>(box.right, shown.width);
+         ++x) {
+      const uint8_t* p = shown.pixels + size_t(y) * size_t(shown.rowBytes) + size_t(x) * 4;
+      for (int c = 0; c < 3; ++c)
+        sum[c] += p[2 - c];
+      ++count;
+    }
+  if (count == 0)
+    return 0;
+  return uint32_t(sum[0] / count) << 16 | uint32_t(sum[1] / count) << 8 | uint32_t(sum[2] / count);
+}
+
+// Each thumbnail of the page shows its own picture of RepeatedRowPictures:
+// the boxes' mean red rises with the pictures' number, as the pictures' red
+// does, and no box has the colour of one past the page's end (empty).
+bool eachThumbnailItsOwn(IB_MainDoc* window)
+{
+  const kvui::Surface shown = kvui::script::shownPixels(window->window);
+  if (shown.pixels == nullptr || window->filesOnPage >= kBrowserPageFiles)
+    return false;
+  const uint32_t empty = meanColour(shown, window->thumbnailBoxes[window->filesOnPage]);
+  uint32_t lastRed = 0;
+  for (int k = 0; k < window->filesOnPage; ++k) {
+    const uint32_t colour = meanColour(shown, window->thumbnailBoxes[k]);
+    const uint32_t red = colour >> 16;
+    if (colour == empty || (k > 0 && red <= lastRed))
+      return false;
+    lastRed = red;
+  }
+  return true;
+}
+
+void BM_LargePicturePage(benchmark::State& state)
+{
+  constexpr int kTrees = 16;
+  PictureTrees trees(kTrees, RepeatedRowPictures());
+  fs::create_directories(trees.root() / "config");
+  Browser browser(trees.root() / "config");
+  StillCache::shared().clear();
+  gAlerts = 0;
+  IB_MainDoc* window = browser.window();
+  double pageS = 0, longestWaitMs = 0;
+  int64_t peakKb = 0;
+  for (auto _ : state) {
+    FamilyPeak memory;
+    MainLoopPing ping;
+    const auto start = std::chrono::steady_clock::now();
+    browser.show(trees.firstTree());
+    window->redrawNeeded = 1;
+    window->Draw();
+    const bool drawn = window->FinishDrawingForTests(300000);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    longestWaitMs = ping.stopAndLongestMs();
+    peakKb = memory.peakKb();
+    pageS = took.count();
+    if (!drawn) {
+      state.SkipWithError("the page was not drawn within 300 s");
+      return;
+    }
+  }
+  if (window->filesOnPage != kTrees || !eachThumbnailItsOwn(window))
+    state.SkipWithError("a thumbnail does not show its own picture");
+  if (gAlerts > 0)
+    state.SkipWithError("the browser said something could not be shown");
+  state.counters["page_s"] = pageS;
+  state.counters["peak_mb"] = double(peakKb) / 1024;
+  state.counters["longest_wait_ms"] = longestWaitMs;
+  std::printf(
+      "a page of 16 trees naming 16 pictures of 8000 x 8000: drawn in %.1f s, "
+      "peak resident %.0f MB with its decoders, main loop unanswered at most %.0f ms\n",
+      pageS, double(peakKb) / 1024, longestWaitMs);
 }
 
 }  // namespace
@@ -466,6 +781,8 @@ BENCHMARK(BM_ListMixedFolder)
     ->Iterations(10);
 
 BENCHMARK(BM_PageOfPictures)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK(BM_LargePicturePage)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK(BM_FirstAndLast)
     ->ArgName("trees")
