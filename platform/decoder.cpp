@@ -184,7 +184,8 @@ Outcome refusedAtOnce(const Job& job)
 // together they hold no more memory than one of them may: past that, the
 // one started last is ended and its job put back, to run later by itself
 // with the whole bound, so that a picture is never refused for what the
-// others held.
+// others held; a job whose deadline passed beside others runs again by
+// itself too.
 class Batch
 {
 public:
@@ -267,10 +268,13 @@ private:
   }
 
   // Settles every decoder under way that has ended, passed its deadline or
-  // holds more memory than its job allows.
+  // holds more memory than its job allows. A deadline passed beside other
+  // decoders says as much of them as of the file: that job runs again, by
+  // itself, with a deadline of its own.
   void settle()
   {
-    std::erase_if(running_, [](Running& r) {
+    const bool crowded = running_.size() > 1;
+    std::erase_if(running_, [&](Running& r) {
       Job& job = *r.job;
       if (r.decoder->ended()) {
         job.outcome = ended(*r.decoder, r.wire, &job.pixels, &job.detail, &job.processorLimit);
@@ -278,6 +282,8 @@ private:
       }
       if (Clock::now() >= r.deadline) {
         job.outcome = Outcome::tooSlow;
+        if (crowded)
+          putBack_.push_back(&job);
         return true;
       }
       r.resident = r.decoder->residentBytes();

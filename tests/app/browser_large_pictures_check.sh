@@ -6,13 +6,14 @@
 #     no decoder left, and the preferences hold the folder shown.
 #  2. A click on "other" 5 s after the start shows that page within 3 s
 #     (its one thumbnail drawn, none of the old page's left); back on "big",
-#     all 16 thumbnails are drawn within 90 s, each its own picture (their
+#     all 16 thumbnails are drawn within PAGE_SECONDS (90 unless given; a
+#     sanitizer build's program is given longer), each its own picture (their
 #     mean red rises with the pictures' number, as the pictures' does). The
 #     program and every process it started stay under 1 GB resident
 #     together throughout (sampled every 0.5 s).
-# usage: sh browser_large_pictures_check.sh PROGRAM EXAMPLES_FOLDER PREFS_CHECK WORK_FOLDER
+# usage: sh browser_large_pictures_check.sh PROGRAM EXAMPLES_FOLDER PREFS_CHECK WORK_FOLDER [PAGE_SECONDS]
 set -u
-program=$1 examples=$2 prefs_check=$3 work=$4
+program=$1 examples=$2 prefs_check=$3 work=$4 page_seconds=${5:-90}
 rm -rf "$work" && mkdir -p "$work/config" "$work/pics/big" "$work/pics/other"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
@@ -195,8 +196,8 @@ echo "  \"other\" shown by $(echo "$looked - $clicked" | bc) s after the click"
 set -- $(folder_button 0)
 clicked=$(now)
 click_at "$1" "$2"
-within 90 all_drawn ||
-  fail "90 s after the click, $(drawn_count) of the 16 thumbnails drawn, their mean colours:" $(head -n 16 "$work/cells")
+within "$page_seconds" all_drawn ||
+  fail "$page_seconds s after the click, $(drawn_count) of the 16 thumbnails drawn, their mean colours:" $(head -n 16 "$work/cells")
 echo "  all 16 thumbnails drawn by $(echo "$looked - $clicked" | bc) s after the click on \"big\""
 under_1gb "the page drawn"
 xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
