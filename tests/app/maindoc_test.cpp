@@ -480,12 +480,18 @@ TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
   ASSERT_GT(members, 0);
   const Rect before = browser->portRect;
   ResizingClock::browser = browser;
+  ResizingClock::readings = 0;
+  ResizingClock::now = 0;
   ResizingClock::fewestMembers = members;
+  ResizingClock::previewValid = 1;
   Kovrelin_setPreviewClock(ResizingClock::read);
   kvui::postTask([this] { command(90); });
   kvui::pump();
   Kovrelin_setPreviewClock(nullptr);
   EXPECT_FALSE(Playback_isPlaying());
+  // What the key that stopped the play left for the loop's top runs.
+  kvui::runApplicationLoop();
+  gKVabort.commandPending.store(0);
   EXPECT_GE(ResizingClock::readings, 6);
   EXPECT_FALSE(browser->portRect == before);
   EXPECT_EQ(ResizingClock::fewestMembers, members);
