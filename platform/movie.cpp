@@ -431,6 +431,15 @@ bool scalePixels(const uint8_t* argb, int32_t rowBytes, int32_t width, int32_t h
     return fail(why, "no pixels to draw into");
   ScalePtr scaler;
   std::vector<uint8_t> scratch;
+  // The scaler reads one pixel past each row of a picture of odd width,
+  // past the picture's end on its last row: such a picture is scaled from
+  // a copy with a row to spare.
+  std::vector<uint8_t> padded;
+  if (width % 2 != 0) {
+    padded.assign(size_t(rowBytes) * size_t(height + 1), 0);
+    std::memcpy(padded.data(), argb, size_t(rowBytes) * size_t(height));
+    argb = padded.data();
+  }
   const uint8_t* data[4] = {argb};
   const int linesize[4] = {rowBytes};
   return scaleToTarget(scaler, scratch, data, linesize, width, height, AV_PIX_FMT_ARGB, target,
