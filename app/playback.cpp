@@ -18,6 +18,7 @@
 #include "imaging/cursorkeys.h"
 #include "imaging/qzbitmaps.h"
 #include "imaging/windowplacement.h"
+#include "platform/quitwatch.h"
 #include "platform/ui.h"
 #include "sound/rtaudio.h"
 #include "sound/treesound.h"
@@ -196,6 +197,9 @@ void ScreenRender(sfuncSystem* doc)
   Kovrelin_SetUpQuartzRender(popup->port, &job, doc, dest, width, height, &buffer);
   job.rowDone = StdScreenproc;
   job.abortProc = KVeventabort;
+  // A quit (SIGTERM, SIGHUP, the display gone) stops it at the next row: the
+  // render asks the window's events only every 64 rows.
+  job.cancel = &kvquit::requestedFlag();
 
   const double start = GetMillisecondTime();
   Kovrelin_RenderToContext(&job, doc, 1);

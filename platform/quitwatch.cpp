@@ -84,6 +84,11 @@ bool requested()
   return gRequested.load();
 }
 
+const std::atomic<bool>& requestedFlag()
+{
+  return gRequested;
+}
+
 void setDisplayFd(int fd)
 {
   gDisplayFd.store(fd);

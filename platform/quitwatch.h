@@ -10,6 +10,7 @@
 // Any thread; noteEndSignal is safe inside a signal handler.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 
 namespace kvquit {
@@ -31,6 +32,9 @@ void noteDisplayLost();
 
 // Whether a quit was asked for since start.
 bool requested();
+// The same as a flag a render stops on between two rows (renderjob::cancel):
+// set from the signal handler, long before the main loop hears of the quit.
+const std::atomic<bool>& requestedFlag();
 
 // The display's connection, watched by waitReadable for a hang-up; -1 for
 // none.
