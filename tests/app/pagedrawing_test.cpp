@@ -150,6 +150,9 @@ TEST_F(PageDrawingTest, APageLeftAtOnceDrawsNothingOfItselfOnTheNext)
   // render worker.
   kvui::pump();
   EXPECT_TRUE(drawing.Busy());
+  // What the left page told while it was the page shown is its own; from
+  // the switch on, only the next page's boxes are told.
+  told.clear();
   drawing.StartPage(next.data(), boxes.data(), int(next.size()), false);
   for (int k = 0; k < 2; ++k) {
     const PageDrawing::Box* box = drawing.Shown(k);
