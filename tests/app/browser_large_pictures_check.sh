@@ -195,7 +195,8 @@ click_at "$1" "$2"
 within 3 other_page_shown || fail "\"other\" not shown 3 s after the click"
 echo "  \"other\" shown by $(echo "$looked - $clicked" | bc) s after the click"
 if [ "$page_seconds" -eq 0 ]; then
-  quit_browser "the click on \"other\""
+  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+  ended_cleanly "the click on \"other\""
   wait "$sampler"
   under_1gb "the click on \"other\""
   echo "  peak resident memory of the program and its processes: $(cat "$work/peak") kB"
