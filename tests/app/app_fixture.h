@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "app/pagedrawing.h"
 #include "app/prefs.h"
 #include "app/services.h"
+#include "document/engineapi.h"
+#include "engine/treemanage.h"
+#include "engine/world.h"
 #include "foundation/appshell.h"
 #include "foundation/mempool.h"
 #include "foundation/pstrings.h"
@@ -40,6 +44,24 @@ inline int16_t recordAlert(int16_t, int16_t, ConstStringPtr text)
 inline std::string pascalText(ConstStringPtr s)
 {
   return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+// A world record of the test's own, as the program's start-up makes one,
+// and its end.
+inline std::unique_ptr<KovrelinWorld> startTestWorld()
+{
+  auto world = std::make_unique<KovrelinWorld>();
+  gKovrelinWorld = world.get();
+  KV_initWorldRecord(world.get());
+  arb_Init(&world->doc);
+  return world;
+}
+
+inline void endTestWorld(KovrelinWorld* world)
+{
+  Kovrelin_kill(&world->doc);
+  arb_Clear(&world->doc, true, true);
+  gKovrelinWorld = nullptr;
 }
 
 struct AppFixture : testing::Test

@@ -99,10 +99,7 @@ struct BrowserEntriesTest : AppFixture
   void SetUp() override
   {
     AppFixture::SetUp();
-    world = std::make_unique<KovrelinWorld>();
-    gKovrelinWorld = world.get();
-    KV_initWorldRecord(world.get());
-    arb_Init(&world->doc);
+    world = startTestWorld();
     std::ifstream in(std::string(KV_SOURCE_DIR) + "/tests/fixtures/trees/one_component.kovr",
                      std::ios::binary);
     tree.assign(std::istreambuf_iterator<char>(in), {});
@@ -116,9 +113,7 @@ struct BrowserEntriesTest : AppFixture
   void TearDown() override
   {
     AppFixture::TearDown();
-    Kovrelin_kill(&world->doc);
-    arb_Clear(&world->doc, true, true);
-    gKovrelinWorld = nullptr;
+    endTestWorld(world.get());
   }
   FileRef treeIn(const std::string& folder) { return tmp.write(folder + "/t.kovr", tree); }
   int16_t command(int32_t c) { return IB_MainDoc_Command(browser, c, nullptr); }

@@ -67,9 +67,7 @@ struct BrowserInputsTest : AppFixture
     SetAlertSoundProc(previousSound);
     App_ForgetInputAnswers();
     gAppInfos.directoryHistoryCount = 0;
-    Kovrelin_kill(&world->doc);
-    arb_Clear(&world->doc, true, true);
-    gKovrelinWorld = nullptr;
+    endTestWorld(world.get());
   }
   int16_t command(int32_t c) { return IB_MainDoc_Command(browser, c, nullptr); }
   // Writes a tree of one picture member that reads slot 0 from `picture`.

@@ -53,10 +53,7 @@ struct BrowserTest : AppFixture
   void SetUp() override
   {
     AppFixture::SetUp();
-    world = std::make_unique<KovrelinWorld>();
-    gKovrelinWorld = world.get();
-    KV_initWorldRecord(world.get());
-    arb_Init(&world->doc);
+    world = startTestWorld();
     previousAlert = SetAlertSoundProc([](bool) { ++alerts; });
     alerts = 0;
     tree = sampleTree();
@@ -70,9 +67,7 @@ struct BrowserTest : AppFixture
     gopt = 0;
     AppFixture::TearDown();
     SetAlertSoundProc(previousAlert);
-    Kovrelin_kill(&world->doc);
-    arb_Clear(&world->doc, true, true);
-    gKovrelinWorld = nullptr;
+    endTestWorld(world.get());
   }
   void trees(const std::string& folder, int count)
   {

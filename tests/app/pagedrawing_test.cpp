@@ -77,19 +77,14 @@ struct PageDrawingTest : AppFixture
   void SetUp() override
   {
     AppFixture::SetUp();
-    world = std::make_unique<KovrelinWorld>();
-    gKovrelinWorld = world.get();
-    KV_initWorldRecord(world.get());
-    arb_Init(&world->doc);
+    world = startTestWorld();
     previousSound = SetAlertSoundProc([](bool) {});
   }
   void TearDown() override
   {
     AppFixture::TearDown();
     SetAlertSoundProc(previousSound);
-    Kovrelin_kill(&world->doc);
-    arb_Clear(&world->doc, true, true);
-    gKovrelinWorld = nullptr;
+    endTestWorld(world.get());
   }
   // Trees t0.kovr, t1.kovr... in `folder`, tree k a copy of kTrees[kinds[k]].
   std::vector<FileRef> trees(const std::string& folder, const std::vector<int>& kinds)
