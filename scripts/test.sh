@@ -119,7 +119,9 @@ stage "format check"
 # sanitizers' checks change what it sees: a fresh clone's Release build of
 # the program, the decoder, the resources and the tools is built as it is,
 # with warnings as errors. The GoogleTest programs are left out: the
-# sanitizer build compiles every one of them with warnings as errors.
+# sanitizer build compiles every one of them with warnings as errors. The
+# libraries are compiled in the same batches of sources as in the sanitizer
+# builds (the same code at -O3, in about half the processor time).
 #
 # Render bands and document copies evaluate on several threads at once, and
 # the sound plays from a ring task and the device callback: the engine,
@@ -128,7 +130,7 @@ stage "format check"
 release_and_tsan_builds() {
   stage "Release build"
   cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON \
-    -DKV_BUILD_TEST_PROGRAMS=OFF
+    -DKV_BUILD_TEST_PROGRAMS=OFF -DKV_UNITY_LIBRARIES=ON
   cmake --build "$release" -j "$jobs"
   stage "ThreadSanitizer build"
   cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_WERROR=ON

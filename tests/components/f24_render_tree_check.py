@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+from render_each import one_and_four_threads
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "fixtures", "trees"))
 import kovr_writer as kw  # noqa: E402
@@ -29,37 +31,19 @@ def real_ids(dump_tool):
     return [int(r[1]) for r in rows if r[0] == str(FAMILY) and r[-1] == "real"]
 
 
-def render(render_tool, tree, out, threads):
-    run = subprocess.run([render_tool, tree, out, str(WIDTH), str(HEIGHT), str(threads)],
-                         capture_output=True, text=True)
-    if run.returncode != 0:
-        print(f"{tree}, {threads} threads: render_tree failed\n{run.stderr}")
-        return None
-    with open(out, "rb") as f:
-        return f.read()
-
-
 def main():
     render_tool, dump_tool = sys.argv[1], sys.argv[2]
     ids = real_ids(dump_tool)
-    failures = 0
-    distinct = set()
     with tempfile.TemporaryDirectory() as tmp:
+        trees = []
         for fid in ids:
             tree = os.path.join(tmp, f"f24_{fid}.kovr")
             # Inputs from the master x and y (connector codes 6 and 7).
             comps = [kw.component(FAMILY, fid, 0, 0, codes=[6, 7], params=(1.0, 0.5, 0.75))]
             with open(tree, "wb") as f:
                 f.write(kw.record(comps, view=(-3.0, 3.0, -0.5625, 0.5625), pal=PALETTE))
-            pictures = [render(render_tool, tree, os.path.join(tmp, f"f24_{fid}_{n}.pam"), n)
-                        for n in (1, 4)]
-            if None in pictures:
-                failures += 1
-                continue
-            distinct.add(pictures[0])
-            if pictures[0] != pictures[1]:
-                print(f"id {fid}: one thread and four threads give different pictures")
-                failures += 1
+            trees.append((fid, tree))
+        failures, distinct = one_and_four_threads(render_tool, trees, WIDTH, HEIGHT)
     print(f"{len(ids)} f24 members rendered, {len(distinct)} different pictures, "
           f"{failures} failures")
     return 1 if failures or len(ids) != 60 or len(distinct) < 20 else 0

@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+from render_each import one_and_four_threads, render_each
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "fixtures", "trees"))
 import kovr_writer as kw  # noqa: E402
@@ -34,39 +36,28 @@ def real_ids(dump_tool):
     return [int(r[1]) for r in rows if r[0] == str(FAMILY) and r[-1] == "real"]
 
 
-def render(render_tool, tmp, fid, threads, octaves=16):
+def write_tree(tmp, fid, octaves=16):
     tree = os.path.join(tmp, f"f25_{fid}_{octaves}.kovr")
     # Inputs from the master x and y (connector codes 6 and 7).
     comps = [kw.component(FAMILY, fid, 0, 0, codes=[6, 7], params=PARAMS.get(fid, (1, 0, 0)))]
     with open(tree, "wb") as f:
         f.write(kw.record(comps, view=(-3.0, 3.0, -0.5625, 0.5625), pal=PALETTE, octaves=octaves))
-    out = os.path.join(tmp, f"f25_{fid}_{octaves}_{threads}.pam")
-    run = subprocess.run([render_tool, tree, out, str(WIDTH), str(HEIGHT), str(threads)],
-                         capture_output=True, text=True)
-    if run.returncode != 0:
-        print(f"id {fid}, {threads} threads: render_tree failed\n{run.stderr}")
-        return None
-    with open(out, "rb") as f:
-        return f.read()
+    return tree
 
 
 def main():
     render_tool, dump_tool = sys.argv[1], sys.argv[2]
     ids = real_ids(dump_tool)
-    failures = 0
-    distinct = set()
     with tempfile.TemporaryDirectory() as tmp:
-        for fid in ids:
-            pictures = [render(render_tool, tmp, fid, n) for n in (1, 4)]
-            if None in pictures:
-                failures += 1
-                continue
-            distinct.add(pictures[0])
-            if pictures[0] != pictures[1]:
-                print(f"id {fid}: one thread and four threads give different pictures")
-                failures += 1
-        for fid in (1, 7, 24):
-            if render(render_tool, tmp, fid, 4, 32767) != render(render_tool, tmp, fid, 4, 256):
+        trees = [(fid, write_tree(tmp, fid)) for fid in ids]
+        failures, distinct = one_and_four_threads(render_tool, trees, WIDTH, HEIGHT)
+        octave_ids = (1, 7, 24)
+        runs = [[tree, f"{tree}.pam", WIDTH, HEIGHT, 4]
+                for fid in octave_ids for tree in (write_tree(tmp, fid, 32767),
+                                                   write_tree(tmp, fid, 256))]
+        pictures = render_each(render_tool, runs)
+        for k, fid in enumerate(octave_ids):
+            if pictures[2 * k] is None or pictures[2 * k] != pictures[2 * k + 1]:
                 print(f"id {fid}: octave count 32767 draws unlike 256")
                 failures += 1
     print(f"{len(ids)} f25 members rendered, {len(distinct)} different pictures, "
