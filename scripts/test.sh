@@ -93,11 +93,13 @@ report_times() {
   local status=$?
   stage ""
   # Stages beside that still run when the run ends early are stopped; their
-  # times then tell nothing.
+  # times then tell nothing. Those that had ended keep theirs. (Under set -e
+  # a kill that finds nothing would end this report before it printed.)
   if [ -n "$beside_pid" ]; then
-    kill -TERM -- "-$beside_pid" 2> /dev/null
+    local stopped=0
+    kill -TERM -- "-$beside_pid" 2> /dev/null && stopped=1
     wait "$beside_pid" 2> /dev/null || true
-    rm -f "$beside/times"
+    [ "$stopped" -eq 1 ] && rm -f "$beside/times"
   fi
   echo "== stage times (wall, processor)"
   printf '%s\n' "${stage_times[@]}"
