@@ -14,8 +14,11 @@ interpolation (8192 steps a turn) keeps to.
 Usage: f21_oracle_check.py F21_CONTACT_SHEET_TOOL
 """
 import math
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import ToolEach  # noqa: E402
 
 PI = math.pi
 N = 23  # grid size: 23 x 23 samples of -pi..pi, short batches included
@@ -355,10 +358,13 @@ def main():
     tool = sys.argv[1]
     failures = 0
     checked = 0
+    each = ToolEach(tool)
     for member, oracle, tolerance, params in CASES:
         for A, B, C in params:
-            out = subprocess.run([tool, "--values", str(member), repr(A), repr(B), repr(C),
-                                  str(N)], check=True, capture_output=True, text=True).stdout
+            done = each.run(["--values", member, repr(A), repr(B), repr(C), N])
+            if done.returncode != 0:
+                raise RuntimeError(f"f21_contact_sheet --values {member}: {done.stderr}")
+            out = done.stdout
             f = oracle(float(A), float(B), float(C))
             lines = out.split("\n")[:-1]
             if len(lines) != N * N:
@@ -374,6 +380,7 @@ def main():
                     if failures <= 20:
                         print(f"id {member} A={A} B={B} C={C} at ({x}, {y}): "
                               f"program {got!r}, oracle {want!r}")
+    each.close()
     print(f"{checked} values checked, {failures} failures")
     return 1 if failures else 0
 

@@ -1,35 +1,28 @@
-"""Many small renders by one run of render_tree (its --each list), for the
-checks that render every member of a family: under the sanitizers a
-process start costs more than a 256 x 48 render.
+"""Many small renders by one process of render_tree, for the checks that
+render every member of a family (see tests/support/tool_each.py).
 """
 import os
-import subprocess
-import tempfile
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import ToolEach  # noqa: E402
 
 
 def render_each(render_tool, runs):
-    """Renders every run (the argument list of one render_tree run, the
-    output file second) and returns, run by run, the output's bytes, or None
-    for a run that failed (its errors printed)."""
-    with tempfile.NamedTemporaryFile("w", suffix=".list", delete=False) as listing:
-        for args in runs:
-            listing.write("\t".join(str(a) for a in args) + "\n")
-    try:
-        done = subprocess.run([render_tool, "--each", listing.name], capture_output=True,
-                              text=True)
-    finally:
-        os.unlink(listing.name)
-    statuses = [int(s) for s in done.stdout.split()]
-    if len(statuses) != len(runs) or done.returncode != 0:
-        print(f"render_tree --each ended with status {done.returncode} after "
-              f"{len(statuses)} of {len(runs)} renders\n{done.stderr}")
+    """Renders every run (the arguments of one render_tree run, the output
+    file second) and returns, run by run, the output's bytes, or None for a
+    run that failed (its errors printed)."""
     pictures = []
-    for k, args in enumerate(runs):
-        if k < len(statuses) and statuses[k] == 0:
+    with ToolEach(render_tool) as each:
+        for args in runs:
+            done = each.run(args)
+            if done.returncode != 0:
+                print(f"render_tree {' '.join(map(str, args))}: status {done.returncode}\n"
+                      f"{done.stderr}")
+                pictures.append(None)
+                continue
             with open(args[1], "rb") as f:
                 pictures.append(f.read())
-        else:
-            pictures.append(None)
     return pictures
 
 

@@ -9,8 +9,10 @@ Usage: animation_check.py TREEFILE_TOOL WORKDIR FIXTURES_DIR
 import math
 import os
 import random
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import ToolEach  # noqa: E402
 
 failures = []
 
@@ -91,6 +93,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     rng = random.Random(2024)
     compared = 0
+    each = ToolEach(tool)
     for case in range(12):
         K = rng.randint(2, 6)
         tree = dict(length=rng.choice([100, 240, 600]), mode=rng.choice([1, 2]),
@@ -117,8 +120,7 @@ def main():
         with open(path, "wb") as out:
             out.write(data)
         for frame in sorted(rng.uniform(0, tree["length"] * 1.1) for _ in range(5)) + [0.0]:
-            result = subprocess.run([tool, "params", path, repr(frame)], capture_output=True,
-                                    text=True)
+            result = each.run(["params", path, repr(frame)])
             if result.returncode != 0:
                 check(False, "%s: params failed: %s" % (path, result.stderr))
                 continue
@@ -138,6 +140,7 @@ def main():
                 check(got is not None and all(abs(a - b) < 1e-9 for a, b in zip(got, want)),
                       "%s frame %r component %d: %r, expected %r" % (path, frame, i, got, want))
             compared += 1
+    each.close()
     if failures:
         print("\n".join("FAIL " + f for f in failures[:20]))
         sys.exit(1)

@@ -18,6 +18,9 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import ToolEach  # noqa: E402
+
 TESTSRC = ["-f", "lavfi", "-i", "testsrc=size=64x48:rate=30"]
 MOVIES = {
     "mjpeg.mov": TESTSRC + ["-t", "10", "-c:v", "mjpeg", "-video_track_timescale", "600"],
@@ -45,7 +48,7 @@ def probe(path):
 
 
 def tool_info(tool, path):
-    out = run([tool, "info", path]).stdout
+    out = tool.run(["info", path]).stdout
     return dict(line.split(" ", 1) for line in out.splitlines())
 
 
@@ -110,7 +113,7 @@ def check_frames(tool, work):
             ours = os.path.join(work, "%s-%d.png" % (name, n))
             ref = os.path.join(work, "%s-%d-ref.png" % (name, n))
             units = n * scale // fps
-            if run([tool, "frame", path, str(units), width, height, ours]).returncode != 0:
+            if tool.run(["frame", path, str(units), width, height, ours]).returncode != 0:
                 fail("%s frame %d: movie_tool failed" % (name, n))
                 continue
             # Just before the frame's time: ffmpeg's accurate seek gives the
@@ -131,7 +134,7 @@ def check_stills(tool, work):
         ref = os.path.join(work, name + "-ref.png")
         run(["convert", src + "[0]", ref])
         ours = os.path.join(work, name + "-ours.png")
-        if run([tool, "still", src, ours]).returncode != 0:
+        if tool.run(["still", src, ours]).returncode != 0:
             fail("%s: movie_tool could not read it" % name)
             continue
         value = psnr(ours, ref)
@@ -140,7 +143,7 @@ def check_stills(tool, work):
     src = os.path.join(work, "rose.png")
     for out, kind in (("rose-out.tif", "TIFF"), ("rose-out.pct", "PICT")):
         path = os.path.join(work, out)
-        if run([tool, "still", src, path]).returncode != 0:
+        if tool.run(["still", src, path]).returncode != 0:
             fail("%s: not written" % out)
             continue
         info = run(["identify", "-format", "%m %w %h", path]).stdout.split()
@@ -154,14 +157,14 @@ def check_unreadable(tool, work):
         f.write(b"not a movie at all" * 10)
     for args in (["info", junk], ["frame", junk, "0", "64", "48", os.path.join(work, "x.png")],
                  ["still", junk, os.path.join(work, "x.png")]):
-        r = run([tool] + args)
+        r = tool.run(args)
         if r.returncode != 1 or not r.stderr.strip():
             fail("%s of an unreadable file: status %d, message %r" % (args[0], r.returncode,
                                                                       r.stderr))
 
 
 def main():
-    tool, work = sys.argv[1], sys.argv[2]
+    tool, work = ToolEach(sys.argv[1]), sys.argv[2]
     os.makedirs(work, exist_ok=True)
     for name, args in MOVIES.items():
         r = run(["ffmpeg", "-v", "error", "-y"] + args + [os.path.join(work, name)])
@@ -172,6 +175,7 @@ def main():
     check_frames(tool, work)
     check_stills(tool, work)
     check_unreadable(tool, work)
+    tool.close()
     if failures:
         print("\n".join("FAIL " + f for f in failures))
         sys.exit(1)

@@ -24,11 +24,15 @@ import tempfile
 import warnings
 import wave
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import ToolEach  # noqa: E402
+
 with warnings.catch_warnings():
     warnings.simplefilter("ignore", DeprecationWarning)
     import aifc
 
 TOOL = sys.argv[1]
+EACH = ToolEach(TOOL)
 FRAMES = 44100
 failures = []
 
@@ -40,7 +44,7 @@ def check(ok, what):
 
 
 def run(*args):
-    r = subprocess.run([TOOL, *args], capture_output=True, text=True)
+    r = EACH.run(args)
     check("Sanitizer" not in r.stderr, "no sanitizer report from %s: %s" % (args, r.stderr))
     return r
 
@@ -315,4 +319,5 @@ with tempfile.TemporaryDirectory() as d:
             check(r.returncode == 1, "too many channels refused")
         run("resample", path, "48000")
 
+EACH.close()
 sys.exit(1 if failures else 0)

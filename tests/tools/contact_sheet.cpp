@@ -1221,10 +1221,10 @@ bool wholeArg(const std::string& text, const char* what, long low, long high, in
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One run of the tool on its arguments.
+int runTool(int argc, char** argv)
 {
+  gOctaves = -1;  // the tree's own, unless this run says otherwise
   if (const auto done =
           kUsage.screen(argc, argv,
                         {"--perm", "--bodies", "--octaves", "--family", "--tables", "--values",
@@ -1285,4 +1285,11 @@ int main(int argc, char** argv)
                    : drawSheet(int16_t(family), args[0].c_str(), thumb);
   }
   return kUsage.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  return kvtool::mainOrEach(argc, argv, runTool);
 }

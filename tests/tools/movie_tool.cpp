@@ -335,7 +335,10 @@ struct Numbers
   }
 };
 
-int main(int argc, char** argv)
+namespace {
+
+// One run of the tool on its arguments.
+int runTool(int argc, char** argv)
 {
   if (const auto done = kUsage.screen(argc, argv, {"--compress"}))
     return *done;
@@ -369,4 +372,11 @@ int main(int argc, char** argv)
     return n.ok ? fps(argv[2], argv[3], timeScale) : kUsage.bad(n.why);
   }
   return kUsage.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  return kvtool::mainOrEach(argc, argv, runTool);
 }

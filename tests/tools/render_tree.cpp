@@ -38,10 +38,8 @@
 //             missing picture inputs (a tree's inputs are looked for beside it)
 //   --octaves N  sets the document's octave count to N (0..32767) in memory,
 //             past what the tree file reader accepts
-//
-// Usage: render_tree --each LIST
-//   renders every line of LIST, the arguments of one run separated by tabs,
-//   and prints each run's exit status on a line of its own (see renderEach)
+// `render_tree --each` runs every line of standard input as the arguments
+// of one run (see kvtool::mainOrEach).
 // Exit status 0 on success, 1 when the tree file cannot be read or the render
 // failed or was aborted, 2 for bad arguments (a number out of range is named:
 // "width 0: must be 1 to 32767") or an output name of no type.
@@ -97,8 +95,7 @@ struct Arguments
 constexpr kvtool::Usage kUsage{
     "render_tree",
     "usage: render_tree TREEFILE OUT W H [THREADS] [--aa] [--time] [--frame F]"
-    " [--resources DIR] [--octaves N] [--export]\n"
-    "       render_tree --each LIST\n"};
+    " [--resources DIR] [--octaves N] [--export]\n"};
 
 // The largest picture side: the offscreen buffers' 16-bit bounds.
 constexpr long kMaxSide = 32767;
@@ -539,49 +536,8 @@ int renderOne(const Arguments& args)
   return args.exportFile ? exportPicture(world.doc(), args) : renderAndWrite(world.doc(), args);
 }
 
-// The renders that LIST names, one a line, each line the arguments of one
-// run separated by tabs. Each render starts from a world of its own, as a
-// run of its own would; a checking script saves a process start (most of a
-// small render's time under the sanitizers) per picture. Prints "STATUS"
-// on standard output after each line, the exit status that run would have
-// had, and ends with 0 when every line's is 0, else 1.
-int renderEach(const char* listPath)
+int runTool(int argc, char** argv)
 {
-  FILE* list = std::fopen(listPath, "r");
-  if (list == nullptr) {
-    std::fprintf(stderr, "render_tree: cannot read %s\n", listPath);
-    return 1;
-  }
-  bool allRendered = true;
-  char line[4096];
-  while (std::fgets(line, sizeof line, list) != nullptr) {
-    std::vector<std::string> fields{"render_tree"};
-    for (char* field = std::strtok(line, "\t\n"); field != nullptr;
-         field = std::strtok(nullptr, "\t\n"))
-      fields.emplace_back(field);
-    std::vector<char*> argv;
-    for (std::string& f : fields)
-      argv.push_back(f.data());
-    Arguments args;
-    std::string why;
-    const int status = parseArguments(int(argv.size()), argv.data(), args, &why)
-                           ? renderOne(args)
-                           : kUsage.bad(why);
-    std::printf("%d\n", status);
-    std::fflush(stdout);
-    allRendered = allRendered && status == 0;
-  }
-  std::fclose(list);
-  return allRendered ? 0 : 1;
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-  SetAlertSoundProc([](bool) {});  // failures are reported on standard error
-  if (argc == 3 && std::strcmp(argv[1], "--each") == 0)
-    return renderEach(argv[2]);
   if (const auto done = kUsage.screen(
           argc, argv, {"--aa", "--time", "--frame", "--resources", "--octaves", "--export"}))
     return *done;
@@ -590,4 +546,12 @@ int main(int argc, char** argv)
   if (!parseArguments(argc, argv, args, &why))
     return kUsage.bad(why);
   return renderOne(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  SetAlertSoundProc([](bool) {});  // failures are reported on standard error
+  return kvtool::mainOrEach(argc, argv, runTool);
 }

@@ -337,9 +337,8 @@ int record(const char* outPath, const char* secondsText)
   return result == 0 ? 0 : 4;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One run of the tool on its arguments.
+int runTool(int argc, char** argv)
 {
   if (const auto done = kUsage.screen(argc, argv))
     return *done;
@@ -357,4 +356,11 @@ int main(int argc, char** argv)
   if (command == "record" && argc == 4)
     return record(argv[2], argv[3]);
   return kUsage.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  return kvtool::mainOrEach(argc, argv, runTool);
 }

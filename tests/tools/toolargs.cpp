@@ -1,10 +1,13 @@
 #include "tests/tools/toolargs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace kvtool {
 
@@ -115,6 +118,35 @@ bool parseDouble(const char* text, const char* what, double low, double high, do
   }
   *out = v;
   return true;
+}
+
+int mainOrEach(int argc, char** argv, int (*run)(int argc, char** argv))
+{
+  if (argc != 2 || std::strcmp(argv[1], "--each") != 0)
+    return run(argc, argv);
+  std::string line;
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    if (c != '\n') {
+      line += char(c);
+      continue;
+    }
+    std::vector<std::string> fields{argv[0]};
+    for (size_t start = 0; !line.empty() && start <= line.size();) {
+      const size_t tab = std::min(line.find('\t', start), line.size());
+      fields.push_back(line.substr(start, tab - start));
+      start = tab + 1;
+    }
+    line.clear();
+    std::vector<char*> args;
+    for (std::string& f : fields)
+      args.push_back(f.data());
+    args.push_back(nullptr);
+    const int status = run(int(fields.size()), args.data());
+    std::fflush(stderr);
+    std::printf("\x1e%d\n", status);
+    std::fflush(stdout);
+  }
+  return 0;
 }
 
 }  // namespace kvtool

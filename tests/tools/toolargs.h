@@ -72,4 +72,13 @@ bool parseLong(const char* text, const char* what, long low, long high, long* ou
 bool parseDouble(const char* text, const char* what, double low, double high, double* out,
                  std::string* why);
 
+// The whole of a tool: `run(argc, argv)` on the command line's arguments,
+// or, for `TOOL --each`, on every line of standard input in turn (the
+// arguments of one run, separated by tabs) in this one process. After each
+// such run standard output gets a line of the record separator (0x1E) and
+// the run's exit status. A check that runs a tool hundreds of times saves
+// the process start each time, which under the sanitizers costs more than
+// most runs (tests/support/tool_each.py drives it).
+int mainOrEach(int argc, char** argv, int (*run)(int argc, char** argv));
+
 }  // namespace kvtool

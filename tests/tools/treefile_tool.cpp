@@ -249,7 +249,10 @@ constexpr kvtool::Usage kUsage{
     "usage: treefile_tool write-sample OUT | dump FILE [--resources DIR] |"
     " params FILE FRAME [--resources DIR] | convert-old IN OUT\n"};
 
-int main(int argc, char** argv)
+namespace {
+
+// One run of the tool on its arguments.
+int runTool(int argc, char** argv)
 {
   if (const auto done = kUsage.screen(argc, argv, {"--resources"}))
     return *done;
@@ -266,4 +269,11 @@ int main(int argc, char** argv)
   if (argc == 3 && std::strcmp(command, "write-sample") == 0)
     return writeSample(argv[2]);
   return kUsage.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  return kvtool::mainOrEach(argc, argv, runTool);
 }

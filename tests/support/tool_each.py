@@ -1,0 +1,84 @@
+"""Many runs of one command-line tool in one process (its `--each`, see
+mainOrEach in tests/tools/toolargs.h), for checks that run a tool hundreds
+of times: under the sanitizers a process start costs more than most runs.
+
+    with ToolEach(tool) as each:
+        result = each.run(["params", path, "0.5"])   # as subprocess.run
+        result.returncode, result.stdout, result.stderr
+
+A run that ends the process (a crash, a sanitizer report) is reported as
+subprocess.run would report it; the next run starts a new process. Leaks
+are reported when the process ends: close() raises then.
+"""
+import subprocess
+import tempfile
+
+SEPARATOR = b"\x1e"
+
+
+class ToolEach:
+    def __init__(self, tool, cwd=None, env=None):
+        self.tool, self.cwd, self.env = tool, cwd, env
+        self.proc = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        """Ends the process. What it finds at its end (a leak the sanitizer
+        reports then) fails like a run would: an exception with its errors."""
+        if self.proc:
+            self.proc.stdin.close()
+            status = self.proc.wait()
+            errors = self._new_errors()
+            self.errors.close()
+            self.proc = None
+            if status != 0:
+                raise RuntimeError(f"{self.tool} --each ended with status {status}\n{errors}")
+
+    def _start(self):
+        # Standard error goes to a file, read after each run: a pipe could
+        # fill while this side waits on standard output.
+        self.errors = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([self.tool, "--each"], cwd=self.cwd, env=self.env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=self.errors)
+
+    def _new_errors(self):
+        end = self.errors.seek(0, 2)
+        self.errors.seek(self.read_to)
+        text = self.errors.read(end - self.read_to)
+        self.read_to = end
+        return text.decode(errors="replace")
+
+    def run(self, args, text=True):
+        """Runs the tool on ARGS (no argument may hold a tab or a newline)
+        and returns a subprocess.CompletedProcess."""
+        args = [str(a) for a in args]
+        assert not any("\t" in a or "\n" in a for a in args), args
+        if self.proc is None:
+            self._start()
+            self.read_to = 0
+        self.proc.stdin.write(("\t".join(args) + "\n").encode())
+        self.proc.stdin.flush()
+        out = b""
+        status = None
+        for line in iter(self.proc.stdout.readline, b""):
+            if line.startswith(SEPARATOR):
+                status = int(line[1:])
+                break
+            out += line
+        if status is None:  # the process ended during this run
+            status = self.proc.wait()
+            err = self._new_errors()
+            self.errors.close()
+            self.proc = None
+        else:
+            err = self._new_errors()
+        result = subprocess.CompletedProcess([self.tool, *args], status,
+                                             out.decode(errors="replace") if text else out,
+                                             err if text else err.encode())
+        return result
