@@ -15,17 +15,19 @@ Usage: f12_oracle_check.py CONTACT_SHEET_TOOL
 """
 import colorsys
 import math
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 N = 33
 F12, F13, F14 = 16, 17, 18
 
 
 def values(tool, family, member, a, b, c):
-    out = subprocess.run([tool, "--family", str(family), "--values", str(member),
-                          repr(a), repr(b), repr(c), str(N)],
-                         check=True, capture_output=True, text=True).stdout
+    out = tool_output(tool, ["--family", str(family), "--values", str(member), repr(a), repr(b),
+                             repr(c), str(N)])
     return [[float(v) for v in line.split()[2:]] for line in out.splitlines()]
 
 

@@ -12,8 +12,11 @@ to 1e-12. The lattice members read the permutation printed by
 Usage: f21_shapes_oracle_check.py F21_CONTACT_SHEET_TOOL
 """
 import math
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 PI = math.pi
 N = 23
@@ -473,7 +476,7 @@ def close(a, b):
 
 def main():
     tool = sys.argv[1]
-    out = subprocess.run([tool, "--perm"], check=True, capture_output=True, text=True).stdout
+    out = tool_output(tool, ["--perm"])
     PERM.extend(int(v) for v in out.split())
     if len(PERM) < 1024:
         print(f"--perm printed {len(PERM)} values, expected 1024")
@@ -482,8 +485,7 @@ def main():
     checked = 0
     for member, oracle, params in CASES:
         for A, B, C in params:
-            out = subprocess.run([tool, "--values", str(member), repr(A), repr(B), repr(C),
-                                  str(N)], check=True, capture_output=True, text=True).stdout
+            out = tool_output(tool, ["--values", str(member), repr(A), repr(B), repr(C), str(N)])
             f = oracle(float(A), float(B), float(C))
             lines = out.split("\n")[:-1]
             if len(lines) != N * N:

@@ -13,10 +13,12 @@ over the same tables.
 Usage: f23_textures_oracle_check.py CONTACT_SHEET_TOOL
 """
 import math
-import subprocess
+import os
 import sys
 
 from f23_grid_values import member_grid  # beside this file
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 PI = math.pi
 N = 37  # 37 x 37 samples of -pi..pi: short batches, negative cells, 0
@@ -230,8 +232,7 @@ def close(got, want):
 
 def main():
     tool = sys.argv[1]
-    perm = [int(v) for v in subprocess.run([tool, "--perm"], check=True, capture_output=True,
-                                           text=True).stdout.split()]
+    perm = [int(v) for v in tool_output(tool, ["--perm"]).split()]
     if len(perm) != 1024:
         print(f"--perm printed {len(perm)} numbers")
         return 1

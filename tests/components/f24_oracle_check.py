@@ -15,8 +15,11 @@ count, the gasket's depth, is 16.
 Usage: f24_oracle_check.py CONTACT_SHEET_TOOL
 """
 import math
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 PI = math.pi
 MARKER = 1e250
@@ -286,16 +289,15 @@ def close(a, b):
 
 def main():
     tool = sys.argv[1]
-    perm = [int(v) for v in subprocess.run([tool, "--perm"], check=True, capture_output=True,
-                                           text=True).stdout.split()]
+    perm = [int(v) for v in tool_output(tool, ["--perm"]).split()]
     if len(perm) != 1024:
         print("unexpected permutation length", len(perm))
         return 1
     H = hasher(perm)
     failures = 0
     for ident, A, B, C, model, only in CASES:
-        out = subprocess.run([tool, "--family", "10", "--values", str(ident), repr(A), repr(B),
-                              repr(C), str(N)], check=True, capture_output=True, text=True).stdout
+        out = tool_output(tool, ["--family", "10", "--values", str(ident), repr(A), repr(B),
+                                 repr(C), str(N)])
         f = model(A, B, C, H)
         lines = out.split("\n")[:-1]
         if len(lines) != N * N:

@@ -19,8 +19,10 @@ Usage: f25_oracle_check.py CONTACT_SHEET_TOOL
 """
 import math
 import os
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 PI = math.pi
 N = 24
@@ -247,9 +249,8 @@ def main():
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     failures = 0
     for ident, A, B, C, model in CASES:
-        out = subprocess.run([tool, "--family", "13", "--tables", "--values", str(ident), repr(A),
-                              repr(B), repr(C), str(N)], check=True, capture_output=True,
-                             text=True, env=env).stdout
+        out = tool_output(tool, ["--family", "13", "--tables", "--values", str(ident), repr(A),
+                                 repr(B), repr(C), str(N)], env=env)
         table_lines = [line for line in out.splitlines() if line.startswith("#")]
         f = model(A, B, C, document_colours(table_lines))
         lines = [line for line in out.splitlines() if line and not line.startswith("#")]

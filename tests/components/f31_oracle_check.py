@@ -14,11 +14,12 @@ Usage: f31_oracle_check.py CONTACT_SHEET_TOOL
 """
 import math
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "noise"))
 from random_vectors import random_vectors  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 PI = math.pi
 FOUR_PI = 4 * PI
@@ -172,13 +173,12 @@ CASES = [
 
 def main():
     tool = sys.argv[1]
-    perm = [int(v) for v in subprocess.run([tool, "--perm"], check=True, capture_output=True,
-                                           text=True).stdout.split()]
+    perm = [int(v) for v in tool_output(tool, ["--perm"]).split()]
     L = Lattice(perm)
     failures = 0
     for ident, member, (A, B, C) in CASES:
-        out = subprocess.run([tool, "--family", "4", "--values", str(ident), repr(A), repr(B),
-                              repr(C), str(N)], check=True, capture_output=True, text=True).stdout
+        out = tool_output(tool, ["--family", "4", "--values", str(ident), repr(A), repr(B),
+                                 repr(C), str(N)])
         f = member(L, A, B, C)
         rows = [line.split() for line in out.splitlines() if line.strip()]
         if len(rows) != N * N:

@@ -11,8 +11,11 @@ z Twirl (with the table sine) and Spherical disk Tile, and compares them with
 Usage: f32_oracle_check.py CONTACT_SHEET_TOOL
 """
 import math
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 FAMILY = 5
 N = 23
@@ -216,9 +219,8 @@ def main():
     failures = checked = 0
     for mid, name, make, params in CASES:
         for A, B, C in params:
-            out = subprocess.run([tool, "--family", str(FAMILY), "--values", str(mid), repr(A),
-                                  repr(B), repr(C), str(N)],
-                                 check=True, capture_output=True, text=True).stdout
+            out = tool_output(tool, ["--family", str(FAMILY), "--values", str(mid), repr(A),
+                                     repr(B), repr(C), str(N)])
             rows = [[float(v) for v in line.split()] for line in out.split("\n") if line.strip()]
             if len(rows) != N * N or any(len(r) != 5 for r in rows):
                 print(f"{name}: expected {N * N} lines of x y z x' y'")

@@ -26,9 +26,13 @@ Usage: f33_oracle_check.py CONTACT_SHEET_TOOL
 """
 import colorsys
 import math
+import os
 import random
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 FAMILY = "8"
 INF = 1e250
@@ -215,9 +219,8 @@ def check_values(tool):
     failures = 0
     for member, formula, params, n in VALUE_CASES:
         for A, B, C in params:
-            out = subprocess.run([tool, "--family", FAMILY, "--values", str(member),
-                                  repr(A), repr(B), repr(C), str(n)],
-                                 check=True, capture_output=True, text=True).stdout
+            out = tool_output(tool, ["--family", FAMILY, "--values", str(member), repr(A),
+                                     repr(B), repr(C), str(n)])
             lines = out.split("\n")[:-1]
             assert len(lines) == n * n, (member, len(lines))
             for line in lines:

@@ -14,11 +14,12 @@ Usage: f34_oracle_check.py CONTACT_SHEET_TOOL
 """
 import math
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "noise"))
 from random_vectors import random_vectors  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 PI = math.pi
 MARKER = 1e250
@@ -179,9 +180,8 @@ def main():
     tool = sys.argv[1]
     failures = 0
     for ident, A, B, C, model in CASES:
-        out = subprocess.run([tool, "--family", "11", "--tables", "--values", str(ident), repr(A),
-                              repr(B), repr(C), str(N)], check=True, capture_output=True,
-                             text=True).stdout
+        out = tool_output(tool, ["--family", "11", "--tables", "--values", str(ident), repr(A),
+                                 repr(B), repr(C), str(N)])
         tables = {}
         rows = []
         for line_text in out.split("\n"):

@@ -14,8 +14,11 @@ Usage: f42_oracle_check.py CONTACT_SHEET_TOOL
 """
 import cmath
 import math
-import subprocess
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 PI = math.pi
 MARKER = 1e250
@@ -229,9 +232,8 @@ def main():
     failures = 0
     checked = 0
     for family, mid, name, make, (A, B, C) in CASES:
-        out = subprocess.run([tool, "--family", str(family), "--values", str(mid),
-                              repr(A), repr(B), repr(C), str(N)],
-                             check=True, capture_output=True, text=True).stdout
+        out = tool_output(tool, ["--family", str(family), "--values", str(mid), repr(A), repr(B),
+                                 repr(C), str(N)])
         f = make(A, B, C)
         lines = out.split("\n")
         rows = [list(map(float, line.split())) for line in lines if line.strip()]

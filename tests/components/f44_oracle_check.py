@@ -18,9 +18,13 @@ Usage: f44_oracle_check.py CONTACT_SHEET_TOOL
 """
 import colorsys
 import math
+import os
 import random
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 MARKER = 1e250
 N = 23
@@ -213,9 +217,8 @@ VALUES_CASES = [
 def values_cases(tool):
     failures = 0
     for name, family, mid, make, (A, B, C), tol in VALUES_CASES:
-        out = subprocess.run([tool, "--family", str(family), "--tables", "--values", str(mid),
-                              repr(A), repr(B), repr(C), str(N)],
-                             check=True, capture_output=True, text=True).stdout
+        out = tool_output(tool, ["--family", str(family), "--tables", "--values", str(mid),
+                                 repr(A), repr(B), repr(C), str(N)])
         lines = out.split("\n")
         colours = next(line.split()[2:] for line in lines if line.startswith("# colors"))
         F = tuple(int(v) / 32 for v in colours[:3])

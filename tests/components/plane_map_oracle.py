@@ -2,7 +2,11 @@
 tool's `--family 3 --values ID A B C N` for each case and compares every
 "x y x' y'" line it prints with the python oracle's (x', y')."""
 import math
-import subprocess
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tool_each import tool_output  # noqa: E402
 
 MARKER = 1e250  # the no-value marker, compared exactly
 
@@ -23,9 +27,8 @@ def check_plane_maps(tool, cases, samples, oracle_args=()):
     checked = 0
     for member, oracle, params in cases:
         for A, B, C in params:
-            out = subprocess.run([tool, "--family", "3", "--values", str(member), repr(float(A)),
-                                  repr(float(B)), repr(float(C)), str(samples)],
-                                 check=True, capture_output=True, text=True).stdout
+            out = tool_output(tool, ["--family", "3", "--values", str(member), repr(float(A)),
+                                     repr(float(B)), repr(float(C)), str(samples)])
             f = oracle(*oracle_args, float(A), float(B), float(C))
             lines = out.split("\n")[:-1]
             if len(lines) != samples * samples:

@@ -10,7 +10,10 @@ A run that ends the process (a crash, a sanitizer report) is reported as
 subprocess.run would report it; the next run starts a new process. Leaks
 are reported when the process ends: close() raises then.
 """
+import atexit
+import os
 import subprocess
+import sys
 import tempfile
 
 SEPARATOR = b"\x1e"
@@ -82,3 +85,30 @@ class ToolEach:
                                              out.decode(errors="replace") if text else out,
                                              err if text else err.encode())
         return result
+
+
+_kept = {}
+
+
+def tool_output(tool, args, env=None):
+    """What subprocess.run([tool, *args], check=True, capture_output=True,
+    text=True, env=env).stdout gives, from one process of the tool kept for
+    the whole check (ended, and its end checked, when the check ends)."""
+    key = (tool, tuple(sorted(env.items())) if env else None)
+    if key not in _kept:
+        if not _kept:
+            atexit.register(_end_kept)
+        _kept[key] = ToolEach(tool, env=env)
+    done = _kept[key].run(args)
+    if done.returncode != 0:
+        raise subprocess.CalledProcessError(done.returncode, done.args, done.stdout, done.stderr)
+    return done.stdout
+
+
+def _end_kept():
+    for each in _kept.values():
+        try:
+            each.close()
+        except RuntimeError as e:
+            print(e, file=sys.stderr)
+            os._exit(1)  # an exception here would not change the exit status
