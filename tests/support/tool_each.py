@@ -57,7 +57,7 @@ class ToolEach:
         self.read_to = end
         return text.decode(errors="replace")
 
-    def run(self, args, text=True):
+    def run(self, args):
         """Runs the tool on ARGS (no argument may hold a tab or a newline)
         and returns a subprocess.CompletedProcess."""
         args = [str(a) for a in args]
@@ -70,8 +70,11 @@ class ToolEach:
         out = b""
         status = None
         for line in iter(self.proc.stdout.readline, b""):
-            if line.startswith(SEPARATOR):
-                status = int(line[1:])
+            # A run's output need not end its last line.
+            end = line.find(SEPARATOR)
+            if end >= 0:
+                out += line[:end]
+                status = int(line[end + 1:])
                 break
             out += line
         if status is None:  # the process ended during this run
@@ -81,10 +84,8 @@ class ToolEach:
             self.proc = None
         else:
             err = self._new_errors()
-        result = subprocess.CompletedProcess([self.tool, *args], status,
-                                             out.decode(errors="replace") if text else out,
-                                             err if text else err.encode())
-        return result
+        return subprocess.CompletedProcess([self.tool, *args], status,
+                                           out.decode(errors="replace"), err)
 
 
 _kept = {}
