@@ -46,6 +46,7 @@ class ToolEach:
         # Standard error goes to a file, read after each run: a pipe could
         # fill while this side waits on standard output.
         self.errors = tempfile.TemporaryFile()
+        self.read_to = 0
         self.proc = subprocess.Popen([self.tool, "--each"], cwd=self.cwd, env=self.env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self.errors)
@@ -64,7 +65,6 @@ class ToolEach:
         assert not any("\t" in a or "\n" in a for a in args), args
         if self.proc is None:
             self._start()
-            self.read_to = 0
         self.proc.stdin.write(("\t".join(args) + "\n").encode())
         self.proc.stdin.flush()
         out = b""
