@@ -16,6 +16,7 @@
 #include "engine/prepare.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
+#include "platform/processors.h"
 
 KVabortState gKVabort;
 
@@ -284,6 +285,33 @@ int16_t rowsRunOut(const renderjob* job)
   return sharedRenderAborted(job) ? 1 : 0;
 }
 
+bool cancelled(const renderjob* job)
+{
+  return job->cancel != nullptr && job->cancel->load(std::memory_order_relaxed);
+}
+
+// Stops every thread of a shared render (nothing for a render on one thread:
+// null), at `row` or at a lower row another thread stopped at.
+void stopSharedRender(KVrenderWork* work, int32_t row)
+{
+  if (work == nullptr)
+    return;
+  int32_t lowest = work->abortRow.load();
+  while (row < lowest && !work->abortRow.compare_exchange_weak(lowest, row)) {
+  }
+  work->aborted.store(1);
+}
+
+// A cancelled job stops before it finishes another row, however often its
+// renderer asks the abort procedure, on every thread of a shared render.
+bool cancelStops(renderjob* job, int32_t row)
+{
+  if (!cancelled(job))
+    return false;
+  stopSharedRender(job->work, row);
+  return true;
+}
+
 // The abort question after a row; an abort stops every thread of a shared
 // render. Rows run out of order on several threads, so a row below the one
 // where another thread stopped the render still asks its own question: the
@@ -294,15 +322,11 @@ bool askAbort(renderjob* job, int32_t row)
   KVrenderWork* work = job->work;
   if (work != nullptr && sharedRenderAborted(job) && row > work->abortRow.load())
     return true;
-  const bool cancelled = job->cancel != nullptr && job->cancel->load();
-  if (!cancelled && (job->abortProc == nullptr || job->abortProc(job, row) == 0))
+  if (cancelStops(job, row))
+    return true;
+  if (job->abortProc == nullptr || job->abortProc(job, row) == 0)
     return false;
-  if (work != nullptr) {
-    int32_t lowest = work->abortRow.load();
-    while (row < lowest && !work->abortRow.compare_exchange_weak(lowest, row)) {
-    }
-    work->aborted.store(1);
-  }
+  stopSharedRender(work, row);
   return true;
 }
 
@@ -333,11 +357,15 @@ double columnX(const renderjob* job, int column)
   return job->x0 + column * job->dx;
 }
 
+// The row renderers give up between batches once the job is cancelled, so
+// that a cancel waits for no row of a slow tree (the row is then left
+// unfinished and is never drawn).
 void renderRow(renderjob* job, normalcolor* row, double y)
 {
   sfuncSystem* doc = job->doc;
   normalcolor batch[kRenderBatch];
-  for (int column = job->firstColumn; column < job->endColumn; column += kRenderBatch) {
+  for (int column = job->firstColumn; column < job->endColumn && !cancelled(job);
+       column += kRenderBatch) {
     KVcolor_evaluate(doc, columnX(job, column), job->dx, y, batch);
     const int n = std::min(kRenderBatch, job->endColumn - column);
     std::copy_n(batch, n, row + column);
@@ -363,7 +391,8 @@ void renderAARow(renderjob* job, normalcolor* row, double y)
   normalcolor top[kRenderBatch];
   normalcolor bottom[kRenderBatch];
   const double half = job->dx / 2;
-  for (int column = job->firstColumn; column < job->endColumn; column += kAAGroup) {
+  for (int column = job->firstColumn; column < job->endColumn && !cancelled(job);
+       column += kAAGroup) {
     const double x = columnX(job, column);
     KVcolor_evaluate(doc, x, half, y, top);
     KVcolor_evaluate(doc, x, half, y - half, bottom);
@@ -399,6 +428,9 @@ int16_t RW_AArender(renderjob* job)
   RowSource rows(job);
   for (int32_t r = 0; rows.next(r);) {
     renderAARow(job, rowPixels(job, r), aaRowY(job, r));
+    // Events and the abort procedure come every 64 rows; a cancel at once.
+    if (cancelStops(job, r))
+      return 1;
     if (r % kEventPollRows == 1 && job->eventPolling == 1) {
       pumpEvents();
       if (askAbort(job, r))
@@ -469,7 +501,7 @@ int16_t StopRenderTask(renderjob* job)
 
 int KV_processorCount()
 {
-  return std::max(1u, std::thread::hardware_concurrency());
+  return kvsys::usableProcessors();
 }
 
 int KV_renderThreads(int rows, int processors)
@@ -507,14 +539,21 @@ DocumentCopy makePreparedCopy(sfuncSystem* source)
 // Hands the caller's row-done procedure every row finished with all rows
 // above it, in order. An anti-aliased render first fetches events and asks
 // the caller's abort procedure after rows 1, 65, ..., as RW_AArender does on
-// one thread; an abort there stops every thread and the drawing. Calling
-// thread only.
+// one thread; an abort there stops every thread and the drawing. A cancelled
+// job draws no further row. Calling thread only.
 void drawFinishedRows(KVrenderWork* work)
 {
   renderjob* job = work->callerJob;
   while (!work->drawingStopped) {
     const int32_t row = work->firstRow + work->rowsDrawn;
-    if (row >= work->endRow || !work->rowFinished[work->rowsDrawn].load(std::memory_order_acquire))
+    if (row >= work->endRow)
+      return;
+    if (cancelled(job)) {
+      stopSharedRender(work, row);
+      work->drawingStopped = true;
+      return;
+    }
+    if (!work->rowFinished[work->rowsDrawn].load(std::memory_order_acquire))
       return;
     if (work->callerPollsEvents && row % kEventPollRows == 1) {
       pumpEvents();

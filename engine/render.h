@@ -167,7 +167,7 @@ int16_t KV_MultiProcRender(renderjob* job, uint8_t antiAlias);
 // thread).
 int16_t KV_MultiProcRenderOn(renderjob* job, uint8_t antiAlias, int processors);
 
-// The machine's processor count, at least 1.
+// The processors this process may use (its CPU affinity), at least 1.
 int KV_processorCount();
 
 // The threads, the calling thread included, that render `rows` rows on

@@ -10,13 +10,13 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/decoder_pvt.h"
 #include "platform/decodewire.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "platform/quitwatch.h"
 
 namespace kvdecode {
@@ -243,7 +243,7 @@ private:
 
   static size_t parallel()
   {
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParallelDecoders);
+    return std::clamp<size_t>(size_t(kvsys::usableProcessors()), 1, kParallelDecoders);
   }
 
   // Starts the job's decoder; false, with the job done, for a job refused

@@ -47,6 +47,8 @@ constexpr normalcolor kUntouched{1, 2, 3, 4};
 std::vector<int32_t> gRowsDone;
 std::vector<std::thread::id> gRowDoneThreads;
 int32_t gPressEscapeAfterRow = -1;
+int32_t gCancelAfterRow = -1;
+std::atomic<bool> gCancel{false};
 
 void recordRow(renderjob*, int32_t row)
 {
@@ -54,6 +56,8 @@ void recordRow(renderjob*, int32_t row)
   gRowDoneThreads.push_back(std::this_thread::get_id());
   if (row == gPressEscapeAfterRow)
     KV_setKeyDown(kKeyCodeEscape, true);
+  if (row == gCancelAfterRow)
+    gCancel.store(true);
 }
 
 class RenderTest : public ::testing::Test
@@ -64,6 +68,8 @@ protected:
     gRowsDone.clear();
     gRowDoneThreads.clear();
     gPressEscapeAfterRow = -1;
+    gCancelAfterRow = -1;
+    gCancel.store(false);
     KV_clearKeys();
     gKVabort.abortEnabled.store(1);
     gKVabort.aborted.store(0);
@@ -445,6 +451,29 @@ TEST_F(RenderTest, AbortFromTheCallerOrAWorkerStopsTheRender)
     EXPECT_FALSE(samePixel(pixel(0, abortedAt), kUntouched));
     gPlannedAbort = nullptr;
   }
+}
+
+// A cancel (a quit, a window leaving its page) stops a render before its next
+// row, anti-aliased too (whose abort procedure is asked only every 64 rows),
+// on one thread or many: no row is drawn after the one during which it came.
+TEST_F(RenderTest, ACancelStopsTheRenderBeforeItsNextRow)
+{
+  catalogTree();
+  for (uint8_t aa : {0, 1})
+    for (int threads : {1, 3, 8})
+      for (int32_t cancelAfter : {-1, 5}) {
+        SCOPED_TRACE(testing::Message() << "aa " << int(aa) << " on " << threads
+                                        << " cancel after row " << cancelAfter);
+        gRowsDone.clear();
+        makeBuffer(64, 200);
+        findRenderMetrics(&job_, 1.0);
+        job_.cancel = &gCancel;
+        gCancel.store(cancelAfter < 0);
+        gCancelAfterRow = cancelAfter;
+        EXPECT_EQ(KV_MultiProcRenderOn(&job_, aa, threads), 1);
+        EXPECT_EQ(job_.result, 1);
+        EXPECT_EQ(gRowsDone, firstRows(cancelAfter + 1));
+      }
 }
 
 TEST_F(RenderTest, EscapeStopsASharedRenderAtRow1)
