@@ -1,6 +1,13 @@
 # What the browser's display checks share; sourced by them, which set
 # $program and $work first.
 
+# Sound plays through SDL's dummy driver unless a check chooses another: the
+# machine's own driver is ALSA where no sound server runs, and its device
+# watching thread, at the lowest priority, can be the last thread of the
+# program to end, which frees the program's memory at that priority: seconds
+# on a busy machine, where a check times how soon the program ends.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
 # On a failure the screen is kept as $work/failed.png, and the threads of a
 # program that still runs are printed, so that a hang shows where it waits.
 fail() {
