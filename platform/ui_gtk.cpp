@@ -607,7 +607,12 @@ bool gtkCreateWindow(Window* w)
       gtk_window_set_keep_above(win, TRUE);
       break;
     case WindowKind::borderless:
+      // A pop-up (the full-screen render, a colour chart) is never typed
+      // into: the keys stay with the window the user was in, whose menu bar
+      // takes the command keys (Ctrl+Q during a render), under a window
+      // manager as on a bare server. Its clicks still come to it.
       gtk_window_set_decorated(win, FALSE);
+      gtk_window_set_accept_focus(win, FALSE);
       break;
     case WindowKind::fullScreen:
       gtk_window_set_decorated(win, FALSE);
