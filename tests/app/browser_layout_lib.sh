@@ -46,6 +46,15 @@ differs_from() { # NAME w h x y
 }
 
 visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
+# The full-screen render (or another of the program's windows) shows above
+# the one browser window.
+render_open() { [ "$(visible)" -gt 1 ]; }
+# The preview shows a picture: most of its box differs from the background.
+preview_has_picture() {
+  convert -size 290x218 "xc:rgb(48,48,52)" "$work/empty_preview.png"
+  differs_from empty_preview $preview_box
+  [ "$n" -gt 30000 ]
+}
 # A window more than $before (a full-screen render) is open.
 popup_open() { [ "$(visible)" -gt "$before" ]; }
 # The full-screen render has finished: its "Time" band (white text on

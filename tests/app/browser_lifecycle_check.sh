@@ -141,13 +141,6 @@ serve_display() { # WxH
 
 folder_dialog_open() { xdotool search --onlyvisible --name "Set directory to browse" > /dev/null 2>&1; }
 alert_open() { xdotool search --onlyvisible --name "^Alert$" > /dev/null 2>&1; }
-render_open() { [ "$(visible)" -gt 1 ]; }
-# The preview shows a picture: most of its box differs from the background.
-preview_drawn() {
-  convert -size 290x218 "xc:rgb(48,48,52)" "$work/empty_preview.png"
-  differs_from empty_preview $preview_box
-  [ "$n" -gt 30000 ]
-}
 
 # Brings the program started on FOLDER to the place WHERE.
 reach() { # where
@@ -160,7 +153,7 @@ reach() { # where
       click_at $(thumbnail 1) ;;
     full-screen|render-wait)
       # The folder's first tree is in the preview once the browser opens.
-      await 30 preview_drawn || fail "$case_name: no preview"
+      await 30 preview_has_picture || fail "$case_name: no preview"
       click_at $preview_centre
       await 30 render_open || fail "$case_name: no full-screen render"
       if [ "$1" = render-wait ]; then

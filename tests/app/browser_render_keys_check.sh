@@ -18,17 +18,11 @@ prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 
-render_open() { [ "$(visible)" -gt 1 ]; }
-render_closed() { [ "$(visible)" -le 1 ]; }
-preview_drawn() {
-  convert -size 290x218 "xc:rgb(48,48,52)" "$work/empty_preview.png"
-  differs_from empty_preview $preview_box
-  [ "$n" -gt 30000 ]
-}
+render_closed() { ! render_open; }
 # Opens the slow tree's full-screen render by a click on its preview.
 start_render() {
   open_browser "$work/slow/Gallery"
-  await 60 preview_drawn || fail "no preview"
+  await 60 preview_has_picture || fail "no preview"
   click_at $preview_centre
   await 30 render_open || fail "no full-screen render"
 }
