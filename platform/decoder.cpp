@@ -175,8 +175,10 @@ struct Running
 // it is to be decoded.
 Outcome refusedAtOnce(const Job& job)
 {
-  if (job.file == nullptr || !job.file->isOpen() || job.file->size() == 0)
+  if (job.file == nullptr || !job.file->isOpen())
     return Outcome::unreadable;
+  if (job.file->size() == 0)
+    return job.request.movie ? Outcome::notAMovie : Outcome::unreadable;
   if (!job.request.movie && job.file->size() > job.request.limits.fileBytes)
     return Outcome::tooLarge;
   return kvquit::requested() ? Outcome::quit : Outcome::decoded;
@@ -338,7 +340,6 @@ constexpr OutcomeText kReasons[] = {
     {Outcome::tooSlow, "it takes too long to draw"},
     {Outcome::tooMuchMemory, "it needs more memory than a picture may use"},
     {Outcome::unreadable, "it cannot be read as a picture"},
-    {Outcome::notAMovie, "it is not a movie"},
     {Outcome::changed, "it changed while it was read"},
     {Outcome::decoderStopped, "the picture decoder stopped before it answered"},
     {Outcome::noDecoder, "the picture decoder (kovrelin-decode) cannot be started"},
