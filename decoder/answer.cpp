@@ -24,7 +24,7 @@ using kvdecode::WireStatus;
 
 WireAnswer refused(WireStatus status, std::string detail)
 {
-  return WireAnswer{status, 0, 0, std::move(detail)};
+  return WireAnswer{status, 0, 0, std::move(detail), {}};
 }
 
 // A failed decode: past the limits, or unreadable for the reason given.
@@ -35,7 +35,7 @@ WireAnswer failed(const std::string& why)
 
 WireAnswer decoded(const kvimg::Pixels& pixels)
 {
-  return WireAnswer{WireStatus::decoded, pixels.width, pixels.height, {}};
+  return WireAnswer{WireStatus::decoded, pixels.width, pixels.height, {}, {}};
 }
 
 kvimg::ReadLimits limitsOf(const WireRequest& request)

@@ -1,0 +1,75 @@
+# A page of trees naming large movies on a virtual display, from the
+# folders browser_large_movies_setup.sh made: "movies" holds "big" (16
+# trees, each naming its own one-frame 6000 x 6000 movie) and "other" (one
+# ordinary tree); "labels" holds trees naming movies that cannot be used.
+#  1. Ctrl+Q 5 s after a start on "big" ends the program within 3 s with
+#     status 0 and no process of it left.
+#  2. A click on "other" 5 s after a start on "big" shows that page within
+#     3 s; back on "big", all 16 thumbnails are drawn within PAGE_SECONDS
+#     (90 unless given), each its own movie's colour. The program and every
+#     process it started stay under 1 GB resident together throughout.
+#     PAGE_SECONDS 0 leaves the whole page out (a sanitizer build's movie
+#     decoder is too slow for such frames beside others).
+#  3. On "labels", the good movie's thumbnail is drawn and each other one
+#     says why its movie cannot be used (a grey box with a label), as does
+#     the preview of the first (a movie cut short).
+# usage: sh browser_large_movies_check.sh PROGRAM SHARED_FOLDER WORK_FOLDER [PAGE_SECONDS]
+set -u
+program=$1 shared=$2 work=$3 page_seconds=${4:-90}
+rm -rf "$work" && mkdir -p "$work/config"
+export XDG_CONFIG_HOME="$work/config"
+session_seconds=300
+. "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
+. "$(dirname "$0")/browser_page_lib.sh"
+[ -f "$shared/movies/big/t15.kovr" ] || fail "no folders made by browser_large_movies_setup.sh"
+
+echo "Ctrl+Q 5 s after the start:"
+quit_at_5s "$shared/movies/big" 3
+
+echo "a click on \"other\" 5 s after the start:"
+start_on "$shared/movies/big"
+sample_memory
+at_5s
+set -- $(folder_button 1)
+clicked=$(now)
+click_at "$1" "$2"
+within 3 other_page_shown || fail "\"other\" not shown 3 s after the click"
+echo "  \"other\" shown by $(echo "$looked - $clicked" | bc) s after the click"
+if [ "$page_seconds" -gt 0 ]; then
+  echo "back on \"big\":"
+  set -- $(folder_button 0)
+  clicked=$(now)
+  click_at "$1" "$2"
+  within "$page_seconds" all_drawn 16 ||
+    fail "$page_seconds s after the click, $(drawn_count 16) of the 16 thumbnails drawn, their mean colours:" $(head -n 16 "$work/cells")
+  echo "  all 16 thumbnails drawn by $(echo "$looked - $clicked" | bc) s after the click on \"big\""
+  under_1gb "the page drawn"
+fi
+xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+ended_cleanly "the page drawn"
+wait "$sampler"
+under_1gb "the page drawn"
+echo "  peak resident memory of the program and its processes: $(cat "$work/peak") kB"
+
+# A box labelled with why: mostly the label box's grey.
+grey_share() { # w h x y
+  import -window "$wid" -crop "$1x$2+$3+$(($4 + menu))" +repage "$work/box.png"
+  convert "$work/box.png" -fill black +opaque "rgb(85,85,85)" -fill white -opaque "rgb(85,85,85)" \
+    -colorspace gray -format "%[fx:round(100*mean)]" info:
+}
+labelled() { [ "$(grey_share $(thumb_box "$1"))" -gt 50 ]; }
+drawn_movie() { [ "$(grey_share $(thumb_box "$1"))" -lt 5 ] && [ "$(drawn_count 5)" -ge 1 ]; }
+labels_shown() {
+  cells
+  drawn_movie 1 && labelled 0 && labelled 2 && labelled 3 && labelled 4 &&
+    [ "$(grey_share $preview_box)" -gt 50 ]
+}
+echo "movies that cannot be used:"
+start_on "$shared/labels"
+clicked=$started
+within 60 labels_shown || fail "the labels not shown 60 s after the start"
+echo "  drawn and labelled by $(echo "$looked - $started" | bc) s after the start"
+xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+ended_cleanly "the labels"
+echo "browser_large_movies_check passed"

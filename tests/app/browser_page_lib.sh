@@ -1,0 +1,120 @@
+# What the checks of a page of large inputs share (a page of large pictures,
+# a page of large movies): the memory of the program and every process it
+# started, the start on a folder, and the thumbnails' cells as the window
+# shows them. Sourced after browser_check_lib.sh and browser_layout_lib.sh.
+
+# Every process the program started, and their children.
+descendants() {
+  root=$(program_pid)
+  [ -n "$root" ] || return 0
+  ps -e -o pid= -o ppid= | awk -v root="$root" '
+    { parent[$1] = $2 }
+    END { for (p in parent) { q = parent[p]; while (q in parent && q != root) q = parent[q]; if (q == root) print p } }'
+}
+# Resident kB of the program and its descendants.
+family_rss_kb() {
+  total=0
+  for p in $(program_pid) $(descendants); do
+    kb=$(awk '/VmRSS/ { print $2 }' "/proc/$p/status" 2> /dev/null)
+    total=$((total + ${kb:-0}))
+  done
+  echo "$total"
+}
+# Samples the family's memory every 0.5 s while the program runs; the peak
+# is kept in $work/peak.
+sample_memory() {
+  echo 0 > "$work/peak"
+  (
+    peak=0
+    while kill -0 "$pid" 2> /dev/null; do
+      kb=$(family_rss_kb)
+      [ "$kb" -gt "$peak" ] && peak=$kb && echo "$peak" > "$work/peak"
+      sleep 0.5
+    done
+  ) &
+  sampler=$!
+}
+under_1gb() {
+  peak=$(cat "$work/peak")
+  [ "$peak" -lt 1048576 ] || fail "$1: the program and its processes held $peak kB"
+}
+
+# Starts the program on FOLDER and waits for its menu bar; $started is the
+# moment of the start.
+start_on() { # folder
+  started=$(now)
+  start_browser "$1"
+  await 20 menu_height || fail "no menu bar"
+  echo "  window after $(seconds_since "$started") s"
+}
+# Returns 5 s after the start.
+at_5s() {
+  while at_most "$(seconds_since "$started")" 5; do sleep 0.1; done
+}
+# Runs the check (a shell function) until it holds on a look taken at most
+# SECONDS after $clicked; status 1 when none did.
+within() { # seconds check
+  limit=$1
+  shift
+  while :; do
+    looked=$(now)
+    at_most "$(seconds_since "$clicked")" "$limit" || return 1
+    "$@" && return 0
+    sleep 0.1
+  done
+}
+
+# Ctrl+Q at 5 s after a start on FOLDER: fails unless the program ends
+# within SECONDS with status 0, nothing wrong on its output and no process
+# it ran left.
+quit_at_5s() { # folder seconds
+  start_on "$1"
+  at_5s
+  running=$(descendants)
+  sent=$(now)
+  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+  await_gone "$pid" "$2" || fail "Ctrl+Q: still running $2 s after the key"
+  echo "  ended $(seconds_since "$sent") s after the key"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "Ctrl+Q: ended with $status"
+  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
+    fail "Ctrl+Q: errors on the output: $(cat "$work/out.txt")"
+  for p in $running; do
+    kill -0 "$p" 2> /dev/null && fail "Ctrl+Q: process $p left running"
+  done
+  echo "  no process left of those it ran at the key:" ${running:-none}
+}
+
+# The mean colour of each of the first 24 thumbnails' cells (the box and
+# the gap after it), one per line: those of the page and those that stay
+# empty (the 24th is never drawn on pages of at most 16).
+cells() {
+  shot page
+  convert "$work/page.png" -crop "456x129+178+$((8 + menu))" +repage -scale '8x3!' txt:- |
+    awk 'NR > 1 { print $3 }' > "$work/cells"
+}
+cell() { sed -n "$(($1 + 1))p" "$work/cells"; }
+# How many of thumbnails 0..COUNT-1 are drawn: their cell is not an empty
+# one's.
+drawn_count() { # count
+  empty=$(cell 23)
+  head -n "$1" "$work/cells" | grep -cvx "$empty"
+}
+# The page of "other": its thumbnail drawn, the 15 boxes after it empty.
+other_page_shown() {
+  cells
+  [ "$(cell 0)" != "$(cell 23)" ] && [ "$(drawn_count 16)" -eq 1 ]
+}
+# Each of thumbnails 0..COUNT-1 shows its own picture: the inputs' red rises
+# with their number, and so does the red of the cells.
+own_pictures() { # count
+  head -n "$1" "$work/cells" | awk '
+    function hex(s,  i, v) { for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1; return v }
+    { red = hex(substr($1, 2, 2)); if (NR > 1 && red <= last) rises = "no"; last = red }
+    END { exit rises == "no" }'
+}
+all_drawn() { # count
+  cells
+  [ "$(drawn_count "$1")" -eq "$1" ] && own_pictures "$1"
+}
