@@ -7,6 +7,7 @@
 
 #include "document/animation.h"
 #include "document/campath.h"
+#include "document/inputmedia.h"
 #include "document/inputslots.h"
 #include "document/videoformats.h"
 #include "engine/palettefiles.h"
@@ -20,6 +21,7 @@
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
 #include "noise/drivers.h"
+#include "platform/quitwatch.h"
 
 namespace {
 
@@ -146,12 +148,31 @@ void freeIcon(AccessPix*& icon)
   icon = nullptr;
 }
 
+// While a play waits for a movie frame decoded away, the window is answered
+// and a key, the mouse or a command stops the frame as it stops the play.
+bool answerWhileFrameDecodes()
+{
+  KV_pumpRenderEvents();
+  return stopRequested() || kvquit::requested();
+}
+
+// The movie frames of a play are decoded away from the thread that plays.
+struct MovieFramesAway
+{
+  MovieFramesAway() : previous(KV_setMovieFrameWait(answerWhileFrameDecodes)) {}
+  ~MovieFramesAway() { KV_setMovieFrameWait(previous); }
+  MovieFramesAway(const MovieFramesAway&) = delete;
+  MovieFramesAway& operator=(const MovieFramesAway&) = delete;
+  KVmovieFrameWait previous;
+};
+
 // The loop of both animation previews: frames chosen by the clock from
 // `start`, rendered with `metrics`, shown until a key, the mouse or `ended`.
 template <class Metrics, class Ended>
 void playPreview(CGrafPtr window, sfuncSystem* doc, int16_t mode, const Rect& frameRect,
                  renderjob* job, AccessPix* buffer, double start, Metrics metrics, Ended ended)
 {
+  const MovieFramesAway framesAway;
   const KVmillisecondClock clock = gPreviewClock.load();
   for (;;) {
     const double frame = (clock() - start) * 0.001 * doc->animation.frameRate;

@@ -1,8 +1,13 @@
 #include "document/inputmedia.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "document/inputslots.h"
 #include "document/movies.h"
@@ -134,13 +139,67 @@ int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& tar
   return 0;
 }
 
+namespace {
+
+KVmovieFrameWait gFrameWait = nullptr;
+bool gDrawingAway = false;
+
+void drawFrame(KVinputSlot* slot, int32_t time)
+{
+  DisplayMovieFrame(&slot->movie, time, slot->picture, slot->movie.box, slot->movieMode == 1);
+}
+
+// Draws the frame on a thread of its own while this one waits, calling the
+// wait; a stop ends the drawing at the movie's next packet. The slot is the
+// caller's throughout: the thread is joined before this returns.
+void drawFrameAway(KVinputSlot* slot, int32_t time)
+{
+  std::atomic<bool> stop{false};
+  std::mutex lock;
+  std::condition_variable doneSignal;
+  bool done = false;
+  kvmovie::setMovieCancel(slot->movie.movie, &stop);
+  std::thread drawing([&] {
+    drawFrame(slot, time);
+    const std::lock_guard<std::mutex> hold(lock);
+    done = true;
+    doneSignal.notify_one();
+  });
+  gDrawingAway = true;
+  for (std::unique_lock<std::mutex> held(lock);
+       !doneSignal.wait_for(held, std::chrono::milliseconds(10), [&] { return done; });) {
+    held.unlock();
+    if (!stop.load() && gFrameWait())
+      stop.store(true);
+    held.lock();
+  }
+  gDrawingAway = false;
+  drawing.join();
+  kvmovie::setMovieCancel(slot->movie.movie, nullptr);
+}
+
+}  // namespace
+
+KVmovieFrameWait KV_setMovieFrameWait(KVmovieFrameWait wait)
+{
+  KVmovieFrameWait previous = gFrameWait;
+  gFrameWait = wait;
+  return previous;
+}
+
 void KV_showSlotMovieFrame(KVinputSlot* slot, int32_t time)
 {
   // A movie of one frame shows it at every time: the frame drawn when the
   // slot opened stays, and the movie's file is never read here.
-  if (slot->movieMultiFrame == 0 && !kvmovie::movieIsOpen(slot->movie.movie))
+  if (slot->movie.movie == nullptr ||
+      (slot->movieMultiFrame == 0 && !kvmovie::movieIsOpen(slot->movie.movie)))
     return;
-  DisplayMovieFrame(&slot->movie, time, slot->picture, slot->movie.box, slot->movieMode == 1);
+  // A frame asked for while another is drawn away (from the wait) is drawn
+  // here.
+  if (gFrameWait == nullptr || gDrawingAway)
+    drawFrame(slot, time);
+  else
+    drawFrameAway(slot, time);
 }
 
 bool KV_slotMovieClock(const KVinputSlot* slot, int32_t* timeScale, int32_t* duration,

@@ -45,8 +45,17 @@ int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& tar
 // Reads a picture into the slot: at its own size (native size set) or drawn
 // into the render rectangle of the slot's buffer. 0, or the import's status.
 int16_t KV_openSlotPicture(KVinputSlot* slot, const FileRef& file, const Rect& target);
-// Shows the frame at movie time `time` in the slot's buffer.
+// Shows the frame at movie time `time` in the slot's buffer. While a wait
+// is set (KV_setMovieFrameWait), a frame that must be decoded is decoded
+// away from the calling thread, which calls the wait until it is drawn.
 void KV_showSlotMovieFrame(KVinputSlot* slot, int32_t time);
+// What the thread that asked for a movie frame does while the frame is
+// decoded elsewhere (a play answers its window: a frame of a large movie
+// takes seconds); called every few milliseconds, true to stop the frame
+// (the slot then keeps the frame it showed). Null draws on the calling
+// thread. Returns the wait set before.
+using KVmovieFrameWait = bool (*)();
+KVmovieFrameWait KV_setMovieFrameWait(KVmovieFrameWait wait);
 // The slot's movie clock; false when no movie is open.
 bool KV_slotMovieClock(const KVinputSlot* slot, int32_t* timeScale, int32_t* duration,
                        int32_t* rate100);

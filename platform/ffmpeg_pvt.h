@@ -4,6 +4,7 @@
 // to platform/movie*.cpp.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +131,9 @@ InputPtr openInput(const std::string& path, std::string* why);
 // adoptToRead) and keeps open while the input lives; `name` (the file's
 // name) serves the probing by extension.
 InputPtr openInput(const kvfs::ReadableFile& file, const std::string& name, std::string* why);
+// Gives an input openInput made a flag that, once raised from another
+// thread, ends its reads and seeks as a passed deadline does.
+void setInputCancel(AVFormatContext* format, const std::atomic<bool>* cancel);
 // The stamp of the file an input openInput made reads (its identity, size
 // and time when opened).
 const kvfs::FileStamp* inputStamp(const AVFormatContext* format);

@@ -190,6 +190,9 @@ public:
   // A known movie: the stamp its file had when its tracks were read; its
   // file is opened at the first frame drawn.
   kvfs::FileStamp knownStamp;
+  // Raised from another thread: the drawing under way ends.
+  const std::atomic<bool>* cancel = nullptr;
+  bool interrupted = false;
 
   // The decoder of the track drawn last, and where it stands.
   int track = -1;
@@ -213,6 +216,12 @@ public:
   bool ended = false;
 
   bool openKnown(std::string* why);
+  bool cancelled()
+  {
+    interrupted = interrupted || (cancel != nullptr && cancel->load());
+    return interrupted;
+  }
+  void forgetDecoder();
   bool useTrack(int index, std::string* why);
   bool locate(int64_t time, std::string* why);
   void stepTo(int64_t time);
@@ -231,6 +240,16 @@ void Movie::forget()
   hasCurrent = hasNext = draining = ended = false;
 }
 
+// After a cancelled drawing the decoder stands nowhere known: the next
+// drawing opens it afresh and seeks.
+void Movie::forgetDecoder()
+{
+  codec.reset();
+  track = -1;
+  forget();
+  interrupted = false;
+}
+
 bool Movie::openKnown(std::string* why)
 {
   if (format)
@@ -238,6 +257,7 @@ bool Movie::openKnown(std::string* why)
   FormatPtr opened = source.open(why);
   if (!opened)
     return false;
+  setInputCancel(opened.get(), cancel);
   // The file must still be the movie described: its tracks' facts are what
   // the slot was given.
   const kvfs::FileStamp* stamp = inputStamp(opened.get());
@@ -318,6 +338,8 @@ bool Movie::seekTo(int64_t time)
 bool Movie::decodeNext(AVFrame* out, int64_t* time)
 {
   for (int reads = 0; reads < kMaxPacketsPerDraw; ++reads) {
+    if (cancelled())
+      return false;
     const int got = avcodec_receive_frame(codec.get(), out);
     if (got == 0) {
       *time = lastTime = timeOf(out);
@@ -330,6 +352,9 @@ bool Movie::decodeNext(AVFrame* out, int64_t* time)
     }
     untouched = false;
     if (readPacket(format.get(), packet.get()) < 0) {
+      // A read ended by the cancel is no end of the track.
+      if (cancelled())
+        return false;
       avcodec_send_packet(codec.get(), nullptr);
       draining = true;
       continue;
@@ -451,6 +476,13 @@ Movie* knownMovie(const std::string& path, const kvfs::FileStamp& stamp, std::ve
   return movie.release();
 }
 
+void setMovieCancel(Movie* movie, const std::atomic<bool>* cancel)
+{
+  movie->cancel = cancel;
+  if (movie->format)
+    setInputCancel(movie->format.get(), cancel);
+}
+
 bool movieIsOpen(const Movie* movie)
 {
   return movie != nullptr && movie->format != nullptr;
@@ -487,8 +519,13 @@ bool drawFrame(Movie* movie, int index, int64_t time, const FrameTarget& target,
     return fail(why, "no pixels to draw into");
   if (!movie->openKnown(why))
     return false;
-  if (movie->useTrack(index, why) && movie->locate(time, why) && movie->scaleInto(target, why))
+  if (movie->useTrack(index, why) && movie->locate(time, why) && !movie->cancelled() &&
+      movie->scaleInto(target, why))
     return true;
+  if (movie->cancelled()) {
+    movie->forgetDecoder();
+    return fail(why, "the drawing was stopped");
+  }
   if (inputChanged(movie->format.get()))
     fail(why, kBeingWrittenText);
   return false;

@@ -10,6 +10,7 @@
 // No library type appears here. One movie is used by one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ Movie* openMovie(const kvfs::ReadableFile& file, const std::string& name,
 // then refuses a file that is no longer the one described
 // (kBeingWrittenText).
 Movie* knownMovie(const std::string& path, const kvfs::FileStamp& stamp, std::vector<Track> tracks);
+// Gives the movie a flag that, once raised from another thread, ends the
+// drawing under way at its next packet or read (drawFrame is then false,
+// with nothing drawn, and the next drawing starts afresh); null for none.
+// The flag must outlive its use.
+void setMovieCancel(Movie* movie, const std::atomic<bool>* cancel);
 // Whether the movie's file is open (a known movie's only once a frame was
 // drawn).
 bool movieIsOpen(const Movie* movie);

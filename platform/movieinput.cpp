@@ -4,6 +4,7 @@
 // would hold it for ever) nor any other file a playlist names. Every read
 // goes through the file layer's bounded reads and meets a deadline.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,8 @@ struct CheckedSource
   Clock::time_point deadline = Clock::time_point::max();
   // A read was refused because the file changed since it was opened.
   bool changed = false;
+  // Raised from another thread: the call reading ends (a play stopped).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Whether the call reading the source must end: its deadline passed, or a
@@ -44,7 +47,8 @@ struct CheckedSource
 int mustEnd(void* opaque)
 {
   const auto* source = static_cast<const CheckedSource*>(opaque);
-  return kvquit::requested() || Clock::now() > source->deadline ? 1 : 0;
+  const bool cancelled = source->cancel != nullptr && source->cancel->load();
+  return cancelled || kvquit::requested() || Clock::now() > source->deadline ? 1 : 0;
 }
 
 int readCheckedSource(void* opaque, uint8_t* buffer, int size)
@@ -284,6 +288,12 @@ int readPacket(AVFormatContext* format, AVPacket* packet)
 void startReadDeadline(AVFormatContext* format)
 {
   startDeadline(format, kReadDeadline);
+}
+
+void setInputCancel(AVFormatContext* format, const std::atomic<bool>* cancel)
+{
+  if (auto* source = static_cast<CheckedSource*>(format->interrupt_callback.opaque))
+    source->cancel = cancel;
 }
 
 const kvfs::FileStamp* inputStamp(const AVFormatContext* format)

@@ -16,6 +16,7 @@
 
 #include "document/animation.h"
 #include "document/engineapi.h"
+#include "document/inputmedia.h"
 #include "document/qtsetup.h"
 #include "document/stillcache.h"
 #include "document/treefile.h"
@@ -509,6 +510,37 @@ TEST_F(InputSlotsTest, MovieOpensAtTheRenderSizeAndFollowsTheFrames)
   EXPECT_EQ(pixelsOf(first.picture), frame15);
   EXPECT_NE(frame15, frame0);
   world_->renderPrefs = nullptr;
+}
+
+// While a play waits (a frame wait is set), a movie's frame is decoded on
+// another thread: the same frame lands in the slot.
+TEST_F(InputSlotsTest, AMovieFrameDecodedAwayIsTheFrameDecodedHere)
+{
+  const std::string movie = folder_.root().child("clip.mov").path();
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25 -t 2 "
+                         "-c:v mjpeg '" +
+                         movie + "'")
+                            .c_str()),
+            0);
+  KVinputSlot& slot = doc_->inputs[0];
+  slot.inUse = 1;
+  slot.movieMode = 2;
+  kvsample::setPascal(slot.file.name, "clip.mov");
+  doc_->inputCount = 1;
+  arb_inputread(doc_, folder_.root().child("tree.kovr"), kTreeVersion);
+  ASSERT_EQ(slot.movieOpen, 1);
+  doc_->animation.frame = 20;
+  UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
+  const std::vector<uint8_t> here = pixelsOf(slot.picture);
+  doc_->animation.frame = 0;
+  UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
+  ASSERT_NE(pixelsOf(slot.picture), here);
+
+  const KVmovieFrameWait previous = KV_setMovieFrameWait([] { return false; });
+  doc_->animation.frame = 20;
+  UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
+  KV_setMovieFrameWait(previous);
+  EXPECT_EQ(pixelsOf(slot.picture), here);
 }
 
 TEST_F(InputSlotsTest, PictureRecordOfAPictureMember)

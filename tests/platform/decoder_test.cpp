@@ -778,8 +778,8 @@ TEST(DecoderTest, AMoviesFirstFrameComesAtTheSizeAskedOrTheReason)
   }
 }
 
-// A known movie opens its file only for a frame, and refuses a file that
-// is no longer the one it was told of.
+// A known movie opens its file only for a frame, a stop ends a drawing,
+// and a file that is no longer the one it was told of is refused.
 TEST(DecoderTest, AKnownMovieOpensItsFileOnlyForAFrameOfTheSameFile)
 {
   TempFolder tmp;
@@ -801,6 +801,20 @@ TEST(DecoderTest, AKnownMovieOpensItsFileOnlyForAFrameOfTheSameFile)
   EXPECT_EQ(kvmovie::trackCount(known.get()), kvmovie::trackCount(read.get()));
   EXPECT_TRUE(kvmovie::drawFrame(known.get(), 0, 0, target));
   EXPECT_TRUE(kvmovie::movieIsOpen(known.get()));
+
+  // A stop raised before the drawing ends it with nothing drawn; the next
+  // drawing starts afresh.
+  std::atomic<bool> stop{true};
+  kvmovie::setMovieCancel(known.get(), &stop);
+  std::vector<uint8_t> second(pixels.size(), 7);
+  const kvmovie::FrameTarget secondTarget{second.data(), 8 * 4, 8, 6, 0, 0, 8, 6};
+  std::string stopped;
+  EXPECT_FALSE(kvmovie::drawFrame(known.get(), 0, 0, secondTarget, &stopped));
+  EXPECT_EQ(second, std::vector<uint8_t>(pixels.size(), 7)) << stopped;
+  stop = false;
+  EXPECT_TRUE(kvmovie::drawFrame(known.get(), 0, 0, secondTarget));
+  EXPECT_EQ(second, pixels);
+  kvmovie::setMovieCancel(known.get(), nullptr);
 
   std::ofstream(file.path(), std::ios::app) << "more";
   known.reset(kvmovie::knownMovie(file.path(), opened.stamp(), tracks));
