@@ -850,9 +850,9 @@ void IB_MainDoc::ResizeUI(Rect portBounds)
 
 void IB_MainDoc::Idle(Point where)
 {
-  // The buttons of the window that plays keep their looks while it plays:
-  // Play stays lit however the pointer moves.
-  if (Playback_playsIn(this))
+  // The buttons keep their looks while a play runs: Play stays lit however
+  // the pointer moves.
+  if (Playback_isPlaying())
     return;
   if (set && kvui::frontWindow() == window)
     set->PreHilite(where);
@@ -944,6 +944,13 @@ void IB_MainDoc::ShowPlaying(bool playing)
     return;
   // Lit: its text in the highlight colour, as under the pointer.
   play->editing = playing ? 2 : 0;
+  // At the play's end Play shows plain even where the pointer rests on it:
+  // the pointer is taken as hovering it already, so that it lights up again
+  // only once the pointer has left it and come back. (While any window
+  // plays no hover is followed, so the pointer may have come onto it
+  // unseen, from another window's play.)
+  if (!playing && set->hovered < 0)
+    set->hovered = kItemPlay;
   if (!context)
     OpenContext();
   set->Drawuitemptr(play);
