@@ -70,11 +70,11 @@ start_browser "$plays"
 await 60 menu_height || fail "no menu bar"
 quit_browser "the start that leaves the folder in the preferences"
 
-rm -f "$work/device"
-$heard listen "$work/device" "$work/heard.txt" &
+# The sound goes to SDL's disk driver, whose file sound_heard.py reads.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device"
+$heard listen "$SDL_DISKAUDIOFILE" "$work/heard.txt" &
 listener=$!
 trap 'kill $listener 2> /dev/null' EXIT
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device"
 start_browser "$work/trees"
 A=$wid
 await 60 menu_height || fail "no menu bar"
