@@ -5,6 +5,7 @@
 
 #include "app/filerefs.h"
 #include "app/maindoc.h"
+#include "document/inputmedia.h"
 #include "document/inputslots.h"
 #include "foundation/dirlist.h"
 #include "foundation/filenames.h"
@@ -69,7 +70,11 @@ bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
 bool App_resolveInput(FileRef* spec, const FileRef& folder, FileRef* out, int16_t mode, int16_t ask)
 {
   FileRef file;
-  if (!chosenEarlier(spec->name, &file) && !App_resolveSFile(spec, folder, &file, mode, ask))
+  // A file the search finds by name elsewhere is taken only when it holds
+  // the kind of input the name asks for; otherwise the name is asked for,
+  // as one found nowhere.
+  if (!chosenEarlier(spec->name, &file) &&
+      !(App_resolveSFile(spec, folder, &file, mode, ask) && KV_holdsKindNamed(file, spec->name)))
     return false;
   *spec = file;
   if (out)

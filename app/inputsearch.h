@@ -5,12 +5,12 @@
 // Reading a tree never asks: the input slots' resolver (App_resolveInput)
 // takes a file the user chose for that name earlier in the run, else
 // App_resolveSFile's search (the tree's folder, the folders files were
-// found in, the application's folder), and the default picture stands in
-// for a file found nowhere. The browser then asks, once the read and the
-// drawing are over ("Where is NAME?"), for a name at most once while it
-// shows the trees of one folder: a cancel holds for that name until it
-// shows another folder. A chosen file that is not a picture or a movie is
-// refused with its reason in an alert and asked for once more (two refusals
+// found in, the application's folder), taking a file found there only when
+// it holds the kind of input its name asks for (a picture or a movie), and
+// the default picture stands in for a file found nowhere. The browser then asks, once the read and
+// the drawing are over ("Where is NAME?"), for a name at most once while it shows the trees of one
+// folder: a cancel holds for that name until it shows another folder. A chosen file that is not a
+// picture or a movie is refused with its reason in an alert and asked for once more (two refusals
 // count as a cancel). A usable one stands for that name in every tree for
 // the rest of the run, and its folder joins the folders searched.
 //

@@ -192,15 +192,17 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       submit(group, stills, pageFlag);
   }
 
-  // The pictures the tree names, at the size their slots use them.
+  // The pictures the tree names, at the size their slots use them, and
+  // the first frames of its movies, at the render size.
   std::vector<QTstillRequest> stillsOf(const FileRef& file)
   {
     int16_t width, height;
     KV_inputRenderSize(&width, &height);
     std::vector<QTstillRequest> stills;
-    for (const KVpictureInput& input : KV_pictureInputsOf(&scratch, file))
+    for (const KVfileInput& input : KV_fileInputsOf(&scratch, file))
       stills.push_back(input.nativeSize ? QTstillRequest{input.file}
-                                        : QTstillRequest{input.file, width, height});
+                                        : QTstillRequest{input.file, width, height,
+                                                         input.kind == KVinputKind::Movie});
     return stills;
   }
 

@@ -32,21 +32,34 @@ struct InputLabel
   const char* label;
 };
 
-// The input refusals a thumbnail says in a word or two: what a picture
-// costs, a picture that cannot be read (damaged, cut short, or not the
-// picture its type says), a movie still being written, and a picture that
-// was not decoded this time (its decoder ended or did not start, the file
-// changed meanwhile), never drawn as the default picture without a word.
+using kvdecode::Outcome;
+using kvdecode::reasonText;
+constexpr bool kMovie = true;
+
+// The input refusals a thumbnail says in a word or two: what a picture or
+// a movie's frames cost, a picture that cannot be read (damaged, cut short,
+// or not the picture its type says), a movie that is damaged or cut short,
+// a file named as a movie that holds none, a movie still being written, and
+// a picture or movie that was not decoded this time (its decoder ended or
+// did not start, the file changed meanwhile), never drawn as the default
+// picture without a word.
 const InputLabel kInputLabels[] = {
-    {kvdecode::reasonText(kvdecode::Outcome::tooLarge), "Picture too large"},
-    {kvdecode::reasonText(kvdecode::Outcome::tooSlow), "Picture too slow"},
-    {kvdecode::reasonText(kvdecode::Outcome::tooMuchMemory), "Picture too costly"},
-    {kvdecode::reasonText(kvdecode::Outcome::unreadable), "Picture damaged"},
-    // Failures of the moment: the picture is tried again when shown again.
-    {kvdecode::reasonText(kvdecode::Outcome::changed), "Picture changed"},
-    {kvdecode::reasonText(kvdecode::Outcome::decoderStopped), "Picture not decoded"},
-    {kvdecode::reasonText(kvdecode::Outcome::noDecoder), "Picture not decoded"},
+    {reasonText(Outcome::tooLarge), "Picture too large"},
+    {reasonText(Outcome::tooSlow), "Picture too slow"},
+    {reasonText(Outcome::tooMuchMemory), "Picture too costly"},
+    {reasonText(Outcome::unreadable), "Picture damaged"},
+    {reasonText(Outcome::tooLarge, kMovie), "Movie too large"},
+    {reasonText(Outcome::tooSlow, kMovie), "Movie too slow"},
+    {reasonText(Outcome::tooMuchMemory, kMovie), "Movie too costly"},
+    {reasonText(Outcome::unreadable, kMovie), "Movie damaged"},
+    {reasonText(Outcome::notAMovie, kMovie), "Not a movie"},
+    // Failures of the moment: the file is tried again when shown again.
+    {reasonText(Outcome::changed), "Picture changed"},
+    {reasonText(Outcome::decoderStopped), "Picture not decoded"},
+    {reasonText(Outcome::noDecoder), "Picture not decoded"},
     {kvmovie::kBeingWrittenText, "Movie being written"},
+    {reasonText(Outcome::decoderStopped, kMovie), "Movie not decoded"},
+    {reasonText(Outcome::noDecoder, kMovie), "Movie not decoded"},
 };
 
 const RefusalText& textOf(KVtreeRefusal refusal)

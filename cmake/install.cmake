@@ -13,9 +13,9 @@
 #
 # makes kovrelin-browser_<version>_<arch>.deb of the same files under /usr.
 install(TARGETS kovrelin-browser RUNTIME DESTINATION bin)
-# The picture decoder, which the program looks for beside itself, then in
+# The decoders, which the program looks for beside itself, then in
 # ../libexec/kovrelin.
-install(TARGETS kovrelin-decode RUNTIME DESTINATION libexec/kovrelin)
+install(TARGETS kovrelin-decode kovrelin-decode-movie RUNTIME DESTINATION libexec/kovrelin)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/Resources/ DESTINATION share/kovrelin/Resources)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/examples/ DESTINATION share/kovrelin/examples)
 

@@ -74,23 +74,27 @@ function(kv_add_library name)
 endfunction()
 
 # kv_decoder_beside(TARGET)
-# A program finds the picture decoder (kovrelin-decode, at the top of the
-# build folder) beside itself: the test programs, tools and benchmarks,
-# which live in folders of their own, get a link to it there. The link is
-# made once per folder, by a target of its own that every program there
-# waits for: links made after each program's build would race each other
-# in a parallel build.
+# A program finds the decoders (kovrelin-decode and kovrelin-decode-movie,
+# at the top of the build folder) beside itself: the test programs, tools
+# and benchmarks, which live in folders of their own, get links to them
+# there. The links are made once per folder, by a target of its own that
+# every program there waits for: links made after each program's build
+# would race each other in a parallel build.
 function(kv_decoder_beside target)
   file(RELATIVE_PATH rel ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   string(MAKE_C_IDENTIFIER "decoder_link_${rel}" link_target)
   if(NOT TARGET ${link_target})
-    set(link ${CMAKE_CURRENT_BINARY_DIR}/kovrelin-decode)
-    add_custom_command(
-      OUTPUT ${link}
-      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:kovrelin-decode> ${link}
-      DEPENDS kovrelin-decode
-      VERBATIM)
-    add_custom_target(${link_target} DEPENDS ${link})
+    set(links)
+    foreach(decoder kovrelin-decode kovrelin-decode-movie)
+      set(link ${CMAKE_CURRENT_BINARY_DIR}/${decoder})
+      add_custom_command(
+        OUTPUT ${link}
+        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${decoder}> ${link}
+        DEPENDS ${decoder}
+        VERBATIM)
+      list(APPEND links ${link})
+    endforeach()
+    add_custom_target(${link_target} DEPENDS ${links})
   endif()
   add_dependencies(${target} ${link_target})
 endfunction()

@@ -10,26 +10,15 @@
 #include "foundation/fileio.h"
 #include "imaging/offworld.h"
 #include "platform/files.h"
+#include "platform/movie.h"
 #include "platform/sniff.h"
-
-namespace {
-
-constexpr OSType kPictureTypes[] = {fourcc("8BPS"), fourcc("BMPf"), fourcc("GIFf"), fourcc("JPEG"),
-                                    fourcc("PDF "), fourcc("PICS"), fourcc("PICT"), fourcc("PNGf"),
-                                    fourcc("TIFF"), fourcc("qtif")};
-constexpr OSType kMovieTypes[] = {fourcc("MPEG"), fourcc("MooV"), fourcc("VfW "),
-                                  fourcc("SWFL"), fourcc("dvc!"), fourcc("mpg4")};
-
-}  // namespace
 
 KVinputKind KV_inputKindOfType(OSType type)
 {
-  for (OSType t : kPictureTypes)
-    if (t == type)
-      return KVinputKind::Picture;
-  for (OSType t : kMovieTypes)
-    if (t == type)
-      return KVinputKind::Movie;
+  if (kvsniff::isPictureType(type))
+    return KVinputKind::Picture;
+  if (kvsniff::isMovieType(type))
+    return KVinputKind::Movie;
   return KVinputKind::None;
 }
 
@@ -44,6 +33,13 @@ KVinputKind KV_inputKindOf(const FileRef& file)
   if (type == 0)
     type = KV_sniffInputType(file);
   return KV_inputKindOfType(type);
+}
+
+bool KV_holdsKindNamed(const FileRef& file, const std::string& name)
+{
+  const KVinputKind wanted = KV_inputKindOfType(kvfs::typeFromName(name));
+  const KVinputKind held = KV_inputKindOfType(KV_sniffInputType(file));
+  return wanted == KVinputKind::None ? held != KVinputKind::None : held == wanted;
 }
 
 // ---- Pictures and movies ---------------------------------------------------------
@@ -122,15 +118,17 @@ int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& tar
   slot->nativeSize = 0;
   const int16_t width = int16_t(target.right - target.left);
   const int16_t height = int16_t(target.bottom - target.top);
-  if (OpenMovie4Render(&slot->movie, file, &slot->picture, width, height, kMovieStretch) == 0 ||
+  if (slot->picture != nullptr)
+    fillWithZero(slot->picture);
+  // The first frame comes decoded from the movie decoder: the main thread
+  // never waits for a movie a page of thumbnails decoded ahead.
+  if (KV_OpenMovieAtFirstFrame(&slot->movie, file, &slot->picture, width, height) == 0 ||
       slot->movie.hasVisualTrack == 0 || slot->picture == nullptr) {
     // A movie that does not open, or one without pictures (a sound file),
     // gives the slot nothing to show.
     KV_closeSlotMovie(slot);
     return -1;
   }
-  fillWithZero(slot->picture);
-  DisplayFirstFrame(&slot->movie, slot->picture);
   slot->movieOpen = 1;
   slot->movieMultiFrame = KV_movieSampleCount(&slot->movie) > 1;
   return 0;
@@ -138,6 +136,10 @@ int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& tar
 
 void KV_showSlotMovieFrame(KVinputSlot* slot, int32_t time)
 {
+  // A movie of one frame shows it at every time: the frame drawn when the
+  // slot opened stays, and the movie's file is never read here.
+  if (slot->movieMultiFrame == 0 && !kvmovie::movieIsOpen(slot->movie.movie))
+    return;
   DisplayMovieFrame(&slot->movie, time, slot->picture, slot->movie.box, slot->movieMode == 1);
 }
 

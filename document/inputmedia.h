@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/docslots.h"
 #include "foundation/types.h"
@@ -26,6 +27,12 @@ KVinputKind KV_inputKindOfType(OSType type);
 // The kind of a file: from its type when it has one, else from its first
 // bytes.
 KVinputKind KV_inputKindOf(const FileRef& file);
+// Whether a file found by the name `name` elsewhere than beside its tree
+// holds the kind of input the name asks for, as its first bytes show: a
+// name of a picture type wants a picture, one of a movie type a movie, any
+// other name either. A file of another kind is no answer to the name (a
+// text or a picture called "Ripples.mov" is not the movie).
+bool KV_holdsKindNamed(const FileRef& file, const std::string& name);
 // The type a file's first bytes show (PNG, JPEG, GIF, TIFF, BMP, PSD, PDF,
 // PICT, QuickTime and MPEG-4, AVI, MPEG, DV); 0 when none.
 OSType KV_sniffInputType(const FileRef& file);

@@ -283,19 +283,22 @@ bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
   return false;
 }
 
-std::vector<KVpictureInput> KV_pictureInputsOf(sfuncSystem* scratch, const FileRef& treeFile)
+std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile)
 {
-  std::vector<KVpictureInput> pictures;
+  std::vector<KVfileInput> inputs;
   if (arb_READInputNames(scratch, treeFile) == kTreeReadOK)
     for (const KVinputSlot& slot : scratch->inputs) {
       FileRef file;
-      if (slot.sourceKind == kInputOwnFile && slot.inUse != 0 && slot.file.name[0] != 0 &&
-          KV_findInputFile(treeFile, slot.file.name, &file) &&
-          KV_inputKindOf(file) == KVinputKind::Picture)
-        pictures.push_back(KVpictureInput{file, slot.nativeSize != 0});
+      if (slot.sourceKind != kInputOwnFile || slot.inUse == 0 || slot.file.name[0] == 0 ||
+          !KV_findInputFile(treeFile, slot.file.name, &file))
+        continue;
+      const KVinputKind kind = KV_inputKindOf(file);
+      if (kind != KVinputKind::None)
+        inputs.push_back(
+            KVfileInput{file, kind, kind == KVinputKind::Picture && slot.nativeSize != 0});
     }
   Kovrelin_kill(scratch);
-  return pictures;
+  return inputs;
 }
 
 namespace {
@@ -350,7 +353,7 @@ std::string refusalBeforeOpen(const FileRef& file, KVinputKind* kind)
 
 // Why a file of the kind did not open: for a picture, the reason its
 // decoding was refused with (kept until the file changes); for a movie,
-// that another program is still writing it, when it is.
+// the reason its last opening was refused with.
 std::string refusalAfterOpen(const FileRef& file, KVinputKind kind)
 {
   if (kind == KVinputKind::Movie) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "document/inputmedia.h"
 #include "engine/gfunc.h"
 #include "foundation/types.h"
 #include "platform/files.h"
@@ -115,18 +116,20 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
 // it go again; a picture decoded or refused before is not decoded again.
 std::string KV_inputRefusal(const FileRef& file);
 
-// A picture input a tree names: its file, and whether the slot keeps the
-// picture's own size (else it is drawn at the render size).
-struct KVpictureInput
+// A picture or movie input a tree names: its file, its kind, and whether
+// the slot keeps a picture's own size (else it is drawn at the render
+// size, as a movie always is).
+struct KVfileInput
 {
   FileRef file;
+  KVinputKind kind = KVinputKind::None;
   bool nativeSize = false;
 };
-// The picture files the tree file names as inputs, found where
+// The picture and movie files the tree file names as inputs, found where
 // KV_findInputFile looks (never searched for further, never asked for),
 // without opening them: the tree is read into `scratch`
 // (arb_READInputNames), which is emptied again.
-std::vector<KVpictureInput> KV_pictureInputsOf(sfuncSystem* scratch, const FileRef& treeFile);
+std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile);
 
 // Finds and opens the file of slot s after a tree file was read: a file that
 // is nowhere gives the default picture (false); one that is found but does

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <set>
+#include <map>
 #include <string>
 
+#include "document/qtsetup.h"
 #include "foundation/bigendian.h"
 #include "foundation/checked.h"
 #include "foundation/handles.h"
@@ -194,12 +195,21 @@ void InitMovieInputWork(MovieInputWork* work)
 
 namespace {
 
-// The movie files whose last opening was refused while another program
-// wrote them, by path: what KV_movieRefusal says of them.
-std::set<std::string>& beingWritten()
+// Why the last opening of each movie file that was refused was refused, by
+// path: what KV_movieRefusal says of them. A file is forgotten once it
+// opens.
+std::map<std::string, std::string>& movieRefusals()
 {
-  static std::set<std::string> paths;
-  return paths;
+  static std::map<std::string, std::string> reasons;
+  return reasons;
+}
+
+void noteOpening(const FileRef& file, bool opened, const std::string& why)
+{
+  if (opened || why.empty())
+    movieRefusals().erase(file.path());
+  else
+    movieRefusals()[file.path()] = why;
 }
 
 }  // namespace
@@ -210,16 +220,16 @@ kvmovie::Movie* GetMovieFromFile(const FileRef& file)
     return nullptr;
   std::string why;
   kvmovie::Movie* movie = kvmovie::openMovie(file.path(), &why);
-  if (movie == nullptr && why == kvmovie::kBeingWrittenText)
-    beingWritten().insert(file.path());
-  else
-    beingWritten().erase(file.path());
+  // The movie layer's own reasons say nothing a user could act on, but that
+  // another program is still writing the file.
+  noteOpening(file, movie != nullptr, why == kvmovie::kBeingWrittenText ? why : "");
   return movie;
 }
 
 std::string KV_movieRefusal(const FileRef& file)
 {
-  return beingWritten().count(file.path()) != 0 ? kvmovie::kBeingWrittenText : "";
+  auto it = movieRefusals().find(file.path());
+  return it != movieRefusals().end() ? it->second : "";
 }
 
 void ScanMovieInfos(MovieInputWork* work, bool soundWhenNoVisual, bool readDepth)
@@ -349,27 +359,15 @@ void CloseMovie4Render(MovieInputWork* work)
   disposeHandles(work);
 }
 
-int16_t OpenMovie4Render(MovieInputWork* work, const FileRef& file, Offworld* gw, int16_t width,
-                         int16_t height, int16_t mode)
+namespace {
+
+// Makes `movie` (of `file`) the record's, scanned and with the output sized
+// by `mode`: 1, or 0 (the record empty) when its picture is larger than
+// 16-bit rectangles or a buffer it needs cannot be made.
+int16_t adoptMovie(MovieInputWork* work, const FileRef& file, kvmovie::Movie* movie, Offworld* gw,
+                   int16_t width, int16_t height, int16_t mode)
 {
-  if (work->movie != nullptr) {
-    if (kvmovie::moviePath(work->movie) == file.path()) {
-      if (work->hasVisualTrack == 0)
-        return 1;
-      *gw = SetMovieOutPutGW(work, *gw, width, height, mode);
-      if (*gw != nullptr || (mode != kMovieStretch && mode != kMovieAtLeastNatural))
-        return 1;
-      CloseMovie4Render(work);
-      return 0;
-    }
-    CloseMovie4Render(work);
-  }
-  work->hasVisualTrack = 0;
-  if (file.name.empty())
-    return 0;
-  work->movie = GetMovieFromFile(file);
-  if (work->movie == nullptr)
-    return 0;
+  work->movie = movie;
   work->box = Rect{};
   ScanMovieInfos(work, true, true);
   if (work->hasVisualTrack != 0) {
@@ -393,6 +391,49 @@ int16_t OpenMovie4Render(MovieInputWork* work, const FileRef& file, Offworld* gw
   }
   work->file = specOf(file);
   return 1;
+}
+
+}  // namespace
+
+int16_t OpenMovie4Render(MovieInputWork* work, const FileRef& file, Offworld* gw, int16_t width,
+                         int16_t height, int16_t mode)
+{
+  if (work->movie != nullptr) {
+    if (kvmovie::moviePath(work->movie) == file.path()) {
+      if (work->hasVisualTrack == 0)
+        return 1;
+      *gw = SetMovieOutPutGW(work, *gw, width, height, mode);
+      if (*gw != nullptr || (mode != kMovieStretch && mode != kMovieAtLeastNatural))
+        return 1;
+      CloseMovie4Render(work);
+      return 0;
+    }
+    CloseMovie4Render(work);
+  }
+  work->hasVisualTrack = 0;
+  if (file.name.empty())
+    return 0;
+  kvmovie::Movie* movie = GetMovieFromFile(file);
+  return movie != nullptr ? adoptMovie(work, file, movie, gw, width, height, mode) : 0;
+}
+
+int16_t KV_OpenMovieAtFirstFrame(MovieInputWork* work, const FileRef& file, Offworld* gw,
+                                 int16_t width, int16_t height)
+{
+  CloseMovie4Render(work);
+  work->hasVisualTrack = 0;
+  if (file.name.empty() || width <= 0 || height <= 0)
+    return 0;
+  const Rect box{0, 0, height, width};
+  if (*gw == nullptr && (*gw = newBuffer(box)) == nullptr)
+    return 0;
+  QTmovieFacts facts;
+  std::string why;
+  const bool drawn = QTgetMovieFrameInto(file, *gw, box, &facts, &why) == 0;
+  noteOpening(file, drawn, why);
+  kvmovie::Movie* movie =
+      drawn ? kvmovie::knownMovie(file.path(), facts.stamp, std::move(facts.tracks)) : nullptr;
+  return movie != nullptr ? adoptMovie(work, file, movie, gw, width, height, kMovieStretch) : 0;
 }
 
 OSErr CreateMovieOffworld(MovieInputWork*, Offworld* gw, Rect bounds)

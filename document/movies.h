@@ -35,9 +35,10 @@ void InitMovieInputWork(MovieInputWork* work);
 // Opens a movie file; null when it cannot be read as a movie.
 kvmovie::Movie* GetMovieFromFile(const FileRef& file);
 // Why the last opening of the movie file failed when that says more than
-// "it cannot be read as a movie": kvmovie::kBeingWrittenText for a file
-// another program was writing meanwhile; empty otherwise (and once it
-// opens).
+// "it cannot be read as a movie": the movie decoder's reason (the file is
+// no movie, is damaged, its frames are too large or too slow to draw), or
+// kvmovie::kBeingWrittenText for a file another program was writing
+// meanwhile; empty otherwise (and once it opens).
 std::string KV_movieRefusal(const FileRef& file);
 
 // Opens `file` for rendering into *gw sized by `mode` (width and height are
@@ -47,6 +48,15 @@ std::string KV_movieRefusal(const FileRef& file);
 // be made (the record is then empty).
 int16_t OpenMovie4Render(MovieInputWork* work, const FileRef& file, Offworld* gw, int16_t width,
                          int16_t height, int16_t mode);
+
+// As OpenMovie4Render in mode 4, the first frame drawn into the buffer: the
+// frame and the movie's facts come from the movie decoder (decoded once for
+// every tree that names the movie, in a process of its own), and the file
+// itself is opened here only when another frame is drawn (a movie of one
+// frame never is). A buffer is made when *gw is null. 1, or 0 (the record
+// empty, KV_movieRefusal saying why) when the movie was refused.
+int16_t KV_OpenMovieAtFirstFrame(MovieInputWork* work, const FileRef& file, Offworld* gw,
+                                 int16_t width, int16_t height);
 
 // Reads the open movie's facts into the record: the first video track (its
 // index, type, size, depth when `readDepth`), its time scale, duration and

@@ -63,6 +63,10 @@ struct StillFile
   OSType type = 0;   // its stored or name type, else what its content shows
   bool pdf = false;  // rendered at the size it is shown at
   Origin origin = Origin::outside;
+  // A movie whose first frame is asked for, and its file's name for the
+  // demuxers' probing.
+  bool movie = false;
+  std::string name;
 };
 
 bool openStill(const FileRef& ref, Origin origin, StillFile& still)
@@ -78,22 +82,43 @@ bool openStill(const FileRef& ref, Origin origin, StillFile& still)
   return !unreadableType(still.type);
 }
 
+// A movie's file, opened for its first frame: a regular file of any size.
+bool openMovieStill(const FileRef& ref, StillFile& still)
+{
+  if (ref.empty() || kvfs::openToRead(ref.path(), still.file) != 0)
+    return false;
+  still.type = xFile_getType(ref);
+  still.movie = true;
+  still.name = ref.name;
+  return true;
+}
+
+bool openStillOrMovie(const QTstillRequest& request, StillFile& still)
+{
+  return request.movie ? openMovieStill(request.file, still)
+                       : openStill(request.file, Origin::outside, still);
+}
+
 // The key of a still's pixels: a PDF's page at width x height, a picture
 // from outside for a slot of width x height (the decoder makes a larger
-// one that size, so that the whole picture never reaches the program), the
-// whole picture otherwise.
+// one that size, so that the whole picture never reaches the program), a
+// movie's first frame at width x height, the whole picture otherwise.
 StillCache::Key keyOf(const StillFile& still, int32_t width, int32_t height)
 {
-  const bool sized = still.pdf || (still.origin == Origin::outside && width > 0 && height > 0);
-  return StillCache::Key{still.file.stamp(), sized ? width : 0, sized ? height : 0};
+  const bool sized =
+      still.pdf || still.movie || (still.origin == Origin::outside && width > 0 && height > 0);
+  return StillCache::Key{still.file.stamp(), sized ? width : 0, sized ? height : 0, still.movie};
 }
 
 // What the decoder is asked for: a PDF's page at the key's size on white
-// (at its size in points for 0 x 0), or the picture at the key's size.
+// (at its size in points for 0 x 0), a movie's first frame or the picture
+// at the key's size.
 kvdecode::Request requestOf(const StillFile& still, const StillCache::Key& key)
 {
   kvdecode::Request request;
   request.page = still.pdf;
+  request.movie = still.movie;
+  request.name = still.name;
   request.width = key.width;
   request.height = key.height;
   return request;
@@ -106,9 +131,21 @@ bool settled(const kvdecode::Job& job, std::string* why, bool* lasting)
 {
   if (job.outcome == kvdecode::Outcome::decoded)
     return true;
-  *why = job.outcome == kvdecode::Outcome::quit ? "" : kvdecode::reasonText(job.outcome);
+  *why = job.outcome == kvdecode::Outcome::quit
+             ? ""
+             : kvdecode::reasonText(job.outcome, job.request.movie);
   *lasting = kvdecode::lastingOutcome(job);
   return false;
+}
+
+// The job's pixels (and a movie's tracks), or its refusal, into the still
+// cache.
+void keepJob(const StillCache::Key& key, kvdecode::Job& job)
+{
+  std::string why;
+  bool lasting = true;
+  const bool ok = settled(job, &why, &lasting);
+  StillCache::shared().settle(key, std::move(job.pixels), ok, why, lasting, std::move(job.tracks));
 }
 
 bool decodeStill(const StillFile& still, const StillCache::Key& key, kvimg::Pixels* picture,
@@ -330,7 +367,7 @@ QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests)
 {
   for (const QTstillRequest& r : requests) {
     StillFile still;
-    if (!openStill(r.file, Origin::outside, still))
+    if (!openStillOrMovie(r, still))
       continue;
     const StillCache::Key key = keyOf(still, r.width, r.height);
     if (StillCache::shared().knows(key) ||
@@ -369,13 +406,8 @@ void QTstillBatch::keep()
   // files.
   if (!work_->decoded)
     work_->jobs.clear();
-  for (size_t k = 0; k < work_->jobs.size(); ++k) {
-    kvdecode::Job& job = work_->jobs[k];
-    std::string why;
-    bool lasting = true;
-    const bool ok = settled(job, &why, &lasting);
-    StillCache::shared().settle(work_->keys[k], std::move(job.pixels), ok, why, lasting);
-  }
+  for (size_t k = 0; k < work_->jobs.size(); ++k)
+    keepJob(work_->keys[k], work_->jobs[k]);
   work_->jobs.clear();
 }
 
@@ -384,6 +416,36 @@ void QTprefetchStills(const std::vector<QTstillRequest>& requests)
   QTstillBatch batch(requests);
   batch.decode(nullptr);
   batch.keep();
+}
+
+int16_t QTgetMovieFrameInto(const FileRef& file, Offworld gw, Rect dest, QTmovieFacts* facts,
+                            std::string* why)
+{
+  StillFile still;
+  if (gw == nullptr || !openMovieStill(file, still)) {
+    *why = kvdecode::reasonText(kvdecode::Outcome::unreadable, true);
+    return -1;
+  }
+  const StillCache::Key key = keyOf(still, RectWidth(dest), RectHeight(dest));
+  StillCache& cache = StillCache::shared();
+  if (!cache.knows(key)) {
+    std::vector<kvdecode::Job> jobs(1);
+    jobs[0].file = &still.file;
+    jobs[0].request = requestOf(still, key);
+    kvdecode::decodeAll(jobs);
+    keepJob(key, jobs[0]);
+  }
+  const StillCache::Pixels frame = cache.kept(key, &facts->tracks);
+  facts->stamp = key.stamp;
+  if (!frame) {
+    *why = cache.refusal(key.stamp);
+    return -1;
+  }
+  if (!drawPicture(*frame, gw, dest)) {
+    *why = "its frame cannot be drawn";
+    return -1;
+  }
+  return 0;
 }
 
 std::string QTstillRefusal(const FileRef& file)

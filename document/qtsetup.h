@@ -24,6 +24,7 @@
 #include "imaging/accesspix.h"
 #include "imaging/offworld.h"
 #include "platform/files.h"
+#include "platform/movie.h"
 
 // The standard-compression component that written movies go through when one
 // is set. No such component exists on Linux: it stays null.
@@ -59,19 +60,21 @@ int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest);
 // pictures (the default picture in Resources), decoded in its own process.
 int16_t QTgetOwnImageGW(const FileRef& file, Offworld* out, int16_t depth);
 int16_t QTgetOwnImageInto(const FileRef& file, Offworld gw, Rect dest);
-// A still to decode ahead: a whole picture, or a PDF's page at width x
-// height (0 x 0: at its size in points).
+// A still to decode ahead: a whole picture, a picture for a slot of width x
+// height, a PDF's page at width x height (0 x 0: at its size in points),
+// or a movie's first frame made width x height.
 struct QTstillRequest
 {
   FileRef file;
   int32_t width = 0;
   int32_t height = 0;
+  bool movie = false;
 };
-// Stills from outside decoded ahead, away from the main thread: made on the
-// main thread (the files are opened and those the still cache knows are
-// left out), decoded on any thread (decode waits for the decoders, which a
-// cancel ends at once), and kept in the still cache on the main thread, so
-// that the reads that follow find them decoded.
+// Stills from outside (and movies' first frames) decoded ahead, away from
+// the main thread: made on the main thread (the files are opened and those
+// the still cache knows are left out), decoded on any thread (decode waits for the decoders, which
+// a cancel ends at once), and kept in the still cache on the main thread, so that the reads that
+// follow find them decoded.
 class QTstillBatch
 {
 public:
@@ -94,6 +97,21 @@ private:
 // names many pictures, decoded in several decoders at once. The still
 // cache keeps at most StillCache::kMaxEntries of them.
 void QTprefetchStills(const std::vector<QTstillRequest>& stills);
+// What a movie's decoder said of it besides its first frame: its tracks,
+// and the stamp of the file it read.
+struct QTmovieFacts
+{
+  std::vector<kvmovie::Track> tracks;
+  kvfs::FileStamp stamp;
+};
+// Draws a movie's first frame, made dest's size by the movie decoder, into
+// `dest` of a buffer, and gives the movie's facts: 0, or -1 with why in the
+// program's words (empty after a quit). As stills are, the frame is
+// decoded once for every tree that names the movie, found decoded when a
+// batch decoded it ahead, and refused again at once, until the file
+// changes, when it was refused for what it is.
+int16_t QTgetMovieFrameInto(const FileRef& file, Offworld gw, Rect dest, QTmovieFacts* facts,
+                            std::string* why);
 // Why the still was refused when it was last read, as the end of a
 // sentence in the program's words ("it takes too long to draw"); empty when
 // it was not refused, or has changed since.

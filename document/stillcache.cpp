@@ -88,7 +88,7 @@ StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std:
     auto decoded = std::make_shared<kvimg::Pixels>();
     bool lasting = true;
     if (decode(decoded.get(), &reason, &lasting)) {
-      keep(Entry{key, decoded});
+      keep(Entry{key, decoded, {}});
       return decoded;
     }
     if (!reason.empty())
@@ -99,11 +99,21 @@ StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std:
   return nullptr;
 }
 
+StillCache::Pixels StillCache::kept(const Key& key, Tracks* tracks)
+{
+  Entry* e = find(key);
+  if (e == nullptr)
+    return nullptr;
+  if (tracks != nullptr)
+    *tracks = e->tracks;
+  return e->pixels;
+}
+
 void StillCache::settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why,
-                        bool lasting)
+                        bool lasting, Tracks tracks)
 {
   if (ok && find(key) == nullptr)
-    keep(Entry{key, std::make_shared<const kvimg::Pixels>(std::move(decoded))});
+    keep(Entry{key, std::make_shared<const kvimg::Pixels>(std::move(decoded)), std::move(tracks)});
   else if (!ok && !why.empty() && refusal(key.stamp).empty())
     refuse(key.stamp, why, lasting);
 }

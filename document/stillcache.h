@@ -1,13 +1,13 @@
 // Still pictures read once for every tree that names them. A browser page
 // shows up to 32 trees, and each of them, and the preview, may name the
-// same picture or PDF: the file is decoded (a PDF page rendered at the size
-// it is shown at, a picture at the size its slot uses) once, and what it
-// gave serves every later request until the file changes, as its identity,
-// size and modification time tell. A file refused for what it is (damaged,
-// past the bounds, too costly every time) is refused again at once, with
-// the same reason, until it changes: a picture that costs too much costs it
-// once. A failure of the moment (a busy machine, a decoder ended from
-// outside, a quit) is said but not kept: the next request tries again.
+// same picture, PDF or movie: the file is decoded (a PDF page rendered at
+// the size it is shown at, a picture or a movie's first frame at the size
+// its slot uses) once, and what it gave serves every later request until
+// the file changes, as its identity, size and modification time tell. A file refused for what it is
+// (damaged, past the bounds, too costly every time) is refused again at once, with the same reason,
+// until it changes: a picture that costs too much costs it once. A failure of the moment (a busy
+// machine, a decoder ended from outside, a quit) is said but not kept: the next request tries
+// again.
 //
 // Main thread only, as the inputs are loaded there.
 #pragma once
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/movie.h"
 #include "platform/stillimage.h"
 
 class StillCache
@@ -32,14 +33,19 @@ public:
 
   using Pixels = std::shared_ptr<const kvimg::Pixels>;
   // Which pixels of a file: the whole picture (0 x 0), a picture scaled to
-  // width x height, or a PDF page rendered at width x height.
+  // width x height, a PDF page rendered at width x height, or a movie's
+  // first frame made width x height.
   struct Key
   {
     kvfs::FileStamp stamp;
     int32_t width = 0;
     int32_t height = 0;
+    bool movie = false;
     bool operator==(const Key&) const = default;
   };
+  // A movie's tracks, as its decoder described them: kept beside its first
+  // frame, so that the movie is known without being read again.
+  using Tracks = std::vector<kvmovie::Track>;
   // A decode: true with the pixels, or false with why; *lasting (true when
   // called) is cleared for a failure that says nothing of the file, which
   // is kept only until forgetPassingRefusals. A failure without a reason
@@ -50,9 +56,14 @@ public:
   // succeeds). Null, with the reason in *why, for a file refused now or
   // before (at any size).
   Pixels pixels(const Key& key, const Decode& decode, std::string* why = nullptr);
-  // Keeps pixels decoded elsewhere for `key`, or the refusal `why`, as
-  // pixels() would have had it decoded them.
-  void settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why, bool lasting);
+  // The pixels kept for `key`, with a movie's tracks in *tracks when
+  // given; null when none are kept.
+  Pixels kept(const Key& key, Tracks* tracks = nullptr);
+  // Keeps pixels decoded elsewhere for `key` (a movie's frame with its
+  // tracks), or the refusal `why`, as pixels() would have had it decoded
+  // them.
+  void settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why, bool lasting,
+              Tracks tracks = {});
   // Why the file was refused, when it was; empty otherwise.
   std::string refusal(const kvfs::FileStamp& stamp) const;
   // Forgets the failures of the moment: their files are tried again at
@@ -71,6 +82,7 @@ private:
   {
     Key key;
     Pixels pixels;
+    Tracks tracks;
     uint64_t lastUse = 0;
   };
   struct Refusal

@@ -21,7 +21,7 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.txt" || fail "cmake --install"
 entry="$prefix/share/applications/$id.desktop"
-for f in bin/kovrelin-browser libexec/kovrelin/kovrelin-decode share/kovrelin/Resources/Kovrelin.rsrc \
+for f in bin/kovrelin-browser libexec/kovrelin/kovrelin-decode libexec/kovrelin/kovrelin-decode-movie share/kovrelin/Resources/Kovrelin.rsrc \
          share/kovrelin/Resources/UI_128 share/kovrelin/examples/Patterns/Ripples.kovr \
          share/applications/$id.desktop share/dbus-1/services/$id.service \
          share/mime/packages/$id.xml; do

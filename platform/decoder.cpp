@@ -68,14 +68,14 @@ bool copyShared(int fd, size_t bytes, std::vector<uint8_t>* out)
   return true;
 }
 
-// A page comes at exactly the size asked for; a picture asked for at a
-// size comes at most that large a side, or whole when it has no more
-// pixels than that size.
+// A page or a movie's frame comes at exactly the size asked for; a picture
+// asked for at a size comes at most that large a side, or whole when it has
+// no more pixels than that size.
 bool sizeAsAsked(int64_t w, int64_t h, const WireRequest& request)
 {
   if (request.width <= 0 || request.height <= 0)
     return true;
-  if (request.page)
+  if (request.page || request.movie)
     return w == request.width && h == request.height;
   return (w <= request.width && h <= request.height) ||
          w * h <= int64_t(request.width) * request.height;
@@ -109,19 +109,20 @@ Outcome outcomeOfStatus(WireStatus status)
       return Outcome::tooMuchMemory;
     case WireStatus::changed:
       return Outcome::changed;
+    case WireStatus::notAMovie:
+      return Outcome::notAMovie;
     case WireStatus::unreadable:
       break;
   }
   return Outcome::unreadable;
 }
 
-// What a decoder that ended by itself gave.
-Outcome ended(const Decoder& decoder, const WireRequest& request, kvimg::Pixels* out,
-              std::string* detail, bool* processorLimit)
+// What a decoder that ended by itself gave the job.
+Outcome ended(const Decoder& decoder, const WireRequest& request, Job* job)
 {
   const int status = decoder.status();
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
-    *processorLimit = true;
+    job->processorLimit = true;
     return Outcome::tooSlow;
   }
   const std::vector<uint8_t> bytes = readAnswer(decoder.answerFd());
@@ -129,16 +130,15 @@ Outcome ended(const Decoder& decoder, const WireRequest& request, kvimg::Pixels*
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
       !parseAnswer(bytes.data(), bytes.size(), &answer))
     return Outcome::decoderStopped;
-  if (detail != nullptr)
-    *detail = answer.detail;
+  job->detail = answer.detail;
   if (answer.status != WireStatus::decoded)
     return outcomeOfStatus(answer.status);
-  if (!readPixels(decoder.pixelsFd(), answer, request, out)) {
-    *out = kvimg::Pixels{};
-    if (detail != nullptr)
-      *detail = "the pixels are not those announced";
+  if (!readPixels(decoder.pixelsFd(), answer, request, &job->pixels)) {
+    job->pixels = kvimg::Pixels{};
+    job->detail = "the pixels are not those announced";
     return Outcome::decoderStopped;
   }
+  job->tracks = std::move(answer.tracks);
   return Outcome::decoded;
 }
 
@@ -155,6 +155,8 @@ WireRequest wireRequestOf(const kvfs::ReadableFile& file, const Request& request
   w.width = request.width;
   w.height = request.height;
   w.onWhite = request.onWhite;
+  w.movie = request.movie;
+  w.name = request.name;
   return w;
 }
 
@@ -173,9 +175,11 @@ struct Running
 // it is to be decoded.
 Outcome refusedAtOnce(const Job& job)
 {
-  if (job.file == nullptr || !job.file->isOpen() || job.file->size() == 0)
+  if (job.file == nullptr || !job.file->isOpen())
     return Outcome::unreadable;
-  if (job.file->size() > job.request.limits.fileBytes)
+  if (job.file->size() == 0)
+    return job.request.movie ? Outcome::notAMovie : Outcome::unreadable;
+  if (!job.request.movie && job.file->size() > job.request.limits.fileBytes)
     return Outcome::tooLarge;
   return kvquit::requested() ? Outcome::quit : Outcome::decoded;
 }
@@ -277,7 +281,7 @@ private:
     std::erase_if(running_, [&](Running& r) {
       Job& job = *r.job;
       if (r.decoder->ended()) {
-        job.outcome = ended(*r.decoder, r.wire, &job.pixels, &job.detail, &job.processorLimit);
+        job.outcome = ended(*r.decoder, r.wire, &job);
         return true;
       }
       if (Clock::now() >= r.deadline) {
@@ -342,6 +346,38 @@ constexpr OutcomeText kReasons[] = {
     {Outcome::quit, "the program is quitting"},
 };
 
+// A movie's: a file that changes while it is read is one another program
+// is still writing (a recording under way).
+constexpr OutcomeText kMovieReasons[] = {
+    {Outcome::tooLarge, "its frames are too large to use"},
+    {Outcome::tooSlow, "its frames take too long to draw"},
+    {Outcome::tooMuchMemory, "its frames need more memory than a movie may use"},
+    {Outcome::unreadable, "it is damaged or cut short"},
+    {Outcome::notAMovie, "it is not a movie"},
+    {Outcome::changed, kvmovie::kBeingWrittenText},
+    {Outcome::decoderStopped, "the movie decoder stopped before it answered"},
+    {Outcome::noDecoder, "the movie decoder (kovrelin-decode-movie) cannot be started"},
+    {Outcome::quit, "the program is quitting"},
+};
+
+template <size_t N>
+const char* textOf(const OutcomeText (&table)[N], Outcome outcome)
+{
+  for (const OutcomeText& r : table)
+    if (r.outcome == outcome)
+      return r.text;
+  return "";
+}
+
+template <size_t N>
+Outcome outcomeOf(const OutcomeText (&table)[N], const std::string& text)
+{
+  for (const OutcomeText& r : table)
+    if (text == r.text)
+      return r.outcome;
+  return Outcome::decoded;
+}
+
 }  // namespace
 
 void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel)
@@ -351,6 +387,7 @@ void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel)
     job.pixels = kvimg::Pixels{};
     job.detail.clear();
     job.processorLimit = false;
+    job.tracks.clear();
   }
   Batch(jobs, cancel).run();
 }
@@ -361,6 +398,7 @@ bool lastingOutcome(const Job& job)
     case Outcome::tooLarge:
     case Outcome::tooMuchMemory:
     case Outcome::unreadable:
+    case Outcome::notAMovie:
       return true;
     case Outcome::tooSlow:
       return job.processorLimit;
@@ -382,20 +420,14 @@ Outcome decode(const kvfs::ReadableFile& file, const Request& request, kvimg::Pi
   return jobs[0].outcome;
 }
 
-const char* reasonText(Outcome outcome)
+const char* reasonText(Outcome outcome, bool movie)
 {
-  for (const OutcomeText& r : kReasons)
-    if (r.outcome == outcome)
-      return r.text;
-  return "";
+  return movie ? textOf(kMovieReasons, outcome) : textOf(kReasons, outcome);
 }
 
-Outcome outcomeOfReason(const std::string& text)
+Outcome outcomeOfReason(const std::string& text, bool movie)
 {
-  for (const OutcomeText& r : kReasons)
-    if (text == r.text)
-      return r.outcome;
-  return Outcome::decoded;
+  return movie ? outcomeOf(kMovieReasons, text) : outcomeOf(kReasons, text);
 }
 
 }  // namespace kvdecode

@@ -1,8 +1,9 @@
 // Pictures and PDF pages of files from outside are decoded in a process of
-// their own, the decoder kovrelin-decode, never in the program's: what the
-// decoding libraries do with a crafted file (allocate gigabytes, draw for
-// minutes) is then bounded by the process's limits, not by checks made
-// before the decode.
+// their own, the decoder kovrelin-decode, and the first frames of movies in
+// kovrelin-decode-movie, never in the program's: what the decoding
+// libraries do with a crafted file (allocate gigabytes, draw for minutes)
+// is then bounded by the process's limits, not by checks made before the
+// decode.
 //
 // The decoder gets the descriptor the program opened and checked
 // (kvfs::openToRead) as its standard input, and nothing it could open again;
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/movie.h"
 #include "platform/stillimage.h"
 
 namespace kvfs {
@@ -51,6 +53,11 @@ struct Request
   int32_t width = 0;
   int32_t height = 0;
   bool onWhite = true;
+  // Instead: a movie's first frame made exactly width x height, by the
+  // movie decoder, with the movie's tracks described; `name` is the file's
+  // name, for the demuxers' probing. The file's size is not bounded.
+  bool movie = false;
+  std::string name;
   kvimg::ReadLimits limits;
   std::chrono::milliseconds deadline = kDeadline;
   int64_t memoryBytes = kMemoryBytes;
@@ -63,6 +70,7 @@ enum class Outcome
   tooSlow,         // the deadline or the processor-time limit passed
   tooMuchMemory,   // the decoder needed more memory than memoryBytes
   unreadable,      // damaged, empty, or not a picture (not a PDF, for a page)
+  notAMovie,       // a movie was asked for: the file holds none with pictures
   changed,         // the file's size changed after the program checked it
   decoderStopped,  // the decoder ended before its whole answer
   noDecoder,       // the decoder could not be started
@@ -88,6 +96,8 @@ struct Job
   // The decoder used up its processor time (not only the wall-clock
   // deadline): the file's own cost, whatever else the machine did.
   bool processorLimit = false;
+  // A movie's tracks, as the movie decoder described them.
+  std::vector<kvmovie::Track> tracks;
 };
 
 // Decodes every job as decode does, in several decoders at once (a page
@@ -106,15 +116,18 @@ void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel = nullptr
 bool lastingOutcome(const Job& job);
 
 // Why a file was not decoded, as the end of a sentence in the program's
-// words ("it takes too long to draw"); empty for decoded.
-const char* reasonText(Outcome outcome);
+// words ("it takes too long to draw"); empty for decoded. A movie's
+// reasons are its own ("its frames take too long to draw").
+const char* reasonText(Outcome outcome, bool movie = false);
 // The outcome whose reasonText is `text`; decoded for any other text.
-Outcome outcomeOfReason(const std::string& text);
+Outcome outcomeOfReason(const std::string& text, bool movie = false);
 
-// The decoder's path: kovrelin-decode beside the running program, else in
-// the install's libexec/kovrelin folder beside its bin folder.
-std::string programPath();
-// For tests: decode starts `path` instead (empty: programPath again).
+// A decoder's path: kovrelin-decode (or, for movies, kovrelin-decode-movie)
+// beside the running program, else in the install's libexec/kovrelin folder
+// beside its bin folder.
+std::string programPath(bool movie = false);
+// For tests: decode starts `path` instead, for pictures and movies alike
+// (empty: programPath again).
 void setProgramForTesting(const std::string& path);
 
 }  // namespace kvdecode

@@ -130,7 +130,7 @@ bool spawn(const std::string& program, int in, int out, int shared, std::vector<
 
 bool Decoder::start(const kvfs::ReadableFile& file, const WireRequest& request)
 {
-  const std::string program = programPath();
+  const std::string program = programPath(request.movie);
   int pipeFds[2] = {-1, -1};
   if (program.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0)
     return false;
@@ -228,21 +228,31 @@ void reapLingering()
   });
 }
 
-std::string programPath()
+namespace {
+
+// The program beside the running one, else in the install's libexec folder;
+// empty when neither is there.
+std::string findProgram(const std::string& name)
+{
+  const FileRef folder = kvfs::executableFolder();
+  if (folder.empty())
+    return std::string();
+  for (const std::string& path :
+       {folder.path() + "/" + name, folder.path() + "/../libexec/kovrelin/" + name})
+    if (::access(path.c_str(), X_OK) == 0)
+      return path;
+  return std::string();
+}
+
+}  // namespace
+
+std::string programPath(bool movie)
 {
   if (!gProgramForTesting.empty())
     return gProgramForTesting;
-  static const std::string found = [] {
-    const FileRef folder = kvfs::executableFolder();
-    if (folder.empty())
-      return std::string();
-    for (const std::string& path : {folder.path() + "/kovrelin-decode",
-                                    folder.path() + "/../libexec/kovrelin/kovrelin-decode"})
-      if (::access(path.c_str(), X_OK) == 0)
-        return path;
-    return std::string();
-  }();
-  return found;
+  static const std::string pictures = findProgram("kovrelin-decode");
+  static const std::string movies = findProgram("kovrelin-decode-movie");
+  return movie ? movies : pictures;
 }
 
 void setProgramForTesting(const std::string& path)

@@ -14,6 +14,11 @@
 
 #include "platform/stillimage.h"
 
+namespace kvfs {
+class ReadableFile;
+struct FileStamp;
+}  // namespace kvfs
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -98,7 +103,6 @@ inline constexpr const char* kMovieDemuxers =
 // The most pixels a decoded frame may have: a still picture's bound. A
 // stream whose frames are larger is refused before a frame is allocated.
 inline constexpr int64_t kMaxFramePixels = kvimg::ReadLimits{}.pixels;
-inline constexpr const char* kFramesTooLargeText = "its frames are larger than a picture may be";
 // Whether frames of the size a stream states may be decoded (a size not
 // stated yet is left to the decoder's own bound).
 bool frameSizeAllowed(int width, int height);
@@ -122,6 +126,13 @@ inline constexpr std::chrono::milliseconds kReadDeadline{5000};
 // information is read, which decodes a first frame), or an opening that
 // ran past its deadline or met a quit.
 InputPtr openInput(const std::string& path, std::string* why);
+// The same over a file its caller opened and checked (kvfs::openToRead or
+// adoptToRead) and keeps open while the input lives; `name` (the file's
+// name) serves the probing by extension.
+InputPtr openInput(const kvfs::ReadableFile& file, const std::string& name, std::string* why);
+// The stamp of the file an input openInput made reads (its identity, size
+// and time when opened).
+const kvfs::FileStamp* inputStamp(const AVFormatContext* format);
 
 // The next packet of an input openInput made, read within kReadDeadline:
 // av_read_frame's result.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ffmpeg_pvt.h"
+#include "platform/files.h"
 
 namespace kvmovie {
 
@@ -84,11 +85,24 @@ Track describe(const AVFormatContext* format, const AVStream* st)
   return t;
 }
 
+// Where a movie is read from: a path the movie layer opens itself, or a
+// file its caller opened and keeps open, with its name for the probing.
+struct Source
+{
+  std::string path;
+  const kvfs::ReadableFile* file = nullptr;
+
+  FormatPtr open(std::string* why) const
+  {
+    return file != nullptr ? openInput(*file, path, why) : openInput(path, why);
+  }
+};
+
 // Counts the packets of every stream in one pass over a second opening of the
 // file, for streams that state no count.
-void countPackets(const std::string& path, std::vector<Track>& tracks)
+void countPackets(const Source& source, std::vector<Track>& tracks)
 {
-  FormatPtr format = openInput(path, nullptr);
+  FormatPtr format = source.open(nullptr);
   PacketPtr packet(av_packet_alloc());
   if (!format || !packet || int(format->nb_streams) != int(tracks.size()))
     return;
@@ -149,6 +163,15 @@ bool scaleToTarget(ScalePtr& scaler, std::vector<uint8_t>& scratch, const uint8_
   return true;
 }
 
+// Whether a track read now is the one described earlier: the same kind,
+// codec, size and timing.
+bool sameTrack(const Track& a, const Track& b)
+{
+  return a.kind == b.kind && a.handlerType == b.handlerType && a.codecType == b.codecType &&
+         a.timeScale == b.timeScale && a.duration == b.duration && a.width == b.width &&
+         a.height == b.height;
+}
+
 bool validTarget(const FrameTarget& target)
 {
   return target.base != nullptr && target.width > 0 && target.height > 0 &&
@@ -160,10 +183,13 @@ bool validTarget(const FrameTarget& target)
 class Movie
 {
 public:
-  std::string path;
+  Source source;
   FormatPtr format;
   std::vector<Track> tracks;
   int64_t seeks = 0;
+  // A known movie: the stamp its file had when its tracks were read; its
+  // file is opened at the first frame drawn.
+  kvfs::FileStamp knownStamp;
 
   // The decoder of the track drawn last, and where it stands.
   int track = -1;
@@ -186,6 +212,7 @@ public:
   bool draining = false;
   bool ended = false;
 
+  bool openKnown(std::string* why);
   bool useTrack(int index, std::string* why);
   bool locate(int64_t time, std::string* why);
   void stepTo(int64_t time);
@@ -202,6 +229,25 @@ private:
 void Movie::forget()
 {
   hasCurrent = hasNext = draining = ended = false;
+}
+
+bool Movie::openKnown(std::string* why)
+{
+  if (format)
+    return true;
+  FormatPtr opened = source.open(why);
+  if (!opened)
+    return false;
+  // The file must still be the movie described: its tracks' facts are what
+  // the slot was given.
+  const kvfs::FileStamp* stamp = inputStamp(opened.get());
+  bool same = stamp != nullptr && *stamp == knownStamp && opened->nb_streams == tracks.size();
+  for (unsigned s = 0; same && s < opened->nb_streams; ++s)
+    same = sameTrack(describe(opened.get(), opened->streams[s]), tracks[s]);
+  if (!same)
+    return fail(why, kBeingWrittenText);
+  format = std::move(opened);
+  return true;
 }
 
 bool Movie::useTrack(int index, std::string* why)
@@ -351,9 +397,11 @@ bool Movie::scaleInto(const FrameTarget& target, std::string* why)
                        AVPixelFormat(f->format), target, why);
 }
 
-Movie* openMovie(const std::string& path, std::string* why)
+namespace {
+
+Movie* openSource(Source source, std::string* why)
 {
-  FormatPtr format = openInput(path, why);
+  FormatPtr format = source.open(why);
   if (!format)
     return nullptr;
   if (format->nb_streams == 0 || format->nb_streams > 32767) {
@@ -369,15 +417,43 @@ Movie* openMovie(const std::string& path, std::string* why)
     movie->tracks.push_back(describe(format.get(), format->streams[s]));
   if (std::any_of(movie->tracks.begin(), movie->tracks.end(),
                   [](const Track& t) { return t.sampleCount == 0; }))
-    countPackets(path, movie->tracks);
+    countPackets(source, movie->tracks);
   // What was read of a file that changed meanwhile is not the movie.
   if (inputChanged(format.get())) {
     fail(why, kBeingWrittenText);
     return nullptr;
   }
-  movie->path = path;
+  movie->source = std::move(source);
   movie->format = std::move(format);
   return movie.release();
+}
+
+}  // namespace
+
+Movie* openMovie(const std::string& path, std::string* why)
+{
+  return openSource(Source{path}, why);
+}
+
+Movie* openMovie(const kvfs::ReadableFile& file, const std::string& name, std::string* why)
+{
+  return openSource(Source{name, &file}, why);
+}
+
+Movie* knownMovie(const std::string& path, const kvfs::FileStamp& stamp, std::vector<Track> tracks)
+{
+  auto movie = std::make_unique<Movie>();
+  if (!movie->packet || !movie->current || !movie->next)
+    return nullptr;
+  movie->source = Source{path};
+  movie->tracks = std::move(tracks);
+  movie->knownStamp = stamp;
+  return movie.release();
+}
+
+bool movieIsOpen(const Movie* movie)
+{
+  return movie != nullptr && movie->format != nullptr;
 }
 
 void closeMovie(Movie* movie)
@@ -387,7 +463,7 @@ void closeMovie(Movie* movie)
 
 const std::string& moviePath(const Movie* movie)
 {
-  return movie->path;
+  return movie->source.path;
 }
 
 int trackCount(const Movie* movie)
@@ -409,6 +485,8 @@ bool drawFrame(Movie* movie, int index, int64_t time, const FrameTarget& target,
     return fail(why, "not a video track");
   if (!validTarget(target))
     return fail(why, "no pixels to draw into");
+  if (!movie->openKnown(why))
+    return false;
   if (movie->useTrack(index, why) && movie->locate(time, why) && movie->scaleInto(target, why))
     return true;
   if (inputChanged(movie->format.get()))

@@ -12,6 +12,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace kvfs {
+class ReadableFile;
+struct FileStamp;
+}  // namespace kvfs
 
 namespace kvmovie {
 
@@ -52,12 +58,33 @@ inline constexpr int32_t kMaxFrameSide = 32767;
 // writes its file (a recording under way): the file changed while it was
 // read, and what was read may be half old, half new.
 inline constexpr const char* kBeingWrittenText = "it is still being written";
+// Why a file is refused that no demuxer of the movie layer reads (a picture,
+// text, or a movie cut short before its index).
+inline constexpr const char* kNotAMovieText = "not a movie the demuxers know";
+// Why a movie is refused whose frames are past the pixel bound of a picture.
+inline constexpr const char* kFramesTooLargeText = "its frames are larger than a picture may be";
 
 // Opens a movie; null, with the reason in *why when given, for a file that
 // cannot be read or holds no stream. What is no regular file (a folder, a
 // pipe, a device) is refused at once, never waited on; a file that changed
 // while it was opened is refused with kBeingWrittenText.
 Movie* openMovie(const std::string& path, std::string* why = nullptr);
+// The same for a file its caller opened and checked (kvfs::openToRead or
+// adoptToRead: the movie decoder's standard input) and keeps open while the
+// movie lives; `name`, the file's name, serves the probing by extension.
+Movie* openMovie(const kvfs::ReadableFile& file, const std::string& name,
+                 std::string* why = nullptr);
+// A movie known from an earlier reading of its file (`tracks`, as
+// movieTrack gave them then, and the file's stamp then), whose file is
+// opened only when a frame is drawn: its first frame may have come from
+// elsewhere (the movie decoder, which reads a user's file in a process of
+// its own), and a movie of one frame need never be read here. drawFrame
+// then refuses a file that is no longer the one described
+// (kBeingWrittenText).
+Movie* knownMovie(const std::string& path, const kvfs::FileStamp& stamp, std::vector<Track> tracks);
+// Whether the movie's file is open (a known movie's only once a frame was
+// drawn).
+bool movieIsOpen(const Movie* movie);
 // Closes a movie and frees its decoder; nothing for null.
 void closeMovie(Movie* movie);
 

@@ -27,10 +27,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int kInputBlockBytes = 64 * 1024;
 
 // A checked file, where the demuxer reads in it, and until when the call
-// that reads may go on.
+// that reads may go on. The file is the source's own when it opened it by
+// path, else one its caller keeps open for as long as the demuxer reads.
 struct CheckedSource
 {
-  kvfs::ReadableFile file;
+  kvfs::ReadableFile own;
+  const kvfs::ReadableFile* file = &own;
   int64_t position = 0;
   Clock::time_point deadline = Clock::time_point::max();
   // A read was refused because the file changed since it was opened.
@@ -51,7 +53,7 @@ int readCheckedSource(void* opaque, uint8_t* buffer, int size)
   if (mustEnd(source))
     return AVERROR_EXIT;
   OSErr err = 0;
-  const int64_t got = source->file.readAt(source->position, buffer, size_t(size), &err);
+  const int64_t got = source->file->readAt(source->position, buffer, size_t(size), &err);
   if (got < 0) {
     source->changed = source->changed || err == kvfs::kChangedErr;
     return AVERROR(EIO);
@@ -70,14 +72,14 @@ int64_t seekCheckedSource(void* opaque, int64_t offset, int whence)
   int64_t base = 0;
   switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
-      return source->file.size();
+      return source->file->size();
     case SEEK_SET:
       break;
     case SEEK_CUR:
       base = source->position;
       break;
     case SEEK_END:
-      base = source->file.size();
+      base = source->file->size();
       break;
     default:
       return AVERROR(EINVAL);
@@ -88,15 +90,9 @@ int64_t seekCheckedSource(void* opaque, int64_t offset, int whence)
   return source->position;
 }
 
-// An I/O context over the file at `path` once the file layer has opened and
-// checked it; null otherwise, with the layer's reason in `refused` (0 when
-// the memory ran out).
-AVIOContext* openCheckedSource(const std::string& path, OSErr& refused)
+// An I/O context over the source's file; null when the memory ran out.
+AVIOContext* ioOver(std::unique_ptr<CheckedSource> source)
 {
-  auto source = std::make_unique<CheckedSource>();
-  refused = kvfs::openToRead(path, source->file);
-  if (refused != 0)
-    return nullptr;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kInputBlockBytes));
   AVIOContext* io = buffer == nullptr
                         ? nullptr
@@ -108,6 +104,16 @@ AVIOContext* openCheckedSource(const std::string& path, OSErr& refused)
   }
   source.release();
   return io;
+}
+
+// An I/O context over the file at `path` once the file layer has opened and
+// checked it; null otherwise, with the layer's reason in `refused` (0 when
+// the memory ran out).
+AVIOContext* openCheckedSource(const std::string& path, OSErr& refused)
+{
+  auto source = std::make_unique<CheckedSource>();
+  refused = kvfs::openToRead(path, source->own);
+  return refused != 0 ? nullptr : ioOver(std::move(source));
 }
 
 // Frees the context, its buffer (the library may have replaced the one it
@@ -166,10 +172,10 @@ bool sourceChanged(const CheckedSource* source)
   if (source->changed)
     return true;
   struct stat now;
-  return ::fstat(source->file.fd(), &now) == 0 &&
-         (int64_t(now.st_size) != source->file.stamp().size ||
+  return ::fstat(source->file->fd(), &now) == 0 &&
+         (int64_t(now.st_size) != source->file->stamp().size ||
           int64_t(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec !=
-              source->file.stamp().modifiedNs);
+              source->file->stamp().modifiedNs);
 }
 
 // Why the source's reads were ended, when they were.
@@ -192,15 +198,12 @@ std::string nameForProbing(const std::string& path)
 
 }  // namespace
 
-InputPtr openInput(const std::string& path, std::string* why)
+namespace {
+
+// Opens the demuxer over the I/O context (freed on a failure), `name`
+// serving the probing by extension.
+InputPtr openOver(AVIOContext* io, const std::string& name, std::string* why)
 {
-  quietLibraries();
-  OSErr refused = 0;
-  AVIOContext* io = openCheckedSource(path, refused);
-  if (io == nullptr) {
-    fail(why, refused != 0 ? kvfs::readFailureText(refused) : "out of memory");
-    return nullptr;
-  }
   AVFormatContext* raw = avformat_alloc_context();
   char* demuxers = av_strdup(kMovieDemuxers);
   char* protocols = av_strdup("");
@@ -220,10 +223,10 @@ InputPtr openInput(const std::string& path, std::string* why)
   startDeadline(raw, kOpenDeadline);
   // On a failure the library frees the context, but never an I/O context
   // its caller made.
-  if (avformat_open_input(&raw, nameForProbing(path).c_str(), nullptr, nullptr) < 0) {
+  if (avformat_open_input(&raw, name.c_str(), nullptr, nullptr) < 0) {
     const std::string ended = whyEnded(io->opaque);
     closeCheckedSource(io);
-    fail(why, !ended.empty() ? ended : "not a movie the demuxers know");
+    fail(why, !ended.empty() ? ended : kNotAMovieText);
     return nullptr;
   }
   InputPtr format(raw);
@@ -237,6 +240,33 @@ InputPtr openInput(const std::string& path, std::string* why)
     return nullptr;
   }
   return format;
+}
+
+}  // namespace
+
+InputPtr openInput(const std::string& path, std::string* why)
+{
+  quietLibraries();
+  OSErr refused = 0;
+  AVIOContext* io = openCheckedSource(path, refused);
+  if (io == nullptr) {
+    fail(why, refused != 0 ? kvfs::readFailureText(refused) : "out of memory");
+    return nullptr;
+  }
+  return openOver(io, nameForProbing(path), why);
+}
+
+InputPtr openInput(const kvfs::ReadableFile& file, const std::string& name, std::string* why)
+{
+  quietLibraries();
+  auto source = std::make_unique<CheckedSource>();
+  source->file = &file;
+  AVIOContext* io = ioOver(std::move(source));
+  if (io == nullptr) {
+    fail(why, "out of memory");
+    return nullptr;
+  }
+  return openOver(io, nameForProbing(name), why);
 }
 
 bool frameSizeAllowed(int width, int height)
@@ -254,6 +284,12 @@ int readPacket(AVFormatContext* format, AVPacket* packet)
 void startReadDeadline(AVFormatContext* format)
 {
   startDeadline(format, kReadDeadline);
+}
+
+const kvfs::FileStamp* inputStamp(const AVFormatContext* format)
+{
+  const auto* source = static_cast<const CheckedSource*>(format->interrupt_callback.opaque);
+  return source != nullptr ? &source->file->stamp() : nullptr;
 }
 
 bool inputChanged(const AVFormatContext* format)

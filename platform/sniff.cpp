@@ -227,4 +227,25 @@ bool isOfListedType(const FileRef& ref, const FileInfo& info, const uint32_t* li
   return isListed(fromName);
 }
 
+namespace {
+
+constexpr uint32_t kPictureTypes[] = {code("8BPS"), code("BMPf"), code("GIFf"), code("JPEG"),
+                                      code("PDF "), code("PICS"), code("PICT"), code("PNGf"),
+                                      code("TIFF"), code("qtif")};
+constexpr uint32_t kMovieTypes[] = {code("MPEG"), code("MooV"), code("VfW "),
+                                    code("SWFL"), code("dvc!"), code("mpg4")};
+
+}  // namespace
+
+bool isPictureType(uint32_t type)
+{
+  return std::find(std::begin(kPictureTypes), std::end(kPictureTypes), type) !=
+         std::end(kPictureTypes);
+}
+
+bool isMovieType(uint32_t type)
+{
+  return std::find(std::begin(kMovieTypes), std::end(kMovieTypes), type) != std::end(kMovieTypes);
+}
+
 }  // namespace kvsniff

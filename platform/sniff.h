@@ -34,6 +34,13 @@ uint32_t typeOfFile(const std::string& path);
 // The same for a file already open.
 uint32_t typeOfOpenFile(const kvfs::ReadableFile& file);
 
+// Whether a type is one of the pictures or one of the movies a tree's input
+// slot opens: pictures '8BPS', 'BMPf', 'GIFf', 'JPEG', 'PDF ', 'PICS',
+// 'PICT', 'PNGf', 'TIFF', 'qtif'; movies 'MPEG', 'MooV', 'VfW ', 'SWFL',
+// 'dvc!', 'mpg4'.
+bool isPictureType(uint32_t type);
+bool isMovieType(uint32_t type);
+
 // The sound the first `size` bytes show, as the sound files' type list
 // names it: 'AIFF', 'AIFC', 'WAVE' (RIFF, RIFX or RF64), 'caff', 'NeXT'
 // (either byte order), 'MPG3' (an ID3 tag or an MPEG layer III frame),

@@ -35,6 +35,13 @@ std::string fixtureTree()
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string movieFixture()
+{
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tests/fixtures/fuzz/movie/two_frames_jpeg.mov",
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void writePicture(const std::string& path)
 {
   std::vector<uint8_t> argb(16 * 12 * 4, 0xC8);
@@ -230,22 +237,38 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
           std::string(16, '\0'));
   tmp.write("costly/s/broken.png", "\x89PNG\r\n\x1A\n cut short");
   writePicture(tmp.ref("costly/s/good.png").path());
-  writeTreeWithPicture("costly/s/a_bomb.kovr", "bomb.png");
-  writeTreeWithPicture("costly/s/b_broken.kovr", "broken.png");
-  writeTreeWithPicture("costly/s/c_good.kovr", "good.png");
+  // Movies: a real one, one cut short before its index, a line of text and
+  // a picture named as movies.
+  const std::string movie = movieFixture();
+  tmp.write("costly/s/good.mov", movie);
+  tmp.write("costly/s/cut.mov", movie.substr(0, 200));
+  tmp.write("costly/s/text.mov", "a line of text\n");
+  writePicture(tmp.ref("costly/s/picture.mov").path());
+  const struct
+  {
+    const char* tree;
+    const char* input;
+    bool greyBox;  // labelled: drawn as a grey box with its label
+  } trees[] = {
+      {"a_bomb.kovr", "bomb.png", true},       {"b_broken.kovr", "broken.png", true},
+      {"c_good.kovr", "good.png", false},      {"d_good.kovr", "good.mov", false},
+      {"e_cut.kovr", "cut.mov", true},         {"f_text.kovr", "text.mov", true},
+      {"g_picture.kovr", "picture.mov", true},
+  };
+  for (const auto& t : trees)
+    writeTreeWithPicture(std::string("costly/s/") + t.tree, t.input);
   browser->ShowFolder(tmp.ref("costly"));
-  ASSERT_EQ(browser->filesOnPage, 3);
+  ASSERT_EQ(browser->filesOnPage, 7);
   browser->redrawNeeded = 1;
   browser->Draw();
   ASSERT_TRUE(browser->FinishDrawingForTests());
-  const bool greyBox[] = {true, true, false};
-  for (int16_t k = 0; k < 3; ++k) {
+  for (int16_t k = 0; k < 7; ++k) {
     SCOPED_TRACE(browser->pageFiles[k].name);
     const std::vector<uint8_t> pixels = thumbnailPixels(browser, k);
     size_t grey = 0;
     for (size_t i = 0; i + 3 < pixels.size(); i += 4)
       grey += pixels[i] == 85 && pixels[i + 1] == 85 && pixels[i + 2] == 85;
-    EXPECT_EQ(grey > pixels.size() / 8, greyBox[k]);
+    EXPECT_EQ(grey > pixels.size() / 8, trees[k].greyBox);
   }
   // The labels say the decoder's and the movie reader's reasons in a word
   // or two; other reasons label nothing.
@@ -261,6 +284,11 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
       {kvmovie::kBeingWrittenText, "Movie being written"},
       {kvdecode::reasonText(kvdecode::Outcome::decoderStopped), "Picture not decoded"},
       {kvdecode::reasonText(kvdecode::Outcome::changed), "Picture changed"},
+      {kvdecode::reasonText(kvdecode::Outcome::tooLarge, true), "Movie too large"},
+      {kvdecode::reasonText(kvdecode::Outcome::tooSlow, true), "Movie too slow"},
+      {kvdecode::reasonText(kvdecode::Outcome::unreadable, true), "Movie damaged"},
+      {kvdecode::reasonText(kvdecode::Outcome::notAMovie, true), "Not a movie"},
+      {kvdecode::reasonText(kvdecode::Outcome::noDecoder, true), "Movie not decoded"},
       {"it cannot be read as a movie", nullptr},
       {"it is not a picture or a movie", nullptr},
   };
@@ -316,6 +344,34 @@ TEST_F(BrowserInputsTest, APassingRefusalIsTriedAgainWhenThePageIsShownAgain)
   EXPECT_FALSE(shownWithItsPicture(1));
   EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/bomb.png")),
             kvdecode::reasonText(kvdecode::Outcome::tooLarge));
+}
+
+// A file the search finds by name elsewhere stands for the tree's input
+// only when it holds the kind the name asks for; otherwise the name is
+// missing, and so asked for.
+TEST_F(BrowserInputsTest, TheSearchTakesOnlyAFileOfTheKindItsNameAsksFor)
+{
+  tmp.write("elsewhere/clip.mov", "a line of text\n");
+  tmp.write("elsewhere/real.mov", movieFixture());
+  writePicture(tmp.ref("elsewhere/picture.mov").path());
+  writePicture(tmp.ref("elsewhere/photo.jpg").path());
+  tmp.write("elsewhere/frames.gif", movieFixture());
+  App_AddtoDirlist(tmp.ref("elsewhere"));
+  const FileRef tree = tmp.write("top/s/tree.kovr", fixtureTree());
+  const struct
+  {
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"clip.mov", false}, {"real.mov", true},    {"picture.mov", false},
+      {"photo.jpg", true}, {"frames.gif", false},
+  };
+  for (const auto& c : cases) {
+    Str255 name;
+    kvsample::setPascal(name, c.name);
+    FileRef found;
+    EXPECT_EQ(KV_locateInputFile(tree, name, &found), c.found) << c.name;
+  }
 }
 
 // Three trees of one folder name a picture found nowhere. Thumbnails never

@@ -265,7 +265,7 @@ TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
       {"good.png", ""},
       {"notes.txt", "it is not a picture or a movie"},
       {"broken.png", "it cannot be read as a picture"},
-      {"broken.mov", "it cannot be read as a movie"},
+      {"broken.mov", "it is damaged or cut short"},
       {"folder.png", "it is a folder, not a file"},
       {"nowhere.png", "it is not there"},
       {"pipe.png", "it is a pipe or a device, not a file"},
@@ -300,26 +300,52 @@ TEST_F(InputSlotsTest, ARefusedPictureIsSaidAndDecodedOnce)
   expectOwnPictureAtRenderSize(doc_->inputs[1]);
 }
 
-// A tree's picture files are known without opening them, and decoded ahead
-// they serve the tree's read: it needs no decoder then.
-TEST_F(InputSlotsTest, PictureInputsAreKnownAndDecodedAhead)
+// A one-frame movie of 64 x 48 pixels, made by ffmpeg.
+void writeOneFrameMovie(const std::string& path)
+{
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 "
+                         "-c:v mjpeg '" +
+                         path + "'")
+                            .c_str()),
+            0);
+}
+
+// A tree's picture and movie files are known without opening them, and
+// decoded ahead they serve the tree's read: it needs no decoder then, and
+// a movie of one frame is never opened in the program, not even when the
+// animation moves it.
+TEST_F(InputSlotsTest, InputsAreKnownAndDecodedAhead)
 {
   StillCache::shared().clear();
   writePicture(folder_.root().child("ahead.png").path(), 30, 20);
-  const FileRef tree = writeTreeWithInput(3, "ahead.png", "ahead.kovr");
+  writeOneFrameMovie(folder_.root().child("ahead.mov").path());
   const FileRef elsewhere = writeTreeWithInput(3, "nowhere.png", "elsewhere.kovr");
-  const std::vector<KVpictureInput> inputs = KV_pictureInputsOf(doc_, tree);
-  ASSERT_EQ(inputs.size(), 1u);
-  EXPECT_EQ(inputs[0].file, folder_.root().child("ahead.png"));
-  EXPECT_FALSE(inputs[0].nativeSize);
-  EXPECT_TRUE(KV_pictureInputsOf(doc_, elsewhere).empty());
-  EXPECT_EQ(doc_->inputs[3].picture, nullptr);  // nothing opened
+  EXPECT_TRUE(KV_fileInputsOf(doc_, elsewhere).empty());
+  const struct
+  {
+    const char* input;
+    KVinputKind kind;
+  } cases[] = {{"ahead.png", KVinputKind::Picture}, {"ahead.mov", KVinputKind::Movie}};
+  for (const auto& c : cases) {
+    const FileRef tree = writeTreeWithInput(3, c.input, "ahead.kovr");
+    const std::vector<KVfileInput> inputs = KV_fileInputsOf(doc_, tree);
+    ASSERT_EQ(inputs.size(), 1u) << c.input;
+    EXPECT_EQ(inputs[0].file, folder_.root().child(c.input));
+    EXPECT_EQ(inputs[0].kind, c.kind);
+    EXPECT_FALSE(inputs[0].nativeSize);
+    EXPECT_EQ(doc_->inputs[3].picture, nullptr);  // nothing opened
 
-  QTprefetchStills({QTstillRequest{inputs[0].file, 768, 576}});
-  kvdecode::setProgramForTesting("/nonexistent/kovrelin-decode");
-  ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
-  kvdecode::setProgramForTesting("");
-  expectOwnPictureAtRenderSize(doc_->inputs[3]);
+    QTprefetchStills({QTstillRequest{inputs[0].file, 768, 576, c.kind == KVinputKind::Movie}});
+    kvdecode::setProgramForTesting("/nonexistent/kovrelin-decode");
+    ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+    kvdecode::setProgramForTesting("");
+    EXPECT_EQ(KV_inputRefusals(doc_), std::vector<std::string>{}) << c.input;
+    const KVinputSlot& slot = doc_->inputs[3];
+    expectOwnPictureAtRenderSize(slot);
+    EXPECT_EQ(slot.movieOpen, c.kind == KVinputKind::Movie);
+    UpdateMoviePosition(doc_, 0.5, kAnimUpdateForced);
+    EXPECT_FALSE(kvmovie::movieIsOpen(slot.movie.movie));
+  }
 }
 
 TEST_F(InputSlotsTest, VersionSeventeenRestoresTheFirstFourSlotsOnly)

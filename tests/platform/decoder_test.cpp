@@ -14,9 +14,12 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/decodewire.h"
@@ -624,6 +627,12 @@ TEST(DecoderTest, RequestsCrossTheCommandLineWhole)
     r.onWhite = onWhite;
     return r;
   };
+  auto movie = [&](int32_t w, int32_t h, const char* name) {
+    kvdecode::WireRequest r = request(false, w, h, true);
+    r.movie = true;
+    r.name = name;
+    return r;
+  };
   auto parse = [](const std::vector<std::string>& args, kvdecode::WireRequest* out) {
     std::vector<const char*> argv = {"kovrelin-decode"};
     for (const std::string& a : args)
@@ -641,6 +650,7 @@ TEST(DecoderTest, RequestsCrossTheCommandLineWhole)
       {"picture scaled to one pixel", request(false, 1, 1, true), "scaled"},
       {"page at its size", request(true, 0, 0, true), "page"},
       {"page over transparent pixels", request(true, 40, 20, false), "page"},
+      {"movie's first frame", movie(640, 480, "-a clip, named so.mov"), "movie"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -660,6 +670,8 @@ TEST(DecoderTest, RequestsCrossTheCommandLineWhole)
     if (c.request.page) {
       EXPECT_EQ(back.onWhite, c.request.onWhite);
     }
+    EXPECT_EQ(back.movie, c.request.movie);
+    EXPECT_EQ(back.name, c.request.name);
   }
   const std::vector<std::string> scaled =
       kvdecode::requestArguments(request(false, 320, 200, true));
@@ -675,6 +687,166 @@ TEST(DecoderTest, RequestsCrossTheCommandLineWhole)
   }
 }
 
+// --- Movies
+
+std::string MovieFixture(const char* name)
+{
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tests/fixtures/fuzz/movie/" + name,
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The movie with the 16-bit width and height of its first sample
+// description (a video sample entry) set to `side`.
+std::string MovieOfSide(std::string movie, uint16_t side)
+{
+  const size_t stsd = movie.find("stsd");
+  EXPECT_NE(stsd, std::string::npos);
+  // The box's size field precedes its type; the first entry follows the
+  // version, flags and entry count; its width and height lie 32 bytes in.
+  const size_t entry = stsd - 4 + 16;
+  for (size_t at : {entry + 32, entry + 34}) {
+    movie[at] = char(side >> 8);
+    movie[at + 1] = char(side & 0xFF);
+  }
+  return movie;
+}
+
+// A movie's first frame comes from the movie decoder at exactly the size
+// asked for, the very pixels the movie layer draws of it in the program,
+// with the movie's tracks; what is no movie, a movie cut short and one
+// whose frames are past the pixel bound come back as their reasons.
+TEST(DecoderTest, AMoviesFirstFrameComesAtTheSizeAskedOrTheReason)
+{
+  TempFolder tmp;
+  const std::string jpeg = MovieFixture("two_frames_jpeg.mov");
+  ASSERT_GT(jpeg.size(), 1000u);
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    Outcome outcome;
+  } cases[] = {
+      {"jpeg.mov", jpeg, Outcome::decoded},
+      {"png.mov", MovieFixture("one_frame_png.mov"), Outcome::decoded},
+      {"sound.mov", MovieFixture("four_frames_mp4v_sound.mov"), Outcome::decoded},
+      {"text.mov", "a line of text\n", Outcome::notAMovie},
+      {"picture.mov", Encoded(kvimg::encodePng, Argb(5, 3), 5, 3, false), Outcome::notAMovie},
+      {"empty.mov", "", Outcome::notAMovie},
+      {"cut.mov", jpeg.substr(0, 200), Outcome::unreadable},
+      {"huge.mov", MovieOfSide(jpeg, 16000), Outcome::tooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileRef file = tmp.write(c.name, c.bytes);
+    kvfs::ReadableFile opened;
+    ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+    kvdecode::Request request;
+    request.movie = true;
+    request.name = c.name;
+    request.width = 41;
+    request.height = 23;
+    std::vector<kvdecode::Job> jobs(1);
+    jobs[0].file = &opened;
+    jobs[0].request = request;
+    kvdecode::decodeAll(jobs);
+    const kvdecode::Job& job = jobs[0];
+    EXPECT_EQ(job.outcome, c.outcome) << job.detail;
+    EXPECT_EQ(Children(), std::vector<int>{}) << "a decoder outlived the decode";
+    if (c.outcome != Outcome::decoded) {
+      EXPECT_TRUE(job.pixels.argb.empty());
+      continue;
+    }
+    ASSERT_EQ(job.pixels.width, 41);
+    ASSERT_EQ(job.pixels.height, 23);
+    std::unique_ptr<kvmovie::Movie, void (*)(kvmovie::Movie*)> movie(
+        kvmovie::openMovie(file.path()), kvmovie::closeMovie);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(job.tracks.size(), size_t(kvmovie::trackCount(movie.get())));
+    for (int t = 0; t < kvmovie::trackCount(movie.get()); ++t) {
+      const kvmovie::Track& here = *kvmovie::movieTrack(movie.get(), t);
+      EXPECT_EQ(job.tracks[size_t(t)].kind, here.kind);
+      EXPECT_EQ(job.tracks[size_t(t)].codecType, here.codecType);
+      EXPECT_EQ(job.tracks[size_t(t)].duration, here.duration);
+      EXPECT_EQ(job.tracks[size_t(t)].sampleCount, here.sampleCount);
+      EXPECT_EQ(job.tracks[size_t(t)].width, here.width);
+    }
+    std::vector<uint8_t> drawn(41 * 23 * 4, 0);
+    const kvmovie::FrameTarget target{drawn.data(), 41 * 4, 41, 23, 0, 0, 41, 23};
+    ASSERT_TRUE(kvmovie::drawFrame(movie.get(), 0, 0, target));
+    EXPECT_TRUE(job.pixels.argb == drawn);
+  }
+}
+
+// A known movie opens its file only for a frame, and refuses a file that
+// is no longer the one it was told of.
+TEST(DecoderTest, AKnownMovieOpensItsFileOnlyForAFrameOfTheSameFile)
+{
+  TempFolder tmp;
+  const FileRef file = tmp.write("clip.mov", MovieFixture("two_frames_jpeg.mov"));
+  kvfs::ReadableFile opened;
+  ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+  std::unique_ptr<kvmovie::Movie, void (*)(kvmovie::Movie*)> read(
+      kvmovie::openMovie(opened, "clip.mov"), kvmovie::closeMovie);
+  ASSERT_NE(read, nullptr);
+  std::vector<kvmovie::Track> tracks;
+  for (int t = 0; t < kvmovie::trackCount(read.get()); ++t)
+    tracks.push_back(*kvmovie::movieTrack(read.get(), t));
+  std::vector<uint8_t> pixels(8 * 6 * 4, 0);
+  const kvmovie::FrameTarget target{pixels.data(), 8 * 4, 8, 6, 0, 0, 8, 6};
+
+  std::unique_ptr<kvmovie::Movie, void (*)(kvmovie::Movie*)> known(
+      kvmovie::knownMovie(file.path(), opened.stamp(), tracks), kvmovie::closeMovie);
+  EXPECT_FALSE(kvmovie::movieIsOpen(known.get()));
+  EXPECT_EQ(kvmovie::trackCount(known.get()), kvmovie::trackCount(read.get()));
+  EXPECT_TRUE(kvmovie::drawFrame(known.get(), 0, 0, target));
+  EXPECT_TRUE(kvmovie::movieIsOpen(known.get()));
+
+  std::ofstream(file.path(), std::ios::app) << "more";
+  known.reset(kvmovie::knownMovie(file.path(), opened.stamp(), tracks));
+  std::string why;
+  EXPECT_FALSE(kvmovie::drawFrame(known.get(), 0, 0, target, &why));
+  EXPECT_EQ(why, kvmovie::kBeingWrittenText);
+}
+
+// A movie's tracks cross from the decoder whole; a record cut short, or
+// one of a track kind the program does not name, is no answer.
+TEST(DecoderTest, AnAnswerCarriesAMoviesTracks)
+{
+  kvdecode::WireAnswer answer{kvdecode::WireStatus::decoded, 768, 576, "", {}};
+  kvmovie::Track video;
+  video.kind = kvmovie::TrackKind::Video;
+  video.handlerType = 0x76696465;
+  video.codecType = 0x6A706567;
+  video.timeScale = 600;
+  video.duration = int64_t(1) << 40;
+  video.sampleCount = 300;
+  video.width = 6000;
+  video.height = 4000;
+  video.depth = 24;
+  kvmovie::Track sound;
+  sound.kind = kvmovie::TrackKind::Audio;
+  sound.channels = 2;
+  sound.sampleRate = 44100;
+  sound.bytesPerSample = 2;
+  answer.tracks = {video, sound};
+  const std::vector<uint8_t> record = kvdecode::answerRecord(answer);
+  kvdecode::WireAnswer back;
+  ASSERT_TRUE(kvdecode::parseAnswer(record.data(), record.size(), &back));
+  ASSERT_EQ(back.tracks.size(), 2u);
+  for (size_t t = 0; t < 2; ++t) {
+    const kvmovie::Track &a = answer.tracks[t], &b = back.tracks[t];
+    EXPECT_EQ(std::tie(a.kind, a.handlerType, a.codecType, a.timeScale, a.duration, a.sampleCount,
+                       a.width, a.height, a.depth, a.channels, a.sampleRate, a.bytesPerSample),
+              std::tie(b.kind, b.handlerType, b.codecType, b.timeScale, b.duration, b.sampleCount,
+                       b.width, b.height, b.depth, b.channels, b.sampleRate, b.bytesPerSample));
+  }
+  EXPECT_FALSE(kvdecode::parseAnswer(record.data(), record.size() - 1, &back));
+  std::vector<uint8_t> strange = record;
+  strange[strange.size() - 2 * kvdecode::kTrackBytes + 3] = 9;  // the first track's kind
+  EXPECT_FALSE(kvdecode::parseAnswer(strange.data(), strange.size(), &back));
+}
+
 TEST(DecoderTest, ReasonsAreTheProgramsWords)
 {
   EXPECT_STREQ(kvdecode::reasonText(Outcome::tooSlow), "it takes too long to draw");
@@ -686,6 +858,14 @@ TEST(DecoderTest, ReasonsAreTheProgramsWords)
   for (Outcome o : {Outcome::tooLarge, Outcome::tooSlow, Outcome::tooMuchMemory,
                     Outcome::unreadable, Outcome::decoderStopped, Outcome::noDecoder})
     EXPECT_EQ(kvdecode::outcomeOfReason(kvdecode::reasonText(o)), o);
+  // A movie's reasons are its own, but for a quit.
+  for (Outcome o :
+       {Outcome::tooLarge, Outcome::tooSlow, Outcome::tooMuchMemory, Outcome::unreadable,
+        Outcome::notAMovie, Outcome::changed, Outcome::decoderStopped, Outcome::noDecoder}) {
+    EXPECT_EQ(kvdecode::outcomeOfReason(kvdecode::reasonText(o, true), true), o);
+    EXPECT_STRNE(kvdecode::reasonText(o, true), kvdecode::reasonText(o));
+  }
+  EXPECT_STREQ(kvdecode::reasonText(Outcome::changed, true), kvmovie::kBeingWrittenText);
 }
 
 }  // namespace
