@@ -573,7 +573,8 @@ void IB_MainDoc::Browser_drawpreview()
 {
   // A play draws into the preview box from the preview document: neither is
   // touched under it (a resize during the play is drawn once it is over).
-  if (!HasSelectedFile() || Playback_isPlaying())
+  // Another window's play leaves this window's own alone.
+  if (!HasSelectedFile() || Playback_playsIn(this))
     return;
   // A file already found unreadable is not read (and beeped at) again.
   if (previewStale_ && previewFailure.empty()) {
@@ -631,7 +632,7 @@ void IB_MainDoc::ShowDrawnBox(int box)
     OpenContext();
   if (box == PageDrawing::kPreview) {
     // A play draws into the preview box: its frames stay.
-    if (!Playback_isPlaying())
+    if (!Playback_playsIn(this))
       DrawPreviewBox();
   } else if (box >= 0 && box < filesOnPage) {
     draw_kv_icon(int16_t(box));
@@ -805,11 +806,15 @@ int32_t IB_MainDoc::Act(Point where)
 {
   if (!set)
     return 0;
-  // A click during a play stops it, and does nothing else: it renders,
-  // selects and opens nothing (a later click does).
+  // A click during a play stops it. In the window that plays it does
+  // nothing else: it renders, selects and opens nothing (a later click
+  // does). In another window it does what it does there (its Play plays
+  // that window's tree), held until the play has ended, as only one plays
+  // at a time.
   if (Playback_isPlaying()) {
     Playback_Stop();
-    return 0;
+    if (Playback_playsIn(this))
+      return 0;
   }
   set->Act(where);
   if (set->hit == kItemOpenInEditor)
@@ -939,6 +944,13 @@ void IB_MainDoc::ShowPlaying(bool playing)
     return;
   // Lit: its text in the highlight colour, as under the pointer.
   play->editing = playing ? 2 : 0;
+  // At the play's end Play shows plain even where the pointer rests on it:
+  // the pointer is taken as hovering it already, so that it lights up again
+  // only once the pointer has left it and come back. (While any window
+  // plays no hover is followed, so the pointer may have come onto it
+  // unseen, from another window's play.)
+  if (!playing && set->hovered < 0)
+    set->hovered = kItemPlay;
   if (!context)
     OpenContext();
   set->Drawuitemptr(play);

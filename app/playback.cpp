@@ -23,6 +23,7 @@
 #include "sound/rtaudio.h"
 #include "sound/treesound.h"
 #include "ui/edoc.h"
+#include "ui/twindow.h"
 #include "ui/uipopupwindow.h"
 
 namespace {
@@ -35,16 +36,31 @@ constexpr normalcolor kWhite{255, 255, 255, 255};
 // play: black at alpha 0.75.
 constexpr normalcolor kProgressBackground{191, 0, 0, 0};
 
-// A play runs (play_kv_anim has not returned).
+// The status line's band at the window's bottom, as Edoc::TextDisplay
+// fills it.
+constexpr int16_t kStatusBandHeight = 26;
+
+// A play runs (play_kv_anim has not returned), and the window it plays in
+// (null for a play without one).
 bool gPlaying = false;
-// The status line said, once for the run, that the sound plays silently.
-bool gSilenceSaid = false;
+const Edoc* gPlayingOwner = nullptr;
+// Whether the play under way is heard nowhere; null: as the real-time
+// output says.
+PlaybackSilenceProbe gSilenceProbe = nullptr;
 
 // Marks the play from its start to its end, however it ends.
 struct PlayingScope
 {
-  PlayingScope() { gPlaying = true; }
-  ~PlayingScope() { gPlaying = false; }
+  explicit PlayingScope(const Edoc* owner)
+  {
+    gPlaying = true;
+    gPlayingOwner = owner;
+  }
+  ~PlayingScope()
+  {
+    gPlaying = false;
+    gPlayingOwner = nullptr;
+  }
   PlayingScope(const PlayingScope&) = delete;
   PlayingScope& operator=(const PlayingScope&) = delete;
 };
@@ -81,14 +97,33 @@ void setPascal(Str255 out, const char* text)
     out[i + 1] = uint8_t(text[i]);
 }
 
-void sayOnceWhenSilent(Edoc* owner)
+bool playsSilently()
 {
-  if (gSilenceSaid || !owner || !RT_playsSilently())
-    return;
-  gSilenceSaid = true;
+  return gSilenceProbe ? gSilenceProbe() : RT_playsSilently();
+}
+
+// Says in the owner's status line that the play's sound goes to no device;
+// true when it did.
+bool sayWhenSilent(Edoc* owner)
+{
+  if (!owner || !playsSilently())
+    return false;
   Str255 text;
   setPascal(text, kSilentPlayText);
   owner->TextDisplay(text, kProgressBackground, kWhite);
+  return true;
+}
+
+// The owner's status line is drawn again from what the window shows under
+// it, at its next update: what the play said there is no longer true.
+void clearStatusLine(Edoc* owner)
+{
+  auto* window = dynamic_cast<TWindow*>(owner);
+  if (!window)
+    return;
+  const Rect& port = window->portRect;
+  const Rect band{int16_t(port.bottom - kStatusBandHeight), port.left, port.bottom, port.right};
+  window->InvalidateArea(&band);
 }
 
 }  // namespace
@@ -96,6 +131,16 @@ void sayOnceWhenSilent(Edoc* owner)
 bool Playback_isPlaying()
 {
   return gPlaying;
+}
+
+bool Playback_playsIn(const Edoc* owner)
+{
+  return gPlaying && owner != nullptr && gPlayingOwner == owner;
+}
+
+void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe)
+{
+  gSilenceProbe = probe;
 }
 
 void Playback_Stop()
@@ -122,7 +167,7 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
 {
   if (!gKovrelinWorld || doc == nullptr)
     return;
-  const PlayingScope playing;
+  const PlayingScope playing(owner);
   waitForMouseUp();
   int32_t dest[2];
   packRect(box, dest);
@@ -157,12 +202,14 @@ void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
   gRTEffect.recordToFile = 0;
   RT_idleplay_Start(previewplay_KVSound, runtime, channels, runtime->length, kPlaybackFillFrames,
                     kPlaybackRingSlots, 0);
-  sayOnceWhenSilent(owner);
+  const bool saidSilent = sayWhenSilent(owner);
   int32_t dest[2];
   packRect(box, dest);
   Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
                         kPlaybackWidth, kPlaybackHeight);
   RT_idleplay_Stop();
+  if (saidSilent)
+    clearStatusLine(owner);
 }
 
 void ScreenRender(sfuncSystem* doc)

@@ -28,18 +28,25 @@ inline constexpr uint8_t kPlaybackRingSlots = 3;
 // Plays `file` (read into `doc` first unless the preview is valid, when doc
 // holds it already): as sound when the document is a sound tree, else its
 // animation in `box` of the owner's window (none: nothing is shown). A file
-// that cannot be read plays nothing. Playback_isPlaying holds until it
-// returns.
+// that cannot be read plays nothing. Playback_isPlaying, and
+// Playback_playsIn for the owner, hold until it returns.
 void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const FileRef& file,
                   bool previewValid, Rect box);
 // Sets the sound up from `doc`, plays it on the real-time output while the
-// animation runs in `box`, and stops it when the animation ends. The first
-// play of the run whose sound goes to no device says so (kSilentPlayText)
-// in the owner's status line, and plays on.
+// animation runs in `box`, and stops it when the animation ends. A play
+// whose sound goes to no device says so (kSilentPlayText) in the owner's
+// status line while it plays on; the window draws that line again once the
+// play has ended.
 void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box);
 inline constexpr const char* kSilentPlayText = "No sound device: the sound plays silently.";
 // Whether a play (an animation, or a sound with its animation) runs now.
 bool Playback_isPlaying();
+// Whether the play under way plays in the owner's window (never for null).
+bool Playback_playsIn(const Edoc* owner);
+// For tests: whether a sound play goes to no device, asked of `probe`
+// instead of the real-time output (null: of the output again).
+using PlaybackSilenceProbe = bool (*)();
+void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe);
 // Ends the play under way after its current frame, its sound with it: the
 // click or key that asked is used up by it. A play runs inside a handler
 // that pumps events, and ends for a command held until the loop is back at

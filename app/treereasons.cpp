@@ -1,5 +1,7 @@
 #include "app/treereasons.h"
 
+#include <algorithm>
+
 #include "app/services.h"
 #include "platform/decoder.h"
 #include "platform/files.h"
@@ -126,4 +128,18 @@ std::string Browser_RefusalReason(const KVfileProblem& problem, int16_t version)
   const std::string detail = detailOf(problem, version);
   const std::string reason = textOf(problem.refusal).reason;
   return detail.empty() ? reason : reason + " (" + detail + ")";
+}
+
+std::vector<std::string> Browser_AllLabels()
+{
+  std::vector<std::string> labels;
+  auto add = [&labels](const char* label) {
+    if (std::find(labels.begin(), labels.end(), label) == labels.end())
+      labels.emplace_back(label);
+  };
+  for (const RefusalText& t : kRefusalTexts)
+    add(t.label);
+  for (const InputLabel& l : kInputLabels)
+    add(l.label);
+  return labels;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/treefile.h"
 
@@ -28,3 +29,6 @@ const char* Browser_InputRefusalLabel(const std::string& reason);
 // knows more: where a file is damaged, the version of one it does not read,
 // why one did not open. `version` is the version the reader found.
 std::string Browser_RefusalReason(const KVfileProblem& problem, int16_t version);
+// Every label a thumbnail or the preview may show in its grey box, each
+// once: the tree refusals' labels, then the input refusals'.
+std::vector<std::string> Browser_AllLabels();

@@ -325,6 +325,14 @@ struct StoppingClock
   }
 };
 
+// Where a click at the centre of the window's box lands, global.
+kvui::Point centreOf(const IB_MainDoc* window, const Rect& box)
+{
+  const kvui::Rect content = kvui::windowContent(window->window);
+  return kvui::Point{content.top + (box.top + box.bottom) / 2,
+                     content.left + (box.left + box.right) / 2};
+}
+
 // A click or a key during a play stops it and does nothing else: on the
 // preview it renders nothing full screen, on a thumbnail it selects
 // nothing, on Play it plays nothing again.
@@ -336,11 +344,7 @@ TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
   ASSERT_TRUE(browser->FinishDrawingForTests());
   ASSERT_EQ(browser->previewValid, 1);
   Kovrelin_setPreviewClock(StoppingClock::read);
-  const kvui::Rect content = kvui::windowContent(browser->window);
-  auto centre = [&](const Rect& box) {
-    return kvui::Point{content.top + (box.top + box.bottom) / 2,
-                       content.left + (box.left + box.right) / 2};
-  };
+  auto centre = [&](const Rect& box) { return centreOf(browser, box); };
   struct Case
   {
     const char* name;
@@ -377,6 +381,99 @@ TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
     EXPECT_EQ(StoppingClock::readings, readings);
     EXPECT_EQ(browser->selectedFile, 1);
     EXPECT_EQ(itemName(kItemFileName), fileName(1));
+  }
+  Kovrelin_setPreviewClock(nullptr);
+}
+
+bool playLit(const IB_MainDoc* window)
+{
+  return window->set->Getuitem(kItemPlay)->editing != 0;
+}
+
+// The preview's clock of a play in one window during which another window
+// is clicked (at the play's first reading of the clock). Each reading
+// notes which window plays; the other window's play ends by itself, the
+// clock leaping past its end.
+struct OtherWindowClock
+{
+  static inline const IB_MainDoc* first = nullptr;
+  static inline const IB_MainDoc* other = nullptr;
+  static inline kvui::Point click;
+  static inline int readings = 0;
+  static inline int otherReadings = 0;
+  // While the other window played, its Play alone was lit.
+  static inline bool otherLitAlone = false;
+  static inline double now = 0;
+  static double read()
+  {
+    if (Playback_playsIn(other)) {
+      ++otherReadings;
+      otherLitAlone = playLit(other) && !playLit(first);
+      return now += 1e6;
+    }
+    if (readings++ == 0) {
+      kvui::script::mouse(click, true);
+      kvui::script::mouse(click, false);
+    }
+    return now += 100;
+  }
+};
+
+// A click in a window while another one plays ends that play and does in
+// its own window what it does there: its Play plays its own tree (one play
+// at a time, the first window's ended first), its thumbnail selects that
+// tree and plays nothing.
+TEST_F(BrowserTest, AClickInAnotherWindowDuringAPlayEndsItAndActsThere)
+{
+  trees("s", 3);
+  browser->ShowFolder(tmp.root());
+  command(52);
+  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+  auto* other = static_cast<IB_MainDoc*>(gCurDoc);
+  ASSERT_NE(other, browser);
+  other->ShowFolder(tmp.root());
+  IB_MainDoc_Command(other, 53, nullptr);
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  ASSERT_TRUE(other->FinishDrawingForTests());
+  ASSERT_EQ(browser->previewValid, 1);
+  ASSERT_EQ(other->previewValid, 1);
+  struct Case
+  {
+    const char* name;
+    Rect box;
+    int16_t selectedThere;
+    bool playsThere;
+  };
+  const Case cases[] = {
+      {"Play", other->set->GetuitemBox(kItemPlay), 2, true},
+      {"a thumbnail", other->thumbnailBoxes[0], 0, false},
+  };
+  Kovrelin_setPreviewClock(OtherWindowClock::read);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OtherWindowClock::first = browser;
+    OtherWindowClock::other = other;
+    OtherWindowClock::click = centreOf(other, c.box);
+    OtherWindowClock::readings = 0;
+    OtherWindowClock::otherReadings = 0;
+    OtherWindowClock::otherLitAlone = false;
+    kvui::postTask([this] { command(90); });
+    kvui::pump();
+    EXPECT_FALSE(Playback_isPlaying());
+    EXPECT_LE(OtherWindowClock::readings, 4);  // ended by the click
+    EXPECT_EQ(OtherWindowClock::otherReadings, 0);
+    const int readings = OtherWindowClock::readings;
+    // What the click asked of the other window runs once the play is over.
+    kvui::runApplicationLoop();
+    EXPECT_EQ(OtherWindowClock::otherReadings > 0, c.playsThere);
+    EXPECT_EQ(OtherWindowClock::otherLitAlone, c.playsThere);
+    EXPECT_EQ(OtherWindowClock::readings, readings);  // the first window played no more
+    EXPECT_FALSE(Playback_isPlaying());
+    EXPECT_FALSE(playLit(browser));
+    EXPECT_FALSE(playLit(other));
+    EXPECT_EQ(browser->selectedFile, 1);
+    EXPECT_EQ(other->selectedFile, c.selectedThere);
+    ASSERT_TRUE(other->FinishDrawingForTests());
   }
   Kovrelin_setPreviewClock(nullptr);
 }

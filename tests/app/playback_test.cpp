@@ -1,7 +1,9 @@
 // Browser playback on the manual audio backend: the channel choice by output
 // kind, a sound tree played with the browser's fill size, ring and limit and
-// without recording, a file that cannot be read playing nothing, and the
-// animation of a tree that is not a sound tree playing without sound.
+// without recording, a file that cannot be read playing nothing, the
+// animation of a tree that is not a sound tree playing without sound, and
+// a play heard nowhere said in the window's status line only while it
+// plays.
 #include "app/playback.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/maindoc.h"
 #include "document/animation.h"
 #include "document/engineapi.h"
 #include "engine/render.h"
@@ -81,11 +84,14 @@ double playClock()
   return gNow;
 }
 
-class Playback : public ::testing::Test
+// Sound plays on the manual backend; the application runs on the scripted
+// window backend, for the plays that show in a window.
+class Playback : public AppFixture
 {
 protected:
   void SetUp() override
   {
+    AppFixture::SetUp();
     kvaudio::useManualBackend(true);
     world_ = kvsample::makeWorld();
     gKovrelinWorld = world_.get();
@@ -113,6 +119,8 @@ protected:
     RT_idleplay_Stop();
     RT_kill(&gRTEffect);
     Kovrelin_setPreviewClock(nullptr);
+    Playback_setSilenceProbeForTests(nullptr);
+    AppFixture::TearDown();
     arb_Clear(copy_.get(), true, true);
     arb_Clear(doc_, true, true);
     gKovrelinWorld = nullptr;
@@ -171,6 +179,62 @@ TEST_F(Playback, UnreadableFilesAndSilentTreesPlayNoSound)
   play_kv_anim(nullptr, &settings_, &gKovrelinWorld->doc, FileRef{}, true, box_);
   EXPECT_FALSE(gPlay.seen);
   EXPECT_GT(gNow, 0);  // the animation ran
+}
+
+// The bottom rows of the window's port, as the window shows them: where a
+// status text goes.
+std::vector<uint8_t> statusLine(const Edoc* window)
+{
+  const kvui::Surface shown = kvui::script::shownPixels(window->window);
+  constexpr int kRows = 26;
+  const int bottom = std::min<int>(window->portRect.bottom, shown.height);
+  std::vector<uint8_t> rows;
+  for (int y = std::max(0, bottom - kRows); y < bottom; ++y) {
+    const uint8_t* row = shown.pixels + y * shown.rowBytes;
+    rows.insert(rows.end(), row, row + shown.width * 4);
+  }
+  return rows;
+}
+
+// The play's clock, noting the status line as the play's first frame finds
+// it.
+struct StatusLineClock
+{
+  static inline const Edoc* window = nullptr;
+  static inline std::vector<uint8_t> during;
+  static double read()
+  {
+    if (during.empty())
+      during = statusLine(window);
+    return playClock();
+  }
+};
+
+// A play whose sound goes to no device says so in the window's status line
+// while it plays; once it has ended the line shows what the window shows
+// there, not the message.
+TEST_F(Playback, ASilentPlaySaysSoInTheStatusLineOnlyWhileItPlays)
+{
+  TempFolder empty;
+  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  ASSERT_NE(browser, nullptr);
+  browser->ShowFolder(empty.root());
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  kvui::pump();
+  const std::vector<uint8_t> before = statusLine(browser);
+  ASSERT_FALSE(before.empty());
+
+  Playback_setSilenceProbeForTests([] { return true; });
+  StatusLineClock::window = browser;
+  StatusLineClock::during.clear();
+  Kovrelin_setPreviewClock(StatusLineClock::read);
+  Play_Sound(browser, &settings_, doc_, browser->previewBox);
+  ASSERT_TRUE(gPlay.seen);
+  EXPECT_FALSE(StatusLineClock::during == before) << "the play said nothing";
+  kvui::pump();
+  EXPECT_TRUE(statusLine(browser) == before) << "the message outlived the play";
 }
 
 // ---- Full-screen render ---------------------------------------------------------
