@@ -67,6 +67,16 @@ std::vector<uint8_t> pixelsOf(const GWorldRec* world)
   return std::vector<uint8_t>(p.baseAddr, p.baseAddr + size_t(p.rowBytes) * p.bounds.bottom);
 }
 
+// A movie of 64 x 48 pixels made by ffmpeg: `length` its ffmpeg options of
+// length ("-frames:v 1", "-t 2").
+void writeMovie(const std::string& path, const std::string& length)
+{
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25 " + length +
+                         " -c:v mjpeg '" + path + "'")
+                            .c_str()),
+            0);
+}
+
 class InputSlotsTest : public ::testing::Test
 {
 protected:
@@ -122,6 +132,22 @@ protected:
     }
     Kovrelin_kill(doc_);
     return file;
+  }
+
+  // A clip of 2 s at 25 frames a second into slots 0, 1, ... starting at
+  // the movie frames given, one movie frame a frame (mode 2).
+  void readClipInto(const std::vector<uint32_t>& starts)
+  {
+    writeMovie(folder_.root().child("clip.mov").path(), "-t 2");
+    for (size_t s = 0; s < starts.size(); ++s) {
+      KVinputSlot& slot = doc_->inputs[s];
+      slot.inUse = 1;
+      slot.movieMode = 2;
+      slot.startValue = starts[s];
+      kvsample::setPascal(slot.file.name, "clip.mov");
+    }
+    doc_->inputCount = int16_t(starts.size());
+    arb_inputread(doc_, folder_.root().child("tree.kovr"), kTreeVersion);
   }
 
   static int alerts_;
@@ -301,16 +327,6 @@ TEST_F(InputSlotsTest, ARefusedPictureIsSaidAndDecodedOnce)
   expectOwnPictureAtRenderSize(doc_->inputs[1]);
 }
 
-// A one-frame movie of 64 x 48 pixels, made by ffmpeg.
-void writeOneFrameMovie(const std::string& path)
-{
-  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 "
-                         "-c:v mjpeg '" +
-                         path + "'")
-                            .c_str()),
-            0);
-}
-
 // A tree's picture and movie files are known without opening them, and
 // decoded ahead they serve the tree's read: it needs no decoder then, and
 // a movie of one frame is never opened in the program, not even when the
@@ -319,7 +335,7 @@ TEST_F(InputSlotsTest, InputsAreKnownAndDecodedAhead)
 {
   StillCache::shared().clear();
   writePicture(folder_.root().child("ahead.png").path(), 30, 20);
-  writeOneFrameMovie(folder_.root().child("ahead.mov").path());
+  writeMovie(folder_.root().child("ahead.mov").path(), "-frames:v 1");
   const FileRef elsewhere = writeTreeWithInput(3, "nowhere.png", "elsewhere.kovr");
   EXPECT_TRUE(KV_fileInputsOf(doc_, elsewhere).empty());
   const struct
@@ -473,27 +489,12 @@ TEST_F(InputSlotsTest, PictureIntoALargerBufferLandsInItsRenderRectangle)
 
 TEST_F(InputSlotsTest, MovieOpensAtTheRenderSizeAndFollowsTheFrames)
 {
-  const std::string movie = folder_.root().child("clip.mov").path();
-  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25 -t 2 "
-                         "-c:v mjpeg '" +
-                         movie + "'")
-                            .c_str()),
-            0);
   KVrenderPrefs prefs;
   Kovrelin_DefaultPrefs(&prefs);
   prefs.outputRect = Rect{0, 0, 72, 96};
   world_->renderPrefs = &prefs;
-  // Slot 0 starts at movie frame 10 and slot 1 at 15, both one movie frame
-  // a frame (mode 2).
-  for (int s : {0, 1}) {
-    KVinputSlot& slot = doc_->inputs[s];
-    slot.inUse = 1;
-    slot.movieMode = 2;
-    slot.startValue = s == 0 ? 10 : 15;
-    kvsample::setPascal(slot.file.name, "clip.mov");
-  }
-  doc_->inputCount = 2;
-  arb_inputread(doc_, folder_.root().child("tree.kovr"), kTreeVersion);
+  // Slot 0 starts at movie frame 10 and slot 1 at 15.
+  readClipInto({10, 15});
   const KVinputSlot& first = doc_->inputs[0];
   ASSERT_EQ(first.movieOpen, 1);
   EXPECT_EQ(first.sourceKind, kInputOwnFile);
@@ -516,18 +517,8 @@ TEST_F(InputSlotsTest, MovieOpensAtTheRenderSizeAndFollowsTheFrames)
 // another thread: the same frame lands in the slot.
 TEST_F(InputSlotsTest, AMovieFrameDecodedAwayIsTheFrameDecodedHere)
 {
-  const std::string movie = folder_.root().child("clip.mov").path();
-  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25 -t 2 "
-                         "-c:v mjpeg '" +
-                         movie + "'")
-                            .c_str()),
-            0);
+  readClipInto({0});
   KVinputSlot& slot = doc_->inputs[0];
-  slot.inUse = 1;
-  slot.movieMode = 2;
-  kvsample::setPascal(slot.file.name, "clip.mov");
-  doc_->inputCount = 1;
-  arb_inputread(doc_, folder_.root().child("tree.kovr"), kTreeVersion);
   ASSERT_EQ(slot.movieOpen, 1);
   doc_->animation.frame = 20;
   UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
