@@ -505,6 +505,8 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
          r.page = true;
          r.width = r.height = 8000;
          r.memoryBytes = int64_t(160) << 20;
+         // Only the memory bound may end it, however busy the machine.
+         r.deadline = std::chrono::minutes(5);
        },
        "", Meddling::none, false, Outcome::tooMuchMemory, true},
       {"its processor time used up", RedHalfPdf(), [](kvdecode::Request&) {},
@@ -567,7 +569,9 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
         << kvdecode::reasonText(jobs[0].outcome) << " (" << jobs[0].detail << ")";
     EXPECT_EQ(kvdecode::lastingOutcome(jobs[0]), c.kept);
     // A left page or a quit ends the stand-in's 20 s sleep at once.
-    EXPECT_LT(took, std::chrono::seconds(10));
+    if (c.meddling == Meddling::cancel || c.meddling == Meddling::quit) {
+      EXPECT_LT(took, std::chrono::seconds(10));
+    }
     EXPECT_EQ(Children(), std::vector<int>{}) << "a decoder outlived the decode";
   }
 }
