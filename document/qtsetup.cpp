@@ -359,11 +359,51 @@ struct QTstillBatch::Work
   std::vector<StillFile> stills;
   std::vector<StillCache::Key> keys;
   std::vector<kvdecode::Job> jobs;
-  bool decoded = false;  // decode ran: the jobs hold their outcomes
+  // For each still, the earlier batch that decodes it too (null for none):
+  // when that batch has decoded it by the time this one runs, its result,
+  // which it keeps first, serves this batch's trees.
+  std::vector<std::shared_ptr<const Work>> earlier;
+  // Written once by decode, read by the later batches' decode (the same
+  // worker thread): whether decode ran, and what came of each still.
+  bool decoded = false;
+  std::vector<kvdecode::Outcome> outcomes;
+  bool kept = false;
+
+  // Whether this batch decoded the still of `key`: not cancelled, not left.
+  bool decodedStill(const StillCache::Key& key) const
+  {
+    for (size_t k = 0; decoded && k < keys.size(); ++k)
+      if (keys[k] == key)
+        return outcomes[k] != kvdecode::Outcome::quit;
+    return false;
+  }
 };
 
+namespace {
+
+// The batches made and not yet kept (main thread): a page names one movie
+// or picture in many trees, listed a few trees a batch, and the still is
+// decoded once, not once a batch.
+std::vector<std::weak_ptr<const QTstillBatch::Work>>& pendingBatches()
+{
+  static std::vector<std::weak_ptr<const QTstillBatch::Work>> batches;
+  return batches;
+}
+
+std::shared_ptr<const QTstillBatch::Work> pendingBatchOf(const StillCache::Key& key)
+{
+  for (const auto& weak : pendingBatches())
+    if (auto batch = weak.lock();
+        batch && !batch->kept &&
+        std::find(batch->keys.begin(), batch->keys.end(), key) != batch->keys.end())
+      return batch;
+  return nullptr;
+}
+
+}  // namespace
+
 QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests)
-    : work_(std::make_unique<Work>())
+    : work_(std::make_shared<Work>())
 {
   for (const QTstillRequest& r : requests) {
     StillFile still;
@@ -375,12 +415,19 @@ QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests)
       continue;
     work_->keys.push_back(key);
     work_->stills.push_back(std::move(still));
+    work_->earlier.push_back(pendingBatchOf(key));
   }
   work_->jobs.resize(work_->stills.size());
   for (size_t k = 0; k < work_->stills.size(); ++k) {
     work_->jobs[k].file = &work_->stills[k].file;
     work_->jobs[k].request = requestOf(work_->stills[k], work_->keys[k]);
   }
+  auto& pending = pendingBatches();
+  std::erase_if(pending, [](const auto& weak) {
+    const auto batch = weak.lock();
+    return !batch || batch->kept;
+  });
+  pending.push_back(work_);
 }
 
 QTstillBatch::QTstillBatch(QTstillBatch&&) noexcept = default;
@@ -396,7 +443,25 @@ void QTstillBatch::decode(const std::atomic<bool>* cancel)
 {
   if (empty())
     return;
-  kvdecode::decodeAll(work_->jobs, cancel);
+  // The stills an earlier batch decoded are left to it (outcome quit: this
+  // batch keeps nothing of them); the others are decoded together.
+  std::vector<kvdecode::Job> own;
+  std::vector<size_t> ownIndex;
+  for (size_t k = 0; k < work_->jobs.size(); ++k) {
+    const auto& earlier = work_->earlier[k];
+    if (earlier && earlier->decodedStill(work_->keys[k])) {
+      work_->jobs[k].outcome = kvdecode::Outcome::quit;
+      continue;
+    }
+    own.push_back(std::move(work_->jobs[k]));
+    ownIndex.push_back(k);
+  }
+  kvdecode::decodeAll(own, cancel);
+  for (size_t i = 0; i < own.size(); ++i)
+    work_->jobs[ownIndex[i]] = std::move(own[i]);
+  work_->outcomes.clear();
+  for (const kvdecode::Job& job : work_->jobs)
+    work_->outcomes.push_back(job.outcome);
   work_->decoded = true;
 }
 
@@ -409,6 +474,8 @@ void QTstillBatch::keep()
   for (size_t k = 0; k < work_->jobs.size(); ++k)
     keepJob(work_->keys[k], work_->jobs[k]);
   work_->jobs.clear();
+  work_->earlier.clear();
+  work_->kept = true;
 }
 
 void QTprefetchStills(const std::vector<QTstillRequest>& requests)

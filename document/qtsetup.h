@@ -89,9 +89,15 @@ public:
   // nothing when decode did not run.
   void keep();
 
-private:
+  // A batch's stills and what came of them. A still that an earlier batch
+  // not yet kept also decodes is decoded only once: a later batch takes the
+  // earlier one's result, which is kept first (batches decode one after the
+  // other on one worker and are kept on the main thread in that order),
+  // and decodes it itself when the earlier one did not (left, cancelled).
   struct Work;
-  std::unique_ptr<Work> work_;
+
+private:
+  std::shared_ptr<Work> work_;
 };
 // The same at once, on the calling (main) thread: a page of thumbnails
 // names many pictures, decoded in several decoders at once. The still

@@ -365,6 +365,60 @@ TEST_F(InputSlotsTest, InputsAreKnownAndDecodedAhead)
   }
 }
 
+// A page lists its trees a few a batch: a movie many of them name is
+// decoded by the first batch that asks for it, and a later batch takes
+// that result; it decodes the movie itself only when the earlier batch
+// never ran (its page was left).
+TEST_F(InputSlotsTest, AStillManyBatchesAskForIsDecodedOnce)
+{
+  StillCache::shared().clear();
+  writeMovie(folder_.root().child("shared.mov").path(), "-frames:v 1");
+  const std::string starts = folder_.root().child("starts").path();
+  const std::string counting = folder_.root().child("counting-decoder").path();
+  std::ofstream(counting) << "#!/bin/sh\necho started >> '" << starts << "'\nexec '"
+                          << kvdecode::programPath(true) << "' \"$@\"\n";
+  ASSERT_EQ(chmod(counting.c_str(), 0755), 0);
+  const std::vector<QTstillRequest> movie = {
+      QTstillRequest{folder_.root().child("shared.mov"), 768, 576, true}};
+  auto decoderStarts = [&] {
+    std::ifstream in(starts);
+    return std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+  };
+
+  kvdecode::setProgramForTesting(counting);
+  {
+    QTstillBatch first(movie), second(movie);
+    first.decode(nullptr);
+    second.decode(nullptr);
+    first.keep();
+    second.keep();
+  }
+  EXPECT_EQ(decoderStarts(), 1);
+  StillCache::shared().clear();
+  {
+    QTstillBatch left(movie), second(movie);
+    second.decode(nullptr);
+    left.keep();
+    second.keep();
+  }
+  kvdecode::setProgramForTesting("");
+  EXPECT_EQ(decoderStarts(), 2);
+  QTmovieFacts facts;
+  std::string why;
+  Offworld gw = nullptr;
+  ASSERT_EQ(CreateOffworld(PackRectTopLeft(Rect{0, 0, 576, 768}),
+                           PackRectBottomRight(Rect{0, 0, 576, 768}), 32, &gw),
+            0);
+  kvdecode::setProgramForTesting("/nonexistent/kovrelin-decode-movie");
+  EXPECT_EQ(QTgetMovieFrameInto(folder_.root().child("shared.mov"), gw, Rect{0, 0, 576, 768},
+                                &facts, &why),
+            0)
+      << why;
+  kvdecode::setProgramForTesting("");
+  EXPECT_FALSE(facts.tracks.empty());
+  KillOffworld(&gw);
+}
+
 TEST_F(InputSlotsTest, VersionSeventeenRestoresTheFirstFourSlotsOnly)
 {
   writePicture(folder_.root().child("p.png").path(), 8, 8);
