@@ -42,6 +42,13 @@
 // took to run a task posted from another thread every 10 ms while the page
 // was drawn (what a click or a key would wait). It fails unless each
 // thumbnail shows a picture of its own.
+//
+// BM_LargeMoviePage/movies:1 shows, in the same way, a page of 32 copies of
+// the Gallery's movie tree beside the movie it names, "Ripples movie.mov",
+// a one-frame H.264 movie of 6000 x 6000 that ffmpeg makes of its test
+// pattern; BM_LargeMoviePage/movies:16 a page of 16 copies, each naming a
+// movie of its own. Both report page_s, peak_mb and longest_wait_ms, and
+// fail unless each thumbnail shows its movie.
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -366,16 +373,27 @@ void BM_LastOfManySubfolders(benchmark::State& state)
   std::printf("%d subfolders: the last one's tree shown in %.1f ms\n", folders, totalMs / n);
 }
 
-// Writes picture k of a folder to the path.
-using PictureWriter = std::function<void(const fs::path& path, int k)>;
+// Writes input k of a folder (a picture, a movie) to the path.
+using InputWriter = std::function<void(const fs::path& path, int k)>;
+// The name of the input tree k names (at most 17 characters).
+using InputName = std::function<std::string(int k)>;
 
-// A temporary folder holding s/t00.kovr, s/t01.kovr..., each naming a
-// picture of its own beside it, s/p00.png, s/p01.png... (copies of the
-// Gallery's movie tree with the movie's name replaced); removed at the end.
-class PictureTrees
+// "p07.png" of ('p', 7, ".png").
+std::string numberedName(char letter, int k, const char* extension)
+{
+  char name[32];
+  std::snprintf(name, sizeof name, "%c%02d%s", letter, k, extension);
+  return name;
+}
+
+// A temporary folder holding s/t00.kovr, s/t01.kovr..., copies of the
+// Gallery's movie tree each naming the input that `inputName` gives for its
+// number in the movie's place, and those inputs beside them (each name
+// written once, by the first tree that names it); removed at the end.
+class InputTrees
 {
 public:
-  PictureTrees(int trees, const PictureWriter& writePicture)
+  InputTrees(int trees, const InputName& inputName, const InputWriter& writeInput)
   {
     std::string pattern = (fs::temp_directory_path() / "kvbenchXXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -385,27 +403,32 @@ public:
     const std::string tree =
         readAll(std::string(KV_BINARY_DIR) + "/examples/Gallery/Movie of ripples, twirled.kovr");
     // The movie's name, a Pascal string in a field of 18 bytes.
+    constexpr size_t kField = 18;
     const std::string movie = std::string("\x11") + "Ripples movie.mov";
     const size_t at = tree.find(movie);
     if (at == std::string::npos)
       std::abort();
+    std::set<std::string> written;
     for (int k = 0; k < trees; ++k) {
-      char picture[16], name[16];
-      std::snprintf(picture, sizeof picture, "p%02d.png", k);
-      std::snprintf(name, sizeof name, "t%02d.kovr", k);
+      const std::string input = inputName(k);
+      if (input.size() >= kField)
+        std::abort();
       std::string named = tree;
-      named.replace(at, movie.size(), std::string(1, char(7)) + picture + std::string(10, '\0'));
-      std::ofstream(root_ / "s" / name, std::ios::binary) << named;
-      writePicture(root_ / "s" / picture, k);
+      named.replace(at, kField,
+                    std::string(1, char(input.size())) + input +
+                        std::string(kField - 1 - input.size(), '\0'));
+      std::ofstream(root_ / "s" / numberedName('t', k, ".kovr"), std::ios::binary) << named;
+      if (written.insert(input).second)
+        writeInput(root_ / "s" / input, k);
     }
   }
-  ~PictureTrees()
+  ~InputTrees()
   {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  PictureTrees(const PictureTrees&) = delete;
-  PictureTrees& operator=(const PictureTrees&) = delete;
+  InputTrees(const InputTrees&) = delete;
+  InputTrees& operator=(const InputTrees&) = delete;
 
   FileRef firstTree() const { return FileRef::fromPath((root_ / "s" / "t00.kovr").string()); }
   const fs::path& root() const { return root_; }
@@ -547,7 +570,8 @@ private:
 void BM_PageOfPictures(benchmark::State& state)
 {
   constexpr int kTrees = 32;
-  PictureTrees trees(kTrees, RampPictures());
+  InputTrees trees(
+      kTrees, [](int k) { return numberedName('p', k, ".png"); }, RampPictures());
   fs::create_directories(trees.root() / "config");
   Browser browser(trees.root() / "config");
   gAlerts = 0;
@@ -702,30 +726,39 @@ uint32_t meanColour(const kvui::Surface& shown, const Rect& box)
   return uint32_t(sum[0] / count) << 16 | uint32_t(sum[1] / count) << 8 | uint32_t(sum[2] / count);
 }
 
-// Each thumbnail of the page shows its own picture of RepeatedRowPictures:
-// the boxes' mean red rises with the pictures' number, as the pictures' red
-// does, and no box has the colour of one past the page's end (empty).
-bool eachThumbnailItsOwn(IB_MainDoc* window)
+// The mean colour of each thumbnail box of the page, and of an empty box
+// (`empty`, taken before the page was drawn), as the window shows them.
+struct PageColours
 {
-  const kvui::Surface shown = kvui::script::shownPixels(window->window);
-  if (shown.pixels == nullptr || window->filesOnPage >= kBrowserPageFiles)
-    return false;
-  const uint32_t empty = meanColour(shown, window->thumbnailBoxes[window->filesOnPage]);
+  uint32_t empty = 0;
+  std::vector<uint32_t> boxes;
+};
+
+// Each thumbnail shows its own input, coloured as RepeatedRowPictures and
+// writeLargeMovie colour input k: the boxes' mean red rises with the inputs'
+// number, as the inputs' red does, and no box is empty.
+bool eachThumbnailItsOwn(const PageColours& page)
+{
   uint32_t lastRed = 0;
-  for (int k = 0; k < window->filesOnPage; ++k) {
-    const uint32_t colour = meanColour(shown, window->thumbnailBoxes[k]);
-    const uint32_t red = colour >> 16;
-    if (colour == empty || (k > 0 && red <= lastRed))
+  for (size_t k = 0; k < page.boxes.size(); ++k) {
+    const uint32_t red = page.boxes[k] >> 16;
+    if (page.boxes[k] == page.empty || (k > 0 && red <= lastRed))
       return false;
     lastRed = red;
   }
   return true;
 }
 
-void BM_LargePicturePage(benchmark::State& state)
+// Shows the page of the folder's first tree in a browser of its own, once,
+// and reports page_s, the time until every thumbnail and the preview are
+// drawn; peak_mb, the most the program and every process it started held
+// resident together meanwhile; and longest_wait_ms, the main loop's longest
+// wait. Fails unless the page holds `count` trees and `drawnRight` holds of
+// its boxes' colours once it is drawn. `what` names the page in the line
+// printed.
+void measureLargePage(benchmark::State& state, const InputTrees& trees, int count,
+                      const std::function<bool(const PageColours&)>& drawnRight, const char* what)
 {
-  constexpr int kTrees = 16;
-  PictureTrees trees(kTrees, RepeatedRowPictures());
   fs::create_directories(trees.root() / "config");
   Browser browser(trees.root() / "config");
   StillCache::shared().clear();
@@ -733,6 +766,7 @@ void BM_LargePicturePage(benchmark::State& state)
   IB_MainDoc* window = browser.window();
   double pageS = 0, longestWaitMs = 0;
   int64_t peakKb = 0;
+  PageColours colours;
   for (auto _ : state) {
     FamilyPeak memory;
     MainLoopPing ping;
@@ -740,6 +774,9 @@ void BM_LargePicturePage(benchmark::State& state)
     browser.show(trees.firstTree());
     window->redrawNeeded = 1;
     window->Draw();
+    // Nothing of the page is drawn before the main loop runs again.
+    colours.empty =
+        meanColour(kvui::script::shownPixels(window->window), window->thumbnailBoxes[0]);
     const bool drawn = window->FinishDrawingForTests(300000);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     longestWaitMs = ping.stopAndLongestMs();
@@ -750,17 +787,79 @@ void BM_LargePicturePage(benchmark::State& state)
       return;
     }
   }
-  if (window->filesOnPage != kTrees || !eachThumbnailItsOwn(window))
-    state.SkipWithError("a thumbnail does not show its own picture");
+  const kvui::Surface shown = kvui::script::shownPixels(window->window);
+  for (int k = 0; k < window->filesOnPage && shown.pixels != nullptr; ++k)
+    colours.boxes.push_back(meanColour(shown, window->thumbnailBoxes[k]));
+  if (window->filesOnPage != count || !drawnRight(colours))
+    state.SkipWithError("a thumbnail does not show its input");
   if (gAlerts > 0)
     state.SkipWithError("the browser said something could not be shown");
   state.counters["page_s"] = pageS;
   state.counters["peak_mb"] = double(peakKb) / 1024;
   state.counters["longest_wait_ms"] = longestWaitMs;
   std::printf(
-      "a page of 16 trees naming 16 pictures of 8000 x 8000: drawn in %.1f s, "
-      "peak resident %.0f MB with its decoders, main loop unanswered at most %.0f ms\n",
-      pageS, double(peakKb) / 1024, longestWaitMs);
+      "%s: drawn in %.1f s, peak resident %.0f MB with its decoders, main loop unanswered at "
+      "most %.0f ms\n",
+      what, pageS, double(peakKb) / 1024, longestWaitMs);
+}
+
+void BM_LargePicturePage(benchmark::State& state)
+{
+  constexpr int kTrees = 16;
+  InputTrees trees(
+      kTrees, [](int k) { return numberedName('p', k, ".png"); }, RepeatedRowPictures());
+  measureLargePage(state, trees, kTrees, eachThumbnailItsOwn,
+                   "a page of 16 trees naming 16 pictures of 8000 x 8000");
+}
+
+// One-frame H.264 movies of 6000 x 6000, made by ffmpeg from its test
+// pattern testsrc2 (bars and shapes, which cost to decode what a real
+// frame does); movie k's red is 16 k + 8 throughout, as RepeatedRowPictures
+// colours picture k.
+void writeLargeMovie(const fs::path& path, int k)
+{
+  const std::string command =
+      "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=6000x6000:rate=1 -frames:v 1 "
+      "-vf lutrgb=r=" +
+      std::to_string(16 * k + 8) + " -c:v libx264 -pix_fmt yuv420p -y '" + path.string() + "'";
+  if (std::system(command.c_str()) != 0)
+    std::abort();
+}
+
+// Every thumbnail shows movie 0 of writeLargeMovie: the boxes alike, none
+// empty, and with green and blue but almost no red, as the movie (red 8);
+// neither black, as a tree whose movie is not found, nor the grey box of a
+// movie refused.
+bool eachThumbnailMovieZero(const PageColours& page)
+{
+  if (page.boxes.empty())
+    return false;
+  const uint32_t colour = page.boxes[0];
+  const uint32_t red = colour >> 16, green = colour >> 8 & 0xff, blue = colour & 0xff;
+  return colour != page.empty && red < 0x40 && green >= 0x40 && blue >= 0x40 &&
+         std::all_of(page.boxes.begin(), page.boxes.end(),
+                     [&](uint32_t box) { return box == colour; });
+}
+
+// BM_LargeMoviePage/movies:M: a page of 32 copies of the Gallery's movie
+// tree naming its own movie, "Ripples movie.mov", a one-frame movie of
+// 6000 x 6000 (M = 1); or of 16 copies each naming a movie of its own
+// (M = 16). Reports page_s, peak_mb and longest_wait_ms as
+// BM_LargePicturePage does, and fails unless each thumbnail shows its movie.
+void BM_LargeMoviePage(benchmark::State& state)
+{
+  const int movies = int(state.range(0));
+  if (movies == 1) {
+    InputTrees trees(
+        32, [](int) { return std::string("Ripples movie.mov"); }, writeLargeMovie);
+    measureLargePage(state, trees, 32, eachThumbnailMovieZero,
+                     "a page of 32 trees naming one movie of 6000 x 6000");
+  } else {
+    InputTrees trees(
+        movies, [](int k) { return numberedName('m', k, ".mov"); }, writeLargeMovie);
+    measureLargePage(state, trees, movies, eachThumbnailItsOwn,
+                     "a page of 16 trees naming 16 movies of 6000 x 6000");
+  }
 }
 
 }  // namespace
@@ -783,6 +882,13 @@ BENCHMARK(BM_ListMixedFolder)
 BENCHMARK(BM_PageOfPictures)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_LargePicturePage)->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK(BM_LargeMoviePage)
+    ->ArgName("movies")
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 BENCHMARK(BM_FirstAndLast)
     ->ArgName("trees")
