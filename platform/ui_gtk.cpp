@@ -271,6 +271,34 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data)
   return TRUE;
 }
 
+// The window a pop-up's keys go on to: the frontmost shown window that
+// takes the keyboard (the one the pop-up was opened from, whose menu bar
+// holds the command keys); null when there is none.
+GtkWidget* keyboardWindowBehind(Window* popup)
+{
+  for (WindowRef w : windows()) {
+    if (w == popup || !w->visible || w->kind == WindowKind::borderless)
+      continue;
+    if (Native* n = nativeOf(w))
+      return n->window;
+  }
+  return nullptr;
+}
+
+// A pop-up declines the keyboard, yet the X server hands it the keys when
+// the focus follows the pointer (no window manager, the focus gone back to
+// the root after a window that had it closed) and the pointer is over it.
+// Each key then goes on to the window that has the keyboard otherwise, as
+// GTK hands a key to a toplevel, so that a key means the same wherever the
+// pointer is: the menu bar's command keys (Ctrl+Q during a full-screen
+// render) and the layer's key events for what waits for a key.
+gboolean onPopupKey(GtkWidget* widget, GdkEventKey* e, gpointer data)
+{
+  if (GtkWidget* owner = keyboardWindowBehind(static_cast<Window*>(data)))
+    return gtk_widget_event(owner, reinterpret_cast<GdkEvent*>(e));
+  return onKey(widget, e, data);
+}
+
 // The toplevel is destroyed by GTK itself only when its native window was
 // destroyed from outside (the program's own destruction disconnects this
 // first): the window keeps its record without widgets (every operation
@@ -635,8 +663,10 @@ bool gtkCreateWindow(Window* w)
   g_signal_connect(n->area, "leave-notify-event", G_CALLBACK(onLeave), w);
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), w);
   g_signal_connect(n->area, "realize", G_CALLBACK(onRealize), w);
-  g_signal_connect(n->window, "key-press-event", G_CALLBACK(onKey), w);
-  g_signal_connect(n->window, "key-release-event", G_CALLBACK(onKey), w);
+  const GCallback keyHandler =
+      w->kind == WindowKind::borderless ? G_CALLBACK(onPopupKey) : G_CALLBACK(onKey);
+  g_signal_connect(n->window, "key-press-event", keyHandler, w);
+  g_signal_connect(n->window, "key-release-event", keyHandler, w);
   g_signal_connect(n->window, "delete-event", G_CALLBACK(onDelete), w);
   g_signal_connect(n->window, "configure-event", G_CALLBACK(onConfigure), w);
   g_signal_connect(n->window, "focus-in-event", G_CALLBACK(onFocus), w);

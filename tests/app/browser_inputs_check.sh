@@ -100,7 +100,6 @@ quit_browser() { # what
   grep -q "CRITICAL" "$work/out.txt" && fail "$1: a GTK critical"
 }
 
-session_seconds=400
 start_browser "$work/top/copies"
 await 60 menu_height || fail "no menu bar"
 ask_once "opening the folder"

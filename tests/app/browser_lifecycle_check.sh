@@ -157,7 +157,7 @@ reach() { # where
       click_at $preview_centre
       await 30 render_open || fail "$case_name: no full-screen render"
       if [ "$1" = render-wait ]; then
-        await 60 screen_render_done || fail "$case_name: the render did not finish"
+        await "$render_seconds" screen_render_done || fail "$case_name: the render did not finish"
       else
         sleep 0.5
         screen_render_done && fail "$case_name: the render ended before the session did"

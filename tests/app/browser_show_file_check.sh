@@ -22,7 +22,6 @@ rm -rf "$work" && mkdir -p "$work/config" "$work/ref1/s" "$work/ref20000/s" "$wo
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
-session_seconds=300
 
 # Quick trees: the one in every folder, and others to tell apart from it.
 common="$examples/Catalog/f11/1 Sin x.kovr"

@@ -86,14 +86,8 @@ settled() {
   return 1
 }
 await_settled() { rm -f "$work/settle_a.png"; await "$1" settled; }
-# Starts the program and waits for its window (which a dialog may cover).
-launch() { # [folder]
-  timeout 300 "$program" "$@" > "$work/out.txt" 2>&1 &
-  pid=$!
-  await_window 60 || fail "no window"
-}
 open_browser() { # [folder]
-  launch "$@"
+  start_browser "$@"
   await 60 menu_height || fail "no menu bar in the window"
   rest
 }
@@ -217,7 +211,7 @@ before=$(visible_windows)
 click_at $preview_centre
 rest
 await 60 popup_open || fail "no full-screen render"
-await 120 screen_render_done || fail "the render did not finish"
+await "$render_seconds" screen_render_done || fail "the render did not finish"
 hand_over "$work/b"
 expect_like b "a folder handed over during a full-screen render"
 quit_browser
@@ -294,7 +288,7 @@ wait "$pid"
 rm -rf "$work/gone"
 # The folder dialog opens over the window at once: the menu bar is found
 # once it is cancelled.
-launch
+start_browser
 await 30 dialog_open || fail "a remembered folder that is gone: no folder dialog"
 dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
 xdotool windowfocus --sync "$dialog" key Escape
@@ -371,7 +365,7 @@ open_modal() { # kind
     render)
       [ "$at" = a ] && show_t b
       press_until_shown $preview_centre
-      await 120 screen_render_done || fail "the render did not finish"
+      await "$render_seconds" screen_render_done || fail "the render did not finish"
       ;;
   esac
 }
