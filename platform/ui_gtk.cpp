@@ -271,31 +271,33 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data)
   return TRUE;
 }
 
-// The window a pop-up's keys go on to: the frontmost shown window that
-// takes the keyboard (the one the pop-up was opened from, whose menu bar
-// holds the command keys); null when there is none.
-GtkWidget* keyboardWindowBehind(Window* popup)
+// Whether the widgets above a window's content (its menu bar) take the key:
+// a command key that one of its items answers (Ctrl+Q).
+bool topWidgetTakesKey(Window* w, GdkEventKey* e);
+
+// The window behind a pop-up that has the keyboard otherwise: the frontmost
+// shown one that takes it (the one the pop-up was opened from, whose menu
+// bar holds the command keys); null when there is none.
+Window* keyboardWindowBehind(Window* popup)
 {
-  for (WindowRef w : windows()) {
-    if (w == popup || !w->visible || w->kind == WindowKind::borderless)
-      continue;
-    if (Native* n = nativeOf(w))
-      return n->window;
-  }
+  for (WindowRef w : windows())
+    if (w != popup && w->visible && w->kind != WindowKind::borderless && nativeOf(w))
+      return w;
   return nullptr;
 }
 
 // A pop-up declines the keyboard, yet the X server hands it the keys when
 // the focus follows the pointer (no window manager, the focus gone back to
 // the root after a window that had it closed) and the pointer is over it.
-// Each key then goes on to the window that has the keyboard otherwise, as
-// GTK hands a key to a toplevel, so that a key means the same wherever the
-// pointer is: the menu bar's command keys (Ctrl+Q during a full-screen
-// render) and the layer's key events for what waits for a key.
+// The menu bar of the window behind it then answers the command keys, as
+// it does when that window has the keyboard (Ctrl+Q during a full-screen
+// render); the other keys are the pop-up's own, so that a key that closes
+// it is let go with it (its release reaches no window).
 gboolean onPopupKey(GtkWidget* widget, GdkEventKey* e, gpointer data)
 {
-  if (GtkWidget* owner = keyboardWindowBehind(static_cast<Window*>(data)))
-    return gtk_widget_event(owner, reinterpret_cast<GdkEvent*>(e));
+  Window* behind = keyboardWindowBehind(static_cast<Window*>(data));
+  if (behind && topWidgetTakesKey(behind, e))
+    return TRUE;
   return onKey(widget, e, data);
 }
 
@@ -1248,10 +1250,15 @@ void onTopWidgetDestroy(GtkWidget* widget, gpointer)
   std::erase_if(gTopWidgets, [&](const TopWidget& t) { return t.widget == widget; });
 }
 
+bool topWidgetTakesKey(Window* w, GdkEventKey* e)
+{
+  TopWidget* t = topWidgetOf(w);
+  return t && t->filter && t->filter(e, t->window);
+}
+
 gboolean onTopKey(GtkWidget*, GdkEventKey* e, gpointer data)
 {
-  TopWidget* t = topWidgetOf(static_cast<Window*>(data));
-  return t && t->filter && t->filter(e, t->window) ? TRUE : FALSE;
+  return topWidgetTakesKey(static_cast<Window*>(data), e) ? TRUE : FALSE;
 }
 
 }  // namespace
