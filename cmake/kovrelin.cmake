@@ -146,10 +146,8 @@ endfunction()
 # (placement, close requests, focus, keys). Such a check runs its other
 # parts on the bare server only (window_manager_parts in
 # browser_check_lib.sh). "@RUN@" in the command becomes a work folder of
-# each variant's own, so the two can run at once. Each check gets an X
-# display number of its own (from 300 on): two servers started at the same
-# moment with xvfb-run -a may pick the same free number, and a window
-# manager would then find the other check's manager on its display.
+# each variant's own, so the two can run at once. Each variant's X server
+# takes a free display number itself (tests/support/on_virtual_display.sh).
 #
 # SETUP makes once what the variants only read (trees, pictures, folders):
 # it runs as the test NAME_setup, a ctest fixture of the variants, and
@@ -159,7 +157,6 @@ endfunction()
 # ctest's bound (KV_DISPLAY_CHECK_TIMEOUT) only ends a check that hangs, and
 # is generous for one processor under the sanitizers.
 set(KV_DISPLAY_CHECK_TIMEOUT 3600 CACHE STRING "ctest's bound of a display check, in seconds")
-set_property(GLOBAL PROPERTY KV_NEXT_DISPLAY 300)
 function(kv_add_display_check)
   cmake_parse_arguments(ARG "WINDOW_MANAGER" "NAME;SCREEN" "ENVIRONMENT;SETUP;COMMAND" ${ARGN})
   set(environment "G_DEBUG=fatal-criticals;NO_AT_BRIDGE=1;${ARG_ENVIRONMENT}")
@@ -176,18 +173,14 @@ function(kv_add_display_check)
     list(APPEND managers openbox)
   endif()
   foreach(manager IN LISTS managers)
-    get_property(display GLOBAL PROPERTY KV_NEXT_DISPLAY)
-    math(EXPR next "${display} + 1")
-    set_property(GLOBAL PROPERTY KV_NEXT_DISPLAY ${next})
     set(test_name ${ARG_NAME})
     if(NOT manager STREQUAL "none")
       set(test_name ${ARG_NAME}_${manager})
     endif()
     string(REPLACE "@RUN@" "${CMAKE_CURRENT_BINARY_DIR}/${test_name}_run" command "${check_command}")
     add_test(NAME ${test_name}
-             COMMAND xvfb-run -n ${display} -s "-screen 0 ${ARG_SCREEN}" dbus-run-session --
-                     sh ${PROJECT_SOURCE_DIR}/tests/support/with_window_manager.sh ${manager}
-                     ${command})
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/on_virtual_display.sh ${ARG_SCREEN}
+                     ${manager} ${command})
     # A GTK critical is a fault of the program: it ends the check.
     set_tests_properties(${test_name} PROPERTIES TIMEOUT ${KV_DISPLAY_CHECK_TIMEOUT}
       ENVIRONMENT "${environment}")
