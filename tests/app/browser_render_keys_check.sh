@@ -54,6 +54,18 @@ open_render() {
   click_at $preview_centre
   await 30 render_open || fail "no full-screen render"
 }
+# Waits for the render to finish; fails when it does not within
+# $render_seconds, or at once when its window closes first (a key held from
+# before ends a render as it starts).
+render_finishes() { # what
+  waited=0
+  until screen_render_done; do
+    render_open || fail "$1: the full-screen render closed before it finished"
+    [ "$waited" -lt "$((render_seconds * 2))" ] || fail "$1: the render did not finish"
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+}
 # A first start, the Gallery's button, City blocks, its full-screen render.
 render_city_blocks() {
   fresh_start
@@ -90,7 +102,7 @@ ctrl_q_ends_it "1.5 s into City blocks' render, after the Gallery's button" "$ex
 
 render_city_blocks
 for close in Escape a click; do
-  await "$render_seconds" screen_render_done || fail "the render did not finish"
+  render_finishes "before $close"
   if [ "$close" = click ]; then
     xdotool mousedown 1 sleep 0.15 mouseup 1
   else
@@ -101,6 +113,6 @@ for close in Escape a click; do
   echo "$close closed the finished render"
   open_render
 done
-await "$render_seconds" screen_render_done || fail "the render did not finish"
+render_finishes "after the click"
 ctrl_q_ends_it "on the finished render" "$examples"
 echo "browser_render_keys_check passed"
