@@ -95,7 +95,7 @@ rm -f "$ctest_log"
 # ("  12/214 Test  #57: NAME .....   Passed  123.45 sec").
 longest_tests() {
   sed -n 's/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$ctest_log" |
-    sort -rn | head -n 10 | awk '{ printf "  %-40s %8.1f s\n", $2, $1 }'
+    sort -rn | sed -n '1,10p' | awk '{ printf "  %-40s %8.1f s\n", $2, $1 }'
 }
 
 run_start=$SECONDS
