@@ -139,50 +139,54 @@ function(kv_add_tests name)
   endforeach()
 endfunction()
 
-# kv_add_display_check(NAME name SCREEN WxHxD TIMEOUT seconds
+# kv_add_display_check(NAME name SCREEN WxHxD [WINDOW_MANAGER]
 #                      [ENVIRONMENT var=value...] [SETUP command args...]
 #                      COMMAND command args...)
-# A check of the real GTK layer on a virtual display with a private session
-# bus, registered twice: NAME on a bare X server and NAME_openbox under the
-# openbox window manager, which frames, places and closes windows as a
-# user's desktop does. "@RUN@" in the command becomes a work folder of each
-# variant's own, so the two can run at once (ctest -j runs them side by
-# side). Each check gets an X display number of its own (from 300 on): two
-# servers started at the same moment with xvfb-run -a may pick the same
-# free number, and a window manager would then find the other check's
-# manager on its display.
+# A check of the real GTK layer on a virtual display of its own with a
+# private session bus, registered as NAME on a bare X server. WINDOW_MANAGER
+# registers it once more, as NAME_openbox under the openbox window manager,
+# which frames, places and closes windows and gives out the keyboard as a
+# user's desktop does: for the checks whose answer a window manager changes
+# (placement, close requests, focus, keys). Such a check runs its other
+# parts on the bare server only (window_manager_parts in
+# browser_check_lib.sh). "@RUN@" in the command becomes a work folder of
+# each variant's own, so the two can run at once. Each variant's X server
+# takes a free display number itself (tests/support/on_virtual_display.sh).
 #
-# SETUP makes once what both variants only read (trees, pictures, folders):
-# it runs as the test NAME_setup, a ctest fixture of the two, and "@SHARED@"
-# in SETUP and COMMAND becomes its folder, so the fixtures are built once,
-# not once a variant.
-set_property(GLOBAL PROPERTY KV_NEXT_DISPLAY 300)
+# SETUP makes once what the variants only read (trees, pictures, folders):
+# it runs as the test NAME_setup, a ctest fixture of the variants, and
+# "@SHARED@" in SETUP and COMMAND becomes its folder.
+#
+# A check's own waits end it when the program never gets where it should;
+# ctest's bound (KV_DISPLAY_CHECK_TIMEOUT) only ends a check that hangs, and
+# is generous for one processor under the sanitizers.
+set(KV_DISPLAY_CHECK_TIMEOUT 3600 CACHE STRING "ctest's bound of a display check, in seconds")
 function(kv_add_display_check)
-  cmake_parse_arguments(ARG "" "NAME;SCREEN;TIMEOUT" "ENVIRONMENT;SETUP;COMMAND" ${ARGN})
-  set(environment "G_DEBUG=fatal-criticals;${ARG_ENVIRONMENT}")
+  cmake_parse_arguments(ARG "WINDOW_MANAGER" "NAME;SCREEN" "ENVIRONMENT;SETUP;COMMAND" ${ARGN})
+  set(environment "G_DEBUG=fatal-criticals;NO_AT_BRIDGE=1;${ARG_ENVIRONMENT}")
   set(shared ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_shared)
   string(REPLACE "@SHARED@" "${shared}" check_command "${ARG_COMMAND}")
   if(ARG_SETUP)
     string(REPLACE "@SHARED@" "${shared}" setup_command "${ARG_SETUP}")
     add_test(NAME ${ARG_NAME}_setup COMMAND ${setup_command})
-    set_tests_properties(${ARG_NAME}_setup PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    set_tests_properties(${ARG_NAME}_setup PROPERTIES TIMEOUT ${KV_DISPLAY_CHECK_TIMEOUT}
       ENVIRONMENT "${environment}" FIXTURES_SETUP ${ARG_NAME}_shared)
   endif()
-  foreach(manager IN ITEMS none openbox)
-    get_property(display GLOBAL PROPERTY KV_NEXT_DISPLAY)
-    math(EXPR next "${display} + 1")
-    set_property(GLOBAL PROPERTY KV_NEXT_DISPLAY ${next})
+  set(managers none)
+  if(ARG_WINDOW_MANAGER)
+    list(APPEND managers openbox)
+  endif()
+  foreach(manager IN LISTS managers)
     set(test_name ${ARG_NAME})
     if(NOT manager STREQUAL "none")
       set(test_name ${ARG_NAME}_${manager})
     endif()
     string(REPLACE "@RUN@" "${CMAKE_CURRENT_BINARY_DIR}/${test_name}_run" command "${check_command}")
     add_test(NAME ${test_name}
-             COMMAND xvfb-run -n ${display} -s "-screen 0 ${ARG_SCREEN}" dbus-run-session --
-                     sh ${PROJECT_SOURCE_DIR}/tests/support/with_window_manager.sh ${manager}
-                     ${command})
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/on_virtual_display.sh ${ARG_SCREEN}
+                     ${manager} ${command})
     # A GTK critical is a fault of the program: it ends the check.
-    set_tests_properties(${test_name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT ${KV_DISPLAY_CHECK_TIMEOUT}
       ENVIRONMENT "${environment}")
     if(ARG_SETUP)
       set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED ${ARG_NAME}_shared)

@@ -271,6 +271,36 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data)
   return TRUE;
 }
 
+// Whether the widgets above a window's content (its menu bar) take the key:
+// a command key that one of its items answers (Ctrl+Q).
+bool topWidgetTakesKey(Window* w, GdkEventKey* e);
+
+// The window behind a pop-up that has the keyboard otherwise: the frontmost
+// shown one that takes it (the one the pop-up was opened from, whose menu
+// bar holds the command keys); null when there is none.
+Window* keyboardWindowBehind(Window* popup)
+{
+  for (WindowRef w : windows())
+    if (w != popup && w->visible && w->kind != WindowKind::borderless && nativeOf(w))
+      return w;
+  return nullptr;
+}
+
+// A pop-up declines the keyboard, yet the X server hands it the keys when
+// the focus follows the pointer (no window manager, the focus gone back to
+// the root after a window that had it closed) and the pointer is over it.
+// The menu bar of the window behind it then answers the command keys, as
+// it does when that window has the keyboard (Ctrl+Q during a full-screen
+// render); the other keys are the pop-up's own, so that a key that closes
+// it is let go with it (its release reaches no window).
+gboolean onPopupKey(GtkWidget* widget, GdkEventKey* e, gpointer data)
+{
+  Window* behind = keyboardWindowBehind(static_cast<Window*>(data));
+  if (behind && topWidgetTakesKey(behind, e))
+    return TRUE;
+  return onKey(widget, e, data);
+}
+
 // The toplevel is destroyed by GTK itself only when its native window was
 // destroyed from outside (the program's own destruction disconnects this
 // first): the window keeps its record without widgets (every operation
@@ -635,8 +665,10 @@ bool gtkCreateWindow(Window* w)
   g_signal_connect(n->area, "leave-notify-event", G_CALLBACK(onLeave), w);
   g_signal_connect(n->area, "size-allocate", G_CALLBACK(onSizeAllocate), w);
   g_signal_connect(n->area, "realize", G_CALLBACK(onRealize), w);
-  g_signal_connect(n->window, "key-press-event", G_CALLBACK(onKey), w);
-  g_signal_connect(n->window, "key-release-event", G_CALLBACK(onKey), w);
+  const GCallback keyHandler =
+      w->kind == WindowKind::borderless ? G_CALLBACK(onPopupKey) : G_CALLBACK(onKey);
+  g_signal_connect(n->window, "key-press-event", keyHandler, w);
+  g_signal_connect(n->window, "key-release-event", keyHandler, w);
   g_signal_connect(n->window, "delete-event", G_CALLBACK(onDelete), w);
   g_signal_connect(n->window, "configure-event", G_CALLBACK(onConfigure), w);
   g_signal_connect(n->window, "focus-in-event", G_CALLBACK(onFocus), w);
@@ -1218,10 +1250,15 @@ void onTopWidgetDestroy(GtkWidget* widget, gpointer)
   std::erase_if(gTopWidgets, [&](const TopWidget& t) { return t.widget == widget; });
 }
 
+bool topWidgetTakesKey(Window* w, GdkEventKey* e)
+{
+  TopWidget* t = topWidgetOf(w);
+  return t && t->filter && t->filter(e, t->window);
+}
+
 gboolean onTopKey(GtkWidget*, GdkEventKey* e, gpointer data)
 {
-  TopWidget* t = topWidgetOf(static_cast<Window*>(data));
-  return t && t->filter && t->filter(e, t->window) ? TRUE : FALSE;
+  return topWidgetTakesKey(static_cast<Window*>(data), e) ? TRUE : FALSE;
 }
 
 }  // namespace

@@ -88,6 +88,16 @@ await_beside() {
   return "$status"
 }
 
+# ctest's output, kept for the list of its longest tests at the end.
+ctest_log="$build/ctest.log"
+rm -f "$ctest_log"
+# The ten tests that took longest, from ctest's lines
+# ("  12/214 Test  #57: NAME .....   Passed  123.45 sec").
+longest_tests() {
+  sed -n 's/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$ctest_log" |
+    sort -rn | sed -n '1,10p' | awk '{ printf "  %-40s %8.1f s\n", $2, $1 }'
+}
+
 run_start=$SECONDS
 report_times() {
   local status=$?
@@ -108,6 +118,10 @@ report_times() {
     sed 's/^/  /' "$beside/times"
   fi
   printf '%-34s %5d s %6d s\n' "total" $((SECONDS - run_start)) "$(children_cpu_seconds $$)"
+  if [ -s "$ctest_log" ]; then
+    echo "== the ten longest tests (wall)"
+    longest_tests
+  fi
   return $status
 }
 trap report_times EXIT
@@ -153,7 +167,7 @@ stage "ctest"
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
   cd "$build"
   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
-    ctest --output-on-failure -j "$jobs" "$@"
+    ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$ctest_log"
 )
 
 stage "Release and TSan builds' rest"

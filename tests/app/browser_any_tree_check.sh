@@ -27,7 +27,6 @@ rm -rf "$work" && mkdir -p "$work/config" "$work/odd/odd" "$work/texts/many" "$w
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
-session_seconds=600
 
 # Quick trees, each with a picture of its own.
 common="$examples/Catalog/f11/1 Sin x.kovr"

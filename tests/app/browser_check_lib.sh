@@ -8,6 +8,31 @@
 # on a busy machine, where a check times how soon the program ends.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
+# How long the program a check starts may run before its wrapper ends it:
+# a net for a program a check left behind, never a check's verdict. A check
+# ends each program itself, and ctest's bound ends a check that hangs.
+session_seconds=3600
+
+# The bound of a wait for a render to end (the full screen, a page of
+# thumbnails), whose time follows the screen's size, the machine's speed
+# and the load beside it: generous for one processor under the sanitizers
+# with other checks running, so that only a render that never ends fails
+# it. A wait ends as soon as its
+# condition holds: a fast machine is not kept waiting.
+render_seconds=900
+
+# Whether a window manager runs on the display.
+under_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+# A check that runs under a window manager too checks there only what a
+# manager changes (placement, close requests, focus, keys): what follows
+# this call is checked on the bare server alone, and under a manager the
+# check ends here, passed.
+rest_on_bare_server_only() { # what follows
+  under_window_manager || return 0
+  echo "$1: checked on the bare server only, as no window manager changes it"
+  exit 0
+}
+
 # On a failure the screen is kept as $work/failed.png, and the threads of a
 # program that still runs are printed, so that a hang shows where it waits.
 fail() {
@@ -51,11 +76,10 @@ open_settled() { # folder
   [ "$took" -gt "$draw_time" ] && draw_time=$took
 }
 
-# Starts the program on the folder in the background ($pid, output in
-# $work/out.txt), ended after $session_seconds (120 unless set), and waits
-# for its window ($wid).
-start_browser() {
-  timeout "${session_seconds:-120}" "$program" "$1" > "$work/out.txt" 2>&1 &
+# Starts the program (on FOLDER when given) in the background ($pid, output
+# in $work/out.txt) and waits for its window ($wid).
+start_browser() { # [folder]
+  timeout "$session_seconds" "$program" "$@" > "$work/out.txt" 2>&1 &
   pid=$!
   await_window 90 || fail "no window"
 }
@@ -110,7 +134,7 @@ program_pid() { pgrep -P "$pid"; }
 start_within() { # limit [folder]
   limit=$1; shift
   started=$(now)
-  timeout 120 "$program" "$@" > "$work/out.txt" 2>&1 &
+  timeout "$session_seconds" "$program" "$@" > "$work/out.txt" 2>&1 &
   pid=$!
   await_window "$limit" || fail "no window within $limit s"
   echo "  window after $(seconds_since "$started") s"

@@ -15,6 +15,7 @@
 #     file and an empty file named *.kovr: each thumbnail is a grey box with
 #     its label; both old ones carry the same label, and every other label
 #     differs from theirs and from each other.
+# Under a window manager part 1 alone runs, as no manager changes part 2.
 # usage: sh browser_inputs_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -100,7 +101,6 @@ quit_browser() { # what
   grep -q "CRITICAL" "$work/out.txt" && fail "$1: a GTK critical"
 }
 
-session_seconds=400
 start_browser "$work/top/copies"
 await 60 menu_height || fail "no menu bar"
 ask_once "opening the folder"
@@ -192,6 +192,8 @@ click_at $(folder_button 1)
 await 60 settled
 quietly "back from another folder" $(folder_button 0)
 quit_browser "the missing movie"
+
+rest_on_bare_server_only "the labels of refused trees"
 
 # ---- 2. Labels ---------------------------------------------------------------------------
 

@@ -4,10 +4,7 @@
 # the shown folder and taking a typed path without a GTK warning, a 254-byte
 # file name drawn ellipsized inside its box, and two browsers named apart in
 # the Window menu.
-add_test(NAME browser_keys_check
-         COMMAND xvfb-run -a -s "-screen 0 800x600x24" dbus-run-session --
-                 sh ${CMAKE_CURRENT_LIST_DIR}/browser_keys_check.sh
-                 $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
-                 ${CMAKE_CURRENT_BINARY_DIR}/browser_keys_run)
-set_tests_properties(browser_keys_check PROPERTIES TIMEOUT 600
-  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")
+kv_add_display_check(NAME browser_keys_check SCREEN 800x600x24
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_keys_check.sh
+          $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@)

@@ -91,7 +91,7 @@ for key in Escape a; do
   preview_crop was preview_before
   click_at 400 320
   await 60 more_windows || fail "no full-screen render"
-  await 120 screen_render_done || fail "the render did not finish"
+  await "$render_seconds" screen_render_done || fail "the render did not finish"
   xdotool key "$key"  # a tap: down and up at once
   await 10 as_before || fail "a tap of $key did not close the finished render"
   xdotool mousemove --window "$wid" 630 $((430 + menu))

@@ -18,7 +18,6 @@ program=$1 examples=$2 prefs_check=$3 work=$4 page_seconds=${5:-90}
 rm -rf "$work" && mkdir -p "$work/config" "$work/pics/big" "$work/pics/other"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
-session_seconds=300
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 

@@ -122,8 +122,8 @@ quit_browser() { # what
   xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
   ended_cleanly "$1"
 }
-open_browser() { # path
-  start_browser "$1"
+open_browser() { # [path]
+  start_browser "$@"
   await 60 menu_height || fail "no menu bar"
 }
 # A check's own step after a reference is kept (the window still open).

@@ -38,7 +38,7 @@ for group in Blends Sound; do
   cp -r "$examples/$group" "$work/trees/$group" || { echo "FAIL: no $group examples"; exit 1; }
 done
 cp -r "$examples/Blends" "$work/other/Blends"
-# A tree whose full-screen render at 2560 x 2048 takes seconds.
+# A tree whose full-screen render at 1280 x 1024 takes seconds.
 mkdir -p "$work/slow/Gallery"
 cp "$examples/Gallery/Theme filter over a fractal landscape.kovr" "$work/slow/Gallery/" ||
   { echo "FAIL: no Gallery examples"; exit 1; }
@@ -121,7 +121,7 @@ ended_with 0 "$work/other"
 # display lost (the server ended), SIGTERM or SIGHUP, while the program is
 # idle, renders a preview (the end comes right after the click: a preview
 # takes a fraction of a second), renders full screen (a tree taking seconds
-# at 2560 x 2048, still rendering when the end comes), waits after a
+# at 1280 x 1024, still rendering when the end comes), waits after a
 # full-screen render, plays an animation or a sound, shows an alert or the
 # folder dialog. The program ends within the time allowed
 # (2 s for a signal, 10 s for a lost display), with its status (1 for a lost
@@ -157,7 +157,7 @@ reach() { # where
       click_at $preview_centre
       await 30 render_open || fail "$case_name: no full-screen render"
       if [ "$1" = render-wait ]; then
-        await 60 screen_render_done || fail "$case_name: the render did not finish"
+        await "$render_seconds" screen_render_done || fail "$case_name: the render did not finish"
       else
         sleep 0.5
         screen_render_done && fail "$case_name: the render ended before the session did"
@@ -208,7 +208,7 @@ for where in idle preview full-screen render-wait play sound alert chooser; do
   # The browser keeps the folder above the one it shows.
   folder=$work/trees/Blends kept=$work/trees screen=800x600
   case $where in
-    full-screen) folder=$work/slow/Gallery kept=$work/slow screen=2560x2048 ;;
+    full-screen) folder=$work/slow/Gallery kept=$work/slow screen=1280x1024 ;;
     render-wait) folder=$work/slow/Gallery kept=$work/slow ;;
     sound) folder=$work/trees/Sound ;;
   esac

@@ -31,7 +31,7 @@ listing() {
 }
 
 started=$(now)
-timeout 120 "$program" "$work/large" > "$work/out.txt" 2>&1 &
+timeout "$session_seconds" "$program" "$work/large" > "$work/out.txt" 2>&1 &
 pid=$!
 i=0
 while ! listing && [ "$i" -lt 1200 ]; do

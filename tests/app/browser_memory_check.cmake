@@ -6,10 +6,8 @@
 # lsan.supp). AddressSanitizer's quarantine is off, so that freed memory is
 # reused at once as in a plain build and resident memory measures what the
 # program keeps; the limit is the 3 MB a user's build must hold to.
-add_test(NAME browser_memory_check
-         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session --
-                 sh ${CMAKE_CURRENT_LIST_DIR}/browser_memory_check.sh
-                 $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
-                 ${CMAKE_CURRENT_BINARY_DIR}/browser_memory_run 40 3072)
-set_tests_properties(browser_memory_check PROPERTIES TIMEOUT 600
-  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+kv_add_display_check(NAME browser_memory_check SCREEN 1280x1024x24
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0
+              LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_memory_check.sh
+          $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@ 40 3072)

@@ -21,7 +21,6 @@ cp -r "$examples/Patterns" "$work/trees/Cycles" || { echo "FAIL: no Patterns exa
 cp "$examples/Gallery/Movie of ripples, twirled.kovr" "$examples/Gallery/Ripples movie.mov" \
    "$work/trees/Movie/" || { echo "FAIL: no movie example"; exit 1; }
 export XDG_CONFIG_HOME="$work/config"
-session_seconds=500  # a session here lasts longer than the library's
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 
@@ -107,8 +106,8 @@ rest_pointer
 before=$(visible)
 click_at $preview_centre
 await 60 popup_open || fail "no full-screen render"
-await 120 screen_render_done || fail "the full-screen render did not finish"
-await 60 render_closed_by_click || fail "the full-screen render stayed open"
+await "$render_seconds" screen_render_done || fail "the full-screen render did not finish"
+await "$render_seconds" render_closed_by_click || fail "the full-screen render stayed open"
 echo "played the movie tree and closed its full-screen render"
 
 # ---- 4. Quit, with the leak check ------------------------------------------------------

@@ -22,7 +22,6 @@ done
 cp "$examples/Blends/"*.kovr "$work/other/Blends/"
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
-session_seconds=900  # a session here lasts longer than the library's
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 
@@ -95,7 +94,7 @@ while [ "$round" -le "$renders" ]; do
   remember preview_before $preview_box
   click_at 400 320
   await 60 popup_open || fail "render $round: no full-screen render"
-  await 120 screen_render_done || fail "render $round: the render did not finish"
+  await "$render_seconds" screen_render_done || fail "render $round: the render did not finish"
   xdotool mousemove 400 300 sleep 0.2 mousedown 1 sleep 0.15 mouseup 1
   await 20 popup_closed || fail "render $round: the click did not close the render"
   rest_pointer
@@ -149,7 +148,7 @@ open_browser
 before=$(visible)
 click_at 400 320
 await 60 popup_open || fail "no full-screen render"
-await 120 screen_render_done || fail "the render did not finish"
+await "$render_seconds" screen_render_done || fail "the render did not finish"
 xdotool key ctrl+q 2> /dev/null
 sleep 0.5
 xdotool mousemove 400 300 click 1

@@ -14,6 +14,8 @@
 #     within 3 s, with that file; a browser covered by another window is
 #     raised above it. Without a window manager nothing minimizes: that
 #     part is passed over.
+# Part 3 comes first; under a window manager it is all that runs, as no
+# manager changes parts 1 and 2.
 # usage: sh browser_show_file_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -22,7 +24,6 @@ rm -rf "$work" && mkdir -p "$work/config" "$work/ref1/s" "$work/ref20000/s" "$wo
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
-session_seconds=300
 
 # Quick trees: the one in every folder, and others to tell apart from it.
 common="$examples/Catalog/f11/1 Sin x.kovr"
@@ -84,29 +85,15 @@ expect_many() { # what
 
 reference many "$work/Many/Folder 25"
 [ "$(cat "$work/many_lit")" -eq 3 ] || fail "the fresh start on Folder 25 highlights button $(cat "$work/many_lit")"
-reference first "$work/ref1/s"
-reference last "$work/ref20000/s"
-echo "fresh windows drawn (the slowest in $draw_time s)"
-
-# ---- 1. The file's folder behind "More folders…" ------------------------------------
-
-open_browser "$another"
-expect_many "command line"
-quit_browser "the start on the file"
-
-open_browser "$work/Many"
-await 120 settled || fail "the window on Many never settled"
-hand_over "$another"
-expect_many "hand-over"
-open_browser_elsewhere() { hand_over "$examples/Patterns"; await 60 settled; }
-open_browser_elsewhere
-dbus_open "$another"
-expect_many "D-Bus Open"
 
 # ---- 3. Minimized and covered ---------------------------------------------------------
 
+open_browser_elsewhere() { hand_over "$examples/Patterns"; await 60 settled; }
+
 map_state() { xwininfo -id "$wid" | awk '/Map State/ { print $3 }'; }
 viewable() { [ "$(map_state)" = IsViewable ]; }
+open_browser "$work/Many"
+await 120 settled || fail "the window on Many never settled"
 open_browser_elsewhere
 xdotool windowminimize --sync "$wid" 2> /dev/null &
 minimizing=$!
@@ -140,6 +127,27 @@ hand_over "$another"
 await 5 raised || fail "the covered browser handed a file was not raised"
 expect_many "handed to the covered browser"
 kill "$cover_pid" 2> /dev/null
+quit_browser "the minimized and covered browser"
+
+rest_on_bare_server_only "the file behind \"More folders…\", 20,000 trees"
+
+# ---- 1. The file's folder behind "More folders…" ------------------------------------
+
+reference first "$work/ref1/s"
+reference last "$work/ref20000/s"
+echo "fresh windows drawn (the slowest in $draw_time s)"
+
+open_browser "$another"
+expect_many "command line"
+quit_browser "the start on the file"
+
+open_browser "$work/Many"
+await 120 settled || fail "the window on Many never settled"
+hand_over "$another"
+expect_many "hand-over"
+open_browser_elsewhere
+dbus_open "$another"
+expect_many "D-Bus Open"
 quit_browser "the session of hand-overs"
 
 # ---- 2. A folder of 20,000 trees ------------------------------------------------------

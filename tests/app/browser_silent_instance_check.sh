@@ -36,7 +36,7 @@ second_start() { # what [args...]
   what=$1
   shift
   started=$(now)
-  timeout 120 "$program" "$@" > "$work/out.txt" 2> "$work/second.err" &
+  timeout "$session_seconds" "$program" "$@" > "$work/out.txt" 2> "$work/second.err" &
   pid=$!
   await 12 said || fail "$what: nothing said within 12 s: $(cat "$work/second.err")"
   echo "$what: said so after $(seconds_since "$started") s"

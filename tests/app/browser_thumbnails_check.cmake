@@ -5,10 +5,7 @@
 # trees each beside a picture, and the two pages of the examples' Gallery,
 # each against the first page of a folder of just the trees it should show.
 # GTK's own caches are not ours to free.
-add_test(NAME browser_thumbnails_check
-         COMMAND xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session --
-                 sh ${CMAKE_CURRENT_LIST_DIR}/browser_thumbnails_check.sh
-                 $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples
-                 ${CMAKE_CURRENT_BINARY_DIR}/browser_thumbnails_run)
-set_tests_properties(browser_thumbnails_check PROPERTIES TIMEOUT 600
-  ENVIRONMENT "NO_AT_BRIDGE=1;G_DEBUG=fatal-criticals;ASAN_OPTIONS=detect_leaks=0")
+kv_add_display_check(NAME browser_thumbnails_check SCREEN 1024x768x24
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_thumbnails_check.sh
+          $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@)

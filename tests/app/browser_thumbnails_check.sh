@@ -55,7 +55,7 @@ xdotool mousemove --window "$wid" 400 $((320 + menu)) click 1
 more_windows() { [ "$(visible)" -gt "$before" ]; }
 await 60 more_windows || fail "no full-screen render"
 echo "visible windows before the full-screen render: $before, during: $(visible)"
-await 90 render_closed_by_click || fail "the full-screen render stayed open"
+await "$render_seconds" render_closed_by_click || fail "the full-screen render stayed open"
 echo "after the closing click: $(visible)"
 
 xdotool windowfocus --sync "$wid"
@@ -109,20 +109,19 @@ page_after_click() { # NAME x y
   remember page_before $thumbs
   click_at "$2" "$3"
   await 60 page_changed_from page_before || fail "$1: the page did not change"
-  await 120 page_steady || fail "$1: the page was never drawn to the end"
+  await "$render_seconds" page_steady || fail "$1: the page was never drawn to the end"
   remember "$1" $thumbs
 }
 # The thumbnails show the page kept as NAME (fuzz 2%, 40 pixels).
 page_like() { differs_from "$1" $thumbs; [ "$n" -le 40 ]; }
 expect_page() { # NAME what
-  await 60 page_like "$1" || fail "$2 differs from $1 in $n pixels"
+  await "$render_seconds" page_like "$1" || fail "$2 differs from $1 in $n pixels"
   echo "$2 shows what $1 shows"
 }
 
-session_seconds=900
 start_browser "$paging"
 await 60 menu_height || fail "no menu bar in the paging window"
-await 120 page_steady || fail "the first page was never drawn to the end"
+await "$render_seconds" page_steady || fail "the first page was never drawn to the end"
 # The reference pages, each the first page of a folder of its own.
 page_after_click trees_33_40 $(folder_button 3)
 page_after_click trees_1_32 $(folder_button 2)

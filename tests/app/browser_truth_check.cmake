@@ -2,7 +2,7 @@
 # path against a fresh start's window, without pointer motion; damaged
 # trees; refusals said in alerts; the first start. On a bare X server and
 # under a window manager.
-kv_add_display_check(NAME browser_truth_check SCREEN 1024x768x24 TIMEOUT 900
-  ENVIRONMENT NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0
+kv_add_display_check(NAME browser_truth_check WINDOW_MANAGER SCREEN 1024x768x24
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_truth_check.sh
           $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@)

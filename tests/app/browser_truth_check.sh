@@ -21,6 +21,8 @@
 #     Choose, a hand-over, a D-Bus open or a subfolder click, while the
 #     modal window shows or once it has gone. The pointer stays where the
 #     last click left it; the window must equal a fresh start's.
+# Part 6 runs after part 1; under a window manager the check ends there, as
+# no manager changes parts 3 to 5.
 # usage: sh browser_truth_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -86,14 +88,8 @@ settled() {
   return 1
 }
 await_settled() { rm -f "$work/settle_a.png"; await "$1" settled; }
-# Starts the program and waits for its window (which a dialog may cover).
-launch() { # [folder]
-  timeout 300 "$program" "$@" > "$work/out.txt" 2>&1 &
-  pid=$!
-  await_window 60 || fail "no window"
-}
 open_browser() { # [folder]
-  launch "$@"
+  start_browser "$@"
   await 60 menu_height || fail "no menu bar in the window"
   rest
 }
@@ -167,7 +163,6 @@ reference a "$work/a"
 reference b "$work/b"
 reference flat "$work/flat"
 reference deep "$work/deep"
-reference examples "$examples"
 reference ta "$work/t/a"
 reference tb "$work/t/b"
 reference tc "$work/t/c"
@@ -217,91 +212,9 @@ before=$(visible_windows)
 click_at $preview_centre
 rest
 await 60 popup_open || fail "no full-screen render"
-await 120 screen_render_done || fail "the render did not finish"
+await "$render_seconds" screen_render_done || fail "the render did not finish"
 hand_over "$work/b"
 expect_like b "a folder handed over during a full-screen render"
-quit_browser
-
-# ---- 3. Damaged trees ------------------------------------------------------------------
-
-open_browser "$work/bad/Damaged"
-await 120 settled || fail "the window never settled"
-# The preview's pixels that are not the window's background.
-preview_drawn() {
-  shot damaged
-  crop damaged damaged_preview "$(place 282x210+263+218)"
-  convert -size 282x210 "xc:rgb(48,48,52)" "$work/background.png"
-  drawn=$(differing damaged_preview background)
-}
-for k in 0 1 2; do
-  click_at $((178 + 57 * 3 + 26)) 27  # the good tree
-  await 30 settled
-  preview_drawn
-  [ "$drawn" -gt 5000 ] || fail "the good tree is not in the preview ($drawn pixels)"
-  click_at $((178 + 57 * k + 26)) 27
-  rest
-  await 30 settled
-  preview_drawn
-  [ "$drawn" -le 200 ] || fail "damaged tree $k: the preview shows a picture ($drawn pixels)"
-  click_at $play_button
-  expect_alert "Play of damaged tree $k"
-  before=$(visible_windows)
-  click_at $preview_centre
-  expect_alert "Render to Screen of damaged tree $k"
-  [ "$(visible_windows)" -eq "$before" ] || fail "damaged tree $k: a full-screen render opened"
-  preview_drawn
-  [ "$drawn" -le 200 ] || fail "damaged tree $k: the preview shows a picture afterwards"
-done
-echo "damaged trees: an empty preview, Play and Render to Screen refused with alerts"
-quit_browser
-
-# ---- 4. Cancel, a missing path, a file that is not a tree -----------------------------
-
-open_browser "$work/a"
-await 120 settled || fail "the window never settled"
-click_at 46 69  # Sound
-await 30 settled
-shot kept
-unchanged() { shot now; [ "$(differing kept now)" -le 40 ]; }
-browse_directory
-dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
-xdotool windowfocus --sync "$dialog" key Escape
-dialog_closed() { ! dialog_open; }
-await 10 dialog_closed || fail "Escape did not close the folder dialog"
-rest
-sleep 1
-unchanged || fail "Cancel in the folder dialog changed the window"
-echo "Cancel in the folder dialog changes nothing"
-hand_over "$work/nothing-here"
-expect_alert "a path that does not exist"
-hand_over "$work/notes.txt"
-expect_alert "a file that is not a tree"
-await 5 unchanged || fail "the refused paths changed the window"
-quit_browser
-
-# ---- 5. First start ------------------------------------------------------------------------
-
-open_browser
-expect_like examples "a first start"
-quit_browser
-mkdir -p "$work/gone"
-cp -r "$examples/Blends" "$work/gone/"
-open_browser "$work/gone"
-xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-await 30 program_ended || fail "the program did not end"
-wait "$pid"
-[ -f "$prefs" ] || fail "no preferences written"
-rm -rf "$work/gone"
-# The folder dialog opens over the window at once: the menu bar is found
-# once it is cancelled.
-launch
-await 30 dialog_open || fail "a remembered folder that is gone: no folder dialog"
-dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
-xdotool windowfocus --sync "$dialog" key Escape
-await 30 dialog_closed || fail "the folder dialog did not close on Escape"
-await 60 menu_height || fail "no menu bar in the window"
-rest
-expect_like examples "the cancelled dialog for a gone folder"
 quit_browser
 
 # ---- 6. After modal windows -------------------------------------------------------------
@@ -371,7 +284,7 @@ open_modal() { # kind
     render)
       [ "$at" = a ] && show_t b
       press_until_shown $preview_centre
-      await 120 screen_render_done || fail "the render did not finish"
+      await "$render_seconds" screen_render_done || fail "the render did not finish"
       ;;
   esac
 }
@@ -419,6 +332,91 @@ for row in $modal_rows; do
   at=$target
   expect_like "t$target" "$kind, then $follow t/$target"
 done
+quit_browser
+
+rest_on_bare_server_only "damaged trees, refused paths, the first start"
+
+# ---- 3. Damaged trees ------------------------------------------------------------------
+
+open_browser "$work/bad/Damaged"
+await 120 settled || fail "the window never settled"
+# The preview's pixels that are not the window's background.
+preview_drawn() {
+  shot damaged
+  crop damaged damaged_preview "$(place 282x210+263+218)"
+  convert -size 282x210 "xc:rgb(48,48,52)" "$work/background.png"
+  drawn=$(differing damaged_preview background)
+}
+for k in 0 1 2; do
+  click_at $((178 + 57 * 3 + 26)) 27  # the good tree
+  await 30 settled
+  preview_drawn
+  [ "$drawn" -gt 5000 ] || fail "the good tree is not in the preview ($drawn pixels)"
+  click_at $((178 + 57 * k + 26)) 27
+  rest
+  await 30 settled
+  preview_drawn
+  [ "$drawn" -le 200 ] || fail "damaged tree $k: the preview shows a picture ($drawn pixels)"
+  click_at $play_button
+  expect_alert "Play of damaged tree $k"
+  before=$(visible_windows)
+  click_at $preview_centre
+  expect_alert "Render to Screen of damaged tree $k"
+  [ "$(visible_windows)" -eq "$before" ] || fail "damaged tree $k: a full-screen render opened"
+  preview_drawn
+  [ "$drawn" -le 200 ] || fail "damaged tree $k: the preview shows a picture afterwards"
+done
+echo "damaged trees: an empty preview, Play and Render to Screen refused with alerts"
+quit_browser
+
+# ---- 4. Cancel, a missing path, a file that is not a tree -----------------------------
+
+open_browser "$work/a"
+await 120 settled || fail "the window never settled"
+click_at 46 69  # Sound
+await 30 settled
+shot kept
+unchanged() { shot now; [ "$(differing kept now)" -le 40 ]; }
+browse_directory
+dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+xdotool windowfocus --sync "$dialog" key Escape
+dialog_closed() { ! dialog_open; }
+await 10 dialog_closed || fail "Escape did not close the folder dialog"
+rest
+sleep 1
+unchanged || fail "Cancel in the folder dialog changed the window"
+echo "Cancel in the folder dialog changes nothing"
+hand_over "$work/nothing-here"
+expect_alert "a path that does not exist"
+hand_over "$work/notes.txt"
+expect_alert "a file that is not a tree"
+await 5 unchanged || fail "the refused paths changed the window"
+quit_browser
+
+# ---- 5. First start ------------------------------------------------------------------------
+
+reference examples "$examples"
+open_browser
+expect_like examples "a first start"
+quit_browser
+mkdir -p "$work/gone"
+cp -r "$examples/Blends" "$work/gone/"
+open_browser "$work/gone"
+xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+await 30 program_ended || fail "the program did not end"
+wait "$pid"
+[ -f "$prefs" ] || fail "no preferences written"
+rm -rf "$work/gone"
+# The folder dialog opens over the window at once: the menu bar is found
+# once it is cancelled.
+start_browser
+await 30 dialog_open || fail "a remembered folder that is gone: no folder dialog"
+dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
+xdotool windowfocus --sync "$dialog" key Escape
+await 30 dialog_closed || fail "the folder dialog did not close on Escape"
+await 60 menu_height || fail "no menu bar in the window"
+rest
+expect_like examples "the cancelled dialog for a gone folder"
 quit_browser
 
 echo "browser_truth_check passed"

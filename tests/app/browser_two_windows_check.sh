@@ -24,7 +24,6 @@ julia="$work/trees/Gallery/Julia set.kovr"
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
-session_seconds=900
 
 if xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; then
   manager=yes
@@ -152,7 +151,7 @@ renders_own() { # own other step close
   before=$(visible)
   click_at $preview_centre
   await 60 popup_open || fail "$3: no full-screen render from $1's preview"
-  await 180 screen_render_done || fail "$3: $1's full-screen render did not finish"
+  await "$render_seconds" screen_render_done || fail "$3: $1's full-screen render did not finish"
   cp "$work/screen.png" "$work/render_$3.png"
   looks_like "render_$3" "$1" "$2" ||
     fail "$3: the full-screen render from $1's preview is not $1's tree" \

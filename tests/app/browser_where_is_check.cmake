@@ -3,7 +3,7 @@
 # its name, and it and the folder dialog lie wholly on the screen, the
 # folder dialog's Choose button reachable. On a bare X server and under a
 # window manager. GTK's own caches are not ours to free.
-kv_add_display_check(NAME browser_where_is_check SCREEN 640x480x24 TIMEOUT 300
-  ENVIRONMENT NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0
+kv_add_display_check(NAME browser_where_is_check WINDOW_MANAGER SCREEN 640x480x24
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_where_is_check.sh
           $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@)

@@ -63,7 +63,6 @@ quit_browser() { # what
 
 where_is() { xdotool search --onlyvisible --name "^Where is gone.png\?$" 2> /dev/null | head -n 1 | grep .; }
 asked() { dialog=$(where_is); }
-session_seconds=300
 start_browser "$work/pics"
 await 60 asked || fail "no \"Where is gone.png?\" dialog"
 sleep 1

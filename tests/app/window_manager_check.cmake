@@ -3,8 +3,8 @@
 # starts, New Browser's place, clicks on a settings dialog's items, Return
 # and Escape in the settings dialogs, and the idle processor time (see the
 # script). GTK's own caches are not ours to free, so leaks are not checked.
-kv_add_display_check(NAME window_manager_check SCREEN 1280x1024x24 TIMEOUT 600
-  ENVIRONMENT NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0
+kv_add_display_check(NAME window_manager_check WINDOW_MANAGER SCREEN 1280x1024x24
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/window_manager_check.sh
           $<TARGET_FILE:kovrelin-browser> $<TARGET_FILE:dialog_probe>
           ${PROJECT_BINARY_DIR}/examples @RUN@)
