@@ -18,7 +18,6 @@ set -u
 program=$1 shared=$2 work=$3 page_seconds=${4:-90}
 rm -rf "$work" && mkdir -p "$work/config"
 export XDG_CONFIG_HOME="$work/config"
-session_seconds=300
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 . "$(dirname "$0")/browser_page_lib.sh"
@@ -28,29 +27,7 @@ echo "Ctrl+Q 5 s after the start:"
 quit_at_5s "$shared/movies/big" 3
 
 echo "a click on \"other\" 5 s after the start:"
-start_on "$shared/movies/big"
-sample_memory
-at_5s
-set -- $(folder_button 1)
-clicked=$(now)
-click_at "$1" "$2"
-within 3 other_page_shown || fail "\"other\" not shown 3 s after the click"
-echo "  \"other\" shown by $(echo "$looked - $clicked" | bc) s after the click"
-if [ "$page_seconds" -gt 0 ]; then
-  echo "back on \"big\":"
-  set -- $(folder_button 0)
-  clicked=$(now)
-  click_at "$1" "$2"
-  within "$page_seconds" all_drawn 16 ||
-    fail "$page_seconds s after the click, $(drawn_count 16) of the 16 thumbnails drawn, their mean colours:" $(head -n 16 "$work/cells")
-  echo "  all 16 thumbnails drawn by $(echo "$looked - $clicked" | bc) s after the click on \"big\""
-  under_1gb "the page drawn"
-fi
-xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-ended_cleanly "the page drawn"
-wait "$sampler"
-under_1gb "the page drawn"
-echo "  peak resident memory of the program and its processes: $(cat "$work/peak") kB"
+other_then_whole_page "$shared/movies/big" 16 "$page_seconds"
 
 # A box labelled with why: mostly the label box's grey.
 grey_share() { # w h x y

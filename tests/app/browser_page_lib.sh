@@ -86,6 +86,40 @@ quit_at_5s() { # folder seconds
   echo "  no process left of those it ran at the key:" ${running:-none}
 }
 
+# A start on FOLDER (its subfolder "big" shown, "other" beside it) and a
+# click on "other" 5 s later, while "big"'s page is drawn: "other" must be
+# shown within 3 s. Then, unless PAGE_SECONDS is 0, back on "big" all COUNT
+# thumbnails must be drawn within PAGE_SECONDS, each its own picture; then
+# Ctrl+Q. The program and every process it started stay under 1 GB
+# resident together throughout.
+other_then_whole_page() { # folder count page_seconds
+  page_count=$2 page_wait=$3
+  start_on "$1"
+  sample_memory
+  at_5s
+  set -- $(folder_button 1)
+  clicked=$(now)
+  click_at "$1" "$2"
+  within 3 other_page_shown || fail "\"other\" not shown 3 s after the click"
+  echo "  \"other\" shown by $(echo "$looked - $clicked" | bc) s after the click"
+  if [ "$page_wait" -gt 0 ]; then
+    echo "back on \"big\":"
+    set -- $(folder_button 0)
+    clicked=$(now)
+    click_at "$1" "$2"
+    within "$page_wait" all_drawn "$page_count" ||
+      fail "$page_wait s after the click, $(drawn_count "$page_count") of the $page_count" \
+        "thumbnails drawn, their mean colours:" $(head -n "$page_count" "$work/cells")
+    echo "  all $page_count thumbnails drawn by $(echo "$looked - $clicked" | bc) s after the click"
+    under_1gb "the page drawn"
+  fi
+  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+  ended_cleanly "the page drawn"
+  wait "$sampler"
+  under_1gb "the page drawn"
+  echo "  peak resident memory of the program and its processes: $(cat "$work/peak") kB"
+}
+
 # The mean colour of each of the first 24 thumbnails' cells (the box and
 # the gap after it), one per line: those of the page and those that stay
 # empty (the 24th is never drawn on pages of at most 16).

@@ -2,8 +2,9 @@
 # play heard nowhere (see the script): Play in one window while the other
 # plays ends that play and plays its own tree; the status line no longer
 # says that the sound plays silently once the play has ended. On a bare X
-# server and under a window manager.
-kv_add_display_check(NAME browser_play_two_windows_check SCREEN 1400x800x24 TIMEOUT 600
-  ENVIRONMENT NO_AT_BRIDGE=1 ASAN_OPTIONS=detect_leaks=0
+# server and under a window manager, which hands out the keyboard and the
+# windows' places.
+kv_add_display_check(NAME browser_play_two_windows_check SCREEN 1400x800x24 WINDOW_MANAGER
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_play_two_windows_check.sh
           $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@)

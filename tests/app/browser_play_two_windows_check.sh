@@ -29,7 +29,6 @@ moving=0 short_sine=1 sine=2
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
-session_seconds=400
 heard="python3 $(dirname "$0")/sound_heard.py"
 
 # ---- Windows, buttons, sound ----------------------------------------------------------------
