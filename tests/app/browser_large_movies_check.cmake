@@ -18,4 +18,5 @@ kv_add_display_check(NAME browser_large_movies_check SCREEN 1280x1024x24
   SETUP sh ${CMAKE_CURRENT_LIST_DIR}/browser_large_movies_setup.sh
         ${PROJECT_BINARY_DIR}/examples @SHARED@
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_large_movies_check.sh
-          $<TARGET_FILE:kovrelin-browser> @SHARED@ @RUN@ ${kv_movie_page_seconds})
+          $<TARGET_FILE:kovrelin-browser> @SHARED@
+          ${CMAKE_CURRENT_LIST_DIR}/prefs_check.py @RUN@ ${kv_movie_page_seconds})

@@ -3,7 +3,8 @@
 # trees, each naming its own one-frame 6000 x 6000 movie) and "other" (one
 # ordinary tree); "labels" holds trees naming movies that cannot be used.
 #  1. Ctrl+Q 5 s after a start on "big" ends the program within 3 s with
-#     status 0 and no process of it left.
+#     status 0 and no process of it left; so does a close request (what a
+#     window manager's close button sends); each writes the preferences.
 #  2. A click on "other" 5 s after a start on "big" shows that page within
 #     3 s; back on "big", all 16 thumbnails are drawn within PAGE_SECONDS
 #     (90 unless given), each its own movie's colour. The program and every
@@ -13,11 +14,12 @@
 #  3. On "labels", the good movie's thumbnail is drawn and each other one
 #     says why its movie cannot be used (a grey box with a label), as does
 #     the preview of the first (a movie cut short).
-# usage: sh browser_large_movies_check.sh PROGRAM SHARED_FOLDER WORK_FOLDER [PAGE_SECONDS]
+# usage: sh browser_large_movies_check.sh PROGRAM SHARED_FOLDER PREFS_CHECK WORK_FOLDER [PAGE_SECONDS]
 set -u
-program=$1 shared=$2 work=$3 page_seconds=${4:-90}
+program=$1 shared=$2 prefs_check=$3 work=$4 page_seconds=${5:-90}
 rm -rf "$work" && mkdir -p "$work/config"
 export XDG_CONFIG_HOME="$work/config"
+prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 . "$(dirname "$0")/browser_page_lib.sh"
@@ -25,6 +27,8 @@ export XDG_CONFIG_HOME="$work/config"
 
 echo "Ctrl+Q 5 s after the start:"
 quit_at_5s "$shared/movies/big" 3
+echo "a close request 5 s after the start:"
+quit_at_5s "$shared/movies/big" 3 close
 
 echo "a click on \"other\" 5 s after the start:"
 other_then_whole_page "$shared/movies/big" 16 "$page_seconds"

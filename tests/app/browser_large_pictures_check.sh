@@ -72,9 +72,6 @@ PY
 
 echo "Ctrl+Q 5 s after the start:"
 quit_at_5s "$work/pics/big" 3
-python3 "$prefs_check" "$prefs" --folder "$work/pics" > /dev/null ||
-  fail "Ctrl+Q: the folder kept: $(python3 "$prefs_check" "$prefs" | grep folder)"
-echo "  the preferences hold the folder shown"
 
 # ---- 2. Another folder while the page is drawn, then the whole page ---------------------
 

@@ -64,26 +64,38 @@ within() { # seconds check
   done
 }
 
-# Ctrl+Q at 5 s after a start on FOLDER: fails unless the program ends
-# within SECONDS with status 0, nothing wrong on its output and no process
-# it ran left.
-quit_at_5s() { # folder seconds
+# Ctrl+Q, or with HOW "close" the close request a window manager's close
+# button sends, at 5 s after a start on FOLDER: fails unless the program
+# ends within SECONDS with status 0, nothing wrong on its output, no process
+# it ran left, and its preferences ($prefs, read by $prefs_check) written
+# anew with the folder shown (FOLDER's parent).
+quit_at_5s() { # folder seconds [how]
+  how=${3:-ctrl+q}
+  rm -f "$prefs"
   start_on "$1"
   at_5s
   running=$(descendants)
   sent=$(now)
-  xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-  await_gone "$pid" "$2" || fail "Ctrl+Q: still running $2 s after the key"
-  echo "  ended $(seconds_since "$sent") s after the key"
+  if [ "$how" = close ]; then
+    python3 "$(dirname "$0")/window_request.py" close "$wid"
+  else
+    xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+  fi
+  await_gone "$pid" "$2" || fail "$how: still running $2 s after it"
+  echo "  ended $(seconds_since "$sent") s after it"
   wait "$pid"
   status=$?
-  [ "$status" -eq 0 ] || fail "Ctrl+Q: ended with $status"
+  [ "$status" -eq 0 ] || fail "$how: ended with $status"
   grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
-    fail "Ctrl+Q: errors on the output: $(cat "$work/out.txt")"
+    fail "$how: errors on the output: $(cat "$work/out.txt")"
   for p in $running; do
-    kill -0 "$p" 2> /dev/null && fail "Ctrl+Q: process $p left running"
+    kill -0 "$p" 2> /dev/null && fail "$how: process $p left running"
   done
-  echo "  no process left of those it ran at the key:" ${running:-none}
+  echo "  no process left of those it ran then:" ${running:-none}
+  kept=$(dirname "$1")
+  python3 "$prefs_check" "$prefs" --folder "$kept" > /dev/null ||
+    fail "$how: the folder kept: $(python3 "$prefs_check" "$prefs" 2>&1 | grep -i folder)"
+  echo "  the preferences hold the folder shown"
 }
 
 # A start on FOLDER (its subfolder "big" shown, "other" beside it) and a
