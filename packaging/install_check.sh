@@ -113,7 +113,7 @@ echo "--help, --version, unknown options and -- answer as they should"
 # The session bus finds the program's D-Bus service in the prefix through
 # XDG_DATA_DIRS; the bus, and so the program it starts, runs from the
 # unrelated folder.
-xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- \
+sh "$here/../tests/support/on_virtual_display.sh" 1024x768x24 none \
   sh "$here/launch_check.sh" "$prefix" "$work" || exit 1
 rm -rf "$prefix"
 echo "install_check passed"

@@ -10,7 +10,7 @@ set_tests_properties(app_dbus_check PROPERTIES TIMEOUT 120
 # and sent with gdbus, the 504 band read from screenshots by ImageMagick.
 # GTK's own caches are not ours to free, so leaks are not checked.
 add_test(NAME app_dbus_program_check
-         COMMAND xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session --
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/on_virtual_display.sh 1024x768x24 none
                  python3 ${CMAKE_CURRENT_LIST_DIR}/dbus_check.py
                  $<TARGET_FILE:kovrelin-browser> ${CMAKE_CURRENT_BINARY_DIR}/dbus_check_run
                  ${PROJECT_BINARY_DIR}/examples)

@@ -4,7 +4,7 @@
 # offers is pasted by the program unchanged. GTK's caches are no leaks of
 # ours, so leaks are not checked.
 add_test(NAME imaging_clipboard_check
-         COMMAND xvfb-run -a -s "-screen 0 640x480x24" dbus-run-session --
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/on_virtual_display.sh 640x480x24 none
                  ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/clipboard_check.py
                  $<TARGET_FILE:clipboard_tool>)
 set_tests_properties(imaging_clipboard_check PROPERTIES TIMEOUT 120

@@ -95,7 +95,7 @@ if after(186, 170) != (255, 0, 0):
 sys.exit(1 if failed else 0)
 ]=])
 add_test(NAME ui_smoke_xvfb
-         COMMAND xvfb-run -a -s "-screen 0 1024x768x24"
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/on_virtual_display.sh 1024x768x24 none
                  sh ${CMAKE_CURRENT_BINARY_DIR}/ui_smoke_run.sh $<TARGET_FILE:ui_smoke>
                  ${PROJECT_BINARY_DIR}/Resources ${kv_smoke_dir})
 set_tests_properties(ui_smoke_xvfb PROPERTIES ENVIRONMENT "NO_AT_BRIDGE=1" TIMEOUT 120
