@@ -32,16 +32,22 @@ constexpr unsigned char kDefaultName[] =
     "\x07"
     "Default";
 
-// Where each file-fed slot's file was found, so that a reload opens it again.
-// Kept beside the document record (which holds only plain data); main thread
-// only, like everything here.
-std::map<const sfuncSystem*, std::array<FileRef, kInputSlots>> gSlotFiles;
+// Where each file-fed slot's file was found, so that a reload opens it
+// again, and the file's stamp just before it was opened. Kept beside the
+// document record (which holds only plain data); main thread only, like
+// everything here.
+struct SlotFile
+{
+  FileRef file;
+  kvfs::FileStamp stamp;
+};
+std::map<const sfuncSystem*, std::array<SlotFile, kInputSlots>> gSlotFiles;
 // The documents read with an input file that was missing or did not open,
 // each with the names of those found nowhere.
 std::map<const sfuncSystem*, std::vector<std::string>> gMissingInputs;
 // The documents read with an input file that was found but did not open,
-// each with why.
-std::map<const sfuncSystem*, std::vector<std::string>> gInputRefusals;
+// each with the input's name and why.
+std::map<const sfuncSystem*, std::vector<KVrefusedInput>> gInputRefusals;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 {
@@ -49,11 +55,12 @@ int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
   return n >= 0 && n < kInputSlots ? int(n) : -1;
 }
 
-void rememberFile(const sfuncSystem* doc, const KVinputSlot* slot, const FileRef& file)
+void rememberFile(const sfuncSystem* doc, const KVinputSlot* slot, const FileRef& file,
+                  const kvfs::FileStamp& stamp = {})
 {
   const int n = slotNumber(doc, slot);
   if (n >= 0)
-    gSlotFiles[doc][size_t(n)] = file;
+    gSlotFiles[doc][size_t(n)] = SlotFile{file, stamp};
 }
 
 FileRef rememberedFile(const sfuncSystem* doc, const KVinputSlot* slot)
@@ -62,7 +69,14 @@ FileRef rememberedFile(const sfuncSystem* doc, const KVinputSlot* slot)
   auto it = gSlotFiles.find(doc);
   if (n < 0 || it == gSlotFiles.end())
     return {};
-  return it->second[size_t(n)];
+  return it->second[size_t(n)].file;
+}
+
+// The file's stamp now; an empty stamp when it cannot be opened.
+kvfs::FileStamp stampNow(const FileRef& file)
+{
+  kvfs::ReadableFile opened;
+  return kvfs::openToRead(file.path(), opened) == 0 ? opened.stamp() : kvfs::FileStamp{};
 }
 
 void setName(KVinputSlot* slot, ConstStringPtr name)
@@ -174,8 +188,26 @@ std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc)
 
 std::vector<std::string> KV_inputRefusals(const sfuncSystem* doc)
 {
+  std::vector<std::string> reasons;
+  for (const KVrefusedInput& refused : KV_refusedInputs(doc))
+    reasons.push_back(refused.why);
+  return reasons;
+}
+
+std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc)
+{
   auto it = gInputRefusals.find(doc);
-  return it == gInputRefusals.end() ? std::vector<std::string>{} : it->second;
+  return it == gInputRefusals.end() ? std::vector<KVrefusedInput>{} : it->second;
+}
+
+bool KV_slotFileStamp(const sfuncSystem* doc, int s, FileRef* file, kvfs::FileStamp* stamp)
+{
+  auto it = gSlotFiles.find(doc);
+  if (s < 0 || s >= kInputSlots || it == gSlotFiles.end() || it->second[size_t(s)].file.empty())
+    return false;
+  *file = it->second[size_t(s)].file;
+  *stamp = it->second[size_t(s)].stamp;
+  return true;
 }
 
 OSErr Kovrelin_opendefaultpicture(const FileRef& resources, const Rect* size)
@@ -254,11 +286,13 @@ int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& 
   int16_t width, height;
   KV_inputRenderSize(&width, &height);
   const Rect target{0, 0, height, width};
+  // Taken before the opening: a file changed while it opens differs later.
+  const kvfs::FileStamp stamp = stampNow(file);
   const int16_t status = kind == KVinputKind::Movie ? KV_openSlotMovie(slot, file, target)
                                                     : KV_openSlotPicture(slot, file, target);
   if (status == 0) {
     slot->sourceKind = kInputOwnFile;
-    rememberFile(doc, slot, file);
+    rememberFile(doc, slot, file, stamp);
   }
   changed(doc);
   return status;
@@ -399,7 +433,8 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
     gMissingInputs.try_emplace(doc);  // found: not a name to look for
     KVinputKind kind = KVinputKind::None;
     const std::string why = refusalBeforeOpen(file, &kind);
-    gInputRefusals[doc].push_back(why.empty() ? refusalAfterOpen(file, kind) : why);
+    gInputRefusals[doc].push_back(
+        KVrefusedInput{nameOf(slot->file.name), why.empty() ? refusalAfterOpen(file, kind) : why});
     Kovrelin_UseDefaultInput(doc, slot);
   }
   return true;

@@ -62,6 +62,20 @@ std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc);
 // found but did not open (the default picture stands in for it), in slot
 // order, as KV_inputRefusal says it.
 std::vector<std::string> KV_inputRefusals(const sfuncSystem* doc);
+// The same with the name each refused input has in the tree, for the
+// commands that say which input was refused (a play, a full-screen render).
+struct KVrefusedInput
+{
+  std::string name;
+  std::string why;
+};
+std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc);
+
+// The file slot s was opened from and that file's stamp as it was just
+// before the opening; false when the slot holds no file of its own. A play
+// or a render compares the stamp with the file's stamp now, to read again
+// an input another program replaced since the tree was read.
+bool KV_slotFileStamp(const sfuncSystem* doc, int s, FileRef* file, kvfs::FileStamp* stamp);
 
 // Loads "DefaultPicture" from the resources folder into gDefaultPictureGW (by
 // content: the file has no extension). With a size the existing picture is

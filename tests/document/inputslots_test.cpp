@@ -327,6 +327,37 @@ TEST_F(InputSlotsTest, ARefusedPictureIsSaidAndDecodedOnce)
   expectOwnPictureAtRenderSize(doc_->inputs[1]);
 }
 
+// The commands that say which input was refused get its name; a slot that
+// opened its file knows the file's stamp as it was read, so that a file
+// replaced since differs from it.
+TEST_F(InputSlotsTest, RefusedInputsAreNamedAndOpenedOnesStamped)
+{
+  StillCache::shared().clear();
+  std::ofstream(folder_.root().child("bomb.png").path()) << pngBomb();
+  ASSERT_EQ(readTreeWithInput(1, "bomb.png"), kTreeReadOK);
+  const std::vector<KVrefusedInput> refused = KV_refusedInputs(doc_);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].name, "bomb.png");
+  EXPECT_EQ(refused[0].why, "it is too large to use as a picture");
+  FileRef file;
+  kvfs::FileStamp stamp;
+  EXPECT_FALSE(KV_slotFileStamp(doc_, 1, &file, &stamp));
+
+  const FileRef good = folder_.root().child("good.png");
+  writePicture(good.path(), 8, 8);
+  ASSERT_EQ(readTreeWithInput(1, "good.png"), kTreeReadOK);
+  ASSERT_TRUE(KV_slotFileStamp(doc_, 1, &file, &stamp));
+  EXPECT_EQ(file, good);
+  kvfs::ReadableFile opened;
+  ASSERT_EQ(kvfs::openToRead(good.path(), opened), 0);
+  EXPECT_EQ(stamp, opened.stamp());
+  writePicture(good.path(), 9, 9);
+  kvfs::ReadableFile reopened;
+  ASSERT_EQ(kvfs::openToRead(good.path(), reopened), 0);
+  EXPECT_NE(stamp, reopened.stamp());
+  EXPECT_FALSE(KV_slotFileStamp(doc_, 2, &file, &stamp));
+}
+
 // A tree's picture and movie files are known without opening them, and
 // decoded ahead they serve the tree's read: it needs no decoder then, and
 // a movie of one frame is never opened in the program, not even when the
