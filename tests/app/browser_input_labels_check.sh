@@ -1,0 +1,119 @@
+# Every input a tree names that is there but cannot be used is labelled
+# with its own reason, in the thumbnail and in the preview, on a virtual
+# display; the folder is browser_input_labels_setup.sh's, copied, with
+# rec.mov recorded by ffmpeg while the program runs. Thumbnails, in the
+# listing's order:
+#    0 clip_mkv   "Movie kind not read"     8 junk       "Not a tree file"
+#    1 clip_mp4   drawn                     9 mkv_mov    as clip_mkv
+#    2 clip_ts    drawn, as clip_mp4       10 page_png   as empty_png
+#    3 cut_mov    "Movie damaged"          11 rec_mov    "Movie being written"
+#    4 empty      "Empty file"             12 text_mov   "Not a movie"
+#    5 empty_png  "Not a picture"          13 tx_mov     as text_mov
+#    6 good_mov   drawn                    14 tx_pdf     as empty_png
+#    7 good_png   drawn
+#  1. The recording 5 s under way, the program started: the drawn boxes
+#     drawn (clip.ts as clip.mp4's frames), every other box a label; boxes
+#     of the same reason show the same label, those of different reasons
+#     (mkv.mov and text.mov, rec.mov and cut.mov, tx.mov and tx.pdf)
+#     different ones.
+#  2. Each labelled tree selected: its preview shows a label.
+#  3. The recording ended: rec.mov's thumbnail shows its movie, without a
+#     click, once the file stops changing.
+# usage: sh browser_input_labels_check.sh PROGRAM SHARED_FOLDER WORK_FOLDER
+set -u
+program=$1 shared=$2 work=$3
+rm -rf "$work" && mkdir -p "$work/config"
+export XDG_CONFIG_HOME="$work/config"
+. "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
+. "$(dirname "$0")/browser_page_lib.sh"
+[ -f "$shared/labels/s/tx_pdf.kovr" ] || fail "no folder made by browser_input_labels_setup.sh"
+cp -a "$shared/labels" "$work/labels"
+s="$work/labels/s"
+
+# A recording whose index is written only at its end (a MOV), as a camera
+# or a screen recorder writes one; 'q' on its input ends it cleanly.
+mkfifo "$work/recorder_keys"
+ffmpeg -v error -re -f lavfi -i "testsrc=size=320x240:rate=25" -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p -f mov -y "$s/rec.mov" < "$work/recorder_keys" &
+recorder=$!
+exec 7> "$work/recorder_keys"
+stop_recording() {
+  kill -0 "$recorder" 2> /dev/null || return 0
+  echo q >&7
+  exec 7>&-
+  wait "$recorder"
+}
+trap 'kill "$recorder" 2> /dev/null' EXIT
+recording_at() { [ -s "$s/rec.mov" ]; }
+await 30 recording_at || fail "ffmpeg did not start the recording"
+sleep 5 # the program starts into a recording under way
+
+# The share of a box's pixels that are the label box's grey, in percent,
+# in the window as the last shot of the page (cells) showed it.
+grey_share() { # w h x y
+  convert "$work/page.png" -crop "$1x$2+$3+$(($4 + menu))" +repage -fill black \
+    +opaque "rgb(85,85,85)" -fill white -opaque "rgb(85,85,85)" \
+    -colorspace gray -format "%[fx:round(100*mean)]" info:
+}
+labelled() { [ "$(grey_share $(thumb_box "$1"))" -gt 50 ]; }
+drawn() { [ "$(grey_share $(thumb_box "$1"))" -lt 5 ] && [ "$(cell "$1")" != "$(cell 23)" ]; }
+drawn_boxes="1 2 6 7"
+labelled_boxes="0 3 4 5 8 9 10 11 12 13 14"
+page_shown() {
+  cells
+  for k in $drawn_boxes; do drawn "$k" || return 1; done
+  for k in $labelled_boxes; do labelled "$k" || return 1; done
+}
+# Saves thumbnail K's pixels, as the last shot of the page showed them, as
+# thumbK.
+keep_box() { crop page "thumb$1" $(thumb_box "$1"); }
+same_box() { [ "$(crop_difference "thumb$1" "thumb$2")" -eq 0 ]; }
+# Mean colour of thumbnail K, as three numbers from 0 to 255.
+mean_colour() {
+  convert "$work/thumb$1.png" -scale '1x1!' -format "%[fx:round(255*r)] %[fx:round(255*g)] %[fx:round(255*b)]" info:
+}
+close_colours() { # K L
+  echo "$(mean_colour "$1") $(mean_colour "$2")" |
+    awk '{ d = ($1-$4)^2 + ($2-$5)^2 + ($3-$6)^2; exit !(d < 30 * 30) }'
+}
+
+echo "the page, the recording under way:"
+start_on "$work/labels"
+clicked=$started
+within "$render_seconds" page_shown ||
+  fail "the page not drawn and labelled; drawn or labelled: $(for k in $drawn_boxes; do drawn "$k" && printf '%s ' "$k"; done; for k in $labelled_boxes; do labelled "$k" && printf 'L%s ' "$k"; done)"
+echo "  drawn and labelled by $(echo "$looked - $started" | bc) s after the start"
+kill -0 "$recorder" 2> /dev/null || fail "the recording ended before the page was drawn"
+for k in $(seq 0 14); do keep_box "$k"; done
+same_box 0 9 || fail "clip.mkv and mkv.mov hold one movie, labelled differently"
+same_box 5 10 && same_box 5 14 || fail "empty.png, page.png and tx.pdf are no pictures, labelled differently"
+same_box 12 13 || fail "text.mov and tx.mov hold one text, labelled differently"
+! same_box 9 12 || fail "mkv.mov (a movie of a kind not read) labelled as text.mov"
+! same_box 11 3 || fail "rec.mov (being written) labelled as cut.mov (cut short)"
+! same_box 13 14 || fail "tx.mov labelled as tx.pdf"
+! same_box 0 5 && ! same_box 3 12 && ! same_box 4 5 && ! same_box 8 5 ||
+  fail "different reasons share one label"
+close_colours 1 2 || fail "clip.ts not drawn as clip.mp4's frames: $(mean_colour 2) against $(mean_colour 1)"
+! close_colours 2 6 || fail "clip.ts drawn as the Gallery's movie"
+echo "  labels of the same reason alike, of different reasons different"
+
+preview_labelled() { shot page && [ "$(grey_share $preview_box)" -gt 50 ]; }
+for k in $labelled_boxes; do
+  set -- $(thumbnail "$k")
+  clicked=$(now)
+  click_at "$1" "$2"
+  rest_pointer
+  within "$render_seconds" preview_labelled || fail "the preview of thumbnail $k shows no label"
+done
+echo "  the preview of each labelled tree shows a label"
+
+echo "the recording ended:"
+stop_recording
+clicked=$(now)
+recorded() { cells && drawn 11; }
+within "$render_seconds" recorded || fail "rec.mov not drawn after its recording ended"
+echo "  rec.mov drawn $(echo "$looked - $clicked" | bc) s after the recording ended"
+xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+ended_cleanly "the labels"
+echo "browser_input_labels_check passed"
