@@ -29,6 +29,7 @@ public:
     return size_ >= at + n && std::memcmp(bytes_ + at, magic, n) == 0;
   }
   uint8_t at(size_t i) const { return i < size_ ? bytes_[i] : 0; }
+  size_t size() const { return size_; }
 
 private:
   const uint8_t* bytes_;
@@ -41,7 +42,7 @@ private:
 // correction after it (204). Every packet whose sync byte lies within the
 // bytes read must have it, and there must be at least three: one 0x47 at
 // the start is only the letter 'G'.
-bool isTransportStream(const Head& h, size_t size)
+bool isTransportStream(const Head& h)
 {
   struct Packing
   {
@@ -53,10 +54,10 @@ bool isTransportStream(const Head& h, size_t size)
   constexpr size_t kMaxPackets = 5;
   for (const Packing& p : kPackings) {
     size_t seen = 0;
-    while (seen < kMaxPackets && p.sync + seen * p.packet < size &&
+    while (seen < kMaxPackets && p.sync + seen * p.packet < h.size() &&
            h.at(p.sync + seen * p.packet) == 0x47)
       ++seen;
-    const bool allWithinRead = seen == kMaxPackets || p.sync + seen * p.packet >= size;
+    const bool allWithinRead = seen == kMaxPackets || p.sync + seen * p.packet >= h.size();
     if (seen >= kMinPackets && allWithinRead)
       return true;
   }
@@ -213,7 +214,7 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
     return code("PDF ");
   if (h.has("RIFF") && h.has("AVI ", 8))
     return code("VfW ");
-  if (h.has("\x00\x00\x01\xBA") || h.has("\x00\x00\x01\xB3") || isTransportStream(h, size))
+  if (h.has("\x00\x00\x01\xBA") || h.has("\x00\x00\x01\xB3") || isTransportStream(h))
     return code("MPEG");
   if (isDv(h))
     return code("dvc!");
