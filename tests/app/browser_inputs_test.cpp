@@ -418,6 +418,10 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
       SCOPED_TRACE(std::string(c.input) + (ahead ? ", decoded ahead" : ", read by itself"));
       const std::string tree = std::string("inputs/s/") + c.input + ".kovr";
       writeTreeWithPicture(tree, c.input);
+      // The recording was written just now, however long the cases before
+      // took: a decode ends well within the quiet time of a recording.
+      if (std::string(c.input) == "rec.mov")
+        makeOlder(in(c.input), std::chrono::seconds(0));
       if (ahead) {
         std::vector<QTstillRequest> stills;
         for (const KVfileInput& input : KV_fileInputsOf(&world->doc, tmp.ref(tree)))
