@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/services.h"
+#include "document/inputslots.h"
 #include "platform/decoder.h"
 #include "platform/files.h"
 #include "platform/movie.h"
@@ -37,22 +38,31 @@ using kvdecode::reasonText;
 constexpr bool kMovie = true;
 
 // The input refusals a thumbnail says in a word or two: what a picture or
-// a movie's frames cost, a picture that cannot be read (damaged, cut short,
-// or not the picture its type says), a movie that is damaged or cut short,
-// a file named as a movie that holds none, a movie still being written, and
-// a picture or movie that was not decoded this time (its decoder ended or
-// did not start, the file changed meanwhile), never drawn as the default
-// picture without a word.
+// a movie's frames cost, a picture whose bytes show its kind but cannot be
+// read (damaged, cut short), a file whose bytes show no picture (text, an
+// empty file, a page, a pipe) unless its name says movie, a movie that is
+// damaged or cut short, a file named as a movie that holds none, a kind of
+// movie the program does not read whatever its name, a file that cannot
+// be opened for reading, a movie still being written, and a picture or
+// movie that was not decoded this time (its decoder ended or did not
+// start, the file changed meanwhile). Only a missing file is drawn as the
+// default picture without a word.
 const InputLabel kInputLabels[] = {
     {reasonText(Outcome::tooLarge), "Picture too large"},
     {reasonText(Outcome::tooSlow), "Picture too slow"},
     {reasonText(Outcome::tooMuchMemory), "Picture too costly"},
     {reasonText(Outcome::unreadable), "Picture damaged"},
+    {reasonText(Outcome::notAPicture), "Not a picture"},
+    {kInputNeitherText, "Not a picture"},
+    {kInputSpecialPictureText, "Not a picture"},
     {reasonText(Outcome::tooLarge, kMovie), "Movie too large"},
     {reasonText(Outcome::tooSlow, kMovie), "Movie too slow"},
     {reasonText(Outcome::tooMuchMemory, kMovie), "Movie too costly"},
     {reasonText(Outcome::unreadable, kMovie), "Movie damaged"},
     {reasonText(Outcome::notAMovie, kMovie), "Not a movie"},
+    {kInputSpecialMovieText, "Not a movie"},
+    {reasonText(Outcome::kindNotRead, kMovie), "Movie kind not read"},
+    {kInputCannotBeReadText, "Cannot be read"},
     // Failures of the moment: the file is tried again when shown again.
     {reasonText(Outcome::changed), "Picture changed"},
     {reasonText(Outcome::decoderStopped), "Picture not decoded"},
@@ -117,9 +127,13 @@ const char* Browser_RefusalLabel(KVtreeRefusal refusal)
 
 const char* Browser_InputRefusalLabel(const std::string& reason)
 {
-  for (const InputLabel& l : kInputLabels)
-    if (reason == l.reason)
-      return l.label;
+  // A reason may end with what more is known, in parentheses ("it cannot
+  // be read (permission denied)"): its label is the reason's without it.
+  const size_t detail = reason.ends_with(')') ? reason.rfind(" (") : std::string::npos;
+  for (const std::string& said : {reason, reason.substr(0, detail)})
+    for (const InputLabel& l : kInputLabels)
+      if (said == l.reason)
+        return l.label;
   return nullptr;
 }
 

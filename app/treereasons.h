@@ -17,13 +17,15 @@ const char* Browser_RefusalLabel(KVtreeRefusal refusal);
 // The thumbnail's label of a tree whose input was refused (the reason as
 // KV_inputRefusals gives it): a picture or a movie whose frames cost too
 // much to decode ("Picture too large", "Movie too slow", ...), one that
-// cannot be read ("Picture damaged": cut short, damaged, or not the picture
-// its type says; "Movie damaged"), a file named as a movie that holds no
-// movie ("Not a movie"), a movie another program is still writing ("Movie
-// being written"), one not decoded this time ("Picture not decoded",
-// "Movie not decoded"); null for any other reason (a missing file, a file
-// that is no picture or movie at all), whose tree is shown with the
-// default picture in its input's place.
+// cannot be read ("Picture damaged": its bytes show a picture, cut short or
+// damaged; "Movie damaged"), a file whose bytes show no picture ("Not a
+// picture": text, an empty file, a page, a pipe) or, named as a movie, no
+// movie ("Not a movie"), a kind of movie the program does not read ("Movie
+// kind not read"), a file that cannot be opened ("Cannot be read"), a movie
+// another program is still writing ("Movie being written"), one not
+// decoded this time ("Picture not decoded", "Movie not decoded"); null for
+// any other reason (a missing file), whose tree is shown with the default
+// picture in its input's place.
 const char* Browser_InputRefusalLabel(const std::string& reason);
 // Why the reader refused the file, as the end of a sentence, with what it
 // knows more: where a file is damaged, the version of one it does not read,

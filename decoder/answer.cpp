@@ -124,6 +124,20 @@ WireAnswer scaledAnswer(const WireRequest& request, kvimg::Pixels* out)
   return decoded(*out);
 }
 
+// What a picture that was not decoded is, as its first bytes tell: a kind
+// of movie the program does not read, no picture at all (text, a page, a
+// movie), or a picture that is damaged.
+WireAnswer whatWasRefused(WireAnswer answer, const uint8_t* head, size_t n)
+{
+  if (answer.status != WireStatus::unreadable)
+    return answer;
+  if (const char* container = kvsniff::containerNotReadOfBytes(head, n))
+    return refused(WireStatus::kindNotRead, container);
+  const bool showsPicture =
+      kvsniff::isPictureType(kvsniff::typeOfBytes(head, n)) || kvpict::looksLikePict(head, n);
+  return showsPicture ? answer : refused(WireStatus::notAPicture, answer.detail);
+}
+
 }  // namespace
 
 WireAnswer answerRequest(const kvfs::ReadableFile& file, const WireRequest& request,
@@ -132,7 +146,7 @@ WireAnswer answerRequest(const kvfs::ReadableFile& file, const WireRequest& requ
   if (file.size() != request.fileBytes)
     return refused(WireStatus::changed, "the file's size changed");
   if (file.size() == 0)
-    return refused(WireStatus::unreadable, "the file is empty");
+    return refused(WireStatus::notAPicture, "the file is empty");
   try {
     uint8_t head[kvsniff::kSniffBytes];
     const int64_t read = file.readAt(0, head, sizeof head);
@@ -143,7 +157,8 @@ WireAnswer answerRequest(const kvfs::ReadableFile& file, const WireRequest& requ
     if (pdf && request.page)
       return answerPage(file, request, out);
     const WireAnswer answer = answerPicture(file, request, head, n, out);
-    return answer.status == WireStatus::decoded ? scaledAnswer(request, out) : answer;
+    return answer.status == WireStatus::decoded ? scaledAnswer(request, out)
+                                                : whatWasRefused(answer, head, n);
   } catch (const std::bad_alloc&) {
     *out = kvimg::Pixels{};
     return refused(WireStatus::noMemory, "an allocation failed");

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/movie.h"
+#include "platform/movierecording.h"
 #include "platform/sniff.h"
 
 namespace kvdecoder {
@@ -25,15 +26,20 @@ struct MovieClose
   void operator()(kvmovie::Movie* m) const { kvmovie::closeMovie(m); }
 };
 
-// Why the movie layer did not open the file, as a status: a file whose
-// first bytes show a movie container is a damaged movie (one cut short
-// before its index among them), anything else is no movie at all.
+// Why the movie layer did not open the file, as a status: a recording
+// under way (its file changing, or its index not written yet) is being
+// written; a file whose first bytes show a container the program does not
+// read is a kind not read; one that shows a movie container is a damaged
+// movie (one cut short before its index among them); anything else is no
+// movie at all.
 WireAnswer notOpened(const kvfs::ReadableFile& file, const std::string& why)
 {
-  if (why == kvmovie::kBeingWrittenText)
-    return refused(WireStatus::changed, why);
+  if (why == kvmovie::kBeingWrittenText || kvmovie::recordingUnderWay(file))
+    return refused(WireStatus::changed, kvmovie::kBeingWrittenText);
   if (why == kvmovie::kFramesTooLargeText)
     return refused(WireStatus::tooLarge, why);
+  if (const char* container = kvsniff::containerNotReadOfFile(file))
+    return refused(WireStatus::kindNotRead, container);
   if (!kvsniff::isMovieType(kvsniff::typeOfOpenFile(file)))
     return refused(WireStatus::notAMovie, why);
   return refused(WireStatus::unreadable, why);

@@ -20,6 +20,8 @@
 #include "imaging/offworld.h"
 #include "platform/decoder.h"
 #include "platform/files.h"
+#include "platform/movie.h"
+#include "platform/sniff.h"
 #include "platform/stillimage.h"
 
 GWorldRec* gDefaultPictureGW = nullptr;
@@ -370,16 +372,42 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
 
 namespace {
 
-// Why the file cannot feed a slot, as far as its opening and its kind tell
-// (*kind gets the kind); empty when it is to be opened as that kind.
+// Why the file does not open, as an input: a pipe or a device is no
+// picture (or no movie, by its name), a file that changed meanwhile is
+// being written; a missing file or a folder says so; any other failure
+// (no permission, an I/O error) is a file that cannot be read, and which.
+std::string openFailure(const FileRef& file, OSErr err)
+{
+  const bool movie = KV_inputKindOf(file) == KVinputKind::Movie;
+  switch (err) {
+    case fnfErr:
+    case notAFileErr:
+      return kvfs::readFailureText(err);
+    case kvfs::kSpecialFileErr:
+      return movie ? kInputSpecialMovieText : kInputSpecialPictureText;
+    case kvfs::kChangedErr:
+      return movie ? kvmovie::kBeingWrittenText : kvdecode::reasonText(kvdecode::Outcome::changed);
+    default: {
+      const std::string why = kvfs::readFailureText(err);
+      return why.starts_with(kInputCannotBeReadText) ? why
+                                                     : kInputCannotBeReadText + (" (" + why + ")");
+    }
+  }
+}
+
+// Why the file cannot feed a slot, as far as its opening, its kind and its
+// first bytes tell (*kind gets the kind); empty when it is to be opened as
+// that kind.
 std::string refusalBeforeOpen(const FileRef& file, KVinputKind* kind)
 {
   kvfs::ReadableFile opened;
   if (const OSErr err = kvfs::openToRead(file.path(), opened))
-    return kvfs::readFailureText(err);
+    return openFailure(file, err);
   *kind = KV_inputKindOf(file);
   if (*kind == KVinputKind::None)
-    return "it is not a picture or a movie";
+    return kvsniff::containerNotReadOfFile(opened) != nullptr
+               ? kvdecode::reasonText(kvdecode::Outcome::kindNotRead)
+               : kInputNeitherText;
   if (*kind == KVinputKind::Picture && opened.size() > kvimg::ReadLimits{}.fileBytes)
     return kvdecode::reasonText(kvdecode::Outcome::tooLarge);
   return {};

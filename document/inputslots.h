@@ -124,6 +124,16 @@ inline constexpr int16_t kInputSearchMode = 5;
 // world's askForMissingInputs is set, and never asks (ask 2) otherwise.
 bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
 
+// Why a file cannot feed an input slot, beyond the decoders' reasons
+// (kvdecode::reasonText): its bytes show neither a picture nor a movie and
+// its name says neither; it is a pipe, a socket or a device named as a
+// picture or as a movie; it cannot be opened for reading (the file layer's
+// reason follows in parentheses: "it cannot be read (permission denied)").
+inline constexpr const char* kInputNeitherText = "it is not a picture or a movie";
+inline constexpr const char* kInputSpecialPictureText = "it is a pipe or a device, not a picture";
+inline constexpr const char* kInputSpecialMovieText = "it is a pipe or a device, not a movie";
+inline constexpr const char* kInputCannotBeReadText = "it cannot be read";
+
 // Why the file cannot feed an input slot, as the end of a sentence ("it is
 // not a picture or a movie", "it takes too long to draw"); empty when it
 // opens as a picture or a movie at the render size. Opens the file and lets

@@ -505,7 +505,7 @@ int16_t QTgetMovieFrameInto(const FileRef& file, Offworld gw, Rect dest, QTmovie
   const StillCache::Pixels frame = cache.kept(key, &facts->tracks);
   facts->stamp = key.stamp;
   if (!frame) {
-    *why = cache.refusal(key.stamp);
+    *why = cache.refusal(key.stamp, true);
     return -1;
   }
   if (!drawPicture(*frame, gw, dest)) {
@@ -520,7 +520,7 @@ std::string QTstillRefusal(const FileRef& file)
   kvfs::ReadableFile opened;
   if (kvfs::openToRead(file.path(), opened) != 0)
     return {};
-  return StillCache::shared().refusal(opened.stamp());
+  return StillCache::shared().refusal(opened.stamp(), false);
 }
 
 int16_t QT_ExportGworld(const frefinfos* file, Offworld gw, OSType creator)

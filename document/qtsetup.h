@@ -118,7 +118,7 @@ struct QTmovieFacts
 // changes, when it was refused for what it is.
 int16_t QTgetMovieFrameInto(const FileRef& file, Offworld gw, Rect dest, QTmovieFacts* facts,
                             std::string* why);
-// Why the still was refused when it was last read, as the end of a
+// Why the still was refused as a picture when it was last read, as the end of a
 // sentence in the program's words ("it takes too long to draw"); empty when
 // it was not refused, or has changed since.
 std::string QTstillRefusal(const FileRef& file);

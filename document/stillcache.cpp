@@ -56,17 +56,17 @@ void StillCache::keep(Entry entry)
   }
 }
 
-void StillCache::refuse(const kvfs::FileStamp& stamp, const std::string& why, bool lasting)
+void StillCache::refuse(const Key& key, const std::string& why, bool lasting)
 {
-  refusals_.push_back(Refusal{stamp, why, lasting});
+  refusals_.push_back(Refusal{key.stamp, key.movie, why, lasting});
   if (refusals_.size() > kMaxRefusals)
     refusals_.erase(refusals_.begin());
 }
 
-std::string StillCache::refusal(const kvfs::FileStamp& stamp) const
+std::string StillCache::refusal(const kvfs::FileStamp& stamp, bool movie) const
 {
   for (const Refusal& r : refusals_)
-    if (r.stamp == stamp)
+    if (r.stamp == stamp && r.movie == movie)
       return r.why;
   return {};
 }
@@ -76,14 +76,14 @@ bool StillCache::knows(const Key& key) const
   for (const Entry& e : entries_)
     if (e.key == key)
       return true;
-  return !refusal(key.stamp).empty();
+  return !refusal(key.stamp, key.movie).empty();
 }
 
 StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std::string* why)
 {
   if (Entry* e = find(key); e != nullptr)
     return e->pixels;
-  std::string reason = refusal(key.stamp);
+  std::string reason = refusal(key.stamp, key.movie);
   if (reason.empty()) {
     auto decoded = std::make_shared<kvimg::Pixels>();
     bool lasting = true;
@@ -92,7 +92,7 @@ StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std:
       return decoded;
     }
     if (!reason.empty())
-      refuse(key.stamp, reason, lasting);
+      refuse(key, reason, lasting);
   }
   if (why != nullptr)
     *why = reason;
@@ -114,8 +114,8 @@ void StillCache::settle(const Key& key, kvimg::Pixels decoded, bool ok, const st
 {
   if (ok && find(key) == nullptr)
     keep(Entry{key, std::make_shared<const kvimg::Pixels>(std::move(decoded)), std::move(tracks)});
-  else if (!ok && !why.empty() && refusal(key.stamp).empty())
-    refuse(key.stamp, why, lasting);
+  else if (!ok && !why.empty() && refusal(key.stamp, key.movie).empty())
+    refuse(key, why, lasting);
 }
 
 void StillCache::forgetPassingRefusals()

@@ -5,9 +5,10 @@
 // its slot uses) once, and what it gave serves every later request until
 // the file changes, as its identity, size and modification time tell. A file refused for what it is
 // (damaged, past the bounds, too costly every time) is refused again at once, with the same reason,
-// until it changes: a picture that costs too much costs it once. A failure of the moment (a busy
-// machine, a decoder ended from outside, a quit) is said but not kept: the next request tries
-// again.
+// until it changes: a picture that costs too much costs it once. A refusal answers the kind asked
+// for, a picture or a movie: one file (hard links named "a.pdf" and "a.mov") refused as a picture
+// is still asked as a movie, and says its own reason. A failure of the moment (a busy machine, a
+// decoder ended from outside, a quit) is said but not kept: the next request tries again.
 //
 // Main thread only, as the inputs are loaded there.
 #pragma once
@@ -64,13 +65,14 @@ public:
   // them.
   void settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why, bool lasting,
               Tracks tracks = {});
-  // Why the file was refused, when it was; empty otherwise.
-  std::string refusal(const kvfs::FileStamp& stamp) const;
+  // Why the file was refused as a picture (or, with `movie`, as a movie),
+  // when it was; empty otherwise.
+  std::string refusal(const kvfs::FileStamp& stamp, bool movie) const;
   // Forgets the failures of the moment: their files are tried again at
   // their next request (a page or a preview shown anew).
   void forgetPassingRefusals();
   // Whether a request for `key` is answered without a decode: its pixels
-  // are kept, or the file was refused.
+  // are kept, or the file was refused as the kind the key asks for.
   bool knows(const Key& key) const;
   // Lets go of everything kept.
   void clear();
@@ -88,12 +90,13 @@ private:
   struct Refusal
   {
     kvfs::FileStamp stamp;
+    bool movie = false;  // refused as a movie, else as a picture
     std::string why;
     bool lasting = true;
   };
   Entry* find(const Key& key);
   void keep(Entry entry);
-  void refuse(const kvfs::FileStamp& stamp, const std::string& why, bool lasting);
+  void refuse(const Key& key, const std::string& why, bool lasting);
   int64_t bytesKept() const;
 
   std::vector<Entry> entries_;

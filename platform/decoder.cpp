@@ -111,6 +111,10 @@ Outcome outcomeOfStatus(WireStatus status)
       return Outcome::changed;
     case WireStatus::notAMovie:
       return Outcome::notAMovie;
+    case WireStatus::notAPicture:
+      return Outcome::notAPicture;
+    case WireStatus::kindNotRead:
+      return Outcome::kindNotRead;
     case WireStatus::unreadable:
       break;
   }
@@ -178,7 +182,7 @@ Outcome refusedAtOnce(const Job& job)
   if (job.file == nullptr || !job.file->isOpen())
     return Outcome::unreadable;
   if (job.file->size() == 0)
-    return job.request.movie ? Outcome::notAMovie : Outcome::unreadable;
+    return job.request.movie ? Outcome::notAMovie : Outcome::notAPicture;
   if (!job.request.movie && job.file->size() > job.request.limits.fileBytes)
     return Outcome::tooLarge;
   return kvquit::requested() ? Outcome::quit : Outcome::decoded;
@@ -329,6 +333,9 @@ private:
   bool alone_ = false;  // the decoder under way is a job put back
 };
 
+// The same words for a picture and a movie: the file is a movie either way.
+constexpr const char* kKindNotReadText = "it is a kind of movie this program does not read";
+
 struct OutcomeText
 {
   Outcome outcome;
@@ -340,6 +347,8 @@ constexpr OutcomeText kReasons[] = {
     {Outcome::tooSlow, "it takes too long to draw"},
     {Outcome::tooMuchMemory, "it needs more memory than a picture may use"},
     {Outcome::unreadable, "it cannot be read as a picture"},
+    {Outcome::notAPicture, "it is not a picture"},
+    {Outcome::kindNotRead, kKindNotReadText},
     {Outcome::changed, "it changed while it was read"},
     {Outcome::decoderStopped, "the picture decoder stopped before it answered"},
     {Outcome::noDecoder, "the picture decoder (kovrelin-decode) cannot be started"},
@@ -354,6 +363,7 @@ constexpr OutcomeText kMovieReasons[] = {
     {Outcome::tooMuchMemory, "its frames need more memory than a movie may use"},
     {Outcome::unreadable, "it is damaged or cut short"},
     {Outcome::notAMovie, "it is not a movie"},
+    {Outcome::kindNotRead, kKindNotReadText},
     {Outcome::changed, kvmovie::kBeingWrittenText},
     {Outcome::decoderStopped, "the movie decoder stopped before it answered"},
     {Outcome::noDecoder, "the movie decoder (kovrelin-decode-movie) cannot be started"},
@@ -398,7 +408,9 @@ bool lastingOutcome(const Job& job)
     case Outcome::tooLarge:
     case Outcome::tooMuchMemory:
     case Outcome::unreadable:
+    case Outcome::notAPicture:
     case Outcome::notAMovie:
+    case Outcome::kindNotRead:
       return true;
     case Outcome::tooSlow:
       return job.processorLimit;

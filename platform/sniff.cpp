@@ -29,10 +29,62 @@ public:
     return size_ >= at + n && std::memcmp(bytes_ + at, magic, n) == 0;
   }
   uint8_t at(size_t i) const { return i < size_ ? bytes_[i] : 0; }
+  size_t size() const { return size_; }
 
 private:
   const uint8_t* bytes_;
   size_t size_;
+};
+
+// An MPEG transport stream: packets of 188 bytes, each opening with the
+// sync byte 0x47; an M2TS (Blu-ray, AVCHD) packet puts a 4-byte time stamp
+// before it (192 bytes), and some streams carry 16 bytes of error
+// correction after it (204). Every packet whose sync byte lies within the
+// bytes read must have it, and there must be at least three: one 0x47 at
+// the start is only the letter 'G'.
+bool isTransportStream(const Head& h)
+{
+  struct Packing
+  {
+    size_t packet;
+    size_t sync;  // where the sync byte lies in the packet
+  };
+  constexpr Packing kPackings[] = {{188, 0}, {192, 4}, {204, 0}};
+  constexpr size_t kMinPackets = 3;
+  constexpr size_t kMaxPackets = 5;
+  for (const Packing& p : kPackings) {
+    size_t seen = 0;
+    while (seen < kMaxPackets && p.sync + seen * p.packet < h.size() &&
+           h.at(p.sync + seen * p.packet) == 0x47)
+      ++seen;
+    const bool allWithinRead = seen == kMaxPackets || p.sync + seen * p.packet >= h.size();
+    if (seen >= kMinPackets && allWithinRead)
+      return true;
+  }
+  return false;
+}
+
+// The movie containers no demuxer of the program reads, by their
+// signatures.
+struct ContainerSignature
+{
+  const char* name;
+  const char* magic;
+  size_t length;
+};
+
+constexpr ContainerSignature kContainersNotRead[] = {
+    {"Matroska", "\x1A\x45\xDF\xA3", 4},  // EBML header; WebM is Matroska too
+    {"Ogg", "OggS\x00", 5},
+    {"Flash video", "FLV\x01", 4},
+    {"ASF", "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16},
+    {"RealMedia", ".RMF\x00\x00\x00", 7},
+    // The key of an MXF header partition pack.
+    {"MXF", "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01", 13},
+    {"IVF", "DKIF\x00\x00\x20\x00", 8},  // version 0, a 32-byte header
+    {"NUT", "nut/multimedia container", 24},
+    {"Smacker", "SMK2", 4},
+    {"Smacker", "SMK4", 4},
 };
 
 // QuickTime and MPEG-4 files are a chain of boxes: size, then the type.
@@ -162,7 +214,7 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
     return code("PDF ");
   if (h.has("RIFF") && h.has("AVI ", 8))
     return code("VfW ");
-  if (h.has("\x00\x00\x01\xBA") || h.has("\x00\x00\x01\xB3"))
+  if (h.has("\x00\x00\x01\xBA") || h.has("\x00\x00\x01\xB3") || isTransportStream(h))
     return code("MPEG");
   if (isDv(h))
     return code("dvc!");
@@ -173,6 +225,21 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
   if (isPict(h))
     return code("PICT");
   return 0;
+}
+
+const char* containerNotReadOfBytes(const uint8_t* bytes, size_t size)
+{
+  for (const ContainerSignature& c : kContainersNotRead)
+    if (size >= c.length && std::memcmp(bytes, c.magic, c.length) == 0)
+      return c.name;
+  return nullptr;
+}
+
+const char* containerNotReadOfFile(const kvfs::ReadableFile& file)
+{
+  uint8_t head[kSniffBytes];
+  const int64_t n = file.readAt(0, head, sizeof head);
+  return n > 0 ? containerNotReadOfBytes(head, size_t(n)) : nullptr;
 }
 
 uint32_t soundTypeOfBytes(const uint8_t* bytes, size_t size)

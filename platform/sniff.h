@@ -3,7 +3,9 @@
 // the type code the picture and movie readers go by: 'PNGf', 'JPEG', 'GIFf',
 // 'TIFF', 'BMPf', '8BPS' (Photoshop), 'PDF ', 'PICT', 'qtif' (QuickTime
 // image), 'MooV' (QuickTime movie), 'mpg4' (MPEG-4), 'VfW ' (AVI), 'MPEG'
-// (MPEG-1/2 program or video stream), 'dvc!' (DV); 0 for anything else. Any
+// (MPEG-1/2 program, transport or video stream), 'dvc!' (DV); 0 for anything
+// else. It also tells the movie containers the program does not read
+// (Matroska, Ogg, ...), so that such a file is refused for what it is. Any
 // thread.
 #pragma once
 
@@ -20,9 +22,10 @@ class ReadableFile;
 
 namespace kvsniff {
 
-// Bytes of the file's start that the sniff looks at (a PICT's opcode lies
-// after its 512-byte header).
-inline constexpr size_t kSniffBytes = 528;
+// Bytes of the file's start that the sniff looks at: a PICT's opcode lies
+// after its 512-byte header, and a transport stream shows its sync bytes
+// over several packets of up to 204 bytes.
+inline constexpr size_t kSniffBytes = 1024;
 
 // The type the first `size` bytes show.
 uint32_t typeOfBytes(const uint8_t* bytes, size_t size);
@@ -33,6 +36,14 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size);
 uint32_t typeOfFile(const std::string& path);
 // The same for a file already open.
 uint32_t typeOfOpenFile(const kvfs::ReadableFile& file);
+
+// The movie container the first `size` bytes show when it is one the
+// program does not read: "Matroska" (WebM too), "Ogg", "Flash video",
+// "ASF" (WMV, WMA), "RealMedia", "MXF", "IVF", "NUT", "Smacker"; null for
+// anything else.
+const char* containerNotReadOfBytes(const uint8_t* bytes, size_t size);
+// The same for a file already open (its first kSniffBytes).
+const char* containerNotReadOfFile(const kvfs::ReadableFile& file);
 
 // Whether a type is one of the pictures or one of the movies a tree's input
 // slot opens: pictures '8BPS', 'BMPf', 'GIFf', 'JPEG', 'PDF ', 'PICS',

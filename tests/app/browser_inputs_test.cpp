@@ -2,7 +2,11 @@
 // label of a tree file the reader refuses, and the "Where is" question for an
 // input file that a tree names but that is nowhere to be found, on the
 // scripted backend (its chooser counts the dialogs).
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -270,8 +274,8 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
       grey += pixels[i] == 85 && pixels[i + 1] == 85 && pixels[i + 2] == 85;
     EXPECT_EQ(grey > pixels.size() / 8, trees[k].greyBox);
   }
-  // The labels say the decoder's and the movie reader's reasons in a word
-  // or two; other reasons label nothing.
+  // The labels say the decoder's, the movie reader's and the file layer's
+  // reasons in a word or two; a missing file labels nothing.
   const struct
   {
     std::string reason;
@@ -289,14 +293,147 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
       {kvdecode::reasonText(kvdecode::Outcome::unreadable, true), "Movie damaged"},
       {kvdecode::reasonText(kvdecode::Outcome::notAMovie, true), "Not a movie"},
       {kvdecode::reasonText(kvdecode::Outcome::noDecoder, true), "Movie not decoded"},
+      {kvdecode::reasonText(kvdecode::Outcome::notAPicture), "Not a picture"},
+      {"it is not a picture or a movie", "Not a picture"},
+      {"it is a pipe or a device, not a picture", "Not a picture"},
+      {"it is a pipe or a device, not a movie", "Not a movie"},
+      {kvdecode::reasonText(kvdecode::Outcome::kindNotRead), "Movie kind not read"},
+      {kvdecode::reasonText(kvdecode::Outcome::kindNotRead, true), "Movie kind not read"},
+      {"it cannot be read (permission denied)", "Cannot be read"},
+      {"it cannot be read (file-system error -36)", "Cannot be read"},
       {"it cannot be read as a movie", nullptr},
-      {"it is not a picture or a movie", nullptr},
+      {"it is not there", nullptr},
   };
   for (const auto& l : labels) {
     const char* label = Browser_InputRefusalLabel(l.reason);
     EXPECT_EQ(label == nullptr, l.label == nullptr) << l.reason;
     if (label != nullptr && l.label != nullptr) {
       EXPECT_STREQ(label, l.label);
+    }
+  }
+}
+
+// Three frames of ffmpeg's test pattern in the codec and container
+// `options` name.
+void writeFfmpegMovie(const std::string& path, const std::string& options)
+{
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 " +
+                         options + " '" + path + "'")
+                            .c_str()),
+            0);
+}
+
+// Sets a file's modification time `age` before now.
+void makeOlder(const std::string& path, std::chrono::seconds age)
+{
+  const auto then = std::chrono::system_clock::now() - age;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(then.time_since_epoch());
+  const timespec times[2] = {{time_t(seconds.count()), 0}, {time_t(seconds.count()), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Every input that is there but cannot be used labels its tree with what
+// the file truly is, whether its tree is read by itself (the decoders
+// called as the read goes) or after its page decoded its inputs ahead; a
+// file asked for as a picture and, through a hard link, as a movie gets
+// each its own answer.
+TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
+{
+  const std::string folder = tmp.folder("inputs/s").path();
+  const auto in = [&](const std::string& name) { return folder + "/" + name; };
+  tmp.write("inputs/s/text.png", "a line of text\n");
+  tmp.write("inputs/s/empty.png", "");
+  tmp.write("inputs/s/page.png", "<!DOCTYPE html>\n<html><body>a page</body></html>\n");
+  tmp.write("inputs/s/words.jpg", "a line of text\n");
+  tmp.write("inputs/s/text.mov", "a line of text\n");
+  tmp.write("inputs/s/tx.pdf", "a line of text\n");
+  std::filesystem::create_hard_link(in("tx.pdf"), in("tx.mov"));
+  writePicture(in("picture.mov"));
+  const bool procVersion = std::filesystem::exists("/proc/version");
+  if (procVersion) {
+    std::filesystem::create_symlink("/proc/version", in("version.png"));
+    std::filesystem::create_symlink("/proc/version", in("version.jpg"));
+  }
+  ASSERT_EQ(::mkfifo(in("pipe.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(in("pipe.mov").c_str(), 0600), 0);
+  writeFfmpegMovie(in("clip.mkv"), "-c:v mjpeg -f matroska");
+  std::filesystem::copy_file(in("clip.mkv"), in("mkv.mov"));
+  std::filesystem::copy_file(in("clip.mkv"), in("mkv.jpg"));
+  writeFfmpegMovie(in("clip.ogv"), "-c:v libtheora -f ogg");
+  writeFfmpegMovie(in("clip.ts"), "-c:v mpeg2video -f mpegts");
+  const std::string movie = movieFixture();
+  tmp.write("inputs/s/cut.mov", movie.substr(0, 200));
+  // A recording whose index is not written yet: its header, its media data
+  // left open, the first bytes of a frame; and one left so an hour ago.
+  const std::string recording =
+      movie.substr(0, 28) + std::string("\0\0\0\0mdat", 8) + movie.substr(36, 300);
+  tmp.write("inputs/s/rec.mov", recording);
+  tmp.write("inputs/s/stopped.mov", recording);
+  makeOlder(in("stopped.mov"), std::chrono::hours(1));
+  tmp.write("inputs/s/locked.png", "\x89PNG\r\n\x1A\n");
+  ::chmod(in("locked.png").c_str(), 0);
+  const bool rootReads = std::ifstream(in("locked.png")).good();
+  const struct
+  {
+    const char* input;
+    const char* label;  // nullptr: drawn with its input
+    bool present = true;
+  } cases[] = {
+      {"text.png", "Not a picture"},
+      {"empty.png", "Not a picture"},
+      {"page.png", "Not a picture"},
+      {"words.jpg", "Not a picture"},
+      {"version.png", "Not a picture", procVersion},
+      {"version.jpg", "Not a picture", procVersion},
+      {"pipe.jpg", "Not a picture"},
+      {"pipe.mov", "Not a movie"},
+      {"text.mov", "Not a movie"},
+      {"picture.mov", "Not a movie"},
+      {"tx.pdf", "Not a picture"},
+      {"tx.mov", "Not a movie"},
+      {"clip.mkv", "Movie kind not read"},
+      {"mkv.mov", "Movie kind not read"},
+      {"mkv.jpg", "Movie kind not read"},
+      {"clip.ogv", "Movie kind not read"},
+      {"clip.ts", nullptr},
+      {"cut.mov", "Movie damaged"},
+      {"rec.mov", "Movie being written"},
+      {"stopped.mov", "Movie damaged"},
+      {"locked.png", "Cannot be read", !rootReads},
+  };
+  const auto labelOfRead = [&](const FileRef& tree) -> const char* {
+    EXPECT_EQ(arb_READ(&world->doc, tree, true, true, nullptr, nullptr), kTreeReadOK);
+    for (const std::string& why : KV_inputRefusals(&world->doc))
+      if (const char* label = Browser_InputRefusalLabel(why))
+        return label;
+    return nullptr;
+  };
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  for (bool ahead : {false, true}) {
+    StillCache::shared().clear();
+    for (const auto& c : cases) {
+      if (!c.present)
+        continue;
+      SCOPED_TRACE(std::string(c.input) + (ahead ? ", decoded ahead" : ", read by itself"));
+      const std::string tree = std::string("inputs/s/") + c.input + ".kovr";
+      writeTreeWithPicture(tree, c.input);
+      // The recording was written just now, however long the cases before
+      // took: a decode ends well within the quiet time of a recording.
+      if (std::string(c.input) == "rec.mov")
+        makeOlder(in(c.input), std::chrono::seconds(0));
+      if (ahead) {
+        std::vector<QTstillRequest> stills;
+        for (const KVfileInput& input : KV_fileInputsOf(&world->doc, tmp.ref(tree)))
+          stills.push_back(
+              QTstillRequest{input.file, width, height, input.kind == KVinputKind::Movie});
+        QTprefetchStills(stills);
+      }
+      const char* label = labelOfRead(tmp.ref(tree));
+      EXPECT_STREQ(label != nullptr ? label : "(drawn)", c.label != nullptr ? c.label : "(drawn)");
+      if (c.label == nullptr) {
+        EXPECT_EQ(world->doc.inputs[0].movieOpen, 1);
+      }
     }
   }
 }

@@ -295,7 +295,7 @@ TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
       {"broken.mov", "it is damaged or cut short"},
       {"folder.png", "it is a folder, not a file"},
       {"nowhere.png", "it is not there"},
-      {"pipe.png", "it is a pipe or a device, not a file"},
+      {"pipe.png", "it is a pipe or a device, not a picture"},
       {"huge.pdf", "it is too large to use as a picture"},
       {"bomb.png", "it is too large to use as a picture"},
   };

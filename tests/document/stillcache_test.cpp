@@ -84,7 +84,7 @@ TEST(StillCacheTest, ARefusalIsKeptUntilTheFileChanges)
   std::string why;
   EXPECT_EQ(cache.pixels(whole(bomb), refuse, &why), nullptr);
   EXPECT_EQ(why, "it takes too long to draw");
-  EXPECT_EQ(cache.refusal(bomb), "it takes too long to draw");
+  EXPECT_EQ(cache.refusal(bomb, false), "it takes too long to draw");
   why.clear();
   EXPECT_EQ(cache.pixels(StillCache::Key{bomb, 52, 39}, refuse, &why), nullptr);
   EXPECT_EQ(why, "it takes too long to draw");
@@ -92,7 +92,7 @@ TEST(StillCacheTest, ARefusalIsKeptUntilTheFileChanges)
 
   kvfs::FileStamp rewritten = bomb;
   rewritten.size = 300;
-  EXPECT_EQ(cache.refusal(rewritten), "");
+  EXPECT_EQ(cache.refusal(rewritten, false), "");
   const CountingDecode decode{decodes};
   EXPECT_NE(cache.pixels(whole(rewritten), decode), nullptr);
   EXPECT_EQ(decodes, 2);
@@ -113,7 +113,7 @@ TEST(StillCacheTest, APassingRefusalIsTriedAgainOnceForgotten)
   EXPECT_EQ(cache.pixels(whole(good), busy, &why), nullptr);
   EXPECT_EQ(decodes, 1);
   cache.forgetPassingRefusals();
-  EXPECT_EQ(cache.refusal(good), "");
+  EXPECT_EQ(cache.refusal(good, false), "");
   const CountingDecode decode{decodes};
   EXPECT_NE(cache.pixels(whole(good), decode), nullptr);
   EXPECT_EQ(decodes, 2);
@@ -123,8 +123,52 @@ TEST(StillCacheTest, APassingRefusalIsTriedAgainOnceForgotten)
   cache.settle(whole(damaged), {}, false, "it cannot be read as a picture", true);
   cache.settle(whole(stopped), {}, false, "the picture decoder stopped before it answered", false);
   cache.forgetPassingRefusals();
-  EXPECT_EQ(cache.refusal(damaged), "it cannot be read as a picture");
-  EXPECT_EQ(cache.refusal(stopped), "");
+  EXPECT_EQ(cache.refusal(damaged, false), "it cannot be read as a picture");
+  EXPECT_EQ(cache.refusal(stopped, false), "");
+}
+
+// One file asked for as a picture and as a movie (hard links "tx.pdf" and
+// "tx.mov" share their stamp) is refused as each with its own reason, and
+// a refusal as one kind answers no request for the other.
+TEST(StillCacheTest, ARefusalIsKeptByTheFileAndTheKindAsked)
+{
+  StillCache cache;
+  int decodes = 0;
+  const kvfs::FileStamp text{1, 11, 40, 5};
+  const StillCache::Key asPicture{text, 768, 576, false}, asMovie{text, 768, 576, true};
+  const struct
+  {
+    const char* step;
+    StillCache::Key key;
+    const char* reason;  // the decode's, when one is made
+    int decodesAfter;
+    const char* picture;  // what the cache says then, as a picture and as a movie
+    const char* movie;
+  } steps[] = {
+      {"as a picture", asPicture, "it is not a picture", 1, "it is not a picture", ""},
+      {"as a movie", asMovie, "it is not a movie", 2, "it is not a picture", "it is not a movie"},
+      {"as a picture again", asPicture, "never asked", 2, "it is not a picture",
+       "it is not a movie"},
+      {"as a movie again", asMovie, "never asked", 2, "it is not a picture", "it is not a movie"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    // Known beforehand exactly when the step needs no decode.
+    EXPECT_EQ(cache.knows(s.key), s.decodesAfter == decodes);
+    std::string why;
+    EXPECT_EQ(cache.pixels(s.key, CountingRefusal{decodes, s.reason}, &why), nullptr);
+    EXPECT_EQ(why, s.key.movie ? s.movie : s.picture);
+    EXPECT_EQ(decodes, s.decodesAfter);
+    EXPECT_EQ(cache.refusal(text, false), s.picture);
+    EXPECT_EQ(cache.refusal(text, true), s.movie);
+  }
+  // Settled from a batch: the same.
+  const kvfs::FileStamp linked{1, 12, 40, 5};
+  cache.settle(StillCache::Key{linked, 768, 576, true}, {}, false, "it is not a movie", true);
+  EXPECT_FALSE(cache.knows(StillCache::Key{linked, 768, 576, false}));
+  cache.settle(StillCache::Key{linked, 768, 576, false}, {}, false, "it is not a picture", true);
+  EXPECT_EQ(cache.refusal(linked, false), "it is not a picture");
+  EXPECT_EQ(cache.refusal(linked, true), "it is not a movie");
 }
 
 // Pixels let go while a document still holds them count against the bound:

@@ -319,7 +319,19 @@ std::vector<Case> Cases()
        .outcome = Outcome::unreadable},
       {.name = "text",
        .bytes = [] { return std::string("no picture, only words\n"); },
-       .outcome = Outcome::unreadable},
+       .outcome = Outcome::notAPicture},
+      {.name = "web page",
+       .bytes = [] { return std::string("<!DOCTYPE html>\n<html><body>a page</body></html>\n"); },
+       .outcome = Outcome::notAPicture},
+      {.name = "empty file",
+       .bytes = [] { return std::string(); },
+       .outcome = Outcome::notAPicture},
+      {.name = "matroska asked as a picture",
+       .bytes =
+           [] {
+             return std::string("\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01", 9) + std::string(300, '\0');
+           },
+       .outcome = Outcome::kindNotRead},
       {.name = "page asked of a picture",
        .bytes = png,
        .outcome = Outcome::unreadable,
@@ -716,6 +728,20 @@ std::string MovieOfSide(std::string movie, uint16_t side)
   return movie;
 }
 
+// Three frames of ffmpeg's test pattern, 64 x 48, in the codec and the
+// container `options` name.
+std::string FfmpegMovie(const std::string& options)
+{
+  TempFolder tmp;
+  const std::string path = tmp.ref("movie").path();
+  EXPECT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 " +
+                         options + " '" + path + "'")
+                            .c_str()),
+            0);
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A movie's first frame comes from the movie decoder at exactly the size
 // asked for, the very pixels the movie layer draws of it in the program,
 // with the movie's tracks; what is no movie, a movie cut short and one
@@ -738,6 +764,14 @@ TEST(DecoderTest, AMoviesFirstFrameComesAtTheSizeAskedOrTheReason)
       {"picture.mov", Encoded(kvimg::encodePng, Argb(5, 3), 5, 3, false), Outcome::notAMovie},
       {"empty.mov", "", Outcome::notAMovie},
       {"cut.mov", jpeg.substr(0, 200), Outcome::unreadable},
+      // Transport streams, of 188-byte packets and of 192 (M2TS).
+      {"clip.ts", FfmpegMovie("-c:v mpeg2video -f mpegts"), Outcome::decoded},
+      {"clip.m2ts", FfmpegMovie("-c:v mpeg2video -f mpegts -mpegts_m2ts_mode 1"), Outcome::decoded},
+      // Containers no demuxer of the program reads, whatever their name.
+      {"clip.mkv", FfmpegMovie("-c:v mjpeg -f matroska"), Outcome::kindNotRead},
+      {"mkv.mov", FfmpegMovie("-c:v mjpeg -f matroska"), Outcome::kindNotRead},
+      {"clip.flv", FfmpegMovie("-c:v flv -f flv"), Outcome::kindNotRead},
+      {"ogg.mov", FfmpegMovie("-c:v libtheora -f ogg"), Outcome::kindNotRead},
       {"huge.mov", MovieOfSide(jpeg, 16000), Outcome::tooLarge},
   };
   for (const auto& c : cases) {
