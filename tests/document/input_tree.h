@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 
 #include "document/engineapi.h"
@@ -14,19 +15,23 @@
 
 namespace kvinputtree {
 
-// Writes, as `treeName` in `folder`, a tree of one picture member that
-// reads input slot 0, named `inputName`; `scratch` is emptied before and
-// after.
+// Writes, as `treeName` in `folder`, a tree of picture members, member k
+// reading input slot k, named inputNames[k]; `scratch` is emptied before
+// and after.
 inline FileRef writeTreeNaming(sfuncSystem* scratch, const FileRef& folder, const char* treeName,
-                               const char* inputName)
+                               std::initializer_list<const char*> inputNames)
 {
   Kovrelin_kill(scratch);
-  gfunc* g = kvsample::addComponent(&scratch->tree, kFamily21, 30, 0, {},
-                                    {kSourceMasterX, kSourceMasterY});
-  g->auxIndex = 0;
+  int16_t slot = 0;
+  for (const char* name : inputNames) {
+    gfunc* g = kvsample::addComponent(&scratch->tree, kFamily21, 30, 0, {},
+                                      {kSourceMasterX, kSourceMasterY});
+    g->auxIndex = slot;
+    kvsample::setPascal(scratch->inputs[slot].file.name, name);
+    scratch->inputs[slot].movieMode = 3;
+    ++slot;
+  }
   arb_ServiceChanges(scratch, false);
-  kvsample::setPascal(scratch->inputs[0].file.name, inputName);
-  scratch->inputs[0].movieMode = 3;
   frefinfos ref;
   ref.parent = folder;
   kvsample::setPascal(ref.name, treeName);

@@ -65,7 +65,7 @@ protected:
   void readTreeWithMovie()
   {
     kvinputtree::writeMovie(movie_.path(), "testsrc=size=64x48");
-    const FileRef tree = kvinputtree::writeTreeNaming(doc_, folder_.root(), "t.kovr", "clip.mov");
+    const FileRef tree = kvinputtree::writeTreeNaming(doc_, folder_.root(), "t.kovr", {"clip.mov"});
     ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
     ASSERT_EQ(doc_->inputs[0].movieOpen, 1);
     first_ = pixelsOf(doc_->inputs[0].picture);
