@@ -14,6 +14,7 @@
 #include "app/services.h"
 #include "app/treereasons.h"
 #include "document/engineapi.h"
+#include "document/inputfresh.h"
 #include "document/inputslots.h"
 #include "document/qtsetup.h"
 #include "document/stillcache.h"
@@ -930,9 +931,11 @@ void IB_MainDoc::PlaySelected()
 {
   if (!SelectedTreeReady(90))
     return;
+  const bool inputsChanged = KV_inputsChangedSinceRead(&previewDocument);
   ShowPlaying(true);
   play_kv_anim(this, &soundSettings, &previewDocument, pageFiles[selectedFile], true, previewBox);
   ShowPlaying(false);
+  ShowInputsAsNow(inputsChanged);
   if (previewStale_)
     RedrawAll();
 }
@@ -965,8 +968,19 @@ void IB_MainDoc::SayNoTreeSelected()
 
 void IB_MainDoc::RenderSelected()
 {
-  if (SelectedTreeReady(int32_t(fourcc("rndS"))))
-    ScreenRender(&previewDocument);
+  if (!SelectedTreeReady(int32_t(fourcc("rndS"))))
+    return;
+  const bool inputsChanged = KV_inputsChangedSinceRead(&previewDocument);
+  ScreenRender(&previewDocument);
+  ShowInputsAsNow(inputsChanged);
+}
+
+void IB_MainDoc::ShowInputsAsNow(bool inputsChanged)
+{
+  if (!inputsChanged)
+    return;
+  RestartDrawing();
+  RedrawAll();
 }
 
 void IB_MainDoc::SendToPlodex()

@@ -190,6 +190,10 @@ private:
   // The Play button's look: lit (the highlight colour) while a play runs,
   // else plain.
   void ShowPlaying(bool playing);
+  // After a play or a full-screen render that read input files of the
+  // selected tree again (they changed since the page was drawn): the page
+  // and the preview are drawn again, with the files as they are now.
+  void ShowInputsAsNow(bool inputsChanged);
   // Why Play, Render to Screen, Open and Send to Plodex do nothing: no tree
   // is selected, which happens only on a page without trees.
   void SayNoTreeSelected();

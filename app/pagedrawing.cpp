@@ -1,7 +1,11 @@
 #include "app/pagedrawing.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "app/playback.h"
 #include "app/services.h"
 #include "app/treereasons.h"
 #include "document/engineapi.h"
@@ -12,6 +16,8 @@
 #include "engine/treemanage.h"
 #include "foundation/filerefs.h"
 #include "foundation/workqueue.h"
+#include "platform/decoder.h"
+#include "platform/movie.h"
 #include "platform/ui.h"
 
 namespace {
@@ -20,6 +26,9 @@ namespace {
 // make a group: the decoder runs several at once.
 constexpr size_t kGroupBoxes = 8;
 constexpr size_t kGroupStills = 4;
+// How long a box refused for a file still being written waits before it is
+// drawn again.
+constexpr std::chrono::milliseconds kRetryDelay{2000};
 
 using Flag = std::shared_ptr<std::atomic<bool>>;
 
@@ -98,6 +107,83 @@ void release(PageDrawing::Box& box)
   box.pixels = AccessPix{};
 }
 
+// Whether an input of the tree read into `doc` was refused because its file
+// changed as it was decoded: a movie another program is still writing (a
+// recording under way), a picture being rewritten. Once the file is written
+// it may well be read.
+bool refusedWhileWritten(const sfuncSystem* doc)
+{
+  for (const std::string& why : KV_inputRefusals(doc))
+    if (why == kvmovie::kBeingWrittenText ||
+        why == kvdecode::reasonText(kvdecode::Outcome::changed))
+      return true;
+  return false;
+}
+
+// Whether the window's preview document may be read again now: not while a
+// play or a full-screen render uses it, which run inside a handler and
+// answer the window from loops of their own (so a task run from there is
+// nested).
+bool mayReadPreviewDocumentAgain()
+{
+  return !Playback_isPlaying() && kvui::dispatchDepth() <= 1;
+}
+
+// Runs a task on the main thread, through its loop (kvui::postFromThread),
+// once a delay has passed; a task posted before and not yet run is
+// replaced. A thread of its own sleeps until then, started at the first
+// post, and ends with the object.
+class DelayedPost
+{
+public:
+  DelayedPost() = default;
+  DelayedPost(const DelayedPost&) = delete;
+  DelayedPost& operator=(const DelayedPost&) = delete;
+  ~DelayedPost()
+  {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      ending_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+      thread_.join();
+  }
+
+  void post(std::chrono::milliseconds delay, std::function<void()> task)
+  {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      due_ = std::chrono::steady_clock::now() + delay;
+      task_ = std::move(task);
+    }
+    if (!thread_.joinable())
+      thread_ = std::thread([this] { run(); });
+    wake_.notify_all();
+  }
+
+private:
+  void run()
+  {
+    std::unique_lock<std::mutex> held(lock_);
+    while (!ending_) {
+      if (!task_)
+        wake_.wait(held);
+      else if (std::chrono::steady_clock::now() < due_)
+        wake_.wait_until(held, due_);
+      else
+        kvui::postFromThread(std::exchange(task_, nullptr));
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::function<void()> task_;
+  std::chrono::steady_clock::time_point due_;
+  bool ending_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
@@ -124,6 +210,14 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   Flag previewFlag;
   sfuncSystem* previewDocument = nullptr;
   sSoundfunc* previewSound = nullptr;
+  // The preview is drawn again (its document read again) for a file that
+  // was still being written.
+  bool previewRetry = false;
+
+  // The boxes refused for a file still being written, each with the flag of
+  // its page or preview, drawn again once kRetryDelay has passed.
+  std::vector<std::pair<int, Flag>> retries;
+  DelayedPost retryTimer;
 
   bool advancePosted = false;
 
@@ -147,6 +241,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     release(preview);
     preview = Box{};
     previewActive = false;
+    previewRetry = false;
   }
 
   bool listingLeft() const
@@ -247,9 +342,9 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       });
   }
 
-  // The preview's tree into the window's document, for its commands; false
-  // when it cannot be read (the box then stays empty).
-  bool readPreviewDocument()
+  // The preview's tree into the window's document, for its commands; false,
+  // with the tree's label in *label, when it cannot be read.
+  bool readPreviewDocument(const char** label)
   {
     sfuncSystem* doc = previewDocument;
     Kovrelin_kill(doc);
@@ -262,9 +357,29 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       packRect(preview.rect, dest);
       Kovrelin_SetPreviewMetrics(doc, dest, 1);
     }
+    *label = ok ? nullptr : Browser_RefusalLabel(problem.refusal);
     const std::string failure = ok ? "" : Browser_RefusalReason(problem, doc->tree.version);
     if (window.previewRead)
       window.previewRead(ok, failure);
+    return ok;
+  }
+
+  // The preview's tree read into the window's document ahead of the box's
+  // own read: true to go on; false when the box is done (labelled as a
+  // thumbnail is, when the tree cannot be read), ended, or put off.
+  bool readPreviewFirst(const Flag& flag)
+  {
+    if (previewRetry && !mayReadPreviewDocumentAgain()) {
+      retryLater(kPreview, flag);
+      return false;
+    }
+    previewRetry = false;
+    const char* label = nullptr;
+    const bool ok = readPreviewDocument(&label);
+    if (flag->load())
+      return false;
+    if (!ok)
+      finish(kPreview, label, AccessPix{});
     return ok;
   }
 
@@ -272,11 +387,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   // render worker; or the box done with its label.
   void read(int b, const Flag& flag)
   {
-    if (b == kPreview && (!readPreviewDocument() || flag->load())) {
-      if (!flag->load())
-        finish(b, nullptr, AccessPix{});
+    if (b == kPreview && !readPreviewFirst(flag))
       return;
-    }
     Document doc = newDocument();
     sSoundfunc sound;  // the file's own, so that a write-back keeps them
     Kovrelin_SoundinfosInit(&sound);
@@ -287,6 +399,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       rewrite(doc.get(), file, read, problem, &sound);
     if (const char* label = labelOf(read, problem, doc.get())) {
       finish(b, label, AccessPix{});
+      if (refusedWhileWritten(doc.get()))
+        retryLater(b, flag);
       return;
     }
     int32_t dest[2];
@@ -346,6 +460,43 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
           });
         },
         b == kPreview);
+  }
+
+  // The box is drawn again once kRetryDelay has passed, unless its page or
+  // preview ended meanwhile.
+  void retryLater(int b, const Flag& flag)
+  {
+    retries.emplace_back(b, flag);
+    retryTimer.post(kRetryDelay, [weak = weak_from_this()] {
+      if (auto work = weak.lock())
+        work->retry();
+    });
+  }
+
+  // The boxes waiting for a file being written, drawn again from their
+  // decoding on; what is still refused is tried again later. The refusals
+  // of the moment are forgotten, so that the files are decoded anew.
+  void retry()
+  {
+    std::vector<std::pair<int, Flag>> due;
+    due.swap(retries);
+    StillCache::shared().forgetPassingRefusals();
+    std::vector<int> group;
+    std::vector<QTstillRequest> stills;
+    for (const auto& [b, flag] : due) {
+      if (flag->load() || flag != flagOf(b))
+        continue;
+      if (b == kPreview) {
+        previewRetry = true;
+        submit({kPreview}, stillsOf(preview.file), flag);
+        continue;
+      }
+      const std::vector<QTstillRequest> own = stillsOf(thumbnails[size_t(b)].file);
+      stills.insert(stills.end(), own.begin(), own.end());
+      group.push_back(b);
+    }
+    if (!group.empty())
+      submit(group, stills, pageFlag);
   }
 
   void finish(int b, const char* label, const AccessPix& pixels)

@@ -6,7 +6,12 @@
 // draws. A box still at work shows as waiting: its box empty, never another
 // tree's picture. A new page, a new preview or the window's end ends the
 // work of the old one at once (its decoders killed, its renders stopped)
-// and nothing of it is drawn.
+// and nothing of it is drawn. A box refused for an input file another
+// program is still writing (a recording under way: "Movie being written")
+// is drawn again by itself every two seconds, through the main loop, until
+// the file can be read or the page or preview ends; the preview's document
+// is read again then too, though never under a play or a full-screen
+// render that uses it.
 //
 // How a thumbnail travels, from the listing's page of files to the screen:
 //   StartPage (main) -> the tree's picture inputs, found as its read would
@@ -54,8 +59,8 @@ public:
     // Done with a picture: the render, the box's size.
     AccessPix pixels = {};
     // Done without one: why, in the box's words ("Format too old",
-    // "Picture too slow"); null with neither (a preview whose tree could
-    // not be read stays empty).
+    // "Picture too slow"), the preview's as a thumbnail's; null with
+    // neither (a render that failed leaves the box empty).
     const char* label = nullptr;
   };
 

@@ -2,13 +2,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/dispatch.h"
 #include "app/prefs.h"
+#include "app/treereasons.h"
 #include "document/animation.h"
 #include "document/campath.h"
 #include "document/engineapi.h"
+#include "document/inputfresh.h"
+#include "document/inputslots.h"
 #include "document/treefile.h"
 #include "engine/render.h"
 #include "engine/world.h"
@@ -86,12 +91,15 @@ void waitForMouseUp()
   waitWhile([] { return kvui::isButtonDown(); });
 }
 
-// A Pascal string of the text (cut to 255 bytes).
+// A Pascal string of the text (cut to 255 bytes, never inside a character).
 void setPascal(Str255 out, const char* text)
 {
   size_t n = 0;
   while (text[n] != '\0' && n < 255)
     ++n;
+  if (text[n] != '\0')
+    while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+      --n;
   out[0] = uint8_t(n);
   for (size_t i = 0; i < n; ++i)
     out[i + 1] = uint8_t(text[i]);
@@ -111,6 +119,19 @@ bool sayWhenSilent(Edoc* owner)
   Str255 text;
   setPascal(text, kSilentPlayText);
   owner->TextDisplay(text, kProgressBackground, kWhite);
+  return true;
+}
+
+// Says in the owner's status line which inputs the default picture stands
+// in for in the play; true when it did.
+bool sayStandIns(Edoc* owner, const sfuncSystem* doc)
+{
+  const std::string text = Playback_PlayNoticeText(doc);
+  if (!owner || text.empty())
+    return false;
+  Str255 line;
+  setPascal(line, text.c_str());
+  owner->TextDisplay(line, kProgressBackground, kWhite);
   return true;
 }
 
@@ -162,6 +183,34 @@ int16_t Playback_channelsForKind(uint16_t outputKind)
   }
 }
 
+std::string Playback_StandInText(const sfuncSystem* doc)
+{
+  std::vector<std::string> inputs;
+  for (const KVrefusedInput& refused : KV_refusedInputs(doc)) {
+    const char* label = Browser_InputRefusalLabel(refused.why);
+    inputs.push_back(refused.name + ": " + (label ? label : refused.why));
+  }
+  for (const std::string& name : KV_inputsNotFound(doc))
+    inputs.push_back(name + ": " + kNotFoundText);
+  if (inputs.size() <= 1)
+    return inputs.empty() ? std::string() : inputs[0];
+  const size_t more = inputs.size() - 1;
+  return inputs[0] + ", and " + std::to_string(more) + (more == 1 ? " more input" : " more inputs");
+}
+
+std::string Playback_PlayNoticeText(const sfuncSystem* doc)
+{
+  const std::string inputs = Playback_StandInText(doc);
+  return inputs.empty() ? inputs : inputs + ". " + kStandsInText;
+}
+
+std::string Playback_ScreenRenderText(double milliseconds, const sfuncSystem* doc)
+{
+  const std::string time = "Time " + std::to_string(long(milliseconds));
+  const std::string notice = Playback_PlayNoticeText(doc);
+  return notice.empty() ? time : time + " \xC2\xB7 " + notice;
+}
+
 void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const FileRef& file,
                   bool previewValid, Rect box)
 {
@@ -175,13 +224,18 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
     if (arb_READ(doc, file, true, true, settings) != kTreeReadOK)
       return;
     Kovrelin_SetPreviewMetrics(doc, dest, 1);  // heard as its preview would show it
+  } else {
+    // Played as its input files are now, not as they were when it was read.
+    KV_readChangedInputsAgain(doc);
   }
-  if (doc->movie.soundTree == 1) {
+  const bool saidStandIns = sayStandIns(owner, doc);
+  if (doc->movie.soundTree == 1)
     Play_Sound(owner, settings, doc, box);
-    return;
-  }
-  Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
-                        kPlaybackWidth, kPlaybackHeight);
+  else
+    Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
+                          kPlaybackWidth, kPlaybackHeight);
+  if (saidStandIns)
+    clearStatusLine(owner);
 }
 
 void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
@@ -223,6 +277,8 @@ void ScreenRender(sfuncSystem* doc)
   const int16_t height = RectHeight(screen->gdRect);
   if (width <= 0 || height <= 0)
     return;
+  // Rendered with its input files as they are now.
+  KV_readChangedInputsAgain(doc);
 
   auto* popup = new IBPopUpdlog(kBorderlessWindowClass, kBlack);
   if (!popup->window) {
@@ -256,10 +312,8 @@ void ScreenRender(sfuncSystem* doc)
   gKVabort.abortEnabled = abortEnabled;
   gAppInfos.aborted = uint8_t(job.result != 0 || gKVabort.aborted != 0);
 
-  char text[64];
-  std::snprintf(text, sizeof text, "Time %ld", long(elapsed));
   Str255 message;
-  setPascal(message, text);
+  setPascal(message, Playback_ScreenRenderText(elapsed, doc).c_str());
   popup->TextDisplay(message, kBlack, kWhite);
 
   if (!gAppInfos.aborted) {

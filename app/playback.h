@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "document/moviefiles.h"
 #include "document/soundfunc.h"
@@ -26,10 +27,13 @@ inline constexpr uint32_t kPlaybackFillFrames = 2048;
 inline constexpr uint8_t kPlaybackRingSlots = 3;
 
 // Plays `file` (read into `doc` first unless the preview is valid, when doc
-// holds it already): as sound when the document is a sound tree, else its
-// animation in `box` of the owner's window (none: nothing is shown). A file
-// that cannot be read plays nothing. Playback_isPlaying, and
-// Playback_playsIn for the owner, hold until it returns.
+// holds it already, and only its input files that changed since are read
+// again): as sound when the document is a sound tree, else its animation
+// in `box` of the owner's window (none: nothing is shown). A file that
+// cannot be read plays nothing. The inputs the default picture stands in
+// for are named in the owner's status line while it plays
+// (Playback_PlayNoticeText). Playback_isPlaying, and Playback_playsIn for
+// the owner, hold until it returns.
 void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const FileRef& file,
                   bool previewValid, Rect box);
 // Sets the sound up from `doc`, plays it on the real-time output while the
@@ -57,9 +61,26 @@ void Playback_Stop();
 int16_t Playback_channelsForKind(uint16_t outputKind);
 
 // Renders the document over the whole screen in a borderless black pop-up,
-// shows "Time " and the milliseconds taken, and waits for a click; an
+// its input files that changed since it was read read again first; shows
+// "Time " and the milliseconds taken, with the inputs the default picture
+// stood in for (Playback_ScreenRenderText), and waits for a click; an
 // aborted render (Escape, Command-period) closes the pop-up at once.
 void ScreenRender(sfuncSystem* doc);
+
+// The inputs of the document's tree that the default picture stands in for,
+// as a play or a render names them: each input's name and the label of why
+// it was refused ("cut.mov: Movie damaged"; the reason itself when it has
+// no label; kNotFoundText for one found nowhere), the first with how many
+// more ("..., and 2 more inputs"); empty when none.
+std::string Playback_StandInText(const sfuncSystem* doc);
+inline constexpr const char* kNotFoundText = "Not found";
+inline constexpr const char* kStandsInText = "The default picture stands in.";
+// What a play says of them: "cut.mov: Movie damaged. The default picture
+// stands in."; empty when none.
+std::string Playback_PlayNoticeText(const sfuncSystem* doc);
+// The line of a finished full-screen render: "Time 1964", and what a play
+// says of the inputs after a middle dot.
+std::string Playback_ScreenRenderText(double milliseconds, const sfuncSystem* doc);
 
 // The owner a movie export names in its userData: the document whose
 // progress pop-up (null when none) shows the frame being made.

@@ -519,3 +519,23 @@ void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot)
   arb_opendirectinput(doc, slot, file);
   changed(doc);
 }
+
+bool KV_reopenSlotFile(sfuncSystem* doc, int s)
+{
+  FileRef file;
+  kvfs::FileStamp stamp;
+  if (!KV_slotFileStamp(doc, s, &file, &stamp))
+    return false;
+  KVinputSlot* slot = &doc->inputs[s];
+  const std::string name = nameOf(slot->file.name);
+  KV_closeSlotMovie(slot);
+  if (arb_opendirectinput(doc, slot, file) == 0)
+    return true;
+  KVinputKind kind = KVinputKind::None;
+  const std::string why = refusalBeforeOpen(file, &kind);
+  gMissingInputs.try_emplace(doc);  // found before: not a name to look for
+  gInputRefusals[doc].push_back(
+      KVrefusedInput{name, why.empty() ? refusalAfterOpen(file, kind) : why});
+  Kovrelin_UseDefaultInput(doc, slot);
+  return false;
+}

@@ -172,3 +172,11 @@ void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot);
 // The render size of the inputs: the output rectangle of the rendering
 // preferences, 768 x 576 while there are none.
 void KV_inputRenderSize(int16_t* width, int16_t* height);
+
+// Opens the file slot s was opened from again, as the file is now (a
+// picture decoded anew, a movie's first frame asked of the movie decoder,
+// which may be waited for): true when it opened. One that no longer opens
+// (gone, a pipe, no longer a picture or a movie, damaged) gives the slot
+// the default picture and joins the document's refused inputs with why.
+// False, and nothing done, for a slot without a file of its own.
+bool KV_reopenSlotFile(sfuncSystem* doc, int s);

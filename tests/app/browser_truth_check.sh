@@ -9,8 +9,8 @@
 #     start's window on the same folder.
 #  2. Browse directory on a folder of trees lists its trees.
 #  3. A folder of damaged trees (cut short, random bytes, empty): selecting
-#     each leaves the preview empty (never another tree's picture); Play and
-#     Render to Screen are refused with an alert.
+#     shows its label in the preview, as in its thumbnail (never another
+#     tree's picture); Play and Render to Screen are refused with an alert.
 #  4. Cancel in the folder dialog changes nothing; a missing path and a file
 #     that is not a tree, handed over, each give an alert and change nothing.
 #  5. A first start shows the examples; a remembered folder that is gone
@@ -347,6 +347,14 @@ preview_drawn() {
   convert -size 282x210 "xc:rgb(48,48,52)" "$work/background.png"
   drawn=$(differing damaged_preview background)
 }
+# The preview's pixels that are not the grey of a refused tree's label box:
+# a damaged tree's preview is that box, as its thumbnail is.
+preview_off_grey() {
+  shot damaged
+  crop damaged damaged_preview "$(place 282x210+263+218)"
+  convert -size 282x210 "xc:rgb(85,85,85)" "$work/label_grey.png"
+  off_grey=$(differing damaged_preview label_grey)
+}
 for k in 0 1 2; do
   click_at $((178 + 57 * 3 + 26)) 27  # the good tree
   await 30 settled
@@ -355,18 +363,20 @@ for k in 0 1 2; do
   click_at $((178 + 57 * k + 26)) 27
   rest
   await 30 settled
-  preview_drawn
-  [ "$drawn" -le 200 ] || fail "damaged tree $k: the preview shows a picture ($drawn pixels)"
+  preview_off_grey
+  [ "$off_grey" -le $((282 * 210 / 2)) ] ||
+    fail "damaged tree $k: the preview is not its label ($off_grey pixels off its grey)"
   click_at $play_button
   expect_alert "Play of damaged tree $k"
   before=$(visible_windows)
   click_at $preview_centre
   expect_alert "Render to Screen of damaged tree $k"
   [ "$(visible_windows)" -eq "$before" ] || fail "damaged tree $k: a full-screen render opened"
-  preview_drawn
-  [ "$drawn" -le 200 ] || fail "damaged tree $k: the preview shows a picture afterwards"
+  preview_off_grey
+  [ "$off_grey" -le $((282 * 210 / 2)) ] ||
+    fail "damaged tree $k: the preview is not its label afterwards ($off_grey pixels)"
 done
-echo "damaged trees: an empty preview, Play and Render to Screen refused with alerts"
+echo "damaged trees: a labelled preview, Play and Render to Screen refused with alerts"
 quit_browser
 
 # ---- 4. Cancel, a missing path, a file that is not a tree -----------------------------

@@ -596,7 +596,30 @@ TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
   EXPECT_GT(previewPixelsDrawn(browser), 1000);
 }
 
-TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheirReason)
+// Pixels of the box in the window's shown picture that are the grey 85 of
+// a refused tree's label box.
+int refusedGreyPixels(IB_MainDoc* browser, const Rect& box)
+{
+  kvui::Surface shown = kvui::script::shownPixels(browser->window);
+  EXPECT_NE(shown.pixels, nullptr);
+  int grey = 0;
+  for (int y = box.top; y < box.bottom && y < shown.height; ++y)
+    for (int x = box.left; x < box.right && x < shown.width; ++x) {
+      const uint8_t* p = shown.pixels + y * shown.rowBytes + x * 4;
+      grey += p[0] == 85 && p[1] == 85 && p[2] == 85;
+    }
+  return grey;
+}
+
+int halfOf(const Rect& box)
+{
+  return (box.bottom - box.top) * (box.right - box.left) / 2;
+}
+
+// A file the reader refuses is selected as any other: its preview is the
+// grey box of its label, as its thumbnail is, never the tree shown before;
+// Play and Render to Screen say why it cannot be shown.
+TEST_F(BrowserTest, DamagedFilesAreSelectedWithALabelledPreviewAndRefusedWithTheirReason)
 {
   trees("s", 1);
   struct Case
@@ -625,16 +648,16 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
     EXPECT_EQ(browser->selectedFile, k);
     EXPECT_EQ(browser->previewValid, 0);
     EXPECT_EQ(itemName(kItemFileName), browser->pageFiles[k].name);
-    // Not the previous tree's picture, while it is read or once it is
-    // refused: the box as the layout draws it.
+    // Not the previous tree's picture while it is read: the box as the
+    // layout draws it; once it is refused, its label.
     EXPECT_LT(previewPixelsDrawn(browser), 200);
     ASSERT_TRUE(browser->FinishDrawingForTests());
     EXPECT_EQ(browser->previewValid, 0);
     EXPECT_FALSE(browser->previewFailure.empty());
-    EXPECT_LT(previewPixelsDrawn(browser), 200);
+    EXPECT_GT(refusedGreyPixels(browser, browser->previewBox), halfOf(browser->previewBox));
     browser->redrawNeeded = 1;
     browser->Draw();
-    EXPECT_LT(previewPixelsDrawn(browser), 200);
+    EXPECT_GT(refusedGreyPixels(browser, browser->previewBox), halfOf(browser->previewBox));
     // Play and the full-screen render say why instead.
     const size_t windows = kvui::windows().size();
     command(90);
@@ -645,16 +668,8 @@ TEST_F(BrowserTest, DamagedFilesAreSelectedWithAnEmptyPreviewAndRefusedWithTheir
     EXPECT_NE(gAlertTexts[0].find(browser->previewFailure), std::string::npos);
   }
   // Its thumbnail is grey 85 behind the label that says why.
-  kvui::Surface shown = kvui::script::shownPixels(browser->window);
-  ASSERT_NE(shown.pixels, nullptr);
   const Rect box = browser->thumbnailBoxes[1];
-  int grey = 0;
-  for (int y = box.top; y < box.bottom && y < shown.height; ++y)
-    for (int x = box.left; x < box.right && x < shown.width; ++x) {
-      const uint8_t* p = shown.pixels + y * shown.rowBytes + x * 4;
-      grey += p[0] == 85 && p[1] == 85 && p[2] == 85;
-    }
-  EXPECT_GT(grey, (box.bottom - box.top) * (box.right - box.left) / 2);
+  EXPECT_GT(refusedGreyPixels(browser, box), halfOf(box));
 }
 
 // A page without trees names none: Play, the preview (Render to Screen),

@@ -1,7 +1,9 @@
 // The page drawing of browser windows on the scripted backend: a page left
 // at once draws nothing of itself on the next, a box at work shows as
-// waiting, and each window keeps its own preview tree whatever another
-// window selects.
+// waiting, each window keeps its own preview tree whatever another window
+// selects, the preview of a file that is no tree is labelled as its
+// thumbnail, and a box refused for a movie still being written is drawn
+// again once it is written.
 #include "app/pagedrawing.h"
 
 #include <algorithm>
@@ -12,11 +14,16 @@
 #include <vector>
 
 #include "app/maindoc.h"
+#include "document/engineapi.h"
+#include "document/inputslots.h"
+#include "document/stillcache.h"
 #include "document/treefile.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/mempool.h"
+#include "platform/movie.h"
 #include "tests/app/app_fixture.h"
+#include "tests/document/input_tree.h"
 
 namespace pagedrawing_test {
 
@@ -100,6 +107,22 @@ struct PageDrawingTest : AppFixture
     DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
     return static_cast<IB_MainDoc*>(gCurDoc);
   }
+  // A preview document of the test's own, as a window holds one.
+  struct PreviewDocument
+  {
+    PreviewDocument()
+    {
+      arb_Init(&doc);
+      Kovrelin_SoundinfosInit(&sound);
+    }
+    ~PreviewDocument()
+    {
+      Kovrelin_kill(&doc);
+      arb_Clear(&doc, true, true);
+    }
+    sfuncSystem doc{};
+    sSoundfunc sound{};
+  };
 
   TempFolder tmp;
   std::unique_ptr<KovrelinWorld> world;
@@ -292,6 +315,111 @@ TEST_F(PageDrawingTest, EachWindowsPreviewHoldsItsOwnTree)
   holds(a, aFiles[0]);
   holds(b, bFiles[1]);
   EXPECT_EQ(world->doc.tree.count, 0);
+}
+
+// The preview of a file the reader refuses carries the label its thumbnail
+// carries, never an empty box, and the window is told why its tree cannot
+// be read (its Play and Render say so).
+TEST_F(PageDrawingTest, APreviewOfAFileThatIsNoTreeIsLabelledAsItsThumbnail)
+{
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    const char* label;
+  } cases[] = {
+      {"empty.kovr", "", "Empty file"},
+      {"junk.kovr", std::string(30000, 'Z'), "Not a tree file"},
+      {"cut.kovr", fixtureTree(kTrees[0]).substr(0, 2000), nullptr},
+  };
+  const Rect box{10, 10, 58, 74};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileRef file = tmp.write(std::string("labels/") + c.name, c.bytes);
+    int reads = 0;
+    bool readOk = true;
+    std::string failure;
+    PageDrawing::Window window;
+    window.previewRead = [&](bool ok, const std::string& why) {
+      ++reads;
+      readOk = ok;
+      failure = why;
+    };
+    PageDrawing drawing(window);
+    PreviewDocument preview;
+    drawing.StartPage(&file, &box, 1, false);
+    drawing.StartPreview(file, box, &preview.doc, &preview.sound);
+    ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+    const PageDrawing::Box* shown = drawing.Shown(PageDrawing::kPreview);
+    ASSERT_TRUE(shown->done);
+    EXPECT_EQ(shown->pixels.base, nullptr);
+    ASSERT_NE(shown->label, nullptr);
+    ASSERT_NE(drawing.Shown(0)->label, nullptr);
+    EXPECT_STREQ(shown->label, drawing.Shown(0)->label);
+    if (c.label) {
+      EXPECT_STREQ(shown->label, c.label);
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(readOk);
+    EXPECT_FALSE(failure.empty());
+  }
+}
+
+// A tree whose movie another program is still writing is labelled "Movie
+// being written", in its thumbnail and its preview; once the movie is
+// written both are drawn again by themselves, with the movie, and the
+// preview document holds it for Play.
+TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWritten)
+{
+  KV_installInputHooks();
+  if (gDefaultPictureGW == nullptr) {
+    ASSERT_EQ(
+        Kovrelin_opendefaultpicture(FileRef::fromPath(std::string(KV_BINARY_DIR) + "/Resources")),
+        0);
+  }
+  const FileRef folder = tmp.folder("rec");
+  const FileRef tree = kvinputtree::writeTreeNaming(&world->doc, folder, "rec.kovr", {"rec.mov"});
+  const FileRef movie = folder.child("rec.mov");
+  kvinputtree::writeMovie(movie.path(), "testsrc=size=64x48");
+
+  int reads = 0;
+  PageDrawing::Window window;
+  window.previewRead = [&](bool, const std::string&) { ++reads; };
+  PageDrawing drawing(window);
+  PreviewDocument preview;
+  const Rect box{10, 10, 58, 74};
+  drawing.StartPage(&tree, &box, 1, false);
+  drawing.StartPreview(tree, box, &preview.doc, &preview.sound);
+  // The movie's decoder found it changing as it read it, before the boxes
+  // asked: a refusal of the moment, kept until it is tried again.
+  kvfs::ReadableFile opened;
+  ASSERT_EQ(kvfs::openToRead(movie.path(), opened), 0);
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  StillCache::shared().settle(StillCache::Key{opened.stamp(), width, height, true}, {}, false,
+                              kvmovie::kBeingWrittenText, false);
+  ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+  for (int b : {0, int(PageDrawing::kPreview)}) {
+    ASSERT_NE(drawing.Shown(b)->label, nullptr) << b;
+    EXPECT_STREQ(drawing.Shown(b)->label, "Movie being written") << b;
+  }
+  EXPECT_EQ(preview.doc.inputs[0].picture, gDefaultPictureGW);
+
+  const auto drawn = [&] {
+    return drawing.Shown(0)->pixels.base != nullptr &&
+           drawing.Shown(PageDrawing::kPreview)->pixels.base != nullptr;
+  };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!drawn() && std::chrono::steady_clock::now() < end) {
+    kvui::waitForThreadPost(20);
+    kvui::pump();
+  }
+  ASSERT_TRUE(drawn()) << "the boxes were not drawn again";
+  EXPECT_EQ(drawing.Shown(0)->label, nullptr);
+  EXPECT_EQ(drawing.Shown(PageDrawing::kPreview)->label, nullptr);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(preview.doc.inputs[0].movieOpen, 1);
+  EXPECT_TRUE(KV_refusedInputs(&preview.doc).empty());
 }
 
 }  // namespace

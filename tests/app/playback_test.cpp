@@ -1,9 +1,11 @@
 // Browser playback on the manual audio backend: the channel choice by output
 // kind, a sound tree played with the browser's fill size, ring and limit and
 // without recording, a file that cannot be read playing nothing, the
-// animation of a tree that is not a sound tree playing without sound, and
-// a play heard nowhere said in the window's status line only while it
-// plays.
+// animation of a tree that is not a sound tree playing without sound, a
+// play heard nowhere said in the window's status line only while it plays,
+// and the inputs the default picture stands in for named by a play and a
+// full-screen render, which read again an input replaced since the tree
+// was read.
 #include "app/playback.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "app/maindoc.h"
 #include "document/animation.h"
 #include "document/engineapi.h"
+#include "document/inputslots.h"
 #include "engine/render.h"
 #include "engine/treemanage.h"
 #include "engine/world.h"
@@ -25,6 +28,7 @@
 #include "sound/rtaudio.h"
 #include "sound/treesound.h"
 #include "tests/app/app_fixture.h"
+#include "tests/document/input_tree.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
@@ -235,6 +239,113 @@ TEST_F(Playback, ASilentPlaySaysSoInTheStatusLineOnlyWhileItPlays)
   EXPECT_FALSE(StatusLineClock::during == before) << "the play said nothing";
   kvui::pump();
   EXPECT_TRUE(statusLine(browser) == before) << "the message outlived the play";
+}
+
+// ---- The inputs the default picture stands in for ---------------------------------
+
+struct StandIns : Playback
+{
+  void SetUp() override
+  {
+    Playback::SetUp();
+    KV_installInputHooks();
+    if (gDefaultPictureGW == nullptr) {
+      ASSERT_EQ(
+          Kovrelin_opendefaultpicture(FileRef::fromPath(std::string(KV_BINARY_DIR) + "/Resources")),
+          0);
+    }
+    folder_.write("text.mov", "a line of text\n");
+    folder_.write("cut.mov", std::string(3000, 'm'));
+    kvinputtree::writeMovie(folder_.root().child("good.mov").path(), "testsrc=size=64x48");
+  }
+  // The tree naming `inputs` read into the document, played as an
+  // animation by the preview clock.
+  void readTree(std::initializer_list<const char*> inputs)
+  {
+    const FileRef tree = kvinputtree::writeTreeNaming(doc_, folder_.root(), "t.kovr", inputs);
+    ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+    doc_->animation.mode = kAnimTimeRandom;
+    doc_->animation.length = 10;
+    doc_->animation.frameRate = 25;
+    doc_->movie.soundTree = 0;
+  }
+  TempFolder folder_;
+};
+
+// Each input the default picture stands in for is named with the label of
+// why (a file found nowhere: "Not found"); with several, the first and how
+// many more. A render's line says it after its time, a play the same.
+TEST_F(StandIns, ThePlayAndTheRenderNameTheInputsRefused)
+{
+  const struct
+  {
+    std::initializer_list<const char*> inputs;
+    const char* named;
+  } cases[] = {
+      {{"good.mov"}, ""},
+      {{"text.mov"}, "text.mov: Not a movie"},
+      {{"gone.png"}, "gone.png: Not found"},
+      {{"good.mov", "text.mov", "cut.mov"}, "text.mov: Not a movie, and 1 more input"},
+      {{"text.mov", "cut.mov", "gone.png"}, "text.mov: Not a movie, and 2 more inputs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    readTree(c.inputs);
+    const std::string named = c.named;
+    EXPECT_EQ(Playback_StandInText(doc_), named);
+    if (named.empty()) {
+      EXPECT_EQ(Playback_PlayNoticeText(doc_), "");
+      EXPECT_EQ(Playback_ScreenRenderText(1964.6, doc_), "Time 1964");
+    } else {
+      const std::string notice = named + ". The default picture stands in.";
+      EXPECT_EQ(Playback_PlayNoticeText(doc_), notice);
+      EXPECT_EQ(Playback_ScreenRenderText(1964.6, doc_), "Time 1964 \xC2\xB7 " + notice);
+    }
+  }
+}
+
+// A movie input replaced by a text after the tree was read: the play reads
+// it again as it starts, says in the window's status line while it plays
+// that the default picture stands in for it, and leaves the line as the
+// window shows it once it has ended. A full-screen render reads it again
+// too.
+TEST_F(StandIns, APlayAndARenderReadAgainAnInputReplacedSinceTheRead)
+{
+  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  ASSERT_NE(browser, nullptr);
+  TempFolder empty;
+  browser->ShowFolder(empty.root());
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  kvui::pump();
+  const std::vector<uint8_t> before = statusLine(browser);
+
+  readTree({"good.mov"});
+  ASSERT_TRUE(KV_refusedInputs(doc_).empty());
+  folder_.write("good.mov.new", "a line of text\n");
+  std::filesystem::rename(folder_.root().child("good.mov.new").path(),
+                          folder_.root().child("good.mov").path());
+  StatusLineClock::window = browser;
+  StatusLineClock::during.clear();
+  Kovrelin_setPreviewClock(StatusLineClock::read);
+  play_kv_anim(browser, &settings_, doc_, FileRef{}, true, browser->previewBox);
+  ASSERT_EQ(KV_refusedInputs(doc_).size(), 1u);
+  EXPECT_EQ(KV_refusedInputs(doc_)[0].name, "good.mov");
+  EXPECT_EQ(doc_->inputs[0].picture, gDefaultPictureGW);
+  EXPECT_FALSE(StatusLineClock::during == before) << "the play said nothing";
+  kvui::pump();
+  EXPECT_TRUE(statusLine(browser) == before) << "the message outlived the play";
+
+  kvinputtree::writeMovie(folder_.root().child("good.mov").path(), "testsrc=size=64x48");
+  readTree({"good.mov"});
+  folder_.write("good.mov", "a line of text, written over the movie\n");
+  kvui::script::setScreens({kvui::Screen{kvui::Rect{0, 0, 96, 128}}});
+  kvui::script::mouse(kvui::Point{40, 40}, true);
+  kvui::script::mouse(kvui::Point{40, 40}, false);
+  ScreenRender(doc_);
+  ASSERT_EQ(KV_refusedInputs(doc_).size(), 1u);
+  EXPECT_EQ(doc_->inputs[0].picture, gDefaultPictureGW);
 }
 
 // ---- Full-screen render ---------------------------------------------------------
