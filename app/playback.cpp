@@ -190,8 +190,6 @@ std::string Playback_StandInText(const sfuncSystem* doc)
     const char* label = Browser_InputRefusalLabel(refused.why);
     inputs.push_back(refused.name + ": " + (label ? label : refused.why));
   }
-  for (const std::string& name : KV_inputsNotFound(doc))
-    inputs.push_back(name + ": " + kNotFoundText);
   if (inputs.size() <= 1)
     return inputs.empty() ? std::string() : inputs[0];
   const size_t more = inputs.size() - 1;

@@ -67,13 +67,13 @@ int16_t Playback_channelsForKind(uint16_t outputKind);
 // aborted render (Escape, Command-period) closes the pop-up at once.
 void ScreenRender(sfuncSystem* doc);
 
-// The inputs of the document's tree that the default picture stands in for,
-// as a play or a render names them: each input's name and the label of why
-// it was refused ("cut.mov: Movie damaged"; the reason itself when it has
-// no label; kNotFoundText for one found nowhere), the first with how many
-// more ("..., and 2 more inputs"); empty when none.
+// The inputs of the document's tree that were there but refused, which the
+// default picture stands in for, as a play or a render names them: each
+// input's name and the label of why ("cut.mov: Movie damaged"; the reason
+// itself when it has no label), the first with how many more ("..., and 2
+// more inputs"); empty when none. An input found nowhere is not named: the
+// default picture stands in for it as the user chose when asked where it is.
 std::string Playback_StandInText(const sfuncSystem* doc);
-inline constexpr const char* kNotFoundText = "Not found";
 inline constexpr const char* kStandsInText = "The default picture stands in.";
 // What a play says of them: "cut.mov: Movie damaged. The default picture
 // stands in."; empty when none.

@@ -426,6 +426,18 @@ std::string refusalAfterOpen(const FileRef& file, KVinputKind kind)
   return kept.empty() ? "it cannot be read as a picture" : kept;
 }
 
+// The slot's file was found but did not open: the document keeps the
+// input's name and why, and the default picture stands in for it.
+void refuseSlot(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file)
+{
+  gMissingInputs.try_emplace(doc);  // found: not a name to look for
+  KVinputKind kind = KVinputKind::None;
+  const std::string why = refusalBeforeOpen(file, &kind);
+  gInputRefusals[doc].push_back(
+      KVrefusedInput{nameOf(slot->file.name), why.empty() ? refusalAfterOpen(file, kind) : why});
+  Kovrelin_UseDefaultInput(doc, slot);
+}
+
 }  // namespace
 
 std::string KV_inputRefusal(const FileRef& file)
@@ -458,12 +470,7 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
   }
   if (arb_opendirectinput(doc, slot, file) != 0) {
     PlayAlertSound();
-    gMissingInputs.try_emplace(doc);  // found: not a name to look for
-    KVinputKind kind = KVinputKind::None;
-    const std::string why = refusalBeforeOpen(file, &kind);
-    gInputRefusals[doc].push_back(
-        KVrefusedInput{nameOf(slot->file.name), why.empty() ? refusalAfterOpen(file, kind) : why});
-    Kovrelin_UseDefaultInput(doc, slot);
+    refuseSlot(doc, slot, file);
   }
   return true;
 }
@@ -527,15 +534,9 @@ bool KV_reopenSlotFile(sfuncSystem* doc, int s)
   if (!KV_slotFileStamp(doc, s, &file, &stamp))
     return false;
   KVinputSlot* slot = &doc->inputs[s];
-  const std::string name = nameOf(slot->file.name);
   KV_closeSlotMovie(slot);
   if (arb_opendirectinput(doc, slot, file) == 0)
     return true;
-  KVinputKind kind = KVinputKind::None;
-  const std::string why = refusalBeforeOpen(file, &kind);
-  gMissingInputs.try_emplace(doc);  // found before: not a name to look for
-  gInputRefusals[doc].push_back(
-      KVrefusedInput{name, why.empty() ? refusalAfterOpen(file, kind) : why});
-  Kovrelin_UseDefaultInput(doc, slot);
+  refuseSlot(doc, slot, file);
   return false;
 }

@@ -256,6 +256,7 @@ struct StandIns : Playback
     }
     folder_.write("text.mov", "a line of text\n");
     folder_.write("cut.mov", std::string(3000, 'm'));
+    folder_.write("page.png", "<html><body>Not found</body></html>\n");
     kvinputtree::writeMovie(folder_.root().child("good.mov").path(), "testsrc=size=64x48");
   }
   // The tree naming `inputs` read into the document, played as an
@@ -272,9 +273,10 @@ struct StandIns : Playback
   TempFolder folder_;
 };
 
-// Each input the default picture stands in for is named with the label of
-// why (a file found nowhere: "Not found"); with several, the first and how
-// many more. A render's line says it after its time, a play the same.
+// Each input that was there but refused is named with the label of why (a
+// file found nowhere is not: the user chose the default picture for it);
+// with several, the first and how many more. A render's line says it after
+// its time, a play the same.
 TEST_F(StandIns, ThePlayAndTheRenderNameTheInputsRefused)
 {
   const struct
@@ -284,9 +286,10 @@ TEST_F(StandIns, ThePlayAndTheRenderNameTheInputsRefused)
   } cases[] = {
       {{"good.mov"}, ""},
       {{"text.mov"}, "text.mov: Not a movie"},
-      {{"gone.png"}, "gone.png: Not found"},
+      {{"gone.png"}, ""},
       {{"good.mov", "text.mov", "cut.mov"}, "text.mov: Not a movie, and 1 more input"},
-      {{"text.mov", "cut.mov", "gone.png"}, "text.mov: Not a movie, and 2 more inputs"},
+      {{"text.mov", "cut.mov", "gone.png"}, "text.mov: Not a movie, and 1 more input"},
+      {{"text.mov", "cut.mov", "page.png"}, "text.mov: Not a movie, and 2 more inputs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
