@@ -69,13 +69,11 @@ page_shown() {
 # thumbK.
 keep_box() { crop page "thumb$1" $(thumb_box "$1"); }
 same_box() { [ "$(crop_difference "thumb$1" "thumb$2")" -eq 0 ]; }
-# Mean colour of thumbnail K, as three numbers from 0 to 255.
-mean_colour() {
-  convert "$work/thumb$1.png" -scale '1x1!' -format "%[fx:round(255*r)] %[fx:round(255*g)] %[fx:round(255*b)]" info:
-}
-close_colours() { # K L
-  echo "$(mean_colour "$1") $(mean_colour "$2")" |
-    awk '{ d = ($1-$4)^2 + ($2-$5)^2 + ($3-$6)^2; exit !(d < 30 * 30) }'
+# How far thumbnails K and L are apart, as ImageMagick's normalised root
+# mean square difference, in percent.
+box_distance() { # K L
+  compare -metric RMSE "$work/thumb$1.png" "$work/thumb$2.png" null: 2>&1 |
+    sed 's/.*(\([0-9.e-]*\)).*/\1/' | awk '{ print int(100 * $1) }'
 }
 
 echo "the page, the recording under way:"
@@ -94,8 +92,11 @@ same_box 12 13 || fail "text.mov and tx.mov hold one text, labelled differently"
 ! same_box 13 14 || fail "tx.mov labelled as tx.pdf"
 ! same_box 0 5 && ! same_box 3 12 && ! same_box 4 5 && ! same_box 8 5 ||
   fail "different reasons share one label"
-close_colours 1 2 || fail "clip.ts not drawn as clip.mp4's frames: $(mean_colour 2) against $(mean_colour 1)"
-! close_colours 2 6 || fail "clip.ts drawn as the Gallery's movie"
+# clip.ts and clip.mp4 hold the same frames, in other codecs; the Gallery's
+# movie other ones.
+[ "$(box_distance 1 2)" -lt 20 ] && [ "$(box_distance 2 6)" -gt 30 ] ||
+  fail "clip.ts not drawn as clip.mp4's frames: $(box_distance 1 2)% from them," \
+    "$(box_distance 2 6)% from the Gallery's movie"
 echo "  labels of the same reason alike, of different reasons different"
 
 preview_labelled() { shot page && [ "$(grey_share $preview_box)" -gt 50 ]; }
