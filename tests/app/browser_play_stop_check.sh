@@ -3,7 +3,7 @@
 #     play stopped (no green left in it) within 1 s of the key; then Play
 #     again and a click on it: within 1 s of the click.
 #  2. The same for a tree whose input is a movie of many large frames,
-#     decoded while the play runs.
+#     decoded while the play runs, and for a sound tree.
 #  3. A close request (a window manager's close button) during a play ends
 #     the program within 3 s, the preferences written with the folder
 #     shown.
@@ -33,8 +33,11 @@ name = b"frames.mov"
 open(plays + "/Movie of frames.kovr", "wb").write(
     tree.replace(movie, bytes([len(name)]) + name + b"\0" * (17 - len(name))))
 EOF
+# A sound tree, heard as its animation plays.
+cp "$examples/Gallery/Sound of a fractal noise sweep.kovr" "$plays/" ||
+  { echo "FAIL: no sound tree in the Gallery"; exit 1; }
 # Thumbnails in name order: the Patterns tree first.
-patterns_tree=0 movie_tree=1
+patterns_tree=0 movie_tree=1 sound_tree=2
 export XDG_CONFIG_HOME="$work/config"
 prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 . "$(dirname "$0")/browser_check_lib.sh"
@@ -70,7 +73,7 @@ await 60 menu_height || fail "no menu bar"
 # last frame stays in the box, and the next play of the same tree would
 # show the same pixels.
 for how in escape click; do
-  for tree in $patterns_tree $movie_tree; do
+  for tree in $patterns_tree $movie_tree $sound_tree; do
     select_tree $tree
     play_then_stop $how "thumbnail $tree"
   done
