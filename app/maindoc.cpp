@@ -284,8 +284,10 @@ void IB_MainDoc::AskForGoneFolder()
 IB_MainDoc::~IB_MainDoc()
 {
   StoreInPreferences();
-  // The page's decoders and renders end with the window.
+  // The page's decoders and renders end with the window, and the sound of
+  // its last play.
   drawing_.reset();
+  Playback_AwaitSoundEnd();
   Kovrelin_kill(&previewDocument);
 }
 
@@ -598,6 +600,7 @@ void IB_MainDoc::draw_kv_preview(const FileRef& file)
   previewValid = 0;
   previewFailure.clear();
   ClearPreview();
+  Playback_AwaitSoundEnd();  // the preview's document is read anew
   drawing_->StartPreview(file, previewBox, &previewDocument, &soundSettings);
 }
 

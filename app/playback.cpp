@@ -170,6 +170,11 @@ void Playback_Stop()
     App_HoldNestedCommand([] {});
 }
 
+void Playback_AwaitSoundEnd()
+{
+  RT_awaitEnded();
+}
+
 int16_t Playback_channelsForKind(uint16_t outputKind)
 {
   switch (outputKind) {
@@ -240,6 +245,9 @@ void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
 {
   if (!gKovrelinWorld)
     return;
+  // The sound of a play stopped before fills from the runtime until it has
+  // ended.
+  RT_awaitEnded();
   KVSoundruntime* runtime = &gKovrelinWorld->soundRuntime;
   Kovrelin_SoundSetup(doc, runtime, settings);
   if (!runtime->system)
@@ -259,7 +267,9 @@ void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
   packRect(box, dest);
   Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
                         kPlaybackWidth, kPlaybackHeight);
-  RT_idleplay_Stop();
+  // The play's end is shown at once: the sound fades out and its output
+  // closes behind it.
+  RT_idleplay_StopSoon();
   if (saidSilent)
     clearStatusLine(owner);
 }

@@ -4,7 +4,8 @@
 // frame procedure of a movie export, on the world's document
 // (gKovrelinWorld). A browser window plays and renders its own document.
 //
-// Main thread only; a sound play ends before Play_Sound returns.
+// Main thread only; a sound play is stopped before Play_Sound returns, and
+// its sound fades out behind it.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,8 @@ inline constexpr uint8_t kPlaybackRingSlots = 3;
 void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const FileRef& file,
                   bool previewValid, Rect box);
 // Sets the sound up from `doc`, plays it on the real-time output while the
-// animation runs in `box`, and stops it when the animation ends. A play
+// animation runs in `box`, and stops it when the animation ends, without
+// waiting for the sound to fade out (Playback_AwaitSoundEnd). A play
 // whose sound goes to no device says so (kSilentPlayText) in the owner's
 // status line while it plays on; the window draws that line again once the
 // play has ended.
@@ -56,6 +58,11 @@ void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe);
 // that pumps events, and ends for a command held until the loop is back at
 // its top: the one held here does nothing. Nothing without a play.
 void Playback_Stop();
+// Waits until the sound of a play that has ended has stopped reading the
+// document it played (its ring task fills from a copy that shares the
+// document's inputs): before that document changes or goes. At most one
+// fill of the sound, the fade no longer awaited.
+void Playback_AwaitSoundEnd();
 // The channel argument of a play for the output kind of the runtime's
 // root: 0 (mono) for kinds 1, 2, 4 and 15, else 2 (stereo).
 int16_t Playback_channelsForKind(uint16_t outputKind);

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "document/animation.h"
 #include "document/campath.h"
@@ -29,8 +34,17 @@ constexpr int kBandRows = 64;  // StdScreenproc copies a band every 64 rows
 constexpr double kPreviewScale = 4.0;
 constexpr double kWindowScale = 1.0;
 constexpr uint32_t kPreviewImageInfo = 6;
+// How often a play answers the window while a frame renders or a movie frame
+// decodes.
+constexpr auto kAnswerInterval = std::chrono::milliseconds(10);
 
 std::atomic<KVmillisecondClock> gPreviewClock{GetMillisecondTime};
+
+int16_t renderWhole(renderjob* job)
+{
+  return KV_MultiProcRender(job, 0);
+}
+std::atomic<KVframeRender> gFrameRender{renderWhole};
 
 // Keyframe icons and the document that made each: only that document frees
 // them (a document copy carries the same pointers).
@@ -148,18 +162,63 @@ void freeIcon(AccessPix*& icon)
   icon = nullptr;
 }
 
-// While a play waits for a movie frame decoded away, the window is answered
-// and a key, the mouse or a command stops the frame as it stops the play.
-bool answerWhileFrameDecodes()
+// A play's stop: a key, the mouse, a command, or a quit.
+bool playStopped()
+{
+  return stopRequested() || kvquit::requested();
+}
+
+// While a play waits for a frame rendered or a movie frame decoded away, the
+// window is answered; true when the play is to stop (the frame then stops
+// too).
+bool answerWindow()
 {
   KV_pumpRenderEvents();
-  return stopRequested() || kvquit::requested();
+  return playStopped();
+}
+
+// Renders the frame on a thread of its own while this one answers the
+// window: a stop asked meanwhile cancels the frame between batches of pixels
+// and the play ends without waiting for it. True when the play is to stop
+// (the frame then is not whole). Without a thread to spare the frame
+// renders here.
+bool renderFrameAnswering(renderjob* job)
+{
+  std::atomic<bool> cancel{false};
+  job->cancel = &cancel;
+  std::mutex lock;
+  std::condition_variable doneSignal;
+  bool done = false;
+  const KVframeRender render = gFrameRender.load();
+  std::thread rendering;
+  try {
+    rendering = std::thread([&] {
+      render(job);
+      const std::lock_guard<std::mutex> hold(lock);
+      done = true;
+      doneSignal.notify_one();
+    });
+  } catch (const std::system_error&) {
+    render(job);
+    done = true;
+  }
+  for (std::unique_lock<std::mutex> held(lock);
+       !doneSignal.wait_for(held, kAnswerInterval, [&] { return done; });) {
+    held.unlock();
+    if (answerWindow())
+      cancel.store(true);
+    held.lock();
+  }
+  if (rendering.joinable())
+    rendering.join();
+  job->cancel = nullptr;
+  return cancel.load();
 }
 
 // The movie frames of a play are decoded away from the thread that plays.
 struct MovieFramesAway
 {
-  MovieFramesAway() : previous(KV_setMovieFrameWait(answerWhileFrameDecodes)) {}
+  MovieFramesAway() : previous(KV_setMovieFrameWait(answerWindow)) {}
   ~MovieFramesAway() { KV_setMovieFrameWait(previous); }
   MovieFramesAway(const MovieFramesAway&) = delete;
   MovieFramesAway& operator=(const MovieFramesAway&) = delete;
@@ -167,7 +226,9 @@ struct MovieFramesAway
 };
 
 // The loop of both animation previews: frames chosen by the clock from
-// `start`, rendered with `metrics`, shown until a key, the mouse or `ended`.
+// `start`, rendered with `metrics`, shown until a key, the mouse, a command,
+// a quit or `ended`. The window is answered while a frame renders, and a
+// stop drops the frame under way.
 template <class Metrics, class Ended>
 void playPreview(CGrafPtr window, sfuncSystem* doc, int16_t mode, const Rect& frameRect,
                  renderjob* job, AccessPix* buffer, double start, Metrics metrics, Ended ended)
@@ -178,12 +239,13 @@ void playPreview(CGrafPtr window, sfuncSystem* doc, int16_t mode, const Rect& fr
     const double frame = (clock() - start) * 0.001 * doc->animation.frameRate;
     Anim_SetTime_fromframe(doc, mode, frame);
     Anim_Paramlists(doc, mode, kAnimUpdateMovie, kBatchCapacity, true);
+    if (playStopped())  // seen while a movie frame decoded
+      break;
     metrics(job);
-    KV_MultiProcRender(job, 0);
-    if (job->result == 0 && window != nullptr)
+    const bool stopped = renderFrameAnswering(job);
+    if (!stopped && job->result == 0 && window != nullptr)
       showWhole(window, buffer, frameRect);
-    KV_pumpRenderEvents();
-    if (stopRequested() || ended(frame))
+    if (stopped || answerWindow() || ended(frame))
       break;
   }
   doc->paramsChanged = 1;
@@ -487,6 +549,11 @@ void StdScreenproc(renderjob* job, int32_t row)
 void Kovrelin_setPreviewClock(KVmillisecondClock clock)
 {
   gPreviewClock = clock != nullptr ? clock : GetMillisecondTime;
+}
+
+void Kovrelin_setFrameRenderForTests(KVframeRender render)
+{
+  gFrameRender = render != nullptr ? render : renderWhole;
 }
 
 Rect Kovrelin_fitFrame(const Rect& dest, int16_t width, int16_t height)

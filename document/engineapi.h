@@ -139,6 +139,11 @@ void Kovrelin_previewMovieIO(CGrafPtr window, sfuncSystem* doc, int16_t mode, co
 // The millisecond clock the previews read (tests inject their own).
 using KVmillisecondClock = double (*)();
 void Kovrelin_setPreviewClock(KVmillisecondClock clock);
+// The render of a preview's frames, on a thread of their own while the
+// window is answered (tests inject their own; null: KV_MultiProcRender
+// without anti-aliasing). A stop raises the job's cancel flag.
+using KVframeRender = int16_t (*)(renderjob* job);
+void Kovrelin_setFrameRenderForTests(KVframeRender render);
 
 // The rectangle a frame of width x height proportions takes in `dest`.
 Rect Kovrelin_fitFrame(const Rect& dest, int16_t width, int16_t height);

@@ -625,7 +625,8 @@ int16_t renderShared(renderjob* job, int threads)
   jobs[0].rowDone = callerRowDone;
 
   std::vector<DocumentCopy> copies(static_cast<size_t>(threads));
-  for (int k = 1; k < threads; ++k) {
+  // A cancel stops the copying too: the threads started take every row.
+  for (int k = 1; k < threads && !cancelled(job); ++k) {
     copies[k] = makePreparedCopy(job->doc);
     if (copies[k] == nullptr)
       continue;  // the other threads take its rows

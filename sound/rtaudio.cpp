@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "foundation/appshell.h"
 #include "foundation/numbers.h"
@@ -112,6 +113,55 @@ void setBufferFrames(AudioUnit unit, uint32_t frames)
     unit->bufferFrames = std::clamp<uint32_t>(frames, 1, kRTdefaultFrames);
 }
 
+// Waits for the callback to fade the last buffer out: at most kStopWaitTicks,
+// and no longer once the main thread waits for the play's end.
+void awaitFade(RTinfos* rt)
+{
+  const uint32_t start = TickCount();
+  while (!rt->done.load(std::memory_order_acquire) &&
+         !rt->hurryEnding.load(std::memory_order_acquire) && TickCount() - start <= kStopWaitTicks)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Ends the ring task and closes the stream of the play that ends.
+void closeOutput(RTinfos* rt)
+{
+  if (rt->ringMode) {
+    rt->ringMode = 0;
+    rt->ringFlag2 = 0;
+  }
+  wakeTask(rt);
+  joinTask(rt);
+  if (rt->outputUnit && rt->outputUnit->stream)
+    kvaudio::stopStream(rt->outputUnit->stream);
+  closeUnitStream(rt->outputUnit);
+}
+
+void tellStopped()
+{
+  if (gAppInfos.commandHandler)
+    gAppInfos.commandHandler(kStopCommand, nullptr);
+}
+
+// The ender's work: the fade, then the output closed and the play over.
+void endPlay(RTinfos* rt)
+{
+  awaitFade(rt);
+  closeOutput(rt);
+  rt->running = 0;
+}
+
+// Waits for the ender of a play stopped without waiting, no longer for its
+// fade. The ring task, the stream and `running` are the ender's until then.
+void awaitEnder(RTinfos* rt)
+{
+  if (!rt->ender.joinable() || rt->ender.get_id() == std::this_thread::get_id())
+    return;
+  rt->hurryEnding.store(true, std::memory_order_release);
+  rt->ender.join();
+  rt->hurryEnding.store(false, std::memory_order_release);
+}
+
 }  // namespace
 
 int16_t CreateDefaultAU(AudioUnit* out)
@@ -122,6 +172,7 @@ int16_t CreateDefaultAU(AudioUnit* out)
 
 void RT_kill(RTinfos* rt)
 {
+  awaitEnder(rt);
   if (rt->running.load())
     DefaultAU_Stop(rt);
   joinTask(rt);
@@ -132,6 +183,7 @@ void RT_kill(RTinfos* rt)
 
 void RT_init(RTinfos* rt, void* workBlock, AudioDeviceID* device)
 {
+  awaitEnder(rt);
   if (!rt->outputUnit && !CreateDefaultAU(&rt->outputUnit)) {
     do_AlertUser_dlog(1059, 8, nullptr);
     ExitToShell();
@@ -194,8 +246,9 @@ int32_t DefaultAU_Prepare(AudioUnit unit, double rate, int16_t channels)
 {
   if (!unit)
     return -1;
-  closeUnitStream(unit);
   RTinfos* rt = &gRTEffect;
+  awaitEnder(rt);
+  closeUnitStream(unit);
   const bool hasFill = rt->fillProc != nullptr;
   unit->renderer = hasFill ? (rt->ringMode ? MyMixRenderer : MyFloatRenderer) : nullptr;
   unit->refCon = hasFill ? rt : nullptr;
@@ -219,6 +272,7 @@ void RT_idleplay_Start(RTfillProc fillProc, void* fillContext, int16_t stereo, u
                        uint32_t frames, uint8_t ringSlots, uint8_t endless)
 {
   RTinfos* rt = &gRTEffect;
+  awaitEnder(rt);
   if (rt->running.load())
     RT_idleplay_Stop();
   joinTask(rt);
@@ -335,40 +389,56 @@ void MyMixRenderer(RTinfos* rt, float* buffer, uint32_t frames)
 bool RT_idleplay_Stop()
 {
   RTinfos* rt = &gRTEffect;
+  awaitEnder(rt);
   if (!rt->running.load())
     return false;
   rt->stop = 1;
   wakeTask(rt);
-  const uint32_t start = TickCount();
-  while (!rt->done.load(std::memory_order_acquire) && TickCount() - start <= kStopWaitTicks)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  awaitFade(rt);
   DefaultAU_Stop(rt);
   return true;
+}
+
+bool RT_idleplay_StopSoon()
+{
+  RTinfos* rt = &gRTEffect;
+  awaitEnder(rt);
+  if (!rt->running.load())
+    return false;
+  rt->stop = 1;
+  wakeTask(rt);
+  try {
+    rt->ender = std::jthread(endPlay, rt);
+  } catch (const std::system_error&) {
+    endPlay(rt);  // no thread to spare: ended here
+  }
+  tellStopped();
+  return true;
+}
+
+void RT_awaitEnded()
+{
+  awaitEnder(&gRTEffect);
 }
 
 bool RT_playsSilently()
 {
   const RTinfos* rt = &gRTEffect;
   const AudioUnit unit = rt->outputUnit;
+  // A play that ends is heard nowhere: its stream is the ender's.
+  if (rt->ender.joinable())
+    return false;
   return rt->running.load() && unit && unit->stream &&
          kvaudio::streamBackend(unit->stream) == kvaudio::Backend::null;
 }
 
 void DefaultAU_Stop(RTinfos* rt)
 {
-  if (rt->ringMode) {
-    rt->ringMode = 0;
-    rt->ringFlag2 = 0;
-  }
-  wakeTask(rt);
-  joinTask(rt);
-  if (rt->outputUnit && rt->outputUnit->stream)
-    kvaudio::stopStream(rt->outputUnit->stream);
-  closeUnitStream(rt->outputUnit);
+  awaitEnder(rt);
+  closeOutput(rt);
   doDelay(3);
   rt->running = 0;
-  if (gAppInfos.commandHandler)
-    gAppInfos.commandHandler(kStopCommand, nullptr);
+  tellStopped();
   doDelay(3);
 }
 

@@ -11,6 +11,9 @@
 // RT_start before the device starts), `done` only the callback, `position`
 // only the fill procedure. The task sleeps while the ring is full and the
 // callback wakes it; nothing allocates or locks on the callback's thread.
+// A play stopped with RT_idleplay_StopSoon ends on a thread of its own (the
+// ender): the last buffer's fade, the ring task's end and the stream's close
+// are awaited there, and every later use of the output waits for it first.
 #pragma once
 
 #include <atomic>
@@ -97,12 +100,19 @@ struct RTinfos
   // Raised by the callback after each slot it takes and by the main thread
   // when it ends the play: the sleeping ring task waits on it.
   std::atomic<uint32_t> wake{0};
+  // The main thread no longer waits for the fade of the play that ends: the
+  // ender closes the output without it.
+  std::atomic<bool> hurryEnding{false};
 
   // Audio files: the disk play source or the record target, its format, and
   // the buffer the disk fill reads into.
   AudioStreamBasicDescription recordFormat;
   AudioBufferList* currentBufferList = nullptr;
   ExtAudioFileRef audioFile = nullptr;
+
+  // The thread that ends a play stopped without waiting (last: it is joined
+  // before any other member goes).
+  std::jthread ender;
 };
 
 extern RTinfos gRTEffect;
@@ -120,6 +130,15 @@ void RT_idleplay_Start(RTfillProc fillProc, void* fillContext, int16_t stereo, u
 // Ends the play if one runs (waiting for its fade, at most 1000 ticks);
 // whether one was running.
 bool RT_idleplay_Stop();
+// Ends the play if one runs without waiting for it: the stop is asked at
+// once and the application told 'stop'; the fade, the ring task's end and
+// the stream's close follow on the ender. Whether one was running. The fill
+// procedure may still run until RT_awaitEnded returns.
+bool RT_idleplay_StopSoon();
+// Waits for the end of a play stopped by RT_idleplay_StopSoon, no longer
+// for its fade: afterwards no ring task runs and the output is closed.
+// Nothing when none is ending. Main thread.
+void RT_awaitEnded();
 // Whether the play under way goes to no device (platform/audio's null
 // output: no sound card, or none that opens): it runs at the device's pace
 // and is heard nowhere.

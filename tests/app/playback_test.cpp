@@ -159,8 +159,44 @@ TEST_F(Playback, SoundTreePlaysWithTheBrowsersFillRingAndLimit)
   EXPECT_EQ(gPlay.slotCount, int32_t(kPlaybackRingSlots));
   EXPECT_EQ(gPlay.endless, 0);
   EXPECT_EQ(gPlay.recordToFile, 0);
-  EXPECT_GT(gPlay.loudest, 0.01f);         // the tree is heard
+  EXPECT_GT(gPlay.loudest, 0.01f);  // the tree is heard
+  Playback_AwaitSoundEnd();
   EXPECT_FALSE(gRTEffect.running.load());  // stopped when the animation ended
+}
+
+// The preview's clock of a play whose device takes no buffer after the
+// first: the play's last buffer is never faded while the play runs.
+double clockWithoutFade()
+{
+  if (!gPlay.seen && gRTEffect.running.load()) {
+    gPlay.seen = true;
+    awaitSlot();
+    std::vector<float> out(size_t(gRTEffect.framesPerFill) * gRTEffect.channels, 0.0f);
+    kvaudio::manualRender(out.data(), int32_t(gRTEffect.framesPerFill));
+  }
+  gNow += 1000.0;
+  return gNow;
+}
+
+// The play returns, and its end is shown, without waiting for the sound to
+// fade out: the device fades the buffer it takes next, and the sound's end
+// is awaited only before the document is used again.
+TEST_F(Playback, ThePlayEndsWithoutWaitingForItsSoundToFade)
+{
+  Kovrelin_setPreviewClock(clockWithoutFade);
+  Play_Sound(nullptr, &settings_, doc_, box_);
+  ASSERT_TRUE(gPlay.seen);
+  // Still running: the stop waits for the device's fade (for seconds when
+  // it never comes) on a thread of its own.
+  EXPECT_TRUE(gRTEffect.running.load());
+  EXPECT_EQ(gRTEffect.done.load(), 0);
+  std::vector<float> out(size_t(gRTEffect.framesPerFill) * gRTEffect.channels, 1.0f);
+  ASSERT_TRUE(kvaudio::manualRender(out.data(), int32_t(gRTEffect.framesPerFill)));
+  EXPECT_EQ(gRTEffect.done.load(), 1);
+  EXPECT_NEAR(out.back(), 0.0f, 1e-3f) << "the last buffer fades out";
+  Playback_AwaitSoundEnd();
+  EXPECT_FALSE(gRTEffect.running.load());
+  EXPECT_EQ(gRTEffect.outputUnit->stream, nullptr);
 }
 
 TEST_F(Playback, StereoFamilyPlaysTwoChannels)

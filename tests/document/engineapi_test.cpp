@@ -3,8 +3,12 @@
 // injected clock and keys, and releasing a document.
 #include "document/engineapi.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,7 +69,10 @@ protected:
   void TearDown() override
   {
     Kovrelin_setPreviewClock(nullptr);
+    Kovrelin_setFrameRenderForTests(nullptr);
+    KV_setRenderEventPump(nullptr);
     KV_clearKeys();
+    gKVabort.commandPending = 0;
     Kovrelin_kill(doc_);
     gKovrelinWorld = nullptr;
   }
@@ -206,17 +213,60 @@ TEST_F(EngineApiTest, MoviePreviewStopsAtTheEndOrOnEscape)
   Kovrelin_previewMovie(window.port(), doc_, kAnimKeysClamped, dest, 160, 120);
   EXPECT_LE(window.flushes.size(), 6u);
 
-  window.flushes.clear();
-  KV_setKeyDown(kKeyCodeEscape, true);
+  // Escape, the mouse or a command waiting: the play ends before its
+  // first frame is shown.
   gFakeStep = 40;
+  const std::function<void(bool)> stops[] = {
+      [](bool on) { KV_setKeyDown(kKeyCodeEscape, on); },
+      [](bool on) { gKVabort.mouseDown = on ? 1 : 0; },
+      [](bool on) { gKVabort.commandPending = on ? 1 : 0; },
+  };
+  for (const auto& stop : stops) {
+    window.flushes.clear();
+    stop(true);
+    Kovrelin_previewMovie(window.port(), doc_, kAnimKeysClamped, dest, 160, 120);
+    stop(false);
+    EXPECT_EQ(window.flushes.size(), 0u);
+  }
+}
+
+// A frame render that ends only once the play cancels it, counting the
+// renders that saw their cancel.
+std::atomic<int> gCancelledRenders{0};
+std::atomic<int> gRenders{0};
+int16_t renderUntilCancelled(renderjob* job)
+{
+  ++gRenders;
+  const auto netOnly = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!(job->cancel != nullptr && job->cancel->load()) &&
+         std::chrono::steady_clock::now() < netOnly)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (job->cancel != nullptr && job->cancel->load())
+    ++gCancelledRenders;
+  job->result = 1;
+  return 1;
+}
+
+TEST_F(EngineApiTest, AStopSeenWhileAFrameRendersCancelsTheFrame)
+{
+  // The window is answered while the frame renders: the key it delivers
+  // stops the play, and the frame under way is dropped, not waited for.
+  TestWindow window(160, 120);
+  int32_t dest[2];
+  pack(Rect{0, 0, 120, 160}, dest);
+  doc_->animation.length = 50;
+  doc_->animation.frameRate = 25;
+  gFakeNow = 0;
+  gFakeStep = 40;
+  Kovrelin_setPreviewClock(fakeClock);
+  Kovrelin_setFrameRenderForTests(renderUntilCancelled);
+  gRenders = 0;
+  gCancelledRenders = 0;
+  KV_setRenderEventPump([] { KV_setKeyDown(kKeyCodeEscape, true); });
   Kovrelin_previewMovie(window.port(), doc_, kAnimKeysClamped, dest, 160, 120);
-  EXPECT_EQ(window.flushes.size(), 1u);
-  KV_clearKeys();
-  gKVabort.mouseDown = 1;
-  window.flushes.clear();
-  Kovrelin_previewMovie(window.port(), doc_, kAnimKeysClamped, dest, 160, 120);
-  EXPECT_EQ(window.flushes.size(), 1u);
-  gKVabort.mouseDown = 0;
+  EXPECT_EQ(gRenders.load(), 1);
+  EXPECT_EQ(gCancelledRenders.load(), 1);
+  EXPECT_EQ(window.flushes.size(), 0u);
 }
 
 TEST_F(EngineApiTest, MovieIOStartsAtTheInFrame)
@@ -229,8 +279,8 @@ TEST_F(EngineApiTest, MovieIOStartsAtTheInFrame)
   gFakeNow = 10000;
   gFakeStep = 0.001;  // the first frame is read almost where the clock started
   Kovrelin_setPreviewClock(fakeClock);
-  KV_setKeyDown(kKeyCodeEscape, true);  // one frame, then stop
-  Kovrelin_previewMovieIO(window.port(), doc_, kAnimKeysClamped, dest, 50, 80, 160, 120, 0, 0);
+  // Out at the in frame: the first frame, a hair past it, is the last.
+  Kovrelin_previewMovieIO(window.port(), doc_, kAnimKeysClamped, dest, 50, 50, 160, 120, 0, 0);
   EXPECT_NEAR(doc_->animation.frame, 50, 1e-3);
   EXPECT_EQ(window.flushes.size(), 1u);
 }

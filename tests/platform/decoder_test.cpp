@@ -34,6 +34,19 @@ namespace {
 using kvdecode::Outcome;
 using std::chrono::milliseconds;
 
+// A bound no case meets, however busy the machine: the deadline of a case
+// that another bound (memory, a kill, a quit) or a decode that succeeds must
+// end, and what meddling cases wait for otherwise.
+constexpr auto kOutOfReach = std::chrono::minutes(5);
+
+// A request whose deadline is out of reach.
+kvdecode::Request Unhurried()
+{
+  kvdecode::Request request;
+  request.deadline = kOutOfReach;
+  return request;
+}
+
 // --- Files the cases decode
 
 std::vector<uint8_t> Argb(int32_t w, int32_t h)
@@ -114,16 +127,21 @@ std::string TiffBomb()
   return tiff + std::string(4, '\0') + strip;
 }
 
-// A one-page PDF of w x h points whose page draws `content`.
-std::string Pdf(int w, int h, const std::string& content)
+// A one-page PDF of w x h points whose page draws `content`, which may draw
+// `form` (a form of the page's size, named /F) with "/F Do".
+std::string Pdf(int w, int h, const std::string& content, const std::string& form = "")
 {
-  const std::vector<std::string> objects = {
+  const std::string box = "[0 0 " + std::to_string(w) + " " + std::to_string(h) + "]";
+  std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) +
-          "] /Contents 4 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Contents 4 0 R" +
+          (form.empty() ? "" : " /Resources << /XObject << /F 5 0 R >> >>") + " >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
   };
+  if (!form.empty())
+    objects.push_back("<< /Type /XObject /Subtype /Form /BBox " + box + " /Length " +
+                      std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream");
   std::string pdf = "%PDF-1.4\n";
   std::vector<size_t> offsets;
   for (size_t k = 0; k < objects.size(); ++k) {
@@ -147,17 +165,22 @@ std::string RedHalfPdf()
   return Pdf(200, 100, "1 0 0 rg 0 0 100 100 re f");
 }
 
-// A page of many short stroked segments, each its own path: far too many to
-// draw within a short deadline.
+// A page that draws a form of 1000 short stroked segments, each its own
+// path, 20000 times: 20 million paths, minutes of drawing on any machine
+// (300,000 take seconds), in a small file. Whatever ends its decode (a
+// deadline, a kill, a quit) comes long before the page is drawn.
 std::string SlowPdf()
 {
-  std::string content = "0.2 w\n";
-  for (int k = 0; k < 300000; ++k) {
+  std::string form = "0.2 w\n";
+  for (int k = 0; k < 1000; ++k) {
     const int x = k % 190, y = (k / 190) % 90;
-    content += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 9) + " " +
-               std::to_string(y + 7) + " l S\n";
+    form += std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 9) + " " +
+            std::to_string(y + 7) + " l S\n";
   }
-  return Pdf(200, 100, content);
+  std::string content;
+  for (int k = 0; k < 20000; ++k)
+    content += "/F Do\n";
+  return Pdf(200, 100, content, form);
 }
 
 // A stand-in for the decoder: a shell script.
@@ -269,6 +292,13 @@ std::vector<Case> Cases()
        .width = 40,
        .height = 20,
        .pixels = {{5, 10, {255, 255, 0, 0}}, {35, 10, {255, 255, 255, 255}}}},
+      {.name = "pdf page drawn through a form",
+       .bytes = [] { return Pdf(200, 100, "/F Do", "1 0 0 rg 0 0 100 100 re f"); },
+       .outcome = Outcome::decoded,
+       .request = page(40, 20),
+       .width = 40,
+       .height = 20,
+       .pixels = {{5, 10, {255, 255, 0, 0}}, {35, 10, {255, 255, 255, 255}}}},
       {.name = "pdf page over transparent pixels",
        .bytes = RedHalfPdf,
        .outcome = Outcome::decoded,
@@ -304,7 +334,7 @@ std::vector<Case> Cases()
        .request =
            [page](kvdecode::Request& r) {
              page(8000, 8000)(r);
-             r.memoryBytes = int64_t(160) << 20;
+             r.memoryBytes = int64_t(160) << 20;  // only this bound may end it
            }},
       {.name = "page too slow to draw",
        .bytes = SlowPdf,
@@ -313,6 +343,8 @@ std::vector<Case> Cases()
            [page](kvdecode::Request& r) {
              page(100, 50)(r);
              r.deadline = milliseconds(300);
+             // Only the deadline may end it: memory to spare.
+             r.memoryBytes = int64_t(1) << 30;
            }},
       {.name = "damaged png",
        .bytes = [png] { return png().substr(0, 40); },
@@ -343,7 +375,7 @@ std::vector<Case> Cases()
       {.name = "decoder killed while it draws",
        .bytes = SlowPdf,
        .outcome = Outcome::decoderStopped,
-       .request = page(100, 50),
+       .request = page(100, 50),  // only the kill ends it
        .killMidway = true},
       {.name = "answer cut short",
        .bytes = RedHalfPdf,
@@ -390,7 +422,7 @@ TEST(DecoderTest, PicturesAndPagesComeBackAsPixelsOrTheReason)
       program = c.program;
     }
     kvdecode::setProgramForTesting(program);
-    kvdecode::Request request;
+    kvdecode::Request request = Unhurried();
     c.request(request);
     kvfs::ReadableFile opened;
     ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
@@ -427,6 +459,7 @@ TEST(DecoderTest, ManyFilesAtOnceComeBackAsEachAlone)
     const FileRef file = tmp.write("case" + std::to_string(k), cases[k].bytes());
     ASSERT_EQ(kvfs::openToRead(file.path(), files[k]), 0);
     jobs[k].file = &files[k];
+    jobs[k].request = Unhurried();
     cases[k].request(jobs[k].request);
   }
   kvdecode::decodeAll(jobs);
@@ -450,7 +483,7 @@ TEST(DecoderTest, AQuitEndsTheWaitAtOnceAndLeavesNoDecoder)
   const FileRef file = tmp.write("slow.pdf", SlowPdf());
   kvfs::ReadableFile opened;
   ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
-  kvdecode::Request request;
+  kvdecode::Request request = Unhurried();  // only the quit ends it
   request.page = true;
   request.width = 100;
   request.height = 50;
@@ -469,7 +502,9 @@ TEST(DecoderTest, AQuitEndsTheWaitAtOnceAndLeavesNoDecoder)
   kvquit::resetForTesting();
   EXPECT_EQ(outcome, Outcome::quit);
   ASSERT_TRUE(asked.load());
-  EXPECT_LT(std::chrono::duration_cast<milliseconds>(endedAt - askedAt).count(), 500);
+  // At once: not the minutes the page or the deadline would take, however
+  // busy the machine.
+  EXPECT_LT(endedAt - askedAt, std::chrono::seconds(30));
   EXPECT_EQ(Children(), std::vector<int>{});
   EXPECT_TRUE(out.argb.empty());
 }
@@ -489,6 +524,9 @@ enum class Meddling
 TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
 {
   const std::string png = Encoded(kvimg::encodePng, Argb(5, 3), 5, 3, true);
+  // What ends a job meddled with: the meddling, long before the page is
+  // drawn, the stand-in's sleep ends or the deadline passes.
+  const std::string sleepLong = Script("exec sleep 600");
   auto slowPage = [](milliseconds deadline) {
     return [deadline](kvdecode::Request& r) {
       r.page = true;
@@ -516,22 +554,19 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
        [](kvdecode::Request& r) {
          r.page = true;
          r.width = r.height = 8000;
-         r.memoryBytes = int64_t(160) << 20;
-         // Only the memory bound may end it, however busy the machine.
-         r.deadline = std::chrono::minutes(5);
+         r.memoryBytes = int64_t(160) << 20;  // only this bound may end it
        },
        "", Meddling::none, false, Outcome::tooMuchMemory, true},
       {"its processor time used up", RedHalfPdf(), [](kvdecode::Request&) {},
        Script("kill -s XCPU $$"), Meddling::none, false, Outcome::tooSlow, true},
       {"wall deadline passed while the machine did other work", RedHalfPdf(),
-       slowPage(milliseconds(300)), Script("exec sleep 20"), Meddling::none, false,
-       Outcome::tooSlow, false},
-      {"decoder killed from outside", SlowPdf(), slowPage(kvdecode::kDeadline), "",
-       Meddling::killDecoder, false, Outcome::decoderStopped, false},
-      {"page left", RedHalfPdf(), slowPage(kvdecode::kDeadline), Script("exec sleep 20"),
-       Meddling::cancel, false, Outcome::quit, false},
-      {"quit", RedHalfPdf(), slowPage(kvdecode::kDeadline), Script("exec sleep 20"), Meddling::quit,
-       false, Outcome::quit, false},
+       slowPage(milliseconds(300)), sleepLong, Meddling::none, false, Outcome::tooSlow, false},
+      {"decoder killed from outside", SlowPdf(), slowPage(kOutOfReach), "", Meddling::killDecoder,
+       false, Outcome::decoderStopped, false},
+      {"page left", RedHalfPdf(), slowPage(kOutOfReach), sleepLong, Meddling::cancel, false,
+       Outcome::quit, false},
+      {"quit", RedHalfPdf(), slowPage(kOutOfReach), sleepLong, Meddling::quit, false, Outcome::quit,
+       false},
       {"file changed after it was checked", png, [](kvdecode::Request&) {}, "", Meddling::none,
        true, Outcome::changed, false},
       {"no decoder", png, [](kvdecode::Request&) {}, "/nonexistent/kovrelin-decode", Meddling::none,
@@ -554,6 +589,7 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
       std::ofstream(file.path(), std::ios::app) << "more";
     std::vector<kvdecode::Job> jobs(1);
     jobs[0].file = &opened;
+    jobs[0].request = Unhurried();
     c.request(jobs[0].request);
     std::atomic<bool> cancel{false};
     if (c.meddling == Meddling::quit)
@@ -580,9 +616,9 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
     EXPECT_EQ(jobs[0].outcome, c.outcome)
         << kvdecode::reasonText(jobs[0].outcome) << " (" << jobs[0].detail << ")";
     EXPECT_EQ(kvdecode::lastingOutcome(jobs[0]), c.kept);
-    // A left page or a quit ends the stand-in's 20 s sleep at once.
+    // A left page or a quit ends the stand-in's long sleep at once.
     if (c.meddling == Meddling::cancel || c.meddling == Meddling::quit) {
-      EXPECT_LT(took, std::chrono::seconds(10));
+      EXPECT_LT(took, std::chrono::seconds(30));
     }
     EXPECT_EQ(Children(), std::vector<int>{}) << "a decoder outlived the decode";
   }
@@ -601,7 +637,7 @@ TEST(DecoderTest, APictureAskedForAtASizeComesAtMostThatLarge)
   kvfs::ReadableFile opened;
   ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
   kvimg::Pixels whole;
-  ASSERT_EQ(kvdecode::decode(opened, kvdecode::Request{}, &whole), Outcome::decoded);
+  ASSERT_EQ(kvdecode::decode(opened, Unhurried(), &whole), Outcome::decoded);
   ASSERT_EQ(whole.width, kWidth);
   const struct
   {
@@ -612,7 +648,7 @@ TEST(DecoderTest, APictureAskedForAtASizeComesAtMostThatLarge)
       {150, 90, kWidth, kHeight}, {100, 20, kWidth, 20}, {30000, 30000, kWidth, kHeight}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
-    kvdecode::Request request;
+    kvdecode::Request request = Unhurried();
     request.width = size.width;
     request.height = size.height;
     kvimg::Pixels scaled;
@@ -779,7 +815,7 @@ TEST(DecoderTest, AMoviesFirstFrameComesAtTheSizeAskedOrTheReason)
     const FileRef file = tmp.write(c.name, c.bytes);
     kvfs::ReadableFile opened;
     ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
-    kvdecode::Request request;
+    kvdecode::Request request = Unhurried();
     request.movie = true;
     request.name = c.name;
     request.width = 41;

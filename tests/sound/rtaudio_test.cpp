@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -198,6 +200,102 @@ TEST_F(RealTimeOutput, SimplePlayLoopsWhenEndless)
   const std::vector<float> out = callback(4);
   EXPECT_EQ(out, (std::vector<float>{0.25f, 0.5f, 0.75f, 0.25f}));
   EXPECT_TRUE(endPlay());  // while the samples exist
+}
+
+// A ramp whose fills on the ring task wait for the test's word, and which
+// notes how many fills ever ran at once: the fills of a play that ends and
+// of the next must never overlap (they share the sound's runtime).
+struct HeldFills
+{
+  std::mutex lock;
+  std::condition_variable changed;
+  bool released = false;
+  int running = 0;
+  int mostAtOnce = 0;
+  int taskFills = 0;                                     // fills begun on the ring task
+  std::thread::id starter = std::this_thread::get_id();  // prefills the ring
+
+  void release()
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    changed.notify_all();
+  }
+  // Waits (bounded: a net only) until the ring task is held in a fill.
+  bool awaitHeldFill()
+  {
+    std::unique_lock<std::mutex> held(lock);
+    return changed.wait_for(held, std::chrono::minutes(2), [this] { return taskFills > 0; });
+  }
+};
+HeldFills* gHeld = nullptr;
+
+void heldRampFill(RTinfos* rt, float* buffer, uint32_t frames)
+{
+  const bool onTask = std::this_thread::get_id() != gHeld->starter;
+  {
+    std::unique_lock<std::mutex> held(gHeld->lock);
+    gHeld->mostAtOnce = std::max(gHeld->mostAtOnce, ++gHeld->running);
+    if (onTask) {
+      ++gHeld->taskFills;
+      gHeld->changed.notify_all();
+      gHeld->changed.wait_for(held, std::chrono::minutes(2), [] { return gHeld->released; });
+    }
+  }
+  rampFill(rt, buffer, frames);
+  const std::lock_guard<std::mutex> hold(gHeld->lock);
+  --gHeld->running;
+}
+
+// The stop that does not wait returns while the ring task is still in a
+// fill and the device has not faded the last buffer; the application is
+// told 'stop' at once. A later start, RT_awaitEnded or RT_kill waits for
+// that end: never two fills at once, nothing closed under the task.
+TEST_F(RealTimeOutput, AStopThatDoesNotWaitEndsThePlayBehindIt)
+{
+  enum class Then
+  {
+    awaitEnded,
+    startAgain,
+    kill
+  };
+  for (Then then : {Then::awaitEnded, Then::startAgain, Then::kill}) {
+    SCOPED_TRACE(int(then));
+    HeldFills fills;
+    gHeld = &fills;
+    gCommands.clear();
+    RT_idleplay_Start(heldRampFill, nullptr, 0, 0, 512, 3, 1);
+    ASSERT_TRUE(fills.awaitHeldFill());
+    EXPECT_TRUE(RT_idleplay_StopSoon());  // returns with the task held
+    EXPECT_EQ(gCommands, std::vector<int32_t>{int32_t(fourcc("stop"))});
+    EXPECT_TRUE(gRTEffect.running.load());
+    EXPECT_EQ(gRTEffect.done.load(), 0);
+    // The device's next buffer fades out; then the task is let go.
+    const std::vector<float> out = callback(512);
+    EXPECT_EQ(gRTEffect.done.load(), 1);
+    EXPECT_FLOAT_EQ(out[256], ramp(256) * 0.5f);
+    fills.release();
+    switch (then) {
+      case Then::awaitEnded:
+        RT_awaitEnded();
+        break;
+      case Then::startAgain:
+        RT_idleplay_Start(heldRampFill, nullptr, 0, 0, 512, 3, 1);
+        EXPECT_TRUE(gRTEffect.running.load());
+        EXPECT_TRUE(endPlay());
+        break;
+      case Then::kill:
+        RT_kill(&gRTEffect);
+        RT_init(&gRTEffect, block_.data(), nullptr);
+        break;
+    }
+    EXPECT_FALSE(gRTEffect.running.load());
+    EXPECT_EQ(gRTEffect.outputUnit->stream, nullptr);
+    EXPECT_FALSE(gRTEffect.task.joinable());
+    EXPECT_EQ(fills.mostAtOnce, 1);
+    gHeld = nullptr;
+  }
+  EXPECT_FALSE(RT_idleplay_StopSoon());  // nothing plays
 }
 
 // What a fill leaves beyond [-1, 1] never reaches the device: the output
