@@ -347,6 +347,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   bool readPreviewDocument(const char** label)
   {
     sfuncSystem* doc = previewDocument;
+    Playback_AwaitSoundEnd();  // the sound of its last play reads it until it has ended
     Kovrelin_kill(doc);
     Kovrelin_SetInputMode(doc, nullptr, false, 0, nullptr);
     KVfileProblem problem;

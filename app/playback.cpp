@@ -221,6 +221,9 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
     return;
   const PlayingScope playing(owner);
   waitForMouseUp();
+  // The document changes below: the sound of a play before reads it until
+  // it has ended.
+  Playback_AwaitSoundEnd();
   int32_t dest[2];
   packRect(box, dest);
   if (!previewValid) {
@@ -285,7 +288,9 @@ void ScreenRender(sfuncSystem* doc)
   const int16_t height = RectHeight(screen->gdRect);
   if (width <= 0 || height <= 0)
     return;
-  // Rendered with its input files as they are now.
+  // Rendered with its input files as they are now (read again once the
+  // sound of a play before no longer reads them).
+  Playback_AwaitSoundEnd();
   KV_readChangedInputsAgain(doc);
 
   auto* popup = new IBPopUpdlog(kBorderlessWindowClass, kBlack);
