@@ -200,12 +200,14 @@ TEST_F(EngineApiTest, MoviePreviewStopsAtTheEndOrOnEscape)
   Kovrelin_setPreviewClock(fakeClock);
   static int pumped;
   pumped = 0;
-  KV_setRenderEventPump([] { ++pumped; });  // the window system's turn after each frame
+  // The window system's turn after each frame, and while a frame renders
+  // as often as a busy machine makes it take.
+  KV_setRenderEventPump([] { ++pumped; });
   Kovrelin_previewMovie(window.port(), doc_, kAnimKeysClamped, dest, 160, 120);
   KV_setRenderEventPump(nullptr);
   EXPECT_GE(window.flushes.size(), 45u);
   EXPECT_LE(window.flushes.size(), 51u);
-  EXPECT_EQ(size_t(pumped), window.flushes.size());
+  EXPECT_GE(size_t(pumped), window.flushes.size());
 
   // A clock that jumps skips frames.
   window.flushes.clear();
