@@ -386,14 +386,27 @@ void MyMixRenderer(RTinfos* rt, float* buffer, uint32_t frames)
     xWriteAccess_SoundFile(rt->audioFile, buffer, frames, &rt->bytesRecorded);
 }
 
-bool RT_idleplay_Stop()
+namespace {
+
+// Asks the play under way to stop (the callback fades its last buffer) once
+// the end of one stopped before is over; false when none runs.
+bool askStop(RTinfos* rt)
 {
-  RTinfos* rt = &gRTEffect;
   awaitEnder(rt);
   if (!rt->running.load())
     return false;
   rt->stop = 1;
   wakeTask(rt);
+  return true;
+}
+
+}  // namespace
+
+bool RT_idleplay_Stop()
+{
+  RTinfos* rt = &gRTEffect;
+  if (!askStop(rt))
+    return false;
   awaitFade(rt);
   DefaultAU_Stop(rt);
   return true;
@@ -402,11 +415,8 @@ bool RT_idleplay_Stop()
 bool RT_idleplay_StopSoon()
 {
   RTinfos* rt = &gRTEffect;
-  awaitEnder(rt);
-  if (!rt->running.load())
+  if (!askStop(rt))
     return false;
-  rt->stop = 1;
-  wakeTask(rt);
   try {
     rt->ender = std::jthread(endPlay, rt);
   } catch (const std::system_error&) {

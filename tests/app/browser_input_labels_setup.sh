@@ -36,19 +36,14 @@ echo "a line of text" > "$s/text.mov"
 echo "a line of text" > "$s/tx.pdf"
 ln "$s/tx.pdf" "$s/tx.mov"
 : > "$s/empty.kovr"
-python3 - "$examples" "$s" <<'PY'
-import random, sys
-examples, s = sys.argv[1:]
-tree = open(examples + "/Gallery/Movie of ripples, twirled.kovr", "rb").read()
-movie = b"\x11Ripples movie.mov"
-if tree.count(movie) != 1:
-    sys.exit("the movie tree does not name its movie once")
-# The input's name is a Pascal string in a field of 18 bytes.
-for name in ("clip.mkv clip.ts clip.mp4 cut.mov empty.png good.mov good.png mkv.mov "
-             "page.png rec.mov text.mov tx.mov tx.pdf").split():
-    field = bytes([len(name)]) + name.encode() + b"\0" * (17 - len(name))
-    open("%s/%s.kovr" % (s, name.replace(".", "_")), "wb").write(tree.replace(movie, field))
+# The trees, NAME_EXT.kovr naming NAME.EXT.
+set --
+for name in clip.mkv clip.ts clip.mp4 cut.mov empty.png good.mov good.png mkv.mov page.png \
+  rec.mov text.mov tx.mov tx.pdf; do
+  set -- "$@" "$s/$(echo "$name" | tr . _).kovr=$name"
+done
+python3 "$(dirname "$0")/tree_naming.py" "$examples" "$@"
+python3 -c 'import random, sys
 junk = random.Random(124)
-open(s + "/junk.kovr", "wb").write(bytes(junk.randrange(256) for _ in range(30000)))
-PY
+open(sys.argv[1], "wb").write(bytes(junk.randrange(256) for _ in range(30000)))' "$s/junk.kovr"
 [ -f "$s/tx_pdf.kovr" ] && [ -f "$s/clip.ts" ]

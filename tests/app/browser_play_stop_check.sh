@@ -18,21 +18,11 @@ rm -rf "$work" && mkdir -p "$work/config" "$work/trees/Plays"
 plays="$work/trees/Plays"
 first=$(ls "$examples/Patterns/"*.kovr | head -n 1)
 cp "$first" "$plays/" || { echo "FAIL: no Patterns examples"; exit 1; }
-# The Gallery's movie tree naming a movie of 60 frames of 2000 x 2000 (3 s),
-# its name a Pascal string in a field of 18 bytes.
+# The Gallery's movie tree naming a movie of 60 frames of 2000 x 2000 (3 s).
 ffmpeg -v error -f lavfi -i "testsrc2=size=2000x2000:rate=20" -frames:v 60 -c:v libx264 \
   -preset ultrafast -pix_fmt yuv420p -y "$plays/frames.mov" || { echo "FAIL: no movie made"; exit 1; }
-python3 - "$examples" "$plays" << 'EOF'
-import sys
-examples, plays = sys.argv[1:]
-tree = open(examples + "/Gallery/Movie of ripples, twirled.kovr", "rb").read()
-movie = b"\x11Ripples movie.mov"
-if tree.count(movie) != 1:
-    sys.exit("FAIL: the movie tree does not name its movie once")
-name = b"frames.mov"
-open(plays + "/Movie of frames.kovr", "wb").write(
-    tree.replace(movie, bytes([len(name)]) + name + b"\0" * (17 - len(name))))
-EOF
+python3 "$(dirname "$0")/tree_naming.py" "$examples" "$plays/Movie of frames.kovr=frames.mov" ||
+  { echo "FAIL: no movie tree made"; exit 1; }
 # A sound tree, heard as its animation plays.
 cp "$examples/Gallery/Sound of a fractal noise sweep.kovr" "$plays/" ||
   { echo "FAIL: no sound tree in the Gallery"; exit 1; }

@@ -188,16 +188,23 @@ TEST_F(EngineApiTest, StillPreviewRendersOnceAndKeepsTheTime)
   EXPECT_EQ(window.flushes.size(), 1u);
 }
 
+// A play of 50 frames at 25 a second in a 160 x 120 box (*dest), its
+// clock a frame further at each reading.
+void startTwoSecondPlay(sfuncSystem* doc, int32_t dest[2])
+{
+  pack(Rect{0, 0, 120, 160}, dest);
+  doc->animation.length = 50;
+  doc->animation.frameRate = 25;
+  gFakeNow = 0;
+  gFakeStep = 40;
+  Kovrelin_setPreviewClock(fakeClock);
+}
+
 TEST_F(EngineApiTest, MoviePreviewStopsAtTheEndOrOnEscape)
 {
   TestWindow window(160, 120);
   int32_t dest[2];
-  pack(Rect{0, 0, 120, 160}, dest);
-  doc_->animation.length = 50;
-  doc_->animation.frameRate = 25;
-  gFakeNow = 0;
-  gFakeStep = 40;  // one frame a reading
-  Kovrelin_setPreviewClock(fakeClock);
+  startTwoSecondPlay(doc_, dest);
   static int pumped;
   pumped = 0;
   // The window system's turn after each frame, and while a frame renders
@@ -255,12 +262,7 @@ TEST_F(EngineApiTest, AStopSeenWhileAFrameRendersCancelsTheFrame)
   // stops the play, and the frame under way is dropped, not waited for.
   TestWindow window(160, 120);
   int32_t dest[2];
-  pack(Rect{0, 0, 120, 160}, dest);
-  doc_->animation.length = 50;
-  doc_->animation.frameRate = 25;
-  gFakeNow = 0;
-  gFakeStep = 40;
-  Kovrelin_setPreviewClock(fakeClock);
+  startTwoSecondPlay(doc_, dest);
   Kovrelin_setFrameRenderForTests(renderUntilCancelled);
   gRenders = 0;
   gCancelledRenders = 0;
