@@ -16,18 +16,32 @@ fi
 # already framed.
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
 
-"$manager" --sm-disable > /dev/null 2>&1 &
-manager_pid=$!
+# A manager that ends before it announced itself is started again, twice at
+# most (openbox was once seen to end at once beside other checks' servers,
+# its output unseen); what it said is shown when it never starts.
+log=$(mktemp)
+start_manager() {
+  "$manager" --sm-disable >> "$log" 2>&1 &
+  manager_pid=$!
+}
+start_manager
+tries=1
 waited=0
 until managed; do
-  if ! kill -0 "$manager_pid" 2> /dev/null || [ "$waited" -ge 200 ]; then
-    echo "FAIL: the window manager $manager did not start"
+  if ! kill -0 "$manager_pid" 2> /dev/null && [ "$tries" -lt 3 ]; then
+    tries=$((tries + 1))
+    start_manager
+  elif ! kill -0 "$manager_pid" 2> /dev/null || [ "$waited" -ge 200 ]; then
+    echo "FAIL: the window manager $manager did not start ($tries tries); it said:"
+    cat "$log"
     kill "$manager_pid" 2> /dev/null
+    rm -f "$log"
     exit 1
   fi
   sleep 0.1
   waited=$((waited + 1))
 done
+rm -f "$log"
 
 "$@"
 status=$?
