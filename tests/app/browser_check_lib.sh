@@ -37,7 +37,7 @@ rest_on_bare_server_only() { # what follows
 # program that still runs are printed, so that a hang shows where it waits.
 fail() {
   echo "FAIL: $*"
-  look -window root "$work/failed.png" 2> /dev/null
+  x_import -window root "$work/failed.png" 2> /dev/null
   # $pid is the timeout wrapper; the program is its child.
   running=$(pgrep -P "$pid" | head -n 1)
   if [ -n "$running" ] && command -v gdb > /dev/null; then
@@ -52,10 +52,10 @@ fail() {
 # once seen to wait for good on a window that went as it looked, every
 # other client of the server waiting behind it: a look that takes a minute
 # fails (the waits around it look again) rather than hanging the check.
-look() { timeout 60 import "$@"; }
+x_import() { timeout 60 import "$@"; }
 
 # Saves the browser window as $work/NAME.png.
-shot() { look -window "$wid" "$work/$1.png"; }
+shot() { x_import -window "$wid" "$work/$1.png"; }
 
 # Runs the check (a shell function) every half second until it holds, for at
 # most $1 seconds: a loaded machine renders slowly, a fast one is not kept

@@ -37,7 +37,7 @@ crop_difference() {
 }
 # Saves the box's pixels, as the window shows them now, as NAME.
 remember() { # NAME w h x y
-  look -window "$wid" -crop "$2x$3+$4+$(($5 + menu))" +repage "$work/$1.png"
+  x_import -window "$wid" -crop "$2x$3+$4+$(($5 + menu))" +repage "$work/$1.png"
 }
 # Sets $n to the pixels of the box that now differ from the crop NAME.
 differs_from() { # NAME w h x y
@@ -60,7 +60,7 @@ popup_open() { [ "$(visible)" -gt "$before" ]; }
 # The full-screen render has finished: its "Time" band (white text on
 # black) fills the screen's bottom rows.
 screen_render_done() {
-  look -window root "$work/screen.png"
+  x_import -window root "$work/screen.png"
   white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
             -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
   [ "${white%%.*}" -gt 20 ]
