@@ -600,7 +600,6 @@ void IB_MainDoc::draw_kv_preview(const FileRef& file)
   previewValid = 0;
   previewFailure.clear();
   ClearPreview();
-  Playback_AwaitSoundEnd();  // the preview's document is read anew
   drawing_->StartPreview(file, previewBox, &previewDocument, &soundSettings);
 }
 

@@ -551,6 +551,7 @@ void PageDrawing::StartPreview(const FileRef& file, const Rect& box, sfuncSystem
   work_->preview.rect = box;
   work_->previewDocument = document;
   work_->previewSound = sound;
+  Playback_AwaitSoundEnd();  // the sound of its last play reads it until it has ended
   Kovrelin_kill(document);
   work_->postAdvance();
 }

@@ -635,6 +635,11 @@ int ReadableFile::release()
   return std::exchange(fd_, -1);
 }
 
+bool ReadableFile::changedSinceOpened() const
+{
+  return isOpen() && checkUnchanged(fd_, stamp_) == kChangedErr;
+}
+
 int64_t ReadableFile::readAt(int64_t offset, void* buffer, size_t count, OSErr* err) const
 {
   size_t done = 0;

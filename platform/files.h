@@ -214,6 +214,10 @@ public:
   // The whole file as it was when opened, when it holds at most maxBytes
   // bytes: 0, kParamErr for a larger file, or readAt's reasons.
   OSErr readAll(std::vector<unsigned char>& bytes, int64_t maxBytes) const;
+  // Whether the file's size or modification time is no longer what it was
+  // when opened (another program wrote it since); false when its status
+  // cannot be had.
+  bool changedSinceOpened() const;
 
 private:
   friend OSErr openToRead(const std::string& path, ReadableFile& file);

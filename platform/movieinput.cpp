@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/ffmpeg_pvt.h"
@@ -173,13 +172,7 @@ bool findStreamInfo(AVFormatContext* format)
 // for it, or its size or time not as they were.
 bool sourceChanged(const CheckedSource* source)
 {
-  if (source->changed)
-    return true;
-  struct stat now;
-  return ::fstat(source->file->fd(), &now) == 0 &&
-         (int64_t(now.st_size) != source->file->stamp().size ||
-          int64_t(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec !=
-              source->file->stamp().modifiedNs);
+  return source->changed || source->file->changedSinceOpened();
 }
 
 // Why the source's reads were ended, when they were.

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "platform/files.h"
 
@@ -33,15 +32,6 @@ int64_t nanosecondsOf(std::chrono::system_clock::time_point t)
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-bool changedSinceOpened(const kvfs::ReadableFile& file)
-{
-  struct stat now;
-  if (::fstat(file.fd(), &now) != 0)
-    return false;
-  const int64_t modified = int64_t(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec;
-  return int64_t(now.st_size) != file.size() || modified != file.stamp().modifiedNs;
-}
-
 }  // namespace
 
 bool indexPending(const kvfs::ReadableFile& file)
@@ -70,7 +60,7 @@ bool recordingUnderWay(const kvfs::ReadableFile& file, std::chrono::system_clock
 {
   if (!file.isOpen())
     return false;
-  if (changedSinceOpened(file))
+  if (file.changedSinceOpened())
     return true;
   const int64_t quietNs =
       std::chrono::duration_cast<std::chrono::nanoseconds>(kRecordingQuiet).count();

@@ -125,7 +125,15 @@ ended_cleanly() { # what
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
-  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" && fail "$1: sanitizer report"
+  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
+    fail "$1: errors on the output: $(cat "$work/out.txt")"
+}
+
+# The preferences ($prefs, read by the check's $prefs_check) were written
+# with FOLDER as the folder shown; fails, naming WHAT, otherwise.
+prefs_hold_folder() { # what folder
+  python3 "$prefs_check" "$prefs" --folder "$2" > /dev/null ||
+    fail "$1: the preferences do not hold $2: $(python3 "$prefs_check" "$prefs" 2>&1 | tail -n 3)"
 }
 
 # Timing a start and an end signal, for the checks of files that could hold

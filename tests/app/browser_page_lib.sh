@@ -83,18 +83,12 @@ quit_at_5s() { # folder seconds [how]
   fi
   await_gone "$pid" "$2" || fail "$how: still running $2 s after it"
   echo "  ended $(seconds_since "$sent") s after it"
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "$how: ended with $status"
-  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
-    fail "$how: errors on the output: $(cat "$work/out.txt")"
+  ended_cleanly "$how"
   for p in $running; do
     kill -0 "$p" 2> /dev/null && fail "$how: process $p left running"
   done
   echo "  no process left of those it ran then:" ${running:-none}
-  kept=$(dirname "$1")
-  python3 "$prefs_check" "$prefs" --folder "$kept" > /dev/null ||
-    fail "$how: the folder kept: $(python3 "$prefs_check" "$prefs" 2>&1 | grep -i folder)"
+  prefs_hold_folder "$how" "$(dirname "$1")"
   echo "  the preferences hold the folder shown"
 }
 

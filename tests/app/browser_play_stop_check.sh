@@ -79,11 +79,6 @@ sent=$(now)
 python3 "$(dirname "$0")/window_request.py" close "$wid"
 await_gone "$pid" 3 || fail "still running 3 s after a close request during a play"
 echo "a close request during a play: ended $(seconds_since "$sent") s after it"
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the close request: ended with $status"
-grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
-  fail "the close request: errors on the output: $(cat "$work/out.txt")"
-python3 "$prefs_check" "$prefs" --folder "$work/trees" > /dev/null ||
-  fail "the preferences after the close request: $(python3 "$prefs_check" "$prefs" 2>&1 | tail -n 3)"
+ended_cleanly "the close request"
+prefs_hold_folder "the close request" "$work/trees"
 echo "browser_play_stop_check passed"
