@@ -125,7 +125,9 @@ ended_cleanly() { # what
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || fail "$1: the program ended with $status"
-  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
+  # A GTK critical ends the program (G_DEBUG=fatal-criticals), and shows
+  # in its status; SDL's disk driver says "CRITICAL" of itself on purpose.
+  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
     fail "$1: errors on the output: $(cat "$work/out.txt")"
 }
 
@@ -164,7 +166,9 @@ terminate_within_5s() { # what
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || fail "$1: ended with $status"
-  grep -q "CRITICAL\|ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
+  # A GTK critical ends the program (G_DEBUG=fatal-criticals), and shows
+  # in its status; SDL's disk driver says "CRITICAL" of itself on purpose.
+  grep -q "ERROR: AddressSanitizer\|runtime error" "$work/out.txt" &&
     fail "$1: errors on the output: $(cat "$work/out.txt")"
   echo "$1: ended $took s after SIGTERM, status 0"
 }
