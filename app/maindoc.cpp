@@ -332,6 +332,14 @@ void IB_MainDoc::SetupUiset()
 
 void IB_MainDoc::UpdateWindow()
 {
+  // The layout is the operation's while one runs: updated once it is over.
+  if (Playback_isBusy()) {
+    kvui::postTopLevelCommand([this] {
+      if (isOpen(this))
+        UpdateWindow();
+    });
+    return;
+  }
   Str255 text;
   SetPString(text, kBrowserTitle);
   std::memcpy(title, text, sizeof title);
@@ -500,6 +508,21 @@ void IB_MainDoc::RestartDrawing()
   previewStale_ = true;
 }
 
+void IB_MainDoc::PutOffNewSize()
+{
+  if (newSizePutOff_)
+    return;
+  newSizePutOff_ = true;
+  // The loop runs it once back at its top: the operation has ended by then.
+  kvui::postTopLevelCommand([this] {
+    if (!isOpen(this))
+      return;
+    newSizePutOff_ = false;
+    RefreshPortRect();
+    ResizeUI(portRect);
+  });
+}
+
 void IB_MainDoc::RedrawAll()
 {
   redrawNeeded = 1;
@@ -529,8 +552,10 @@ void IB_MainDoc::Browser_lastpage()
 
 void IB_MainDoc::Browser_draw(const Rect& update)
 {
-  // With option held a whole redraw writes the page's trees back.
-  if (pageStale_ || (gopt && redrawNeeded)) {
+  // With option held a whole redraw writes the page's trees back. While a
+  // play or a render runs, what is on screen is drawn again and nothing is
+  // started: the page waits for its end.
+  if (!Playback_isBusy() && (pageStale_ || (gopt && redrawNeeded))) {
     pageStale_ = false;
     writeBackTried_ = 0;
     writeBackFailures_.clear();
@@ -579,8 +604,10 @@ void IB_MainDoc::Browser_drawpreview()
   // Another window's play leaves this window's own alone.
   if (!HasSelectedFile() || Playback_playsIn(this))
     return;
-  // A file already found unreadable is not read (and beeped at) again.
-  if (previewStale_ && previewFailure.empty()) {
+  // A file already found unreadable is not read (and beeped at) again; no
+  // preview is read again while a play or a render runs: it may be the
+  // document they use.
+  if (previewStale_ && previewFailure.empty() && !Playback_isBusy()) {
     draw_kv_preview(pageFiles[selectedFile]);
     return;
   }
@@ -809,26 +836,26 @@ int32_t IB_MainDoc::Act(Point where)
 {
   if (!set)
     return 0;
-  // A click during a play stops it. In the window that plays it does
-  // nothing else: it renders, selects and opens nothing (a later click
-  // does). In another window it does what it does there (its Play plays
-  // that window's tree), held until the play has ended, as only one plays
-  // at a time.
-  if (Playback_isPlaying()) {
+  // A click during a play or a render stops it. In the window it works in
+  // it does nothing else: it renders, selects and opens nothing (a later
+  // click does). In another window it does what it does there (its Play
+  // plays that window's tree, its Open says what it says), held until the
+  // operation has ended, as only one runs at a time.
+  if (Playback_isBusy()) {
     Playback_Stop();
-    if (Playback_playsIn(this))
+    if (Playback_usesWindow(this))
       return 0;
   }
   set->Act(where);
   if (set->hit == kItemOpenInEditor)
-    DoDocCommand(int32_t(fourcc("open")), nullptr);
+    IB_MainDoc_Command(this, int32_t(fourcc("open")), nullptr);
   return 0;
 }
 
 int16_t IB_MainDoc::Key(uint32_t character)
 {
-  // A key during a play stops it, and is used up so.
-  if (Playback_isPlaying()) {
+  // A key during a play or a render stops it, and is used up so.
+  if (Playback_isBusy()) {
     Playback_Stop();
     return 0;
   }
@@ -839,6 +866,10 @@ int16_t IB_MainDoc::Key(uint32_t character)
 
 void IB_MainDoc::ResizeUI(Rect portBounds)
 {
+  if (Playback_isBusy()) {
+    PutOffNewSize();
+    return;
+  }
   if (set) {
     set->ResizeUI(portBounds, 1, nullptr);
     previewBox = set->GetuitemBox(kItemPreview);
@@ -853,9 +884,9 @@ void IB_MainDoc::ResizeUI(Rect portBounds)
 
 void IB_MainDoc::Idle(Point where)
 {
-  // The buttons keep their looks while a play runs: Play stays lit however
-  // the pointer moves.
-  if (Playback_isPlaying())
+  // The buttons keep their looks while a play or a render runs: Play stays
+  // lit however the pointer moves.
+  if (Playback_isBusy())
     return;
   if (set && kvui::frontWindow() == window)
     set->PreHilite(where);
@@ -973,7 +1004,7 @@ void IB_MainDoc::RenderSelected()
   if (!SelectedTreeReady(int32_t(fourcc("rndS"))))
     return;
   const bool inputsChanged = KV_inputsChangedSinceRead(&previewDocument);
-  ScreenRender(&previewDocument);
+  ScreenRender(&previewDocument, this);
   ShowInputsAsNow(inputsChanged);
 }
 

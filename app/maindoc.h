@@ -280,7 +280,12 @@ private:
   // The page and the preview are drawn again from the start at the next
   // drawing (their files or boxes changed, or an input file was found).
   void RestartDrawing();
+  // A new size met while a play or a render runs: the window takes it once
+  // the operation has ended (its boxes, its layout and its drawing are the
+  // operation's meanwhile).
+  void PutOffNewSize();
   bool stored_ = false;
+  bool newSizePutOff_ = false;
   bool folderGone_ = false;
   std::unique_ptr<PageDrawing> drawing_;
   bool pageStale_ = true;

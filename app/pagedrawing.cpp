@@ -121,12 +121,12 @@ bool refusedWhileWritten(const sfuncSystem* doc)
 }
 
 // Whether the window's preview document may be read again now: not while a
-// play or a full-screen render uses it, which run inside a handler and
+// play or a full-screen render may use it, which run inside a handler and
 // answer the window from loops of their own (so a task run from there is
 // nested).
 bool mayReadPreviewDocumentAgain()
 {
-  return !Playback_isPlaying() && kvui::dispatchDepth() <= 1;
+  return !Playback_isBusy() && kvui::dispatchDepth() <= 1;
 }
 
 // Runs a task on the main thread, through its loop (kvui::postFromThread),

@@ -45,29 +45,44 @@ constexpr normalcolor kProgressBackground{191, 0, 0, 0};
 // fills it.
 constexpr int16_t kStatusBandHeight = 26;
 
-// A play runs (play_kv_anim has not returned), and the window it plays in
-// (null for a play without one).
-bool gPlaying = false;
-const Edoc* gPlayingOwner = nullptr;
+// The operation under way (none when nothing runs) and the window it works
+// in (null for none).
+enum class Operation
+{
+  none,
+  play,
+  screenRender,
+  movieFrame,
+};
+Operation gOperation = Operation::none;
+const Edoc* gOperationOwner = nullptr;
 // Whether the play under way is heard nowhere; null: as the real-time
 // output says.
 PlaybackSilenceProbe gSilenceProbe = nullptr;
 
-// Marks the play from its start to its end, however it ends.
-struct PlayingScope
+// Marks an operation from its start to its end, however it ends. One runs
+// at a time; one started inside another (a movie frame made during a play)
+// leaves the outer one marked when it ends.
+class OperationScope
 {
-  explicit PlayingScope(const Edoc* owner)
+public:
+  OperationScope(Operation operation, const Edoc* owner)
+      : outer_(gOperation), outerOwner_(gOperationOwner)
   {
-    gPlaying = true;
-    gPlayingOwner = owner;
+    gOperation = operation;
+    gOperationOwner = owner;
   }
-  ~PlayingScope()
+  ~OperationScope()
   {
-    gPlaying = false;
-    gPlayingOwner = nullptr;
+    gOperation = outer_;
+    gOperationOwner = outerOwner_;
   }
-  PlayingScope(const PlayingScope&) = delete;
-  PlayingScope& operator=(const PlayingScope&) = delete;
+  OperationScope(const OperationScope&) = delete;
+  OperationScope& operator=(const OperationScope&) = delete;
+
+private:
+  Operation outer_;
+  const Edoc* outerOwner_;
 };
 
 void packRect(const Rect& r, int32_t out[2])
@@ -149,14 +164,24 @@ void clearStatusLine(Edoc* owner)
 
 }  // namespace
 
+bool Playback_isBusy()
+{
+  return gOperation != Operation::none;
+}
+
+bool Playback_usesWindow(const Edoc* owner)
+{
+  return Playback_isBusy() && owner != nullptr && gOperationOwner == owner;
+}
+
 bool Playback_isPlaying()
 {
-  return gPlaying;
+  return gOperation == Operation::play;
 }
 
 bool Playback_playsIn(const Edoc* owner)
 {
-  return gPlaying && owner != nullptr && gPlayingOwner == owner;
+  return Playback_isPlaying() && Playback_usesWindow(owner);
 }
 
 void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe)
@@ -166,7 +191,7 @@ void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe)
 
 void Playback_Stop()
 {
-  if (gPlaying)
+  if (Playback_isBusy())
     App_HoldNestedCommand([] {});
 }
 
@@ -219,7 +244,7 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
 {
   if (!gKovrelinWorld || doc == nullptr)
     return;
-  const PlayingScope playing(owner);
+  const OperationScope playing(Operation::play, owner);
   waitForMouseUp();
   // The document changes below: the sound of a play before reads it until
   // it has ended.
@@ -277,10 +302,11 @@ void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
     clearStatusLine(owner);
 }
 
-void ScreenRender(sfuncSystem* doc)
+void ScreenRender(sfuncSystem* doc, const Edoc* owner)
 {
   if (!gKovrelinWorld || doc == nullptr)
     return;
+  const OperationScope rendering(Operation::screenRender, owner);
   GDHandle screen = GetMainDevice();
   if (!screen)
     return;
@@ -352,6 +378,7 @@ void QT_AddMovieframe(int32_t frame, Offworld gw, KVmovieExport* record, void* o
     frameOwner->progress->TextDisplay(message, kProgressBackground, kWhite);
   }
 
+  const OperationScope making(Operation::movieFrame, nullptr);
   sfuncSystem* doc = &gKovrelinWorld->doc;
   const int16_t mode = doc->animation.mode;
   if (frame == record->firstFrame)

@@ -45,6 +45,19 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
 // play has ended.
 void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box);
 inline constexpr const char* kSilentPlayText = "No sound device: the sound plays silently.";
+// The long operations of a browser: a play, a full-screen render and a
+// movie export's frames. Each answers the windows while it runs (repaints,
+// the keys and clicks that stop it, a quit, a close), but keeps its world:
+// a handler run meanwhile draws only what is already on screen and never
+// frees, changes or reads again a document, its inputs, a preview, a page
+// or a window's layout; what would waits until the operation has ended
+// (kvui::postTopLevelCommand), or stops it first (Playback_Stop).
+//
+// Whether any of them runs now.
+bool Playback_isBusy();
+// Whether the operation under way works in the owner's window (its
+// document, its preview box): a click there only stops it.
+bool Playback_usesWindow(const Edoc* owner);
 // Whether a play (an animation, or a sound with its animation) runs now.
 bool Playback_isPlaying();
 // Whether the play under way plays in the owner's window (never for null).
@@ -53,10 +66,11 @@ bool Playback_playsIn(const Edoc* owner);
 // instead of the real-time output (null: of the output again).
 using PlaybackSilenceProbe = bool (*)();
 void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe);
-// Ends the play under way after its current frame, its sound with it: the
-// click or key that asked is used up by it. A play runs inside a handler
+// Ends the operation under way: a play after its current frame, its sound
+// with it; a full-screen render at its next row, as Escape does. The click
+// or key that asked is used up by it. An operation runs inside a handler
 // that pumps events, and ends for a command held until the loop is back at
-// its top: the one held here does nothing. Nothing without a play.
+// its top: the one held here does nothing. Nothing without an operation.
 void Playback_Stop();
 // Waits until the sound of a play that has ended has stopped reading the
 // document it played (its ring task fills from a copy that shares the
@@ -71,8 +85,10 @@ int16_t Playback_channelsForKind(uint16_t outputKind);
 // its input files that changed since it was read read again first; shows
 // "Time " and the milliseconds taken, with the inputs the default picture
 // stood in for (Playback_ScreenRenderText), and waits for a click; an
-// aborted render (Escape, Command-period) closes the pop-up at once.
-void ScreenRender(sfuncSystem* doc);
+// aborted render (Escape, Command-period, a command or a quit waiting)
+// closes the pop-up at once. The owner is the window whose document it
+// renders (Playback_usesWindow), if any.
+void ScreenRender(sfuncSystem* doc, const Edoc* owner = nullptr);
 
 // The inputs of the document's tree that were there but refused, which the
 // default picture stands in for, as a play or a render names them: each

@@ -422,7 +422,8 @@ struct OtherWindowClock
 // A click in a window while another one plays ends that play and does in
 // its own window what it does there: its Play plays its own tree (one play
 // at a time, the first window's ended first), its thumbnail selects that
-// tree and plays nothing.
+// tree and plays nothing, its Open says why it cannot open the tree once
+// the play has ended, never inside it.
 TEST_F(BrowserTest, AClickInAnotherWindowDuringAPlayEndsItAndActsThere)
 {
   trees("s", 3);
@@ -443,10 +444,13 @@ TEST_F(BrowserTest, AClickInAnotherWindowDuringAPlayEndsItAndActsThere)
     Rect box;
     int16_t selectedThere;
     bool playsThere;
+    const char* alert;  // what the other window says once the play is over
   };
   const Case cases[] = {
-      {"Play", other->set->GetuitemBox(kItemPlay), 2, true},
-      {"a thumbnail", other->thumbnailBoxes[0], 0, false},
+      {"Open", other->set->GetuitemBox(kItemOpenInEditor), 2, false,
+       "Kovrelin is not running: the tree cannot be opened in it."},
+      {"Play", other->set->GetuitemBox(kItemPlay), 2, true, nullptr},
+      {"a thumbnail", other->thumbnailBoxes[0], 0, false, nullptr},
   };
   Kovrelin_setPreviewClock(OtherWindowClock::read);
   for (const Case& c : cases) {
@@ -457,14 +461,18 @@ TEST_F(BrowserTest, AClickInAnotherWindowDuringAPlayEndsItAndActsThere)
     OtherWindowClock::readings = 0;
     OtherWindowClock::otherReadings = 0;
     OtherWindowClock::otherLitAlone = false;
+    gAlertTexts.clear();
     kvui::postTask([this] { command(90); });
     kvui::pump();
     EXPECT_FALSE(Playback_isPlaying());
     EXPECT_LE(OtherWindowClock::readings, 4);  // ended by the click
     EXPECT_EQ(OtherWindowClock::otherReadings, 0);
+    EXPECT_TRUE(gAlertTexts.empty()) << "an alert inside the play";
     const int readings = OtherWindowClock::readings;
     // What the click asked of the other window runs once the play is over.
     kvui::runApplicationLoop();
+    EXPECT_EQ(gAlertTexts,
+              c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
     EXPECT_EQ(OtherWindowClock::otherReadings > 0, c.playsThere);
     EXPECT_EQ(OtherWindowClock::otherLitAlone, c.playsThere);
     EXPECT_EQ(OtherWindowClock::readings, readings);  // the first window played no more
@@ -589,6 +597,47 @@ TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
   EXPECT_EQ(ResizingClock::fewestMembers, members);
   EXPECT_EQ(ResizingClock::previewValid, 1);
   // Drawn again once the play is over.
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  EXPECT_EQ(browser->previewValid, 1);
+  EXPECT_EQ(browser->previewDocument.tree.count, members);
+  EXPECT_GT(previewPixelsDrawn(browser), 1000);
+}
+
+// A full-screen render answers the windows as it goes: a resize that comes
+// meanwhile (a window manager's tiling, a screen plugged in) is drawn with
+// what is on screen, but the tree it renders is neither read again nor
+// freed under it, and the window takes its new size once the render is
+// over.
+TEST_F(BrowserTest, AResizeDuringARenderLeavesTheRenderedTreeAlone)
+{
+  trees("s", 2);
+  browser->ShowFolder(tmp.root());
+  command(52);
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  ASSERT_EQ(browser->previewValid, 1);
+  const int16_t members = browser->previewDocument.tree.count;
+  ASSERT_GT(members, 0);
+  const Rect layoutBefore = browser->set->layoutRect;
+  kvui::script::setScreens({kvui::Screen{kvui::Rect{0, 0, 240, 320}}});
+  // Taken by the render's first look at the events; the click ends the
+  // wait for one after it.
+  const kvui::Rect content = kvui::windowContent(browser->window);
+  kvui::script::resize(browser->window, content.right - content.left + 60,
+                       content.bottom - content.top + 60);
+  kvui::script::mouse(kvui::Point{40, 40}, true);
+  kvui::script::mouse(kvui::Point{40, 40}, false);
+  kvui::postTask([this] { command(int32_t(fourcc("rndS"))); });
+  kvui::pump();
+  EXPECT_EQ(world->screenRender, 1);
+  EXPECT_EQ(gAppInfos.aborted, 0);
+  EXPECT_EQ(browser->previewDocument.tree.count, members);
+  EXPECT_EQ(browser->previewValid, 1);
+  EXPECT_TRUE(browser->set->layoutRect == layoutBefore) << "laid out under the render";
+  // The new size once the loop is back at its top.
+  kvui::runApplicationLoop();
+  EXPECT_FALSE(browser->set->layoutRect == layoutBefore);
+  EXPECT_TRUE(browser->set->layoutRect == browser->portRect);
   browser->Draw();
   ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 1);
