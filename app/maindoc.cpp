@@ -334,7 +334,7 @@ void IB_MainDoc::UpdateWindow()
 {
   // The layout is the operation's while one runs: updated once it is over.
   if (Playback_isBusy()) {
-    kvui::postTopLevelCommand([this] {
+    Playback_WhenDone([this] {
       if (isOpen(this))
         UpdateWindow();
     });
@@ -513,8 +513,7 @@ void IB_MainDoc::PutOffNewSize()
   if (newSizePutOff_)
     return;
   newSizePutOff_ = true;
-  // The loop runs it once back at its top: the operation has ended by then.
-  kvui::postTopLevelCommand([this] {
+  Playback_WhenDone([this] {
     if (!isOpen(this))
       return;
     newSizePutOff_ = false;

@@ -56,6 +56,8 @@ enum class Operation
 };
 Operation gOperation = Operation::none;
 const Edoc* gOperationOwner = nullptr;
+// What handlers put off until the operation under way has ended.
+std::vector<std::function<void()>> gWhenDone;
 // Whether the play under way is heard nowhere; null: as the real-time
 // output says.
 PlaybackSilenceProbe gSilenceProbe = nullptr;
@@ -76,6 +78,15 @@ public:
   {
     gOperation = outer_;
     gOperationOwner = outerOwner_;
+    if (gOperation != Operation::none)
+      return;
+    // What was put off may itself put off more: taken until none is left.
+    while (!gWhenDone.empty()) {
+      std::vector<std::function<void()>> due;
+      due.swap(gWhenDone);
+      for (std::function<void()>& work : due)
+        work();
+    }
   }
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
@@ -167,6 +178,16 @@ void clearStatusLine(Edoc* owner)
 bool Playback_isBusy()
 {
   return gOperation != Operation::none;
+}
+
+void Playback_WhenDone(std::function<void()> work)
+{
+  if (!work)
+    return;
+  if (Playback_isBusy())
+    gWhenDone.push_back(std::move(work));
+  else
+    work();
 }
 
 bool Playback_usesWindow(const Edoc* owner)

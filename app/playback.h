@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/moviefiles.h"
@@ -55,6 +56,10 @@ inline constexpr const char* kSilentPlayText = "No sound device: the sound plays
 //
 // Whether any of them runs now.
 bool Playback_isBusy();
+// Runs `work` as soon as the operation under way has ended (at once when
+// none runs): what a handler put off meanwhile. Not through the loop's top:
+// a command waiting there ends a full-screen render's wait for a click.
+void Playback_WhenDone(std::function<void()> work);
 // Whether the operation under way works in the owner's window (its
 // document, its preview box): a click there only stops it.
 bool Playback_usesWindow(const Edoc* owner);

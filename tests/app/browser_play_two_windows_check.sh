@@ -9,7 +9,10 @@
 #  3. Play in B, then Play in A: A's Play is lit and its sound plays, B's
 #     Play is plain and its preview stands still; a second click in A stops
 #     A's play.
-#  4. Without a sound device the window says during a play that the sound
+#  4. Play in A, then 1 s later a click on B's Open: A's play is shown
+#     stopped within 1 s, and only then B says why it cannot open the tree
+#     (no tree editor runs), in an alert that Return closes.
+#  5. Without a sound device the window says during a play that the sound
 #     plays silently, and no longer once the play has ended, stopped by a
 #     click or at its end.
 # Screenshots: both_playing_*.png, silent_*.png in the work folder.
@@ -138,11 +141,40 @@ a_after=$(sound_seconds "$(later "$t4" 1)" "$(now)")
 below "$a_after" 0.1 || fail "A's sound went on after the second click: $a_after s"
 not_playing "$B" || fail "the second click in A played B"
 echo "Play in B, then in A: A plays ($a_heard s of sound), a second click stops it"
+
+# ---- 4. Play in A, then B's Open -----------------------------------------------------------------
+
+open_button="128 337"
+before=$(visible)
+play_in "$A"
+await 10 playing "$A" || fail "A's Play is not lit"
+sleep 1
+in_window "$B"
+click_at $open_button
+clicked=$(now)
+# A's play is shown stopped before B's alert shows; B's alert follows.
+stopped_at=""
+until [ -n "$stopped_at" ] && popup_open; do
+  if popup_open && [ -z "$stopped_at" ]; then
+    import -window root "$work/alert_in_play.png"
+    playing "$A" && fail "B's alert shows while A's play goes on"
+  fi
+  [ -z "$stopped_at" ] && not_playing "$A" && stopped_at=$(seconds_since "$clicked")
+  at_most "$(seconds_since "$clicked")" 20 || fail "no alert from B's Open (A stopped: ${stopped_at:-no})"
+done
+at_most "$stopped_at" 1 || fail "A's play was shown stopped $stopped_at s after the click on B's Open"
+import -window root "$work/open_alert.png"
+alert=$(xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1)
+[ -n "$alert" ] || fail "B's Open showed a window that is no alert"
+xdotool windowfocus --sync "$alert" key Return
+popup_closed() { [ "$(visible)" -eq "$before" ]; }
+await 10 popup_closed || fail "Return did not close B's alert"
+echo "Play in A, then B's Open: A shown stopped after $stopped_at s, then B's alert"
 in_window "$A"
 quit_browser "two windows"
 kill "$listener" 2> /dev/null
 
-# ---- 4. The status line after a play heard nowhere ---------------------------------------------
+# ---- 5. The status line after a play heard nowhere ---------------------------------------------
 
 # A driver that does not exist: the program has no device at all.
 export SDL_AUDIODRIVER=none_at_all

@@ -608,7 +608,7 @@ TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
 // meanwhile (a window manager's tiling, a screen plugged in) is drawn with
 // what is on screen, but the tree it renders is neither read again nor
 // freed under it, and the window takes its new size once the render is
-// over.
+// over, without ending the render's wait for a click.
 TEST_F(BrowserTest, AResizeDuringARenderLeavesTheRenderedTreeAlone)
 {
   trees("s", 2);
@@ -627,17 +627,17 @@ TEST_F(BrowserTest, AResizeDuringARenderLeavesTheRenderedTreeAlone)
                        content.bottom - content.top + 60);
   kvui::script::mouse(kvui::Point{40, 40}, true);
   kvui::script::mouse(kvui::Point{40, 40}, false);
-  kvui::postTask([this] { command(int32_t(fourcc("rndS"))); });
-  kvui::pump();
+  // Run from here rather than from a handler: what it leaves is seen before
+  // a pump draws the window again.
+  command(int32_t(fourcc("rndS")));
   EXPECT_EQ(world->screenRender, 1);
   EXPECT_EQ(gAppInfos.aborted, 0);
   EXPECT_EQ(browser->previewDocument.tree.count, members);
   EXPECT_EQ(browser->previewValid, 1);
-  EXPECT_TRUE(browser->set->layoutRect == layoutBefore) << "laid out under the render";
-  // The new size once the loop is back at its top.
-  kvui::runApplicationLoop();
+  // The new size taken once the render was over.
   EXPECT_FALSE(browser->set->layoutRect == layoutBefore);
   EXPECT_TRUE(browser->set->layoutRect == browser->portRect);
+  kvui::runApplicationLoop();
   browser->Draw();
   ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 1);
