@@ -21,8 +21,9 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_layout_lib.sh"
 
 render_closed() { ! render_open; }
-# The screen's height, for the render's picture without its "Time" band.
-screen_height=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[2]; exit }')
+# The screen's size, for the render's picture without its "Time" band.
+screen_size=$(xdpyinfo | awk '/dimensions:/ { print $2; exit }')
+screen_width=${screen_size%x*} screen_height=${screen_size#*x}
 # Opens the full-screen render, calls the step given while it renders, and
 # waits for its end; keeps the rendered picture as NAME.png and closes it.
 render_kept() { # name step
@@ -33,10 +34,19 @@ render_kept() { # name step
   await "$render_seconds" screen_render_done || fail "$1: the render did not finish"
   echo "$1: the render finished $(seconds_since "$shown_at") s after it showed"
   kill -0 "$(program_pid)" 2> /dev/null || fail "$1: the program ended during the render"
-  convert "$work/screen.png" -gravity north -crop "100%x$((screen_height - 26))+0+0" +repage \
+  # The "Time" band shows a moment before the whole picture is flushed.
+  await 30 screen_steady || fail "$1: the finished render never stood still"
+  convert "$work/screen.png" -gravity north -crop "${screen_width}x$((screen_height - 26))+0+0" +repage \
     "$work/$1.png"
   xdotool mousedown 1 sleep 0.15 mouseup 1
   await 10 render_closed || fail "$1: a click did not close the finished render"
+}
+# The screen shows the same pixels 0.3 s apart; kept as screen.png.
+screen_steady() {
+  x_import -window root "$work/screen_before.png"
+  sleep 0.3
+  x_import -window root "$work/screen.png"
+  [ "$(compare -metric AE "$work/screen_before.png" "$work/screen.png" null: 2>&1)" = 0 ]
 }
 nothing() { :; }
 resize_browser() {
@@ -59,7 +69,7 @@ render_kept whole nothing
 
 render_kept resized resize_browser
 differ=$(compare -metric AE -fuzz 2% "$work/whole.png" "$work/resized.png" null: 2>&1)
-[ "${differ%%.*}" -le 100 ] ||
+[ "${differ%%.*}" -eq 0 ] ||
   fail "the render under the resize differs from the whole one in $differ pixels"
 echo "the render under the resize is whole ($differ pixels differ)"
 
