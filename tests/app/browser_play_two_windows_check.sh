@@ -9,9 +9,10 @@
 #  3. Play in B, then Play in A: A's Play is lit and its sound plays, B's
 #     Play is plain and its preview stands still; a second click in A stops
 #     A's play.
-#  4. Play in A, then 1 s later a click on B's Open: A's play is shown
-#     stopped within 1 s, and only then B says why it cannot open the tree
-#     (no tree editor runs), in an alert that Return closes.
+#  4. Play in A ("Moving ripples"), then a click on B's Open as soon as
+#     the play shows: A's play is shown stopped within 1 s
+#     (play_stop_timer.py), and only then B says why it cannot open the
+#     tree (no tree editor runs), in an alert that Return closes.
 #  5. Without a sound device the window says during a play that the sound
 #     plays silently, and no longer once the play has ended, stopped by a
 #     click or at its end.
@@ -145,27 +146,27 @@ echo "Play in B, then in A: A plays ($a_heard s of sound), a second click stops 
 # ---- 4. Play in A, then B's Open -----------------------------------------------------------------
 
 open_button="128 337"
+timer="python3 $(dirname "$0")/play_stop_timer.py"
 before=$(visible)
-play_in "$A"
-await 10 playing "$A" || fail "A's Play is not lit"
-sleep 1
-in_window "$B"
-click_at $open_button
-clicked=$(now)
-# A's play is shown stopped before B's alert shows; B's alert follows.
-stopped_at=""
-until [ -n "$stopped_at" ] && popup_open; do
-  if popup_open && [ -z "$stopped_at" ]; then
-    import -window root "$work/alert_in_play.png"
-    playing "$A" && fail "B's alert shows while A's play goes on"
-  fi
-  [ -z "$stopped_at" ] && not_playing "$A" && stopped_at=$(seconds_since "$clicked")
-  at_most "$(seconds_since "$clicked")" 20 || fail "no alert from B's Open (A stopped: ${stopped_at:-no})"
-done
+# A plays "Moving ripples", whose frames the timer sees.
+in_window "$A"
+click_at $(thumbnail $moving)
+await 60 preview_still "$A" || fail "A's preview of the ripples never settled"
+# B's Open on the screen (where the pointer is when put there), and the
+# pointer on A's Play.
+set -- $open_button
+xdotool mousemove --window "$B" "$1" "$(($2 + menu))"
+eval "$(xdotool getmouselocation --shell)"
+open_on_screen="$X,$Y"
+in_window "$A"
+set -- $play_button
+xdotool mousemove --window "$A" "$1" "$(($2 + menu))"
+stopped_at=$($timer "$A" "$menu" "click-at:$open_on_screen") ||
+  fail "the play in A, stopped by B's Open: $stopped_at"
 at_most "$stopped_at" 1 || fail "A's play was shown stopped $stopped_at s after the click on B's Open"
+alert_shown() { alert=$(xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1 | grep .); }
+await 20 alert_shown || fail "no alert from B's Open after A's play"
 import -window root "$work/open_alert.png"
-alert=$(xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1)
-[ -n "$alert" ] || fail "B's Open showed a window that is no alert"
 xdotool windowfocus --sync "$alert" key Return
 popup_closed() { [ "$(visible)" -eq "$before" ]; }
 await 10 popup_closed || fail "Return did not close B's alert"

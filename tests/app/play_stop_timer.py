@@ -1,13 +1,14 @@
 """Times how soon the browser shows a play's stop.
 
-usage: python3 play_stop_timer.py WINDOW_ID MENU_HEIGHT escape|click
+usage: python3 play_stop_timer.py WINDOW_ID MENU_HEIGHT escape|click|click-at:X,Y
 
 With the pointer on the Play button: notes the preview, starts the play
 with a click, waits until the button is lit (its text green) and the
 preview shows a frame of the play (a play's frames are rendered at another
-scale than the preview: the box changes); then sends the stop: Escape, or
-another click on Play. Keys and clicks go through the XTest extension, as
-a user's come. Prints the
+scale than the preview: the box changes); then sends the stop: Escape,
+another click on Play, or the pointer moved to the screen's point X,Y (in
+another window) and a click there. Keys, moves and clicks go through the
+XTest extension, as a user's come. Prints the
 seconds from the stop to the first look at the button that finds no green
 (the play shown at rest). The window's pixels are read straight from the X
 server, a few milliseconds a look. Talks to libX11 and libXtst through
@@ -70,6 +71,8 @@ x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                       ctypes.c_ulong]
+xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_ulong]
 
 
 def pixels(display, window, box, menu):
@@ -128,6 +131,11 @@ def main():
         code = x11.XKeysymToKeycode(display, ESCAPE_KEYSYM)
         xtst.XTestFakeKeyEvent(display, code, 1, 0)
         xtst.XTestFakeKeyEvent(display, code, 0, 0)
+    elif how.startswith("click-at:"):
+        x, y = (int(v) for v in how[len("click-at:"):].split(","))
+        xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
+        x11.XSync(display, 0)
+        click(display)
     else:
         click(display)
     x11.XSync(display, 0)
