@@ -54,6 +54,7 @@ struct ReadAgainStop : AppFixture
     kvdecode::setProgramForTesting("");
     Kovrelin_setPreviewClock(nullptr);
     AppFixture::TearDown();
+    Kovrelin_kill(doc_);
     arb_Clear(doc_, true, true);
     gKovrelinWorld = nullptr;
   }
