@@ -18,40 +18,18 @@ set -u
 program=$1 examples=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/trees" || exit 1
 trees="$work/trees"
-python3 - "$work" << 'PYTHON' || { echo "FAIL: no PDFs made"; exit 1; }
+python3 - "$(dirname "$0")" "$work" << 'PYTHON' || { echo "FAIL: no PDFs made"; exit 1; }
 import sys
-work = sys.argv[1]
-
-def pdf(content, form=b""):
-    """A one-page PDF of 200 x 100 points drawing `content`, which may draw
-    `form` (a form of the page's size, named /F) with "/F Do"."""
-    box = b"[0 0 200 100]"
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox " + box + b" /Contents 4 0 R" +
-        (b" /Resources << /XObject << /F 5 0 R >> >>" if form else b"") + b" >>",
-        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
-    ]
-    if form:
-        objects.append(b"<< /Type /XObject /Subtype /Form /BBox " + box +
-                       b" /Length %d >>\nstream\n" % len(form) + form + b"\nendstream")
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for k, body in enumerate(objects):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % (k + 1) + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += b"".join(b"%010d 00000 n \n" % at for at in offsets)
-    return out + b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-
-open(work + "/small.pdf", "wb").write(pdf(b"0 0.6 0.3 rg 0 0 200 100 re f 1 0 0 rg 20 20 80 60 re f"))
+sys.path.insert(0, sys.argv[1])
+import pdf_page
+work = sys.argv[2]
+open(work + "/small.pdf", "wb").write(
+    pdf_page.page(200, 100, b"0 0.6 0.3 rg 0 0 200 100 re f 1 0 0 rg 20 20 80 60 re f"))
+# A form of 1,000 short strokes, drawn 20,000 times.
 form = b"0.2 w\n" + b"".join(
     b"%d %d m %d %d l S\n" % (k % 190, (k // 190) % 90, k % 190 + 9, (k // 190) % 90 + 7)
     for k in range(1000))
-open(work + "/slow.pdf", "wb").write(pdf(b"/F Do\n" * 20000, form))
+open(work + "/slow.pdf", "wb").write(pdf_page.page(200, 100, b"/F Do\n" * 20000, form))
 PYTHON
 python3 "$(dirname "$0")/tree_naming.py" "$examples" "$trees/p.kovr=p.pdf" ||
   { echo "FAIL: no tree made"; exit 1; }
