@@ -1,6 +1,7 @@
-// Inputs read again before a play or a render: a slot's file replaced since
-// the tree was read is read as it is now, or refused with why; one that did
-// not change is left as it is.
+// Inputs read again before a play or a render: a slot's file replaced,
+// or refused and mended, since it was read is read as it is now, or refused
+// with why; one that did not change is left as it is. The decoders run side
+// by side, away from the caller, whose wait may stop them.
 #include "document/inputfresh.h"
 
 #include <chrono>
