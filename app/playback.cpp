@@ -173,6 +173,25 @@ void clearStatusLine(Edoc* owner)
   window->InvalidateArea(&band);
 }
 
+// Reads again the inputs whose files changed since they were read, the
+// window answered meanwhile; false when a stop was asked during it (then
+// neither the play nor the render starts): Escape, a press of the mouse, a
+// command waiting (a quit, a close, a click or key in a browser window) or
+// a quit. A press held from before the read (the click that asked for the
+// render) stops nothing.
+bool readInputsAsNow(sfuncSystem* doc)
+{
+  bool heldFromBefore = gKVabort.mouseDown.load() != 0;
+  const auto stopAsked = [&heldFromBefore] {
+    KV_pumpRenderEvents();
+    const bool pressed = gKVabort.mouseDown.load() != 0;
+    heldFromBefore = heldFromBefore && pressed;
+    return (pressed && !heldFromBefore) || KV_isKeyDown(kKeyCodeEscape) ||
+           gKVabort.commandPending.load() != 0 || kvquit::requested();
+  };
+  return !KV_readChangedInputsAgain(doc, stopAsked).stopped;
+}
+
 }  // namespace
 
 bool Playback_isBusy()
@@ -277,8 +296,10 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
       return;
     Kovrelin_SetPreviewMetrics(doc, dest, 1);  // heard as its preview would show it
   } else {
-    // Played as its input files are now, not as they were when it was read.
-    KV_readChangedInputsAgain(doc);
+    // Played as its input files are now, not as they were when it was read;
+    // a stop asked while they are read plays nothing.
+    if (!readInputsAsNow(doc))
+      return;
   }
   const bool saidStandIns = sayStandIns(owner, doc);
   if (doc->movie.soundTree == 1)
@@ -336,9 +357,11 @@ void ScreenRender(sfuncSystem* doc, const Edoc* owner)
   if (width <= 0 || height <= 0)
     return;
   // Rendered with its input files as they are now (read again once the
-  // sound of a play before no longer reads them).
+  // sound of a play before no longer reads them); a stop asked while they
+  // are read renders nothing.
   Playback_AwaitSoundEnd();
-  KV_readChangedInputsAgain(doc);
+  if (!readInputsAsNow(doc))
+    return;
 
   auto* popup = new IBPopUpdlog(kBorderlessWindowClass, kBlack);
   if (!popup->window) {

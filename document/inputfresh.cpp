@@ -1,39 +1,109 @@
 #include "document/inputfresh.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "document/inputslots.h"
-#include "platform/files.h"
+#include "document/qtsetup.h"
 
 namespace {
 
-// Whether slot s holds a file of its own that is no longer as it was when
-// the slot opened it: other contents, or it no longer opens as a file.
-bool changedSinceRead(const sfuncSystem* doc, int s)
+// How often the calling thread answers while the decoders work.
+constexpr std::chrono::milliseconds kWaitInterval{10};
+// A file changed again while it was decoded is decoded once more; one that
+// keeps changing is then opened as it is.
+constexpr int kDecodeRounds = 2;
+
+std::vector<int> changedSlots(const sfuncSystem* doc)
 {
-  FileRef file;
-  kvfs::FileStamp then;
-  if (!KV_slotFileStamp(doc, s, &file, &then))
-    return false;
-  kvfs::ReadableFile now;
-  return kvfs::openToRead(file.path(), now) != 0 || !(now.stamp() == then);
+  std::vector<int> slots;
+  for (int s = 0; s < kInputSlots; ++s)
+    if (KV_slotFileChanged(doc, s))
+      slots.push_back(s);
+  return slots;
+}
+
+// The pictures and movies' first frames of the slots' files, at the size
+// the slots open them.
+std::vector<QTstillRequest> stillsOf(const sfuncSystem* doc, const std::vector<int>& slots)
+{
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  std::vector<QTstillRequest> stills;
+  for (int s : slots)
+    if (KVfileInput input; KV_slotFileInput(doc, s, &input))
+      stills.push_back(input.nativeSize ? QTstillRequest{input.file}
+                                        : QTstillRequest{input.file, width, height,
+                                                         input.kind == KVinputKind::Movie});
+  return stills;
+}
+
+// Decodes the batch on a thread of its own while this one calls the wait;
+// a wait that asks for a stop cancels the decode (its decoders killed).
+// True when stopped, by then or at a last look once the decode has ended
+// (a quit ends the decoders before the wait may see it). Without a wait,
+// or a thread, the batch decodes here.
+bool decodeAnswering(QTstillBatch& batch, const KVinputWait& wait)
+{
+  std::atomic<bool> cancel{false};
+  std::mutex lock;
+  std::condition_variable doneSignal;
+  bool done = false;
+  std::thread decoding;
+  if (wait) {
+    try {
+      decoding = std::thread([&] {
+        batch.decode(&cancel);
+        const std::lock_guard<std::mutex> hold(lock);
+        done = true;
+        doneSignal.notify_one();
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  if (!decoding.joinable()) {
+    batch.decode(nullptr);
+    return wait && wait();
+  }
+  for (std::unique_lock<std::mutex> held(lock);
+       !doneSignal.wait_for(held, kWaitInterval, [&] { return done; });) {
+    held.unlock();
+    if (!cancel.load() && wait())
+      cancel.store(true);
+    held.lock();
+  }
+  decoding.join();
+  return cancel.load() || wait();
 }
 
 }  // namespace
 
 bool KV_inputsChangedSinceRead(const sfuncSystem* doc)
 {
-  for (int s = 0; s < kInputSlots; ++s)
-    if (changedSinceRead(doc, s))
-      return true;
-  return false;
+  return !changedSlots(doc).empty();
 }
 
-int KV_readChangedInputsAgain(sfuncSystem* doc)
+KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait& wait)
 {
-  int readAgain = 0;
-  for (int s = 0; s < kInputSlots; ++s)
-    if (changedSinceRead(doc, s)) {
-      KV_reopenSlotFile(doc, s);
-      ++readAgain;
-    }
-  return readAgain;
+  const std::vector<int> slots = changedSlots(doc);
+  // Decoded ahead, all at once, into the still cache: the slots' opening
+  // below finds each picture, frame or refusal kept and waits for nothing.
+  for (int round = 0; round < kDecodeRounds && !slots.empty(); ++round) {
+    QTstillBatch batch(stillsOf(doc, slots), QTstillBatch::Order::alone);
+    if (batch.empty())
+      break;
+    const bool stopped = decodeAnswering(batch, wait);
+    // What was decoded before a stop serves the next read.
+    batch.keep();
+    if (stopped)
+      return KVinputsReadAgain{0, true};
+  }
+  for (int s : slots)
+    KV_reopenSlotFile(doc, s);
+  return KVinputsReadAgain{int(slots.size()), false};
 }

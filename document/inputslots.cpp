@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,22 +35,40 @@ constexpr unsigned char kDefaultName[] =
     "\x07"
     "Default";
 
+// What the tree asked of a slot: its file's name and how the file is
+// shown. The default picture brings options of its own while it stands in
+// for a refused file; these come back when the file, mended, opens.
+struct TreeSlotOptions
+{
+  KVfileSpec file;
+  uint32_t startValue = 0;
+  uint8_t nativeSize = 0;
+  uint8_t movieOption = 0;
+  uint8_t movieMode = 0;
+};
+
+// A file found but refused: why, and what the tree asked of its slot.
+struct SlotRefusal
+{
+  std::string why;
+  TreeSlotOptions options;
+};
+
 // Where each file-fed slot's file was found, so that a reload opens it
-// again, and the file's stamp just before it was opened. Kept beside the
-// document record (which holds only plain data); main thread only, like
-// everything here.
+// again, and the file's stamp just before it was opened; for a slot
+// refused its file, that file and stamp too, with the refusal. Kept beside
+// the document record (which holds only plain data); main thread only,
+// like everything here.
 struct SlotFile
 {
   FileRef file;
   kvfs::FileStamp stamp;
+  std::optional<SlotRefusal> refusal;
 };
 std::map<const sfuncSystem*, std::array<SlotFile, kInputSlots>> gSlotFiles;
-// The documents read with an input file that was missing or did not open,
-// each with the names of those found nowhere.
+// The documents read with an input file that was found nowhere, each with
+// the names of those files.
 std::map<const sfuncSystem*, std::vector<std::string>> gMissingInputs;
-// The documents read with an input file that was found but did not open,
-// each with the input's name and why.
-std::map<const sfuncSystem*, std::vector<KVrefusedInput>> gInputRefusals;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 {
@@ -57,12 +76,46 @@ int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
   return n >= 0 && n < kInputSlots ? int(n) : -1;
 }
 
-void rememberFile(const sfuncSystem* doc, const KVinputSlot* slot, const FileRef& file,
-                  const kvfs::FileStamp& stamp = {})
+void rememberFile(const sfuncSystem* doc, const KVinputSlot* slot, SlotFile file)
 {
   const int n = slotNumber(doc, slot);
   if (n >= 0)
-    gSlotFiles[doc][size_t(n)] = SlotFile{file, stamp};
+    gSlotFiles[doc][size_t(n)] = std::move(file);
+}
+
+// The slot no longer stands for a file of its own (emptied, handed a
+// buffer, given the default picture).
+void forgetFile(const sfuncSystem* doc, const KVinputSlot* slot)
+{
+  if (auto it = gSlotFiles.find(doc); it != gSlotFiles.end()) {
+    const int n = slotNumber(doc, slot);
+    if (n >= 0)
+      it->second[size_t(n)] = SlotFile{};
+  }
+}
+
+// What is remembered of slot s; null when nothing is.
+const SlotFile* slotFile(const sfuncSystem* doc, int s)
+{
+  auto it = gSlotFiles.find(doc);
+  if (s < 0 || s >= kInputSlots || it == gSlotFiles.end() || it->second[size_t(s)].file.empty())
+    return nullptr;
+  return &it->second[size_t(s)];
+}
+
+TreeSlotOptions optionsOf(const KVinputSlot& slot)
+{
+  return TreeSlotOptions{slot.file, slot.startValue, slot.nativeSize, slot.movieOption,
+                         slot.movieMode};
+}
+
+void restoreOptions(KVinputSlot* slot, const TreeSlotOptions& options)
+{
+  slot->file = options.file;
+  slot->startValue = options.startValue;
+  slot->nativeSize = options.nativeSize;
+  slot->movieOption = options.movieOption;
+  slot->movieMode = options.movieMode;
 }
 
 FileRef rememberedFile(const sfuncSystem* doc, const KVinputSlot* slot)
@@ -156,7 +209,6 @@ void init_externalinput(sfuncSystem* doc)
     emptySlot(&slot);
   gSlotFiles.erase(doc);
   gMissingInputs.erase(doc);
-  gInputRefusals.erase(doc);
 }
 
 void KV_releaseTreeInputs(sfuncSystem* doc)
@@ -174,12 +226,11 @@ void KV_releaseTreeInputs(sfuncSystem* doc)
     emptySlot(&slot);
   }
   gMissingInputs.erase(doc);
-  gInputRefusals.erase(doc);
 }
 
 bool KV_inputMissing(const sfuncSystem* doc)
 {
-  return gMissingInputs.count(doc) != 0;
+  return gMissingInputs.count(doc) != 0 || !KV_refusedInputs(doc).empty();
 }
 
 std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc)
@@ -198,17 +249,41 @@ std::vector<std::string> KV_inputRefusals(const sfuncSystem* doc)
 
 std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc)
 {
-  auto it = gInputRefusals.find(doc);
-  return it == gInputRefusals.end() ? std::vector<KVrefusedInput>{} : it->second;
+  std::vector<KVrefusedInput> refused;
+  for (int s = 0; s < kInputSlots; ++s)
+    if (const SlotFile* slot = slotFile(doc, s); slot != nullptr && slot->refusal)
+      refused.push_back(
+          KVrefusedInput{nameOf(slot->refusal->options.file.name), slot->refusal->why});
+  return refused;
 }
 
 bool KV_slotFileStamp(const sfuncSystem* doc, int s, FileRef* file, kvfs::FileStamp* stamp)
 {
-  auto it = gSlotFiles.find(doc);
-  if (s < 0 || s >= kInputSlots || it == gSlotFiles.end() || it->second[size_t(s)].file.empty())
+  const SlotFile* slot = slotFile(doc, s);
+  if (slot == nullptr)
     return false;
-  *file = it->second[size_t(s)].file;
-  *stamp = it->second[size_t(s)].stamp;
+  *file = slot->file;
+  *stamp = slot->stamp;
+  return true;
+}
+
+bool KV_slotFileChanged(const sfuncSystem* doc, int s)
+{
+  const SlotFile* slot = slotFile(doc, s);
+  return slot != nullptr && !(stampNow(slot->file) == slot->stamp);
+}
+
+bool KV_slotFileInput(const sfuncSystem* doc, int s, KVfileInput* input)
+{
+  const SlotFile* slot = slotFile(doc, s);
+  if (slot == nullptr)
+    return false;
+  const KVinputKind kind = KV_inputKindOf(slot->file);
+  if (kind == KVinputKind::None)
+    return false;
+  const uint8_t nativeSize =
+      slot->refusal ? slot->refusal->options.nativeSize : doc->inputs[s].nativeSize;
+  *input = KVfileInput{slot->file, kind, kind == KVinputKind::Picture && nativeSize != 0};
   return true;
 }
 
@@ -248,10 +323,11 @@ void Kovrelin_SetInputMode(sfuncSystem* doc, GWorldRec* buffer, bool live, int16
     if (slot.sourceKind == kInputOwnFile)
       continue;
     // An outside buffer or the default picture belongs to someone else:
-    // dropped, never freed.
+    // dropped, never freed; the slot no longer stands in for a refused file.
     slot.picture = nullptr;
     slot.sourceKind = kInputOwnFile;
     slot.file.name[0] = 0;
+    forgetFile(doc, &slot);
   }
   changed(doc);
   if (buffer == nullptr)
@@ -267,6 +343,7 @@ void Kovrelin_SetInputMode(sfuncSystem* doc, GWorldRec* buffer, bool live, int16
 
 void clear_input(sfuncSystem* doc, KVinputSlot* slot)
 {
+  forgetFile(doc, slot);
   if (slot->sourceKind != kInputOwnFile)
     return;
   if (slot->picture != nullptr && slot->picture != gDefaultPictureGW)
@@ -274,12 +351,19 @@ void clear_input(sfuncSystem* doc, KVinputSlot* slot)
   slot->picture = nullptr;
   KV_closeSlotMovie(slot);
   slot->file.name[0] = 0;
-  rememberFile(doc, slot, FileRef{});
   changed(doc);
 }
 
-int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file)
+namespace {
+
+// Opens the file into the slot at the render size, as arb_opendirectinput
+// does; *stamp gets the file's stamp as it was just before (empty when it
+// did not open as a file), whatever the opening gives.
+int16_t openFileInto(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file,
+                     kvfs::FileStamp* stamp)
 {
+  // Taken before the opening: a file changed while it opens differs later.
+  *stamp = file.empty() ? kvfs::FileStamp{} : stampNow(file);
   if (file.empty() || !kvfs::exists(file))
     return -1;
   const KVinputKind kind = KV_inputKindOf(file);
@@ -288,16 +372,22 @@ int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& 
   int16_t width, height;
   KV_inputRenderSize(&width, &height);
   const Rect target{0, 0, height, width};
-  // Taken before the opening: a file changed while it opens differs later.
-  const kvfs::FileStamp stamp = stampNow(file);
   const int16_t status = kind == KVinputKind::Movie ? KV_openSlotMovie(slot, file, target)
                                                     : KV_openSlotPicture(slot, file, target);
   if (status == 0) {
     slot->sourceKind = kInputOwnFile;
-    rememberFile(doc, slot, file, stamp);
+    rememberFile(doc, slot, SlotFile{file, *stamp, std::nullopt});
   }
   changed(doc);
   return status;
+}
+
+}  // namespace
+
+int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file)
+{
+  kvfs::FileStamp stamp;
+  return openFileInto(doc, slot, file, &stamp);
 }
 
 bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found)
@@ -426,16 +516,20 @@ std::string refusalAfterOpen(const FileRef& file, KVinputKind kind)
   return kept.empty() ? "it cannot be read as a picture" : kept;
 }
 
-// The slot's file was found but did not open: the document keeps the
-// input's name and why, and the default picture stands in for it.
-void refuseSlot(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file)
+// The slot's file was found but did not open: the default picture stands
+// in for it, and the slot keeps why, the file with its stamp as it was
+// before the opening (so that a change to it is seen), and what the tree
+// asked of the slot before the opening (so that the file, mended, opens as
+// the tree asked). A slot refused again has its refusal replaced.
+void refuseSlot(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file,
+                const kvfs::FileStamp& stamp, const TreeSlotOptions& options)
 {
-  gMissingInputs.try_emplace(doc);  // found: not a name to look for
   KVinputKind kind = KVinputKind::None;
-  const std::string why = refusalBeforeOpen(file, &kind);
-  gInputRefusals[doc].push_back(
-      KVrefusedInput{nameOf(slot->file.name), why.empty() ? refusalAfterOpen(file, kind) : why});
+  std::string why = refusalBeforeOpen(file, &kind);
+  if (why.empty())
+    why = refusalAfterOpen(file, kind);
   Kovrelin_UseDefaultInput(doc, slot);
+  rememberFile(doc, slot, SlotFile{file, stamp, SlotRefusal{std::move(why), options}});
 }
 
 }  // namespace
@@ -468,9 +562,11 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
     Kovrelin_UseDefaultInput(doc, slot);
     return false;
   }
-  if (arb_opendirectinput(doc, slot, file) != 0) {
+  const TreeSlotOptions asked = optionsOf(*slot);
+  kvfs::FileStamp stamp;
+  if (openFileInto(doc, slot, file, &stamp) != 0) {
     PlayAlertSound();
-    refuseSlot(doc, slot, file);
+    refuseSlot(doc, slot, file, stamp, asked);
   }
   return true;
 }
@@ -494,6 +590,11 @@ void arb_inputread(sfuncSystem* doc, const FileRef& treeFile, int16_t version)
 void Kovrelin_ReloadInput(sfuncSystem* doc)
 {
   for (KVinputSlot& slot : doc->inputs) {
+    const int s = slotNumber(doc, &slot);
+    if (const SlotFile* kept = slotFile(doc, s); kept != nullptr && kept->refusal) {
+      KV_reopenSlotFile(doc, s);  // a refused file is tried again, or refused again
+      continue;
+    }
     const FileRef file = rememberedFile(doc, &slot);
     if (slot.picture != nullptr && slot.sourceKind == kInputOwnFile && slot.file.name[0] != 0 &&
         !file.empty()) {
@@ -529,14 +630,25 @@ void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot)
 
 bool KV_reopenSlotFile(sfuncSystem* doc, int s)
 {
-  FileRef file;
-  kvfs::FileStamp stamp;
-  if (!KV_slotFileStamp(doc, s, &file, &stamp))
+  const SlotFile* kept = slotFile(doc, s);
+  if (kept == nullptr)
     return false;
+  const FileRef file = kept->file;
   KVinputSlot* slot = &doc->inputs[s];
+  if (kept->refusal) {
+    // The default picture stands aside (let go, never freed) for the
+    // tree's own options.
+    const TreeSlotOptions options = kept->refusal->options;
+    forgetFile(doc, slot);
+    slot->picture = nullptr;
+    slot->sourceKind = kInputOwnFile;
+    restoreOptions(slot, options);
+  }
   KV_closeSlotMovie(slot);
-  if (arb_opendirectinput(doc, slot, file) == 0)
+  const TreeSlotOptions asked = optionsOf(*slot);
+  kvfs::FileStamp stamp;
+  if (openFileInto(doc, slot, file, &stamp) == 0)
     return true;
-  refuseSlot(doc, slot, file);
+  refuseSlot(doc, slot, file, stamp, asked);
   return false;
 }

@@ -51,16 +51,17 @@ void init_externalinput(sfuncSystem* doc);
 void KV_releaseTreeInputs(sfuncSystem* doc);
 
 // True when the last tree read into the document named an input file that
-// was missing or did not open (the default picture stands in for it): the
-// document no longer holds the file's reference, and writing it would drop
-// it.
+// was missing, or one that is refused as last read (the default picture
+// stands in for it): the document no longer holds the file's reference,
+// and writing it would drop it.
 bool KV_inputMissing(const sfuncSystem* doc);
 // The names of the input files that the last tree read into the document
 // named and that were found nowhere, in slot order.
 std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc);
 // Why each input file that the last tree read into the document named was
-// found but did not open (the default picture stands in for it), in slot
-// order, as KV_inputRefusal says it.
+// found but did not open when last read (at the tree's read, or read again
+// since: one refusal a slot), in slot order, as KV_inputRefusal says it;
+// the default picture stands in for each.
 std::vector<std::string> KV_inputRefusals(const sfuncSystem* doc);
 // The same with the name each refused input has in the tree, for the
 // commands that say which input was refused (a play, a full-screen render).
@@ -71,11 +72,15 @@ struct KVrefusedInput
 };
 std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc);
 
-// The file slot s was opened from and that file's stamp as it was just
-// before the opening; false when the slot holds no file of its own. A play
-// or a render compares the stamp with the file's stamp now, to read again
-// an input another program replaced since the tree was read.
+// The file slot s was opened from, or refused, and that file's stamp as it
+// was just before the opening; false when the slot holds no file of its own
+// (an input found nowhere included). A play or a render compares the stamp
+// with the file's stamp now, to read again an input another program
+// replaced, or mended, since it was read.
 bool KV_slotFileStamp(const sfuncSystem* doc, int s, FileRef* file, kvfs::FileStamp* stamp);
+// Whether that file is no longer as it was then: other contents, or it
+// opens as a file now and did not then, or the other way round.
+bool KV_slotFileChanged(const sfuncSystem* doc, int s);
 
 // Loads "DefaultPicture" from the resources folder into gDefaultPictureGW (by
 // content: the file has no extension). With a size the existing picture is
@@ -154,6 +159,10 @@ struct KVfileInput
 // without opening them: the tree is read into `scratch`
 // (arb_READInputNames), which is emptied again.
 std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile);
+// The file slot s was opened from, or refused, as a picture or movie input
+// now (its kind as the file is now, its size as the tree asked); false for
+// a slot without a file of its own or a file of neither kind.
+bool KV_slotFileInput(const sfuncSystem* doc, int s, KVfileInput* input);
 
 // Finds and opens the file of slot s after a tree file was read: a file that
 // is nowhere gives the default picture (false); one that is found but does
@@ -173,10 +182,12 @@ void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot);
 // preferences, 768 x 576 while there are none.
 void KV_inputRenderSize(int16_t* width, int16_t* height);
 
-// Opens the file slot s was opened from again, as the file is now (a
-// picture decoded anew, a movie's first frame asked of the movie decoder,
-// which may be waited for): true when it opened. One that no longer opens
-// (gone, a pipe, no longer a picture or a movie, damaged) gives the slot
-// the default picture and joins the document's refused inputs with why.
-// False, and nothing done, for a slot without a file of its own.
+// Opens the file slot s was opened from, or refused, again, as the file is
+// now (a picture decoded anew, a movie's first frame asked of the movie
+// decoder, which may be waited for, unless decoded ahead): true when it
+// opened, with the options the tree gave the slot, and the slot's refusal
+// gone. One that does not open (gone, a pipe, no longer a picture or a
+// movie, damaged) gives the slot the default picture and the slot's one
+// refusal says why. False, and nothing done, for a slot without a file of
+// its own.
 bool KV_reopenSlotFile(sfuncSystem* doc, int s);

@@ -402,9 +402,10 @@ std::shared_ptr<const QTstillBatch::Work> pendingBatchOf(const StillCache::Key& 
 
 }  // namespace
 
-QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests)
+QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests, Order order)
     : work_(std::make_shared<Work>())
 {
+  const bool alone = order == Order::alone;
   for (const QTstillRequest& r : requests) {
     StillFile still;
     if (!openStillOrMovie(r, still))
@@ -415,7 +416,7 @@ QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests)
       continue;
     work_->keys.push_back(key);
     work_->stills.push_back(std::move(still));
-    work_->earlier.push_back(pendingBatchOf(key));
+    work_->earlier.push_back(alone ? nullptr : pendingBatchOf(key));
   }
   work_->jobs.resize(work_->stills.size());
   for (size_t k = 0; k < work_->stills.size(); ++k) {
@@ -427,7 +428,8 @@ QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests)
     const auto batch = weak.lock();
     return !batch || batch->kept;
   });
-  pending.push_back(work_);
+  if (!alone)
+    pending.push_back(work_);
 }
 
 QTstillBatch::QTstillBatch(QTstillBatch&&) noexcept = default;

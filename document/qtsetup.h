@@ -78,7 +78,17 @@ struct QTstillRequest
 class QTstillBatch
 {
 public:
-  explicit QTstillBatch(const std::vector<QTstillRequest>& stills);
+  // Whose stills a batch decodes: a page's batches run one after the
+  // other on one worker, each leaving to an earlier batch the stills that
+  // one decodes too; a batch decoded on a thread of its own decodes every
+  // still itself, and no other batch leaves one to it.
+  enum class Order
+  {
+    afterPending,
+    alone,
+  };
+  explicit QTstillBatch(const std::vector<QTstillRequest>& stills,
+                        Order order = Order::afterPending);
   QTstillBatch(QTstillBatch&&) noexcept;
   QTstillBatch& operator=(QTstillBatch&&) noexcept;
   ~QTstillBatch();

@@ -22,9 +22,11 @@ export XDG_CONFIG_HOME="$work/config"
 
 # Copies of the Gallery's movie tree, their input renamed (a Pascal string
 # in a field of 18 bytes), and the inputs they name.
-python3 - "$examples" "$work" <<'PY'
+python3 - "$examples" "$work" "$(dirname "$0")" <<'PY'
 import struct, sys, zlib
-examples, work = sys.argv[1:]
+examples, work = sys.argv[1:3]
+sys.path.insert(0, sys.argv[3])
+import pdf_page
 tree = open(examples + "/Gallery/Movie of ripples, twirled.kovr", "rb").read()
 movie = b"\x11Ripples movie.mov"
 def naming(name):
@@ -67,21 +69,7 @@ lines = [b"0.1 w"]
 for k in range(2000000):
     x, y = (k * 37) % 600, (k * 91) % 800
     lines.append(b"%d %d m %d %d l S" % (x, y, (x + 13) % 600, (y + 29) % 800))
-content = b"\n".join(lines)
-objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-           b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R >>",
-           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
-pdf = b"%PDF-1.4\n"
-offsets = []
-for k, body in enumerate(objects):
-    offsets.append(len(pdf))
-    pdf += b"%d 0 obj\n" % (k + 1) + body + b"\nendobj\n"
-xref = len(pdf)
-pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-pdf += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-open(costly + "slow.pdf", "wb").write(pdf)
+open(costly + "slow.pdf", "wb").write(pdf_page.page(600, 800, b"\n".join(lines)))
 
 # A playlist whose part is a pipe beside it.
 open(costly + "list.mov", "w").write("ffconcat version 1.0\nfile 'part.mov'\n")

@@ -1,14 +1,16 @@
 """Times how soon the browser shows a play's stop.
 
-usage: python3 play_stop_timer.py WINDOW_ID MENU_HEIGHT escape|click|click-at:X,Y
+usage: python3 play_stop_timer.py WINDOW_ID MENU_HEIGHT escape|click|click-at:X,Y [AFTER]
 
 With the pointer on the Play button: notes the preview, starts the play
 with a click, waits until the button is lit (its text green) and the
 preview shows a frame of the play (a play's frames are rendered at another
-scale than the preview: the box changes); then sends the stop: Escape,
-another click on Play, or the pointer moved to the screen's point X,Y (in
-another window) and a click there. Keys, moves and clicks go through the
-XTest extension, as a user's come. Prints the
+scale than the preview: the box changes), or with AFTER, AFTER seconds
+from the button lit, whatever the preview shows (a play that first reads
+its inputs again shows no frame until it has); then sends the stop:
+Escape, another click on Play, or the pointer moved to the screen's point
+X,Y (in another window) and a click there. Keys, moves and clicks go
+through the XTest extension, as a user's come. Prints the
 seconds from the stop to the first look at the button that finds no green
 (the play shown at rest). The window's pixels are read straight from the X
 server, a few milliseconds a look. Talks to libX11 and libXtst through
@@ -119,14 +121,18 @@ def await_condition(what, holds):
 
 def main():
     window, menu, how = int(sys.argv[1], 0), int(sys.argv[2]), sys.argv[3]
+    after = float(sys.argv[4]) if len(sys.argv) > 4 else None
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("FAIL: no display")
     still = pixels(display, window, PREVIEW, menu)
     click(display)
     await_condition("Play not lit", lambda: green_in_play(display, window, menu) > 30)
-    await_condition("no frame of the play shown",
-                    lambda: pixels(display, window, PREVIEW, menu) != still)
+    if after is None:
+        await_condition("no frame of the play shown",
+                        lambda: pixels(display, window, PREVIEW, menu) != still)
+    else:
+        time.sleep(after)
     if how == "escape":
         code = x11.XKeysymToKeycode(display, ESCAPE_KEYSYM)
         xtst.XTestFakeKeyEvent(display, code, 1, 0)

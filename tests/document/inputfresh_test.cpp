@@ -1,21 +1,28 @@
-// Inputs read again before a play or a render: a slot's file replaced since
-// the tree was read is read as it is now, or refused with why; one that did
-// not change is left as it is.
+// Inputs read again before a play or a render: a slot's file replaced,
+// or refused and mended, since it was read is read as it is now, or refused
+// with why; one that did not change is left as it is. The decoders run side
+// by side, away from the caller, whose wait may stop them.
 #include "document/inputfresh.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "document/inputmedia.h"
 #include "document/inputslots.h"
 #include "foundation/appshell.h"
 #include "imaging/offworld.h"
+#include "platform/decoder.h"
+#include "platform/processors.h"
 #include "platform/stillimage.h"
 #include "tests/document/input_tree.h"
+#include "tests/document/stand_in_decoder.h"
 #include "tests/platform/tempfolder.h"
 
 namespace inputfresh_test {
@@ -91,7 +98,7 @@ TEST_F(InputFreshTest, AnUnchangedInputIsLeftAsItIs)
 {
   const KVinputSlot before = doc_->inputs[0];
   EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
-  EXPECT_EQ(KV_readChangedInputsAgain(doc_), 0);
+  EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 0);
   EXPECT_EQ(doc_->inputs[0].picture, before.picture);
   EXPECT_EQ(doc_->inputs[0].movie.movie, before.movie.movie);
   EXPECT_TRUE(KV_refusedInputs(doc_).empty());
@@ -107,7 +114,7 @@ TEST_F(InputFreshTest, AMovieReplacedByAnotherShowsTheNewFirstFrame)
   ASSERT_TRUE(replaced != first_);
 
   EXPECT_TRUE(KV_inputsChangedSinceRead(doc_));
-  EXPECT_EQ(KV_readChangedInputsAgain(doc_), 1);
+  EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 1);
   const KVinputSlot& slot = doc_->inputs[0];
   EXPECT_EQ(slot.movieOpen, 1);
   ASSERT_NE(slot.picture, nullptr);
@@ -116,7 +123,7 @@ TEST_F(InputFreshTest, AMovieReplacedByAnotherShowsTheNewFirstFrame)
   EXPECT_EQ(slot.movie.movie != nullptr ? slot.movie.width : 0, 32);
   EXPECT_TRUE(KV_refusedInputs(doc_).empty());
   EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
-  EXPECT_EQ(KV_readChangedInputsAgain(doc_), 0);
+  EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 0);
 }
 
 // A movie that can no longer be used, however it went: the slot gets the
@@ -158,7 +165,7 @@ TEST_F(InputFreshTest, AnInputThatCanNoLongerBeUsedIsRefusedWithWhy)
     readTreeWithMovie();
     c.replace(path);
     EXPECT_TRUE(KV_inputsChangedSinceRead(doc_));
-    EXPECT_EQ(KV_readChangedInputsAgain(doc_), 1);
+    EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 1);
     EXPECT_EQ(doc_->inputs[0].picture, gDefaultPictureGW);
     EXPECT_EQ(doc_->inputs[0].movieOpen, 0);
     const std::vector<KVrefusedInput> refused = KV_refusedInputs(doc_);
@@ -169,11 +176,178 @@ TEST_F(InputFreshTest, AnInputThatCanNoLongerBeUsedIsRefusedWithWhy)
     else
       EXPECT_FALSE(refused[0].why.empty());
     EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
-    EXPECT_EQ(KV_readChangedInputsAgain(doc_), 0);
+    EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 0);
     EXPECT_EQ(KV_refusedInputs(doc_).size(), 1u);
     std::filesystem::remove(path);
     std::filesystem::remove(path + ".txt");
   }
+}
+
+// A tree naming t.mp4 for a movie: refused at the tree's read, or opened
+// and refused since, the slot is read again once its file changes. Still
+// bad, it keeps one refusal, true to the file as it is now; mended (written
+// over in place or renamed over), it opens as the tree asked (the tree's
+// options, not the default picture's) and its refusal goes.
+TEST_F(InputFreshTest, ARefusedInputIsReadAgainOnceItsFileChanges)
+{
+  const FileRef input = folder_.root().child("t.mp4");
+  const std::string path = input.path(), good = movie_.path();
+  const auto copyOver = [](const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  };
+  const struct
+  {
+    const char* what;
+    bool refusedAtRead;
+    std::function<void()> spoil, mend;
+  } cases[] = {
+      {"a text, the movie copied over it", true, [&] { std::ofstream(path) << "hello\n"; },
+       [&] { copyOver(good, path); }},
+      {"a text, the movie renamed over it", true, [&] { std::ofstream(path) << "hello\n"; },
+       [&] {
+         copyOver(good, path + ".part");
+         std::filesystem::rename(path + ".part", path);
+       }},
+      {"the movie cut to 0 bytes, put back", false, [&] { std::filesystem::resize_file(path, 0); },
+       [&] { copyOver(good, path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    copyOver(good, path);
+    if (c.refusedAtRead)
+      c.spoil();
+    const FileRef tree = kvinputtree::writeTreeNaming(doc_, folder_.root(), "t.kovr", {"t.mp4"});
+    ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+    if (!c.refusedAtRead) {
+      ASSERT_EQ(doc_->inputs[0].movieOpen, 1);
+      c.spoil();
+      EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 1);
+    }
+    const KVinputSlot& slot = doc_->inputs[0];
+    EXPECT_EQ(slot.picture, gDefaultPictureGW);
+    const std::string bad = KV_inputRefusal(input);
+    ASSERT_EQ(KV_refusedInputs(doc_).size(), 1u);
+    EXPECT_EQ(KV_refusedInputs(doc_)[0].why, bad);
+    EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
+    EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 0);
+
+    // Bad in another way: the refusal replaced, not added to.
+    copyOver(good, path);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    EXPECT_TRUE(KV_inputsChangedSinceRead(doc_));
+    EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 1);
+    const std::vector<KVrefusedInput> refused = KV_refusedInputs(doc_);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].name, "t.mp4");
+    EXPECT_EQ(refused[0].why, KV_inputRefusal(input));
+    EXPECT_NE(refused[0].why, bad);
+
+    c.mend();
+    EXPECT_TRUE(KV_inputsChangedSinceRead(doc_));
+    EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 1);
+    EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+    EXPECT_FALSE(KV_inputMissing(doc_));
+    EXPECT_EQ(slot.movieOpen, 1);
+    ASSERT_NE(slot.picture, gDefaultPictureGW);
+    EXPECT_TRUE(pixelsOf(slot.picture) == first_);
+    EXPECT_EQ(slot.movieMode, 3);  // the tree's, not the default picture's
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot.file.name + 1), slot.file.name[0]),
+              "t.mp4");
+    EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
+  }
+}
+
+// An input found nowhere stands in without a word, as the user chose it:
+// it is not looked for again, even once a file of its name appears.
+TEST_F(InputFreshTest, AnInputFoundNowhereIsNotReadAgain)
+{
+  const FileRef tree = kvinputtree::writeTreeNaming(doc_, folder_.root(), "t.kovr", {"later.mov"});
+  ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+  std::filesystem::copy_file(movie_.path(), folder_.root().child("later.mov").path());
+  EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
+  EXPECT_EQ(KV_readChangedInputsAgain(doc_).slots, 0);
+  EXPECT_EQ(doc_->inputs[0].picture, gDefaultPictureGW);
+  EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+  EXPECT_EQ(KV_inputsNotFound(doc_), std::vector<std::string>{"later.mov"});
+}
+
+// A stop asked while a changed input is decoded: the decoder is ended at
+// once, the slot keeps what it showed and the document stays usable; the
+// file is still seen changed, and the next read reads it. The wait is
+// called on the thread that reads.
+TEST_F(InputFreshTest, AStopDuringTheReadEndsTheDecodersAndLeavesTheSlots)
+{
+  kvinputtree::writeMovie(movie_.path(), "color=c=red:size=32x24");
+  const std::vector<uint8_t> replaced = firstFrameOf(movie_);
+  kvinputtree::writeMovie(movie_.path(), "color=c=blue:size=32x24");
+  TempFolder decoders;
+  kvdecode::setProgramForTesting(kvstandin::writeDecoder(decoders, "exec sleep 600"));
+  const KVinputSlot before = doc_->inputs[0];
+  const std::thread::id reader = std::this_thread::get_id();
+  bool elsewhere = false;
+  const auto net = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const KVinputsReadAgain read = KV_readChangedInputsAgain(doc_, [&] {
+    elsewhere = elsewhere || std::this_thread::get_id() != reader;
+    return !kvstandin::decodersStarted(decoders).empty() || std::chrono::steady_clock::now() > net;
+  });
+  kvdecode::setProgramForTesting("");
+  EXPECT_TRUE(read.stopped);
+  EXPECT_EQ(read.slots, 0);
+  EXPECT_FALSE(elsewhere);
+  const std::vector<int> started = kvstandin::decodersStarted(decoders);
+  ASSERT_FALSE(started.empty());
+  for (int pid : started)
+    EXPECT_FALSE(kvstandin::running(pid)) << "a decoder outlived the stop";
+  const KVinputSlot& slot = doc_->inputs[0];
+  EXPECT_EQ(slot.picture, before.picture);
+  EXPECT_EQ(slot.movie.movie, before.movie.movie);
+  EXPECT_TRUE(pixelsOf(slot.picture) == first_);
+  EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+  EXPECT_TRUE(KV_inputsChangedSinceRead(doc_));
+
+  EXPECT_FALSE(KV_readChangedInputsAgain(doc_, [] { return false; }).stopped);
+  EXPECT_TRUE(pixelsOf(slot.picture) != first_);
+  EXPECT_TRUE(pixelsOf(slot.picture) != replaced);
+  EXPECT_EQ(slot.movieOpen, 1);
+  EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
+}
+
+// Several changed inputs are decoded side by side: each stand-in decoder
+// goes on only once another has started beside it (one decoded after the
+// other would wait alone until its deadline).
+TEST_F(InputFreshTest, ChangedInputsAreDecodedSideBySide)
+{
+  if (kvsys::usableProcessors() < 2)
+    GTEST_SKIP() << "one processor: the decoders run one at a time";
+  const auto picture = [&](const char* name, int32_t side) {
+    std::vector<uint8_t> argb(size_t(side) * side * 4, 200);
+    ASSERT_TRUE(kvimg::encodeFile(folder_.root().child(name).path(), kvimg::Format::Png,
+                                  argb.data(), side * 4, side, side, false));
+  };
+  picture("a.png", 8);
+  picture("b.png", 8);
+  const FileRef tree =
+      kvinputtree::writeTreeNaming(doc_, folder_.root(), "two.kovr", {"a.png", "b.png"});
+  ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+  ASSERT_TRUE(KV_refusedInputs(doc_).empty());
+  picture("a.png", 9);
+  picture("b.png", 10);
+  TempFolder decoders;
+  const std::string list = decoders.root().child("decoders").path();
+  kvdecode::setProgramForTesting(kvstandin::writeDecoder(
+      decoders, "n=0\nwhile [ $(wc -l < '" + list + "') -lt 2 ] && [ $n -lt 3000 ]; do\n" +
+                    "  sleep 0.01; n=$((n + 1))\ndone\n[ $n -lt 3000 ] && echo $$ >> '" + list +
+                    ".together'"));
+  const KVinputsReadAgain read = KV_readChangedInputsAgain(doc_, [] { return false; });
+  kvdecode::setProgramForTesting("");
+  EXPECT_FALSE(read.stopped);
+  EXPECT_EQ(read.slots, 2);
+  EXPECT_EQ(kvstandin::decodersStarted(decoders).size(), 2u);
+  std::ifstream together(list + ".together");
+  int pid = 0, seen = 0;
+  while (together >> pid)
+    ++seen;
+  EXPECT_EQ(seen, 2) << "the decoders ran one after the other";
 }
 
 }  // namespace

@@ -328,8 +328,8 @@ TEST_F(InputSlotsTest, ARefusedPictureIsSaidAndDecodedOnce)
 }
 
 // The commands that say which input was refused get its name; a slot that
-// opened its file knows the file's stamp as it was read, so that a file
-// replaced since differs from it.
+// opened its file, or refused it, knows the file's stamp as it was read, so
+// that a file replaced since differs from it.
 TEST_F(InputSlotsTest, RefusedInputsAreNamedAndOpenedOnesStamped)
 {
   StillCache::shared().clear();
@@ -341,7 +341,8 @@ TEST_F(InputSlotsTest, RefusedInputsAreNamedAndOpenedOnesStamped)
   EXPECT_EQ(refused[0].why, "it is too large to use as a picture");
   FileRef file;
   kvfs::FileStamp stamp;
-  EXPECT_FALSE(KV_slotFileStamp(doc_, 1, &file, &stamp));
+  ASSERT_TRUE(KV_slotFileStamp(doc_, 1, &file, &stamp));  // refused, and stamped
+  EXPECT_EQ(file, folder_.root().child("bomb.png"));
 
   const FileRef good = folder_.root().child("good.png");
   writePicture(good.path(), 8, 8);
