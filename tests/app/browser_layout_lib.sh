@@ -61,7 +61,7 @@ popup_open() { [ "$(visible)" -gt "$before" ]; }
 # black) fills the screen's bottom rows.
 screen_render_done() {
   x_import -window root "$work/screen.png"
-  white=$(convert "$work/screen.png" -gravity south -crop 100%x26+0+0 +repage \
+  white=$(convert "$work/screen.png" -gravity south -crop x26+0+0 +repage \
             -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
   [ "${white%%.*}" -gt 20 ]
 }

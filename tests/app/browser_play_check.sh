@@ -183,7 +183,7 @@ export SDL_AUDIODRIVER=none_at_all
 # White text in the status line at the window's bottom.
 status_said() {
   shot status
-  white=$(convert "$work/status.png" -gravity south -crop 100%x26+0+0 +repage \
+  white=$(convert "$work/status.png" -gravity south -crop x26+0+0 +repage \
             -fuzz 10% -fill black +opaque white -fill white -opaque white \
             -format "%[fx:round(mean*w*h)]" info:)
   [ "$white" -gt 100 ]

@@ -182,7 +182,7 @@ export SDL_AUDIODRIVER=none_at_all
 # Pixels of white text in the status line, the window's bottom 26 rows.
 status_white() {
   shot status
-  convert "$work/status.png" -gravity south -crop 100%x26+0+0 +repage \
+  convert "$work/status.png" -gravity south -crop x26+0+0 +repage \
     -fuzz 10% -fill black +opaque white -fill white -opaque white \
     -format "%[fx:round(mean*w*h)]" info:
 }
