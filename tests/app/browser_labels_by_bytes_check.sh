@@ -27,6 +27,7 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 . "$(dirname "$0")/browser_page_lib.sh"
+. "$(dirname "$0")/browser_label_boxes_lib.sh"
 [ -f "$shared/bytes/s/text_mp4.kovr" ] || fail "no folder made by browser_labels_by_bytes_setup.sh"
 cp -a "$shared/bytes" "$work/bytes"
 s="$work/bytes/s"
@@ -35,25 +36,12 @@ touch -d "5 minutes ago" "$s/past.mov"
 touch "$s/now.mov"
 written=$(now)
 
-# The share of a box's pixels that are the label box's grey, in percent,
-# in the window as the last shot of the page (cells) showed it.
-grey_share() { # w h x y
-  convert "$work/page.png" -crop "$1x$2+$3+$(($4 + menu))" +repage -fill black \
-    +opaque "rgb(85,85,85)" -fill white -opaque "rgb(85,85,85)" \
-    -colorspace gray -format "%[fx:round(100*mean)]" info:
-}
-labelled() { [ "$(grey_share $(thumb_box "$1"))" -gt 50 ]; }
-drawn() { [ "$(grey_share $(thumb_box "$1"))" -lt 5 ] && [ "$(cell "$1")" != "$(cell 23)" ]; }
 labelled_boxes="0 1 3 4 5 6 7 8 9 10"
 page_shown() {
   cells
   drawn 2 || return 1
   for k in $labelled_boxes; do labelled "$k" || return 1; done
 }
-# Saves thumbnail K's pixels, as the last shot of the page showed them, as
-# thumbK.
-keep_box() { crop page "thumb$1" $(thumb_box "$1"); }
-same_box() { [ "$(crop_difference "thumb$1" "thumb$2")" -eq 0 ]; }
 asked() { xdotool search --name "^Where is" 2> /dev/null | grep -q .; }
 
 echo "the page:"
@@ -79,14 +67,7 @@ fi
 echo "  text.m4v and text.mp4 as text.mov, gs.png as page.png, pic.webp apart," \
   "dir.mov as text.mov, future.mov as past.mov"
 
-preview_labelled() { shot page && [ "$(grey_share $preview_box)" -gt 50 ]; }
-for k in $labelled_boxes; do
-  set -- $(thumbnail "$k")
-  clicked=$(now)
-  click_at "$1" "$2"
-  rest_pointer
-  within "$render_seconds" preview_labelled || fail "the preview of thumbnail $k shows no label"
-done
+previews_labelled $labelled_boxes
 echo "  the preview of each labelled tree shows a label"
 
 echo "the quiet time of a recording passed:"
