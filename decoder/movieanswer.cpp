@@ -33,18 +33,20 @@ struct MovieClose
 // picture, a sound). Null for bytes that show a movie.
 std::optional<WireAnswer> refusedForItsBytes(const kvfs::ReadableFile& file)
 {
+  const WireAnswer beingWritten = refused(WireStatus::changed, kvmovie::kBeingWrittenText);
   uint8_t head[kvsniff::kSniffBytes];
   const int64_t read = file.readAt(0, head, sizeof head);
   if (read < 0 && file.changedSinceOpened())
-    return refused(WireStatus::changed, kvmovie::kBeingWrittenText);
+    return beingWritten;
   const size_t n = read > 0 ? size_t(read) : 0;
   if (const char* container = kvsniff::containerNotReadOfBytes(head, n))
     return refused(WireStatus::kindNotRead, container);
   if (const char* kind = kvsniff::pictureKindNotReadOfBytes(head, n))
     return refused(WireStatus::pictureKindNotRead, kind);
-  if (!kvsniff::isMovieType(kvsniff::typeOfBytes(head, n)))
-    return refused(WireStatus::notAMovie, "its bytes show no movie");
-  return std::nullopt;
+  if (kvsniff::isMovieType(kvsniff::typeOfOpenFile(file)))
+    return std::nullopt;
+  return file.changedSinceOpened() ? beingWritten
+                                   : refused(WireStatus::notAMovie, "its bytes show no movie");
 }
 
 // Why the movie layer did not open a file whose bytes show a movie, as a

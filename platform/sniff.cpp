@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -81,13 +82,22 @@ bool packetStartsTableOrStream(const Head& h, size_t at)
          h.at(payload + 2) == 1 && h.at(payload + 3) >= 0xBC;
 }
 
-// Every packet whose sync byte lies within the bytes read must have it;
-// there must be at least three, and one of them must start a program table
-// or a stream: sync bytes alone are only the letter 'G' (0x47) where it
-// falls.
-bool isTransportStream(const Head& h)
+// What the bytes show of a transport stream: every packet whose sync byte
+// lies within them must have it, and there must be at least three; it is a
+// stream when one of them starts a program table or a stream. Sync bytes
+// alone are only the letter 'G' (0x47) where it falls, or a stream cut
+// where no packet starts anything.
+enum class TransportSync
+{
+  none,
+  withoutStart,
+  stream,
+};
+
+TransportSync transportSync(const Head& h)
 {
   constexpr size_t kMinPackets = 3;
+  TransportSync found = TransportSync::none;
   for (const Packing& p : kPackings) {
     size_t packets = 0;
     bool decodes = false;
@@ -97,10 +107,18 @@ bool isTransportStream(const Head& h)
       decodes = decodes || packetStartsTableOrStream(h, at);
     }
     const bool allWithinRead = p.sync + packets * p.packet >= h.size();
-    if (packets >= kMinPackets && allWithinRead && decodes)
-      return true;
+    if (packets >= kMinPackets && allWithinRead) {
+      if (decodes)
+        return TransportSync::stream;
+      found = TransportSync::withoutStart;
+    }
   }
-  return false;
+  return found;
+}
+
+bool isTransportStream(const Head& h)
+{
+  return transportSync(h) == TransportSync::stream;
 }
 
 // The movie containers no demuxer of the program reads, by their
@@ -463,9 +481,16 @@ uint32_t typeOfFile(const std::string& path)
 
 uint32_t typeOfOpenFile(const kvfs::ReadableFile& file)
 {
-  uint8_t head[kSniffBytes];
-  const int64_t n = file.readAt(0, head, sizeof head);
-  return n > 0 ? typeOfBytes(head, size_t(n)) : 0;
+  std::vector<uint8_t> head(kSniffBytes);
+  int64_t n = file.readAt(0, head.data(), head.size());
+  // Sync bytes without a packet that starts anything: the packets are
+  // followed further, where a stream cut mid-way shows its next start.
+  if (n == int64_t(kSniffBytes) &&
+      transportSync(Head(head.data(), head.size())) == TransportSync::withoutStart) {
+    head.resize(kStreamSniffBytes);
+    n = file.readAt(0, head.data(), head.size());
+  }
+  return n > 0 ? typeOfBytes(head.data(), size_t(n)) : 0;
 }
 
 bool isOfListedType(const FileRef& ref, const FileInfo& info, const uint32_t* listed, size_t count)

@@ -2,9 +2,9 @@
 // and many names give none ("DefaultPicture" has no extension). The answer is
 // the type code the picture and movie readers go by: 'PNGf', 'JPEG', 'GIFf',
 // 'TIFF', 'BMPf', '8BPS' (Photoshop), 'PDF ', 'PICT', 'qtif' (QuickTime
-// image), 'MooV' (QuickTime movie), 'mpg4' (MPEG-4), 'VfW ' (AVI), 'MPEG'
-// (MPEG-1/2 program, transport or video stream), 'dvc!' (DV), 'SWFL' (Flash);
-// 0 for anything else. It also tells the movie containers and the kinds of
+// image), 'MooV' (QuickTime movie), 'mpg4' (MPEG-4 file or video stream),
+// 'VfW ' (AVI), 'MPEG' (MPEG-1/2 program, transport or video stream), 'dvc!'
+// (DV), 'SWFL' (Flash); 0 for anything else. It also tells the movie containers and the kinds of
 // picture the program does not read (Matroska, Ogg, WebP, SVG, ...), so that
 // such a file is refused for what it is, and whether a name says movie to a
 // user. Any thread.
@@ -28,6 +28,10 @@ namespace kvsniff {
 // after its 512-byte header, and a transport stream shows its sync bytes
 // over many packets of up to 204 bytes, among them one that decodes.
 inline constexpr size_t kSniffBytes = 4096;
+// Bytes a file's transport packets are followed over when its first
+// kSniffBytes show their sync bytes but no packet that starts a table or a
+// stream (a stream cut mid-way): typeOfFile reads that far then.
+inline constexpr size_t kStreamSniffBytes = 65536;
 
 // The type the first `size` bytes show.
 uint32_t typeOfBytes(const uint8_t* bytes, size_t size);

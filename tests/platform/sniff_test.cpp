@@ -305,6 +305,18 @@ TEST(Sniff, FilesWithoutExtensionAndMissingFiles)
   EXPECT_EQ(kvsniff::typeOfFile(ref.path()), code("PNGf"));
   EXPECT_EQ(kvsniff::typeOfFile(folder.ref("missing").path()), 0u);
   EXPECT_EQ(kvsniff::typeOfFile(folder.root().path()), 0u);  // a folder reads nothing
+  // A transport stream cut where no packet of its first bytes starts a table
+  // or a stream is followed to its next start.
+  std::vector<uint8_t> cut = packets(188, 0, 60, 40, kPes);
+  const FileRef ts = folder.ref("cut.ts");
+  {
+    FILE* f = std::fopen(ts.path().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(cut.data(), 1, cut.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(kvsniff::typeOfBytes(cut.data(), kvsniff::kSniffBytes), 0u);
+  EXPECT_EQ(kvsniff::typeOfFile(ts.path()), code("MPEG"));
   // Nor does a folder or a pipe under a movie's name: none is waited on.
   ASSERT_TRUE(std::filesystem::create_directory(folder.ref("dir.mov").path()));
   ASSERT_EQ(::mkfifo(folder.ref("pipe.mp4").path().c_str(), 0600), 0);
