@@ -40,11 +40,12 @@ constexpr bool kMovie = true;
 // The input refusals a thumbnail says in a word or two: what a picture or
 // a movie's frames cost, a picture whose bytes show its kind but cannot be
 // read (damaged, cut short), a file whose bytes show no picture (text, an
-// empty file, a page, a pipe) unless its name says movie, a movie that is
-// damaged or cut short, a file named as a movie that holds none, a kind of
-// movie the program does not read whatever its name, a file that cannot
-// be opened for reading, a movie still being written, and a picture or
-// movie that was not decoded this time (its decoder ended or did not
+// empty file, a page, a pipe, a folder) unless its name says movie, a
+// kind of picture the program does not read whatever its name, a movie
+// that is damaged or cut short, a file named as a movie that holds none, a
+// kind of movie the program does not read whatever its name, a file that
+// cannot be opened for reading, a movie still being written, and a picture
+// or movie that was not decoded this time (its decoder ended or did not
 // start, the file changed meanwhile). Only a missing file is drawn as the
 // default picture without a word.
 const InputLabel kInputLabels[] = {
@@ -55,12 +56,15 @@ const InputLabel kInputLabels[] = {
     {reasonText(Outcome::notAPicture), "Not a picture"},
     {kInputNeitherText, "Not a picture"},
     {kInputSpecialPictureText, "Not a picture"},
+    {kInputFolderPictureText, "Not a picture"},
+    {reasonText(Outcome::pictureKindNotRead), "Picture kind not read"},
     {reasonText(Outcome::tooLarge, kMovie), "Movie too large"},
     {reasonText(Outcome::tooSlow, kMovie), "Movie too slow"},
     {reasonText(Outcome::tooMuchMemory, kMovie), "Movie too costly"},
     {reasonText(Outcome::unreadable, kMovie), "Movie damaged"},
     {reasonText(Outcome::notAMovie, kMovie), "Not a movie"},
     {kInputSpecialMovieText, "Not a movie"},
+    {kInputFolderMovieText, "Not a movie"},
     {reasonText(Outcome::kindNotRead, kMovie), "Movie kind not read"},
     {kInputCannotBeReadText, "Cannot be read"},
     // Failures of the moment: the file is tried again when shown again.

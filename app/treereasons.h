@@ -19,9 +19,10 @@ const char* Browser_RefusalLabel(KVtreeRefusal refusal);
 // much to decode ("Picture too large", "Movie too slow", ...), one that
 // cannot be read ("Picture damaged": its bytes show a picture, cut short or
 // damaged; "Movie damaged"), a file whose bytes show no picture ("Not a
-// picture": text, an empty file, a page, a pipe) or, named as a movie, no
-// movie ("Not a movie"), a kind of movie the program does not read ("Movie
-// kind not read"), a file that cannot be opened ("Cannot be read"), a movie
+// picture": text, an empty file, a page, a pipe, a folder) or, named as a
+// movie, no movie ("Not a movie"), a kind of picture or of movie the
+// program does not read ("Picture kind not read", "Movie kind not read"),
+// a file that cannot be opened ("Cannot be read"), a movie
 // another program is still writing ("Movie being written"), one not
 // decoded this time ("Picture not decoded", "Movie not decoded"); null for
 // any other reason (a missing file), whose tree is shown with the default

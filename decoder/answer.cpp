@@ -124,18 +124,23 @@ WireAnswer scaledAnswer(const WireRequest& request, kvimg::Pixels* out)
   return decoded(*out);
 }
 
-// What a picture that was not decoded is, as its first bytes tell: a kind
-// of movie the program does not read, no picture at all (text, a page, a
-// movie), or a picture that is damaged.
-WireAnswer whatWasRefused(WireAnswer answer, const uint8_t* head, size_t n)
+// Whether the first bytes show a kind of picture the program reads.
+bool showsPictureRead(const uint8_t* head, size_t n)
 {
-  if (answer.status != WireStatus::unreadable)
-    return answer;
+  return kvsniff::isPictureType(kvsniff::typeOfBytes(head, n)) || kvpict::looksLikePict(head, n);
+}
+
+// Why bytes that show no picture the program reads are refused, before
+// any reader sees them (the libraries would read other kinds, or guess): a
+// kind of picture not read (WebP, SVG, ...), a kind of movie not read, or
+// no picture at all (text, a page, a movie).
+WireAnswer refusedForItsKind(const uint8_t* head, size_t n)
+{
+  if (const char* kind = kvsniff::pictureKindNotReadOfBytes(head, n))
+    return refused(WireStatus::pictureKindNotRead, kind);
   if (const char* container = kvsniff::containerNotReadOfBytes(head, n))
     return refused(WireStatus::kindNotRead, container);
-  const bool showsPicture =
-      kvsniff::isPictureType(kvsniff::typeOfBytes(head, n)) || kvpict::looksLikePict(head, n);
-  return showsPicture ? answer : refused(WireStatus::notAPicture, answer.detail);
+  return refused(WireStatus::notAPicture, "its bytes show no picture");
 }
 
 }  // namespace
@@ -156,9 +161,12 @@ WireAnswer answerRequest(const kvfs::ReadableFile& file, const WireRequest& requ
       return refused(WireStatus::unreadable, "not a PDF");
     if (pdf && request.page)
       return answerPage(file, request, out);
+    if (read < 0 && file.changedSinceOpened())
+      return refused(WireStatus::changed, "the file changed while it was read");
+    if (!showsPictureRead(head, n))
+      return refusedForItsKind(head, n);
     const WireAnswer answer = answerPicture(file, request, head, n, out);
-    return answer.status == WireStatus::decoded ? scaledAnswer(request, out)
-                                                : whatWasRefused(answer, head, n);
+    return answer.status == WireStatus::decoded ? scaledAnswer(request, out) : answer;
   } catch (const std::bad_alloc&) {
     *out = kvimg::Pixels{};
     return refused(WireStatus::noMemory, "an allocation failed");

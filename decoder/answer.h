@@ -1,6 +1,9 @@
 // What the decoder answers to one request (platform/decodewire.h) about
 // the file it was handed: the file's size checked against the one the
-// program saw, the size its header announces checked against the pixel
+// program saw, its first bytes checked to show a kind of picture the
+// program reads (else it is refused as no picture, or as a kind of picture
+// or movie not read, before any reader sees it), the size its header
+// announces checked against the pixel
 // bound, a file that ends before its pixels' data refused as unreadable
 // (decoder/datalength.h), then the picture decoded by the reader of its format: a PDF's
 // first page through poppler (at the size asked for, or at its own),

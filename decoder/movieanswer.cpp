@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/movie.h"
@@ -26,22 +27,39 @@ struct MovieClose
   void operator()(kvmovie::Movie* m) const { kvmovie::closeMovie(m); }
 };
 
-// Why the movie layer did not open the file, as a status: a recording
-// under way (its file changing, or its index not written yet) is being
-// written; a file whose first bytes show a container the program does not
-// read is a kind not read; one that shows a movie container is a damaged
-// movie (one cut short before its index among them); anything else is no
-// movie at all.
+// Why a file whose first bytes show no movie the program reads is refused,
+// before any demuxer sees it (a demuxer of a raw stream takes any bytes):
+// a kind of movie or of picture not read, or no movie at all (text, a
+// picture, a sound). Null for bytes that show a movie.
+std::optional<WireAnswer> refusedForItsBytes(const kvfs::ReadableFile& file)
+{
+  const WireAnswer beingWritten = refused(WireStatus::changed, kvmovie::kBeingWrittenText);
+  uint8_t head[kvsniff::kSniffBytes];
+  const int64_t read = file.readAt(0, head, sizeof head);
+  if (read < 0 && file.changedSinceOpened())
+    return beingWritten;
+  const size_t n = read > 0 ? size_t(read) : 0;
+  if (const char* container = kvsniff::containerNotReadOfBytes(head, n))
+    return refused(WireStatus::kindNotRead, container);
+  if (const char* kind = kvsniff::pictureKindNotReadOfBytes(head, n))
+    return refused(WireStatus::pictureKindNotRead, kind);
+  if (kvsniff::isMovieType(kvsniff::typeOfOpenFile(file)))
+    return std::nullopt;
+  return file.changedSinceOpened() ? beingWritten
+                                   : refused(WireStatus::notAMovie, "its bytes show no movie");
+}
+
+// Why the movie layer did not open a file whose bytes show a movie, as a
+// status: a recording under way (its file changing, or its index not
+// written yet and written lately) is being written; frames past the bound
+// are too large; anything else is a damaged movie (one cut short before
+// its index among them).
 WireAnswer notOpened(const kvfs::ReadableFile& file, const std::string& why)
 {
   if (why == kvmovie::kBeingWrittenText || kvmovie::recordingUnderWay(file))
     return refused(WireStatus::changed, kvmovie::kBeingWrittenText);
   if (why == kvmovie::kFramesTooLargeText)
     return refused(WireStatus::tooLarge, why);
-  if (const char* container = kvsniff::containerNotReadOfFile(file))
-    return refused(WireStatus::kindNotRead, container);
-  if (!kvsniff::isMovieType(kvsniff::typeOfOpenFile(file)))
-    return refused(WireStatus::notAMovie, why);
   return refused(WireStatus::unreadable, why);
 }
 
@@ -96,6 +114,8 @@ WireAnswer answerMovieRequest(const kvfs::ReadableFile& file, const kvdecode::Wi
   if (file.size() == 0)
     return refused(WireStatus::notAMovie, "the file is empty");
   try {
+    if (std::optional<WireAnswer> refusal = refusedForItsBytes(file))
+      return *refusal;
     std::string why;
     std::unique_ptr<kvmovie::Movie, MovieClose> movie(kvmovie::openMovie(file, request.name, &why));
     if (!movie)

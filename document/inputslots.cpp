@@ -395,13 +395,14 @@ bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
   if (name == nullptr || name[0] == 0)
     return false;
   const std::string fileName = nameOf(name);
-  const FileRef folders[] = {treeFile.parentRef(), kvfs::resourcesFolder(),
-                             kvfs::executableFolder()};
+  const FileRef beside = treeFile.parentRef();
+  const FileRef folders[] = {beside, kvfs::resourcesFolder(), kvfs::executableFolder()};
   for (const FileRef& folder : folders) {
     if (folder.empty())
       continue;
     FileRef candidate;
-    if (MakeFileFSRef(folder, fileName, &candidate) && !kvfs::isFolder(candidate)) {
+    if (MakeFileFSRef(folder, fileName, &candidate) &&
+        (folder == beside || !kvfs::isFolder(candidate))) {
       *found = candidate;
       return true;
     }
@@ -462,17 +463,27 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
 
 namespace {
 
-// Why the file does not open, as an input: a pipe or a device is no
-// picture (or no movie, by its name), a file that changed meanwhile is
-// being written; a missing file or a folder says so; any other failure
-// (no permission, an I/O error) is a file that cannot be read, and which.
+// Whether the words for a file that is no input are a movie's: its type
+// says movie, or, typed neither way, its name does (".mp4", ".mkv", ...).
+bool wordedAsMovie(const FileRef& file)
+{
+  const KVinputKind kind = KV_inputKindOf(file);
+  return kind == KVinputKind::Movie ||
+         (kind == KVinputKind::None && kvsniff::nameSaysMovie(file.name));
+}
+
+// Why the file does not open, as an input: a pipe, a device or a folder is
+// no picture (or no movie, by its name), a file that changed meanwhile is
+// being written; a missing file says so; any other failure (no
+// permission, an I/O error) is a file that cannot be read, and which.
 std::string openFailure(const FileRef& file, OSErr err)
 {
-  const bool movie = KV_inputKindOf(file) == KVinputKind::Movie;
+  const bool movie = wordedAsMovie(file);
   switch (err) {
     case fnfErr:
-    case notAFileErr:
       return kvfs::readFailureText(err);
+    case notAFileErr:
+      return movie ? kInputFolderMovieText : kInputFolderPictureText;
     case kvfs::kSpecialFileErr:
       return movie ? kInputSpecialMovieText : kInputSpecialPictureText;
     case kvfs::kChangedErr:
@@ -485,6 +496,21 @@ std::string openFailure(const FileRef& file, OSErr err)
   }
 }
 
+// Why a file of neither kind cannot feed a slot, as its first bytes tell:
+// a kind of movie or of picture the program does not read, else no movie
+// under a name that says movie, and neither a picture nor a movie under
+// any other.
+std::string neitherRefusal(const FileRef& file, const kvfs::ReadableFile& opened)
+{
+  using kvdecode::Outcome;
+  if (kvsniff::containerNotReadOfFile(opened) != nullptr)
+    return kvdecode::reasonText(Outcome::kindNotRead);
+  if (kvsniff::pictureKindNotReadOfFile(opened) != nullptr)
+    return kvdecode::reasonText(Outcome::pictureKindNotRead);
+  return kvsniff::nameSaysMovie(file.name) ? kvdecode::reasonText(Outcome::notAMovie, true)
+                                           : kInputNeitherText;
+}
+
 // Why the file cannot feed a slot, as far as its opening, its kind and its
 // first bytes tell (*kind gets the kind); empty when it is to be opened as
 // that kind.
@@ -495,9 +521,7 @@ std::string refusalBeforeOpen(const FileRef& file, KVinputKind* kind)
     return openFailure(file, err);
   *kind = KV_inputKindOf(file);
   if (*kind == KVinputKind::None)
-    return kvsniff::containerNotReadOfFile(opened) != nullptr
-               ? kvdecode::reasonText(kvdecode::Outcome::kindNotRead)
-               : kInputNeitherText;
+    return neitherRefusal(file, opened);
   if (*kind == KVinputKind::Picture && opened.size() > kvimg::ReadLimits{}.fileBytes)
     return kvdecode::reasonText(kvdecode::Outcome::tooLarge);
   return {};

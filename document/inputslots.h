@@ -110,7 +110,10 @@ void clear_input(sfuncSystem* doc, KVinputSlot* slot);
 int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file);
 
 // Finds an input file by name: beside the tree file, then in the
-// application's folders. False when it is nowhere.
+// application's folders. Beside the tree, whatever has the name is what the
+// tree names, a folder or a pipe too (refused when opened, never asked for
+// as missing); elsewhere only a file answers the name. False when it is
+// nowhere.
 bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
 
 // The application shell's search for a file that is not where its reference
@@ -131,12 +134,16 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
 
 // Why a file cannot feed an input slot, beyond the decoders' reasons
 // (kvdecode::reasonText): its bytes show neither a picture nor a movie and
-// its name says neither; it is a pipe, a socket or a device named as a
-// picture or as a movie; it cannot be opened for reading (the file layer's
-// reason follows in parentheses: "it cannot be read (permission denied)").
+// its name says neither (a name that says movie, kvsniff::nameSaysMovie,
+// gets "it is not a movie"); it is a pipe, a socket or a device, or a
+// folder, named as a picture or as a movie; it cannot be opened for
+// reading (the file layer's reason follows in parentheses: "it cannot be
+// read (permission denied)").
 inline constexpr const char* kInputNeitherText = "it is not a picture or a movie";
 inline constexpr const char* kInputSpecialPictureText = "it is a pipe or a device, not a picture";
 inline constexpr const char* kInputSpecialMovieText = "it is a pipe or a device, not a movie";
+inline constexpr const char* kInputFolderPictureText = "it is a folder, not a picture";
+inline constexpr const char* kInputFolderMovieText = "it is a folder, not a movie";
 inline constexpr const char* kInputCannotBeReadText = "it cannot be read";
 
 // Why the file cannot feed an input slot, as the end of a sentence ("it is

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/decoder.h"
+#include "platform/movie.h"
+#include "platform/movierecording.h"
+
 namespace {
 
 // The reasons of many refused files, which cost nothing to keep.
@@ -24,7 +28,7 @@ StillCache::Entry* StillCache::find(const Key& key)
 {
   for (Entry& e : entries_)
     if (e.key == key) {
-      e.lastUse = ++clock_;
+      e.lastUse = ++uses_;
       return &e;
     }
   return nullptr;
@@ -42,7 +46,7 @@ int64_t StillCache::bytesKept() const
 
 void StillCache::keep(Entry entry)
 {
-  entry.lastUse = ++clock_;
+  entry.lastUse = ++uses_;
   entries_.push_back(std::move(entry));
   std::erase_if(letGo_, [](const auto& alive) { return alive.expired(); });
   // The least recently used go first, never the one just kept.
@@ -58,20 +62,40 @@ void StillCache::keep(Entry entry)
 
 void StillCache::refuse(const Key& key, const std::string& why, bool lasting)
 {
-  refusals_.push_back(Refusal{key.stamp, key.movie, why, lasting});
+  Refusal refused{key.stamp, key.movie, why, lasting, std::nullopt};
+  if (!lasting && key.movie && why == kvmovie::kBeingWrittenText)
+    refused.recordingSeen = clock_();
+  refusals_.push_back(std::move(refused));
   if (refusals_.size() > kMaxRefusals)
     refusals_.erase(refusals_.begin());
 }
 
-std::string StillCache::refusal(const kvfs::FileStamp& stamp, bool movie) const
+void StillCache::endQuietRecordings()
 {
+  const auto now = clock_();
+  for (Refusal& r : refusals_)
+    if (r.recordingSeen && now - *r.recordingSeen >= kvmovie::kRecordingQuiet) {
+      r.why = kvdecode::reasonText(kvdecode::Outcome::unreadable, true);
+      r.lasting = true;
+      r.recordingSeen.reset();
+    }
+}
+
+void StillCache::setClock(Clock clock)
+{
+  clock_ = std::move(clock);
+}
+
+std::string StillCache::refusal(const kvfs::FileStamp& stamp, bool movie)
+{
+  endQuietRecordings();
   for (const Refusal& r : refusals_)
     if (r.stamp == stamp && r.movie == movie)
       return r.why;
   return {};
 }
 
-bool StillCache::knows(const Key& key) const
+bool StillCache::knows(const Key& key)
 {
   for (const Entry& e : entries_)
     if (e.key == key)
@@ -120,7 +144,7 @@ void StillCache::settle(const Key& key, kvimg::Pixels decoded, bool ok, const st
 
 void StillCache::forgetPassingRefusals()
 {
-  std::erase_if(refusals_, [](const Refusal& r) { return !r.lasting; });
+  std::erase_if(refusals_, [](const Refusal& r) { return !r.lasting && !r.recordingSeen; });
 }
 
 void StillCache::clear()

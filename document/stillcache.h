@@ -10,12 +10,20 @@
 // is still asked as a movie, and says its own reason. A failure of the moment (a busy machine, a
 // decoder ended from outside, a quit) is said but not kept: the next request tries again.
 //
+// A movie refused as being written (a recording under way) is such a failure, yet the same file
+// would say the same again: its refusal stays while the file stays as it was, for at most
+// kvmovie::kRecordingQuiet on the program's own clock from when it first came, whatever the
+// file's dates say. Then the recording is over: the movie is damaged, a refusal kept until the
+// file changes. A file that changes is decoded anew.
+//
 // Main thread only, as the inputs are loaded there.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,15 +75,21 @@ public:
               Tracks tracks = {});
   // Why the file was refused as a picture (or, with `movie`, as a movie),
   // when it was; empty otherwise.
-  std::string refusal(const kvfs::FileStamp& stamp, bool movie) const;
+  std::string refusal(const kvfs::FileStamp& stamp, bool movie);
   // Forgets the failures of the moment: their files are tried again at
-  // their next request (a page or a preview shown anew).
+  // their next request (a page or a preview shown anew). A recording's
+  // stays while its quiet time runs.
   void forgetPassingRefusals();
   // Whether a request for `key` is answered without a decode: its pixels
   // are kept, or the file was refused as the kind the key asks for.
-  bool knows(const Key& key) const;
+  bool knows(const Key& key);
   // Lets go of everything kept.
   void clear();
+
+  // The clock a recording's quiet time is counted on: the steady clock,
+  // unless a test sets its own.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void setClock(Clock clock);
 
   static StillCache& shared();
 
@@ -93,15 +107,21 @@ private:
     bool movie = false;  // refused as a movie, else as a picture
     std::string why;
     bool lasting = true;
+    // A movie being written: when the refusal came, on clock_.
+    std::optional<std::chrono::steady_clock::time_point> recordingSeen;
   };
   Entry* find(const Key& key);
   void keep(Entry entry);
   void refuse(const Key& key, const std::string& why, bool lasting);
+  // Turns the refusals of recordings left as they were for the quiet time
+  // into the lasting refusals of damaged movies.
+  void endQuietRecordings();
   int64_t bytesKept() const;
 
   std::vector<Entry> entries_;
   // Pixels let go that documents may still hold: they count while alive.
   std::vector<std::weak_ptr<const kvimg::Pixels>> letGo_;
   std::vector<Refusal> refusals_;  // the most recent last
-  uint64_t clock_ = 0;
+  uint64_t uses_ = 0;
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
 };

@@ -115,6 +115,8 @@ Outcome outcomeOfStatus(WireStatus status)
       return Outcome::notAPicture;
     case WireStatus::kindNotRead:
       return Outcome::kindNotRead;
+    case WireStatus::pictureKindNotRead:
+      return Outcome::pictureKindNotRead;
     case WireStatus::unreadable:
       break;
   }
@@ -333,8 +335,11 @@ private:
   bool alone_ = false;  // the decoder under way is a job put back
 };
 
-// The same words for a picture and a movie: the file is a movie either way.
+// The same words for a picture and a movie: the file is a movie (or a
+// picture) either way.
 constexpr const char* kKindNotReadText = "it is a kind of movie this program does not read";
+constexpr const char* kPictureKindNotReadText =
+    "it is a kind of picture this program does not read";
 
 struct OutcomeText
 {
@@ -349,6 +354,7 @@ constexpr OutcomeText kReasons[] = {
     {Outcome::unreadable, "it cannot be read as a picture"},
     {Outcome::notAPicture, "it is not a picture"},
     {Outcome::kindNotRead, kKindNotReadText},
+    {Outcome::pictureKindNotRead, kPictureKindNotReadText},
     {Outcome::changed, "it changed while it was read"},
     {Outcome::decoderStopped, "the picture decoder stopped before it answered"},
     {Outcome::noDecoder, "the picture decoder (kovrelin-decode) cannot be started"},
@@ -364,6 +370,7 @@ constexpr OutcomeText kMovieReasons[] = {
     {Outcome::unreadable, "it is damaged or cut short"},
     {Outcome::notAMovie, "it is not a movie"},
     {Outcome::kindNotRead, kKindNotReadText},
+    {Outcome::pictureKindNotRead, kPictureKindNotReadText},
     {Outcome::changed, kvmovie::kBeingWrittenText},
     {Outcome::decoderStopped, "the movie decoder stopped before it answered"},
     {Outcome::noDecoder, "the movie decoder (kovrelin-decode-movie) cannot be started"},
@@ -411,6 +418,7 @@ bool lastingOutcome(const Job& job)
     case Outcome::notAPicture:
     case Outcome::notAMovie:
     case Outcome::kindNotRead:
+    case Outcome::pictureKindNotRead:
       return true;
     case Outcome::tooSlow:
       return job.processorLimit;

@@ -66,17 +66,18 @@ struct Request
 enum class Outcome
 {
   decoded,
-  tooLarge,        // the file or the size its header announces is past the limits
-  tooSlow,         // the deadline or the processor-time limit passed
-  tooMuchMemory,   // the decoder needed more memory than memoryBytes
-  unreadable,      // damaged, or not a PDF (for a page)
-  notAPicture,     // a picture was asked for: the file (empty, text, ...) shows none
-  notAMovie,       // a movie was asked for: the file holds none with pictures
-  kindNotRead,     // a kind of movie the program does not read (Matroska, Ogg, ...)
-  changed,         // the file's size changed after the program checked it
-  decoderStopped,  // the decoder ended before its whole answer
-  noDecoder,       // the decoder could not be started
-  quit,            // a quit was asked for during the wait
+  tooLarge,            // the file or the size its header announces is past the limits
+  tooSlow,             // the deadline or the processor-time limit passed
+  tooMuchMemory,       // the decoder needed more memory than memoryBytes
+  unreadable,          // damaged, or not a PDF (for a page)
+  notAPicture,         // a picture was asked for: the file (empty, text, ...) shows none
+  notAMovie,           // a movie was asked for: the file holds none with pictures
+  kindNotRead,         // a kind of movie the program does not read (Matroska, Ogg, ...)
+  pictureKindNotRead,  // a kind of picture the program does not read (WebP, SVG, ...)
+  changed,             // the file's size changed after the program checked it
+  decoderStopped,      // the decoder ended before its whole answer
+  noDecoder,           // the decoder could not be started
+  quit,                // a quit was asked for during the wait
 };
 
 // Decodes the file (open, as kvfs::openToRead left it) in the decoder:

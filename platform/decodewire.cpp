@@ -190,7 +190,7 @@ bool parseAnswer(const uint8_t* data, size_t size, WireAnswer* out)
   const uint32_t status = getU32(data + 4);
   const uint32_t detailLength = getU32(data + 16);
   const uint32_t trackCount = getU32(data + 20);
-  if (status > uint32_t(WireStatus::kindNotRead) || detailLength > kMaxDetail ||
+  if (status > uint32_t(WireStatus::pictureKindNotRead) || detailLength > kMaxDetail ||
       trackCount > kMaxTracks || size != kAnswerHead + detailLength + trackCount * kTrackBytes)
     return false;
   std::vector<kvmovie::Track> tracks(trackCount);

@@ -62,14 +62,15 @@ bool parseRequest(int argc, const char* const* argv, WireRequest* out);
 
 enum class WireStatus : uint32_t
 {
-  decoded = 0,      // width x height pixels of 4 bytes in the shared file
-  tooLarge = 1,     // the header announces more than the limits allow
-  unreadable = 2,   // damaged, or no picture the decoder reads
-  noMemory = 3,     // an allocation failed
-  changed = 4,      // the file is not the size the program saw
-  notAMovie = 5,    // a movie was asked for: the file holds none with pictures
-  notAPicture = 6,  // a picture was asked for: the file's bytes show none
-  kindNotRead = 7,  // the file is a kind of movie no demuxer of the program reads
+  decoded = 0,             // width x height pixels of 4 bytes in the shared file
+  tooLarge = 1,            // the header announces more than the limits allow
+  unreadable = 2,          // damaged, or no picture the decoder reads
+  noMemory = 3,            // an allocation failed
+  changed = 4,             // the file is not the size the program saw
+  notAMovie = 5,           // a movie was asked for: the file holds none with pictures
+  notAPicture = 6,         // a picture was asked for: the file's bytes show none
+  kindNotRead = 7,         // the file is a kind of movie no demuxer of the program reads
+  pictureKindNotRead = 8,  // the file is a kind of picture no reader of the program reads
 };
 
 struct WireAnswer

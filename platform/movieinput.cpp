@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ffmpeg_pvt.h"
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/quitwatch.h"
+#include "platform/sniff.h"
 
 namespace kvmovie::ff {
 
@@ -197,6 +199,24 @@ std::string nameForProbing(const std::string& path)
 
 namespace {
 
+// Whether the demuxer the probing chose may read the file: one of a raw
+// stream (MPEG-4 video, MPEG video) takes any bytes, even text under a
+// name of its extension, so its file must open with a start code of its
+// stream.
+bool demuxerFitsFile(const AVFormatContext* format)
+{
+  const std::string_view demuxer = format->iformat->name;
+  const bool mpeg4 = demuxer == "m4v";
+  if (!mpeg4 && demuxer != "mpegvideo")
+    return true;
+  const auto* source = static_cast<const CheckedSource*>(format->interrupt_callback.opaque);
+  uint8_t head[8];
+  const int64_t n = source->file->readAt(0, head, sizeof head);
+  return n > 0 && kvsniff::startsRawStream(
+                      mpeg4 ? kvsniff::RawStream::mpeg4Video : kvsniff::RawStream::mpegVideo, head,
+                      size_t(n));
+}
+
 // Opens the demuxer over the I/O context (freed on a failure), `name`
 // serving the probing by extension.
 InputPtr openOver(AVIOContext* io, const std::string& name, std::string* why)
@@ -227,6 +247,11 @@ InputPtr openOver(AVIOContext* io, const std::string& name, std::string* why)
     return nullptr;
   }
   InputPtr format(raw);
+  if (!demuxerFitsFile(raw)) {
+    const std::string ended = whyEnded(raw->interrupt_callback.opaque);
+    fail(why, !ended.empty() ? ended : kNotAMovieText);
+    return nullptr;
+  }
   if (!framesAllowed(raw)) {
     fail(why, kFramesTooLargeText);
     return nullptr;

@@ -64,7 +64,9 @@ bool recordingUnderWay(const kvfs::ReadableFile& file, std::chrono::system_clock
     return true;
   const int64_t quietNs =
       std::chrono::duration_cast<std::chrono::nanoseconds>(kRecordingQuiet).count();
-  return indexPending(file) && nanosecondsOf(now) - file.stamp().modifiedNs < quietNs;
+  // Compared, not subtracted: a file's date may lie anywhere.
+  const int64_t nowNs = nanosecondsOf(now), writtenNs = file.stamp().modifiedNs;
+  return indexPending(file) && writtenNs <= nowNs && writtenNs > nowNs - quietNs;
 }
 
 }  // namespace kvmovie

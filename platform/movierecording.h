@@ -20,7 +20,9 @@ namespace kvmovie {
 
 // How long after its last write a movie without its index, its media data
 // left open, still counts as being recorded: once its file has been left
-// alone that long, the recording is over and the movie is damaged.
+// alone that long, the recording is over and the movie is damaged. The
+// program also counts it on its own clock from when it first saw the file
+// so (document/stillcache.h), whatever the file's dates say.
 inline constexpr std::chrono::seconds kRecordingQuiet{60};
 
 // Whether the file's boxes hold media data left open (an 'mdat' of size
@@ -31,7 +33,8 @@ bool indexPending(const kvfs::ReadableFile& file);
 
 // Whether the file is a recording under way: it changed since it was
 // opened, or its index is pending and it was last written less than
-// kRecordingQuiet before `now`.
+// kRecordingQuiet before `now`. A file dated ahead of `now` (a camera's
+// wrong clock, a copy that kept its dates) was not written lately.
 bool recordingUnderWay(const kvfs::ReadableFile& file, std::chrono::system_clock::time_point now =
                                                            std::chrono::system_clock::now());
 

@@ -2,16 +2,18 @@
 // and many names give none ("DefaultPicture" has no extension). The answer is
 // the type code the picture and movie readers go by: 'PNGf', 'JPEG', 'GIFf',
 // 'TIFF', 'BMPf', '8BPS' (Photoshop), 'PDF ', 'PICT', 'qtif' (QuickTime
-// image), 'MooV' (QuickTime movie), 'mpg4' (MPEG-4), 'VfW ' (AVI), 'MPEG'
-// (MPEG-1/2 program, transport or video stream), 'dvc!' (DV); 0 for anything
-// else. It also tells the movie containers the program does not read
-// (Matroska, Ogg, ...), so that such a file is refused for what it is. Any
-// thread.
+// image), 'MooV' (QuickTime movie), 'mpg4' (MPEG-4 file or video stream),
+// 'VfW ' (AVI), 'MPEG' (MPEG-1/2 program, transport or video stream), 'dvc!'
+// (DV), 'SWFL' (Flash); 0 for anything else. It also tells the movie containers and the kinds of
+// picture the program does not read (Matroska, Ogg, WebP, SVG, ...), so that
+// such a file is refused for what it is, and whether a name says movie to a
+// user. Any thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct FileInfo;
 struct FileRef;
@@ -24,8 +26,12 @@ namespace kvsniff {
 
 // Bytes of the file's start that the sniff looks at: a PICT's opcode lies
 // after its 512-byte header, and a transport stream shows its sync bytes
-// over several packets of up to 204 bytes.
-inline constexpr size_t kSniffBytes = 1024;
+// over many packets of up to 204 bytes, among them one that decodes.
+inline constexpr size_t kSniffBytes = 4096;
+// Bytes a file's transport packets are followed over when its first
+// kSniffBytes show their sync bytes but no packet that starts a table or a
+// stream (a stream cut mid-way): typeOfFile reads that far then.
+inline constexpr size_t kStreamSniffBytes = 65536;
 
 // The type the first `size` bytes show.
 uint32_t typeOfBytes(const uint8_t* bytes, size_t size);
@@ -44,6 +50,33 @@ uint32_t typeOfOpenFile(const kvfs::ReadableFile& file);
 const char* containerNotReadOfBytes(const uint8_t* bytes, size_t size);
 // The same for a file already open (its first kSniffBytes).
 const char* containerNotReadOfFile(const kvfs::ReadableFile& file);
+
+// The kind of picture the first `size` bytes show when it is one the
+// program does not read: "WebP", "SVG", "HEIF" (HEIC), "AVIF", "JPEG XL",
+// "JPEG 2000", "OpenEXR", "QOI", "GIMP XCF"; null for anything else.
+const char* pictureKindNotReadOfBytes(const uint8_t* bytes, size_t size);
+// The same for a file already open (its first kSniffBytes).
+const char* pictureKindNotReadOfFile(const kvfs::ReadableFile& file);
+
+// The streams without a container that a demuxer reads from their first
+// byte on: MPEG-4 video (visual object sequence, visual object, video
+// object or its layer) and MPEG-1/2 video (a sequence header).
+enum class RawStream
+{
+  mpeg4Video,
+  mpegVideo,
+};
+// Whether the first `size` bytes open with a start code of the stream: a
+// demuxer of such a stream takes any bytes, so the bytes must say it.
+bool startsRawStream(RawStream stream, const uint8_t* bytes, size_t size);
+
+// Whether a file's name says movie to a user, by its extension in any case:
+// ".mp4", ".m4v", ".mov", ".qt", ".avi", ".mpg", ".mpeg", ".ts", ".m2ts",
+// ".mts", ".mkv", ".webm", ".ogv", ".flv", ".wmv", ".dv", ".swf" and their
+// like. It chooses the words for a file that holds neither a picture nor a
+// movie ("not a movie" rather than "not a picture"); the type a name gives
+// (kvfs::typeFromName) is another, older table.
+bool nameSaysMovie(std::string_view name);
 
 // Whether a type is one of the pictures or one of the movies a tree's input
 // slot opens: pictures '8BPS', 'BMPf', 'GIFf', 'JPEG', 'PDF ', 'PICS',

@@ -27,6 +27,7 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 . "$(dirname "$0")/browser_page_lib.sh"
+. "$(dirname "$0")/browser_label_boxes_lib.sh"
 [ -f "$shared/labels/s/tx_pdf.kovr" ] || fail "no folder made by browser_input_labels_setup.sh"
 cp -a "$shared/labels" "$work/labels"
 s="$work/labels/s"
@@ -49,15 +50,6 @@ recording_at() { [ -s "$s/rec.mov" ]; }
 await 30 recording_at || fail "ffmpeg did not start the recording"
 sleep 5 # the program starts into a recording under way
 
-# The share of a box's pixels that are the label box's grey, in percent,
-# in the window as the last shot of the page (cells) showed it.
-grey_share() { # w h x y
-  convert "$work/page.png" -crop "$1x$2+$3+$(($4 + menu))" +repage -fill black \
-    +opaque "rgb(85,85,85)" -fill white -opaque "rgb(85,85,85)" \
-    -colorspace gray -format "%[fx:round(100*mean)]" info:
-}
-labelled() { [ "$(grey_share $(thumb_box "$1"))" -gt 50 ]; }
-drawn() { [ "$(grey_share $(thumb_box "$1"))" -lt 5 ] && [ "$(cell "$1")" != "$(cell 23)" ]; }
 drawn_boxes="1 2 6 7"
 labelled_boxes="0 3 4 5 8 9 10 11 12 13 14"
 page_shown() {
@@ -65,10 +57,6 @@ page_shown() {
   for k in $drawn_boxes; do drawn "$k" || return 1; done
   for k in $labelled_boxes; do labelled "$k" || return 1; done
 }
-# Saves thumbnail K's pixels, as the last shot of the page showed them, as
-# thumbK.
-keep_box() { crop page "thumb$1" $(thumb_box "$1"); }
-same_box() { [ "$(crop_difference "thumb$1" "thumb$2")" -eq 0 ]; }
 # How far thumbnails K and L are apart, as ImageMagick's normalised root
 # mean square difference, in percent.
 box_distance() { # K L
@@ -99,14 +87,7 @@ same_box 12 13 || fail "text.mov and tx.mov hold one text, labelled differently"
     "$(box_distance 2 6)% from the Gallery's movie"
 echo "  labels of the same reason alike, of different reasons different"
 
-preview_labelled() { shot page && [ "$(grey_share $preview_box)" -gt 50 ]; }
-for k in $labelled_boxes; do
-  set -- $(thumbnail "$k")
-  clicked=$(now)
-  click_at "$1" "$2"
-  rest_pointer
-  within "$render_seconds" preview_labelled || fail "the preview of thumbnail $k shows no label"
-done
+previews_labelled $labelled_boxes
 echo "  the preview of each labelled tree shows a label"
 
 echo "the recording ended:"

@@ -120,6 +120,15 @@ std::vector<uint8_t> thumbnailPixels(IB_MainDoc* browser, int16_t k)
   return pixels;
 }
 
+// Whether the pixels show a label's grey box: an eighth of them its grey.
+bool labelBoxShown(const std::vector<uint8_t>& pixels)
+{
+  size_t grey = 0;
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+    grey += pixels[i] == 85 && pixels[i + 1] == 85 && pixels[i + 2] == 85;
+  return grey > pixels.size() / 8;
+}
+
 // Each file the reader refuses is labelled with why: "Format too old" only
 // for a version older than the program reads. Run as root, a file of mode
 // 000 is readable and shown.
@@ -299,6 +308,10 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
       {"it is a pipe or a device, not a movie", "Not a movie"},
       {kvdecode::reasonText(kvdecode::Outcome::kindNotRead), "Movie kind not read"},
       {kvdecode::reasonText(kvdecode::Outcome::kindNotRead, true), "Movie kind not read"},
+      {kvdecode::reasonText(kvdecode::Outcome::pictureKindNotRead), "Picture kind not read"},
+      {kvdecode::reasonText(kvdecode::Outcome::pictureKindNotRead, true), "Picture kind not read"},
+      {"it is a folder, not a picture", "Not a picture"},
+      {"it is a folder, not a movie", "Not a movie"},
       {"it cannot be read (permission denied)", "Cannot be read"},
       {"it cannot be read (file-system error -36)", "Cannot be read"},
       {"it cannot be read as a movie", nullptr},
@@ -370,6 +383,29 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
   tmp.write("inputs/s/rec.mov", recording);
   tmp.write("inputs/s/stopped.mov", recording);
   makeOlder(in("stopped.mov"), std::chrono::hours(1));
+  // Text under movie names the design's type table does not hold, and
+  // under one it does whose demuxer takes any bytes; letters that could
+  // pass for a transport stream's sync bytes; pictures of kinds not read;
+  // folders and a pipe under movie names; a recording dated ahead.
+  for (const char* name : {"text.m4v", "text.mp4", "text.ts", "text.m2ts", "text.mkv", "text.webm"})
+    tmp.write(std::string("inputs/s/") + name, "hello\n");
+  tmp.write("inputs/s/empty.mp4", "");
+  tmp.write("inputs/s/gs.png", std::string(4096, 'G'));
+  std::string lines;
+  while (lines.size() < 4096)
+    lines += std::string(187, 'G') + "\n";
+  tmp.write("inputs/s/glines.png", lines);
+  const std::string webp = std::string("RIFF\x24\0\0\0WEBPVP8 ", 16) + std::string(32, '\0');
+  tmp.write("inputs/s/pic.webp", webp);
+  tmp.write("inputs/s/webp.jpg", webp);
+  tmp.write("inputs/s/pic.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>\n");
+  tmp.folder("inputs/s/dir.mov");
+  tmp.folder("inputs/s/dir.mp4");
+  tmp.folder("inputs/s/dir.png");
+  ASSERT_EQ(::mkfifo(in("pipe.mp4").c_str(), 0600), 0);
+  tmp.write("inputs/s/future.mov", recording);
+  makeOlder(in("future.mov"), -std::chrono::hours(24));
   tmp.write("inputs/s/locked.png", "\x89PNG\r\n\x1A\n");
   ::chmod(in("locked.png").c_str(), 0);
   const bool rootReads = std::ifstream(in("locked.png")).good();
@@ -400,6 +436,23 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
       {"rec.mov", "Movie being written"},
       {"stopped.mov", "Movie damaged"},
       {"locked.png", "Cannot be read", !rootReads},
+      {"text.m4v", "Not a movie"},
+      {"text.mp4", "Not a movie"},
+      {"text.ts", "Not a movie"},
+      {"text.m2ts", "Not a movie"},
+      {"text.mkv", "Not a movie"},
+      {"text.webm", "Not a movie"},
+      {"empty.mp4", "Not a movie"},
+      {"pipe.mp4", "Not a movie"},
+      {"gs.png", "Not a picture"},
+      {"glines.png", "Not a picture"},
+      {"pic.webp", "Picture kind not read"},
+      {"webp.jpg", "Picture kind not read"},
+      {"pic.svg", "Picture kind not read"},
+      {"dir.mov", "Not a movie"},
+      {"dir.mp4", "Not a movie"},
+      {"dir.png", "Not a picture"},
+      {"future.mov", "Movie damaged"},
   };
   const auto labelOfRead = [&](const FileRef& tree) -> const char* {
     EXPECT_EQ(arb_READ(&world->doc, tree, true, true, nullptr, nullptr), kTreeReadOK);
@@ -610,6 +663,35 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
   // The folder of the chosen picture is searched for other files now.
   ASSERT_GE(gAppInfos.directoryHistoryCount, 1u);
   EXPECT_EQ(gAppInfos.directoryHistory[gAppInfos.directoryHistoryCount - 1], tmp.ref("elsewhere"));
+}
+
+// A folder beside the tree under the input's name is there: its tree is
+// labelled, in its thumbnail and its preview, and nobody is asked where the
+// input is.
+TEST_F(BrowserInputsTest, AFolderNamedAsAnInputIsLabelledNotAskedFor)
+{
+  writeTreeWithPicture("dirs/s/a.kovr", "dir.mov");
+  tmp.folder("dirs/s/dir.mov");
+  Str255 name;
+  kvsample::setPascal(name, "dir.mov");
+  FileRef found;
+  ASSERT_TRUE(KV_locateInputFile(tmp.ref("dirs/s/a.kovr"), name, &found));
+  EXPECT_EQ(found, tmp.ref("dirs/s/dir.mov"));
+  const int32_t before = dialogs();
+  browser->ShowFolder(tmp.ref("dirs"));
+  ASSERT_EQ(browser->filesOnPage, 1);
+  browser->redrawNeeded = 1;
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  kvui::runApplicationLoop();
+  EXPECT_EQ(dialogs(), before);
+  ASSERT_TRUE(browser->previewValid);
+  EXPECT_EQ(KV_inputsNotFound(&browser->previewDocument), std::vector<std::string>{});
+  const std::vector<KVrefusedInput> refused = KV_refusedInputs(&browser->previewDocument);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].name, "dir.mov");
+  EXPECT_STREQ(Browser_InputRefusalLabel(refused[0].why), "Not a movie");
+  EXPECT_TRUE(labelBoxShown(thumbnailPixels(browser, 0)));
 }
 
 }  // namespace

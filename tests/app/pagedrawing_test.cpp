@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -367,8 +369,8 @@ TEST_F(PageDrawingTest, APreviewOfAFileThatIsNoTreeIsLabelledAsItsThumbnail)
 
 // A tree whose movie another program is still writing is labelled "Movie
 // being written", in its thumbnail and its preview; once the movie is
-// written both are drawn again by themselves, with the movie, and the
-// preview document holds it for Play.
+// written (its file changed) both are drawn again by themselves, with the
+// movie, and the preview document holds it for Play.
 TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWritten)
 {
   KV_installInputHooks();
@@ -405,6 +407,11 @@ TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWrit
   }
   EXPECT_EQ(preview.doc.inputs[0].picture, gDefaultPictureGW);
 
+  // The recording ends: its file is written a last time (here its date).
+  const int64_t later = opened.stamp().modifiedNs + 1000000000;
+  const timespec times[2] = {{time_t(later / 1000000000), long(later % 1000000000)},
+                             {time_t(later / 1000000000), long(later % 1000000000)}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, movie.path().c_str(), times, 0), 0);
   const auto drawn = [&] {
     return drawing.Shown(0)->pixels.base != nullptr &&
            drawing.Shown(PageDrawing::kPreview)->pixels.base != nullptr;

@@ -280,7 +280,13 @@ TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
   // A header announcing 65535 x 65535 pixels, refused by the decoder.
   std::ofstream(folder_.root().child("bomb.png").path()) << pngBomb();
   std::filesystem::create_directories(folder_.root().child("folder.png").path());
+  std::filesystem::create_directories(folder_.root().child("folder.mov").path());
   ASSERT_EQ(mkfifo(folder_.root().child("pipe.png").path().c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(folder_.root().child("pipe.mp4").path().c_str(), 0600), 0);
+  // Text under a movie's name the type table lacks; a WebP picture.
+  std::ofstream(folder_.root().child("text.mp4").path()) << "hello\n";
+  std::ofstream(folder_.root().child("pic.webp").path())
+      << std::string("RIFF\x24\0\0\0WEBPVP8 ", 16) << std::string(32, '\0');
   // The head of a PDF, then zeros to 2 GB, as a sparse file.
   std::ofstream(folder_.root().child("huge.pdf").path()) << "%PDF-1.4\n";
   ASSERT_EQ(truncate(folder_.root().child("huge.pdf").path().c_str(), 2147483647), 0);
@@ -293,9 +299,13 @@ TEST_F(InputSlotsTest, InputRefusalSaysWhyAFileCannotFeedASlot)
       {"notes.txt", "it is not a picture or a movie"},
       {"broken.png", "it cannot be read as a picture"},
       {"broken.mov", "it is damaged or cut short"},
-      {"folder.png", "it is a folder, not a file"},
+      {"folder.png", "it is a folder, not a picture"},
+      {"folder.mov", "it is a folder, not a movie"},
       {"nowhere.png", "it is not there"},
       {"pipe.png", "it is a pipe or a device, not a picture"},
+      {"pipe.mp4", "it is a pipe or a device, not a movie"},
+      {"text.mp4", "it is not a movie"},
+      {"pic.webp", "it is a kind of picture this program does not read"},
       {"huge.pdf", "it is too large to use as a picture"},
       {"bomb.png", "it is too large to use as a picture"},
   };

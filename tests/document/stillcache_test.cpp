@@ -3,7 +3,12 @@
 // without a second decode.
 #include "document/stillcache.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+
+#include "platform/decoder.h"
+#include "platform/movie.h"
+#include "platform/movierecording.h"
 
 namespace stillcache_test {
 
@@ -125,6 +130,62 @@ TEST(StillCacheTest, APassingRefusalIsTriedAgainOnceForgotten)
   cache.forgetPassingRefusals();
   EXPECT_EQ(cache.refusal(damaged, false), "it cannot be read as a picture");
   EXPECT_EQ(cache.refusal(stopped, false), "");
+}
+
+// A movie refused as being written (a recording under way) is not decoded
+// again while its file stays as it was, whatever the page's redraws forget;
+// once it has stayed so for the quiet time on the program's clock, it is a
+// damaged movie for good. A change to the file starts the count again.
+TEST(StillCacheTest, ARecordingLeftAsItWasIsDamagedAfterTheQuietTime)
+{
+  using namespace std::chrono_literals;
+  StillCache cache;
+  auto now = std::chrono::steady_clock::time_point{} + 1000h;
+  cache.setClock([&now] { return now; });
+  const std::string damaged = kvdecode::reasonText(kvdecode::Outcome::unreadable, true);
+  const kvfs::FileStamp recording{1, 13, 36, 5};
+  const StillCache::Key key{recording, 768, 576, true};
+  const auto beingWritten = [&](const StillCache::Key& k) {
+    cache.settle(k, {}, false, kvmovie::kBeingWrittenText, false);
+  };
+  beingWritten(key);
+  const struct
+  {
+    std::chrono::seconds after;  // since the refusal came
+    std::string said;
+  } looks[] = {
+      {0s, kvmovie::kBeingWrittenText},
+      {30s, kvmovie::kBeingWrittenText},
+      {kvmovie::kRecordingQuiet - 1s, kvmovie::kBeingWrittenText},
+      {kvmovie::kRecordingQuiet, damaged},
+      {kvmovie::kRecordingQuiet + 3600s, damaged},
+  };
+  const auto start = now;
+  for (const auto& l : looks) {
+    SCOPED_TRACE(l.after.count());
+    now = start + l.after;
+    cache.forgetPassingRefusals();  // as every redraw of the page does
+    EXPECT_TRUE(cache.knows(key));  // no decoder is started for it
+    EXPECT_EQ(cache.refusal(recording, true), l.said);
+    beingWritten(key);  // a decode made meanwhile changes nothing
+  }
+  // The file written again: decoded anew, and its count starts afresh.
+  kvfs::FileStamp grown = recording;
+  grown.size = 5000;
+  grown.modifiedNs += 1;
+  const StillCache::Key grownKey{grown, 768, 576, true};
+  EXPECT_FALSE(cache.knows(grownKey));
+  beingWritten(grownKey);
+  now += kvmovie::kRecordingQuiet - 1s;
+  EXPECT_EQ(cache.refusal(grown, true), kvmovie::kBeingWrittenText);
+  now += 1s;
+  EXPECT_EQ(cache.refusal(grown, true), damaged);
+  // A picture that changed while it was read is tried again at once.
+  const kvfs::FileStamp picture{1, 14, 36, 5};
+  cache.settle(StillCache::Key{picture, 768, 576, false}, {}, false,
+               kvdecode::reasonText(kvdecode::Outcome::changed), false);
+  cache.forgetPassingRefusals();
+  EXPECT_EQ(cache.refusal(picture, false), "");
 }
 
 // One file asked for as a picture and as a movie (hard links "tx.pdf" and

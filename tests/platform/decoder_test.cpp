@@ -358,6 +358,25 @@ std::vector<Case> Cases()
       {.name = "empty file",
        .bytes = [] { return std::string(); },
        .outcome = Outcome::notAPicture},
+      // Kinds of picture the program does not read, refused before any
+      // reader sees them (gdk-pixbuf may hold a reader of SVG).
+      {.name = "webp",
+       .bytes =
+           [] {
+             return std::string("RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0", 20) + std::string(24, '\0');
+           },
+       .outcome = Outcome::pictureKindNotRead},
+      {.name = "svg",
+       .bytes =
+           [] {
+             return std::string(
+                 "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                 "width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\"/></svg>\n");
+           },
+       .outcome = Outcome::pictureKindNotRead},
+      {.name = "letters that could pass for a stream's sync bytes",
+       .bytes = [] { return std::string(4096, 'G'); },
+       .outcome = Outcome::notAPicture},
       {.name = "matroska asked as a picture",
        .bytes =
            [] {
@@ -784,9 +803,12 @@ std::string FfmpegMovie(const std::string& options)
 // whose frames are past the pixel bound come back as their reasons.
 TEST(DecoderTest, AMoviesFirstFrameComesAtTheSizeAskedOrTheReason)
 {
+  using namespace std::string_literals;
   TempFolder tmp;
   const std::string jpeg = MovieFixture("two_frames_jpeg.mov");
   ASSERT_GT(jpeg.size(), 1000u);
+  const std::string m4v = FfmpegMovie("-c:v mpeg4 -f m4v");
+  const std::string m2v = FfmpegMovie("-c:v mpeg2video -f mpeg2video");
   const struct
   {
     const char* name;
@@ -809,6 +831,19 @@ TEST(DecoderTest, AMoviesFirstFrameComesAtTheSizeAskedOrTheReason)
       {"clip.flv", FfmpegMovie("-c:v flv -f flv"), Outcome::kindNotRead},
       {"ogg.mov", FfmpegMovie("-c:v libtheora -f ogg"), Outcome::kindNotRead},
       {"huge.mov", MovieOfSide(jpeg, 16000), Outcome::tooLarge},
+      // What the bytes show decides before any demuxer is asked: text under
+      // a raw stream's name and others, letters that could pass for sync
+      // bytes, a picture of a kind not read.
+      {"text.m4v", "hello\n", Outcome::notAMovie},
+      {"text.mp4", "hello\n", Outcome::notAMovie},
+      {"text.ts", "hello\n", Outcome::notAMovie},
+      {"gs.ts", std::string(4096, 'G'), Outcome::notAMovie},
+      {"pic.mov", "RIFF\x24\0\0\0WEBPVP8 "s + std::string(32, '\0'), Outcome::pictureKindNotRead},
+      // Raw video streams, with their start codes and without.
+      {"clip.m4v", m4v, Outcome::decoded},
+      {"clip.m2v", m2v, Outcome::decoded},
+      {"headless.m4v", m4v.substr(4), Outcome::notAMovie},
+      {"headless.m2v", m2v.substr(4), Outcome::notAMovie},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -849,6 +884,33 @@ TEST(DecoderTest, AMoviesFirstFrameComesAtTheSizeAskedOrTheReason)
     const kvmovie::FrameTarget target{drawn.data(), 41 * 4, 41, 23, 0, 0, 41, 23};
     ASSERT_TRUE(kvmovie::drawFrame(movie.get(), 0, 0, target));
     EXPECT_TRUE(job.pixels.argb == drawn);
+  }
+}
+
+// The program's own movie reader (Play's later frames) takes a raw video
+// stream only when the file opens with a start code of that stream: the
+// stream's demuxer would take any bytes under its extension.
+TEST(DecoderTest, TheMovieReaderTakesARawStreamOnlyFromItsStartCode)
+{
+  TempFolder tmp;
+  const std::string m4v = FfmpegMovie("-c:v mpeg4 -f m4v");
+  const std::string m2v = FfmpegMovie("-c:v mpeg2video -f mpeg2video");
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    bool opens;
+  } cases[] = {
+      {"clip.m4v", m4v, true},        {"clip.m2v", m2v, true},
+      {"text.m4v", "hello\n", false}, {"headless.m4v", m4v.substr(4), false},
+      {"text.m2v", "hello\n", false}, {"headless.m2v", m2v.substr(4), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    std::unique_ptr<kvmovie::Movie, void (*)(kvmovie::Movie*)> movie(
+        kvmovie::openMovie(tmp.write(c.name, c.bytes).path(), &why), kvmovie::closeMovie);
+    EXPECT_EQ(movie != nullptr, c.opens) << why;
   }
 }
 

@@ -74,9 +74,14 @@ TEST(MovieRecording, AnIndexPendingIsARecordingWhileItWasWrittenLately)
     ASSERT_EQ(kvfs::openToRead(tmp.write(c.name, c.bytes).path(), file), 0);
     EXPECT_EQ(kvmovie::indexPending(file), c.pending);
     const auto written = ModifiedAt(file);
+    EXPECT_EQ(kvmovie::recordingUnderWay(file, written), c.pending);
     EXPECT_EQ(kvmovie::recordingUnderWay(file, written + 5s), c.pending);
     EXPECT_EQ(kvmovie::recordingUnderWay(file, written + kvmovie::kRecordingQuiet - 1s), c.pending);
     EXPECT_FALSE(kvmovie::recordingUnderWay(file, written + kvmovie::kRecordingQuiet + 1s));
+    // A file dated ahead of the clock was not written lately: a camera's
+    // wrong clock, a copy that kept its dates.
+    EXPECT_FALSE(kvmovie::recordingUnderWay(file, written - 1s));
+    EXPECT_FALSE(kvmovie::recordingUnderWay(file, written - 24h));
   }
   // Whatever it holds, a file that changed since it was opened is being
   // written.
@@ -89,8 +94,8 @@ TEST(MovieRecording, AnIndexPendingIsARecordingWhileItWasWrittenLately)
 
 // The movie decoder's two looks: the file's stamp when the program opened
 // it, and the file again once it did not open. A recording written lately
-// is being written, a passing refusal; one left alone is damaged, kept
-// until the file changes.
+// is being written, a passing refusal; one left alone, or dated ahead of
+// the clock, is damaged, kept until the file changes.
 TEST(MovieRecording, TheDecoderSaysBeingWrittenThenDamaged)
 {
   TempFolder tmp;
@@ -106,6 +111,8 @@ TEST(MovieRecording, TheDecoderSaysBeingWrittenThenDamaged)
       {"stopped.mov",
        std::chrono::duration_cast<std::chrono::seconds>(kvmovie::kRecordingQuiet) + 60s,
        Outcome::unreadable, true},
+      {"past.mov", 5min, Outcome::unreadable, true},
+      {"future.mov", -24h, Outcome::unreadable, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,8 +2,10 @@
 // be taken for one.
 #include "platform/sniff.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tests/platform/tempfolder.h"
@@ -37,9 +39,37 @@ std::vector<uint8_t> packets(size_t packet, size_t sync, size_t count)
   return b;
 }
 
+// The same, packet `at` holding `header` after its sync byte: a program
+// table or the start of a stream's packet, as a multiplexer writes them.
+std::vector<uint8_t> packets(size_t packet, size_t sync, size_t count, size_t at,
+                             const std::string& header)
+{
+  std::vector<uint8_t> b = packets(packet, sync, count);
+  for (size_t i = 0; i < header.size(); ++i)
+    b[at * packet + sync + 1 + i] = uint8_t(header[i]);
+  return b;
+}
+
+using namespace std::string_literals;
+// A program association table: PID 0, a unit's start, payload only; the
+// pointer field, table 0, the long form's bit and a section of 13 bytes.
+const std::string kPat = "\x40\x00\x10\x00\x00\xB0\x0D\x00\x01\xC1\x00\x00"s;
+// The start of a video stream's packet on PID 256: start code, stream 0xE0.
+const std::string kPes = "\x41\x00\x10\x00\x00\x01\xE0"s;
+// The same behind an adaptation field of 7 bytes (a clock reference).
+const std::string kPesAfterField = "\x41\x00\x30\x07\x50\x00\x00\x00\x00\x00\x00\x00\x00\x01\xE0"s;
+
+// `text` repeated to `size` bytes.
+std::vector<uint8_t> repeated(const std::string& text, size_t size)
+{
+  std::vector<uint8_t> b(size);
+  for (size_t i = 0; i < size; ++i)
+    b[i] = uint8_t(text[i % text.size()]);
+  return b;
+}
+
 TEST(Sniff, KindsByTheirFirstBytes)
 {
-  using namespace std::string_literals;
   struct Case
   {
     std::vector<uint8_t> bytes;
@@ -73,21 +103,42 @@ TEST(Sniff, KindsByTheirFirstBytes)
       // PICT: the version opcode after the 512-byte header, size and frame.
       {block("\x00\x11\x02\xFF"s, 522), code("PICT")},
       {block("\x11\x01"s, 522), code("PICT")},
-      // MPEG transport streams: plain, M2TS (a time stamp before each
-      // packet), with error correction; shorter than the bytes looked at.
-      {packets(188, 0, 8), code("MPEG")},
-      {packets(192, 4, 8), code("MPEG")},
-      {packets(204, 0, 8), code("MPEG")},
-      {packets(188, 0, 3), code("MPEG")},
-      // Not these.
-      {packets(188, 0, 2), 0},
+      // MPEG transport streams, a packet among them a program table or a
+      // stream's start: plain, M2TS (a time stamp before each packet), with
+      // error correction, over many packets or only three.
+      {packets(188, 0, 30, 1, kPat), code("MPEG")},
+      {packets(192, 4, 30, 0, kPat), code("MPEG")},
+      {packets(204, 0, 30, 2, kPat), code("MPEG")},
+      {packets(188, 0, 3, 2, kPes), code("MPEG")},
+      {packets(192, 4, 8, 5, kPesAfterField), code("MPEG")},
+      // Elementary streams that open with a start code of their own: MPEG
+      // video's sequence header; MPEG-4 video's visual object sequence, a
+      // video object layer, a video object with its layer's code after it.
+      {block("\0\0\x01\xB3\x0A\x00\x78\x13"s), code("MPEG")},
+      {block("\0\0\x01\xB0\x01\0\0\x01\xB5"s), code("mpg4")},
+      {block("\0\0\x01\x20\x00\x84"s), code("mpg4")},
+      {block("\0\0\x01\x00\0\0\x01\x20"s), code("mpg4")},
+      {block("FWS\x0A\x00\x10\0\0"s), code("SWFL")},
+      {block("CWS\x09\x00\x10\0\0"s), code("SWFL")},
+      // Not these: sync bytes without a packet that decodes ('G', 0x47,
+      // repeated, or in lines of 188 bytes); too few packets; a packet
+      // without its sync byte; a stream's code without its start.
+      {packets(188, 0, 30), 0},
+      {repeated("G", 4096), 0},
+      {repeated(std::string(187, 'G') + "\n", 4096), 0},
+      {repeated(std::string(191, 'G') + "\n", 4096), 0},
+      {packets(188, 0, 2, 0, kPat), 0},
       {block("G is for the letter, 0x47, and no packet follows"), 0},
       {[] {
-         auto b = packets(188, 0, 8);
-         b[3 * 188] = 0;  // one packet without its sync byte
+         auto b = packets(188, 0, 8, 0, kPat);
+         b[3 * 188] = 0;
          return b;
        }(),
        0},
+      {block("\x01\xB3\x0A\x00\x78\x13"s), 0},
+      {block("\0\0\x01\xB6\x10"s), 0},
+      {block("\0\0\x01\x00\x01\x00\x20\x20"s), 0},  // an icon's header
+      {block("hello\n"), 0},
       {block("RIFF\0\0\0\0WAVE"s), 0},
       {block("\x1F\x07\x00\x00"s), 0},
       {block("GIF8"), 0},
@@ -109,7 +160,6 @@ TEST(Sniff, KindsByTheirFirstBytes)
 // kinds it reads and from anything else.
 TEST(Sniff, MovieContainersNotRead)
 {
-  using namespace std::string_literals;
   struct Case
   {
     std::vector<uint8_t> bytes;
@@ -145,6 +195,103 @@ TEST(Sniff, MovieContainersNotRead)
   }
 }
 
+// The kinds of picture the program does not read are known by their first
+// bytes, and told apart from those it reads, from movies and from pages.
+TEST(Sniff, PictureKindsNotRead)
+{
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>";
+  struct Case
+  {
+    std::vector<uint8_t> bytes;
+    const char* kind;  // nullptr: not one
+  } cases[] = {
+      {block("RIFF\x24\0\0\0WEBPVP8 "s), "WebP"},
+      {block(svg), "SVG"},
+      {block("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- drawn -->\n"
+             "<!DOCTYPE svg [ <!ENTITY a \"b\"> ]>\n\t" +
+             svg),
+       "SVG"},
+      {block("<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"/>"), "SVG"},
+      {block("\0\0\0\x18"
+             "ftypheic\0\0\0\0mif1heic"s),
+       "HEIF"},
+      {block("\0\0\0\x1C"
+             "ftypavif\0\0\0\0avifmif1miaf"s),
+       "AVIF"},
+      {block("\0\0\0\x18"
+             "ftypmif1\0\0\0\0mif1avif"s),
+       "AVIF"},
+      {block("\xFF\x0A\xFA\x7F"s), "JPEG XL"},
+      {block("\0\0\0\x0CJXL \x0D\x0A\x87\x0A"s), "JPEG XL"},
+      {block("\0\0\0\x0CjP  \x0D\x0A\x87\x0A"s), "JPEG 2000"},
+      {block("\x76\x2F\x31\x01\x02"s), "OpenEXR"},
+      {block("qoif\0\0\0\x08"s), "QOI"},
+      {block("gimp xcf v011"), "GIMP XCF"},
+      // Kinds the program reads, movies, pages, text.
+      {block("\x89PNG\r\n\x1a\n"s), nullptr},
+      {block("RIFF\0\0\0\0AVI LIST"s), nullptr},
+      {block("\0\0\0\x20"
+             "ftypisom\0\0\0\0isomavc1"s),
+       nullptr},
+      {block("<!DOCTYPE html>\n<html><body>" + svg + "</body></html>"), nullptr},
+      {block("<svgx/>"), nullptr},
+      {block("hello\n"), nullptr},
+      {{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind != nullptr ? c.kind : "none");
+    const char* found = kvsniff::pictureKindNotReadOfBytes(c.bytes.data(), c.bytes.size());
+    EXPECT_STREQ(found != nullptr ? found : "none", c.kind != nullptr ? c.kind : "none");
+    // A picture not read is no type the slots open.
+    if (c.kind != nullptr) {
+      EXPECT_EQ(kvsniff::typeOfBytes(c.bytes.data(), c.bytes.size()), 0u);
+    }
+  }
+}
+
+// A raw stream's demuxer takes a file only when its first bytes are a start
+// code of that stream.
+TEST(Sniff, RawStreamsByTheirStartCodes)
+{
+  using kvsniff::RawStream;
+  struct Case
+  {
+    std::string bytes;
+    RawStream stream;
+    bool starts;
+  } cases[] = {
+      {"\0\0\x01\xB0\x01"s, RawStream::mpeg4Video, true},
+      {"\0\0\x01\xB5\x09"s, RawStream::mpeg4Video, true},
+      {"\0\0\x01\x2F\x00"s, RawStream::mpeg4Video, true},
+      {"\0\0\x01\x1F\0\0\x01\x20"s, RawStream::mpeg4Video, true},
+      {"\0\0\x01\xB3\x0A"s, RawStream::mpegVideo, true},
+      {"\0\0\x01\xB3\x0A"s, RawStream::mpeg4Video, false},
+      {"\0\0\x01\xB0\x01"s, RawStream::mpegVideo, false},
+      {"\0\0\x01\x00\x01\x00"s, RawStream::mpeg4Video, false},
+      {"\0\x01\xB0\x01"s, RawStream::mpeg4Video, false},
+      {"hello\n", RawStream::mpeg4Video, false},
+      {"hello\n", RawStream::mpegVideo, false},
+      {"", RawStream::mpegVideo, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(kvsniff::startsRawStream(c.stream, reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                       c.bytes.size()),
+              c.starts);
+  }
+}
+
+TEST(Sniff, NamesThatSayMovie)
+{
+  for (const char* name :
+       {"a.mp4", "a.m4v", "a.mov", "a.qt", "a.avi", "a.mpg", "a.mpeg", "a.ts", "a.m2ts", "a.mts",
+        "a.mkv", "a.webm", "a.ogv", "a.flv", "a.wmv", "a.dv", "a.swf", "Holiday.MP4", "x.y.MoV"})
+    EXPECT_TRUE(kvsniff::nameSaysMovie(name)) << name;
+  for (const char* name : {"a.png", "a.jpg", "a.pdf", "a.txt", "a.mp3", "a.wav", "mp4", "a.mp4.txt",
+                           "movie", "a.", ""})
+    EXPECT_FALSE(kvsniff::nameSaysMovie(name)) << name;
+}
+
 TEST(Sniff, FilesWithoutExtensionAndMissingFiles)
 {
   TempFolder folder;
@@ -158,6 +305,23 @@ TEST(Sniff, FilesWithoutExtensionAndMissingFiles)
   EXPECT_EQ(kvsniff::typeOfFile(ref.path()), code("PNGf"));
   EXPECT_EQ(kvsniff::typeOfFile(folder.ref("missing").path()), 0u);
   EXPECT_EQ(kvsniff::typeOfFile(folder.root().path()), 0u);  // a folder reads nothing
+  // A transport stream cut where no packet of its first bytes starts a table
+  // or a stream is followed to its next start.
+  std::vector<uint8_t> cut = packets(188, 0, 60, 40, kPes);
+  const FileRef ts = folder.ref("cut.ts");
+  {
+    FILE* f = std::fopen(ts.path().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(cut.data(), 1, cut.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(kvsniff::typeOfBytes(cut.data(), kvsniff::kSniffBytes), 0u);
+  EXPECT_EQ(kvsniff::typeOfFile(ts.path()), code("MPEG"));
+  // Nor does a folder or a pipe under a movie's name: none is waited on.
+  ASSERT_TRUE(std::filesystem::create_directory(folder.ref("dir.mov").path()));
+  ASSERT_EQ(::mkfifo(folder.ref("pipe.mp4").path().c_str(), 0600), 0);
+  EXPECT_EQ(kvsniff::typeOfFile(folder.ref("dir.mov").path()), 0u);
+  EXPECT_EQ(kvsniff::typeOfFile(folder.ref("pipe.mp4").path()), 0u);
 }
 
 }  // namespace

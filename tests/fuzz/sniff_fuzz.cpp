@@ -1,0 +1,19 @@
+// Fuzz target for the content sniff: what a file's first bytes are, as a
+// picture or movie, a sound, a container or a picture kind not read, and
+// whether they open a raw video stream. Any bytes must give an answer,
+// never a crash, a sanitizer report, a read past them or a hang.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/sniff.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  kvsniff::typeOfBytes(data, size);
+  kvsniff::soundTypeOfBytes(data, size);
+  kvsniff::containerNotReadOfBytes(data, size);
+  kvsniff::pictureKindNotReadOfBytes(data, size);
+  kvsniff::startsRawStream(kvsniff::RawStream::mpeg4Video, data, size);
+  kvsniff::startsRawStream(kvsniff::RawStream::mpegVideo, data, size);
+  return 0;
+}
