@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/maindoc.h"
 #include "app/playback.h"
 #include "document/animation.h"
 #include "document/engineapi.h"
@@ -132,13 +131,8 @@ struct PlaybackThreads : AppFixture
 TEST_F(PlaybackThreads, ClicksAndControlDuringFramesLeaveTheFramesCopiesAlone)
 {
   TempFolder empty;
-  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
-  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  IB_MainDoc* browser = newBrowserShowing(empty.root());
   ASSERT_NE(browser, nullptr);
-  browser->ShowFolder(empty.root());
-  browser->Draw();
-  ASSERT_TRUE(browser->FinishDrawingForTests());
-  kvui::pump();
   const kvui::Rect content = kvui::windowContent(browser->window);
   const Rect& box = browser->previewBox;
   Frames::click = kvui::Point{content.top + (box.top + box.bottom) / 2,
