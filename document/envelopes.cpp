@@ -79,6 +79,9 @@ void Create_CFtable(int32_t n, const CFtable* record, double* table, int16_t cur
   const double parameter = record->settings[2];
   switch (curveType) {
     case 1:
+      // Half the period while Option is held: an editor's gesture, on the
+      // main thread like every caller of this function (the curves that
+      // Init_CFtable draws leave the key unread).
       dvector_Curve(table, n, curveType, gopt != 0 ? 0.5 : 1.0);
       break;
     case 4:

@@ -128,13 +128,18 @@ void arb_findparamtypes(gfunc* g)
   classifyRanges(g, low, high);
 }
 
-void setFunc(gfunc* g, int16_t family, int16_t id, int16_t mode)
+namespace {
+
+// The binding of setFunc and setFuncAfresh. With `keepParamCount` the
+// component keeps the parameter count it had, unless the member's defaults
+// set it.
+void bindComponent(gfunc* g, int16_t family, int16_t id, int16_t mode, bool keepParamCount)
 {
   g->family = uint16_t(family);
   g->funcID = id;
   g->rangeClass[0] = g->rangeClass[1] = g->rangeClass[2] = kRangeNone;
   g->evalFlag = 0;
-  if (!gctrl)
+  if (!keepParamCount)
     g->paramCount = 0;
 
   switch (family) {
@@ -179,4 +184,16 @@ void setFunc(gfunc* g, int16_t family, int16_t id, int16_t mode)
   arb_findparamtypes(g);
   if (mode == kBindRandomize)
     ParamRandomize(g, 0.33);
+}
+
+}  // namespace
+
+void setFunc(gfunc* g, int16_t family, int16_t id, int16_t mode)
+{
+  bindComponent(g, family, id, mode, gctrl != 0);
+}
+
+void setFuncAfresh(gfunc* g, int16_t family, int16_t id, int16_t mode)
+{
+  bindComponent(g, family, id, mode, false);
 }

@@ -8,8 +8,10 @@
 // components libraries are linked as a cycle, so any program that links
 // either gets the whole catalog.
 //
-// Binding runs on the main thread (or on a thread that owns the component's
-// document copy); it touches only the component it binds.
+// Binding touches only the component it binds. setFunc reads the Control key,
+// which the main thread's event handlers write: it is the editor's, on the
+// main thread. Any other thread that owns a document copy binds its
+// components with setFuncAfresh.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,12 @@ enum : int16_t
 // message 6, fill the keyframes (modes 0 and 2), probe the ranges, and in mode
 // 2 randomise the parameters.
 void setFunc(gfunc* g, int16_t family, int16_t id, int16_t mode);
+
+// setFunc without the Control key: the parameter count is always cleared.
+// A component rebuilt from a stored record is bound afresh, whatever the user
+// holds down (the slot's old count belongs to the component that was there),
+// and so is safe on a thread that owns the document.
+void setFuncAfresh(gfunc* g, int16_t family, int16_t id, int16_t mode);
 
 // The family binders (they send no message). setFunc binds families 2, 4, 13
 // and 15 itself.

@@ -148,7 +148,7 @@ void rebuildRecord(const unsigned char* section, smalltree* tree, int16_t count,
       g->sources[k] =
           resolveSource(section, tree, count, slot, be::get_i16(rec + kRecSources + 2 * k));
 
-  setFunc(g, int16_t(family), id, kBindDefaults);
+  setFuncAfresh(g, int16_t(family), id, kBindDefaults);
   g->lockFlags = rec[kRecLockFlags];
   const int16_t storedIndex = be::get_i16(rec + kRecIndex);
   g->index = storedIndex;

@@ -78,8 +78,9 @@ enum class KVsectionError
 // section leaves the tree untouched. Otherwise the tree is emptied and each
 // record appended: fields copied, sources resolved (a source must name a slot
 // below the component's own, else that input is unlinked), the component
-// bound with setFunc mode 0, then lock flags, index and evaluation flag; A, B,
-// C and keyframes are read only for stored indices of 75 or less. Then the
+// bound with setFuncAfresh mode 0 (no modifier key counts, so a render thread
+// may rebuild), then lock flags, index and evaluation flag; A, B, C and
+// keyframes are read only for stored indices of 75 or less. Then the
 // selections and the kind word, the last component selected, and the
 // root-changed flag set when the root level changed.
 KVsectionError arb_rebuild(const unsigned char* section, smalltree* tree);

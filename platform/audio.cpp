@@ -28,9 +28,18 @@ namespace {
 std::mutex gLock;
 bool gManual = false;
 Stream* gLatestManual = nullptr;
+// A manual stream's callback runs under this lock, as SDL runs a device's
+// under the device lock: a stop or a close waits for the call under way.
+std::mutex gManualCallback;
 bool gSdlTried = false;
 bool gSdlReady = false;
 bool gSaidNoOutput = false;
+
+// Returns once no manual callback is under way.
+void awaitManualCallback()
+{
+  const std::lock_guard callbackDone(gManualCallback);
+}
 
 void sayNoOutputOnce(const char* why)
 {
@@ -151,6 +160,8 @@ void stopStream(Stream* s)
   // SDL pauses under the device lock: once it returns the callback is done.
   if (s->backend == Backend::sdl)
     SDL_PauseAudioDevice(s->device, 1);
+  else if (s->backend == Backend::manual)
+    awaitManualCallback();
   else if (s->pacer.joinable())
     s->pacer.join();
 }
@@ -167,6 +178,8 @@ void closeStream(Stream* s)
     if (gLatestManual == s)
       gLatestManual = nullptr;
   }
+  if (s->backend == Backend::manual)
+    awaitManualCallback();  // gone from gLatestManual: no later call finds it
   delete s;
 }
 
@@ -244,6 +257,7 @@ void useManualBackend(bool on)
 
 bool manualRender(float* samples, int32_t frames)
 {
+  const std::lock_guard callback(gManualCallback);
   Stream* s = nullptr;
   {
     std::lock_guard lock(gLock);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test; the threaded engine and component tests run once more
-# under ThreadSanitizer. Every build treats warnings as errors, a Release
-# build as a fresh clone makes it among them. Installs missing Debian
-# packages first. Prints how long each stage took at the end (also when a
-# stage fails).
+# and runs every test; the threaded engine, component, sound and application
+# tests run once more under ThreadSanitizer. Every build treats warnings as
+# errors, a Release build as a fresh clone makes it among them. Installs
+# missing Debian packages first. Prints how long each stage took at the end
+# (also when a stage fails).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # Every build and test stage runs as many jobs at once as this process may
@@ -139,10 +139,11 @@ stage "format check"
 # libraries are compiled in the same batches of sources as in the sanitizer
 # builds (the same code at -O3, in about half the processor time).
 #
-# Render bands and document copies evaluate on several threads at once, and
-# the sound plays from a ring task and the device callback: the engine,
-# component and sound tests also run under ThreadSanitizer, in a build of
-# their own.
+# Render bands and document copies evaluate on several threads at once, the
+# sound plays from a ring task and the device callback, and the browser
+# answers its window while a play's frame, a page or a preview renders on
+# threads of their own: the engine, component, sound and application tests
+# also run under ThreadSanitizer, in a build of their own.
 release_and_tsan_builds() {
   stage "Release build"
   cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON \
@@ -153,7 +154,7 @@ release_and_tsan_builds() {
   # the threaded tests run as fast (the sanitizer's checks dominate them).
   cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_WERROR=ON \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
-  cmake --build "$tsan" -j "$jobs" --target test_engine test_components test_sound
+  cmake --build "$tsan" -j "$jobs" --target test_engine test_components test_sound test_app
 }
 start_beside release_and_tsan_builds
 
@@ -178,7 +179,10 @@ await_beside
 
 stage "ThreadSanitizer tests"
 # Each program in as many GoogleTest shards as there are processors, one
-# shard a processor at a time; a shard's output is shown when it fails.
+# shard a processor at a time; a shard's output is shown when it fails. The
+# application's shards, the longest, start first, so that the short ones
+# even out the end. Its tests run on the scripted window backend: they need
+# no display (those that need a session bus skip themselves).
 tsan_logs="$tsan/tsan-logs"
 rm -rf "$tsan_logs" && mkdir -p "$tsan_logs"
 declare -A tsan_shard_of=()
@@ -197,7 +201,7 @@ tsan_wait_one() {
     tsan_failed=1
   fi
 }
-for t in engine components sound; do
+for t in app engine components sound; do
   for ((shard = 0; shard < jobs; shard++)); do
     [ "${#tsan_shard_of[@]}" -ge "$jobs" ] && tsan_wait_one
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp \

@@ -57,14 +57,6 @@ kvui::WindowKind kindOfClass(int16_t windowClass)
   }
 }
 
-void storeModifiers(uint16_t m)
-{
-  gcmd = (m & kvui::cmdKey) ? 1 : 0;
-  gshift = (m & kvui::shiftKey) ? 1 : 0;
-  gopt = (m & kvui::optionKey) ? 1 : 0;
-  gctrl = (m & kvui::controlKey) ? 1 : 0;
-}
-
 Rect mainScreen()
 {
   GDHandle main = GetMainDevice();
@@ -239,7 +231,7 @@ int32_t IBbasedlog::HandleEvent(const kvui::Event& event)
       return 0;
     case kvui::mouseDown:
       kvui::selectWindow(window);
-      storeModifiers(event.modifiers);
+      storeModifierKeys(event.modifiers);
       gdbl = event.clicks > 1 ? 1 : 0;
       return mouse(local) ? 0 : kvui::kEventNotHandled;
     case kvui::updateEvt:
@@ -249,7 +241,7 @@ int32_t IBbasedlog::HandleEvent(const kvui::Event& event)
       key(int8_t(event.character), &keyResult);
       return 0;
     case kvui::modifiersChanged:
-      storeModifiers(event.modifiers);
+      storeModifierKeys(event.modifiers);
       if (set)
         idle(MouseInPort());
       return 0;
@@ -263,7 +255,7 @@ void IBbasedlog::PollEvent(const kvui::Event& event)
   CurrentPort current(port);
   switch (event.what) {
     case kvui::mouseDown:
-      storeModifiers(event.modifiers);
+      storeModifierKeys(event.modifiers);
       gdbl = event.clicks > 1 ? 1 : 0;
       Act(PointFromUI(event.local), &keyResult);
       break;

@@ -43,15 +43,6 @@ int32_t dispatch(kvui::WindowRef, const kvui::Event& event, void* user)
   return static_cast<TWindow*>(user)->HandleEvent(event);
 }
 
-// The keyboard modifier globals from an event's modifier bits.
-void storeModifiers(uint16_t m)
-{
-  gcmd = (m & kvui::cmdKey) ? 1 : 0;
-  gshift = (m & kvui::shiftKey) ? 1 : 0;
-  gopt = (m & kvui::optionKey) ? 1 : 0;
-  gctrl = (m & kvui::controlKey) ? 1 : 0;
-}
-
 bool isFunctionKey(int32_t code)
 {
   return code == kvui::kKeyF12 || code == kvui::kKeyF13 || code == kvui::kKeyF14 ||
@@ -412,7 +403,7 @@ int32_t TWindow::HandleKeyboard(const kvui::Event& event)
         Idle(mouse);
       return Key(event.character);
     case kvui::modifiersChanged:
-      storeModifiers(event.modifiers);
+      storeModifierKeys(event.modifiers);
       if (set)
         Idle(mouse);
       return kEdocNotHandled;
@@ -472,7 +463,7 @@ int32_t TWindow::HandleEvent(const kvui::Event& event)
       CurrentPort current(port);
       if (isDocument)
         gCurDoc = this;
-      storeModifiers(event.modifiers);
+      storeModifierKeys(event.modifiers);
       gdbl = event.clicks > 1 ? 1 : 0;
       return Act(MousePoint(event));
     }

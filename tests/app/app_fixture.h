@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/maindoc.h"
 #include "app/menus.h"
 #include "app/pagedrawing.h"
 #include "app/prefs.h"
@@ -62,6 +63,21 @@ inline void endTestWorld(KovrelinWorld* world)
   Kovrelin_kill(&world->doc);
   arb_Clear(&world->doc, true, true);
   gKovrelinWorld = nullptr;
+}
+
+// A new browser window (the "new " command) showing `folder`, its page
+// drawn; null when no window opened.
+inline IB_MainDoc* newBrowserShowing(const FileRef& folder)
+{
+  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  if (browser == nullptr)
+    return nullptr;
+  browser->ShowFolder(folder);
+  browser->Draw();
+  EXPECT_TRUE(browser->FinishDrawingForTests());
+  kvui::pump();
+  return browser;
 }
 
 struct AppFixture : testing::Test

@@ -255,6 +255,10 @@ TEST_F(CatalogTest, ModesDecideMessagesAndKeyframes)
   gctrl = 1;
   setFunc(g_.get(), kFamily11, 20, kBindOnly);
   EXPECT_EQ(g_->paramCount, 3);
+  // A binding afresh (a rebuilt tree, a render's copy) ignores the key.
+  fill();
+  setFuncAfresh(g_.get(), kFamily11, 20, kBindOnly);
+  EXPECT_EQ(g_->paramCount, 0);
   gctrl = 0;
 
   fill();

@@ -1,0 +1,157 @@
+// A play's frames render on a thread of their own while the main thread
+// answers the window: the clicks and modifier keys it handles then must not
+// reach what the frame's thread reads. Run under ThreadSanitizer by the test
+// command, which reports any unordered access between the two.
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/playback.h"
+#include "document/animation.h"
+#include "document/engineapi.h"
+#include "engine/render.h"
+#include "engine/treemanage.h"
+#include "foundation/modifierkeys.h"
+#include "tests/app/app_fixture.h"
+#include "tests/document/sample_tree.h"
+#include "tests/platform/tempfolder.h"
+
+namespace playback_threads_test {
+
+namespace {
+
+// What a component's copy carries of its parameters.
+struct Parameters
+{
+  uint8_t count;
+  double A, B, C;
+  bool operator==(const Parameters&) const = default;
+};
+
+std::vector<Parameters> parametersOf(const sfuncSystem& doc)
+{
+  std::vector<Parameters> out;
+  for (int i = 0; i < doc.tree.count; ++i) {
+    const gfunc& g = doc.tree.funcs[i];
+    out.push_back(Parameters{g.paramCount, g.A, g.B, g.C});
+  }
+  return out;
+}
+
+std::vector<Parameters> parametersOfCopy(sfuncSystem* source)
+{
+  auto copy = std::make_unique<sfuncSystem>();
+  EXPECT_TRUE(arb_Copy(source, copy.get()));
+  std::vector<Parameters> out = parametersOf(*copy);
+  arb_Clear(copy.get(), true, true);
+  return out;
+}
+
+// The play's side of the test. Each reading of the clock (main thread,
+// before a frame) scripts Control going down or up, or at last a click
+// that stops the play, and posts a task that the window's answer runs
+// before it takes that input. The frame's render (its own thread) waits for
+// that task, so that the input is handled while the frame copies the
+// document; it then renders on two threads, each with a copy.
+struct Frames
+{
+  static inline int readings = 0;
+  static inline int frames = 0;
+  static inline kvui::Point click{};
+  static inline std::atomic<bool> answering{false};
+  static inline std::atomic<int> copiesUnlikeTheDocument{0};
+  static constexpr int kClickAt = 8;
+
+  static double clock()
+  {
+    ++readings;
+    if (readings < kClickAt) {
+      kvui::script::modifiers(readings % 2 != 0 ? kvui::controlKey : 0);
+    } else if (readings == kClickAt) {
+      kvui::script::mouse(click, true);
+      kvui::script::mouse(click, false);
+    }
+    answering.store(false);
+    kvui::postTask([] { answering.store(true); });
+    return 40.0 * readings;  // a frame a reading at 25 frames a second
+  }
+
+  static int16_t render(renderjob* job)
+  {
+    ++frames;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!answering.load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    if (parametersOfCopy(job->doc) != parametersOf(*job->doc))
+      ++copiesUnlikeTheDocument;
+    return KV_MultiProcRenderOn(job, 0, 2);
+  }
+};
+
+struct PlaybackThreads : AppFixture
+{
+  void SetUp() override
+  {
+    AppFixture::SetUp();
+    world_ = kvsample::makeWorld();
+    doc_ = &world_->doc;
+    kvsample::buildTree(doc_);  // members of one, two and three parameters
+    doc_->animation.mode = kAnimTimeRandom;
+    doc_->animation.length = 100;
+    doc_->animation.frameRate = 25;
+    doc_->movie.soundTree = 0;
+    Kovrelin_SoundinfosInit(&settings_);
+    Frames::readings = Frames::frames = 0;
+    Frames::copiesUnlikeTheDocument.store(0);
+    gctrl = 0;
+    Kovrelin_setPreviewClock(Frames::clock);
+    Kovrelin_setFrameRenderForTests(Frames::render);
+  }
+  void TearDown() override
+  {
+    Kovrelin_setFrameRenderForTests(nullptr);
+    Kovrelin_setPreviewClock(nullptr);
+    gctrl = 0;
+    AppFixture::TearDown();
+    arb_Clear(doc_, true, true);
+    gKovrelinWorld = nullptr;
+  }
+  std::unique_ptr<KovrelinWorld> world_;
+  sfuncSystem* doc_ = nullptr;
+  sSoundfunc settings_{};
+};
+
+// Control going down and up, then a click, each handled while a frame
+// renders: each frame's copy of the document carries the document's own
+// parameter counts and parameters, whatever the keys, and the click stops
+// the play.
+TEST_F(PlaybackThreads, ClicksAndControlDuringFramesLeaveTheFramesCopiesAlone)
+{
+  TempFolder empty;
+  IB_MainDoc* browser = newBrowserShowing(empty.root());
+  ASSERT_NE(browser, nullptr);
+  const kvui::Rect content = kvui::windowContent(browser->window);
+  const Rect& box = browser->previewBox;
+  Frames::click = kvui::Point{content.top + (box.top + box.bottom) / 2,
+                              content.left + (box.left + box.right) / 2};
+
+  // Played inside a handler, as a click on Play plays it.
+  kvui::postTask([&] { play_kv_anim(browser, &settings_, doc_, FileRef{}, true, box); });
+  kvui::pump();
+  // What the click left for the loop's top runs there; the quit posted here
+  // comes after it, which leaves the end of the wait to it.
+  kvui::postTopLevelCommand([] { kvui::quitApplicationLoop(); });
+  kvui::runApplicationLoop();
+  gKVabort.commandPending.store(0);
+  EXPECT_FALSE(Playback_isPlaying());
+  EXPECT_EQ(Frames::readings, Frames::kClickAt);  // stopped by the click, not by the end
+  EXPECT_GE(Frames::frames, Frames::kClickAt - 1);
+  EXPECT_EQ(Frames::copiesUnlikeTheDocument.load(), 0);
+}
+
+}  // namespace
+
+}  // namespace playback_threads_test
