@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <glib.h>
+#include <limits>
 #include <mutex>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -115,10 +116,25 @@ OSErr errnoToOSErr(int e)
   }
 }
 
+// Nanoseconds since the epoch, held to what int64_t counts: a file may be
+// dated anywhere (touch -d 2300-01-01), and the years before 1678 or past
+// 2261 come out as its ends.
+int64_t nanosecondsSinceEpoch(const timespec& t)
+{
+  constexpr int64_t kPerSecond = 1000000000;
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  if (t.tv_sec >= kMax / kPerSecond)
+    return kMax;
+  if (t.tv_sec < kMin / kPerSecond)
+    return kMin;
+  return int64_t(t.tv_sec) * kPerSecond + t.tv_nsec;
+}
+
 FileStamp stampOf(const struct stat& st)
 {
   return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                   int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                   nanosecondsSinceEpoch(st.st_mtim)};
 }
 
 // 0 while the open file's size and modification time are still the

@@ -362,6 +362,19 @@ TEST_F(FilesTest, FilesChangedSinceTheOpeningAreRefused)
          ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
        },
        kvfs::kChangedErr},
+      // Dates past what nanoseconds since the epoch can count.
+      {"dated in the year 2300",
+       [](const std::string& path) {
+         const timespec far[2] = {{0, UTIME_OMIT}, {10413792000, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), far, 0), 0);
+       },
+       kvfs::kChangedErr},
+      {"dated in the year 1500",
+       [](const std::string& path) {
+         const timespec far[2] = {{0, UTIME_OMIT}, {-14831769600, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), far, 0), 0);
+       },
+       kvfs::kChangedErr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
