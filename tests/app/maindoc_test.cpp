@@ -75,6 +75,17 @@ struct BrowserTest : AppFixture
       tmp.write(folder + "/" + fileName(k), tree);
   }
   int16_t command(int32_t c) { return IB_MainDoc_Command(browser, c, nullptr); }
+  // Two trees shown, the second selected and read into the preview
+  // document: the members it holds (0 when it was not read).
+  int16_t secondTreeRead()
+  {
+    trees("s", 2);
+    browser->ShowFolder(tmp.root());
+    command(52);
+    if (!browser->FinishDrawingForTests() || browser->previewValid != 1)
+      return 0;
+    return browser->previewDocument.tree.count;
+  }
   std::string itemName(int16_t item) { return pascalText(browser->set->Getuitem(item)->name); }
 
   TempFolder tmp;
@@ -571,12 +582,7 @@ struct ResizingClock
 // preview is drawn again at the new size.
 TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
 {
-  trees("s", 2);
-  browser->ShowFolder(tmp.root());
-  command(52);
-  ASSERT_TRUE(browser->FinishDrawingForTests());
-  ASSERT_EQ(browser->previewValid, 1);
-  const int16_t members = browser->previewDocument.tree.count;
+  const int16_t members = secondTreeRead();
   ASSERT_GT(members, 0);
   const Rect before = browser->portRect;
   ResizingClock::browser = browser;
@@ -611,12 +617,7 @@ TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
 // over, without ending the render's wait for a click.
 TEST_F(BrowserTest, AResizeDuringARenderLeavesTheRenderedTreeAlone)
 {
-  trees("s", 2);
-  browser->ShowFolder(tmp.root());
-  command(52);
-  ASSERT_TRUE(browser->FinishDrawingForTests());
-  ASSERT_EQ(browser->previewValid, 1);
-  const int16_t members = browser->previewDocument.tree.count;
+  const int16_t members = secondTreeRead();
   ASSERT_GT(members, 0);
   const Rect layoutBefore = browser->set->layoutRect;
   kvui::script::setScreens({kvui::Screen{kvui::Rect{0, 0, 240, 320}}});
