@@ -153,7 +153,8 @@ void endPlay(RTinfos* rt)
 
 // Without a thread to spare for the ring task, the play goes on in direct
 // mode: the device's callback fills each buffer itself, from the start
-// again (the ring's prefill is dropped). The sound is the same; a fill
+// again (the ring's prefill is dropped). The sound is the same up to the
+// play's limit, where it fades (the ring plays a second past it); a fill
 // slower than the device's buffer lasts is heard as a gap. The stream has
 // not started yet, so its callback changes before its first call.
 void fillOnTheCallback(RTinfos* rt, AudioUnit unit)
