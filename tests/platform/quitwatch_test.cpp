@@ -105,6 +105,8 @@ TEST(QuitWatchdog, EndsAProcessHeldInABlockingRead)
       [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
       _exit(2);
     }
+    ::close(started.write);  // a child that died before it started reads as the end
+    started.write = -1;
     char byte;
     ASSERT_EQ(::read(started.read, &byte, 1), 1);
     const auto signalled = Clock::now();
