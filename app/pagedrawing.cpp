@@ -18,6 +18,7 @@
 #include "foundation/workqueue.h"
 #include "platform/decoder.h"
 #include "platform/movie.h"
+#include "platform/threadstart.h"
 #include "platform/ui.h"
 
 namespace {
@@ -132,7 +133,8 @@ bool mayReadPreviewDocumentAgain()
 // Runs a task on the main thread, through its loop (kvui::postFromThread),
 // once a delay has passed; a task posted before and not yet run is
 // replaced. A thread of its own sleeps until then, started at the first
-// post, and ends with the object.
+// post, and ends with the object. Without a thread to spare the task waits
+// for a later post, which tries again.
 class DelayedPost
 {
 public:
@@ -158,7 +160,7 @@ public:
       task_ = std::move(task);
     }
     if (!thread_.joinable())
-      thread_ = std::thread([this] { run(); });
+      kvsys::startThread(thread_, [this] { run(); });
     wake_.notify_all();
   }
 

@@ -25,6 +25,7 @@
 #include "platform/ipc.h"
 #include "platform/menubar.h"
 #include "platform/resources.h"
+#include "platform/threadstart.h"
 #include "platform/ui.h"
 #include "sound/audiofiles.h"
 #include "sound/rtaudio.h"
@@ -52,6 +53,34 @@ void onOpenRequest(const std::vector<std::string>& paths, void*)
 void onSessionEnd(kvui::SessionEnd)
 {
   DoGeneralCommand(int32_t(fourcc("quit")), nullptr);
+}
+
+// The threads the libraries may start of their own at once, beside the
+// main thread: GLib's main-context and bus workers, pango's font threads
+// (two at once), dconf's worker and GIO's pool worker (a file chooser),
+// and SDL's audio device watcher. GLib ends the program (a GLib-ERROR and
+// SIGTRAP) when the system refuses one of its own; the program's own
+// threads are kept out of their room, and are done without where they do
+// not fit.
+constexpr int kLibraryThreads = 7;
+
+// Whether the system leaves room for the libraries' threads (a user's limit
+// on processes counts every thread); when it does not, says so on one line.
+bool roomForTheLibraryThreads()
+{
+  if (kvsys::leaveRoomForLibraryThreads(kLibraryThreads))
+    return true;
+  const long limit = kvsys::processLimit();
+  if (limit >= 0)
+    std::fprintf(stderr,
+                 "kovrelin-browser: too many processes run for this user to start (at most %ld "
+                 "may run, threads included: ulimit -u); end some, or raise the limit\n",
+                 limit);
+  else
+    std::fprintf(stderr,
+                 "kovrelin-browser: the system refuses the threads needed to start (too many "
+                 "processes run); end some and start again\n");
+  return false;
 }
 
 void fillApplicationRecord()
@@ -248,6 +277,8 @@ void KVapp_Shutdown()
 
 int KVapp_main(const std::vector<std::string>& paths)
 {
+  if (!roomForTheLibraryThreads())
+    return 1;
   // Nothing is shown, read or kept until the paths are handed over: a
   // signal until then ends the start at once (the hand-over to a running
   // instance waits for its answer, and runs no event loop to hear it).

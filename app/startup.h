@@ -12,12 +12,14 @@ inline constexpr uint32_t kAppCreator = 0x516A7072;  // 'Qjpr'
 
 // Starts the program on the paths given (folders to show), runs it until
 // 'quit' and shuts it down; the exit status. A preferences file set aside
-// at the start is said in an alert once the browser shows. With no display
-// it says so on one line and answers 1; when another instance runs, the
-// paths go to it and the answer is 0. The end of the session (SIGTERM,
-// SIGHUP, SIGINT, the display lost) ends the program as Quit does, the
-// preferences written, whatever it is doing; see KVapp_ExitStatus. A
-// signal before the paths are handed over ends the start at once, with 0.
+// at the start is said in an alert once the browser shows. With no display,
+// or too little room for the threads it needs (a user's limit on
+// processes), it says so on one line and answers 1; when another instance
+// runs, the paths go to it and the answer is 0. The end of the session
+// (SIGTERM, SIGHUP, SIGINT, the display lost) ends the program as Quit
+// does, the preferences written, whatever it is doing; see
+// KVapp_ExitStatus. A signal before the paths are handed over ends the
+// start at once, with 0.
 int KVapp_main(const std::vector<std::string>& paths);
 
 // The exit status after the application loop ended that way: 0 for Quit,

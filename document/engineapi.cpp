@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "document/animation.h"
@@ -27,6 +26,7 @@
 #include "imaging/qzimages.h"
 #include "noise/drivers.h"
 #include "platform/quitwatch.h"
+#include "platform/threadstart.h"
 
 namespace {
 
@@ -191,14 +191,13 @@ bool renderFrameAnswering(renderjob* job)
   bool done = false;
   const KVframeRender render = gFrameRender.load();
   std::thread rendering;
-  try {
-    rendering = std::thread([&] {
-      render(job);
-      const std::lock_guard<std::mutex> hold(lock);
-      done = true;
-      doneSignal.notify_one();
-    });
-  } catch (const std::system_error&) {
+  const bool away = kvsys::startThread(rendering, [&] {
+    render(job);
+    const std::lock_guard<std::mutex> hold(lock);
+    done = true;
+    doneSignal.notify_one();
+  });
+  if (!away) {
     render(job);
     done = true;
   }

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/sniff.h"
+#include "platform/threadstart.h"
 
 KVinputKind KV_inputKindOfType(OSType type)
 {
@@ -151,7 +152,8 @@ void drawFrame(KVinputSlot* slot, int32_t time)
 
 // Draws the frame on a thread of its own while this one waits, calling the
 // wait; a stop ends the drawing at the movie's next packet. The slot is the
-// caller's throughout: the thread is joined before this returns.
+// caller's throughout: the thread is joined before this returns. Without a
+// thread to spare the frame is drawn here, the wait not called meanwhile.
 void drawFrameAway(KVinputSlot* slot, int32_t time)
 {
   std::atomic<bool> stop{false};
@@ -159,12 +161,18 @@ void drawFrameAway(KVinputSlot* slot, int32_t time)
   std::condition_variable doneSignal;
   bool done = false;
   kvmovie::setMovieCancel(slot->movie.movie, &stop);
-  std::thread drawing([&] {
+  std::thread drawing;
+  const bool away = kvsys::startThread(drawing, [&] {
     drawFrame(slot, time);
     const std::lock_guard<std::mutex> hold(lock);
     done = true;
     doneSignal.notify_one();
   });
+  if (!away) {
+    kvmovie::setMovieCancel(slot->movie.movie, nullptr);
+    drawFrame(slot, time);
+    return;
+  }
   gDrawingAway = true;
   for (std::unique_lock<std::mutex> held(lock);
        !doneSignal.wait_for(held, std::chrono::milliseconds(10), [&] { return done; });) {

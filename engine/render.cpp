@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "platform/processors.h"
+#include "platform/threadstart.h"
 
 KVabortState gKVabort;
 
@@ -463,21 +463,20 @@ int32_t AddRenderTask(renderjob* job)
   KVrenderTask* task = new (std::nothrow) KVrenderTask;
   if (task == nullptr)
     return -1;
-  try {
-    task->thread = std::thread([job, task] {
-      RTask(job);
-      task->finished.store(1, std::memory_order_release);
-      if (KVrenderWork* work = job->work) {
-        // Taking the lock once makes sure a caller that saw this task running
-        // is already waiting when the notice comes.
-        {
-          std::lock_guard<std::mutex> lock(work->mutex);
-        }
-        work->progress.notify_all();
+  const bool started = kvsys::startThread(task->thread, [job, task] {
+    RTask(job);
+    task->finished.store(1, std::memory_order_release);
+    if (KVrenderWork* work = job->work) {
+      // Taking the lock once makes sure a caller that saw this task running
+      // is already waiting when the notice comes.
+      {
+        std::lock_guard<std::mutex> lock(work->mutex);
       }
-    });
-  } catch (const std::system_error&) {
-    delete task;
+      work->progress.notify_all();
+    }
+  });
+  if (!started) {
+    delete task;  // no thread to spare: the other threads take its rows
     return -1;
   }
   job->task = task;

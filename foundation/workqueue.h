@@ -4,6 +4,12 @@
 // belongs to no longer wants checks that itself (a cancel flag it holds)
 // and ends at once.
 //
+// The thread starts with the first task. Where the system has no thread to
+// spare (a user's limit on processes), a task runs in place, on the thread
+// that pushes it, before push returns; the next push tries to start the
+// thread again. A task that hands its result back through the main loop
+// (kvui::postFromThread) therefore works either way.
+//
 // Any thread may push; the tasks run on the queue's thread. The queue's
 // end waits for the task under way and drops those still waiting.
 #pragma once
@@ -18,7 +24,7 @@
 class WorkQueue
 {
 public:
-  WorkQueue();
+  WorkQueue() = default;
   ~WorkQueue();
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
@@ -35,7 +41,8 @@ private:
   std::condition_variable waiting_;
   std::deque<std::function<void()>> tasks_;
   bool ending_ = false;
-  bool running_ = false;  // a task is under way
+  bool running_ = false;  // a task is under way on the queue's thread
+  int inPlace_ = 0;       // tasks under way on the threads that pushed them
   std::condition_variable idle_;
   std::thread thread_;
 };

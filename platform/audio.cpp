@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/threadstart.h"
+
 namespace kvaudio {
 
 struct Stream
@@ -143,14 +145,17 @@ Stream* openStream(const StreamRequest& request)
   return s;
 }
 
-void startStream(Stream* s)
+bool startStream(Stream* s)
 {
-  if (!s || s->running.exchange(true))
-    return;
+  if (!s)
+    return false;
+  if (s->running.exchange(true))
+    return true;
   if (s->backend == Backend::sdl)
     SDL_PauseAudioDevice(s->device, 0);
-  else if (s->backend == Backend::null)
-    s->pacer = std::thread(pace, s);
+  else if (s->backend == Backend::null && !kvsys::startThread(s->pacer, [s] { pace(s); }))
+    s->running.store(false);  // no thread to spare: nothing would call the callback
+  return s->running.load();
 }
 
 void stopStream(Stream* s)

@@ -53,7 +53,9 @@ struct Stream;
 // the null output (said once on standard error). Null only for a request
 // without callback or with a channel count outside 1..8.
 Stream* openStream(const StreamRequest& request);
-void startStream(Stream* stream);
+// Whether the stream runs: false for none, and for the null output when no
+// thread can be started to pace it (a user's limit on processes).
+bool startStream(Stream* stream);
 // Stops the callback; when this returns the callback is not running.
 void stopStream(Stream* stream);
 void closeStream(Stream* stream);

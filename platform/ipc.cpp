@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/sessionbus.h"
+#include "platform/threadstart.h"
 #include "platform/ui.h"
 
 namespace kvipc {
@@ -139,17 +140,18 @@ GType applicationType()
 
 // Cancels a GIO call that has not ended when the bound has passed: a
 // helper thread waits for the bound or the object's end, whichever comes
-// first.
+// first. Without a thread to spare the call keeps GLib's own bound.
 class CancelAfter
 {
 public:
   CancelAfter(GCancellable* cancel, std::chrono::milliseconds bound)
-      : thread_([this, cancel, bound] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!ended_.wait_for(lock, bound, [this] { return done_; }))
-            g_cancellable_cancel(cancel);
-        })
-  {}
+  {
+    kvsys::startThread(thread_, [this, cancel, bound] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!ended_.wait_for(lock, bound, [this] { return done_; }))
+        g_cancellable_cancel(cancel);
+    });
+  }
   ~CancelAfter()
   {
     {
@@ -157,7 +159,8 @@ public:
       done_ = true;
     }
     ended_.notify_all();
-    thread_.join();
+    if (thread_.joinable())
+      thread_.join();
   }
   CancelAfter(const CancelAfter&) = delete;
   CancelAfter& operator=(const CancelAfter&) = delete;
@@ -263,11 +266,22 @@ Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler 
   // A bus that takes the connection but never answers would hold the
   // registration for ever: the program then starts on its own, as it does
   // without a bus.
-  if (probeSessionBus(kBusAnswerBound) == BusAnswer::silent) {
-    std::fprintf(stderr,
-                 "kovrelin-browser: the session bus does not answer; starting on its own "
-                 "(files cannot be handed to it)\n");
-    forgetSessionBus();
+  switch (probeSessionBus(kBusAnswerBound)) {
+    case BusAnswer::silent:
+      std::fprintf(stderr,
+                   "kovrelin-browser: the session bus does not answer; starting on its own "
+                   "(files cannot be handed to it)\n");
+      forgetSessionBus();
+      break;
+    case BusAnswer::untried:
+      std::fprintf(stderr,
+                   "kovrelin-browser: no thread to spare for the session bus (too many "
+                   "processes); starting on its own (files cannot be handed to it)\n");
+      forgetSessionBus();
+      break;
+    case BusAnswer::answers:
+    case BusAnswer::absent:
+      break;
   }
   // Without a session bus the registration still succeeds: the instance is
   // then a lone primary one.

@@ -7,8 +7,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <semaphore.h>
-#include <thread>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "platform/threadstart.h"
 
 namespace kvquit {
 
@@ -23,6 +26,18 @@ int gWakeRead = -1;
 int gWakeWrite = -1;
 // Posted by the first end signal; sem_post is safe in a signal handler.
 sem_t gWatchdogGo;
+// Without a thread to spare for the watchdog, a timer keeps the grace: set
+// going by the first end signal (timer_settime is safe in a signal
+// handler), its signal ends the process.
+bool gWatchdogThread = false;
+bool gGraceTimerMade = false;
+timer_t gGraceTimer;
+
+timespec graceSpan()
+{
+  const auto grace = std::chrono::duration_cast<std::chrono::nanoseconds>(kQuitGrace);
+  return timespec{time_t(grace.count() / 1000000000), long(grace.count() % 1000000000)};
+}
 
 void wakeEveryWait()
 {
@@ -39,11 +54,39 @@ void watchdog()
 {
   while (sem_wait(&gWatchdogGo) != 0 && errno == EINTR) {
   }
-  const auto grace = std::chrono::duration_cast<std::chrono::nanoseconds>(kQuitGrace);
-  timespec left{time_t(grace.count() / 1000000000), long(grace.count() % 1000000000)};
+  timespec left = graceSpan();
   while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
   }
   ::_exit(0);
+}
+
+void endAfterGrace(int)
+{
+  ::_exit(0);
+}
+
+// The grace timer in the watchdog's place: SIGALRM, which nothing else in
+// the program uses, ends the process when it fires.
+void makeGraceTimer()
+{
+  struct sigaction ending = {};
+  ending.sa_handler = endAfterGrace;
+  sigemptyset(&ending.sa_mask);
+  sigaction(SIGALRM, &ending, nullptr);
+  sigevent fired = {};
+  fired.sigev_notify = SIGEV_SIGNAL;
+  fired.sigev_signo = SIGALRM;
+  gGraceTimerMade = timer_create(CLOCK_MONOTONIC, &fired, &gGraceTimer) == 0;
+}
+
+void startGraceCountdown()
+{
+  if (gWatchdogThread) {
+    sem_post(&gWatchdogGo);
+  } else if (gGraceTimerMade) {
+    const itimerspec once{timespec{0, 0}, graceSpan()};
+    timer_settime(gGraceTimer, 0, &once, nullptr);
+  }
 }
 
 }  // namespace
@@ -62,7 +105,9 @@ void start()
     gWakeWrite = ends[1];
   }
   sem_init(&gWatchdogGo, 0, 0);
-  std::thread(watchdog).detach();
+  gWatchdogThread = kvsys::startDetachedThread(watchdog);
+  if (!gWatchdogThread)
+    makeGraceTimer();
 }
 
 void noteEndSignal()
@@ -70,7 +115,7 @@ void noteEndSignal()
   const int saved = errno;
   wakeEveryWait();
   if (!gWatchdogArmed.exchange(true))
-    sem_post(&gWatchdogGo);
+    startGraceCountdown();
   errno = saved;
 }
 

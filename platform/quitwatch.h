@@ -3,9 +3,10 @@
 // thread is doing: anything that waits (for the decoder process, for a
 // movie's bytes) waits through waitReadable or checks requested(), and
 // gives up when a quit is asked for. As a last resort, a watchdog thread
-// ends the process kQuitGrace after the first end signal if the program has
-// not ended by itself by then; the preferences on disk are then as last
-// written, since they are only ever replaced whole.
+// (without a thread to spare, a timer and its SIGALRM) ends the process
+// kQuitGrace after the first end signal if the program has not ended by
+// itself by then; the preferences on disk are then as last written, since
+// they are only ever replaced whole.
 //
 // Any thread; noteEndSignal is safe inside a signal handler.
 #pragma once
@@ -18,8 +19,8 @@ namespace kvquit {
 // How long the program has to end by itself after an end signal.
 inline constexpr std::chrono::milliseconds kQuitGrace{4500};
 
-// Starts the watchdog thread and the wake-up pipe; later calls in the same
-// process do nothing.
+// Starts the watchdog (its thread, or its timer) and the wake-up pipe;
+// later calls in the same process do nothing.
 // Called at start-up, before the end signals are watched.
 void start();
 

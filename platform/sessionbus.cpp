@@ -5,7 +5,8 @@
 #include <gio/gio.h>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "platform/threadstart.h"
 
 namespace kvipc {
 
@@ -52,7 +53,8 @@ void connectOnce(const std::shared_ptr<Probe>& probe)
 BusAnswer probeSessionBus(std::chrono::milliseconds bound)
 {
   auto probe = std::make_shared<Probe>();
-  std::thread([probe] { connectOnce(probe); }).detach();
+  if (!kvsys::startDetachedThread([probe] { connectOnce(probe); }))
+    return BusAnswer::untried;
   std::unique_lock<std::mutex> lock(probe->mutex);
   if (!probe->finished.wait_for(lock, bound, [&] { return probe->done; })) {
     g_cancellable_cancel(probe->cancel);

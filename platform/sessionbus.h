@@ -13,6 +13,10 @@ enum class BusAnswer
   answers,  // a connection was made and greeted within the bound
   absent,   // no session bus: nothing to join, as refused at once
   silent,   // no answer within the bound
+  // No thread to spare for the probe (a user's limit on processes): GLib's
+  // own connection, which needs a thread of its own and ends the program
+  // when it gets none, is not to be tried either.
+  untried,
 };
 
 // Tries a connection of its own to the session bus on a helper thread and

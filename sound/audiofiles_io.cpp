@@ -14,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/moviewrite.h"
 #include "platform/sniff.h"
+#include "platform/threadstart.h"
 #include "sound/audiofiles_pvt.h"
 #include "sound/samples.h"
 
@@ -254,7 +255,10 @@ void startWriter(KVaudioFile* file)
   // About three seconds of stereo at 44.1 kHz ahead of the file.
   file->ring = std::make_unique<FloatRing>(size_t(1) << 18);
   file->closing.store(false);
-  file->writer = std::thread(writerLoop, file);
+  // Without a thread to spare, each append is written as it comes, as
+  // without asking for the writer.
+  if (!kvsys::startThread(file->writer, [file] { writerLoop(file); }))
+    file->ring.reset();
 }
 
 void stopWriter(KVaudioFile* file)

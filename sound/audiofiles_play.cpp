@@ -1,11 +1,14 @@
 // Playing an audio file from disk: a reader thread keeps a lock-free ring of
 // frames ahead of the device callback, so the callback's fill procedure
-// never touches the file; RT_diskPlay runs the play modally.
+// never touches the file (without a thread to spare, RT_diskPlay keeps the
+// ring full as it waits); RT_diskPlay runs the play modally.
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include "platform/threadstart.h"
 #include "platform/ui.h"
 #include "sound/audiofiles_pvt.h"
 
@@ -26,36 +29,49 @@ struct DiskPlayer
   std::atomic<bool> atEnd{false};
   uint32_t channels = 2;  // of the play: 1 or 2
   AudioBufferList list;
+  std::vector<float> fileFrames;  // a block as the file has it
+  std::vector<float> playFrames;  // the same as the play takes it
 };
 
 DiskPlayer gDisk;
 
-// Reads the file from the play's start frame and keeps the ring full; only
-// the first two channels of a wider file are played.
-void readerLoop(DiskPlayer* player, uint32_t startFrame)
+// Reads the next block of the file into the ring, only the first two
+// channels of a wider file; false when there was nothing to do (the ring
+// full, or the file read to its end).
+bool readAhead(DiskPlayer* player)
 {
-  ExtAudioFileRef file = player->file;
-  const size_t fileChannels = AUfile_Channels(file);
+  const size_t fileChannels = AUfile_Channels(player->file);
   const size_t playChannels = player->channels;
-  std::vector<float> in(size_t(kDiskFrames) * fileChannels);
-  std::vector<float> out(size_t(kDiskFrames) * playChannels);
-  if (AUfile_Seek(file, startFrame) != 0)
+  if (player->atEnd.load() || player->ring->space() < player->playFrames.size())
+    return false;
+  const uint32_t n = AUfile_Read(player->file, player->fileFrames.data(), kDiskFrames);
+  if (n == 0) {
     player->atEnd = true;
-  while (!player->quit.load(std::memory_order_acquire)) {
-    if (player->atEnd.load() || player->ring->space() < out.size()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      continue;
-    }
-    const uint32_t n = AUfile_Read(file, in.data(), kDiskFrames);
-    if (n == 0) {
-      player->atEnd = true;
-      continue;
-    }
-    for (size_t i = 0; i < n; ++i)
-      for (size_t c = 0; c < playChannels; ++c)
-        out[i * playChannels + c] = in[i * fileChannels + std::min(c, fileChannels - 1)];
-    player->ring->push(out.data(), size_t(n) * playChannels);
+    return false;
   }
+  for (size_t i = 0; i < n; ++i)
+    for (size_t c = 0; c < playChannels; ++c)
+      player->playFrames[i * playChannels + c] =
+          player->fileFrames[i * fileChannels + std::min(c, fileChannels - 1)];
+  player->ring->push(player->playFrames.data(), size_t(n) * playChannels);
+  return true;
+}
+
+// The reader thread: keeps the ring full until the play ends.
+void readerLoop(DiskPlayer* player)
+{
+  while (!player->quit.load(std::memory_order_acquire))
+    if (!readAhead(player))
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Without a reader thread, the thread that plays fills the ring as it
+// waits.
+void readAheadInPlace()
+{
+  if (!gDisk.reader.joinable())
+    while (readAhead(&gDisk)) {
+    }
 }
 
 void closeDiskPlayer(RTinfos* rt)
@@ -78,6 +94,13 @@ void waitForPrefill()
   while (!gDisk.atEnd.load() && gDisk.ring->space() >= size_t(kDiskFrames) * gDisk.channels &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A step of RT_diskPlay's wait.
+void waitAMoment()
+{
+  readAheadInPlace();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 }  // namespace
@@ -124,9 +147,14 @@ bool AUfile_openprepare(soundDocInfos* record)
   gDisk.list.channels = gDisk.channels;
   rt->currentBufferList = &gDisk.list;
   gDisk.ring = std::make_unique<FloatRing>(kAheadFrames * gDisk.channels);
+  gDisk.fileFrames.assign(size_t(kDiskFrames) * AUfile_Channels(gDisk.file), 0.0f);
+  gDisk.playFrames.assign(size_t(kDiskFrames) * gDisk.channels, 0.0f);
   gDisk.quit = false;
-  gDisk.atEnd = false;
-  gDisk.reader = std::thread(readerLoop, &gDisk, rt->fileStartFrame);
+  gDisk.atEnd = AUfile_Seek(gDisk.file, rt->fileStartFrame) != 0;
+  // Without a thread to spare the ring is filled here, and then by
+  // RT_diskPlay as it waits.
+  if (!kvsys::startThread(gDisk.reader, [] { readerLoop(&gDisk); }))
+    readAheadInPlace();
   return true;
 }
 
@@ -146,11 +174,11 @@ void RT_diskPlay(soundDocInfos* record)
       RT_start(rt, rt->outputUnit, record->frames, 0);
       const bool mouse = kvui::isStarted();
       while (mouse && kvui::isButtonDown() && !rt->done.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waitAMoment();
       while (rt->running.load() && !rt->done.load()) {
         if (mouse && kvui::isButtonDown())
           rt->stop = 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waitAMoment();
       }
       if (rt->running.load())
         DefaultAU_Stop(rt);

@@ -120,7 +120,8 @@ bool readSd2Loop(const FileRef& ref, int64_t fileFrames, SoundLoopBlock* block);
 // keeping its other resources; 0, or mapReadErr when there is no fork to
 // keep, ioErr when it cannot be written.
 int32_t writeSd2Loop(const FileRef& ref, const SoundLoopBlock& loop);
-// Starts and ends the asynchronous writer of a file open for writing.
+// Starts and ends the asynchronous writer of a file open for writing
+// (without a thread to spare, the file is written as appended).
 void startWriter(KVaudioFile* file);
 void stopWriter(KVaudioFile* file);
 // Opens a file for writing in the record's format (replacing any file);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
 #include "foundation/appshell.h"
 #include "foundation/numbers.h"
 #include "foundation/pstrings.h"
+#include "platform/threadstart.h"
 #include "sound/audiofiles.h"
 #include "sound/samples.h"
 
@@ -149,6 +149,20 @@ void endPlay(RTinfos* rt)
   awaitFade(rt);
   closeOutput(rt);
   rt->running = 0;
+}
+
+// Without a thread to spare for the ring task, the play goes on in direct
+// mode: the device's callback fills each buffer itself, from the start
+// again (the ring's prefill is dropped). The sound is the same up to the
+// play's limit, where it fades (the ring plays a second past it); a fill
+// slower than the device's buffer lasts is heard as a gap. The stream has
+// not started yet, so its callback changes before its first call.
+void fillOnTheCallback(RTinfos* rt, AudioUnit unit)
+{
+  rt->ringMode = 0;
+  rt->fillProc(rt, nullptr, rt->framesPerFill);
+  if (unit)
+    unit->renderer = MyFloatRenderer;
 }
 
 // Waits for the ender of a play stopped without waiting, no longer for its
@@ -311,10 +325,10 @@ void RT_start(RTinfos* rt, AudioUnit unit, uint32_t limit, uint8_t endless)
     rt->writeIndex = 1;
     rt->fillProc(rt, slotAt(rt, 1), rt->framesPerFill);
     rt->writeIndex = 2;
-    rt->task = std::thread(RTimerTask, rt);
+    if (!kvsys::startThread(rt->task, [rt] { RTimerTask(rt); }))
+      fillOnTheCallback(rt, unit);
   }
-  if (unit && unit->stream) {
-    kvaudio::startStream(unit->stream);
+  if (unit && unit->stream && kvaudio::startStream(unit->stream)) {
     rt->running = 1;
     return;
   }
@@ -417,11 +431,8 @@ bool RT_idleplay_StopSoon()
   RTinfos* rt = &gRTEffect;
   if (!askStop(rt))
     return false;
-  try {
-    rt->ender = std::jthread(endPlay, rt);
-  } catch (const std::system_error&) {
+  if (!kvsys::startThread(rt->ender, [rt] { endPlay(rt); }))
     endPlay(rt);  // no thread to spare: ended here
-  }
   tellStopped();
   return true;
 }

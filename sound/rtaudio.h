@@ -5,15 +5,17 @@
 // The browser's tree sound plays in ring mode with 3 slots of 2048 frames.
 //
 // Threads: the main thread starts, stops and sets; the device callback
-// (platform/audio) renders; in ring mode the ring task fills. Every field two
+// (platform/audio) renders; in ring mode the ring task fills (without a
+// thread to spare for it, the play goes on in direct mode). Every field two
 // threads share is atomic with one writer at a time: `writeIndex` only the
 // task (and RT_start before it exists), `readIndex` only the callback (and
 // RT_start before the device starts), `done` only the callback, `position`
 // only the fill procedure. The task sleeps while the ring is full and the
 // callback wakes it; nothing allocates or locks on the callback's thread.
 // A play stopped with RT_idleplay_StopSoon ends on a thread of its own (the
-// ender): the last buffer's fade, the ring task's end and the stream's close
-// are awaited there, and every later use of the output waits for it first.
+// ender; without a thread to spare, before it returns): the last buffer's
+// fade, the ring task's end and the stream's close are awaited there, and
+// every later use of the output waits for it first.
 #pragma once
 
 #include <atomic>

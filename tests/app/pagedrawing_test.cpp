@@ -2,14 +2,18 @@
 // at once draws nothing of itself on the next, a box at work shows as
 // waiting, each window keeps its own preview tree whatever another window
 // selects, the preview of a file that is no tree is labelled as its
-// thumbnail, and a box refused for a movie still being written is drawn
-// again once it is written.
+// thumbnail, a box refused for a movie still being written is drawn again
+// once it is written, and a page is drawn whole without worker threads.
 #include "app/pagedrawing.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <utility>
@@ -24,6 +28,7 @@
 #include "engine/world.h"
 #include "foundation/mempool.h"
 #include "platform/movie.h"
+#include "platform/threadstart.h"
 #include "tests/app/app_fixture.h"
 #include "tests/document/input_tree.h"
 
@@ -427,6 +432,43 @@ TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWrit
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(preview.doc.inputs[0].movieOpen, 1);
   EXPECT_TRUE(KV_refusedInputs(&preview.doc).empty());
+}
+
+// Where the system has no thread to spare, the workers' decodes and renders
+// run on the main thread as their turn comes: every box is drawn, as the
+// workers' threads draw it. In a process of its own, whose workers have not
+// started their threads yet.
+TEST_F(PageDrawingTest, APageIsDrawnWholeWithoutWorkerThreads)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        KV_installInputHooks();
+        const bool opened = gDefaultPictureGW != nullptr ||
+                            Kovrelin_opendefaultpicture(
+                                FileRef::fromPath(std::string(KV_BINARY_DIR) + "/Resources")) == 0;
+        std::vector<FileRef> files = trees("plain", {0, 1, 2});
+        const FileRef folder = tmp.folder("movie");
+        files.push_back(kvinputtree::writeTreeNaming(&world->doc, folder, "m.kovr", {"m.mov"}));
+        kvinputtree::writeMovie(folder.child("m.mov").path(), "testsrc=size=64x48");
+        std::vector<Rect> boxes;
+        for (int16_t k = 0; k < int16_t(files.size()); ++k)
+          boxes.push_back(Rect{10, int16_t(10 + 70 * k), 58, int16_t(74 + 70 * k)});
+        kvsys::refuseThreadStartsForTests(std::numeric_limits<int>::max());
+        const std::vector<std::vector<uint8_t>> inPlace = drawnAlone(files, boxes);
+        kvsys::refuseThreadStartsForTests(0);
+        const std::vector<std::vector<uint8_t>> away = drawnAlone(files, boxes);
+        const bool whole = std::none_of(inPlace.begin(), inPlace.end(),
+                                        [](const auto& box) { return box.empty(); });
+        std::fprintf(stderr, "picture %s, boxes %s, %s\n", opened ? "opened" : "missing",
+                     whole ? "drawn" : "not drawn", inPlace == away ? "alike" : "unlike");
+        // What the fixture made goes, and the process ends without its
+        // leak check: the test's world is not ended here.
+        std::filesystem::remove_all(tmp.root().path());
+        std::filesystem::remove_all(config.root().path());
+        std::_Exit(opened && whole && inPlace == away ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "picture opened, boxes drawn, alike");
 }
 
 }  // namespace

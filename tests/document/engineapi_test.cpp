@@ -18,6 +18,7 @@
 #include "foundation/mempool.h"
 #include "imaging/offworld.h"
 #include "imaging/qzbitmaps.h"
+#include "platform/threadstart.h"
 #include "tests/document/sample_tree.h"
 
 namespace engineapi_test {
@@ -271,6 +272,34 @@ TEST_F(EngineApiTest, AStopSeenWhileAFrameRendersCancelsTheFrame)
   EXPECT_EQ(gRenders.load(), 1);
   EXPECT_EQ(gCancelledRenders.load(), 1);
   EXPECT_EQ(window.flushes.size(), 0u);
+}
+
+// Where the system has no thread to spare, each frame renders on the thread
+// that plays: the play shows its frames as it does with threads.
+std::thread::id gPlayer;
+std::atomic<int> gRendersElsewhere{0};
+int16_t renderNothing(renderjob* job)
+{
+  if (std::this_thread::get_id() != gPlayer)
+    ++gRendersElsewhere;
+  job->result = 0;
+  return 0;
+}
+
+TEST_F(EngineApiTest, WithoutAThreadToSpareFramesRenderInPlace)
+{
+  TestWindow window(160, 120);
+  int32_t dest[2];
+  startTwoSecondPlay(doc_, dest);
+  gPlayer = std::this_thread::get_id();
+  gRendersElsewhere = 0;
+  Kovrelin_setFrameRenderForTests(renderNothing);
+  kvsys::refuseThreadStartsForTests(1000);
+  Kovrelin_previewMovie(window.port(), doc_, kAnimKeysClamped, dest, 160, 120);
+  kvsys::refuseThreadStartsForTests(0);
+  EXPECT_EQ(gRendersElsewhere.load(), 0);
+  EXPECT_GE(window.flushes.size(), 45u);
+  EXPECT_LE(window.flushes.size(), 51u);
 }
 
 TEST_F(EngineApiTest, MovieIOStartsAtTheInFrame)

@@ -25,6 +25,7 @@
 #include "imaging/offworld.h"
 #include "platform/decoder.h"
 #include "platform/stillimage.h"
+#include "platform/threadstart.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 #include "tests/support/quicktimeimage.h"
@@ -610,7 +611,8 @@ TEST_F(InputSlotsTest, MovieOpensAtTheRenderSizeAndFollowsTheFrames)
 }
 
 // While a play waits (a frame wait is set), a movie's frame is decoded on
-// another thread: the same frame lands in the slot.
+// another thread, or here where the system has no thread to spare: the
+// same frame lands in the slot.
 TEST_F(InputSlotsTest, AMovieFrameDecodedAwayIsTheFrameDecodedHere)
 {
   readClipInto({0});
@@ -619,15 +621,20 @@ TEST_F(InputSlotsTest, AMovieFrameDecodedAwayIsTheFrameDecodedHere)
   doc_->animation.frame = 20;
   UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
   const std::vector<uint8_t> here = pixelsOf(slot.picture);
-  doc_->animation.frame = 0;
-  UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
-  ASSERT_NE(pixelsOf(slot.picture), here);
+  for (int refused : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << refused << " starts refused");
+    doc_->animation.frame = 0;
+    UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
+    ASSERT_NE(pixelsOf(slot.picture), here);
 
-  const KVmovieFrameWait previous = KV_setMovieFrameWait([] { return false; });
-  doc_->animation.frame = 20;
-  UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
-  KV_setMovieFrameWait(previous);
-  EXPECT_EQ(pixelsOf(slot.picture), here);
+    kvsys::refuseThreadStartsForTests(refused);
+    const KVmovieFrameWait previous = KV_setMovieFrameWait([] { return false; });
+    doc_->animation.frame = 20;
+    UpdateMoviePosition(doc_, 0, kAnimUpdateForced);
+    KV_setMovieFrameWait(previous);
+    kvsys::refuseThreadStartsForTests(0);
+    EXPECT_EQ(pixelsOf(slot.picture), here);
+  }
 }
 
 TEST_F(InputSlotsTest, PictureRecordOfAPictureMember)

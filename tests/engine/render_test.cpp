@@ -17,6 +17,7 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/checked.h"
+#include "platform/threadstart.h"
 
 namespace render_test {
 
@@ -355,22 +356,30 @@ std::vector<int32_t> firstRows(int32_t count)
 
 // Every row reaches the row-done procedure once, in order, on the calling
 // thread, and the picture is the one-thread picture, for small and odd sizes
-// on any number of threads.
+// on any number of threads, also where the system refuses some or all of
+// the worker threads.
 TEST_F(RenderTest, RowsAreDrawnOnceInOrderOnAnyNumberOfThreads)
 {
   catalogTree();
+  const struct
+  {
+    int threads;
+    int refused;
+  } shares[] = {{1, 0}, {2, 0}, {3, 0}, {8, 0}, {8, 3}, {8, 7}};
   for (int height : {1, 17}) {
     for (int width : {1, 63, 64, 201}) {
       for (uint8_t aa : {0, 1}) {
         std::vector<normalcolor> single;
-        for (int threads : {1, 2, 3, 8}) {
-          SCOPED_TRACE(testing::Message()
-                       << width << " x " << height << " aa " << int(aa) << " on " << threads);
+        for (const auto& [threads, refused] : shares) {
+          SCOPED_TRACE(testing::Message() << width << " x " << height << " aa " << int(aa) << " on "
+                                          << threads << ", " << refused << " refused");
           gRowsDone.clear();
           gRowDoneThreads.clear();
           makeBuffer(width, height);
           findRenderMetrics(&job_, 1.0);
+          kvsys::refuseThreadStartsForTests(refused);
           ASSERT_EQ(KV_MultiProcRenderOn(&job_, aa, threads), 0);
+          kvsys::refuseThreadStartsForTests(0);
           EXPECT_EQ(gRowsDone, firstRows(height));
           for (std::thread::id id : gRowDoneThreads)
             EXPECT_EQ(id, std::this_thread::get_id());
@@ -500,6 +509,10 @@ TEST_F(RenderTest, RenderTaskRunsAndIsCollected)
   EXPECT_EQ(job_.task, nullptr);
   EXPECT_EQ(job_.result, 0);
   EXPECT_EQ(pixel(39, 3).red, 39);
+  // Without a thread to spare the job gets no task and is left to others.
+  kvsys::refuseThreadStartsForTests(1);
+  EXPECT_EQ(AddRenderTask(&job_), -1);
+  EXPECT_EQ(job_.task, nullptr);
 }
 
 }  // namespace

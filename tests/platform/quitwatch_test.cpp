@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/threadstart.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -79,36 +81,43 @@ TEST_F(QuitWatchTest, AQuitFromAnotherThreadEndsAWaitAtOnce)
 }
 
 // A process held in a read that never returns still ends, with status 0,
-// within the grace after SIGTERM.
+// within the grace after SIGTERM: by the watchdog's thread, or by its timer
+// where no thread could be started.
 TEST(QuitWatchdog, EndsAProcessHeldInABlockingRead)
 {
-  Pipe started;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    kvquit::start();
-    struct sigaction noting = {};
-    noting.sa_handler = [](int) { kvquit::noteEndSignal(); };
-    noting.sa_flags = SA_RESTART;  // the read goes on after the handler
-    sigaction(SIGTERM, &noting, nullptr);
-    int never[2];
-    if (pipe(never) != 0)
-      _exit(3);
-    [[maybe_unused]] const ssize_t told = ::write(started.write, "s", 1);
+  for (bool withThread : {true, false}) {
+    SCOPED_TRACE(withThread ? "watchdog thread" : "no thread to spare");
+    Pipe started;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      kvsys::refuseThreadStartsForTests(withThread ? 0 : 1);
+      kvquit::start();
+      struct sigaction noting = {};
+      noting.sa_handler = [](int) { kvquit::noteEndSignal(); };
+      noting.sa_flags = SA_RESTART;  // the read goes on after the handler
+      sigaction(SIGTERM, &noting, nullptr);
+      int never[2];
+      if (pipe(never) != 0)
+        _exit(3);
+      [[maybe_unused]] const ssize_t told = ::write(started.write, "s", 1);
+      char byte;
+      [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+      _exit(2);
+    }
+    ::close(started.write);  // a child that died before it started reads as the end
+    started.write = -1;
     char byte;
-    [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
-    _exit(2);
+    ASSERT_EQ(::read(started.read, &byte, 1), 1);
+    const auto signalled = Clock::now();
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto took = Clock::now() - signalled;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GE(took, kvquit::kQuitGrace - 100ms);
+    EXPECT_LT(took, 5s);
   }
-  char byte;
-  ASSERT_EQ(::read(started.read, &byte, 1), 1);
-  const auto signalled = Clock::now();
-  ASSERT_EQ(kill(child, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  const auto took = Clock::now() - signalled;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_GE(took, kvquit::kQuitGrace - 100ms);
-  EXPECT_LT(took, 5s);
 }
 
 }  // namespace

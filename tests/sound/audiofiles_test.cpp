@@ -25,6 +25,7 @@
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "platform/threadstart.h"
 #include "tests/platform/tempfolder.h"
 
 namespace audiofiles_test {
@@ -602,41 +603,47 @@ TEST_F(AudioFiles, MixRendererAppendsItsOutputToTheRecordFile)
   kvaudio::useManualBackend(false);
 }
 
+// The reader fills its ring on a thread of its own, or, without a thread to
+// spare, on the thread that opens the play (and then as it waits).
 TEST_F(AudioFiles, DiskPlayDeliversTheFileThroughItsReader)
 {
-  std::vector<float> block(kRTworkBlockSize / sizeof(float));
-  kvaudio::useManualBackend(true);
-  RT_init(&gRTEffect, block.data(), nullptr);
-  soundDocInfos r = record("play", fourcc("AIFF"), -4, 1, 3000);
-  r.type = fourcc("caff");
-  writeRamp(&r);
-  ASSERT_TRUE(AUfile_openprepare(&r));
-  EXPECT_EQ(gRTEffect.channels, 1u);
-  EXPECT_EQ(gRTEffect.fillProc, AUfile_diskplayproc);
-  // The test stands for the device that RT_start would start: a play that
-  // ended before (an earlier test's) must not count as the end of this one.
-  gRTEffect.done = 0;
-  std::vector<float> out(1024);
-  uint32_t total = 0;
-  // The reader thread fills its ring in the background: on a busy machine
-  // the first frames may take a while.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (total == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    gRTEffect.position = 0;
-    AUfile_diskplayproc(&gRTEffect, out.data(), 1024);
-    total = gRTEffect.lastFramesRead;
+  for (int refused : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << refused << " starts refused");
+    std::vector<float> block(kRTworkBlockSize / sizeof(float));
+    kvaudio::useManualBackend(true);
+    RT_init(&gRTEffect, block.data(), nullptr);
+    soundDocInfos r = record("play", fourcc("AIFF"), -4, 1, 3000);
+    r.type = fourcc("caff");
+    writeRamp(&r);
+    kvsys::refuseThreadStartsForTests(refused);
+    ASSERT_TRUE(AUfile_openprepare(&r));
+    EXPECT_EQ(gRTEffect.channels, 1u);
+    EXPECT_EQ(gRTEffect.fillProc, AUfile_diskplayproc);
+    // The test stands for the device that RT_start would start: a play that
+    // ended before (an earlier test's) must not count as the end of this one.
+    gRTEffect.done = 0;
+    std::vector<float> out(1024);
+    uint32_t total = 0;
+    // The reader thread fills its ring in the background: on a busy machine
+    // the first frames may take a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (total == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      gRTEffect.position = 0;
+      AUfile_diskplayproc(&gRTEffect, out.data(), 1024);
+      total = gRTEffect.lastFramesRead;
+    }
+    EXPECT_EQ(total, 1024u);
+    if (total == 1024u) {
+      EXPECT_EQ(out[10], 10.0f / 3000.0f);
+      EXPECT_EQ(gRTEffect.position.load(), 1024u);
+    }
+    // Closed whatever the outcome: the reader thread must not outlive the test.
+    AUfile_diskclose();
+    EXPECT_EQ(gRTEffect.audioFile, nullptr);
+    RT_kill(&gRTEffect);
+    kvaudio::useManualBackend(false);
   }
-  EXPECT_EQ(total, 1024u);
-  if (total == 1024u) {
-    EXPECT_EQ(out[10], 10.0f / 3000.0f);
-    EXPECT_EQ(gRTEffect.position.load(), 1024u);
-  }
-  // Closed whatever the outcome: the reader thread must not outlive the test.
-  AUfile_diskclose();
-  EXPECT_EQ(gRTEffect.audioFile, nullptr);
-  RT_kill(&gRTEffect);
-  kvaudio::useManualBackend(false);
 }
 
 TEST_F(AudioFiles, WaveformOverviewOfShortAndLongFiles)
@@ -706,12 +713,13 @@ TEST_F(AudioFiles, EveryWriterPassesTheOutputGuard)
                  {fourcc("AIFF"), 3, 1.0f / 4000000},
                  {fourcc("caff"), 4, 2e-7f}};
   // 100 stereo frames of the hostile samples, appended synchronously, through
-  // the writer thread, or saved whole from memory.
+  // the writer thread, saved whole from memory, or appended with the writer
+  // asked for and no thread to spare for it.
   std::vector<float> samples(200);
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = kHostile[i % kHostile.size()];
   for (const auto& f : formats) {
-    for (int how = 0; how < 3; ++how) {
+    for (int how = 0; how < 4; ++how) {
       SCOPED_TRACE(testing::Message()
                    << std::hex << f.type << std::dec << " " << f.bytes << " " << how);
       soundDocInfos r = record("guarded", f.type, f.bytes, 2, 100);
@@ -719,7 +727,8 @@ TEST_F(AudioFiles, EveryWriterPassesTheOutputGuard)
         AudioBufferList data{samples.data(), uint32_t(samples.size() * sizeof(float)), 2};
         ASSERT_EQ(AUfile_MemorySave(&r, nullptr, &data), 0);
       } else {
-        ExtAudioFileRef file = xCreateAccess_SoundFile(&r, nullptr, 0, uint16_t(how));
+        kvsys::refuseThreadStartsForTests(how == 3 ? 1 : 0);
+        ExtAudioFileRef file = xCreateAccess_SoundFile(&r, nullptr, 0, how == 0 ? 0 : 1);
         ASSERT_NE(file, nullptr);
         uint32_t bytes = 0;
         ASSERT_EQ(xWriteAccess_SoundFile(file, samples.data(), 100, &bytes), 0);

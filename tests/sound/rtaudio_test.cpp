@@ -16,6 +16,7 @@
 
 #include "foundation/appshell.h"
 #include "platform/audio.h"
+#include "platform/threadstart.h"
 
 namespace rtaudio_test {
 
@@ -296,6 +297,35 @@ TEST_F(RealTimeOutput, AStopThatDoesNotWaitEndsThePlayBehindIt)
     gHeld = nullptr;
   }
   EXPECT_FALSE(RT_idleplay_StopSoon());  // nothing plays
+}
+
+// Without a thread to spare for the ring task, a ring play goes on in
+// direct mode, its sound whole from the start; without one for the ender,
+// the stop that does not wait ends the play before it returns.
+TEST_F(RealTimeOutput, APlayStartsAndStopsWithoutItsRingTaskOrEnder)
+{
+  kvsys::refuseThreadStartsForTests(1);
+  RT_idleplay_Start(rampFill, nullptr, 0, 0, 512, 3, 1);
+  EXPECT_EQ(gRTEffect.ringMode.load(), 0);
+  EXPECT_FALSE(gRTEffect.task.joinable());
+  ASSERT_TRUE(gRTEffect.running.load());
+  uint32_t expected = 0;
+  for (int round = 0; round < 3; ++round) {
+    const std::vector<float> out = callback(512);
+    for (uint32_t i = 0; i < 512; ++i)
+      ASSERT_EQ(out[i], ramp(expected++)) << i;
+  }
+  // The device fades the buffer after the stop; then the stop that does not
+  // wait finds no thread for the ender.
+  gRTEffect.stop = 1;
+  callback(512);
+  ASSERT_EQ(gRTEffect.done.load(), 1);
+  kvsys::refuseThreadStartsForTests(1);
+  EXPECT_TRUE(RT_idleplay_StopSoon());
+  EXPECT_FALSE(gRTEffect.ender.joinable());
+  EXPECT_FALSE(gRTEffect.running.load());
+  EXPECT_EQ(gRTEffect.outputUnit->stream, nullptr);
+  EXPECT_EQ(gCommands, std::vector<int32_t>{int32_t(fourcc("stop"))});
 }
 
 // What a fill leaves beyond [-1, 1] never reaches the device: the output

@@ -1,0 +1,159 @@
+#include "platform/threadstart.h"
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <sys/resource.h>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace kvsys {
+
+namespace {
+
+// Room beyond the libraries' reserve past which the program's own threads
+// are not counted.
+constexpr int kPlentyOfRoom = 32;
+
+std::atomic<int> gStartsBeforeRefusals{0};
+std::atomic<int> gRefusalsLeft{0};
+// The program's threads running (started here, their body not ended), and
+// how many may run at once.
+std::atomic<int> gRunning{0};
+std::atomic<int> gRoom{INT_MAX};
+
+// Takes one from `counter` if it is above 0.
+bool takeOne(std::atomic<int>& counter)
+{
+  int left = counter.load();
+  while (left > 0 && !counter.compare_exchange_weak(left, left - 1)) {
+  }
+  return left > 0;
+}
+
+// Whether a test asked for this start to be refused.
+bool refusedForTests()
+{
+  return !takeOne(gStartsBeforeRefusals) && takeOne(gRefusalsLeft);
+}
+
+// Starts the thread unless the system (or a test) refuses it.
+template <class Thread, class Body>
+bool launch(Thread& thread, Body&& body)
+{
+  if (refusedForTests())
+    return false;
+  try {
+    thread = Thread(std::forward<Body>(body));
+    return true;
+  } catch (const std::system_error&) {
+    return false;  // EAGAIN at the process limit, or too little memory
+  }
+}
+
+// Starts one of the program's threads, counted while its body runs.
+template <class Thread>
+bool start(Thread& thread, std::function<void()>&& body)
+{
+  if (gRunning.fetch_add(1) >= gRoom.load()) {
+    gRunning.fetch_sub(1);
+    return false;
+  }
+  const bool started = launch(thread, [body = std::move(body)] {
+    body();
+    gRunning.fetch_sub(1);
+  });
+  if (!started)
+    gRunning.fetch_sub(1);
+  return started;
+}
+
+// The threads of this process the system counts: a thread joined is
+// counted a moment longer, until the system has let it go.
+int threadsOfThisProcess()
+{
+  std::error_code ignored;
+  int count = 0;
+  for (std::filesystem::directory_iterator task("/proc/self/task", ignored), end; task != end;
+       task.increment(ignored))
+    ++count;
+  return count;
+}
+
+// How many threads, up to `most`, the system lets run at once beside those
+// running: each one started waits until no more will be. Returns once the
+// system no longer counts them.
+int threadsThatCanRunAtOnce(int most)
+{
+  const int before = threadsOfThisProcess();
+  std::mutex lock;
+  std::condition_variable released;
+  bool letGo = false;
+  std::vector<std::thread> started(static_cast<size_t>(most));
+  int running = 0;
+  while (running < most && launch(started[size_t(running)], [&] {
+           std::unique_lock<std::mutex> held(lock);
+           released.wait(held, [&] { return letGo; });
+         }))
+    ++running;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    letGo = true;
+  }
+  released.notify_all();
+  for (int k = 0; k < running; ++k)
+    started[size_t(k)].join();
+  for (int waits = 0; waits < 1000 && threadsOfThisProcess() > before; ++waits)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return running;
+}
+
+}  // namespace
+
+bool startThread(std::thread& thread, std::function<void()> body)
+{
+  return start(thread, std::move(body));
+}
+
+bool startThread(std::jthread& thread, std::function<void()> body)
+{
+  return start(thread, std::move(body));
+}
+
+bool startDetachedThread(std::function<void()> body)
+{
+  std::thread thread;
+  if (!start(thread, std::move(body)))
+    return false;
+  thread.detach();
+  return true;
+}
+
+bool leaveRoomForLibraryThreads(int reserve)
+{
+  const int room = threadsThatCanRunAtOnce(reserve + kPlentyOfRoom);
+  if (room < reserve)
+    return false;
+  gRoom.store(room < reserve + kPlentyOfRoom ? room - reserve : INT_MAX);
+  return true;
+}
+
+long processLimit()
+{
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return -1;
+  return long(limit.rlim_cur);
+}
+
+void refuseThreadStartsForTests(int count, int after)
+{
+  gStartsBeforeRefusals.store(after);
+  gRefusalsLeft.store(count);
+}
+
+}  // namespace kvsys

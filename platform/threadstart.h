@@ -1,0 +1,43 @@
+// Starting a thread where the system may refuse one: a user's limit on
+// processes (RLIMIT_NPROC) counts every thread, and std::thread throws once
+// it is reached. Every thread of the program is started here; a caller told
+// false goes on without it, doing the work in place or with fewer threads,
+// and never ends the program for it.
+//
+// The libraries the program uses start threads of their own and end the
+// program when the system refuses one (GLib's workers, pango's font
+// threads). At start-up, leaveRoomForLibraryThreads measures the room the
+// system leaves and keeps the program's own threads out of the part those
+// need.
+//
+// Any thread.
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace kvsys {
+
+// Starts `thread` running `body`; false when the system refuses a thread,
+// or when the program's own threads fill the room they were left, `thread`
+// then left as it was. `thread` must not be running already.
+bool startThread(std::thread& thread, std::function<void()> body);
+bool startThread(std::jthread& thread, std::function<void()> body);
+// Starts `body` on a thread of its own that nobody joins.
+bool startDetachedThread(std::function<void()> body);
+
+// Measures how many threads the system lets this process run at once now,
+// beside those running, and from then on keeps the threads started here to
+// that many less `reserve`, the room left to the libraries' threads; where
+// the room is plenty, the program's threads are not counted. False, and
+// nothing kept, when there is no room even for the reserve.
+bool leaveRoomForLibraryThreads(int reserve);
+// The user's limit on processes (RLIMIT_NPROC, which counts every thread);
+// -1 for none.
+long processLimit();
+
+// For tests: after the next `after` starts, `count` starts in this process
+// are refused, as the system refuses them at the limit.
+void refuseThreadStartsForTests(int count, int after = 0);
+
+}  // namespace kvsys
