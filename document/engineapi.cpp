@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include "document/animation.h"
 #include "document/campath.h"
@@ -186,30 +183,9 @@ bool renderFrameAnswering(renderjob* job)
 {
   std::atomic<bool> cancel{false};
   job->cancel = &cancel;
-  std::mutex lock;
-  std::condition_variable doneSignal;
-  bool done = false;
   const KVframeRender render = gFrameRender.load();
-  std::thread rendering;
-  const bool away = kvsys::startThread(rendering, [&] {
+  if (!kvsys::runAnswering([&] { render(job); }, answerWindow, cancel, kAnswerInterval))
     render(job);
-    const std::lock_guard<std::mutex> hold(lock);
-    done = true;
-    doneSignal.notify_one();
-  });
-  if (!away) {
-    render(job);
-    done = true;
-  }
-  for (std::unique_lock<std::mutex> held(lock);
-       !doneSignal.wait_for(held, kAnswerInterval, [&] { return done; });) {
-    held.unlock();
-    if (answerWindow())
-      cancel.store(true);
-    held.lock();
-  }
-  if (rendering.joinable())
-    rendering.join();
   job->cancel = nullptr;
   return cancel.load();
 }

@@ -2,14 +2,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "document/inputslots.h"
 #include "document/qtsetup.h"
+#include "platform/threadstart.h"
 
 namespace {
 
@@ -51,33 +48,10 @@ std::vector<QTstillRequest> stillsOf(const sfuncSystem* doc, const std::vector<i
 bool decodeAnswering(QTstillBatch& batch, const KVinputWait& wait)
 {
   std::atomic<bool> cancel{false};
-  std::mutex lock;
-  std::condition_variable doneSignal;
-  bool done = false;
-  std::thread decoding;
-  if (wait) {
-    try {
-      decoding = std::thread([&] {
-        batch.decode(&cancel);
-        const std::lock_guard<std::mutex> hold(lock);
-        done = true;
-        doneSignal.notify_one();
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-  if (!decoding.joinable()) {
+  if (!wait || !kvsys::runAnswering([&] { batch.decode(&cancel); }, wait, cancel, kWaitInterval)) {
     batch.decode(nullptr);
     return wait && wait();
   }
-  for (std::unique_lock<std::mutex> held(lock);
-       !doneSignal.wait_for(held, kWaitInterval, [&] { return done; });) {
-    held.unlock();
-    if (!cancel.load() && wait())
-      cancel.store(true);
-    held.lock();
-  }
-  decoding.join();
   return cancel.load() || wait();
 }
 

@@ -4,10 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "document/inputslots.h"
 #include "document/movies.h"
@@ -157,33 +154,14 @@ void drawFrame(KVinputSlot* slot, int32_t time)
 void drawFrameAway(KVinputSlot* slot, int32_t time)
 {
   std::atomic<bool> stop{false};
-  std::mutex lock;
-  std::condition_variable doneSignal;
-  bool done = false;
   kvmovie::setMovieCancel(slot->movie.movie, &stop);
-  std::thread drawing;
-  const bool away = kvsys::startThread(drawing, [&] {
-    drawFrame(slot, time);
-    const std::lock_guard<std::mutex> hold(lock);
-    done = true;
-    doneSignal.notify_one();
-  });
-  if (!away) {
-    kvmovie::setMovieCancel(slot->movie.movie, nullptr);
-    drawFrame(slot, time);
-    return;
-  }
   gDrawingAway = true;
-  for (std::unique_lock<std::mutex> held(lock);
-       !doneSignal.wait_for(held, std::chrono::milliseconds(10), [&] { return done; });) {
-    held.unlock();
-    if (!stop.load() && gFrameWait())
-      stop.store(true);
-    held.lock();
-  }
+  const bool away = kvsys::runAnswering([&] { drawFrame(slot, time); }, gFrameWait, stop,
+                                        std::chrono::milliseconds(10));
   gDrawingAway = false;
-  drawing.join();
   kvmovie::setMovieCancel(slot->movie.movie, nullptr);
+  if (!away)
+    drawFrame(slot, time);
 }
 
 }  // namespace

@@ -133,6 +133,31 @@ bool startDetachedThread(std::function<void()> body)
   return true;
 }
 
+bool runAnswering(const std::function<void()>& work, const std::function<bool()>& answer,
+                  std::atomic<bool>& stop, std::chrono::milliseconds interval)
+{
+  std::mutex lock;
+  std::condition_variable doneSignal;
+  bool done = false;
+  std::thread working;
+  if (!startThread(working, [&] {
+        work();
+        const std::lock_guard<std::mutex> hold(lock);
+        done = true;
+        doneSignal.notify_one();
+      }))
+    return false;
+  for (std::unique_lock<std::mutex> held(lock);
+       !doneSignal.wait_for(held, interval, [&] { return done; });) {
+    held.unlock();
+    if (answer())
+      stop.store(true);
+    held.lock();
+  }
+  working.join();
+  return true;
+}
+
 bool leaveRoomForLibraryThreads(int reserve)
 {
   const int room = threadsThatCanRunAtOnce(reserve + kPlentyOfRoom);

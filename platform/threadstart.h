@@ -13,6 +13,8 @@
 // Any thread.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -25,6 +27,14 @@ bool startThread(std::thread& thread, std::function<void()> body);
 bool startThread(std::jthread& thread, std::function<void()> body);
 // Starts `body` on a thread of its own that nobody joins.
 bool startDetachedThread(std::function<void()> body);
+
+// Runs `work` on a thread of its own while the calling thread calls
+// `answer` every `interval` (a window answered meanwhile); each time
+// `answer` says true, `stop` is raised, for `work` to end soon. Returns
+// once `work` has ended: true; false, with nothing run, when no thread
+// could be had (the caller then does the work itself).
+bool runAnswering(const std::function<void()>& work, const std::function<bool()>& answer,
+                  std::atomic<bool>& stop, std::chrono::milliseconds interval);
 
 // Measures how many threads the system lets this process run at once now,
 // beside those running, and from then on keeps the threads started here to

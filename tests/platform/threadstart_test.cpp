@@ -51,4 +51,30 @@ TEST(ThreadStart, TheProgramsThreadsKeepOutOfTheLibrariesRoom)
   ASSERT_TRUE(kvsys::leaveRoomForLibraryThreads(0));  // plenty: no count kept
 }
 
+// Work run while the caller answers: on another thread, the caller's
+// answer called meanwhile and raising the stop the work looks at; without
+// a thread nothing runs and the caller is told to do the work itself.
+TEST(ThreadStart, WorkRunsAwayWhileTheCallerAnswersUntilItStops)
+{
+  std::atomic<bool> stop{false};
+  std::thread::id ranOn;
+  int answers = 0;
+  const bool away = kvsys::runAnswering(
+      [&] {
+        ranOn = std::this_thread::get_id();
+        while (!stop.load())
+          std::this_thread::yield();
+      },
+      [&] { return ++answers == 3; }, stop, std::chrono::milliseconds(1));
+  EXPECT_TRUE(away);
+  EXPECT_NE(ranOn, std::this_thread::get_id());
+  EXPECT_GE(answers, 3);
+
+  bool ran = false;
+  kvsys::refuseThreadStartsForTests(1);
+  EXPECT_FALSE(kvsys::runAnswering([&] { ran = true; }, [] { return false; }, stop,
+                                   std::chrono::milliseconds(1)));
+  EXPECT_FALSE(ran);
+}
+
 }  // namespace
