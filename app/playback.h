@@ -52,7 +52,7 @@ inline constexpr const char* kSilentPlayText = "No sound device: the sound plays
 // a handler run meanwhile draws only what is already on screen and never
 // frees, changes or reads again a document, its inputs, a preview, a page
 // or a window's layout; what would waits until the operation has ended
-// (kvui::postTopLevelCommand), or stops it first (Playback_Stop).
+// (Playback_WhenDone), or stops it first (Playback_Stop).
 //
 // Whether any of them runs now.
 bool Playback_isBusy();
