@@ -141,6 +141,7 @@ bool drawInto(kvmovie::Movie* movie, int track, int32_t time, Offworld gw, const
   target.top = dest.top - b.top;
   target.right = dest.right - b.left;
   target.bottom = dest.bottom - b.top;
+  target.writing = &KV_movieFramePixelsLock();
   return gw->pixels.pixelSize == 32 && kvmovie::drawFrame(movie, track, time, target);
 }
 
@@ -342,6 +343,12 @@ OSErr DisplayMovieFrame(MovieInputWork* work, int32_t time, Offworld gw, Rect de
   if (direct)
     keepSampleData(work);
   return 0;
+}
+
+std::mutex& KV_movieFramePixelsLock()
+{
+  static std::mutex lock;
+  return lock;
 }
 
 int16_t DisplayFirstFrame(MovieInputWork* work, Offworld gw)

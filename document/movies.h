@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "engine/docslots.h"
@@ -80,6 +81,11 @@ int32_t KV_movieDrawTime(const MovieInputWork* work, int32_t time, bool loop);
 // (the buffer keeps what it held) when the frame cannot be decoded;
 // paramErr for a null buffer. Nothing for a record without a movie.
 OSErr DisplayMovieFrame(MovieInputWork* work, int32_t time, Offworld gw, Rect dest, bool loop);
+// Held while DisplayMovieFrame writes a frame's pixels. A sound play reads
+// the buffers of the document's movie inputs on a thread of its own while
+// the play that shows the tree draws their frames: it holds this lock while
+// it evaluates the tree.
+std::mutex& KV_movieFramePixelsLock();
 
 // Draws time 0 into the record's box; 1, or 0 when no movie is open.
 int16_t DisplayFirstFrame(MovieInputWork* work, Offworld gw);

@@ -120,6 +120,17 @@ void countPackets(const Source& source, std::vector<Track>& tracks)
 
 // Scales a picture onto the target's rectangle, writing only the part that
 // lies inside the target's block.
+// Holds the target's lock, if it has one, while it lives.
+struct WritingLock
+{
+  explicit WritingLock(const FrameTarget& target)
+  {
+    if (target.writing != nullptr)
+      held = std::unique_lock<std::mutex>(*target.writing);
+  }
+  std::unique_lock<std::mutex> held;
+};
+
 bool scaleToTarget(ScalePtr& scaler, std::vector<uint8_t>& scratch, const uint8_t* const data[],
                    const int linesize[], int srcW, int srcH, AVPixelFormat format,
                    const FrameTarget& target, std::string* why)
@@ -140,6 +151,7 @@ bool scaleToTarget(ScalePtr& scaler, std::vector<uint8_t>& scratch, const uint8_
   if (inside) {
     dst[0] = target.base + int64_t(target.top) * target.rowBytes + int64_t(target.left) * 4;
     dstStride[0] = target.rowBytes;
+    const WritingLock writing(target);
     return sws_scale(scaler.get(), data, linesize, 0, srcH, dst, dstStride) > 0 ||
            fail(why, "conversion failed");
   }
@@ -156,6 +168,7 @@ bool scaleToTarget(ScalePtr& scaler, std::vector<uint8_t>& scratch, const uint8_
   const int64_t x1 = std::min<int64_t>(target.right, target.width);
   const int64_t y0 = std::max<int64_t>(target.top, 0);
   const int64_t y1 = std::min<int64_t>(target.bottom, target.height);
+  const WritingLock writing(target);
   for (int64_t y = y0; y < y1 && x0 < x1; ++y)
     std::memcpy(target.base + y * target.rowBytes + x0 * 4,
                 scratch.data() + ((y - target.top) * w + (x0 - target.left)) * 4,

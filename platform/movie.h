@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,9 @@ const Track* movieTrack(const Movie* movie, int index);
 
 // Where a frame goes: a block of `width` x `height` 32-bit pixels, rows
 // `rowBytes` apart, and the rectangle of that block the frame is scaled onto
-// (it may reach beyond the block; only the part inside is written).
+// (it may reach beyond the block; only the part inside is written). A
+// `writing` lock, when given, is held while the pixels are written, for
+// readers of the block on other threads.
 struct FrameTarget
 {
   uint8_t* base = nullptr;
@@ -113,6 +116,7 @@ struct FrameTarget
   int32_t top = 0;
   int32_t right = 0;
   int32_t bottom = 0;
+  std::mutex* writing = nullptr;
 };
 
 // Draws the frame of video track `index` whose time t satisfies t <= time <

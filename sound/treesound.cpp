@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 
 #include "document/animation.h"
+#include "document/movies.h"
 #include "document/soundfunc.h"
 #include "document/startworld.h"
 #include "engine/treemanage.h"
@@ -174,6 +176,15 @@ void runComponents(sfuncSystem* system)
       later[i]->compute(later[i]);
 }
 
+// The sound's copy shares the document's movie inputs, their decoders and
+// their buffers: the play that shows the tree draws their frames, which the
+// sound hears; the copy, on the sound's thread, never draws one itself.
+void holdMovieInputs(sfuncSystem* copy)
+{
+  for (KVinputSlot& slot : copy->inputs)
+    slot.movieHold = 1;
+}
+
 }  // namespace
 
 size_t Kovrelin_SoundPoolSize()
@@ -211,6 +222,7 @@ void Kovrelin_SoundSetup(sfuncSystem* doc, KVSoundruntime* rt, sSoundfunc* setti
   rt->settings = settings;
   arb_Clear(rt->system, true, false);
   arb_Copy(doc, rt->system);
+  holdMovieInputs(rt->system);
   rt->position = 0;
   const double seconds = double(doc->animation.length) / doc->animation.frameRate;
   const double samples = seconds * gSAMPLERATE;
@@ -274,7 +286,10 @@ double newsoundevaluate(sfuncSystem* system, sSoundfunc*, double step, double t,
     }
     t += step;
   }
-  runComponents(system);
+  {
+    const std::lock_guard<std::mutex> pixels(KV_movieFramePixelsLock());
+    runComponents(system);
+  }
   if (const gfunc* out = KV_soundOutput(system))
     fDIRECTsound(out, dest, channels);
   else

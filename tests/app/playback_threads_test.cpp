@@ -1,7 +1,8 @@
 // A play's frames render on a thread of their own while the main thread
 // answers the window: the clicks and modifier keys it handles then must not
-// reach what the frame's thread reads. Run under ThreadSanitizer by the test
-// command, which reports any unordered access between the two.
+// reach what the frame's thread reads; a sound play's fill reads, on its
+// own thread, the movie frames the play draws. Run under ThreadSanitizer by
+// the test command, which reports any unordered access between the two.
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -12,10 +13,16 @@
 #include "app/playback.h"
 #include "document/animation.h"
 #include "document/engineapi.h"
+#include "document/inputslots.h"
 #include "engine/render.h"
 #include "engine/treemanage.h"
+#include "engine/world.h"
 #include "foundation/modifierkeys.h"
+#include "platform/audio.h"
+#include "sound/rtaudio.h"
+#include "sound/treesound.h"
 #include "tests/app/app_fixture.h"
+#include "tests/document/input_tree.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
@@ -150,6 +157,88 @@ TEST_F(PlaybackThreads, ClicksAndControlDuringFramesLeaveTheFramesCopiesAlone)
   EXPECT_EQ(Frames::readings, Frames::kClickAt);  // stopped by the click, not by the end
   EXPECT_GE(Frames::frames, Frames::kClickAt - 1);
   EXPECT_EQ(Frames::copiesUnlikeTheDocument.load(), 0);
+}
+
+// A sound play of a tree fed by a movie: the play draws the movie's frames
+// on the main thread while the sound's fill, on a thread of its own, reads
+// the frames' buffer through its copy of the document. Each reading of the
+// clock hands the device a buffer, so that the ring's task fills one
+// while the next frame is drawn.
+struct SoundFrames
+{
+  static inline int readings = 0;
+  static inline int buffersTaken = 0;
+  static double clock()
+  {
+    ++readings;
+    if (gRTEffect.running.load()) {
+      std::vector<float> out(size_t(gRTEffect.framesPerFill) * gRTEffect.channels, 0.0f);
+      if (kvaudio::manualRender(out.data(), int32_t(gRTEffect.framesPerFill)))
+        ++buffersTaken;
+    }
+    return 40.0 * readings;  // a movie frame a reading
+  }
+};
+
+struct SoundWithAMovie : AppFixture
+{
+  void SetUp() override
+  {
+    AppFixture::SetUp();
+    kvaudio::useManualBackend(true);
+    world_ = kvsample::makeWorld();
+    gKovrelinWorld = world_.get();
+    doc_ = &world_->doc;
+    KV_installInputHooks();
+    copy_ = std::make_unique<sfuncSystem>();
+    world_->soundRuntime.system = copy_.get();
+    block_.assign(kRTworkBlockSize / sizeof(float), 0.0f);
+    RT_init(&gRTEffect, block_.data(), nullptr);
+    gSAMPLERATE = 44100.0;
+    Kovrelin_SoundinfosInit(&settings_);
+    SoundFrames::readings = SoundFrames::buffersTaken = 0;
+    Kovrelin_setPreviewClock(SoundFrames::clock);
+  }
+  void TearDown() override
+  {
+    RT_idleplay_Stop();
+    RT_kill(&gRTEffect);
+    Kovrelin_setPreviewClock(nullptr);
+    AppFixture::TearDown();
+    arb_Clear(copy_.get(), true, true);
+    Kovrelin_kill(doc_);
+    arb_Clear(doc_, true, true);
+    gKovrelinWorld = nullptr;
+    kvaudio::useManualBackend(false);
+  }
+  std::unique_ptr<KovrelinWorld> world_;
+  std::unique_ptr<sfuncSystem> copy_;
+  std::vector<float> block_;
+  sfuncSystem* doc_ = nullptr;
+  sSoundfunc settings_{};
+  TempFolder folder_;
+};
+
+// The sound hears the frames the play draws: it neither draws frames of
+// the play's movie from its own thread nor reads a frame while one is
+// drawn into the buffer.
+TEST_F(SoundWithAMovie, TheSoundReadsTheFramesThePlayDrawsInTurn)
+{
+  const std::string movie = folder_.root().child("clip.mov").path();
+  kvinputtree::writeMovie(movie, "testsrc=size=64x48:rate=25", 30);
+  const FileRef tree = kvinputtree::writeTreeNaming(doc_, folder_.root(), "t.kovr", {"clip.mov"});
+  ASSERT_EQ(arb_READ(doc_, tree, true, true, &settings_, nullptr), kTreeReadOK);
+  ASSERT_EQ(doc_->inputs[0].movieOpen, 1);
+  ASSERT_EQ(doc_->inputs[0].movieMultiFrame, 1);
+  doc_->animation.mode = kAnimTimeRandom;
+  doc_->animation.length = 25;
+  doc_->animation.frameRate = 25;
+  doc_->movie.soundTree = 1;
+
+  Play_Sound(nullptr, &settings_, doc_, Rect{0, 0, 48, 64});
+  Playback_AwaitSoundEnd();
+  EXPECT_GE(SoundFrames::readings, 25);  // played to its end
+  EXPECT_GE(SoundFrames::buffersTaken, 20);
 }
 
 }  // namespace

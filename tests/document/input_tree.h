@@ -40,15 +40,15 @@ inline FileRef writeTreeNaming(sfuncSystem* scratch, const FileRef& folder, cons
   return folder.child(treeName);
 }
 
-// A movie of one frame made by ffmpeg from the lavfi source `source`
-// ("testsrc=size=64x48", "color=c=red:size=32x24"), written beside `path`
-// and renamed into place: a file replaced so is another file, as a movie
-// another program saves anew is.
-inline void writeMovie(const std::string& path, const std::string& source)
+// A movie of `frames` frames (one unless said) made by ffmpeg from the
+// lavfi source `source` ("testsrc=size=64x48", "color=c=red:size=32x24"),
+// written beside `path` and renamed into place: a file replaced so is
+// another file, as a movie another program saves anew is.
+inline void writeMovie(const std::string& path, const std::string& source, int frames = 1)
 {
   const std::string written = path + ".new.mov";
-  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i " + source + " -frames:v 1 -c:v mjpeg '" +
-                         written + "'")
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i " + source + " -frames:v " +
+                         std::to_string(frames) + " -c:v mjpeg '" + written + "'")
                             .c_str()),
             0);
   std::filesystem::rename(written, path);
