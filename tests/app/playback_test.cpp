@@ -28,6 +28,7 @@
 #include "sound/rtaudio.h"
 #include "sound/treesound.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/manual_sound.h"
 #include "tests/document/input_tree.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
@@ -96,14 +97,9 @@ protected:
   void SetUp() override
   {
     AppFixture::SetUp();
-    kvaudio::useManualBackend(true);
     world_ = kvsample::makeWorld();
     gKovrelinWorld = world_.get();
-    copy_ = std::make_unique<sfuncSystem>();
-    world_->soundRuntime.system = copy_.get();
-    block_.assign(kRTworkBlockSize / sizeof(float), 0.0f);
-    RT_init(&gRTEffect, block_.data(), nullptr);
-    gSAMPLERATE = 44100.0;
+    sound_ = std::make_unique<ManualSound>(world_.get());
     Kovrelin_SoundinfosInit(&settings_);
     Kovrelin_setPreviewClock(playClock);
     gPlay = PlayState{};
@@ -120,20 +116,17 @@ protected:
   }
   void TearDown() override
   {
-    RT_idleplay_Stop();
-    RT_kill(&gRTEffect);
+    ManualSound::stop();
     Kovrelin_setPreviewClock(nullptr);
     Playback_setSilenceProbeForTests(nullptr);
     AppFixture::TearDown();
-    arb_Clear(copy_.get(), true, true);
+    sound_.reset();
     arb_Clear(doc_, true, true);
     gKovrelinWorld = nullptr;
-    kvaudio::useManualBackend(false);
   }
 
   std::unique_ptr<KovrelinWorld> world_;
-  std::unique_ptr<sfuncSystem> copy_;
-  std::vector<float> block_;
+  std::unique_ptr<ManualSound> sound_;
   sSoundfunc settings_{};
   sfuncSystem* doc_ = nullptr;
   Rect box_{0, 0, 60, 80};

@@ -19,9 +19,8 @@
 #include "engine/world.h"
 #include "foundation/modifierkeys.h"
 #include "platform/audio.h"
-#include "sound/rtaudio.h"
-#include "sound/treesound.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/manual_sound.h"
 #include "tests/document/input_tree.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
@@ -185,35 +184,27 @@ struct SoundWithAMovie : AppFixture
   void SetUp() override
   {
     AppFixture::SetUp();
-    kvaudio::useManualBackend(true);
     world_ = kvsample::makeWorld();
     gKovrelinWorld = world_.get();
     doc_ = &world_->doc;
     KV_installInputHooks();
-    copy_ = std::make_unique<sfuncSystem>();
-    world_->soundRuntime.system = copy_.get();
-    block_.assign(kRTworkBlockSize / sizeof(float), 0.0f);
-    RT_init(&gRTEffect, block_.data(), nullptr);
-    gSAMPLERATE = 44100.0;
+    sound_ = std::make_unique<ManualSound>(world_.get());
     Kovrelin_SoundinfosInit(&settings_);
     SoundFrames::readings = SoundFrames::buffersTaken = 0;
     Kovrelin_setPreviewClock(SoundFrames::clock);
   }
   void TearDown() override
   {
-    RT_idleplay_Stop();
-    RT_kill(&gRTEffect);
+    ManualSound::stop();
     Kovrelin_setPreviewClock(nullptr);
     AppFixture::TearDown();
-    arb_Clear(copy_.get(), true, true);
+    sound_.reset();
     Kovrelin_kill(doc_);
     arb_Clear(doc_, true, true);
     gKovrelinWorld = nullptr;
-    kvaudio::useManualBackend(false);
   }
   std::unique_ptr<KovrelinWorld> world_;
-  std::unique_ptr<sfuncSystem> copy_;
-  std::vector<float> block_;
+  std::unique_ptr<ManualSound> sound_;
   sfuncSystem* doc_ = nullptr;
   sSoundfunc settings_{};
   TempFolder folder_;
