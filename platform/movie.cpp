@@ -118,8 +118,6 @@ void countPackets(const Source& source, std::vector<Track>& tracks)
       tracks[s].sampleCount = counts[s];
 }
 
-// Scales a picture onto the target's rectangle, writing only the part that
-// lies inside the target's block.
 // Holds the target's lock, if it has one, while it lives.
 struct WritingLock
 {
@@ -131,6 +129,8 @@ struct WritingLock
   std::unique_lock<std::mutex> held;
 };
 
+// Scales a picture onto the target's rectangle, writing only the part that
+// lies inside the target's block.
 bool scaleToTarget(ScalePtr& scaler, std::vector<uint8_t>& scratch, const uint8_t* const data[],
                    const int linesize[], int srcW, int srcH, AVPixelFormat format,
                    const FrameTarget& target, std::string* why)
