@@ -109,6 +109,8 @@ double renderState(KVSoundruntime* rt, uint32_t n, float* dest, int channels, do
   const KVviewRect& view = system->view;
   const double step = (view.xmax - view.xmin) / (gSAMPLERATE / baseFrequency(rt->settings));
   float batch[kBatch * 2];
+  // Movie inputs' frames are drawn meanwhile into the buffers this reads.
+  const std::lock_guard<std::mutex> pixels(KV_movieFramePixelsLock());
   for (uint32_t done = 0; done < n; done += kBatch) {
     t = newsoundevaluate(system, rt->settings, step, t, batch, channels);
     const uint32_t frames = std::min<uint32_t>(kBatch, n - done);
@@ -286,10 +288,7 @@ double newsoundevaluate(sfuncSystem* system, sSoundfunc*, double step, double t,
     }
     t += step;
   }
-  {
-    const std::lock_guard<std::mutex> pixels(KV_movieFramePixelsLock());
-    runComponents(system);
-  }
+  runComponents(system);
   if (const gfunc* out = KV_soundOutput(system))
     fDIRECTsound(out, dest, channels);
   else
