@@ -293,13 +293,9 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   // the first frames of its movies, at the render size.
   std::vector<QTstillRequest> stillsOf(const FileRef& file)
   {
-    int16_t width, height;
-    KV_inputRenderSize(&width, &height);
     std::vector<QTstillRequest> stills;
     for (const KVfileInput& input : KV_fileInputsOf(&scratch, file))
-      stills.push_back(input.nativeSize ? QTstillRequest{input.file}
-                                        : QTstillRequest{input.file, width, height,
-                                                         input.kind == KVinputKind::Movie});
+      stills.push_back(KV_stillRequestOf(input));
     return stills;
   }
 

@@ -184,8 +184,7 @@ bool renderFrameAnswering(renderjob* job)
   std::atomic<bool> cancel{false};
   job->cancel = &cancel;
   const KVframeRender render = gFrameRender.load();
-  if (!kvsys::runAnswering([&] { render(job); }, answerWindow, cancel, kAnswerInterval))
-    render(job);
+  kvsys::runAnswering([&] { render(job); }, answerWindow, cancel, kAnswerInterval);
   job->cancel = nullptr;
   return cancel.load();
 }

@@ -29,14 +29,10 @@ std::vector<int> changedSlots(const sfuncSystem* doc)
 // the slots open them.
 std::vector<QTstillRequest> stillsOf(const sfuncSystem* doc, const std::vector<int>& slots)
 {
-  int16_t width, height;
-  KV_inputRenderSize(&width, &height);
   std::vector<QTstillRequest> stills;
   for (int s : slots)
     if (KVfileInput input; KV_slotFileInput(doc, s, &input))
-      stills.push_back(input.nativeSize ? QTstillRequest{input.file}
-                                        : QTstillRequest{input.file, width, height,
-                                                         input.kind == KVinputKind::Movie});
+      stills.push_back(KV_stillRequestOf(input));
   return stills;
 }
 
@@ -47,11 +43,12 @@ std::vector<QTstillRequest> stillsOf(const sfuncSystem* doc, const std::vector<i
 // or a thread, the batch decodes here.
 bool decodeAnswering(QTstillBatch& batch, const KVinputWait& wait)
 {
-  std::atomic<bool> cancel{false};
-  if (!wait || !kvsys::runAnswering([&] { batch.decode(&cancel); }, wait, cancel, kWaitInterval)) {
+  if (!wait) {
     batch.decode(nullptr);
-    return wait && wait();
+    return false;
   }
+  std::atomic<bool> cancel{false};
+  kvsys::runAnswering([&] { batch.decode(&cancel); }, wait, cancel, kWaitInterval);
   return cancel.load() || wait();
 }
 

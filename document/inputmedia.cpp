@@ -156,12 +156,10 @@ void drawFrameAway(KVinputSlot* slot, int32_t time)
   std::atomic<bool> stop{false};
   kvmovie::setMovieCancel(slot->movie.movie, &stop);
   gDrawingAway = true;
-  const bool away = kvsys::runAnswering([&] { drawFrame(slot, time); }, gFrameWait, stop,
-                                        std::chrono::milliseconds(10));
+  kvsys::runAnswering([&] { drawFrame(slot, time); }, gFrameWait, stop,
+                      std::chrono::milliseconds(10));
   gDrawingAway = false;
   kvmovie::setMovieCancel(slot->movie.movie, nullptr);
-  if (!away)
-    drawFrame(slot, time);
 }
 
 }  // namespace

@@ -257,16 +257,6 @@ std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc)
   return refused;
 }
 
-bool KV_slotFileStamp(const sfuncSystem* doc, int s, FileRef* file, kvfs::FileStamp* stamp)
-{
-  const SlotFile* slot = slotFile(doc, s);
-  if (slot == nullptr)
-    return false;
-  *file = slot->file;
-  *stamp = slot->stamp;
-  return true;
-}
-
 bool KV_slotFileChanged(const sfuncSystem* doc, int s)
 {
   const SlotFile* slot = slotFile(doc, s);
@@ -408,6 +398,15 @@ bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
     }
   }
   return false;
+}
+
+QTstillRequest KV_stillRequestOf(const KVfileInput& input)
+{
+  if (input.nativeSize)
+    return QTstillRequest{input.file};
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  return QTstillRequest{input.file, width, height, input.kind == KVinputKind::Movie};
 }
 
 std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile)
@@ -615,8 +614,8 @@ void Kovrelin_ReloadInput(sfuncSystem* doc)
 {
   for (KVinputSlot& slot : doc->inputs) {
     const int s = slotNumber(doc, &slot);
-    if (const SlotFile* kept = slotFile(doc, s); kept != nullptr && kept->refusal) {
-      KV_reopenSlotFile(doc, s);  // a refused file is tried again, or refused again
+    if (slotFile(doc, s) != nullptr) {
+      KV_reopenSlotFile(doc, s);  // opened again, or refused
       continue;
     }
     const FileRef file = rememberedFile(doc, &slot);

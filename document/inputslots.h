@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/inputmedia.h"
+#include "document/qtsetup.h"
 #include "engine/gfunc.h"
 #include "foundation/types.h"
 #include "platform/files.h"
@@ -72,14 +73,11 @@ struct KVrefusedInput
 };
 std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc);
 
-// The file slot s was opened from, or refused, and that file's stamp as it
-// was just before the opening; false when the slot holds no file of its own
-// (an input found nowhere included). A play or a render compares the stamp
-// with the file's stamp now, to read again an input another program
-// replaced, or mended, since it was read.
-bool KV_slotFileStamp(const sfuncSystem* doc, int s, FileRef* file, kvfs::FileStamp* stamp);
-// Whether that file is no longer as it was then: other contents, or it
-// opens as a file now and did not then, or the other way round.
+// Whether the file slot s was opened from, or refused, is no longer as it
+// was just before the opening: other contents, or it opens as a file now
+// and did not then, or the other way round. False when the slot holds no
+// file of its own (an input found nowhere included). A play or a render
+// reads again an input another program replaced, or mended, since.
 bool KV_slotFileChanged(const sfuncSystem* doc, int s);
 
 // Loads "DefaultPicture" from the resources folder into gDefaultPictureGW (by
@@ -166,6 +164,9 @@ struct KVfileInput
 // without opening them: the tree is read into `scratch`
 // (arb_READInputNames), which is emptied again.
 std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile);
+// The still a slot opens the input from, decoded ahead: a picture at its
+// own size, or at the render size (a movie's first frame too).
+QTstillRequest KV_stillRequestOf(const KVfileInput& input);
 // The file slot s was opened from, or refused, as a picture or movie input
 // now (its kind as the file is now, its size as the tree asked); false for
 // a slot without a file of its own or a file of neither kind.
@@ -180,7 +181,9 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s);
 // picture or movie inputs): the references arb_getInputRefs stored.
 void arb_inputread(sfuncSystem* doc, const FileRef& treeFile, int16_t version);
 
-// Reopens every file-fed slot, or gives it the default picture.
+// Reopens every file-fed slot, or gives it the default picture. A slot read
+// from a file keeps it: a file that no longer opens is refused, with its
+// label, and tried again once it changes.
 void Kovrelin_ReloadInput(sfuncSystem* doc);
 // Reopens one file-fed slot.
 void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot);

@@ -630,7 +630,10 @@ int16_t renderShared(renderjob* job, int threads)
     if (copies[k] == nullptr)
       continue;  // the other threads take its rows
     jobs[k].doc = copies[k].get();
-    AddRenderTask(&jobs[k]);
+    if (AddRenderTask(&jobs[k]) != 0) {
+      copies[k].reset();
+      break;  // no thread to spare: no more copies either
+    }
   }
 
   RTask(&jobs[0]);

@@ -145,8 +145,10 @@ bool runAnswering(const std::function<void()>& work, const std::function<bool()>
         const std::lock_guard<std::mutex> hold(lock);
         done = true;
         doneSignal.notify_one();
-      }))
+      })) {
+    work();
     return false;
+  }
   for (std::unique_lock<std::mutex> held(lock);
        !doneSignal.wait_for(held, interval, [&] { return done; });) {
     held.unlock();

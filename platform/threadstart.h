@@ -30,9 +30,10 @@ bool startDetachedThread(std::function<void()> body);
 
 // Runs `work` on a thread of its own while the calling thread calls
 // `answer` every `interval` (a window answered meanwhile); each time
-// `answer` says true, `stop` is raised, for `work` to end soon. Returns
-// once `work` has ended: true; false, with nothing run, when no thread
-// could be had (the caller then does the work itself).
+// `answer` says true, `stop` is raised, for `work` to end soon. The window
+// stays answered after a stop, until `work` has ended. Returns once `work`
+// has ended: true; false when no thread could be had and `work` ran on
+// the calling thread, `answer` not called.
 bool runAnswering(const std::function<void()>& work, const std::function<bool()>& answer,
                   std::atomic<bool>& stop, std::chrono::milliseconds interval);
 

@@ -11,7 +11,9 @@
 // task (and RT_start before it exists), `readIndex` only the callback (and
 // RT_start before the device starts), `done` only the callback, `position`
 // only the fill procedure. The task sleeps while the ring is full and the
-// callback wakes it; nothing allocates or locks on the callback's thread.
+// callback wakes it; nothing allocates or locks on the callback's thread,
+// but in direct mode the fill runs there, and a tree's sound may then wait
+// for a movie frame's pixels (KV_movieFramePixelsLock).
 // A play stopped with RT_idleplay_StopSoon ends on a thread of its own (the
 // ender; without a thread to spare, before it returns): the last buffer's
 // fade, the ring task's end and the stream's close are awaited there, and

@@ -461,8 +461,6 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
         return label;
     return nullptr;
   };
-  int16_t width, height;
-  KV_inputRenderSize(&width, &height);
   for (bool ahead : {false, true}) {
     StillCache::shared().clear();
     for (const auto& c : cases) {
@@ -478,8 +476,7 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
       if (ahead) {
         std::vector<QTstillRequest> stills;
         for (const KVfileInput& input : KV_fileInputsOf(&world->doc, tmp.ref(tree)))
-          stills.push_back(
-              QTstillRequest{input.file, width, height, input.kind == KVinputKind::Movie});
+          stills.push_back(KV_stillRequestOf(input));
         QTprefetchStills(stills);
       }
       const char* label = labelOfRead(tmp.ref(tree));

@@ -339,8 +339,9 @@ TEST_F(InputSlotsTest, ARefusedPictureIsSaidAndDecodedOnce)
 }
 
 // The commands that say which input was refused get its name; a slot that
-// opened its file, or refused it, knows the file's stamp as it was read, so
-// that a file replaced since differs from it.
+// opened its file, or refused it, knows the file as it was read, so that a
+// file replaced or mended since is seen to have changed; a reload that
+// finds the file no longer a picture refuses it and keeps it so.
 TEST_F(InputSlotsTest, RefusedInputsAreNamedAndOpenedOnesStamped)
 {
   StillCache::shared().clear();
@@ -350,24 +351,26 @@ TEST_F(InputSlotsTest, RefusedInputsAreNamedAndOpenedOnesStamped)
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].name, "bomb.png");
   EXPECT_EQ(refused[0].why, "it is too large to use as a picture");
-  FileRef file;
-  kvfs::FileStamp stamp;
-  ASSERT_TRUE(KV_slotFileStamp(doc_, 1, &file, &stamp));  // refused, and stamped
-  EXPECT_EQ(file, folder_.root().child("bomb.png"));
+  EXPECT_FALSE(KV_slotFileChanged(doc_, 1));
+  writePicture(folder_.root().child("bomb.png").path(), 8, 8);  // mended
+  EXPECT_TRUE(KV_slotFileChanged(doc_, 1));
 
   const FileRef good = folder_.root().child("good.png");
   writePicture(good.path(), 8, 8);
   ASSERT_EQ(readTreeWithInput(1, "good.png"), kTreeReadOK);
-  ASSERT_TRUE(KV_slotFileStamp(doc_, 1, &file, &stamp));
-  EXPECT_EQ(file, good);
-  kvfs::ReadableFile opened;
-  ASSERT_EQ(kvfs::openToRead(good.path(), opened), 0);
-  EXPECT_EQ(stamp, opened.stamp());
+  EXPECT_FALSE(KV_slotFileChanged(doc_, 1));
   writePicture(good.path(), 9, 9);
-  kvfs::ReadableFile reopened;
-  ASSERT_EQ(kvfs::openToRead(good.path(), reopened), 0);
-  EXPECT_NE(stamp, reopened.stamp());
-  EXPECT_FALSE(KV_slotFileStamp(doc_, 2, &file, &stamp));
+  EXPECT_TRUE(KV_slotFileChanged(doc_, 1));
+  EXPECT_FALSE(KV_slotFileChanged(doc_, 2));
+
+  std::ofstream(good.path()) << "a line of text";
+  Kovrelin_ReloadInput(doc_);
+  ASSERT_EQ(KV_refusedInputs(doc_).size(), 1u);
+  EXPECT_EQ(KV_refusedInputs(doc_)[0].name, "good.png");
+  EXPECT_EQ(doc_->inputs[1].picture, gDefaultPictureGW);
+  EXPECT_FALSE(KV_slotFileChanged(doc_, 1));
+  writePicture(good.path(), 8, 8);
+  EXPECT_TRUE(KV_slotFileChanged(doc_, 1));
 }
 
 // A tree's picture and movie files are known without opening them, and

@@ -30,6 +30,11 @@ TEST(ThreadStart, RefusedStartsRunNothingUntilTheyRunOut)
 // the start is refused.
 TEST(ThreadStart, TheProgramsThreadsKeepOutOfTheLibrariesRoom)
 {
+  // Plenty of room again at the end, however the test ends: no count kept.
+  struct PlentyAfter
+  {
+    ~PlentyAfter() { kvsys::leaveRoomForLibraryThreads(0); }
+  } plentyAfter;
   kvsys::refuseThreadStartsForTests(1, 3);  // room for 3 more threads
   EXPECT_FALSE(kvsys::leaveRoomForLibraryThreads(4));
   kvsys::refuseThreadStartsForTests(1, 6);  // room for 6: 2 beside the reserve
@@ -47,13 +52,11 @@ TEST(ThreadStart, TheProgramsThreadsKeepOutOfTheLibrariesRoom)
   second.join();
   EXPECT_TRUE(kvsys::startThread(third, waitAtTheGate));  // their room is free again
   third.join();
-
-  ASSERT_TRUE(kvsys::leaveRoomForLibraryThreads(0));  // plenty: no count kept
 }
 
 // Work run while the caller answers: on another thread, the caller's
 // answer called meanwhile and raising the stop the work looks at; without
-// a thread nothing runs and the caller is told to do the work itself.
+// a thread the work runs on the caller's, unanswered.
 TEST(ThreadStart, WorkRunsAwayWhileTheCallerAnswersUntilItStops)
 {
   std::atomic<bool> stop{false};
@@ -70,11 +73,14 @@ TEST(ThreadStart, WorkRunsAwayWhileTheCallerAnswersUntilItStops)
   EXPECT_NE(ranOn, std::this_thread::get_id());
   EXPECT_GE(answers, 3);
 
-  bool ran = false;
+  ranOn = std::thread::id();
+  answers = 0;
   kvsys::refuseThreadStartsForTests(1);
-  EXPECT_FALSE(kvsys::runAnswering([&] { ran = true; }, [] { return false; }, stop,
+  EXPECT_FALSE(kvsys::runAnswering([&] { ranOn = std::this_thread::get_id(); },
+                                   [&] { return ++answers > 0; }, stop,
                                    std::chrono::milliseconds(1)));
-  EXPECT_FALSE(ran);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_EQ(answers, 0);
 }
 
 }  // namespace
