@@ -10,8 +10,11 @@
 // thread again. A task that hands its result back through the main loop
 // (kvui::postFromThread) therefore works either way.
 //
-// Any thread may push; the tasks run on the queue's thread. The queue's
-// end waits for the task under way and drops those still waiting.
+// Any thread may push; the tasks run on the queue's thread, one at a time,
+// except those run in place: pushed from two threads without a thread to
+// spare, or while the thread starts, two tasks may run at once (the
+// program pushes from the main thread only). The queue's end waits for the
+// task under way and drops those still waiting.
 #pragma once
 
 #include <chrono>
