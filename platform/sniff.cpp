@@ -1,44 +1,18 @@
 #include "platform/sniff.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/sniff_pvt.h"
 
 namespace kvsniff {
 
 namespace {
-
-constexpr uint32_t code(const char (&s)[5])
-{
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
-         uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
-}
-
-class Head
-{
-public:
-  Head(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-
-  // The bytes of `magic` (its length given, so that it may hold zeros) at
-  // `at`.
-  template <size_t N>
-  bool has(const char (&magic)[N], size_t at = 0) const
-  {
-    const size_t n = N - 1;
-    return size_ >= at + n && std::memcmp(bytes_ + at, magic, n) == 0;
-  }
-  uint8_t at(size_t i) const { return i < size_ ? bytes_[i] : 0; }
-  size_t size() const { return size_; }
-  const uint8_t* data() const { return bytes_; }
-
-private:
-  const uint8_t* bytes_;
-  size_t size_;
-};
 
 // An MPEG transport stream: packets of 188 bytes, each opening with the
 // sync byte 0x47; an M2TS (Blu-ray, AVCHD) packet puts a 4-byte time stamp
@@ -82,11 +56,51 @@ bool packetStartsTableOrStream(const Head& h, size_t at)
          h.at(payload + 2) == 1 && h.at(payload + 3) >= 0xBC;
 }
 
+// Whether the packets' headers hold together, as a stream's do wherever it
+// is cut: no transport error, an adaptation field control that is not the
+// reserved 0, an adaptation field of a length its packet holds, and on
+// each stream a continuity counter that counts on by one (or repeats once)
+// from packet to packet. Text where every 188th byte is a 'G' has none of
+// this ('G' repeated leaves the field control at 0).
+class PacketHeaders
+{
+public:
+  PacketHeaders() { counters_.fill(kUnseen); }
+
+  bool next(const Head& h, size_t at)
+  {
+    if (!h.holds(at, 4))
+      return true;  // a packet cut by the end of the bytes at hand
+    const uint8_t flags = h.at(at + 1), control = h.at(at + 3);
+    const unsigned pid = unsigned(flags & 0x1F) << 8 | h.at(at + 2);
+    const unsigned adaptation = (control >> 4) & 3, counter = control & 0x0F;
+    if ((flags & 0x80) != 0 || adaptation == 0)
+      return false;
+    constexpr size_t kAfterHeader = kTsPacketBytes - 5;  // 183
+    const size_t fieldLength = h.at(at + 4);
+    if (h.holds(at, 5) && ((adaptation == 2 && fieldLength != kAfterHeader) ||
+                           (adaptation == 3 && fieldLength >= kAfterHeader)))
+      return false;
+    constexpr unsigned kNullPid = 0x1FFF;
+    if ((adaptation & 1) == 0 || pid == kNullPid)
+      return true;
+    const uint8_t last = counters_[pid];
+    counters_[pid] = uint8_t(counter);
+    return last == kUnseen || counter == last || counter == ((last + 1) & 0x0F);
+  }
+
+private:
+  static constexpr uint8_t kUnseen = 0xFF;
+  std::array<uint8_t, 0x2000> counters_;  // the last counter seen on each PID
+};
+
 // What the bytes show of a transport stream: every packet whose sync byte
 // lies within them must have it, and there must be at least three; it is a
-// stream when one of them starts a program table or a stream. Sync bytes
-// alone are only the letter 'G' (0x47) where it falls, or a stream cut
-// where no packet starts anything.
+// stream when one of them starts a program table or a stream, or when
+// there are at least eight and their headers hold together (a stream that
+// begins in the middle of a frame: its demuxer decides). Sync bytes alone
+// are only the letter 'G' (0x47) where it falls, or packets whose headers
+// say nothing.
 enum class TransportSync
 {
   none,
@@ -96,19 +110,21 @@ enum class TransportSync
 
 TransportSync transportSync(const Head& h)
 {
-  constexpr size_t kMinPackets = 3;
+  constexpr size_t kMinPackets = 3, kMinPacketsWithoutStart = 8;
   TransportSync found = TransportSync::none;
   for (const Packing& p : kPackings) {
     size_t packets = 0;
-    bool decodes = false;
+    bool decodes = false, headersHold = true;
+    PacketHeaders headers;
     for (size_t at = p.sync; at < h.size(); at += p.packet, ++packets) {
       if (h.at(at) != 0x47)
         break;
       decodes = decodes || packetStartsTableOrStream(h, at);
+      headersHold = headersHold && headers.next(h, at);
     }
     const bool allWithinRead = p.sync + packets * p.packet >= h.size();
     if (packets >= kMinPackets && allWithinRead) {
-      if (decodes)
+      if (decodes || (headersHold && packets >= kMinPacketsWithoutStart))
         return TransportSync::stream;
       found = TransportSync::withoutStart;
     }
@@ -123,14 +139,7 @@ bool isTransportStream(const Head& h)
 
 // The movie containers no demuxer of the program reads, by their
 // signatures.
-struct ContainerSignature
-{
-  const char* name;
-  const char* magic;
-  size_t length;
-};
-
-constexpr ContainerSignature kContainersNotRead[] = {
+constexpr Signature kContainersNotRead[] = {
     {"Matroska", "\x1A\x45\xDF\xA3", 4},  // EBML header; WebM is Matroska too
     {"Ogg", "OggS\x00", 5},
     {"Flash video", "FLV\x01", 4},
@@ -142,18 +151,6 @@ constexpr ContainerSignature kContainersNotRead[] = {
     {"NUT", "nut/multimedia container", 24},
     {"Smacker", "SMK2", 4},
     {"Smacker", "SMK4", 4},
-};
-
-// The kinds of picture no reader of the program reads, by their
-// signatures (HEIF and AVIF by their brands, SVG by its first element).
-constexpr ContainerSignature kPicturesNotRead[] = {
-    {"JPEG XL", "\xFF\x0A", 2},  // a bare code stream
-    {"JPEG XL", "\x00\x00\x00\x0CJXL \x0D\x0A\x87\x0A", 12},
-    {"JPEG 2000", "\x00\x00\x00\x0CjP  \x0D\x0A\x87\x0A", 12},
-    {"JPEG 2000", "\xFF\x4F\xFF\x51", 4},  // a bare code stream
-    {"OpenEXR", "\x76\x2F\x31\x01", 4},
-    {"QOI", "qoif", 4},
-    {"GIMP XCF", "gimp xcf ", 9},
 };
 
 // The brands of the ISO file format's pictures (HEIF and AVIF): an 'ftyp'
@@ -168,22 +165,60 @@ constexpr Brand kPictureBrands[] = {
     {"heis", "HEIF"}, {"hevc", "HEIF"}, {"hevx", "HEIF"}, {"mif1", "HEIF"}, {"msf1", "HEIF"},
 };
 
-bool isType(const Head& h, size_t at, const char* type)
+// The types a QuickTime or MPEG-4 file's first box may have, a movie's or
+// a QuickTime image's.
+constexpr const char* kFirstMovieBoxes[] = {"moov", "mdat", "wide", "free", "skip", "pnot", "uuid"};
+constexpr const char* kFirstImageBoxes[] = {"idsc", "idat"};
+
+// Whether the box at `at` (its size, then its type) has a size that fits
+// the file: 0 runs to the file's end, 1 puts a 64-bit size after the type;
+// any other is at least the 8 bytes of its own header.
+bool boxFits(const Head& h, size_t at)
 {
-  return h.at(at) == uint8_t(type[0]) && h.at(at + 1) == uint8_t(type[1]) &&
-         h.at(at + 2) == uint8_t(type[2]) && h.at(at + 3) == uint8_t(type[3]);
+  const uint32_t size = h.u32be(at);
+  if (size == 0)
+    return true;
+  if (size == 1) {
+    const uint64_t large = h.u64be(at + 8);
+    return h.holds(at, 16) && large >= 16 && large <= kLengthUnknown - at && h.fits(at + large);
+  }
+  return size >= 8 && h.fits(at + uint64_t(size));
 }
 
-// The picture an 'ftyp' box's major brand names, by its kind; a generic
-// HEIF brand ('mif1') whose compatible brands name AVIF is AVIF.
+// An 'ftyp' box that holds together: a size that fits, room for its major
+// brand and version and a whole number of compatible brands after them,
+// and a major brand written in letters, digits or spaces.
+bool ftypHolds(const Head& h)
+{
+  constexpr uint32_t kMaxFtypBytes = 4096;
+  const uint32_t size = h.u32be(0);
+  if (!h.has("ftyp", 4) || size < 16 || size > kMaxFtypBytes || size % 4 != 0 || !boxFits(h, 0))
+    return false;
+  for (size_t at = 8; at < 12; ++at)
+    if (h.at(at) < ' ' || h.at(at) > '~')
+      return false;
+  return true;
+}
+
+// Whether the file opens with a box that holds together, of one of `types`.
+template <size_t N>
+bool opensWithBox(const Head& h, const char* const (&types)[N])
+{
+  return boxFits(h, 0) && std::any_of(std::begin(types), std::end(types),
+                                      [&h](const char* type) { return isType(h, 4, type); });
+}
+
+}  // namespace
+
+// A generic HEIF brand ('mif1') whose compatible brands name AVIF is AVIF.
 const char* pictureBrandKind(const Head& h)
 {
-  if (!h.has("ftyp", 4))
+  if (!ftypHolds(h))
     return nullptr;
   for (const Brand& major : kPictureBrands) {
     if (!isType(h, 8, major.code))
       continue;
-    const size_t boxEnd = std::min<size_t>(h.at(3) | size_t(h.at(2)) << 8, 256);
+    const size_t boxEnd = std::min<size_t>(h.u32be(0), 256);
     for (size_t at = 16; at + 4 <= boxEnd; at += 4)
       if (isType(h, at, "avif"))
         return "AVIF";
@@ -192,26 +227,25 @@ const char* pictureBrandKind(const Head& h)
   return nullptr;
 }
 
+namespace {
+
 // QuickTime and MPEG-4 files are a chain of boxes: size, then the type. An
 // 'ftyp' of a picture's brand is no movie.
 uint32_t movieBoxType(const Head& h)
 {
-  if (h.has("ftyp", 4)) {
+  if (ftypHolds(h)) {
     if (pictureBrandKind(h) != nullptr)
       return 0;
     return h.has("qt  ", 8) ? code("MooV") : code("mpg4");
   }
-  for (const char* type : {"moov", "mdat", "wide", "free", "skip", "pnot"})
-    if (isType(h, 4, type))
-      return code("MooV");
-  return 0;
+  return opensWithBox(h, kFirstMovieBoxes) ? code("MooV") : 0;
 }
 
 // A QuickTime image: a chain of boxes as a movie, opening with the picture's
 // description ('idsc') or its data ('idat').
 bool isQuickTimeImage(const Head& h)
 {
-  return h.has("idsc", 4) || h.has("idat", 4);
+  return opensWithBox(h, kFirstImageBoxes);
 }
 
 // A PICT file: 512 bytes of application header, the picture's size and
@@ -222,6 +256,35 @@ bool isPict(const Head& h)
   return h.has("\x00\x11\x02\xFF", 522) || h.has("\x11\x01", 522);
 }
 
+// A BMP whose header holds together: "BM", reserved fields of zero, a
+// known size of the second header, the pixels after both headers, one
+// plane and a depth that exists (none for a JPEG or PNG inside).
+bool isBmp(const Head& h)
+{
+  constexpr uint32_t kFileHeaderBytes = 14;
+  if (!h.has("BM") || h.u32le(6) != 0)
+    return false;
+  const uint32_t info = h.u32le(14), pixels = h.u32le(10);
+  const bool core = info == 12;
+  const bool known =
+      core || info == 40 || info == 52 || info == 56 || info == 64 || info == 108 || info == 124;
+  if (!known || pixels < kFileHeaderBytes + info)
+    return false;
+  const uint16_t planes = core ? h.u16le(22) : h.u16le(26);
+  const uint16_t depth = core ? h.u16le(24) : h.u16le(28);
+  const uint32_t compression = core ? 0 : h.u32le(30);
+  const bool embedded = depth == 0 && (compression == 4 || compression == 5);
+  return planes == 1 && (embedded || depth == 1 || depth == 2 || depth == 4 || depth == 8 ||
+                         depth == 16 || depth == 24 || depth == 32 || depth == 64);
+}
+
+// A Photoshop file: "8BPS", version 1 (or 2, a large document), six
+// reserved bytes of zero.
+bool isPhotoshop(const Head& h)
+{
+  return h.has("8BPS") && (h.u16be(4) == 1 || h.u16be(4) == 2) && h.has("\0\0\0\0\0\0", 6);
+}
+
 // A DV stream starts with the header block of a DIF sequence: section 0,
 // sequence 0, block 0, then the system byte of 525 or 625 lines.
 bool isDv(const Head& h)
@@ -229,11 +292,30 @@ bool isDv(const Head& h)
   return h.has("\x1F\x07\x00") && (h.at(3) & 0x7F) == 0x3F;
 }
 
-// A Flash movie: "FWS" (or compressed, "CWS" and "ZWS"), then its version.
+// A Flash movie: "FWS", "CWS" (zlib) or "ZWS" (LZMA), a version and the
+// movie's length once uncompressed. Uncompressed, the file is that long;
+// zlib's data opens with its two-byte header; LZMA's gives its own
+// length, which the file holds, and its properties.
 bool isFlash(const Head& h)
 {
-  const bool signature = h.has("FWS") || h.has("CWS") || h.has("ZWS");
-  return signature && h.at(3) >= 1 && h.at(3) <= 63;
+  constexpr uint32_t kHeaderBytes = 8;
+  constexpr uint8_t kLastVersion = 50;
+  const uint8_t version = h.at(3);
+  const uint32_t length = h.u32le(4);
+  if (version < 1 || version > kLastVersion || length <= kHeaderBytes)
+    return false;
+  if (h.has("FWS"))
+    return h.fits(length);
+  if (h.has("CWS")) {
+    const uint8_t method = h.at(8), flags = h.at(9);
+    return (method & 0x0F) == 8 && (method >> 4) <= 7 && (flags & 0x20) == 0 &&
+           (unsigned(method) << 8 | flags) % 31 == 0;
+  }
+  constexpr uint32_t kLzmaHeaderBytes = 17;  // SWF header, packed length, properties
+  constexpr uint8_t kLzmaPropertiesEnd = 225;
+  const uint32_t packed = h.u32le(8);
+  return h.has("ZWS") && packed >= 5 && h.fits(uint64_t(packed) + kLzmaHeaderBytes) &&
+         h.at(12) < kLzmaPropertiesEnd;
 }
 
 // An MPEG-4 video stream's first start code: a visual object sequence
@@ -253,38 +335,6 @@ bool startsMpeg4Video(const Head& h)
 bool startsMpegVideo(const Head& h)
 {
   return h.has("\x00\x00\x01\xB3");
-}
-
-// An SVG drawing: its first element, after any XML declaration, comment or
-// document type, is <svg> (a page that draws one inside is a page). A
-// UTF-8 byte-order mark may come first.
-bool isSvg(const Head& h)
-{
-  const auto find = [&h](const char* text, size_t from) {
-    const std::string_view all(reinterpret_cast<const char*>(h.data()), h.size());
-    const size_t found = all.find(text, from);
-    return found == std::string_view::npos ? h.size() : found + std::strlen(text);
-  };
-  size_t at = h.has("\xEF\xBB\xBF") ? 3 : 0;
-  while (at < h.size()) {
-    const uint8_t c = h.at(at);
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++at;
-    } else if (h.has("<?", at)) {
-      at = find("?>", at);
-    } else if (h.has("<!--", at)) {
-      at = find("-->", at);
-    } else if (h.has("<!", at)) {
-      // A document type, with its internal subset in brackets.
-      const size_t close = find(">", at), bracket = find("[", at);
-      at = bracket < close ? find("]>", at) : close;
-    } else {
-      const uint8_t after = h.at(at + 4);
-      return h.has("<svg", at) && (after == ' ' || after == '>' || after == '/' || after == ':' ||
-                                   after == '\t' || after == '\r' || after == '\n');
-    }
-  }
-  return false;
 }
 
 // An MPEG audio frame of layer III: eleven sync bits, a version that is not
@@ -352,7 +402,7 @@ ShownTypes typesShownBy(const FileRef& ref, const FileInfo& info)
   const int64_t n = file.readAt(0, head, sizeof head);
   if (n <= 0)
     return shown;
-  shown.media = typeOfBytes(head, size_t(n));
+  shown.media = typeOfBytes(head, size_t(n), uint64_t(file.size()));
   shown.sound = soundTypeOfBytes(head, size_t(n));
   if (shown.sound == code("m4af"))
     shown.media = 0;
@@ -361,9 +411,14 @@ ShownTypes typesShownBy(const FileRef& ref, const FileInfo& info)
 
 }  // namespace
 
-uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
+bool showsTypeRead(const Head& h)
 {
-  const Head h(bytes, size);
+  return typeOfBytes(h.data(), h.size(), h.length()) != 0;
+}
+
+uint32_t typeOfBytes(const uint8_t* bytes, size_t size, uint64_t length)
+{
+  const Head h(bytes, size, length);
   if (h.has("\x89PNG\r\n\x1A\n"))
     return code("PNGf");
   if (h.has("\xFF\xD8\xFF"))
@@ -372,9 +427,9 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
     return code("GIFf");
   if (h.has("II*\x00") || h.has("MM\x00*"))
     return code("TIFF");
-  if (h.has("BM"))
+  if (isBmp(h))
     return code("BMPf");
-  if (h.has("8BPS"))
+  if (isPhotoshop(h))
     return code("8BPS");
   if (h.has("%PDF-"))
     return code("PDF ");
@@ -399,7 +454,7 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size)
 
 const char* containerNotReadOfBytes(const uint8_t* bytes, size_t size)
 {
-  for (const ContainerSignature& c : kContainersNotRead)
+  for (const Signature& c : kContainersNotRead)
     if (size >= c.length && std::memcmp(bytes, c.magic, c.length) == 0)
       return c.name;
   return nullptr;
@@ -410,26 +465,6 @@ const char* containerNotReadOfFile(const kvfs::ReadableFile& file)
   uint8_t head[kSniffBytes];
   const int64_t n = file.readAt(0, head, sizeof head);
   return n > 0 ? containerNotReadOfBytes(head, size_t(n)) : nullptr;
-}
-
-const char* pictureKindNotReadOfBytes(const uint8_t* bytes, size_t size)
-{
-  const Head h(bytes, size);
-  if (h.has("RIFF") && h.has("WEBP", 8))
-    return "WebP";
-  if (const char* kind = pictureBrandKind(h))
-    return kind;
-  for (const ContainerSignature& c : kPicturesNotRead)
-    if (size >= c.length && std::memcmp(bytes, c.magic, c.length) == 0)
-      return c.name;
-  return isSvg(h) ? "SVG" : nullptr;
-}
-
-const char* pictureKindNotReadOfFile(const kvfs::ReadableFile& file)
-{
-  uint8_t head[kSniffBytes];
-  const int64_t n = file.readAt(0, head, sizeof head);
-  return n > 0 ? pictureKindNotReadOfBytes(head, size_t(n)) : nullptr;
 }
 
 bool startsRawStream(RawStream stream, const uint8_t* bytes, size_t size)
@@ -490,7 +525,7 @@ uint32_t typeOfOpenFile(const kvfs::ReadableFile& file)
     head.resize(kStreamSniffBytes);
     n = file.readAt(0, head.data(), head.size());
   }
-  return n > 0 ? typeOfBytes(head.data(), size_t(n)) : 0;
+  return n > 0 ? typeOfBytes(head.data(), size_t(n), uint64_t(file.size())) : 0;
 }
 
 bool isOfListedType(const FileRef& ref, const FileInfo& info, const uint32_t* listed, size_t count)

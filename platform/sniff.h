@@ -33,8 +33,17 @@ inline constexpr size_t kSniffBytes = 4096;
 // stream (a stream cut mid-way): typeOfFile reads that far then.
 inline constexpr size_t kStreamSniffBytes = 65536;
 
-// The type the first `size` bytes show.
-uint32_t typeOfBytes(const uint8_t* bytes, size_t size);
+// The length of a file whose first bytes alone are at hand: it holds at
+// least those.
+inline constexpr uint64_t kLengthUnknown = UINT64_MAX;
+
+// The type the first `size` bytes of a file of `length` bytes show. A
+// signature counts only with a head that holds together: a QuickTime box
+// only with a size that fits the file and a known type after it, a BMP only
+// with its header's fields consistent, a Flash movie only with a version
+// and a length that fit; text that begins with a signature's letters is
+// text. A length unknown lets any size fit.
+uint32_t typeOfBytes(const uint8_t* bytes, size_t size, uint64_t length = kLengthUnknown);
 // The type the file's first bytes show; 0 when it cannot be read or is no
 // regular file (a pipe or a device is never waited on), when its read would
 // wait, or when it changed while read. Only the bytes the file held when
@@ -51,11 +60,17 @@ const char* containerNotReadOfBytes(const uint8_t* bytes, size_t size);
 // The same for a file already open (its first kSniffBytes).
 const char* containerNotReadOfFile(const kvfs::ReadableFile& file);
 
-// The kind of picture the first `size` bytes show when it is one the
-// program does not read: "WebP", "SVG", "HEIF" (HEIC), "AVIF", "JPEG XL",
-// "JPEG 2000", "OpenEXR", "QOI", "GIMP XCF"; null for anything else.
-const char* pictureKindNotReadOfBytes(const uint8_t* bytes, size_t size);
-// The same for a file already open (its first kSniffBytes).
+// The kind of picture the first `size` bytes of a file of `length` bytes
+// show when it is one the program does not read: "WebP", "SVG", "HEIF"
+// (HEIC), "AVIF", "JPEG XL", "JPEG 2000", "OpenEXR", "QOI", "GIMP XCF",
+// "PNM" (PBM, PGM, PPM, PAM), "TGA", "ICO", "CUR", "ICNS", "ANI", "XPM",
+// "XBM"; null for anything else. Those without a signature of their own
+// (TGA, ICO, CUR) count only with a header that holds together and only
+// where the bytes show no kind the program reads.
+const char* pictureKindNotReadOfBytes(const uint8_t* bytes, size_t size,
+                                      uint64_t length = kLengthUnknown);
+// The same for a file already open (its first kSniffBytes); a TGA is known
+// by its footer too.
 const char* pictureKindNotReadOfFile(const kvfs::ReadableFile& file);
 
 // The streams without a container that a demuxer reads from their first

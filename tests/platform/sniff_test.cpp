@@ -2,12 +2,14 @@
 // be taken for one.
 #include "platform/sniff.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/platform/tempfolder.h"
 
 namespace sniff_test {
@@ -81,8 +83,9 @@ TEST(Sniff, KindsByTheirFirstBytes)
       {block("GIF87a"), code("GIFf")},
       {block("II*\0"s), code("TIFF")},
       {block("MM\0*"s), code("TIFF")},
-      {block("BM"), code("BMPf")},
-      {block("8BPS"), code("8BPS")},
+      {block("BM\x36\x00\x00\x00\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"s),
+       code("BMPf")},
+      {block("8BPS\0\x01"s), code("8BPS")},
       {block("%PDF-1.4"), code("PDF ")},
       {block("RIFF\0\0\0\0AVI LIST"s), code("VfW ")},
       {block("\0\0\x01\xBA"s), code("MPEG")},
@@ -119,7 +122,7 @@ TEST(Sniff, KindsByTheirFirstBytes)
       {block("\0\0\x01\x20\x00\x84"s), code("mpg4")},
       {block("\0\0\x01\x00\0\0\x01\x20"s), code("mpg4")},
       {block("FWS\x0A\x00\x10\0\0"s), code("SWFL")},
-      {block("CWS\x09\x00\x10\0\0"s), code("SWFL")},
+      {block("CWS\x09\x00\x10\0\0\x78\x9C"s), code("SWFL")},
       // Not these: sync bytes without a packet that decodes ('G', 0x47,
       // repeated, or in lines of 188 bytes); too few packets; a packet
       // without its sync byte; a stream's code without its start.
@@ -227,6 +230,43 @@ TEST(Sniff, PictureKindsNotRead)
       {block("\x76\x2F\x31\x01\x02"s), "OpenEXR"},
       {block("qoif\0\0\0\x08"s), "QOI"},
       {block("gimp xcf v011"), "GIMP XCF"},
+      // PNM: bitmaps, grey and colour, plain and raw, comments between the
+      // fields; PAM by its named fields.
+      {block("P1\n2 2\n0 1\n1 0\n"), "PNM"},
+      {block("P4\n# made by hand\n8 1\n\xFF"s), "PNM"},
+      {block("P5 4 4 255\n"), "PNM"},
+      {block("P6\n320 240\n255\n"), "PNM"},
+      {block("P3\n2 1\n65535\n"), "PNM"},
+      {block("P7\nWIDTH 2\nHEIGHT 2\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n"), "PNM"},
+      // TGA by its header: true colour, run-length grey, colour-mapped.
+      {block("\0\0\x02\0\0\0\0\0\0\0\0\0\x40\x01\xF0\0\x18\x20"s), "TGA"},
+      {block("\0\0\x0B\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x08\0"s), "TGA"},
+      {block("\x04\x01\x01\0\0\x02\0\x18\0\0\0\0\x02\0\x02\0\x08\x20icon"s), "TGA"},
+      // Icons and cursors: the header, then an entry that fits.
+      {block("\0\0\x01\0\x01\0\x10\x10\0\0\x01\0\x20\0\x68\x04\0\0\x16\0\0\0"s), "ICO"},
+      {block("\0\0\x02\0\x01\0\x20\x20\0\0\x05\0\x07\0\x30\x01\0\0\x16\0\0\0"s), "CUR"},
+      {block("icns\0\0\x02\0is32\0\0\x01\0"s), "ICNS"},
+      {block("RIFF\0\x10\0\0ACONLIST"s), "ANI"},
+      {block("/* XPM */\nstatic char *dot[] = {\n\"1 1 1 1\",\n"), "XPM"},
+      {block("! XPM2\n1 1 1 1\n"), "XPM"},
+      {block("#define dot_width 8\n#define dot_height 1\nstatic char dot_bits[] = {0xFF};\n"),
+       "XBM"},
+      // Near misses: a field missing or out of range, an entry that
+      // overlaps the header, a map without its picture, text.
+      {block("P2\n0 4\n255\n"), nullptr},
+      {block("P3\n2 1\n70000\n"), nullptr},
+      {block("P6 is the pen I use\n"), nullptr},
+      {block("P8\n1 1\n"), nullptr},
+      {block("\0\0\x02\0\0\0\0\0\0\0\0\0\x40\x01\xF0\0\x08\x20"s), nullptr},
+      {block("\0\0\x01\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x08\0"s), nullptr},
+      {block("\0\0\x02\0\0\0\0\0\0\0\0\0\0\0\xF0\0\x18\x20"s), nullptr},
+      {block("\0\0\x02\0\0\0\0\0\0\0\0\0\x40\x01\xF0\0\x18\xE0"s), nullptr},
+      {block("\0\0\x01\0\x01\0\x10\x10\0\0\x01\0\x20\0\x68\x04\0\0\x0A\0\0\0"s), nullptr},
+      {block("\0\0\x01\0\x01\0\x10\x10\0\x07\x01\0\x20\0\x68\x04\0\0\x16\0\0\0"s), nullptr},
+      {block("\0\0\x01\0\0\0"s), nullptr},
+      {block("/* XPM is a kind of picture */\n"), nullptr},
+      {block("#define WIDTH 8\n#define HEIGHT 8\n"), nullptr},
+      {block("icns are small pictures\n"), nullptr},
       // Kinds the program reads, movies, pages, text.
       {block("\x89PNG\r\n\x1a\n"s), nullptr},
       {block("RIFF\0\0\0\0AVI LIST"s), nullptr},
@@ -290,6 +330,169 @@ TEST(Sniff, NamesThatSayMovie)
   for (const char* name : {"a.png", "a.jpg", "a.pdf", "a.txt", "a.mp3", "a.wav", "mp4", "a.mp4.txt",
                            "movie", "a.", ""})
     EXPECT_FALSE(kvsniff::nameSaysMovie(name)) << name;
+}
+
+// `text`'s bytes.
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Text that opens with a signature's letters is text, whatever follows:
+// the whole file, and the first bytes of a long one.
+TEST(Sniff, TextThatOpensWithASignaturesLetters)
+{
+  for (const char* text :
+       {"BMW and Audi: the two compared\n", "BMX racing notes\n", "Get free tickets\n",
+        "Now skip the intro\n", "Too wide a gap\n", "Got moov? A dance\n", "Old mdat notes\n",
+        "Try uuid tools\n", "The idsc and idat boxes\n", "Two ftypqt  brands\n",
+        "CWS 2024 annual report\n", "FWS! hello\n", "ZWS 2024 notes\n", "CWS\x09xa notes\n",
+        "8BPS is a mark\n", "P6 is the pen I use\n", "icns are small\n",
+        "/* XPM is a kind of picture */\n"}) {
+    SCOPED_TRACE(text);
+    for (const std::vector<uint8_t>& b : {bytesOf(text), repeated(text, kvsniff::kSniffBytes)}) {
+      const uint64_t length = b.size() == kvsniff::kSniffBytes ? 100000 : b.size();
+      EXPECT_EQ(kvsniff::typeOfBytes(b.data(), b.size(), length), 0u);
+      EXPECT_EQ(kvsniff::pictureKindNotReadOfBytes(b.data(), b.size(), length), nullptr);
+    }
+  }
+}
+
+// A signature counts with a head that holds together, and the file's
+// length: boxes that fit it, a Flash movie as long as it says, a BMP's
+// header fields consistent.
+TEST(Sniff, HeadsThatHoldTogether)
+{
+  const std::string bmpInfo = "\x28\0\0\0\x01\0\0\0\x01\0\0\0"s;  // 40 bytes, 1 x 1
+  struct Case
+  {
+    std::vector<uint8_t> bytes;
+    uint64_t length;
+    uint32_t want;
+  } cases[] = {
+      {block("\0\0\0\x08wide\0\0\x01\0mdat"s), 264, code("MooV")},
+      {block("\0\0\x10\0moov"s), 4096, code("MooV")},
+      {block("\0\0\x10\0moov"s), 4095, 0},  // larger than the file
+      {block("\0\0\0\x01mdat\0\0\0\0\0\0\x10\0"s), 4096, code("MooV")},
+      {block("\0\0\0\x01mdat\0\0\0\0\0\0\x10\0"s), 600, 0},
+      {block("\0\0\0\x04moov"s), 600, 0},           // smaller than its own header
+      {block("\0\0\0\0mdat"s), 600, code("MooV")},  // open to the file's end
+      {block("\0\0\0\x14"
+             "ftypqt  \0\0\x02\0qt  "s),
+       600, code("MooV")},
+      {block("\0\0\0\x1C"
+             "ftypisom\0\0\x02\0isomiso2mp41"s),
+       600, code("mpg4")},
+      {block("\0\0\0\x15"
+             "ftypisom\0\0\x02\0isom"s),
+       600, 0},  // no whole number of brands
+      {block("\0\0\0\x14"
+             "ftyp\x01\x02\x03\x04\0\0\x02\0qt  "s),
+       600, 0},
+      {block("\0\0\0\x56idsc\0\0\0\x56png "s), 600, code("qtif")},
+      {block("\0\0\x10\0idat"s), 600, 0},
+      {block("FWS\x0A\x58\x02\0\0"s), 600, code("SWFL")},
+      {block("FWS\x0A\x58\x02\0\0"s), 300, 0},  // says 600 bytes
+      {block("FWS\x00\x58\x02\0\0"s), 600, 0},  // no version
+      {block("CWS\x0A\x00\x10\0\0\x78\xDA"s), 600, code("SWFL")},
+      {block("CWS\x0A\x00\x10\0\0\x78\xDB"s), 600, 0},
+      {block("ZWS\x0D\x00\x10\0\0\x40\x01\0\0\x5D\0\0\x10\0"s), 600, code("SWFL")},
+      {block("ZWS\x0D\x00\x10\0\0\x40\x05\0\0\x5D\0\0\x10\0"s), 600, 0},
+      {block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0"s + bmpInfo + "\x01\0\x18\0"s), 600, code("BMPf")},
+      {block("BM\x3A\0\0\0\0\0\0\0\x1A\0\0\0\x0C\0\0\0\x01\0\x01\0\x01\0\x08\0"s), 600,
+       code("BMPf")},
+      {block("BM\0\0\0\0\0\0\0\0\x8A\0\0\0\x7C\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\x05\0\0\0"s),
+       600, code("BMPf")},  // a PNG inside
+      {block("BM\x3A\0\0\0\0\0\x01\0\x36\0\0\0"s + bmpInfo + "\x01\0\x18\0"s), 600, 0},
+      {block("BM\x3A\0\0\0\0\0\0\0\x20\0\0\0"s + bmpInfo + "\x01\0\x18\0"s), 600, 0},
+      {block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x29\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"s), 600, 0},
+      {block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0"s + bmpInfo + "\x02\0\x18\0"s), 600, 0},
+      {block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0"s + bmpInfo + "\x01\0\x07\0"s), 600, 0},
+      {block("8BPS\0\x02"s), 600, code("8BPS")},
+      {block("8BPS\0\x03"s), 600, 0},
+      {block("8BPS\0\x01\0\0\0\0\0\x01"s), 600, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "length " << c.length << " head "
+                                    << std::string(c.bytes.begin(), c.bytes.begin() + 12));
+    EXPECT_EQ(kvsniff::typeOfBytes(c.bytes.data(), c.bytes.size(), c.length), c.want);
+  }
+}
+
+// `count` packets of a stream cut in the middle of a frame: continuation
+// packets of PID 256 whose counters count on, every `fieldEvery`-th a
+// packet of only its adaptation field (which counts nothing); the payloads
+// hold no start code.
+std::vector<uint8_t> continuation(size_t count, size_t fieldEvery, bool counted = true)
+{
+  std::vector<uint8_t> b(188 * count, 0xA5);
+  uint8_t counter = 7;
+  for (size_t k = 0; k < count; ++k) {
+    uint8_t* p = &b[k * 188];
+    const bool fieldOnly = fieldEvery != 0 && k % fieldEvery == fieldEvery - 1;
+    p[0] = 0x47, p[1] = 0x01, p[2] = 0x00;
+    p[3] = uint8_t((fieldOnly ? 0x20 : 0x10) | (counter & 0x0F));
+    if (fieldOnly)
+      p[4] = 183;
+    else
+      counter = uint8_t(counter + (counted ? 1 : 3));
+  }
+  return b;
+}
+
+// A stream that begins in the middle of a frame is a stream when its
+// packets' headers hold together; sync bytes over headers that do not are
+// not.
+TEST(Sniff, TransportStreamCutMidFrame)
+{
+  struct Case
+  {
+    std::vector<uint8_t> bytes;
+    uint32_t want;
+  } cases[] = {
+      {continuation(22, 0), code("MPEG")},
+      {continuation(22, 5), code("MPEG")},
+      {continuation(8, 0), code("MPEG")},
+      {continuation(7, 0), 0},          // too few packets to tell
+      {continuation(22, 0, false), 0},  // counters that skip
+      {[] {
+         auto b = continuation(22, 5);
+         b[4 * 188 + 4] = 100;  // a field-only packet with a short field
+         return b;
+       }(),
+       0},
+      {[] {
+         auto b = continuation(22, 0);
+         b[9 * 188 + 1] |= 0x80;  // a transport error
+         return b;
+       }(),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytes.size() << " bytes");
+    const size_t head = std::min(c.bytes.size(), kvsniff::kSniffBytes);
+    EXPECT_EQ(kvsniff::typeOfBytes(c.bytes.data(), head), c.want);
+  }
+}
+
+// A TGA whose header says nothing may still end with its footer.
+TEST(Sniff, TgaByItsFooter)
+{
+  TempFolder folder;
+  const FileRef ref = folder.ref("footer");
+  std::string bytes =
+      "\x02\0\0\0\0\0"s + std::string(100, '\x7F') + "\0\0\0\0\0\0\0\0"s + "TRUEVISION-XFILE.\0"s;
+  {
+    FILE* f = std::fopen(ref.path().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  kvfs::ReadableFile file;
+  ASSERT_EQ(kvfs::openToRead(ref.path(), file), 0);
+  EXPECT_STREQ(kvsniff::pictureKindNotReadOfFile(file), "TGA");
+  const auto head = bytesOf(bytes);
+  EXPECT_EQ(kvsniff::pictureKindNotReadOfBytes(head.data(), head.size(), head.size()), nullptr);
 }
 
 TEST(Sniff, FilesWithoutExtensionAndMissingFiles)
