@@ -257,25 +257,18 @@ bool isPict(const Head& h)
 }
 
 // A BMP whose header holds together: "BM", reserved fields of zero, a
-// known size of the second header, the pixels after both headers, one
-// plane and a depth that exists (none for a JPEG or PNG inside).
+// known size of the second header and the pixels after both headers. Its
+// planes and depth are the reader's to judge: a BMP with wrong ones is a
+// damaged BMP.
 bool isBmp(const Head& h)
 {
   constexpr uint32_t kFileHeaderBytes = 14;
   if (!h.has("BM") || h.u32le(6) != 0)
     return false;
   const uint32_t info = h.u32le(14), pixels = h.u32le(10);
-  const bool core = info == 12;
-  const bool known =
-      core || info == 40 || info == 52 || info == 56 || info == 64 || info == 108 || info == 124;
-  if (!known || pixels < kFileHeaderBytes + info)
-    return false;
-  const uint16_t planes = core ? h.u16le(22) : h.u16le(26);
-  const uint16_t depth = core ? h.u16le(24) : h.u16le(28);
-  const uint32_t compression = core ? 0 : h.u32le(30);
-  const bool embedded = depth == 0 && (compression == 4 || compression == 5);
-  return planes == 1 && (embedded || depth == 1 || depth == 2 || depth == 4 || depth == 8 ||
-                         depth == 16 || depth == 24 || depth == 32 || depth == 64);
+  const bool known = info == 12 || info == 40 || info == 52 || info == 56 || info == 64 ||
+                     info == 108 || info == 124;
+  return known && pixels >= kFileHeaderBytes + info;
 }
 
 // A Photoshop file: "8BPS", version 1 (or 2, a large document), six

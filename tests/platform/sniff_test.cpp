@@ -360,7 +360,7 @@ TEST(Sniff, TextThatOpensWithASignaturesLetters)
 
 // A signature counts with a head that holds together, and the file's
 // length: boxes that fit it, a Flash movie as long as it says, a BMP's
-// header fields consistent.
+// reserved fields zero and its offsets past its headers.
 TEST(Sniff, HeadsThatHoldTogether)
 {
   const std::string bmpInfo = "\x28\0\0\0\x01\0\0\0\x01\0\0\0"s;  // 40 bytes, 1 x 1
@@ -406,8 +406,6 @@ TEST(Sniff, HeadsThatHoldTogether)
       {block("BM\x3A\0\0\0\0\0\x01\0\x36\0\0\0"s + bmpInfo + "\x01\0\x18\0"s), 600, 0},
       {block("BM\x3A\0\0\0\0\0\0\0\x20\0\0\0"s + bmpInfo + "\x01\0\x18\0"s), 600, 0},
       {block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x29\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"s), 600, 0},
-      {block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0"s + bmpInfo + "\x02\0\x18\0"s), 600, 0},
-      {block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0"s + bmpInfo + "\x01\0\x07\0"s), 600, 0},
       {block("8BPS\0\x02"s), 600, code("8BPS")},
       {block("8BPS\0\x03"s), 600, 0},
       {block("8BPS\0\x01\0\0\0\0\0\x01"s), 600, 0},
