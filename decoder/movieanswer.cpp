@@ -73,10 +73,17 @@ int firstVideoTrack(const kvmovie::Movie* movie)
   return -1;
 }
 
+// Whether the track's frames have a size: streams whose tables came before
+// any frame (a transport stream cut after them) give none.
+bool framesSized(const kvmovie::Track& track)
+{
+  return track.width > 0 && track.height > 0;
+}
+
 bool framesAllowed(const kvmovie::Track& track, int64_t maxPixels)
 {
-  return track.width > 0 && track.height > 0 && track.width <= kvmovie::kMaxFrameSide &&
-         track.height <= kvmovie::kMaxFrameSide && int64_t(track.width) * track.height <= maxPixels;
+  return track.width <= kvmovie::kMaxFrameSide && track.height <= kvmovie::kMaxFrameSide &&
+         int64_t(track.width) * track.height <= maxPixels;
 }
 
 // The first frame drawn over exactly width x height pixels, as a movie
@@ -128,7 +135,10 @@ WireAnswer answerMovieRequest(const kvfs::ReadableFile& file, const kvdecode::Wi
     const int tracks = std::min(kvmovie::trackCount(movie.get()), int(kvdecode::kMaxTracks));
     if (track >= tracks)
       return refused(WireStatus::notAMovie, "its pictures are in a track past the first 64");
-    if (!framesAllowed(*kvmovie::movieTrack(movie.get(), track), request.maxPixels))
+    const kvmovie::Track& frames = *kvmovie::movieTrack(movie.get(), track);
+    if (!framesSized(frames))
+      return refused(WireStatus::unreadable, "its pictures have no size");
+    if (!framesAllowed(frames, request.maxPixels))
       return refused(WireStatus::tooLarge, kvmovie::kFramesTooLargeText);
     WireAnswer answer = firstFrame(movie.get(), track, request, out);
     for (int t = 0; t < tracks; ++t)

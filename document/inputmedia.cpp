@@ -9,8 +9,8 @@
 #include "document/inputslots.h"
 #include "document/movies.h"
 #include "document/qtsetup.h"
-#include "foundation/fileio.h"
 #include "imaging/offworld.h"
+#include "imaging/pict.h"
 #include "platform/files.h"
 #include "platform/movie.h"
 #include "platform/sniff.h"
@@ -27,15 +27,21 @@ KVinputKind KV_inputKindOfType(OSType type)
 
 OSType KV_sniffInputType(const FileRef& file)
 {
-  return kvsniff::typeOfFile(file.path());
+  kvfs::ReadableFile opened;
+  if (kvfs::openToRead(file.path(), opened) != 0)
+    return 0;
+  if (const OSType type = kvsniff::typeOfOpenFile(opened))
+    return type;
+  // A PICT without its 512-byte header opens with the picture's size and
+  // frame: the picture reader takes it as such.
+  uint8_t head[kvsniff::kSniffBytes];
+  const int64_t n = opened.readAt(0, head, sizeof head);
+  return n > 0 && kvpict::looksLikePict(head, size_t(n)) ? fourcc("PICT") : 0;
 }
 
 KVinputKind KV_inputKindOf(const FileRef& file)
 {
-  OSType type = xFile_getType(file);
-  if (type == 0)
-    type = KV_sniffInputType(file);
-  return KV_inputKindOfType(type);
+  return KV_inputKindOfType(KV_sniffInputType(file));
 }
 
 bool KV_holdsKindNamed(const FileRef& file, const std::string& name)
@@ -92,9 +98,7 @@ void KV_initSlotMedia(KVinputSlot* slot)
 int16_t KV_openSlotPicture(KVinputSlot* slot, const FileRef& file, const Rect& target)
 {
   KV_closeSlotMovie(slot);
-  slot->movie.mediaType = xFile_getType(file);
-  if (slot->movie.mediaType == 0)
-    slot->movie.mediaType = KV_sniffInputType(file);
+  slot->movie.mediaType = KV_sniffInputType(file);
   if (slot->nativeSize != 0) {
     releaseBuffer(slot);
     const int16_t status = QTgetGenericImageGW(file, &slot->picture, 32);

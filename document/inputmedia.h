@@ -1,5 +1,5 @@
 // What the input slots ask of the picture and movie layers: the kind of an
-// input file (from its type, or by content when its name gives none),
+// input file (by its bytes, whatever its name),
 // opening a picture or a movie into a slot's buffer at the render size,
 // showing a movie frame, and releasing a slot's buffer and movie.
 #pragma once
@@ -24,8 +24,10 @@ enum class KVinputKind
 // 'PDF ', 'PICS', 'PICT', 'PNGf', 'TIFF', 'qtif'; movies 'MPEG', 'MooV',
 // 'VfW ', 'SWFL', 'dvc!', 'mpg4'.
 KVinputKind KV_inputKindOfType(OSType type);
-// The kind of a file: from its type when it has one, else from its first
-// bytes.
+// The kind of a file, as its first bytes show, whatever its name or its
+// stored type: a PNG named ".txt" is a picture, a QuickTime movie named
+// ".jpg" a movie, text named ".png" neither (the name then chooses only
+// the words that refuse it).
 KVinputKind KV_inputKindOf(const FileRef& file);
 // Whether a file found by the name `name` elsewhere than beside its tree
 // holds the kind of input the name asks for, as its first bytes show: a
@@ -34,7 +36,8 @@ KVinputKind KV_inputKindOf(const FileRef& file);
 // text or a picture called "Ripples.mov" is not the movie).
 bool KV_holdsKindNamed(const FileRef& file, const std::string& name);
 // The type a file's first bytes show (PNG, JPEG, GIF, TIFF, BMP, PSD, PDF,
-// PICT, QuickTime and MPEG-4, AVI, MPEG, DV); 0 when none.
+// PICT with or without its header, QuickTime and MPEG-4, AVI, MPEG, DV,
+// Flash); 0 when none.
 OSType KV_sniffInputType(const FileRef& file);
 
 // An empty movie state for the slot.
