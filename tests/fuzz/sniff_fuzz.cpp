@@ -9,10 +9,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  kvsniff::typeOfBytes(data, size);
+  // Each as the whole file and as the first bytes of a longer one: the
+  // heads' sizes are checked against the file's length when it is known.
+  for (const uint64_t length : {uint64_t(size), kvsniff::kLengthUnknown}) {
+    kvsniff::typeOfBytes(data, size, length);
+    kvsniff::pictureKindNotReadOfBytes(data, size, length);
+  }
   kvsniff::soundTypeOfBytes(data, size);
   kvsniff::containerNotReadOfBytes(data, size);
-  kvsniff::pictureKindNotReadOfBytes(data, size);
   kvsniff::startsRawStream(kvsniff::RawStream::mpeg4Video, data, size);
   kvsniff::startsRawStream(kvsniff::RawStream::mpegVideo, data, size);
   return 0;
