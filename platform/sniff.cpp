@@ -59,8 +59,8 @@ bool packetStartsTableOrStream(const Head& h, size_t at)
 // Whether the packets' headers hold together, as a stream's do wherever it
 // is cut: no transport error, an adaptation field control that is not the
 // reserved 0, an adaptation field of a length its packet holds, and on
-// each stream a continuity counter that counts on by one (or repeats once)
-// from packet to packet. Text where every 188th byte is a 'G' has none of
+// each stream a continuity counter that counts on by one (or repeats, as
+// a packet sent twice does) from packet to packet. Text where every 188th byte is a 'G' has none of
 // this ('G' repeated leaves the field control at 0).
 class PacketHeaders
 {
