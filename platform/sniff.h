@@ -26,11 +26,11 @@ namespace kvsniff {
 
 // Bytes of the file's start that the sniff looks at: a PICT's opcode lies
 // after its 512-byte header, and a transport stream shows its sync bytes
-// over many packets of up to 204 bytes, among them one that decodes.
+// over many packets of up to 204 bytes.
 inline constexpr size_t kSniffBytes = 4096;
 // Bytes a file's transport packets are followed over when its first
 // kSniffBytes show their sync bytes but no packet that starts a table or a
-// stream (a stream cut mid-way): typeOfFile reads that far then.
+// stream, nor headers that hold together: typeOfFile reads that far then.
 inline constexpr size_t kStreamSniffBytes = 65536;
 
 // The length of a file whose first bytes alone are at hand: it holds at
@@ -40,9 +40,11 @@ inline constexpr uint64_t kLengthUnknown = UINT64_MAX;
 // The type the first `size` bytes of a file of `length` bytes show. A
 // signature counts only with a head that holds together: a QuickTime box
 // only with a size that fits the file and a known type after it, a BMP only
-// with its header's fields consistent, a Flash movie only with a version
-// and a length that fit; text that begins with a signature's letters is
-// text. A length unknown lets any size fit.
+// with reserved fields of zero and its pixels after its headers, a Flash
+// movie only with a version and a length that fit, a transport stream only
+// with a packet that starts a table or a stream or with packet headers that
+// hold together; text that begins with a signature's letters is text. A
+// length unknown lets any size fit.
 uint32_t typeOfBytes(const uint8_t* bytes, size_t size, uint64_t length = kLengthUnknown);
 // The type the file's first bytes show; 0 when it cannot be read or is no
 // regular file (a pipe or a device is never waited on), when its read would
