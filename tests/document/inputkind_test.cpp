@@ -1,10 +1,12 @@
 // The kind of an input file is what its bytes show, whatever its name or
-// its stored type says.
+// its stored type says; a file of neither kind is refused for what it is.
 #include <gtest/gtest.h>
 #include <string>
 
 #include "document/inputmedia.h"
+#include "document/inputslots.h"
 #include "foundation/types.h"
+#include "platform/decoder.h"
 #include "platform/files.h"
 #include "tests/platform/tempfolder.h"
 
@@ -71,6 +73,40 @@ TEST(InputKind, TheBytesDecideWhateverTheStoredType)
   ASSERT_EQ(kvfs::setTypeAndCreator(text, fourcc("PNGf"), 0), 0);
   EXPECT_EQ(KV_inputKindOf(picture), KVinputKind::Picture);
   EXPECT_EQ(KV_inputKindOf(text), KVinputKind::None);
+}
+
+// What the question for a missing input answers of a file chosen for it,
+// as its bytes show: a kind of picture not read, or text under either
+// kind of name, whatever signature's letters it opens with.
+TEST(InputKind, WhyAFileOfNeitherKindIsRefused)
+{
+  const std::string pictureKind = kvdecode::reasonText(kvdecode::Outcome::pictureKindNotRead);
+  const std::string notAMovie = kvdecode::reasonText(kvdecode::Outcome::notAMovie, true);
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    std::string refusal;
+  } cases[] = {
+      {"p.ppm", "P6\n32 32\n255\n"s + std::string(3072, '\x40'), pictureKind},
+      {"p.png", "P5 4 4 255\n"s + std::string(16, '\x40'), pictureKind},
+      {"p.tga", "\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\x20"s + std::string(12, '\x40'),
+       pictureKind},
+      {"p.ico",
+       "\0\0\x01\0\x01\0\x02\x02\0\0\x01\0\x20\0\x10\0\0\0\x16\0\0\0"s + std::string(16, '\x40'),
+       pictureKind},
+      {"p.xpm", "/* XPM */\nstatic char *p[] = {\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"};\n",
+       pictureKind},
+      {"bmw.png", "BMW and Audi: the two compared\n", kInputNeitherText},
+      {"free.md", "Get free tickets\n", kInputNeitherText},
+      {"free.mov", "Get free tickets\n", notAMovie},
+      {"cws.mov", "CWS 2024 annual report\n", notAMovie},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KV_inputRefusal(folder.write(c.name, c.bytes)), c.refusal);
+  }
 }
 
 }  // namespace
