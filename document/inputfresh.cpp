@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -79,16 +78,6 @@ bool decodeAhead(const std::vector<QTstillRequest>& stills, const KVinputWait& w
   return stopped;
 }
 
-// Where a wait answers the window, the calling thread decodes nothing
-// itself while `away` lives.
-std::optional<QTnoDecodeInPlace> awayWhenAnswering(const KVinputWait& wait)
-{
-  std::optional<QTnoDecodeInPlace> away;
-  if (wait)
-    away.emplace();
-  return away;
-}
-
 }  // namespace
 
 bool KV_inputsChangedSinceRead(const sfuncSystem* doc)
@@ -106,7 +95,8 @@ KVinputWait KV_windowAnsweringWait()
 
 KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait& wait)
 {
-  const auto away = awayWhenAnswering(wait);
+  // Where a wait answers the window, this thread decodes nothing itself.
+  const QTnoDecodeInPlace away{bool(wait)};
   std::set<int> read;
   std::vector<int> slots = dueSlots(doc);
   for (int round = 0; !slots.empty(); ++round) {
@@ -129,7 +119,8 @@ KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait&
 
 void KV_reloadInputsAnswering(sfuncSystem* doc, const KVinputWait& wait)
 {
-  const auto away = awayWhenAnswering(wait);
+  // Where a wait answers the window, this thread decodes nothing itself.
+  const QTnoDecodeInPlace away{bool(wait)};
   if (decodeAhead(stillsOf(doc, fileSlots(doc)), wait))
     return;
   Kovrelin_ReloadInput(doc);
@@ -138,7 +129,8 @@ void KV_reloadInputsAnswering(sfuncSystem* doc, const KVinputWait& wait)
 
 std::string KV_inputRefusalAnswering(const FileRef& file, const KVinputWait& wait)
 {
-  const auto away = awayWhenAnswering(wait);
+  // Where a wait answers the window, this thread decodes nothing itself.
+  const QTnoDecodeInPlace away{bool(wait)};
   const KVinputKind kind = KV_inputKindOf(file);
   if (kind == KVinputKind::None)
     return KV_inputRefusal(file);

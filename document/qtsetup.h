@@ -66,16 +66,25 @@ int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest);
 // (QTstillBatch) makes it known. Allowed unless forbidden: the tools and
 // tests that read trees wait. Per thread; gives the setting before.
 bool QTsetDecodeInPlace(bool allowed);
-// Forbids decodes in place on the calling thread while it lives.
+// Forbids decodes in place on the calling thread while it lives (with
+// `forbid` false it changes nothing).
 class QTnoDecodeInPlace
 {
 public:
-  QTnoDecodeInPlace() : before_(QTsetDecodeInPlace(false)) {}
-  ~QTnoDecodeInPlace() { QTsetDecodeInPlace(before_); }
+  explicit QTnoDecodeInPlace(bool forbid = true)
+      : forbid_(forbid), before_(forbid && QTsetDecodeInPlace(false))
+  {
+  }
+  ~QTnoDecodeInPlace()
+  {
+    if (forbid_)
+      QTsetDecodeInPlace(before_);
+  }
   QTnoDecodeInPlace(const QTnoDecodeInPlace&) = delete;
   QTnoDecodeInPlace& operator=(const QTnoDecodeInPlace&) = delete;
 
 private:
+  bool forbid_;
   bool before_;
 };
 // Why a movie's first frame was not at hand where it could not be waited

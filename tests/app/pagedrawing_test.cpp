@@ -461,16 +461,12 @@ TEST_F(PageDrawingTest, ABoxWhosePictureKeepsChangingIsDrawnOnceTheFileIsLeftAlo
                                 false));
   const std::string starts = tmp.folder("decoders").child("starts").path();
   const std::string counting = tmp.folder("decoders").child("counting").path();
-  std::ofstream(counting) << "#!/bin/sh
-echo started >> '" << starts << "'
-exec '"
-                          << kvdecode::programPath() << "' "$@"
-";
+  std::ofstream(counting) << "#!/bin/sh\necho started >> '" << starts << "'\nexec '"
+                          << kvdecode::programPath() << "' \"$@\"\n";
   ASSERT_EQ(chmod(counting.c_str(), 0755), 0);
   const auto decoderStarts = [&] {
     std::ifstream in(starts);
-    return std::count(std::istreambuf_iterator<char>(in), {}, '
-');
+    return std::count(std::istreambuf_iterator<char>(in), {}, '\n');
   };
   kvdecode::setProgramForTesting(counting);
 
