@@ -138,8 +138,7 @@ std::string KV_inputRefusalAnswering(const FileRef& file, const KVinputWait& wai
   std::string why;
   for (int round = 0; round < kInputReadRounds; ++round) {
     if (decodeAhead({still}, wait))
-      return kvdecode::reasonText(kvdecode::Outcome::decoderStopped,
-                                  kind == KVinputKind::Movie);
+      return kvdecode::reasonText(kvdecode::Outcome::decoderStopped, kind == KVinputKind::Movie);
     why = KV_inputRefusal(file);
     if (why != KV_inputChangedText(kind))
       break;

@@ -73,8 +73,7 @@ class QTnoDecodeInPlace
 public:
   explicit QTnoDecodeInPlace(bool forbid = true)
       : forbid_(forbid), before_(forbid && QTsetDecodeInPlace(false))
-  {
-  }
+  {}
   ~QTnoDecodeInPlace()
   {
     if (forbid_)

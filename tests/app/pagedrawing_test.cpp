@@ -457,8 +457,8 @@ TEST_F(PageDrawingTest, ABoxWhosePictureKeepsChangingIsDrawnOnceTheFileIsLeftAlo
   const FileRef tree = kvinputtree::writeTreeNaming(&world->doc, folder, "p.kovr", {"p.png"});
   const FileRef picture = folder.child("p.png");
   std::vector<uint8_t> argb(32 * 32 * 4, 120);
-  ASSERT_TRUE(kvimg::encodeFile(picture.path(), kvimg::Format::Png, argb.data(), 32 * 4, 32, 32,
-                                false));
+  ASSERT_TRUE(
+      kvimg::encodeFile(picture.path(), kvimg::Format::Png, argb.data(), 32 * 4, 32, 32, false));
   const std::string starts = tmp.folder("decoders").child("starts").path();
   const std::string counting = tmp.folder("decoders").child("counting").path();
   std::ofstream(counting) << "#!/bin/sh\necho started >> '" << starts << "'\nexec '"

@@ -356,8 +356,8 @@ TEST_F(InputFreshTest, ChangedInputsAreDecodedSideBySide)
 void writePicture(const FileRef& file, int32_t side, uint8_t grey)
 {
   std::vector<uint8_t> argb(size_t(side) * side * 4, grey);
-  ASSERT_TRUE(kvimg::encodeFile(file.path(), kvimg::Format::Png, argb.data(), side * 4, side, side,
-                                false));
+  ASSERT_TRUE(
+      kvimg::encodeFile(file.path(), kvimg::Format::Png, argb.data(), side * 4, side, side, false));
 }
 
 // Where no decode may run in place, a slot opens only what was decoded
@@ -419,7 +419,8 @@ TEST_F(InputFreshTest, AnInputChangedAtEveryDecodeIsReadInRoundsThenRefusedAsCha
   for (const auto& c : cases) {
     SCOPED_TRACE(c.touchedStarts);
     writePicture(input, 8, 40);
-    const FileRef tree = kvinputtree::writeTreeNaming(doc_, folder_.root(), "m.kovr", {"moving.png"});
+    const FileRef tree =
+        kvinputtree::writeTreeNaming(doc_, folder_.root(), "m.kovr", {"moving.png"});
     ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
     ASSERT_TRUE(KV_refusedInputs(doc_).empty());
     writePicture(input, 12, 200);
