@@ -5,6 +5,7 @@
 
 #include "app/filerefs.h"
 #include "app/maindoc.h"
+#include "document/inputfresh.h"
 #include "document/inputmedia.h"
 #include "document/inputslots.h"
 #include "foundation/dirlist.h"
@@ -54,7 +55,8 @@ bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
     FileRef file;
     if (xFile_Locate(&file, folder, 0, 0) != 1)
       return false;
-    const std::string why = KV_inputRefusal(file);
+    // Decoded away from the main thread, the windows answered meanwhile.
+    const std::string why = KV_inputRefusalAnswering(file, KV_windowAnsweringWait());
     if (why.empty()) {
       *chosen = file;
       return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -27,9 +28,13 @@ namespace {
 // make a group: the decoder runs several at once.
 constexpr size_t kGroupBoxes = 8;
 constexpr size_t kGroupStills = 4;
-// How long a box refused for a file still being written waits before it is
-// drawn again.
+// How long a box refused for a file still being written, or changed while
+// it was read, waits before it is looked at again; its files are decoded
+// again only once they have stayed as they were for that long.
 constexpr std::chrono::milliseconds kRetryDelay{2000};
+// How many times a box is decoded again for files that changed while they
+// were read: a file that never stays still starts no more decoders.
+constexpr int kMaxChangedRetries = 8;
 
 using Flag = std::shared_ptr<std::atomic<bool>>;
 
@@ -108,17 +113,28 @@ void release(PageDrawing::Box& box)
   box.pixels = AccessPix{};
 }
 
-// Whether an input of the tree read into `doc` was refused because its file
-// changed as it was decoded: a movie another program is still writing (a
-// recording under way), a picture being rewritten. Once the file is written
-// it may well be read.
-bool refusedWhileWritten(const sfuncSystem* doc)
+// Why the tree read into `doc` is drawn again by itself: an input was
+// refused for a movie another program is still writing (a recording under
+// way), or for a file that changed while it was read or since it was
+// decoded ahead. Once the file is left alone it may well be read.
+enum class Again
 {
-  for (const std::string& why : KV_inputRefusals(doc))
-    if (why == kvmovie::kBeingWrittenText ||
-        why == kvdecode::reasonText(kvdecode::Outcome::changed))
-      return true;
-  return false;
+  no,
+  recording,
+  changed,
+};
+
+Again drawnAgainFor(const sfuncSystem* doc)
+{
+  Again again = Again::no;
+  for (const std::string& why : KV_inputRefusals(doc)) {
+    if (why == kvmovie::kBeingWrittenText)
+      return Again::recording;
+    if (why == KV_inputChangedText(KVinputKind::Picture) ||
+        why == KV_inputChangedText(KVinputKind::Movie))
+      again = Again::changed;
+  }
+  return again;
 }
 
 // Whether the window's preview document may be read again now: not while a
@@ -216,9 +232,19 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   // was still being written.
   bool previewRetry = false;
 
-  // The boxes refused for a file still being written, each with the flag of
-  // its page or preview, drawn again once kRetryDelay has passed.
-  std::vector<std::pair<int, Flag>> retries;
+  // A box refused for a file still being written or changed: the flag of
+  // its page or preview, and its input files' stamps when last looked at.
+  struct Retry
+  {
+    int box = 0;
+    Flag flag;
+    std::vector<kvfs::FileStamp> stamps;
+  };
+  // The boxes looked at again once kRetryDelay has passed, and how many
+  // times each was refused for a changed file since its page or preview
+  // started.
+  std::vector<Retry> retries;
+  std::map<int, int> changedRetries;
   DelayedPost retryTimer;
 
   bool advancePosted = false;
@@ -234,6 +260,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       release(box);
     thumbnails.clear();
     nextToList = 0;
+    std::erase_if(changedRetries, [](const auto& entry) { return entry.first != kPreview; });
   }
 
   void endPreview()
@@ -244,6 +271,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     preview = Box{};
     previewActive = false;
     previewRetry = false;
+    changedRetries.erase(kPreview);
   }
 
   bool listingLeft() const
@@ -383,9 +411,12 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   }
 
   // The box's tree read into a document of its own, then rendered on the
-  // render worker; or the box done with its label.
+  // render worker; or the box done with its label. Its inputs come from the
+  // still cache, decoded ahead: one that changed since is refused as
+  // changed, never decoded here, and the box is drawn again later.
   void read(int b, const Flag& flag)
   {
+    const QTnoDecodeInPlace away;
     if (b == kPreview && !readPreviewFirst(flag))
       return;
     Document doc = newDocument();
@@ -398,8 +429,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       rewrite(doc.get(), file, read, problem, &sound);
     if (const char* label = labelOf(read, problem, doc.get())) {
       finish(b, label, AccessPix{});
-      if (refusedWhileWritten(doc.get()))
-        retryLater(b, flag);
+      if (const Again again = drawnAgainFor(doc.get()); again != Again::no)
+        retryLater(b, flag, again == Again::changed);
       return;
     }
     int32_t dest[2];
@@ -461,30 +492,57 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
         b == kPreview);
   }
 
-  // The box is drawn again once kRetryDelay has passed, unless its page or
-  // preview ended meanwhile.
-  void retryLater(int b, const Flag& flag)
+  // The stamps the box's input files have now.
+  std::vector<kvfs::FileStamp> inputStamps(int b)
   {
-    retries.emplace_back(b, flag);
+    std::vector<kvfs::FileStamp> stamps;
+    for (const KVfileInput& input : KV_fileInputsOf(&scratch, boxAt(b)->file))
+      stamps.push_back(KV_fileStampNow(input.file));
+    return stamps;
+  }
+
+  // The box is looked at again once kRetryDelay has passed, unless its page
+  // or preview ended meanwhile; one refused for a changed file too many
+  // times keeps its label until its page or preview is shown again.
+  void retryLater(int b, const Flag& flag, bool changed = false)
+  {
+    if (changed && ++changedRetries[b] > kMaxChangedRetries)
+      return;
+    retries.push_back(Retry{b, flag, inputStamps(b)});
+    postRetry();
+  }
+
+  void postRetry()
+  {
     retryTimer.post(kRetryDelay, [weak = weak_from_this()] {
       if (auto work = weak.lock())
         work->retry();
     });
   }
 
-  // The boxes waiting for a file being written, drawn again from their
-  // decoding on; what is still refused is tried again later. The refusals
-  // of the moment are forgotten, so that the files are decoded anew.
+  // The boxes waiting for files being written or changed: those whose
+  // files stayed as they were since the last look are drawn again from
+  // their decoding on (what is still refused is tried again later), the
+  // others are looked at again later, no decoder started for them. The
+  // refusals of the moment are forgotten, so that the files are decoded
+  // anew.
   void retry()
   {
-    std::vector<std::pair<int, Flag>> due;
+    std::vector<Retry> due;
     due.swap(retries);
     StillCache::shared().forgetPassingRefusals();
     std::vector<int> group;
     std::vector<QTstillRequest> stills;
-    for (const auto& [b, flag] : due) {
+    for (Retry& r : due) {
+      const int b = r.box;
+      const Flag& flag = r.flag;
       if (flag->load() || flag != flagOf(b))
         continue;
+      if (std::vector<kvfs::FileStamp> now = inputStamps(b); now != r.stamps) {
+        r.stamps = std::move(now);
+        retries.push_back(std::move(r));
+        continue;
+      }
       if (b == kPreview) {
         previewRetry = true;
         submit({kPreview}, stillsOf(preview.file), flag);
@@ -496,6 +554,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     }
     if (!group.empty())
       submit(group, stills, pageFlag);
+    if (!retries.empty())
+      postRetry();
   }
 
   void finish(int b, const char* label, const AccessPix& pixels)

@@ -4,6 +4,7 @@
 
 #include "app/services.h"
 #include "document/inputslots.h"
+#include "document/qtsetup.h"
 #include "platform/decoder.h"
 #include "platform/files.h"
 #include "platform/movie.h"
@@ -44,9 +45,10 @@ constexpr bool kMovie = true;
 // kind of picture the program does not read whatever its name, a movie
 // that is damaged or cut short, a file named as a movie that holds none, a
 // kind of movie the program does not read whatever its name, a file that
-// cannot be opened for reading, a movie still being written, and a picture
-// or movie that was not decoded this time (its decoder ended or did not
-// start, the file changed meanwhile). Only a missing file is drawn as the
+// cannot be opened for reading, a movie still being written, a picture or
+// movie whose file changed while it was read or since it was decoded
+// ahead, and one that was not decoded this time (its decoder ended or did
+// not start). Only a missing file is drawn as the
 // default picture without a word.
 const InputLabel kInputLabels[] = {
     {reasonText(Outcome::tooLarge), "Picture too large"},
@@ -69,6 +71,7 @@ const InputLabel kInputLabels[] = {
     {kInputCannotBeReadText, "Cannot be read"},
     // Failures of the moment: the file is tried again when shown again.
     {reasonText(Outcome::changed), "Picture changed"},
+    {kMovieChangedText, "Movie changed"},
     {reasonText(Outcome::decoderStopped), "Picture not decoded"},
     {reasonText(Outcome::noDecoder), "Picture not decoded"},
     {kvmovie::kBeingWrittenText, "Movie being written"},

@@ -23,8 +23,10 @@ const char* Browser_RefusalLabel(KVtreeRefusal refusal);
 // movie, no movie ("Not a movie"), a kind of picture or of movie the
 // program does not read ("Picture kind not read", "Movie kind not read"),
 // a file that cannot be opened ("Cannot be read"), a movie
-// another program is still writing ("Movie being written"), one not
-// decoded this time ("Picture not decoded", "Movie not decoded"); null for
+// another program is still writing ("Movie being written"), a file that
+// changed while it was read or since it was decoded ahead ("Picture
+// changed", "Movie changed"), one not decoded this time ("Picture not
+// decoded", "Movie not decoded"); null for
 // any other reason (a missing file), whose tree is shown with the default
 // picture in its input's place.
 const char* Browser_InputRefusalLabel(const std::string& reason);

@@ -12,31 +12,60 @@
 // the play or the render to say. An input found nowhere when the tree was
 // read is not looked for again.
 //
+// Where a wait answers a window, nothing is decoded on the calling thread
+// (QTnoDecodeInPlace): a slot opens only what a round decoded ahead. A
+// file that changed again after its round was decoded is read in another
+// round, up to kInputReadRounds; one still changing then is refused as
+// changed ("Picture changed", "Movie changed"), the default picture
+// standing in for it, and is read again by the next look.
+//
 // Main thread only.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/gfunc.h"
+#include "platform/files.h"
 
 // Whether a file one of the document's slots was opened from, or refused,
-// changed since.
+// changed since, or was refused as changed while it was read.
 bool KV_inputsChangedSinceRead(const sfuncSystem* doc);
 
 // What the calling thread does while changed inputs are decoded away from
 // it (a play answers its window): called every few milliseconds, true to
 // stop the read. Empty: the inputs are decoded on the calling thread.
 using KVinputWait = std::function<bool()>;
+// A wait that answers the program's windows (their events handed to
+// their handlers, as a modal loop does) and stops for a quit: for a read
+// that no operation's own wait serves (a chosen file's check, the
+// settings' reload).
+KVinputWait KV_windowAnsweringWait();
+
+// The rounds of decodes a read of changed inputs goes through while files
+// keep changing under it.
+inline constexpr int kInputReadRounds = 4;
 
 struct KVinputsReadAgain
 {
   int slots = 0;         // slots read again, refused ones included
-  bool stopped = false;  // the wait asked for a stop: no slot was read again
+  bool stopped = false;  // the wait asked for a stop
 };
 
-// Reads every slot whose file changed since it was opened or refused
-// again (or refuses it). A stop asked by the wait ends the decoders at once
-// and leaves every slot as it was; what was decoded before it is kept for
-// the next read. Without a thread to spare the inputs decode on the
-// calling thread.
+// Reads every slot whose file changed since it was opened or refused, or
+// that was refused as changed, again (or refuses it). A stop asked by the
+// wait ends the decoders at once and leaves every slot of the round under
+// way as it was; what was decoded before it is kept for the next read.
+// Without a thread to spare the inputs decode on the calling thread.
 KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait& wait = {});
+
+// Opens every file-fed slot of the document again (Kovrelin_ReloadInput),
+// at the render size as it is now, its stills decoded ahead while the wait
+// answers; then reads again, in rounds, those that changed meanwhile.
+// Nothing is reopened after a stop.
+void KV_reloadInputsAnswering(sfuncSystem* doc, const KVinputWait& wait);
+
+// Why the file cannot feed an input slot (KV_inputRefusal), its picture or
+// first frame decoded ahead while the wait answers, in rounds while it
+// keeps changing; after a stop, the decoder's "not decoded" reason.
+std::string KV_inputRefusalAnswering(const FileRef& file, const KVinputWait& wait);

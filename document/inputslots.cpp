@@ -127,13 +127,6 @@ FileRef rememberedFile(const sfuncSystem* doc, const KVinputSlot* slot)
   return it->second[size_t(n)].file;
 }
 
-// The file's stamp now; an empty stamp when it cannot be opened.
-kvfs::FileStamp stampNow(const FileRef& file)
-{
-  kvfs::ReadableFile opened;
-  return kvfs::openToRead(file.path(), opened) == 0 ? opened.stamp() : kvfs::FileStamp{};
-}
-
 void setName(KVinputSlot* slot, ConstStringPtr name)
 {
   if (name == nullptr) {
@@ -183,6 +176,12 @@ void handIn(sfuncSystem* doc, KVinputSlot* slot, GWorldRec* buffer, ConstStringP
 }
 
 }  // namespace
+
+kvfs::FileStamp KV_fileStampNow(const FileRef& file)
+{
+  kvfs::ReadableFile opened;
+  return kvfs::openToRead(file.path(), opened) == 0 ? opened.stamp() : kvfs::FileStamp{};
+}
 
 void KV_installInputHooks()
 {
@@ -260,7 +259,7 @@ std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc)
 bool KV_slotFileChanged(const sfuncSystem* doc, int s)
 {
   const SlotFile* slot = slotFile(doc, s);
-  return slot != nullptr && !(stampNow(slot->file) == slot->stamp);
+  return slot != nullptr && !(KV_fileStampNow(slot->file) == slot->stamp);
 }
 
 bool KV_slotFileInput(const sfuncSystem* doc, int s, KVfileInput* input)
@@ -353,7 +352,7 @@ int16_t openFileInto(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file,
                      kvfs::FileStamp* stamp)
 {
   // Taken before the opening: a file changed while it opens differs later.
-  *stamp = file.empty() ? kvfs::FileStamp{} : stampNow(file);
+  *stamp = file.empty() ? kvfs::FileStamp{} : KV_fileStampNow(file);
   if (file.empty() || !kvfs::exists(file))
     return -1;
   const KVinputKind kind = KV_inputKindOf(file);
@@ -539,20 +538,28 @@ std::string refusalAfterOpen(const FileRef& file, KVinputKind kind)
   return kept.empty() ? "it cannot be read as a picture" : kept;
 }
 
-// The slot's file was found but did not open: the default picture stands
-// in for it, and the slot keeps why, the file with its stamp as it was
-// before the opening (so that a change to it is seen), and what the tree
-// asked of the slot before the opening (so that the file, mended, opens as
-// the tree asked). A slot refused again has its refusal replaced.
+// The default picture stands in for the slot's file, which the slot keeps
+// with why, its stamp and what the tree asked of the slot (so that the
+// file, mended, opens as the tree asked). A slot refused again has its
+// refusal replaced.
+void standIn(sfuncSystem* doc, KVinputSlot* slot, const SlotFile& refused)
+{
+  Kovrelin_UseDefaultInput(doc, slot);
+  rememberFile(doc, slot, refused);
+}
+
+// The slot's file was found but did not open: refused with why, and with
+// its stamp as it was before the opening (so that a change to it is seen).
+// A file of its kind that is no longer as it was then changed while it
+// was opened, whatever its opening found.
 void refuseSlot(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file,
                 const kvfs::FileStamp& stamp, const TreeSlotOptions& options)
 {
   KVinputKind kind = KVinputKind::None;
   std::string why = refusalBeforeOpen(file, &kind);
   if (why.empty())
-    why = refusalAfterOpen(file, kind);
-  Kovrelin_UseDefaultInput(doc, slot);
-  rememberFile(doc, slot, SlotFile{file, stamp, SlotRefusal{std::move(why), options}});
+    why = KV_fileStampNow(file) == stamp ? refusalAfterOpen(file, kind) : KV_inputChangedText(kind);
+  standIn(doc, slot, SlotFile{file, stamp, SlotRefusal{std::move(why), options}});
 }
 
 }  // namespace
@@ -649,6 +656,31 @@ void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot)
   slot->picture = nullptr;
   arb_opendirectinput(doc, slot, file);
   changed(doc);
+}
+
+std::string KV_inputChangedText(KVinputKind kind)
+{
+  return kind == KVinputKind::Movie ? kMovieChangedText
+                                    : kvdecode::reasonText(kvdecode::Outcome::changed);
+}
+
+bool KV_slotRefusedAsChanged(const sfuncSystem* doc, int s)
+{
+  const SlotFile* slot = slotFile(doc, s);
+  return slot != nullptr && slot->refusal &&
+         (slot->refusal->why == KV_inputChangedText(KVinputKind::Picture) ||
+          slot->refusal->why == KV_inputChangedText(KVinputKind::Movie));
+}
+
+void KV_refuseSlotAsChanged(sfuncSystem* doc, int s)
+{
+  const SlotFile* kept = slotFile(doc, s);
+  if (kept == nullptr)
+    return;
+  KVinputSlot* slot = &doc->inputs[s];
+  const TreeSlotOptions options = kept->refusal ? kept->refusal->options : optionsOf(*slot);
+  const std::string why = KV_inputChangedText(KV_inputKindOf(kept->file));
+  standIn(doc, slot, SlotFile{kept->file, kept->stamp, SlotRefusal{why, options}});
 }
 
 bool KV_reopenSlotFile(sfuncSystem* doc, int s)

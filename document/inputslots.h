@@ -73,6 +73,10 @@ struct KVrefusedInput
 };
 std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc);
 
+// The stamp an input file has now, as a slot's opening takes it; an empty
+// stamp when it does not open as a file.
+kvfs::FileStamp KV_fileStampNow(const FileRef& file);
+
 // Whether the file slot s was opened from, or refused, is no longer as it
 // was just before the opening: other contents, or it opens as a file now
 // and did not then, or the other way round. False when the slot holds no
@@ -192,9 +196,25 @@ void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot);
 // preferences, 768 x 576 while there are none.
 void KV_inputRenderSize(int16_t* width, int16_t* height);
 
+// Why a file of the kind was refused for the moment because it changed
+// after it was decoded, or while it was: "it changed while it was read"
+// for a picture, kMovieChangedText for a movie.
+std::string KV_inputChangedText(KVinputKind kind);
+// Whether slot s was refused its file for the moment because the file
+// changed after it was decoded, or while it was ("Picture changed",
+// "Movie changed"): it is worth reading again though it may not have
+// changed since.
+bool KV_slotRefusedAsChanged(const sfuncSystem* doc, int s);
+// Refuses slot s its file as one that keeps changing: the default picture
+// stands in, the slot keeps its file and the stamp it had (so that it is
+// seen changed since, and read again by the next look), with the changed
+// refusal of its kind. Nothing for a slot without a file of its own.
+void KV_refuseSlotAsChanged(sfuncSystem* doc, int s);
+
 // Opens the file slot s was opened from, or refused, again, as the file is
 // now (a picture decoded anew, a movie's first frame asked of the movie
-// decoder, which may be waited for, unless decoded ahead): true when it
+// decoder, which may be waited for, unless decoded ahead or forbidden,
+// QTsetDecodeInPlace): true when it
 // opened, with the options the tree gave the slot, and the slot's refusal
 // gone. One that does not open (gone, a pipe, no longer a picture or a
 // movie, damaged) gives the slot the default picture and the slot's one

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/stillcache.h"
@@ -161,13 +162,30 @@ bool decodeStill(const StillFile& still, const StillCache::Key& key, kvimg::Pixe
   return settled(jobs[0], why, lasting);
 }
 
+thread_local bool tDecodeInPlace = true;
+
+// Whether a still from outside must come from the cache: decodes in place
+// are forbidden on this thread. One it does not know is then said to have
+// changed since it was decoded ahead (the cache keeps that as unanswered,
+// QTstillRefusal says it) and not decoded here.
+bool refusedInPlace(const StillFile& still, const StillCache::Key& key)
+{
+  if (tDecodeInPlace || still.origin != Origin::outside || StillCache::shared().knows(key))
+    return false;
+  StillCache::shared().missed(key, kvdecode::reasonText(kvdecode::Outcome::changed));
+  return true;
+}
+
 // A still's pixels (a PDF's page or a picture from outside at width x
 // height, the whole picture otherwise), decoded once for every tree that
 // names them; null for a damaged file or one beyond the limits, then and
-// until it changes.
+// until it changes, and for one not decoded ahead where no decoder may be
+// waited for.
 StillCache::Pixels readStill(const StillFile& still, int32_t width = 0, int32_t height = 0)
 {
   const StillCache::Key key = keyOf(still, width, height);
+  if (refusedInPlace(still, key))
+    return nullptr;
   return StillCache::shared().pixels(key,
                                      [&](kvimg::Pixels* picture, std::string* why, bool* lasting) {
                                        return decodeStill(still, key, picture, why, lasting);
@@ -280,6 +298,11 @@ size_t digitsBefore(const std::string& name, size_t end)
 }
 
 }  // namespace
+
+bool QTsetDecodeInPlace(bool allowed)
+{
+  return std::exchange(tDecodeInPlace, allowed);
+}
 
 int16_t InitMovieToolbox()
 {
@@ -498,6 +521,11 @@ int16_t QTgetMovieFrameInto(const FileRef& file, Offworld gw, Rect dest, QTmovie
   const StillCache::Key key = keyOf(still, RectWidth(dest), RectHeight(dest));
   StillCache& cache = StillCache::shared();
   if (!cache.knows(key)) {
+    if (!tDecodeInPlace) {
+      facts->stamp = key.stamp;
+      *why = kMovieChangedText;
+      return -1;
+    }
     std::vector<kvdecode::Job> jobs(1);
     jobs[0].file = &still.file;
     jobs[0].request = requestOf(still, key);

@@ -56,6 +56,40 @@ int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest);
 // As QTgetGenericImageInto; -1 also when neither the file's type nor its
 // content gives it a type.
 int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest);
+// Whether a still from outside (a picture, a movie's first frame) that the
+// still cache does not know may be decoded where it is asked for, the
+// calling thread waiting for its decoder. A thread that must answer a
+// window (the browser's main thread) forbids it: there such a still is
+// refused for the moment as a file that changed since it was decoded
+// ahead (a picture "it changed while it was read", a movie
+// kMovieChangedText), never waited for; the batch that decodes it next
+// (QTstillBatch) makes it known. Allowed unless forbidden: the tools and
+// tests that read trees wait. Per thread; gives the setting before.
+bool QTsetDecodeInPlace(bool allowed);
+// Forbids decodes in place on the calling thread while it lives (with
+// `forbid` false it changes nothing).
+class QTnoDecodeInPlace
+{
+public:
+  explicit QTnoDecodeInPlace(bool forbid = true)
+      : forbid_(forbid), before_(forbid && QTsetDecodeInPlace(false))
+  {}
+  ~QTnoDecodeInPlace()
+  {
+    if (forbid_)
+      QTsetDecodeInPlace(before_);
+  }
+  QTnoDecodeInPlace(const QTnoDecodeInPlace&) = delete;
+  QTnoDecodeInPlace& operator=(const QTnoDecodeInPlace&) = delete;
+
+private:
+  bool forbid_;
+  bool before_;
+};
+// Why a movie's first frame was not at hand where it could not be waited
+// for: its file changed after it was decoded ahead.
+inline constexpr const char* kMovieChangedText = "the movie changed while it was read";
+
 // As QTgetGenericImageGW and QTgetGenericImageInto for the program's own
 // pictures (the default picture in Resources), decoded in its own process.
 int16_t QTgetOwnImageGW(const FileRef& file, Offworld* out, int16_t depth);
@@ -125,7 +159,8 @@ struct QTmovieFacts
 // program's words (empty after a quit). As stills are, the frame is
 // decoded once for every tree that names the movie, found decoded when a
 // batch decoded it ahead, and refused again at once, until the file
-// changes, when it was refused for what it is.
+// changes, when it was refused for what it is; where decodes in place are
+// forbidden, a frame not decoded ahead is refused with kMovieChangedText.
 int16_t QTgetMovieFrameInto(const FileRef& file, Offworld gw, Rect dest, QTmovieFacts* facts,
                             std::string* why);
 // Why the still was refused as a picture when it was last read, as the end of a

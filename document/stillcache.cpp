@@ -86,13 +86,20 @@ void StillCache::setClock(Clock clock)
   clock_ = std::move(clock);
 }
 
-std::string StillCache::refusal(const kvfs::FileStamp& stamp, bool movie)
+const StillCache::Refusal* StillCache::findRefusal(const kvfs::FileStamp& stamp, bool movie,
+                                                   bool withMissed)
 {
   endQuietRecordings();
   for (const Refusal& r : refusals_)
-    if (r.stamp == stamp && r.movie == movie)
-      return r.why;
-  return {};
+    if (r.stamp == stamp && r.movie == movie && (withMissed || !r.missed))
+      return &r;
+  return nullptr;
+}
+
+std::string StillCache::refusal(const kvfs::FileStamp& stamp, bool movie)
+{
+  const Refusal* r = findRefusal(stamp, movie, true);
+  return r != nullptr ? r->why : std::string();
 }
 
 bool StillCache::knows(const Key& key)
@@ -100,15 +107,25 @@ bool StillCache::knows(const Key& key)
   for (const Entry& e : entries_)
     if (e.key == key)
       return true;
-  return !refusal(key.stamp, key.movie).empty();
+  return findRefusal(key.stamp, key.movie, false) != nullptr;
+}
+
+void StillCache::missed(const Key& key, const std::string& why)
+{
+  if (findRefusal(key.stamp, key.movie, true) != nullptr)
+    return;
+  refuse(key, why, false);
+  refusals_.back().missed = true;
 }
 
 StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std::string* why)
 {
   if (Entry* e = find(key); e != nullptr)
     return e->pixels;
-  std::string reason = refusal(key.stamp, key.movie);
+  const Refusal* known = findRefusal(key.stamp, key.movie, false);
+  std::string reason = known != nullptr ? known->why : std::string();
   if (reason.empty()) {
+    forgetMissed(key);
     auto decoded = std::make_shared<kvimg::Pixels>();
     bool lasting = true;
     if (decode(decoded.get(), &reason, &lasting)) {
@@ -136,10 +153,18 @@ StillCache::Pixels StillCache::kept(const Key& key, Tracks* tracks)
 void StillCache::settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why,
                         bool lasting, Tracks tracks)
 {
+  forgetMissed(key);
   if (ok && find(key) == nullptr)
     keep(Entry{key, std::make_shared<const kvimg::Pixels>(std::move(decoded)), std::move(tracks)});
   else if (!ok && !why.empty() && refusal(key.stamp, key.movie).empty())
     refuse(key, why, lasting);
+}
+
+void StillCache::forgetMissed(const Key& key)
+{
+  std::erase_if(refusals_, [&key](const Refusal& r) {
+    return r.missed && r.stamp == key.stamp && r.movie == key.movie;
+  });
 }
 
 void StillCache::forgetPassingRefusals()

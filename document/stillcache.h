@@ -73,8 +73,13 @@ public:
   // them.
   void settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why, bool lasting,
               Tracks tracks = {});
+  // A request for `key` left unanswered where no decoder may be waited for
+  // (StillCache knows nothing of it yet): `why` is said of the file, as a
+  // refusal of the moment, but the key stays unknown, so that the next
+  // batch decodes it.
+  void missed(const Key& key, const std::string& why);
   // Why the file was refused as a picture (or, with `movie`, as a movie),
-  // when it was; empty otherwise.
+  // or left unanswered, when it was; empty otherwise.
   std::string refusal(const kvfs::FileStamp& stamp, bool movie);
   // Forgets the failures of the moment: their files are tried again at
   // their next request (a page or a preview shown anew). A recording's
@@ -109,10 +114,17 @@ private:
     bool lasting = true;
     // A movie being written: when the refusal came, on clock_.
     std::optional<std::chrono::steady_clock::time_point> recordingSeen;
+    // Left unanswered (missed): said, but no answer of the decoder.
+    bool missed = false;
   };
+  // The refusal kept for the file as the kind asked, with or without those
+  // left unanswered; null for none.
+  const Refusal* findRefusal(const kvfs::FileStamp& stamp, bool movie, bool withMissed);
   Entry* find(const Key& key);
   void keep(Entry entry);
   void refuse(const Key& key, const std::string& why, bool lasting);
+  // The key is answered now: what was said of it unanswered goes.
+  void forgetMissed(const Key& key);
   // Turns the refusals of recordings left as they were for the quiet time
   // into the lasting refusals of damaged movies.
   void endQuietRecordings();

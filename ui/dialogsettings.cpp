@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/engineapi.h"
+#include "document/inputfresh.h"
 #include "document/inputslots.h"
 #include "document/qtsetup.h"
 #include "document/videoformats.h"
@@ -495,8 +496,10 @@ void QTsetup_dlog::updatesizeandInputs(int16_t formatIndex)
   if (w != frameWidth || h != frameHeight) {
     frameWidth = w;
     frameHeight = h;
+    // Decoded away from the main thread at the new size, the windows
+    // answered meanwhile.
     if (document)
-      Kovrelin_ReloadInput(document);
+      KV_reloadInputsAnswering(document, KV_windowAnsweringWait());
     set->Drawuitem(kFrameWidthItem);
     set->Drawuitem(kFrameHeightItem);
     showWLsize();

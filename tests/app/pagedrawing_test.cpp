@@ -3,19 +3,23 @@
 // waiting, each window keeps its own preview tree whatever another window
 // selects, the preview of a file that is no tree is labelled as its
 // thumbnail, a box refused for a movie still being written is drawn again
-// once it is written, and a page is drawn whole without worker threads.
+// once it is written, one whose picture keeps changing once it is left
+// alone, and a page is drawn whole without worker threads.
 #include "app/pagedrawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,7 +31,9 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/mempool.h"
+#include "platform/decoder.h"
 #include "platform/movie.h"
+#include "platform/stillimage.h"
 #include "platform/threadstart.h"
 #include "tests/app/app_fixture.h"
 #include "tests/document/input_tree.h"
@@ -432,6 +438,74 @@ TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWrit
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(preview.doc.inputs[0].movieOpen, 1);
   EXPECT_TRUE(KV_refusedInputs(&preview.doc).empty());
+}
+
+// A picture touched again and again while its page is drawn: its box is
+// never decoded on the main thread, says "Picture changed" while it waits,
+// starts no decoder while its file keeps changing, and is drawn by itself,
+// with no new page, once the file is left alone.
+TEST_F(PageDrawingTest, ABoxWhosePictureKeepsChangingIsDrawnOnceTheFileIsLeftAlone)
+{
+  KV_installInputHooks();
+  if (gDefaultPictureGW == nullptr) {
+    ASSERT_EQ(
+        Kovrelin_opendefaultpicture(FileRef::fromPath(std::string(KV_BINARY_DIR) + "/Resources")),
+        0);
+  }
+  StillCache::shared().clear();
+  const FileRef folder = tmp.folder("touched");
+  const FileRef tree = kvinputtree::writeTreeNaming(&world->doc, folder, "p.kovr", {"p.png"});
+  const FileRef picture = folder.child("p.png");
+  std::vector<uint8_t> argb(32 * 32 * 4, 120);
+  ASSERT_TRUE(
+      kvimg::encodeFile(picture.path(), kvimg::Format::Png, argb.data(), 32 * 4, 32, 32, false));
+  const std::string starts = tmp.folder("decoders").child("starts").path();
+  const std::string counting = tmp.folder("decoders").child("counting").path();
+  std::ofstream(counting) << "#!/bin/sh\necho started >> '" << starts << "'\nexec '"
+                          << kvdecode::programPath() << "' \"$@\"\n";
+  ASSERT_EQ(chmod(counting.c_str(), 0755), 0);
+  const auto decoderStarts = [&] {
+    std::ifstream in(starts);
+    return std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+  };
+  kvdecode::setProgramForTesting(counting);
+
+  std::vector<std::string> labels;
+  PageDrawing::Window window;
+  PageDrawing* shown = nullptr;
+  window.boxDone = [&](int b) {
+    if (const char* label = shown->Shown(b)->label)
+      labels.emplace_back(label);
+  };
+  PageDrawing drawing(window);
+  shown = &drawing;
+  const Rect box{10, 10, 58, 74};
+  std::atomic<bool> touching{true};
+  std::thread toucher([&] {
+    while (touching.load()) {
+      ::utimensat(AT_FDCWD, picture.path().c_str(), nullptr, 0);
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+  });
+  drawing.StartPage(&tree, &box, 1, false);
+  const auto pumpFor = [](milliseconds time, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      kvui::waitForThreadPost(20);
+      kvui::pump();
+    }
+  };
+  pumpFor(milliseconds(5000), [] { return false; });
+  touching.store(false);
+  toucher.join();
+  const long whileTouched = decoderStarts();
+  pumpFor(milliseconds(30000), [&] { return drawing.Shown(0)->pixels.base != nullptr; });
+  kvdecode::setProgramForTesting("");
+  ASSERT_NE(drawing.Shown(0)->pixels.base, nullptr) << "the box was not drawn by itself";
+  EXPECT_EQ(drawing.Shown(0)->label, nullptr);
+  for (const std::string& label : labels)
+    EXPECT_EQ(label, "Picture changed");
+  EXPECT_LE(whileTouched, 2) << "decoders started for a file that kept changing";
 }
 
 // Where the system has no thread to spare, the workers' decodes and renders

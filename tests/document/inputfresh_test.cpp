@@ -16,6 +16,8 @@
 
 #include "document/inputmedia.h"
 #include "document/inputslots.h"
+#include "document/qtsetup.h"
+#include "document/stillcache.h"
 #include "foundation/appshell.h"
 #include "imaging/offworld.h"
 #include "platform/decoder.h"
@@ -348,6 +350,100 @@ TEST_F(InputFreshTest, ChangedInputsAreDecodedSideBySide)
   while (together >> pid)
     ++seen;
   EXPECT_EQ(seen, 2) << "the decoders ran one after the other";
+}
+
+// Writes a small grey PNG of `side` pixels a side.
+void writePicture(const FileRef& file, int32_t side, uint8_t grey)
+{
+  std::vector<uint8_t> argb(size_t(side) * side * 4, grey);
+  ASSERT_TRUE(
+      kvimg::encodeFile(file.path(), kvimg::Format::Png, argb.data(), side * 4, side, side, false));
+}
+
+// Where no decode may run in place, a slot opens only what was decoded
+// ahead: a picture or a movie's first frame the still cache does not know
+// is refused as changed, no decoder started; decoded ahead, it opens.
+TEST_F(InputFreshTest, WithoutDecodesInPlaceASlotOpensOnlyWhatWasDecodedAhead)
+{
+  const struct
+  {
+    const char* name;
+    KVinputKind kind;
+  } cases[] = {{"fresh.png", KVinputKind::Picture}, {"fresh.mov", KVinputKind::Movie}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StillCache::shared().clear();
+    const FileRef input = folder_.root().child(c.name);
+    if (c.kind == KVinputKind::Movie)
+      kvinputtree::writeMovie(input.path(), "testsrc=size=64x48");
+    else
+      writePicture(input, 16, 90);
+    const FileRef tree = kvinputtree::writeTreeNaming(doc_, folder_.root(), "f.kovr", {c.name});
+    TempFolder decoders;
+    kvdecode::setProgramForTesting(kvstandin::writeDecoder(decoders, "exit 1"));
+    {
+      const QTnoDecodeInPlace away;
+      ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+    }
+    kvdecode::setProgramForTesting("");
+    EXPECT_TRUE(kvstandin::decodersStarted(decoders).empty());
+    EXPECT_EQ(doc_->inputs[0].picture, gDefaultPictureGW);
+    EXPECT_EQ(KV_inputRefusals(doc_), std::vector<std::string>{KV_inputChangedText(c.kind)});
+    EXPECT_TRUE(KV_inputsChangedSinceRead(doc_));
+
+    QTprefetchStills({KV_stillRequestOf(KVfileInput{input, c.kind, false})});
+    {
+      const QTnoDecodeInPlace away;
+      ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+    }
+    EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+    EXPECT_NE(doc_->inputs[0].picture, gDefaultPictureGW);
+  }
+}
+
+// A picture that changes again each time its decoder starts: the read
+// goes on in rounds, each decoded away from the reading thread, and opens
+// the picture once a round finds it as it was decoded; one that changes
+// at every round is refused as changed after the last round, the default
+// picture standing in, and no decoder runs beyond the rounds.
+TEST_F(InputFreshTest, AnInputChangedAtEveryDecodeIsReadInRoundsThenRefusedAsChanged)
+{
+  const FileRef input = folder_.root().child("moving.png");
+  const std::string real = kvdecode::programPath();
+  const struct
+  {
+    int touchedStarts;  // the decoder starts that change the file
+    bool opens;
+    int decoders;
+  } cases[] = {{1, true, 2}, {2, true, 3}, {99, false, kInputReadRounds}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.touchedStarts);
+    writePicture(input, 8, 40);
+    const FileRef tree =
+        kvinputtree::writeTreeNaming(doc_, folder_.root(), "m.kovr", {"moving.png"});
+    ASSERT_EQ(arb_READ(doc_, tree, true, true, nullptr, nullptr), kTreeReadOK);
+    ASSERT_TRUE(KV_refusedInputs(doc_).empty());
+    writePicture(input, 12, 200);
+    TempFolder decoders;
+    kvdecode::setProgramForTesting(kvstandin::writeDecoder(
+        decoders, "[ $(wc -l < '" + decoders.root().child("decoders").path() + "') -le " +
+                      std::to_string(c.touchedStarts) + " ] && touch '" + input.path() +
+                      "'\nexec '" + real + "' \"$@\""));
+    const KVinputsReadAgain read = KV_readChangedInputsAgain(doc_, [] { return false; });
+    kvdecode::setProgramForTesting("");
+    EXPECT_FALSE(read.stopped);
+    EXPECT_EQ(read.slots, 1);
+    EXPECT_EQ(int(kvstandin::decodersStarted(decoders).size()), c.decoders);
+    if (c.opens) {
+      EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+      ASSERT_NE(doc_->inputs[0].picture, gDefaultPictureGW);
+    } else {
+      EXPECT_EQ(doc_->inputs[0].picture, gDefaultPictureGW);
+      EXPECT_EQ(KV_inputRefusals(doc_),
+                std::vector<std::string>{KV_inputChangedText(KVinputKind::Picture)});
+      EXPECT_TRUE(KV_inputsChangedSinceRead(doc_)) << "the next look reads it again";
+    }
+  }
 }
 
 }  // namespace

@@ -132,6 +132,59 @@ TEST(StillCacheTest, APassingRefusalIsTriedAgainOnceForgotten)
   EXPECT_EQ(cache.refusal(stopped, false), "");
 }
 
+// A request left unanswered where no decoder may be waited for: the file
+// is said to have changed, yet the key stays unknown, so that the next
+// batch decodes it, whose answer (pixels or a refusal) replaces what was
+// said; a decode in place is not held back by it either.
+TEST(StillCacheTest, AMissedRequestIsSaidButLeftToTheNextDecode)
+{
+  const char* changed = "it changed while it was read";
+  const kvfs::FileStamp stamp{1, 11, 90, 5};
+  const struct
+  {
+    const char* what;
+    void (*answer)(StillCache&, const StillCache::Key&, int& decodes);
+    const char* said;  // the refusal after the answer, empty for pixels
+  } cases[] = {
+      {"decoded ahead",
+       [](StillCache& cache, const StillCache::Key& key, int&) {
+         kvimg::Pixels one;
+         one.width = one.height = 1;
+         one.argb.assign(4, 9);
+         cache.settle(key, std::move(one), true, "", true);
+       },
+       ""},
+      {"refused ahead",
+       [](StillCache& cache, const StillCache::Key& key, int&) {
+         cache.settle(key, {}, false, "it cannot be read as a picture", true);
+       },
+       "it cannot be read as a picture"},
+      {"decoded in place",
+       [](StillCache& cache, const StillCache::Key& key, int& decodes) {
+         EXPECT_NE(cache.pixels(key, CountingDecode{decodes}), nullptr);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StillCache cache;
+    int decodes = 0;
+    const StillCache::Key key{stamp, 64, 48};
+    cache.missed(key, changed);
+    EXPECT_EQ(cache.refusal(stamp, false), changed);
+    EXPECT_EQ(cache.refusal(stamp, true), "");
+    EXPECT_FALSE(cache.knows(key));
+    c.answer(cache, key, decodes);
+    EXPECT_TRUE(cache.knows(key));
+    EXPECT_EQ(cache.refusal(stamp, false), c.said);
+  }
+  // Forgotten with the refusals of the moment.
+  StillCache cache;
+  cache.missed(whole(stamp), changed);
+  cache.forgetPassingRefusals();
+  EXPECT_EQ(cache.refusal(stamp, false), "");
+}
+
 // A movie refused as being written (a recording under way) is not decoded
 // again while its file stays as it was, whatever the page's redraws forget;
 // once it has stayed so for the quiet time on the program's clock, it is a
