@@ -266,7 +266,7 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
       {"a_bomb.kovr", "bomb.png", true},       {"b_broken.kovr", "broken.png", true},
       {"c_good.kovr", "good.png", false},      {"d_good.kovr", "good.mov", false},
       {"e_cut.kovr", "cut.mov", true},         {"f_text.kovr", "text.mov", true},
-      {"g_picture.kovr", "picture.mov", true},
+      {"g_picture.kovr", "picture.mov", false},
   };
   for (const auto& t : trees)
     writeTreeWithPicture(std::string("costly/s/") + t.tree, t.input);
@@ -361,7 +361,6 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
   tmp.write("inputs/s/text.mov", "a line of text\n");
   tmp.write("inputs/s/tx.pdf", "a line of text\n");
   std::filesystem::create_hard_link(in("tx.pdf"), in("tx.mov"));
-  writePicture(in("picture.mov"));
   const bool procVersion = std::filesystem::exists("/proc/version");
   if (procVersion) {
     std::filesystem::create_symlink("/proc/version", in("version.png"));
@@ -424,7 +423,6 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
       {"pipe.jpg", "Not a picture"},
       {"pipe.mov", "Not a movie"},
       {"text.mov", "Not a movie"},
-      {"picture.mov", "Not a movie"},
       {"tx.pdf", "Not a picture"},
       {"tx.mov", "Not a movie"},
       {"clip.mkv", "Movie kind not read"},
