@@ -69,6 +69,18 @@ std::vector<PutOff> gWhenDone;
 // output says.
 PlaybackSilenceProbe gSilenceProbe = nullptr;
 
+// Does what was put off, one entry at a time, so that a window forgotten
+// meanwhile is skipped; what it puts off again is done too. An operation
+// that one of them starts leaves the rest to its own end.
+void doPutOffWork()
+{
+  while (gOperation == Operation::none && !gWhenDone.empty()) {
+    std::function<void()> work = std::move(gWhenDone.front().work);
+    gWhenDone.erase(gWhenDone.begin());
+    work();
+  }
+}
+
 // Marks an operation from its start to its end, however it ends. One runs
 // at a time; one started inside another (a movie frame made during a play)
 // leaves the outer one marked when it ends.
@@ -97,18 +109,6 @@ private:
   Operation outer_;
   const Edoc* outerOwner_;
 };
-
-// Does what was put off, one entry at a time, so that a window forgotten
-// meanwhile is skipped; what it puts off again is done too. An operation
-// that one of them starts leaves the rest to its own end.
-void doPutOffWork()
-{
-  while (gOperation == Operation::none && !gWhenDone.empty()) {
-    std::function<void()> work = std::move(gWhenDone.front().work);
-    gWhenDone.erase(gWhenDone.begin());
-    work();
-  }
-}
 
 void packRect(const Rect& r, int32_t out[2])
 {

@@ -46,12 +46,12 @@ Colour centreColour(const KVinputSlot& slot)
 sfuncSystem* gPlayed = nullptr;
 bool gGreenSeen = false;
 double gNow = 0;
-// A second of the play at each reading; notes whether the play drew the
+// 0.4 s of the play at each reading; notes whether the play drew the
 // movie's second half.
 double secondsClock()
 {
   gGreenSeen = gGreenSeen || centreColour(gPlayed->inputs[0]) == Colour::green;
-  return gNow += 1000;
+  return gNow += 400;
 }
 
 struct FirstFrame : AppFixture
@@ -76,7 +76,7 @@ struct FirstFrame : AppFixture
     gKovrelinWorld = nullptr;
   }
   // A tree naming a movie of a second of red, then a second of green, read
-  // as a two-second animation.
+  // as a four-second animation (its slot plays the movie at half speed).
   void readRedThenGreen()
   {
     const std::string movie = folder_.root().child("clip.mov").path();
@@ -89,7 +89,7 @@ struct FirstFrame : AppFixture
     ASSERT_EQ(doc_->inputs[0].movieOpen, 1);
     ASSERT_EQ(doc_->inputs[0].movieMultiFrame, 1);
     doc_->animation.mode = kAnimTimeRandom;
-    doc_->animation.length = 50;
+    doc_->animation.length = 100;
     doc_->animation.frameRate = 25;
     doc_->movie.soundTree = 0;
   }

@@ -14,6 +14,7 @@
 #include "app/playback.h"
 #include "engine/render.h"
 #include "tests/app/app_fixture.h"
+#include "ui/uiset.h"
 
 namespace playback_putoff_test {
 
@@ -66,7 +67,7 @@ struct BatchClock
         return now += 1e6;
       }
     if (firstReadings++ == 0)
-      for (const Input& input : batch)
+      for (const Input& input : batch) {
         if (input) {
           kvui::script::mouse(*input, true);
           kvui::script::mouse(*input, false);
@@ -74,6 +75,7 @@ struct BatchClock
           kvui::script::key(kvui::kKeySpace, ' ', true);
           kvui::script::key(kvui::kKeySpace, ' ', false);
         }
+      }
     return now += 100;
   }
 };
