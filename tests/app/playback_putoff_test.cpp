@@ -174,6 +174,45 @@ TEST_F(PutOffTest, WhatABatchAsksDuringAPlayIsDoneOnceThePlaysAreOver)
   }
 }
 
+// A play whose first frame closes window B after B put off its layout and
+// its new size: the play ends at a key; what B put off is dropped with it.
+struct ClosingClock
+{
+  static inline IB_MainDoc* closing = nullptr;
+  static inline int readings = 0;
+  static inline double now = 0;
+  static double read()
+  {
+    if (readings++ == 0) {
+      closing->UpdateWindow();
+      closing->ResizeUI(closing->portRect);
+      delete closing;
+      kvui::script::key(kvui::kKeySpace, ' ', true);
+      kvui::script::key(kvui::kKeySpace, ' ', false);
+    }
+    return now += 100;
+  }
+};
+
+TEST_F(PutOffTest, AWindowClosedDuringAPlayLeavesNothingPutOff)
+{
+  showFolderA();
+  ClosingClock::closing = windows[1];
+  windows[1] = nullptr;
+  Kovrelin_setPreviewClock(ClosingClock::read);
+  kvui::postTask([a = windows[0]] { IB_MainDoc_Command(a, 90, nullptr); });
+  kvui::pump();
+  EXPECT_EQ(ClosingClock::readings, 2);  // stopped by the key at its next frame
+  EXPECT_FALSE(Playback_isBusy());
+  kvui::runApplicationLoop();
+  // The windows left answer as before.
+  for (IB_MainDoc* window : {windows[0], windows[2]}) {
+    window->Draw();
+    ASSERT_TRUE(window->FinishDrawingForTests());
+    EXPECT_EQ(window->previewValid, 1);
+  }
+}
+
 }  // namespace
 
 }  // namespace playback_putoff_test
