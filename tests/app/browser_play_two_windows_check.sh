@@ -227,6 +227,11 @@ cp "$examples/Gallery/Movie of ripples, twirled.kovr" "$examples/Gallery/Ripples
   "$three/Gallery/" || fail "no Gallery movie example"
 printf '\000\000\000\144' | dd of="$movie_tree" bs=1 seek=18916 conv=notrunc 2> /dev/null
 cp -r "$examples/Patterns" "$three/" || fail "no Patterns examples"
+# A first start leaves the folder in the preferences, where new windows
+# find it.
+start_browser "$three"
+await 60 menu_height || fail "no menu bar"
+quit_browser "the start that leaves the three windows' folder in the preferences"
 start_browser "$three"
 A=$wid
 await 60 menu_height || fail "no menu bar"
