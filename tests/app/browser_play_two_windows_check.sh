@@ -244,11 +244,14 @@ new_browser() { # windows already open...
   opened() { W=$(browsers | grep -v -x $(printf -- '-e %s ' "$@") | head -n 1); [ -n "$W" ]; }
   await 30 opened "$@" || fail "File > New Browser opened no window"
 }
+# Each window is set beside the others as it opens: none covers A's menu.
+xdotool windowmove "$A" 0 0
 new_browser "$A"
 B=$W
+xdotool windowmove "$B" 700 0
 new_browser "$A" "$B"
 C=$W
-xdotool windowmove "$A" 0 0 windowmove "$B" 700 0 windowmove "$C" 1400 0
+xdotool windowmove "$C" 1400 0
 for w in "$A" "$B" "$C"; do
   await 120 preview_still "$w" || fail "window $w's preview never settled"
 done
