@@ -42,8 +42,9 @@ int16_t DoGeneralCommand(int32_t command, void* data);
 bool App_HoldNestedCommand(std::function<void()> command);
 // Lowers the stop that was asked of an operation (a click or key that
 // stopped a play, a command that waited for it): it stays raised only while
-// a held command still waits. Called as an operation starts and as it ends,
-// so that no stop asked of one is seen by the next.
+// a held command still waits. Called as an operation ends and as a held
+// command starts, so that no stop asked of one operation is seen by the
+// next.
 void App_SettleStop();
 // Brings one menu's enabled state up to date before it shows.
 void AdjustMenu(int16_t menuID);
