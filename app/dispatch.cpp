@@ -112,12 +112,17 @@ bool App_HoldNestedCommand(std::function<void()> command)
   if (kvui::dispatchDepth() <= 1)
     return false;
   gKVabort.commandPending.store(1);
-  kvui::postTopLevelCommand([command = std::move(command)] {
-    if (!kvui::commandWaiting())
-      gKVabort.commandPending.store(0);
+  kvui::holdTopLevelCommand([command = std::move(command)] {
+    // What it starts is stopped only by what waits behind it.
+    App_SettleStop();
     command();
   });
   return true;
+}
+
+void App_SettleStop()
+{
+  gKVabort.commandPending.store(kvui::commandWaiting() ? 1 : 0);
 }
 
 int16_t DoGeneralCommand(int32_t command, void* data)

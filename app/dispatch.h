@@ -37,8 +37,15 @@ int16_t DoGeneralCommand(int32_t command, void* data);
 // still uses: such a command is held and runs once the application loop is
 // back at its top, and the running operation is asked to end
 // (`gKVabort.commandPending`). True when `command` was held; false when the
-// caller may run it now.
+// caller may run it now. A held command starts with the stop lowered, unless
+// another held command waits behind it.
 bool App_HoldNestedCommand(std::function<void()> command);
+// Lowers the stop that was asked of an operation (a click or key that
+// stopped a play, a command that waited for it): it stays raised only while
+// a held command still waits. Called as an operation ends and as a held
+// command starts, so that no stop asked of one operation is seen by the
+// next.
+void App_SettleStop();
 // Brings one menu's enabled state up to date before it shows.
 void AdjustMenu(int16_t menuID);
 

@@ -287,6 +287,7 @@ IB_MainDoc::~IB_MainDoc()
   // The page's decoders and renders end with the window, and the sound of
   // its last play.
   drawing_.reset();
+  Playback_ForgetWindow(this);
   Playback_AwaitSoundEnd();
   Kovrelin_kill(&previewDocument);
 }
@@ -334,10 +335,7 @@ void IB_MainDoc::UpdateWindow()
 {
   // The layout is the operation's while one runs: updated once it is over.
   if (Playback_isBusy()) {
-    Playback_WhenDone([this] {
-      if (isOpen(this))
-        UpdateWindow();
-    });
+    PutOff(kPutOffLayout);
     return;
   }
   Str255 text;
@@ -508,18 +506,24 @@ void IB_MainDoc::RestartDrawing()
   previewStale_ = true;
 }
 
-void IB_MainDoc::PutOffNewSize()
+void IB_MainDoc::PutOff(uint8_t work)
 {
-  if (newSizePutOff_)
-    return;
-  newSizePutOff_ = true;
-  Playback_WhenDone([this] {
-    if (!isOpen(this))
-      return;
-    newSizePutOff_ = false;
+  putOff_ |= work;
+  Playback_WhenDoneFor(this, [this] { DoPutOffWork(); });
+}
+
+void IB_MainDoc::DoPutOffWork()
+{
+  const uint8_t work = putOff_;
+  putOff_ = 0;
+  if (work & kPutOffLayout)
+    UpdateWindow();
+  if (work & kPutOffSize) {
     RefreshPortRect();
     ResizeUI(portRect);
-  });
+  }
+  if (work & kPutOffDrawing)
+    RedrawAll();
 }
 
 void IB_MainDoc::RedrawAll()
@@ -553,7 +557,9 @@ void IB_MainDoc::Browser_draw(const Rect& update)
 {
   // With option held a whole redraw writes the page's trees back. While a
   // play or a render runs, what is on screen is drawn again and nothing is
-  // started: the page waits for its end.
+  // started: the page and the preview are drawn once it has ended.
+  if (Playback_isBusy() && (pageStale_ || previewStale_))
+    PutOff(kPutOffDrawing);
   if (!Playback_isBusy() && (pageStale_ || (gopt && redrawNeeded))) {
     pageStale_ = false;
     writeBackTried_ = 0;
@@ -866,7 +872,7 @@ int16_t IB_MainDoc::Key(uint32_t character)
 void IB_MainDoc::ResizeUI(Rect portBounds)
 {
   if (Playback_isBusy()) {
-    PutOffNewSize();
+    PutOff(kPutOffSize);
     return;
   }
   if (set) {

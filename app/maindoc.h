@@ -280,12 +280,22 @@ private:
   // The page and the preview are drawn again from the start at the next
   // drawing (their files or boxes changed, or an input file was found).
   void RestartDrawing();
-  // A new size met while a play or a render runs: the window takes it once
-  // the operation has ended (its boxes, its layout and its drawing are the
-  // operation's meanwhile).
-  void PutOffNewSize();
+  // What a handler met while a play or a render runs and left for its end
+  // (the boxes, the layout, the page and the preview are the operation's
+  // meanwhile): a new layout, a new size, the page and the preview to draw.
+  enum : uint8_t
+  {
+    kPutOffLayout = 1,
+    kPutOffSize = 2,
+    kPutOffDrawing = 4,
+  };
+  // Adds `work` to what the window put off, done once the operation under
+  // way has ended (at once when none runs), whatever ran meanwhile.
+  void PutOff(uint8_t work);
+  // Does what was put off, once.
+  void DoPutOffWork();
   bool stored_ = false;
-  bool newSizePutOff_ = false;
+  uint8_t putOff_ = 0;
   bool folderGone_ = false;
   std::unique_ptr<PageDrawing> drawing_;
   bool pageStale_ = true;

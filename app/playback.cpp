@@ -14,6 +14,7 @@
 #include "document/engineapi.h"
 #include "document/inputfresh.h"
 #include "document/inputslots.h"
+#include "document/movies.h"
 #include "document/treefile.h"
 #include "engine/render.h"
 #include "engine/world.h"
@@ -56,11 +57,29 @@ enum class Operation
 };
 Operation gOperation = Operation::none;
 const Edoc* gOperationOwner = nullptr;
-// What handlers put off until the operation under way has ended.
-std::vector<std::function<void()>> gWhenDone;
+// What handlers put off until the operation under way has ended, in the
+// order asked: at most one entry a window (null: of no window).
+struct PutOff
+{
+  const Edoc* window = nullptr;
+  std::function<void()> work;
+};
+std::vector<PutOff> gWhenDone;
 // Whether the play under way is heard nowhere; null: as the real-time
 // output says.
 PlaybackSilenceProbe gSilenceProbe = nullptr;
+
+// Does what was put off, one entry at a time, so that a window forgotten
+// meanwhile is skipped; what it puts off again is done too. An operation
+// that one of them starts leaves the rest to its own end.
+void doPutOffWork()
+{
+  while (gOperation == Operation::none && !gWhenDone.empty()) {
+    std::function<void()> work = std::move(gWhenDone.front().work);
+    gWhenDone.erase(gWhenDone.begin());
+    work();
+  }
+}
 
 // Marks an operation from its start to its end, however it ends. One runs
 // at a time; one started inside another (a movie frame made during a play)
@@ -80,13 +99,8 @@ public:
     gOperationOwner = outerOwner_;
     if (gOperation != Operation::none)
       return;
-    // What was put off may itself put off more: taken until none is left.
-    while (!gWhenDone.empty()) {
-      std::vector<std::function<void()>> due;
-      due.swap(gWhenDone);
-      for (std::function<void()>& work : due)
-        work();
-    }
+    App_SettleStop();
+    doPutOffWork();
   }
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
@@ -201,12 +215,31 @@ bool Playback_isBusy()
 
 void Playback_WhenDone(std::function<void()> work)
 {
+  Playback_WhenDoneFor(nullptr, std::move(work));
+}
+
+void Playback_WhenDoneFor(const Edoc* window, std::function<void()> work)
+{
   if (!work)
     return;
-  if (Playback_isBusy())
-    gWhenDone.push_back(std::move(work));
-  else
+  if (!Playback_isBusy()) {
     work();
+    return;
+  }
+  if (window != nullptr)
+    for (PutOff& waiting : gWhenDone)
+      if (waiting.window == window) {
+        waiting.work = std::move(work);
+        return;
+      }
+  gWhenDone.push_back(PutOff{window, std::move(work)});
+}
+
+void Playback_ForgetWindow(const Edoc* window)
+{
+  if (window == nullptr)
+    return;
+  std::erase_if(gWhenDone, [window](const PutOff& waiting) { return waiting.window == window; });
 }
 
 bool Playback_usesWindow(const Edoc* owner)
@@ -232,7 +265,7 @@ void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe)
 void Playback_Stop()
 {
   if (Playback_isBusy())
-    App_HoldNestedCommand([] {});
+    gKVabort.commandPending.store(1);
 }
 
 void Playback_AwaitSoundEnd()
@@ -307,6 +340,8 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
   else
     Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
                           kPlaybackWidth, kPlaybackHeight);
+  // The tree is shown as it was read again: its movies at their first frame.
+  KV_showFirstMovieFrames(doc);
   if (saidStandIns)
     clearStatusLine(owner);
 }
@@ -362,6 +397,9 @@ void ScreenRender(sfuncSystem* doc, const Edoc* owner)
   Playback_AwaitSoundEnd();
   if (!readInputsAsNow(doc))
     return;
+  // A render shows the tree as read, whatever frame a play before left in
+  // its movie inputs.
+  KV_showFirstMovieFrames(doc);
 
   auto* popup = new IBPopUpdlog(kBorderlessWindowClass, kBlack);
   if (!popup->window) {

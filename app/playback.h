@@ -59,7 +59,15 @@ bool Playback_isBusy();
 // Runs `work` as soon as the operation under way has ended (at once when
 // none runs): what a handler put off meanwhile. Not through the loop's top:
 // a command waiting there ends a full-screen render's wait for a click.
+// Work put off is done whatever ran meanwhile; one that starts another
+// operation leaves the rest to that one's end.
 void Playback_WhenDone(std::function<void()> work);
+// The same for `window`: one entry a window, kept in its place; a later
+// request before the end replaces its work (the window keeps the set of
+// what it put off, and its work does all of it).
+void Playback_WhenDoneFor(const Edoc* window, std::function<void()> work);
+// Drops what `window` put off: called as it closes.
+void Playback_ForgetWindow(const Edoc* window);
 // Whether the operation under way works in the owner's window (its
 // document, its preview box): a click there only stops it.
 bool Playback_usesWindow(const Edoc* owner);
@@ -73,9 +81,9 @@ using PlaybackSilenceProbe = bool (*)();
 void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe);
 // Ends the operation under way: a play after its current frame, its sound
 // with it; a full-screen render at its next row, as Escape does. The click
-// or key that asked is used up by it. An operation runs inside a handler
-// that pumps events, and ends for a command held until the loop is back at
-// its top: the one held here does nothing. Nothing without an operation.
+// or key that asked is used up by it. The stop (`gKVabort.commandPending`)
+// is lowered as the operation ends, unless a held command waits: the next
+// operation never sees it. Nothing without an operation.
 void Playback_Stop();
 // Waits until the sound of a play that has ended has stopped reading the
 // document it played (its ring task fills from a copy that shares the

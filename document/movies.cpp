@@ -7,6 +7,8 @@
 #include <string>
 
 #include "document/qtsetup.h"
+#include "document/stillcache.h"
+#include "engine/gfunc.h"
 #include "foundation/bigendian.h"
 #include "foundation/checked.h"
 #include "foundation/handles.h"
@@ -102,8 +104,18 @@ void forgetFile(MovieInputWork* work)
   work->file = KVfileSpec{};
 }
 
+// The first frame of each movie opened at it, as the movie decoder drew it
+// at the slot's size (the still cache's pixels, held while the movie is
+// open): shown again once a play has moved the slot on.
+std::map<const kvmovie::Movie*, StillCache::Pixels>& firstFrames()
+{
+  static std::map<const kvmovie::Movie*, StillCache::Pixels> frames;
+  return frames;
+}
+
 void closeMovie(MovieInputWork* work)
 {
+  firstFrames().erase(work->movie);
   kvmovie::closeMovie(work->movie);
   work->movie = nullptr;
 }
@@ -128,8 +140,9 @@ Offworld newBuffer(const Rect& bounds)
   return gw;
 }
 
-// Draws into the buffer without touching the record's box or timing.
-bool drawInto(kvmovie::Movie* movie, int track, int32_t time, Offworld gw, const Rect& dest)
+// Where a frame goes in a 32-bit buffer: `dest`, in the buffer's
+// coordinates, written under the frames' lock.
+kvmovie::FrameTarget targetOf(Offworld gw, const Rect& dest)
 {
   const Rect& b = gw->pixels.bounds;
   kvmovie::FrameTarget target;
@@ -142,7 +155,30 @@ bool drawInto(kvmovie::Movie* movie, int track, int32_t time, Offworld gw, const
   target.right = dest.right - b.left;
   target.bottom = dest.bottom - b.top;
   target.writing = &KV_movieFramePixelsLock();
-  return gw->pixels.pixelSize == 32 && kvmovie::drawFrame(movie, track, time, target);
+  return target;
+}
+
+// Draws into the buffer without touching the record's box or timing.
+bool drawInto(kvmovie::Movie* movie, int track, int32_t time, Offworld gw, const Rect& dest)
+{
+  return gw->pixels.pixelSize == 32 && kvmovie::drawFrame(movie, track, time, targetOf(gw, dest));
+}
+
+// Puts a frame already decoded onto the target: row by row when it has the
+// target rectangle's size and lies inside the buffer (it was drawn at that
+// size), scaled otherwise.
+bool putFrame(const kvimg::Pixels& frame, const kvmovie::FrameTarget& t)
+{
+  const bool sameSize = frame.width == t.right - t.left && frame.height == t.bottom - t.top;
+  const bool inside = t.left >= 0 && t.top >= 0 && t.right <= t.width && t.bottom <= t.height;
+  if (!sameSize || !inside || t.base == nullptr)
+    return kvmovie::scalePixels(frame.argb.data(), frame.width * 4, frame.width, frame.height, t);
+  const std::lock_guard<std::mutex> hold(*t.writing);
+  const size_t rowBytes = size_t(frame.width) * 4;
+  for (int32_t y = 0; y < frame.height; ++y)
+    std::memcpy(t.base + int64_t(t.top + y) * t.rowBytes + int64_t(t.left) * 4,
+                frame.argb.data() + size_t(y) * rowBytes, rowBytes);
+  return true;
 }
 
 // {0, 0, bottom, right} when both fit 16-bit rectangles.
@@ -438,9 +474,31 @@ int16_t KV_OpenMovieAtFirstFrame(MovieInputWork* work, const FileRef& file, Offw
   std::string why;
   const bool drawn = QTgetMovieFrameInto(file, *gw, box, &facts, &why) == 0;
   noteOpening(file, drawn, why);
+  const StillCache::Key frameKey{facts.stamp, width, height, true};
   kvmovie::Movie* movie =
       drawn ? kvmovie::knownMovie(file.path(), facts.stamp, std::move(facts.tracks)) : nullptr;
-  return movie != nullptr ? adoptMovie(work, file, movie, gw, width, height, kMovieStretch) : 0;
+  if (movie == nullptr || adoptMovie(work, file, movie, gw, width, height, kMovieStretch) == 0)
+    return 0;
+  if (StillCache::Pixels frame = StillCache::shared().kept(frameKey))
+    firstFrames()[movie] = std::move(frame);
+  return 1;
+}
+
+int16_t KV_showKeptFirstFrame(MovieInputWork* work, Offworld gw)
+{
+  if (work->movie == nullptr || gw == nullptr || gw->pixels.pixelSize != 32)
+    return 0;
+  const auto kept = firstFrames().find(work->movie);
+  if (kept == firstFrames().end() || !kept->second)
+    return 0;
+  return putFrame(*kept->second, targetOf(gw, work->box)) ? 1 : 0;
+}
+
+void KV_showFirstMovieFrames(sfuncSystem* doc)
+{
+  for (KVinputSlot& slot : doc->inputs)
+    if (slot.inUse != 0 && slot.movieOpen != 0 && slot.picture != nullptr)
+      KV_showKeptFirstFrame(&slot.movie, slot.picture);
 }
 
 OSErr CreateMovieOffworld(MovieInputWork*, Offworld* gw, Rect bounds)

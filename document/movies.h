@@ -15,6 +15,8 @@
 #include "imaging/offworld.h"
 #include "platform/files.h"
 
+struct sfuncSystem;
+
 // Sizing modes of SetMovieOutPutGW.
 enum : int16_t
 {
@@ -58,6 +60,15 @@ int16_t OpenMovie4Render(MovieInputWork* work, const FileRef& file, Offworld* gw
 // empty, KV_movieRefusal saying why) when the movie was refused.
 int16_t KV_OpenMovieAtFirstFrame(MovieInputWork* work, const FileRef& file, Offworld* gw,
                                  int16_t width, int16_t height);
+
+// Draws again into the record's box of `gw` the first frame that
+// KV_OpenMovieAtFirstFrame found for it (a play moves a slot on to later
+// frames): 1, or 0 for a movie opened otherwise (nothing is drawn: no
+// frame is decoded here).
+int16_t KV_showKeptFirstFrame(MovieInputWork* work, Offworld gw);
+// The same for every open movie input of the document: its slots show the
+// tree as read, before any play.
+void KV_showFirstMovieFrames(sfuncSystem* doc);
 
 // Reads the open movie's facts into the record: the first video track (its
 // index, type, size, depth when `readDepth`), its time scale, duration and

@@ -461,8 +461,13 @@ bool waitForThreadPost(int32_t timeoutMs);
 int32_t dispatchDepth();
 // Queues a command that must not run inside another handler (it could free
 // what that handler still uses): the application loop runs it, in order,
-// once it is back at its top. commandWaiting() is true until then.
+// once it is back at its top.
 void postTopLevelCommand(std::function<void()> command);
+// The same for a command that a handler running inside another one holds
+// (a click or key taken while a play pumps events): what runs below waits
+// for it, and should end. commandWaiting() is true from its hold until it
+// starts to run; commands posted plainly never make it true.
+void holdTopLevelCommand(std::function<void()> command);
 bool commandWaiting();
 
 // ---- Application loop -------------------------------------------------------------------

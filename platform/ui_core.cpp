@@ -60,8 +60,16 @@ struct State
   bool releasePending = false;  // a kept release, delivered at the next pump
   std::vector<ModalFrame*> modal;
   std::deque<Posted> posted;
-  std::deque<std::function<void()>> topLevel;
-  int32_t depth = 0;  // handlers running on the stack
+  // Commands for the loop's top, in order; `held` marks those held while an
+  // operation runs below their handler, which waits for them.
+  struct TopLevel
+  {
+    std::function<void()> command;
+    bool held = false;
+  };
+  std::deque<TopLevel> topLevel;
+  int32_t heldWaiting = 0;  // held commands not yet started
+  int32_t depth = 0;        // handlers running on the stack
   std::string activationToken;
 };
 
@@ -624,6 +632,7 @@ void stop()
     s.backend.stop();
   s.posted.clear();
   s.topLevel.clear();
+  s.heldWaiting = 0;
   s.started = false;
   T().wake.store(nullptr);
 }
@@ -1238,7 +1247,9 @@ bool runTopLevelCommands()
   State& s = S();
   bool ran = false;
   while (s.depth == 0 && !s.topLevel.empty() && !L().quit) {
-    std::function<void()> command = std::move(s.topLevel.front());
+    std::function<void()> command = std::move(s.topLevel.front().command);
+    if (s.topLevel.front().held)
+      --s.heldWaiting;
     s.topLevel.pop_front();
     ran = true;
     HandlerScope handler;
@@ -1296,12 +1307,20 @@ int32_t dispatchDepth()
 void postTopLevelCommand(std::function<void()> command)
 {
   if (allowed() && command)
-    S().topLevel.push_back(std::move(command));
+    S().topLevel.push_back(State::TopLevel{std::move(command), false});
+}
+
+void holdTopLevelCommand(std::function<void()> command)
+{
+  if (!allowed() || !command)
+    return;
+  S().topLevel.push_back(State::TopLevel{std::move(command), true});
+  ++S().heldWaiting;
 }
 
 bool commandWaiting()
 {
-  return allowed() && !S().topLevel.empty();
+  return allowed() && S().heldWaiting > 0;
 }
 
 bool runApplicationLoop()

@@ -16,7 +16,13 @@
 #  5. Without a sound device the window says during a play that the sound
 #     plays silently, and no longer once the play has ended, stopped by a
 #     click or at its end.
-# Screenshots: both_playing_*.png, silent_*.png in the work folder.
+#  6. Three windows, A, B and C, on a folder of a Gallery movie tree and
+#     the Patterns; while A plays, B's "Patterns" button and C's Play reach
+#     the program in one batch (it is stopped while they are sent): once the
+#     plays are over B shows the Patterns, its thumbnails and its preview
+#     drawn. Then B's Play and a key in one batch during A's play: B plays.
+# Screenshots: both_playing_*.png, silent_*.png, batch_patterns.png in the
+# work folder.
 # usage: sh browser_play_two_windows_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -211,4 +217,97 @@ for tree in $sine $short_sine; do
   echo "a play heard nowhere is said while it plays, and not after it ended $how"
 done
 quit_browser "the silent plays"
+# ---- 6. Clicks and keys that reach the program in one batch during a play ---------------------
+
+# A folder of a Gallery movie tree (played 4 s) and the Patterns.
+three="$work/three"
+mkdir -p "$three/Gallery"
+movie_tree="$three/Gallery/Movie of ripples, twirled.kovr"
+cp "$examples/Gallery/Movie of ripples, twirled.kovr" "$examples/Gallery/Ripples movie.mov" \
+  "$three/Gallery/" || fail "no Gallery movie example"
+printf '\000\000\000\144' | dd of="$movie_tree" bs=1 seek=18916 conv=notrunc 2> /dev/null
+cp -r "$examples/Patterns" "$three/" || fail "no Patterns examples"
+# A first start leaves the folder in the preferences, where new windows
+# find it.
+start_browser "$three"
+await 60 menu_height || fail "no menu bar"
+quit_browser "the start that leaves the three windows' folder in the preferences"
+start_browser "$three"
+A=$wid
+await 60 menu_height || fail "no menu bar"
+# File > New Browser from A; sets $W to the window it opened.
+new_browser() { # windows already open...
+  before=$(visible)
+  xdotool mousemove --window "$A" 145 12 click 1
+  await 10 popup_open || fail "the File menu did not open"
+  xdotool key Down Return
+  opened() { W=$(browsers | grep -v -x $(printf -- '-e %s ' "$@") | head -n 1); [ -n "$W" ]; }
+  await 30 opened "$@" || fail "File > New Browser opened no window"
+}
+# Each window is set beside the others as it opens: none covers A's menu.
+xdotool windowmove "$A" 0 0
+new_browser "$A"
+B=$W
+xdotool windowmove "$B" 700 0
+new_browser "$A" "$B"
+C=$W
+xdotool windowmove "$C" 1400 0
+for w in "$A" "$B" "$C"; do
+  await 120 preview_still "$w" || fail "window $w's preview never settled"
+done
+# The inputs given reach the program in one batch: it is stopped while
+# xdotool sends them.
+in_one_batch() { # command...
+  held=$(program_pid)
+  kill -STOP "$held"
+  "$@"
+  kill -CONT "$held"
+}
+click_in() { # window layout-x layout-y
+  xdotool mousemove --window "$1" "$2" $(($3 + menu)) mousedown 1 mouseup 1
+}
+patterns_and_play() {
+  click_in "$B" $(folder_button 1)
+  click_in "$C" $play_button
+}
+play_and_key() {
+  click_in "$B" $play_button
+  xdotool windowfocus "$B" key space
+}
+# Window B shows the Patterns: its button lit, its first thumbnail and its
+# preview drawn.
+b_shows_patterns() {
+  in_window "$B"
+  [ "$(highlighted_button)" -eq 1 ] && thumbnail_drawn && preview_has_picture
+}
+thumbnail_drawn() {
+  convert -size 52x39 "xc:rgb(48,48,52)" "$work/empty_thumb.png"
+  differs_from empty_thumb $(thumb_box 0)
+  [ "$n" -gt 1000 ]
+}
+none_playing() { not_playing "$A" && not_playing "$B" && not_playing "$C"; }
+
+play_in "$A"
+await 10 playing "$A" || fail "A's Play is not lit"
+in_one_batch patterns_and_play
+await 10 not_playing "$A" || fail "A's play did not stop for the batch"
+await 60 none_playing || fail "the plays did not end"
+await 60 b_shows_patterns || fail "B does not show the Patterns once the plays are over"
+in_window "$B"
+shot batch_patterns
+echo "B's Patterns and C's Play in one batch during A's play: B shows the Patterns after the plays"
+
+in_window "$B"
+click_at $(folder_button 0)
+await 60 preview_still "$B" || fail "B's preview of the Gallery never settled"
+play_in "$A"
+await 10 playing "$A" || fail "A's Play is not lit again"
+in_one_batch play_and_key
+await 10 playing "$B" || fail "B's Play with a key in one batch did not play B"
+await 10 preview_moves "$B" || fail "B's Play is lit but its preview does not play"
+not_playing "$A" || fail "A still plays after the batch"
+await 60 none_playing || fail "B's play did not end"
+echo "B's Play and a key in one batch during A's play: B plays"
+in_window "$A"
+quit_browser "three windows"
 echo "browser_play_two_windows_check passed"

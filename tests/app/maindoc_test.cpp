@@ -377,7 +377,9 @@ TEST_F(BrowserTest, TheClickOrKeyThatStopsAPlayDoesNothingElse)
     kvui::pump();
     EXPECT_FALSE(Playback_isPlaying());
     EXPECT_LE(StoppingClock::readings, 4);  // ended by the click, not by the animation
-    EXPECT_TRUE(kvui::commandWaiting());
+    // The stop ended with the play: nothing waits, and the next play starts.
+    EXPECT_FALSE(kvui::commandWaiting());
+    EXPECT_EQ(gKVabort.commandPending.load(), 0);
     const int readings = StoppingClock::readings;
     // What the click or key left for the loop's top runs; Escape follows,
     // which would end a full-screen render were one made.

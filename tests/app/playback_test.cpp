@@ -373,8 +373,9 @@ TEST_F(StandIns, APlayAndARenderReadAgainAnInputReplacedSinceTheRead)
   readTree({"good.mov"});
   folder_.write("good.mov", "a line of text, written over the movie\n");
   kvui::script::setScreens({kvui::Screen{kvui::Rect{0, 0, 96, 128}}});
-  kvui::script::mouse(kvui::Point{40, 40}, true);
-  kvui::script::mouse(kvui::Point{40, 40}, false);
+  // No click waits for the finished render (the scripted wait ends when
+  // nothing is left to deliver): one queued now would stop the read again,
+  // which answers the window while it decodes.
   ScreenRender(doc_);
   ASSERT_EQ(KV_refusedInputs(doc_).size(), 1u);
   EXPECT_EQ(doc_->inputs[0].picture, gDefaultPictureGW);

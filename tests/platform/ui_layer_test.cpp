@@ -90,6 +90,8 @@ struct Nesting
 {
   int32_t handlerDepth = -1, taskDepth = -1, commandDepth = -1;
   bool waitingInside = false, ranInside = false, ran = false;
+  // A plain post: whether it made a command waiting, and whether it ran.
+  bool waitingForPlain = false, plainRan = false;
 };
 Nesting gNesting;
 
@@ -98,7 +100,9 @@ int32_t holdACommand(WindowRef, const Event& e, void*)
   if (e.what != mouseDown)
     return kEventNotHandled;
   gNesting.handlerDepth = dispatchDepth();
-  postTopLevelCommand([] {
+  postTopLevelCommand([] { gNesting.plainRan = true; });
+  gNesting.waitingForPlain = commandWaiting();
+  holdTopLevelCommand([] {
     gNesting.ran = true;
     gNesting.commandDepth = dispatchDepth();
     quitApplicationLoop();
@@ -124,6 +128,8 @@ TEST_F(ScriptedUI, PostedTasksRunAsHandlersAndHeldCommandsRunAtTheLoopsTop)
   script::mouse(Point{150, 150}, false);
   EXPECT_TRUE(runApplicationLoop());  // the held command quits it
   EXPECT_EQ(gNesting.handlerDepth, 1);
+  EXPECT_FALSE(gNesting.waitingForPlain);
+  EXPECT_TRUE(gNesting.plainRan);
   EXPECT_TRUE(gNesting.waitingInside);
   EXPECT_FALSE(gNesting.ranInside);
   EXPECT_TRUE(gNesting.ran);
