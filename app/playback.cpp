@@ -334,13 +334,17 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
     if (!readInputsAsNow(doc))
       return;
   }
+  // What the play changes as it animates is put back after it.
+  const KVanimatedState asRead = Anim_SaveState(doc);
   const bool saidStandIns = sayStandIns(owner, doc);
   if (doc->movie.soundTree == 1)
     Play_Sound(owner, settings, doc, box);
   else
     Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
                           kPlaybackWidth, kPlaybackHeight);
-  // The tree is shown as it was read again: its movies at their first frame.
+  // The tree is left as it was before the play: its parameters, view and
+  // palette as read, its movies at their first frame.
+  Anim_RestoreState(doc, asRead);
   KV_showFirstMovieFrames(doc);
   if (saidStandIns)
     clearStatusLine(owner);

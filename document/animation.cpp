@@ -186,6 +186,73 @@ void Anim_Init(KVanimation* a)
   a->modeInProgress = 0;
 }
 
+namespace {
+
+// Walk procedures of the kept state: one triple a component with
+// parameters, in walk order.
+void keepParams(smalltree*, gfunc* g, void* arg)
+{
+  if (g->paramCount >= 1)
+    static_cast<std::vector<KVparamTriple>*>(arg)->push_back(KVparamTriple{g->A, g->B, g->C});
+}
+
+struct ParamsBack
+{
+  const std::vector<KVparamTriple>* params;
+  size_t n;
+};
+
+void putParamsBack(smalltree*, gfunc* g, void* arg)
+{
+  auto& back = *static_cast<ParamsBack*>(arg);
+  if (g->paramCount < 1 || back.n >= back.params->size())
+    return;
+  const KVparamTriple& p = (*back.params)[back.n++];
+  g->A = p.A;
+  g->B = p.B;
+  g->C = p.C;
+}
+
+size_t componentsWithParams(sfuncSystem* doc)
+{
+  std::vector<KVparamTriple> now;
+  arb_TraverseAll(&doc->tree, keepParams, &now);
+  return now.size();
+}
+
+}  // namespace
+
+KVanimatedState Anim_SaveState(sfuncSystem* doc)
+{
+  KVanimatedState state;
+  arb_TraverseAll(&doc->tree, keepParams, &state.params);
+  state.view = doc->view;
+  state.palette = doc->tables.gradientKeys;
+  state.animation = doc->animation;
+  state.time = doc->time;
+  std::memcpy(state.master, doc->master, sizeof state.master);
+  return state;
+}
+
+void Anim_RestoreState(sfuncSystem* doc, const KVanimatedState& state)
+{
+  if (componentsWithParams(doc) == state.params.size()) {
+    ParamsBack back{&state.params, 0};
+    arb_TraverseAll(&doc->tree, putParamsBack, &back);
+  }
+  doc->view = state.view;
+  doc->tables.gradientKeys = state.palette;
+  // The keys' icons are the document's own, made on demand: kept as they
+  // are now.
+  AccessPix* icons[kKeyframeCount];
+  std::memcpy(icons, doc->animation.icons, sizeof icons);
+  doc->animation = state.animation;
+  std::memcpy(doc->animation.icons, icons, sizeof icons);
+  doc->time = state.time;
+  std::memcpy(doc->master, state.master, sizeof state.master);
+  doc->paramsChanged = 1;
+}
+
 void Anim_SetTime_fromframe(sfuncSystem* doc, int16_t mode, double frame)
 {
   KVanimation& a = doc->animation;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/gfunc.h"
 
@@ -36,6 +37,29 @@ enum : uint8_t
 
 inline constexpr int32_t kMinAnimLength = 10;
 inline constexpr double kMinFrameRate = 1.0;
+
+// ---- What a play changes -----------------------------------------------------
+
+// What animating a document changes: every component's parameters
+// (compiled sub-trees included, in walk order), the view, the palette, the
+// animation block's camera, time and path state, and the master inputs.
+// Kept before a play and put back after it, so that what follows the play
+// (a full-screen render, the preview) shows the tree as it was, not the
+// frame where the play ended or was stopped.
+struct KVanimatedState
+{
+  std::vector<KVparamTriple> params;
+  KVviewRect view{};
+  cpalette palette{};
+  KVanimation animation{};
+  double time = 0;
+  double master[kMasterInputs][kBatchCapacity]{};
+};
+KVanimatedState Anim_SaveState(sfuncSystem* doc);
+// Puts the state back (the parameters only when the tree still has as many
+// components with parameters) and marks the parameters changed, so that
+// the next render prepares the tree again.
+void Anim_RestoreState(sfuncSystem* doc, const KVanimatedState& state);
 
 // ---- Time ------------------------------------------------------------------
 

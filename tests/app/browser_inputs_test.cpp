@@ -263,9 +263,9 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
     const char* input;
     bool greyBox;  // labelled: drawn as a grey box with its label
   } trees[] = {
-      {"a_bomb.kovr", "bomb.png", true},       {"b_broken.kovr", "broken.png", true},
-      {"c_good.kovr", "good.png", false},      {"d_good.kovr", "good.mov", false},
-      {"e_cut.kovr", "cut.mov", true},         {"f_text.kovr", "text.mov", true},
+      {"a_bomb.kovr", "bomb.png", true},        {"b_broken.kovr", "broken.png", true},
+      {"c_good.kovr", "good.png", false},       {"d_good.kovr", "good.mov", false},
+      {"e_cut.kovr", "cut.mov", true},          {"f_text.kovr", "text.mov", true},
       {"g_picture.kovr", "picture.mov", false},
   };
   for (const auto& t : trees)

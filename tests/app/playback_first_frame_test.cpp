@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/playback.h"
+#include "document/animation.h"
 #include "document/engineapi.h"
 #include "document/inputmedia.h"
 #include "document/inputslots.h"
@@ -119,6 +120,39 @@ TEST_F(FirstFrame, APlayOrARenderLeavesTheMovieInputsAtTheirFirstFrame)
   ScreenRender(doc_);
   EXPECT_EQ(world_->screenRender, 1);
   EXPECT_EQ(centreColour(slot), Colour::red);
+}
+
+// A keyframed play moves the parameters, the view and the palette on to
+// its last key; once it is over, the tree is as it was read, so that a
+// render after it draws what it draws without one.
+TEST_F(FirstFrame, APlayLeavesTheParametersViewAndPaletteAsTheyWere)
+{
+  readRedThenGreen();
+  Anim_Add_KeyFrame(doc_);  // key 0: the tree as read
+  const KVviewRect before = doc_->view;
+  gfunc* g = &doc_->tree.funcs[0];
+  ASSERT_GE(g->paramCount, 1);
+  const double a = g->A;
+  ASSERT_GT(doc_->tables.gradientKeys.count, 0);
+  const int32_t firstColour = doc_->tables.gradientKeys.colors[0].red;
+  // Key 1: another view, parameter and palette.
+  doc_->view = KVviewRect{-1, 1, -1, 1};
+  g->A = a + 1;
+  doc_->tables.gradientKeys.colors[0].red = uint8_t(firstColour ^ 0xFF);
+  Anim_Add_KeyFrame(doc_);
+  doc_->view = before;
+  g->A = a;
+  doc_->tables.gradientKeys.colors[0].red = uint8_t(firstColour);
+  doc_->animation.mode = kAnimKeysClamped;
+  doc_->animation.t = 0.25;
+
+  play_kv_anim(nullptr, &settings_, doc_, FileRef{}, true, Rect{0, 0, 60, 80});
+  EXPECT_DOUBLE_EQ(doc_->animation.t, 0.25);
+  EXPECT_EQ(g->A, a);
+  EXPECT_EQ(doc_->view.xmin, before.xmin);
+  EXPECT_EQ(doc_->view.xmax, before.xmax);
+  EXPECT_EQ(doc_->tables.gradientKeys.colors[0].red, firstColour);
+  EXPECT_EQ(doc_->paramsChanged, 1);
 }
 
 }  // namespace
