@@ -277,6 +277,7 @@ private:
   // a quit or a cancel.
   bool roomCameBack()
   {
+    const kvsys::ProcessWaitingForRoom waiting;
     for (const Clock::time_point until = Clock::now() + kRoomWait; Clock::now() < until;) {
       if (kvquit::waitReadable(-1, Clock::now() + kRoomLook) == kvquit::Wait::quit || cancelled()) {
         quit();

@@ -26,11 +26,15 @@ std::atomic<int> gRefusalsLeft{0};
 // its processes not yet reaped, and how many may run at once.
 std::atomic<int> gRunning{0};
 std::atomic<int> gRoom{INT_MAX};
+// Processes that wait for room: as many places are kept for them, out of
+// the threads' reach, as they come free.
+std::atomic<int> gProcessesWaiting{0};
 
-// Takes room for one more of the program's threads or processes.
-bool takeRoom()
+// Takes room for one more of the program's threads or processes, leaving
+// `kept` places free.
+bool takeRoom(int kept)
 {
-  if (gRunning.fetch_add(1) < gRoom.load())
+  if (gRunning.fetch_add(1) + kept < gRoom.load())
     return true;
   gRunning.fetch_sub(1);
   return false;
@@ -69,7 +73,7 @@ bool launch(Thread& thread, Body&& body)
 template <class Thread>
 bool start(Thread& thread, std::function<void()>&& body)
 {
-  if (!takeRoom())
+  if (!takeRoom(gProcessesWaiting.load()))
     return false;
   const bool started = launch(thread, [body = std::move(body)] {
     body();
@@ -170,12 +174,22 @@ bool runAnswering(const std::function<void()>& work, const std::function<bool()>
 
 bool takeProcessRoom()
 {
-  return takeRoom();
+  return takeRoom(0);
 }
 
 void giveBackProcessRoom()
 {
   gRunning.fetch_sub(1);
+}
+
+ProcessWaitingForRoom::ProcessWaitingForRoom()
+{
+  gProcessesWaiting.fetch_add(1);
+}
+
+ProcessWaitingForRoom::~ProcessWaitingForRoom()
+{
+  gProcessesWaiting.fetch_sub(1);
 }
 
 bool leaveRoomForLibraryThreads(int reserve, int* measured)

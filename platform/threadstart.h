@@ -44,6 +44,17 @@ bool runAnswering(const std::function<void()>& work, const std::function<bool()>
 // room is given back with giveBackProcessRoom.
 bool takeProcessRoom();
 void giveBackProcessRoom();
+// While one lives, a process waits for room: the next place that comes
+// free is kept for it, and threads start only beyond it (they can run in
+// place; a process cannot).
+class ProcessWaitingForRoom
+{
+public:
+  ProcessWaitingForRoom();
+  ~ProcessWaitingForRoom();
+  ProcessWaitingForRoom(const ProcessWaitingForRoom&) = delete;
+  ProcessWaitingForRoom& operator=(const ProcessWaitingForRoom&) = delete;
+};
 
 // Measures how many threads the system lets this process run at once now,
 // beside those running, and from then on keeps the threads and processes

@@ -83,6 +83,21 @@ TEST(ThreadStart, TheProgramsProcessesShareTheRoomOfItsThreads)
   EXPECT_TRUE(kvsys::takeProcessRoom());
   kvsys::giveBackProcessRoom();
   kvsys::giveBackProcessRoom();
+
+  // A process waiting for room has the next place kept for it: a thread
+  // cannot take it first, however often threads start.
+  held.lock();
+  EXPECT_TRUE(kvsys::startThread(first, waitAtTheGate));
+  {
+    const kvsys::ProcessWaitingForRoom waiting;
+    EXPECT_FALSE(kvsys::startThread(second, waitAtTheGate));
+    EXPECT_TRUE(kvsys::takeProcessRoom());
+    kvsys::giveBackProcessRoom();
+  }
+  EXPECT_TRUE(kvsys::startThread(second, waitAtTheGate));
+  held.unlock();
+  first.join();
+  second.join();
 }
 
 // Why a start has too little room: the user's limit itself below what the
