@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/decoder_pvt.h"
@@ -218,6 +219,8 @@ public:
   ~Batch()
   {
     running_.clear();
+    if (roomTaken_)
+      kvsys::giveBackProcessRoom();
     if (anyEnded_ >= 0)
       ::close(anyEnded_);
   }
@@ -277,14 +280,14 @@ private:
   // a quit or a cancel.
   bool roomCameBack()
   {
-    const kvsys::ProcessWaitingForRoom waiting;
+    kvsys::ProcessWaitingForRoom waiting;
     for (const Clock::time_point until = Clock::now() + kRoomWait; Clock::now() < until;) {
       if (kvquit::waitReadable(-1, Clock::now() + kRoomLook) == kvquit::Wait::quit || cancelled()) {
         quit();
         return false;
       }
-      if (kvsys::takeProcessRoom()) {
-        kvsys::giveBackProcessRoom();
+      if (waiting.take()) {
+        roomTaken_ = true;
         return true;
       }
     }
@@ -313,7 +316,7 @@ private:
       return Begun::done;
     Running r{&job, wireRequestOf(*job.file, job.request), Clock::now() + job.request.deadline,
               std::make_unique<Decoder>()};
-    switch (r.decoder->start(*job.file, r.wire)) {
+    switch (r.decoder->start(*job.file, r.wire, std::exchange(roomTaken_, false))) {
       case Decoder::Start::started:
         break;
       case Decoder::Start::noRoom:
@@ -385,7 +388,8 @@ private:
   std::deque<Job*> waiting_;
   std::deque<Job*> putBack_;  // to run again, each by itself
   std::vector<Running> running_;
-  bool alone_ = false;  // the decoder under way is a job put back
+  bool alone_ = false;      // the decoder under way is a job put back
+  bool roomTaken_ = false;  // room taken after a wait, for the next decoder
 };
 
 // The same words for a picture and a movie: the file is a movie (or a

@@ -31,8 +31,9 @@ public:
     failed,  // no program, or the system refused the process
   };
   // Starts kovrelin-decode on the file with the request. The process holds
-  // its room in the count the program's threads share until it is reaped.
-  Start start(const kvfs::ReadableFile& file, const WireRequest& request);
+  // its room in the count the program's threads share until it is reaped:
+  // taken here, or, with roomTaken, the room the caller took for it.
+  Start start(const kvfs::ReadableFile& file, const WireRequest& request, bool roomTaken = false);
   // Reaps the decoder if it has ended by itself; true once it has.
   bool ended();
   // Ends the process now (SIGKILL) and reaps it.

@@ -131,9 +131,10 @@ bool spawn(const std::string& program, int in, int out, int shared, std::vector<
 
 }  // namespace
 
-Decoder::Start Decoder::start(const kvfs::ReadableFile& file, const WireRequest& request)
+Decoder::Start Decoder::start(const kvfs::ReadableFile& file, const WireRequest& request,
+                              bool roomTaken)
 {
-  if (!kvsys::takeProcessRoom())
+  if (!roomTaken && !kvsys::takeProcessRoom())
     return Start::noRoom;
   holdsRoom_ = true;
   const std::string program = programPath(request.movie);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <sys/resource.h>
@@ -26,8 +28,13 @@ std::atomic<int> gRefusalsLeft{0};
 // its processes not yet reaped, and how many may run at once.
 std::atomic<int> gRunning{0};
 std::atomic<int> gRoom{INT_MAX};
-// Processes that wait for room: as many places are kept for them, out of
-// the threads' reach, as they come free.
+// The processes that wait for room, first come first: as many places are
+// kept for them as they come free, out of reach of the threads and of the
+// processes that do not wait; each takes a place only beyond those kept
+// for the ones before it.
+std::mutex gLineLock;
+std::deque<uint64_t> gLine;
+uint64_t gNextTicket = 0;
 std::atomic<int> gProcessesWaiting{0};
 
 // Takes room for one more of the program's threads or processes, leaving
@@ -174,7 +181,7 @@ bool runAnswering(const std::function<void()>& work, const std::function<bool()>
 
 bool takeProcessRoom()
 {
-  return takeRoom(0);
+  return takeRoom(gProcessesWaiting.load());
 }
 
 void giveBackProcessRoom()
@@ -184,12 +191,24 @@ void giveBackProcessRoom()
 
 ProcessWaitingForRoom::ProcessWaitingForRoom()
 {
-  gProcessesWaiting.fetch_add(1);
+  const std::lock_guard<std::mutex> hold(gLineLock);
+  ticket_ = gNextTicket++;
+  gLine.push_back(ticket_);
+  gProcessesWaiting.store(int(gLine.size()));
 }
 
 ProcessWaitingForRoom::~ProcessWaitingForRoom()
 {
-  gProcessesWaiting.fetch_sub(1);
+  const std::lock_guard<std::mutex> hold(gLineLock);
+  std::erase(gLine, ticket_);
+  gProcessesWaiting.store(int(gLine.size()));
+}
+
+bool ProcessWaitingForRoom::take()
+{
+  const std::lock_guard<std::mutex> hold(gLineLock);
+  const auto before = std::find(gLine.begin(), gLine.end(), ticket_) - gLine.begin();
+  return takeRoom(int(before));
 }
 
 bool leaveRoomForLibraryThreads(int reserve, int* measured)

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -44,9 +45,10 @@ bool runAnswering(const std::function<void()>& work, const std::function<bool()>
 // room is given back with giveBackProcessRoom.
 bool takeProcessRoom();
 void giveBackProcessRoom();
-// While one lives, a process waits for room: the next place that comes
-// free is kept for it, and threads start only beyond it (they can run in
-// place; a process cannot).
+// While one lives, a process waits in line for room: the places that come
+// free are kept for the processes in line, first come first, and threads
+// (which can run in place; a process cannot) and processes not in line
+// start only beyond them.
 class ProcessWaitingForRoom
 {
 public:
@@ -54,6 +56,13 @@ public:
   ~ProcessWaitingForRoom();
   ProcessWaitingForRoom(const ProcessWaitingForRoom&) = delete;
   ProcessWaitingForRoom& operator=(const ProcessWaitingForRoom&) = delete;
+  // Takes room for the process once a place is free beyond those kept for
+  // the processes before it in line: true, the place then held by the
+  // caller (given back with giveBackProcessRoom).
+  bool take();
+
+private:
+  uint64_t ticket_ = 0;
 };
 
 // Measures how many threads the system lets this process run at once now,

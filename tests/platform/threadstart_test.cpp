@@ -84,14 +84,18 @@ TEST(ThreadStart, TheProgramsProcessesShareTheRoomOfItsThreads)
   kvsys::giveBackProcessRoom();
   kvsys::giveBackProcessRoom();
 
-  // A process waiting for room has the next place kept for it: a thread
-  // cannot take it first, however often threads start.
+  // Processes waiting for room have the places that come free kept for
+  // them, first come first: neither a thread nor a process out of line,
+  // nor one later in line, takes the one place before the first.
   held.lock();
   EXPECT_TRUE(kvsys::startThread(first, waitAtTheGate));
   {
-    const kvsys::ProcessWaitingForRoom waiting;
+    kvsys::ProcessWaitingForRoom firstInLine;
+    kvsys::ProcessWaitingForRoom secondInLine;
     EXPECT_FALSE(kvsys::startThread(second, waitAtTheGate));
-    EXPECT_TRUE(kvsys::takeProcessRoom());
+    EXPECT_FALSE(kvsys::takeProcessRoom());
+    EXPECT_FALSE(secondInLine.take());
+    EXPECT_TRUE(firstInLine.take());
     kvsys::giveBackProcessRoom();
   }
   EXPECT_TRUE(kvsys::startThread(second, waitAtTheGate));
