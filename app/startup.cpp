@@ -55,31 +55,47 @@ void onSessionEnd(kvui::SessionEnd)
   DoGeneralCommand(int32_t(fourcc("quit")), nullptr);
 }
 
-// The threads the libraries may start of their own at once, beside the
-// main thread: GLib's main-context and bus workers, pango's font threads
-// (two at once), dconf's worker and GIO's pool worker (a file chooser),
-// and SDL's audio device watcher. GLib ends the program (a GLib-ERROR and
+// The threads and processes the libraries may start of their own at once,
+// beside the main thread, all counted by the user's limit on processes:
+// GLib's main-context and bus workers, pango's font threads (two at once),
+// dconf's worker, SDL's audio device watcher, GIO's pool of workers (a file
+// chooser's listing keeps six busy at once, and the pool grows to ten),
+// and the dconf service the session bus starts for the program's settings
+// (a process of three threads). GLib ends the program (a GLib-ERROR and
 // SIGTRAP) when the system refuses one of its own; the program's own
-// threads are kept out of their room, and are done without where they do
-// not fit.
-constexpr int kLibraryThreads = 7;
+// threads and decoders are kept out of their room, and are done without
+// where they do not fit.
+constexpr int kLibraryThreads = 19;
 
 // Whether the system leaves room for the libraries' threads (a user's limit
-// on processes counts every thread); when it does not, says so on one line.
+// on processes counts every thread); when it does not, says why on one
+// line: the limit itself too low for the program, or the user's other
+// programs taking the room it leaves.
 bool roomForTheLibraryThreads()
 {
-  if (kvsys::leaveRoomForLibraryThreads(kLibraryThreads))
+  const int running = kvsys::threadsOfThisProcess();
+  int room = 0;
+  if (kvsys::leaveRoomForLibraryThreads(kLibraryThreads, &room))
     return true;
   const long limit = kvsys::processLimit();
-  if (limit >= 0)
-    std::fprintf(stderr,
-                 "kovrelin-browser: too many processes run for this user to start (at most %ld "
-                 "may run, threads included: ulimit -u); end some, or raise the limit\n",
-                 limit);
-  else
+  const kvsys::RoomShortfall shortfall =
+      kvsys::roomShortfall(limit, running, room, kLibraryThreads);
+  if (limit < 0)
     std::fprintf(stderr,
                  "kovrelin-browser: the system refuses the threads needed to start (too many "
                  "processes run); end some and start again\n");
+  else if (shortfall.limitTooLow)
+    std::fprintf(stderr,
+                 "kovrelin-browser: the user's limit on processes is too low to start: at most %ld "
+                 "may run, threads included (ulimit -u), and the program needs %ld; raise the "
+                 "limit\n",
+                 limit, shortfall.needed);
+  else
+    std::fprintf(stderr,
+                 "kovrelin-browser: too many processes run for this user to start: other "
+                 "programs take %ld of the %ld that may run, threads included (ulimit -u), and "
+                 "the program needs %ld; end some, or raise the limit\n",
+                 shortfall.takenByOthers, limit, shortfall.needed);
   return false;
 }
 

@@ -161,8 +161,6 @@ WireAnswer answerRequest(const kvfs::ReadableFile& file, const WireRequest& requ
       return refused(WireStatus::unreadable, "not a PDF");
     if (pdf && request.page)
       return answerPage(file, request, out);
-    if (read < 0 && file.changedSinceOpened())
-      return refused(WireStatus::changed, "the file changed while it was read");
     if (!showsPictureRead(head, n))
       return refusedForItsKind(head, n);
     const WireAnswer answer = answerPicture(file, request, head, n, out);

@@ -9,6 +9,7 @@
 
 #include "decoder/sandbox.h"
 #include "platform/files.h"
+#include "platform/movie.h"
 
 namespace kvdecoder {
 
@@ -36,6 +37,22 @@ bool writePixels(const kvimg::Pixels& pixels)
 
 }  // namespace
 
+kvdecode::WireAnswer answerOfFileAsOpened(const kvfs::ReadableFile& file,
+                                          const kvdecode::WireRequest& request, Answer answer,
+                                          kvimg::Pixels* out)
+{
+  kvdecode::WireAnswer answered = answer(file, request, out);
+  if (answered.status == kvdecode::WireStatus::decoded || !file.changedSinceOpened())
+    return answered;
+  *out = kvimg::Pixels{};
+  return kvdecode::WireAnswer{
+      kvdecode::WireStatus::changed,
+      0,
+      0,
+      request.movie ? kvmovie::kBeingWrittenText : "the file changed while it was read",
+      {}};
+}
+
 int run(const char* name, int argc, char** argv, Answer answerOf)
 {
   // Ends with the program, even if the program ended before this line.
@@ -60,7 +77,7 @@ int run(const char* name, int argc, char** argv, Answer answerOf)
   kvimg::Pixels pixels;
   kvdecode::WireAnswer answer{kvdecode::WireStatus::unreadable, 0, 0, "not a regular file", {}};
   if (kvfs::adoptToRead(kvdecode::kFileFd, file) == 0)
-    answer = answerOf(file, request, &pixels);
+    answer = answerOfFileAsOpened(file, request, answerOf, &pixels);
   if (answer.status == kvdecode::WireStatus::decoded && !writePixels(pixels))
     answer =
         kvdecode::WireAnswer{kvdecode::WireStatus::noMemory, 0, 0, "no room for the pixels", {}};

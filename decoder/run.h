@@ -19,6 +19,15 @@ namespace kvdecoder {
 using Answer = kvdecode::WireAnswer (*)(const kvfs::ReadableFile& file,
                                         const kvdecode::WireRequest& request, kvimg::Pixels* out);
 
+// What `answer` says of the file, as the file was when it was opened: an
+// answer other than decoded from a reader that met the file changed since
+// (a read refused half way, a library that then saw no picture, or a
+// damaged one) is "changed", whichever read met it, with the pixels let
+// go. A movie's file that changes is one being written.
+kvdecode::WireAnswer answerOfFileAsOpened(const kvfs::ReadableFile& file,
+                                          const kvdecode::WireRequest& request, Answer answer,
+                                          kvimg::Pixels* out);
+
 // Runs the decoder `name` on its command line: its exit status (0 once the
 // answer is written; the process ends here).
 int run(const char* name, int argc, char** argv, Answer answer);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/decoder_pvt.h"
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/processors.h"
 #include "platform/quitwatch.h"
+#include "platform/threadstart.h"
 
 namespace kvdecode {
 
@@ -29,6 +31,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kMemoryWatch{10};
 // Decoders that run at once (decodeAll), at most one a processor.
 constexpr size_t kParallelDecoders = 4;
+// How long a batch waits for room for one decoder while the program's own
+// threads hold it all, and how often it looks.
+constexpr std::chrono::milliseconds kRoomWait{3000};
+constexpr std::chrono::milliseconds kRoomLook{20};
+constexpr const char* kNoRoomText =
+    "too many processes and threads run for this user to start a decoder now";
 
 // Everything the decoder wrote to its standard output (it has ended: the
 // pipe holds it all), up to one byte more than the longest answer.
@@ -195,7 +203,10 @@ Outcome refusedAtOnce(const Job& job)
 // one started last is ended and its job put back, to run later by itself
 // with the whole bound, so that a picture is never refused for what the
 // others held; a job whose deadline passed beside others runs again by
-// itself too.
+// itself too. Each decoder is a process the user's limit on processes
+// counts with the program's threads: where their room is short, fewer run,
+// down to one; with no room for one, the batch waits a while for the
+// program's threads to give some back, then refuses the jobs left for now.
 class Batch
 {
 public:
@@ -208,6 +219,8 @@ public:
   ~Batch()
   {
     running_.clear();
+    if (roomTaken_)
+      kvsys::giveBackProcessRoom();
     if (anyEnded_ >= 0)
       ::close(anyEnded_);
   }
@@ -216,7 +229,9 @@ public:
 
   void run()
   {
-    for (start(); !running_.empty(); start()) {
+    for (start(); !running_.empty() || (queued() && roomCameBack()); start()) {
+      if (running_.empty())
+        continue;
       Clock::time_point wake = Clock::now() + kMemoryWatch;
       for (const Running& r : running_)
         wake = std::min(wake, r.deadline);
@@ -229,6 +244,13 @@ public:
   }
 
 private:
+  enum class Begun
+  {
+    started,
+    done,    // refused at once, or its decoder did not start
+    noRoom,  // not started: no room for its decoder now
+  };
+
   // Starts the jobs waiting while there is room; a job put back runs only
   // once no other does, and nothing starts beside it.
   void start()
@@ -237,16 +259,46 @@ private:
       return;
     alone_ = false;
     if (!putBack_.empty()) {
-      Job* job = putBack_.front();
-      putBack_.pop_front();
-      alone_ = startOne(*job);
+      const Begun begun = startOne(*putBack_.front());
+      if (begun != Begun::noRoom)
+        putBack_.pop_front();
+      alone_ = begun == Begun::started;
       return;
     }
     while (running_.size() < parallel() && !waiting_.empty()) {
-      Job* job = waiting_.front();
+      if (startOne(*waiting_.front()) == Begun::noRoom)
+        return;
       waiting_.pop_front();
-      startOne(*job);
     }
+  }
+
+  bool queued() const { return !waiting_.empty() || !putBack_.empty(); }
+
+  // With no decoder under way and none that may start: waits up to
+  // kRoomWait for room for one. False once the wait ends without it (the
+  // jobs left are refused for now: tried again at a later drawing) or for
+  // a quit or a cancel.
+  bool roomCameBack()
+  {
+    kvsys::ProcessWaitingForRoom waiting;
+    for (const Clock::time_point until = Clock::now() + kRoomWait; Clock::now() < until;) {
+      if (kvquit::waitReadable(-1, Clock::now() + kRoomLook) == kvquit::Wait::quit || cancelled()) {
+        quit();
+        return false;
+      }
+      if (waiting.take()) {
+        roomTaken_ = true;
+        return true;
+      }
+    }
+    for (auto* queue : {&waiting_, &putBack_}) {
+      for (Job* job : *queue) {
+        job->outcome = Outcome::noDecoder;
+        job->detail = kNoRoomText;
+      }
+      queue->clear();
+    }
+    return false;
   }
 
   bool cancelled() const { return cancel_ != nullptr && cancel_->load(); }
@@ -256,25 +308,29 @@ private:
     return std::clamp<size_t>(size_t(kvsys::usableProcessors()), 1, kParallelDecoders);
   }
 
-  // Starts the job's decoder; false, with the job done, for a job refused
-  // at once or a decoder that does not start.
-  bool startOne(Job& job)
+  // Starts the job's decoder, or says why not.
+  Begun startOne(Job& job)
   {
     job.outcome = cancelled() ? Outcome::quit : refusedAtOnce(job);
     if (job.outcome != Outcome::decoded)
-      return false;
+      return Begun::done;
     Running r{&job, wireRequestOf(*job.file, job.request), Clock::now() + job.request.deadline,
               std::make_unique<Decoder>()};
-    if (!r.decoder->start(*job.file, r.wire)) {
-      job.outcome = Outcome::noDecoder;
-      return false;
+    switch (r.decoder->start(*job.file, r.wire, std::exchange(roomTaken_, false))) {
+      case Decoder::Start::started:
+        break;
+      case Decoder::Start::noRoom:
+        return Begun::noRoom;
+      case Decoder::Start::failed:
+        job.outcome = Outcome::noDecoder;
+        return Begun::done;
     }
     epoll_event watch{};
     watch.events = EPOLLIN;
     if (anyEnded_ >= 0)
       ::epoll_ctl(anyEnded_, EPOLL_CTL_ADD, r.decoder->endFd(), &watch);
     running_.push_back(std::move(r));
-    return true;
+    return Begun::started;
   }
 
   // Settles every decoder under way that has ended, passed its deadline or
@@ -332,7 +388,8 @@ private:
   std::deque<Job*> waiting_;
   std::deque<Job*> putBack_;  // to run again, each by itself
   std::vector<Running> running_;
-  bool alone_ = false;  // the decoder under way is a job put back
+  bool alone_ = false;      // the decoder under way is a job put back
+  bool roomTaken_ = false;  // room taken after a wait, for the next decoder
 };
 
 // The same words for a picture and a movie: the file is a movie (or a
@@ -395,6 +452,23 @@ Outcome outcomeOf(const OutcomeText (&table)[N], const std::string& text)
   return Outcome::decoded;
 }
 
+// A job not decoded whose file changed since the program opened it: what
+// the decoder met (a read refused, bytes that no longer held together) or
+// what ended it says nothing of the file as it is now. Its refusal is then
+// "changed", tried again once the file is still.
+void noteChangedFiles(std::vector<Job>& jobs)
+{
+  for (Job& job : jobs) {
+    if (job.outcome == Outcome::decoded || job.outcome == Outcome::quit ||
+        job.outcome == Outcome::changed || job.file == nullptr || !job.file->changedSinceOpened())
+      continue;
+    job.outcome = Outcome::changed;
+    job.processorLimit = false;
+    job.tracks.clear();
+    job.detail = "the file changed while it was read";
+  }
+}
+
 }  // namespace
 
 void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel)
@@ -407,6 +481,7 @@ void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel)
     job.tracks.clear();
   }
   Batch(jobs, cancel).run();
+  noteChangedFiles(jobs);
 }
 
 bool lastingOutcome(const Job& job)

@@ -74,7 +74,7 @@ enum class Outcome
   notAMovie,           // a movie was asked for: the file holds none with pictures
   kindNotRead,         // a kind of movie the program does not read (Matroska, Ogg, ...)
   pictureKindNotRead,  // a kind of picture the program does not read (WebP, SVG, ...)
-  changed,             // the file's size changed after the program checked it
+  changed,             // the file changed after the program opened it: any refusal then
   decoderStopped,      // the decoder ended before its whole answer
   noDecoder,           // the decoder could not be started
   quit,                // a quit was asked for during the wait

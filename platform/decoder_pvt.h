@@ -24,9 +24,16 @@ public:
   Decoder& operator=(const Decoder&) = delete;
   ~Decoder();
 
-  // Starts kovrelin-decode on the file with the request: false when it
-  // cannot be started.
-  bool start(const kvfs::ReadableFile& file, const WireRequest& request);
+  enum class Start
+  {
+    started,
+    noRoom,  // the program's threads and processes fill the room they have
+    failed,  // no program, or the system refused the process
+  };
+  // Starts kovrelin-decode on the file with the request. The process holds
+  // its room in the count the program's threads share until it is reaped:
+  // taken here, or, with roomTaken, the room the caller took for it.
+  Start start(const kvfs::ReadableFile& file, const WireRequest& request, bool roomTaken = false);
   // Reaps the decoder if it has ended by itself; true once it has.
   bool ended();
   // Ends the process now (SIGKILL) and reaps it.
@@ -41,16 +48,19 @@ public:
   int pixelsFd() const { return pixels_; }
 
 private:
+  void giveBackRoom();
+
   pid_t pid_ = -1;
   int pidfd_ = -1;
   int answer_ = -1;  // the read end of the decoder's standard output
   int pixels_ = -1;  // the shared memory file
   int status_ = 0;
+  bool holdsRoom_ = false;
 };
 
 // Reaps, without waiting, the decoders that were killed but had not ended
 // at once (one stuck in a read that cannot be broken off ends when the read
-// does).
+// does), and gives back their room.
 void reapLingering();
 
 }  // namespace kvdecode

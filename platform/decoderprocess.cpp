@@ -12,12 +12,14 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/decoder.h"
 #include "platform/decoder_pvt.h"
 #include "platform/files.h"
 #include "platform/quitwatch.h"
+#include "platform/threadstart.h"
 
 extern char** environ;
 
@@ -39,6 +41,7 @@ struct Lingering
 {
   pid_t pid;
   int pidfd;
+  bool holdsRoom;
 };
 std::vector<Lingering> gLingering;
 // Decoders run on the main thread and on the windows' page workers.
@@ -128,12 +131,18 @@ bool spawn(const std::string& program, int in, int out, int shared, std::vector<
 
 }  // namespace
 
-bool Decoder::start(const kvfs::ReadableFile& file, const WireRequest& request)
+Decoder::Start Decoder::start(const kvfs::ReadableFile& file, const WireRequest& request,
+                              bool roomTaken)
 {
+  if (!roomTaken && !kvsys::takeProcessRoom())
+    return Start::noRoom;
+  holdsRoom_ = true;
   const std::string program = programPath(request.movie);
   int pipeFds[2] = {-1, -1};
-  if (program.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0)
-    return false;
+  if (program.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    giveBackRoom();
+    return Start::failed;
+  }
   answer_ = pipeFds[0];
   ::fcntl(answer_, F_SETFL, O_NONBLOCK);
   pixels_ = ::memfd_create("kovrelin-picture", MFD_CLOEXEC);
@@ -148,16 +157,23 @@ bool Decoder::start(const kvfs::ReadableFile& file, const WireRequest& request)
   closeFd(shared);
   if (!spawned) {
     pid_ = -1;
-    return false;
+    giveBackRoom();
+    return Start::failed;
   }
   // A descriptor that becomes readable when the decoder ends, for the wait
   // beside the quit watch (glibc's own wrapper is not C++-ready here).
   pidfd_ = int(::syscall(SYS_pidfd_open, pid_, 0));
   if (pidfd_ < 0) {
     kill();
-    return false;
+    return Start::failed;
   }
-  return true;
+  return Start::started;
+}
+
+void Decoder::giveBackRoom()
+{
+  if (std::exchange(holdsRoom_, false))
+    kvsys::giveBackProcessRoom();
 }
 
 int64_t Decoder::residentBytes() const
@@ -187,6 +203,7 @@ bool Decoder::ended()
   status_ = status;
   pid_ = -1;
   closeFd(pidfd_);
+  giveBackRoom();
   return true;
 }
 
@@ -204,7 +221,7 @@ void Decoder::kill()
     return;
   {
     const std::lock_guard<std::mutex> hold(gLingeringLock);
-    gLingering.push_back({pid_, pidfd_});
+    gLingering.push_back({pid_, pidfd_, std::exchange(holdsRoom_, false)});
   }
   pid_ = -1;
   pidfd_ = -1;
@@ -224,6 +241,8 @@ void reapLingering()
     if (::waitpid(l.pid, nullptr, WNOHANG) == 0)
       return false;
     closeFd(l.pidfd);
+    if (l.holdsRoom)
+      kvsys::giveBackProcessRoom();
     return true;
   });
 }

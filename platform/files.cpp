@@ -134,18 +134,21 @@ int64_t nanosecondsSinceEpoch(const timespec& t)
 FileStamp stampOf(const struct stat& st)
 {
   return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                   nanosecondsSinceEpoch(st.st_mtim)};
+                   nanosecondsSinceEpoch(st.st_mtim), nanosecondsSinceEpoch(st.st_ctim)};
 }
 
-// 0 while the open file's size and modification time are still the
-// stamp's, else kChangedErr (or why its status cannot be had).
+// 0 while the open file's size, modification and status change times are
+// still the stamp's, else kChangedErr (or why its status cannot be had).
 OSErr checkUnchanged(int fd, const FileStamp& stamp)
 {
   struct stat st;
   if (::fstat(fd, &st) != 0)
     return errnoToOSErr(errno);
   const FileStamp now = stampOf(st);
-  return now.size == stamp.size && now.modifiedNs == stamp.modifiedNs ? 0 : kChangedErr;
+  return now.size == stamp.size && now.modifiedNs == stamp.modifiedNs &&
+                 now.statusChangedNs == stamp.statusChangedNs
+             ? 0
+             : kChangedErr;
 }
 
 // Reads up to count bytes at offset from a file that the stamp describes,

@@ -174,13 +174,17 @@ void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creat
 // --- Reading a file a user or a tree names ------------------------------------
 
 // What identifies a file's contents as read: a reader that keeps what it
-// decoded can tell by it whether the file has changed since.
+// decoded can tell by it whether the file has changed since. The status
+// change time is set by the system at every write, and no user can set it
+// back: a file rewritten in place whose modification time was set back
+// (touch -r) still has a stamp of its own.
 struct FileStamp
 {
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t size = 0;
-  int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+  int64_t modifiedNs = 0;       // modification time, nanoseconds since the epoch
+  int64_t statusChangedNs = 0;  // status change time, nanoseconds since the epoch
   bool operator==(const FileStamp&) const = default;
 };
 
@@ -214,9 +218,9 @@ public:
   // The whole file as it was when opened, when it holds at most maxBytes
   // bytes: 0, kParamErr for a larger file, or readAt's reasons.
   OSErr readAll(std::vector<unsigned char>& bytes, int64_t maxBytes) const;
-  // Whether the file's size or modification time is no longer what it was
-  // when opened (another program wrote it since); false when its status
-  // cannot be had.
+  // Whether the file's size, modification time or status change time is
+  // no longer what it was when opened (another program wrote it since);
+  // false when its status cannot be had.
   bool changedSinceOpened() const;
 
 private:

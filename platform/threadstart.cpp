@@ -1,9 +1,12 @@
 #include "platform/threadstart.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <sys/resource.h>
@@ -21,10 +24,28 @@ constexpr int kPlentyOfRoom = 32;
 
 std::atomic<int> gStartsBeforeRefusals{0};
 std::atomic<int> gRefusalsLeft{0};
-// The program's threads running (started here, their body not ended), and
-// how many may run at once.
+// The program's threads running (started here, their body not ended) and
+// its processes not yet reaped, and how many may run at once.
 std::atomic<int> gRunning{0};
 std::atomic<int> gRoom{INT_MAX};
+// The processes that wait for room, first come first: as many places are
+// kept for them as they come free, out of reach of the threads and of the
+// processes that do not wait; each takes a place only beyond those kept
+// for the ones before it.
+std::mutex gLineLock;
+std::deque<uint64_t> gLine;
+uint64_t gNextTicket = 0;
+std::atomic<int> gProcessesWaiting{0};
+
+// Takes room for one more of the program's threads or processes, leaving
+// `kept` places free.
+bool takeRoom(int kept)
+{
+  if (gRunning.fetch_add(1) + kept < gRoom.load())
+    return true;
+  gRunning.fetch_sub(1);
+  return false;
+}
 
 // Takes one from `counter` if it is above 0.
 bool takeOne(std::atomic<int>& counter)
@@ -59,10 +80,8 @@ bool launch(Thread& thread, Body&& body)
 template <class Thread>
 bool start(Thread& thread, std::function<void()>&& body)
 {
-  if (gRunning.fetch_add(1) >= gRoom.load()) {
-    gRunning.fetch_sub(1);
+  if (!takeRoom(gProcessesWaiting.load()))
     return false;
-  }
   const bool started = launch(thread, [body = std::move(body)] {
     body();
     gRunning.fetch_sub(1);
@@ -70,18 +89,6 @@ bool start(Thread& thread, std::function<void()>&& body)
   if (!started)
     gRunning.fetch_sub(1);
   return started;
-}
-
-// The threads of this process the system counts: a thread joined is
-// counted a moment longer, until the system has let it go.
-int threadsOfThisProcess()
-{
-  std::error_code ignored;
-  int count = 0;
-  for (std::filesystem::directory_iterator task("/proc/self/task", ignored), end; task != end;
-       task.increment(ignored))
-    ++count;
-  return count;
 }
 
 // How many threads, up to `most`, the system lets run at once beside those
@@ -113,6 +120,18 @@ int threadsThatCanRunAtOnce(int most)
 }
 
 }  // namespace
+
+// The threads of this process the system counts: a thread joined is
+// counted a moment longer, until the system has let it go.
+int threadsOfThisProcess()
+{
+  std::error_code ignored;
+  int count = 0;
+  for (std::filesystem::directory_iterator task("/proc/self/task", ignored), end; task != end;
+       task.increment(ignored))
+    ++count;
+  return count;
+}
 
 bool startThread(std::thread& thread, std::function<void()> body)
 {
@@ -160,9 +179,43 @@ bool runAnswering(const std::function<void()>& work, const std::function<bool()>
   return true;
 }
 
-bool leaveRoomForLibraryThreads(int reserve)
+bool takeProcessRoom()
+{
+  return takeRoom(gProcessesWaiting.load());
+}
+
+void giveBackProcessRoom()
+{
+  gRunning.fetch_sub(1);
+}
+
+ProcessWaitingForRoom::ProcessWaitingForRoom()
+{
+  const std::lock_guard<std::mutex> hold(gLineLock);
+  ticket_ = gNextTicket++;
+  gLine.push_back(ticket_);
+  gProcessesWaiting.store(int(gLine.size()));
+}
+
+ProcessWaitingForRoom::~ProcessWaitingForRoom()
+{
+  const std::lock_guard<std::mutex> hold(gLineLock);
+  std::erase(gLine, ticket_);
+  gProcessesWaiting.store(int(gLine.size()));
+}
+
+bool ProcessWaitingForRoom::take()
+{
+  const std::lock_guard<std::mutex> hold(gLineLock);
+  const auto before = std::find(gLine.begin(), gLine.end(), ticket_) - gLine.begin();
+  return takeRoom(int(before));
+}
+
+bool leaveRoomForLibraryThreads(int reserve, int* measured)
 {
   const int room = threadsThatCanRunAtOnce(reserve + kPlentyOfRoom);
+  if (measured != nullptr)
+    *measured = room;
   if (room < reserve)
     return false;
   gRoom.store(room < reserve + kPlentyOfRoom ? room - reserve : INT_MAX);
@@ -175,6 +228,17 @@ long processLimit()
   if (getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
     return -1;
   return long(limit.rlim_cur);
+}
+
+RoomShortfall roomShortfall(long limit, int running, int room, int reserve)
+{
+  RoomShortfall shortfall;
+  if (limit < 0)
+    return shortfall;
+  shortfall.needed = long(running) + reserve;
+  shortfall.limitTooLow = limit < shortfall.needed;
+  shortfall.takenByOthers = std::max(0L, limit - running - room);
+  return shortfall;
 }
 
 void refuseThreadStartsForTests(int count, int after)

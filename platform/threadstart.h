@@ -8,13 +8,15 @@
 // program when the system refuses one (GLib's workers, pango's font
 // threads). At start-up, leaveRoomForLibraryThreads measures the room the
 // system leaves and keeps the program's own threads out of the part those
-// need.
+// need. The same limit counts processes: the program's own (its decoders)
+// take their room in the same count as its threads.
 //
 // Any thread.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -37,15 +39,56 @@ bool startDetachedThread(std::function<void()> body);
 bool runAnswering(const std::function<void()>& work, const std::function<bool()>& answer,
                   std::atomic<bool>& stop, std::chrono::milliseconds interval);
 
+// Takes room for one process of the program's own (a decoder) in the
+// count its threads share: false when that room is full (the process is
+// then not to be started). Once the process has ended and been reaped, its
+// room is given back with giveBackProcessRoom.
+bool takeProcessRoom();
+void giveBackProcessRoom();
+// While one lives, a process waits in line for room: the places that come
+// free are kept for the processes in line, first come first, and threads
+// (which can run in place; a process cannot) and processes not in line
+// start only beyond them.
+class ProcessWaitingForRoom
+{
+public:
+  ProcessWaitingForRoom();
+  ~ProcessWaitingForRoom();
+  ProcessWaitingForRoom(const ProcessWaitingForRoom&) = delete;
+  ProcessWaitingForRoom& operator=(const ProcessWaitingForRoom&) = delete;
+  // Takes room for the process once a place is free beyond those kept for
+  // the processes before it in line: true, the place then held by the
+  // caller (given back with giveBackProcessRoom).
+  bool take();
+
+private:
+  uint64_t ticket_ = 0;
+};
+
 // Measures how many threads the system lets this process run at once now,
-// beside those running, and from then on keeps the threads started here to
-// that many less `reserve`, the room left to the libraries' threads; where
-// the room is plenty, the program's threads are not counted. False, and
-// nothing kept, when there is no room even for the reserve.
-bool leaveRoomForLibraryThreads(int reserve);
+// beside those running, and from then on keeps the threads and processes
+// started by the program to that many less `reserve`, the room left to the
+// libraries' threads; where the room is plenty, they are not counted. False,
+// and nothing kept, when there is no room even for the reserve. *measured,
+// when given, receives the room measured (at most reserve and some more).
+bool leaveRoomForLibraryThreads(int reserve, int* measured = nullptr);
 // The user's limit on processes (RLIMIT_NPROC, which counts every thread);
 // -1 for none.
 long processLimit();
+// The threads this process runs now.
+int threadsOfThisProcess();
+
+// Why a start found less room than `reserve` (the room measured beside the
+// `running` threads of this process), under the user's limit on processes
+// `limit` (-1 for none): the limit itself is below the `needed` the
+// program takes, or the user's other programs take `takenByOthers` of it.
+struct RoomShortfall
+{
+  bool limitTooLow = false;
+  long needed = 0;
+  long takenByOthers = 0;
+};
+RoomShortfall roomShortfall(long limit, int running, int room, int reserve);
 
 // For tests: after the next `after` starts, `count` starts in this process
 // are refused, as the system refuses them at the limit.

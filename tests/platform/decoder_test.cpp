@@ -25,6 +25,7 @@
 #include "platform/decodewire.h"
 #include "platform/movie.h"
 #include "platform/quitwatch.h"
+#include "platform/threadstart.h"
 #include "tests/platform/tempfolder.h"
 
 namespace decoder_test {
@@ -493,6 +494,88 @@ TEST(DecoderTest, ManyFilesAtOnceComeBackAsEachAlone)
   EXPECT_EQ(Children(), std::vector<int>{});
 }
 
+// Each decoder is a process the user's limit counts with the program's
+// threads: with room for one, a batch runs one at a time and decodes every
+// job; with the room held by a thread, it waits until the thread gives it
+// back; held for good, the jobs are refused for now (tried again later),
+// never decoded past the room. Run in a process of its own, where no other
+// test's threads hold any of the room.
+TEST(DecoderRoomDeathTest, DecodersRunWithinTheRoomTheProgramsThreadsLeave)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto decodeWithinTheRoom = [] {
+    std::string problems;
+    const auto expect = [&](bool ok, const std::string& what) {
+      if (!ok)
+        problems += what + "\n";
+    };
+    kvsys::refuseThreadStartsForTests(1, 1);  // room for one
+    expect(kvsys::leaveRoomForLibraryThreads(0), "no room measured");
+    TempFolder tmp;
+    std::vector<kvfs::ReadableFile> files(4);
+    for (size_t k = 0; k < files.size(); ++k) {
+      const FileRef file = tmp.write("p" + std::to_string(k) + ".png",
+                                     Encoded(kvimg::encodePng, Argb(5, 3), 5, 3, true));
+      expect(kvfs::openToRead(file.path(), files[k]) == 0, "not opened");
+    }
+    const auto decodeAll = [&](const char* what) {
+      std::vector<kvdecode::Job> jobs(files.size());
+      for (size_t k = 0; k < files.size(); ++k) {
+        jobs[k].file = &files[k];
+        jobs[k].request = Unhurried();
+      }
+      std::atomic<bool> done{false};
+      size_t most = 0;
+      std::thread watcher([&] {
+        while (!done) {
+          most = std::max(most, Children().size());
+          std::this_thread::sleep_for(milliseconds(1));
+        }
+      });
+      kvdecode::decodeAll(jobs);
+      done = true;
+      watcher.join();
+      expect(most <= 1, std::string(what) + ": decoders past the room at once");
+      return jobs;
+    };
+
+    for (const kvdecode::Job& job : decodeAll("room for one"))
+      expect(job.outcome == Outcome::decoded && job.pixels.width == 5,
+             std::string("room for one: ") + kvdecode::reasonText(job.outcome));
+
+    // A thread of the program's that holds the room until it is let go.
+    std::atomic<bool> letGo{false};
+    const auto holdTheRoom = [&] {
+      while (!letGo)
+        std::this_thread::sleep_for(milliseconds(1));
+    };
+    std::thread holder;
+    expect(kvsys::startThread(holder, holdTheRoom), "no thread to hold the room");
+    std::thread opener([&] {
+      std::this_thread::sleep_for(milliseconds(500));
+      letGo = true;
+    });
+    for (const kvdecode::Job& job : decodeAll("room given back"))
+      expect(job.outcome == Outcome::decoded,
+             std::string("room given back: ") + kvdecode::reasonText(job.outcome));
+    opener.join();
+    holder.join();
+
+    letGo = false;
+    expect(kvsys::startThread(holder, holdTheRoom), "no thread to hold the room");
+    for (const kvdecode::Job& job : decodeAll("room held")) {
+      expect(job.outcome == Outcome::noDecoder && !kvdecode::lastingOutcome(job),
+             std::string("room held: ") + kvdecode::reasonText(job.outcome));
+      expect(job.detail.find("processes") != std::string::npos, "room held: " + job.detail);
+    }
+    letGo = true;
+    holder.join();
+    std::fputs(problems.c_str(), stderr);
+    std::exit(problems.empty() ? 0 : 1);
+  };
+  EXPECT_EXIT(decodeWithinTheRoom(), testing::ExitedWithCode(0), "");
+}
+
 // A quit asked for while the decoder works ends the wait at once, and the
 // decoder with it.
 TEST(DecoderTest, AQuitEndsTheWaitAtOnceAndLeavesNoDecoder)
@@ -535,7 +618,19 @@ enum class Meddling
   killDecoder,  // SIGKILL, as the kernel's out-of-memory killer sends
   cancel,       // the page that asked for it was left
   quit,
+  datedAnew,         // the file's time set anew, its bytes kept, before the decoder starts
+  datedAnewAndKill,  // the same while the decoder works, then the decoder killed
 };
+
+// Sets the file's modification time an hour ahead, as a touch does.
+void DateAnew(const std::string& path)
+{
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+  times[1].tv_sec += 3600;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 // Which refusals are the file's own, kept until it changes, and which say
 // nothing of it and are tried again: each case decoded for real, by the
@@ -590,6 +685,14 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
        true, Outcome::changed, false},
       {"no decoder", png, [](kvdecode::Request&) {}, "/nonexistent/kovrelin-decode", Meddling::none,
        false, Outcome::noDecoder, false},
+      // Whatever the decoder met or ended it, a file that changed meanwhile
+      // says nothing of itself.
+      {"damaged data of a file dated anew", png.substr(0, 40), [](kvdecode::Request&) {},
+       Script("exit 1"), Meddling::datedAnew, false, Outcome::changed, false},
+      {"processor time used up on a file dated anew", RedHalfPdf(), [](kvdecode::Request&) {},
+       Script("kill -s XCPU $$"), Meddling::datedAnew, false, Outcome::changed, false},
+      {"decoder killed after its file was dated anew", SlowPdf(), slowPage(kOutOfReach), "",
+       Meddling::datedAnewAndKill, false, Outcome::changed, false},
   };
   TempFolder tmp;
   int n = 0;
@@ -606,6 +709,8 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
     ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
     if (c.growsAfterOpening)
       std::ofstream(file.path(), std::ios::app) << "more";
+    if (c.meddling == Meddling::datedAnew)
+      DateAnew(file.path());
     std::vector<kvdecode::Job> jobs(1);
     jobs[0].file = &opened;
     jobs[0].request = Unhurried();
@@ -616,6 +721,12 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
     std::thread meddler;
     if (c.meddling == Meddling::killDecoder)
       meddler = KillChildAfter(milliseconds(200));
+    if (c.meddling == Meddling::datedAnewAndKill)
+      meddler = std::thread([&] {
+        std::this_thread::sleep_for(milliseconds(200));
+        DateAnew(file.path());
+        KillChildAfter(milliseconds(0)).join();
+      });
     if (c.meddling == Meddling::cancel || c.meddling == Meddling::quit)
       meddler = std::thread([&] {
         std::this_thread::sleep_for(milliseconds(200));

@@ -362,6 +362,19 @@ TEST_F(FilesTest, FilesChangedSinceTheOpeningAreRefused)
          ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
        },
        kvfs::kChangedErr},
+      // Its bytes swapped for others of the same size, its modification time
+      // then set back as it was (touch -r): the status change time tells.
+      {"rewritten in place and dated back",
+       [](const std::string& path) {
+         struct stat before;
+         ASSERT_EQ(::stat(path.c_str(), &before), 0);
+         // Past the file system's clock step, so that the write is dated anew.
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         std::fstream(path, std::ios::binary | std::ios::in | std::ios::out) << "HELLO";
+         const timespec back[2] = {{0, UTIME_OMIT}, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), back, 0), 0);
+       },
+       kvfs::kChangedErr},
       // Dates past what nanoseconds since the epoch can count.
       {"dated in the year 2300",
        [](const std::string& path) {
@@ -385,6 +398,9 @@ TEST_F(FilesTest, FilesChangedSinceTheOpeningAreRefused)
     const int16_t fork = kvfs::openFork(file, fsRdPerm, &forkErr);
     ASSERT_EQ(forkErr, 0);
     c.change(file.path());
+    kvfs::ReadableFile again;
+    ASSERT_EQ(kvfs::openToRead(file.path(), again), 0);
+    EXPECT_EQ(again.stamp() == opened.stamp(), c.expected == 0);
 
     char bytes[64] = {};
     OSErr err = 0;

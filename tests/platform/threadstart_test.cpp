@@ -54,6 +54,83 @@ TEST(ThreadStart, TheProgramsThreadsKeepOutOfTheLibrariesRoom)
   third.join();
 }
 
+// The program's processes (its decoders) take their room in the count its
+// threads share: a process held fills a place a thread would have taken,
+// and its place is free again once it is given back.
+TEST(ThreadStart, TheProgramsProcessesShareTheRoomOfItsThreads)
+{
+  struct PlentyAfter
+  {
+    ~PlentyAfter() { kvsys::leaveRoomForLibraryThreads(0); }
+  } plentyAfter;
+  kvsys::refuseThreadStartsForTests(1, 6);  // room for 6: 2 beside the reserve
+  ASSERT_TRUE(kvsys::leaveRoomForLibraryThreads(4));
+
+  std::mutex gate;
+  std::unique_lock<std::mutex> held(gate);
+  const auto waitAtTheGate = [&] { const std::lock_guard<std::mutex> pass(gate); };
+  ASSERT_TRUE(kvsys::takeProcessRoom());
+  std::thread first, second;
+  EXPECT_TRUE(kvsys::startThread(first, waitAtTheGate));
+  EXPECT_FALSE(kvsys::takeProcessRoom());
+  EXPECT_FALSE(kvsys::startThread(second, waitAtTheGate));
+  kvsys::giveBackProcessRoom();
+  EXPECT_TRUE(kvsys::startThread(second, waitAtTheGate));
+  held.unlock();
+  first.join();
+  second.join();
+  EXPECT_TRUE(kvsys::takeProcessRoom());
+  EXPECT_TRUE(kvsys::takeProcessRoom());
+  kvsys::giveBackProcessRoom();
+  kvsys::giveBackProcessRoom();
+
+  // Processes waiting for room have the places that come free kept for
+  // them, first come first: neither a thread nor a process out of line,
+  // nor one later in line, takes the one place before the first.
+  held.lock();
+  EXPECT_TRUE(kvsys::startThread(first, waitAtTheGate));
+  {
+    kvsys::ProcessWaitingForRoom firstInLine;
+    kvsys::ProcessWaitingForRoom secondInLine;
+    EXPECT_FALSE(kvsys::startThread(second, waitAtTheGate));
+    EXPECT_FALSE(kvsys::takeProcessRoom());
+    EXPECT_FALSE(secondInLine.take());
+    EXPECT_TRUE(firstInLine.take());
+    kvsys::giveBackProcessRoom();
+  }
+  EXPECT_TRUE(kvsys::startThread(second, waitAtTheGate));
+  held.unlock();
+  first.join();
+  second.join();
+}
+
+// Why a start has too little room: the user's limit itself below what the
+// program needs (its threads running and the libraries' reserve), or the
+// user's other programs taking the rest; without a limit, neither is said.
+TEST(ThreadStart, AShortRoomNamesTheLimitOrTheOtherPrograms)
+{
+  const struct
+  {
+    long limit;
+    int running, room, reserve;
+    bool limitTooLow;
+    long needed, takenByOthers;
+  } cases[] = {
+      {6, 1, 5, 7, true, 8, 0},    // the limit is all there is, and too low
+      {8, 1, 5, 7, false, 8, 2},   // enough alone; others take 2
+      {12, 1, 6, 7, false, 8, 5},  // a session's bus and more beside it
+      {100, 3, 0, 7, false, 10, 97}, {7, 1, 0, 7, true, 8, 6},  // both: the limit is named first
+      {-1, 1, 0, 7, false, 0, 0},  // no limit: the system refuses for its own reasons
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", room " << c.room);
+    const kvsys::RoomShortfall got = kvsys::roomShortfall(c.limit, c.running, c.room, c.reserve);
+    EXPECT_EQ(got.limitTooLow, c.limitTooLow);
+    EXPECT_EQ(got.needed, c.needed);
+    EXPECT_EQ(got.takenByOthers, c.takenByOthers);
+  }
+}
+
 // Work run while the caller answers: on another thread, the caller's
 // answer called meanwhile and raising the stop the work looks at; without
 // a thread the work runs on the caller's, unanswered.
