@@ -518,8 +518,14 @@ std::string refusalBeforeOpen(const FileRef& file, KVinputKind* kind)
   if (const OSErr err = kvfs::openToRead(file.path(), opened))
     return openFailure(file, err);
   *kind = KV_inputKindOf(file);
-  if (*kind == KVinputKind::None)
+  if (*kind == KVinputKind::None) {
+    // Bytes not read for a change under the read say nothing of the file:
+    // it changed, and is read again once it stays as it is.
+    if (opened.changedSinceOpened())
+      return KV_inputChangedText(kvsniff::nameSaysMovie(file.name) ? KVinputKind::Movie
+                                                                   : KVinputKind::Picture);
     return neitherRefusal(file, opened);
+  }
   if (*kind == KVinputKind::Picture && opened.size() > kvimg::ReadLimits{}.fileBytes)
     return kvdecode::reasonText(kvdecode::Outcome::tooLarge);
   return {};
