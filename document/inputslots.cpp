@@ -395,6 +395,12 @@ bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
       *found = candidate;
       return true;
     }
+    // A link beside the tree that leads round in a circle is there: it is
+    // refused with why, not asked for as a missing file.
+    if (folder == beside && kvfs::isLinkLoop(folder.child(fileName))) {
+      *found = folder.child(fileName);
+      return true;
+    }
   }
   return false;
 }

@@ -113,9 +113,9 @@ int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& 
 
 // Finds an input file by name: beside the tree file, then in the
 // application's folders. Beside the tree, whatever has the name is what the
-// tree names, a folder or a pipe too (refused when opened, never asked for
-// as missing); elsewhere only a file answers the name. False when it is
-// nowhere.
+// tree names, a folder, a pipe or a link that leads round in a circle too
+// (refused when opened, never asked for as missing); elsewhere only a file answers the name. False
+// when it is nowhere.
 bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found);
 
 // The application shell's search for a file that is not where its reference

@@ -104,6 +104,8 @@ OSErr errnoToOSErr(int e)
       return tmfoErr;
     case ENAMETOOLONG:
       return bdNamErr;
+    case ELOOP:
+      return kLinkLoopErr;
     case EINVAL:
     case EFBIG:
       return kParamErr;
@@ -358,6 +360,14 @@ bool exists(const FileRef& ref)
 {
   struct stat st;
   return statPath(ref.path(), st, true);
+}
+
+bool isLinkLoop(const FileRef& ref)
+{
+  struct stat st;
+  const std::string path = ref.path();
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0 &&
+         errno == ELOOP;
 }
 
 bool isFolder(const FileRef& ref)
@@ -728,6 +738,8 @@ std::string readFailureText(OSErr err)
       return "it does not answer";
     case kChangedErr:
       return "it changed while it was read";
+    case kLinkLoopErr:
+      return "its links lead round in a circle";
     default:
       return "it cannot be read (file-system error " + std::to_string(err) + ")";
   }

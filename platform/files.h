@@ -110,12 +110,18 @@ inline constexpr OSErr kChangedErr = -2103;
 // A quit was asked for before a folder's listing was done: the listing
 // holds only the items read by then (ours).
 inline constexpr OSErr kQuitErr = -2104;
+// A symbolic link whose links lead round in a circle, never to a file
+// (ours: the old system's aliases could not).
+inline constexpr OSErr kLinkLoopErr = -2105;
 
 // --- Queries -------------------------------------------------------------
 
 bool exists(const FileRef& ref);         // links followed
 bool isFolder(const FileRef& ref);       // links followed
 bool isRegularFile(const FileRef& ref);  // links followed
+// A symbolic link there whose links lead round in a circle: it is there,
+// but names no file.
+bool isLinkLoop(const FileRef& ref);
 // Fills info for an existing item; fnfErr when it does not exist.
 OSErr getInfo(const FileRef& ref, FileInfo& info);
 

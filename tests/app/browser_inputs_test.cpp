@@ -366,6 +366,7 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
     std::filesystem::create_symlink("/proc/version", in("version.png"));
     std::filesystem::create_symlink("/proc/version", in("version.jpg"));
   }
+  std::filesystem::create_symlink("loop.png", in("loop.png"));
   ASSERT_EQ(::mkfifo(in("pipe.jpg").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo(in("pipe.mov").c_str(), 0600), 0);
   writeFfmpegMovie(in("clip.mkv"), "-c:v mjpeg -f matroska");
@@ -421,6 +422,7 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
       {"version.png", "Not a picture", procVersion},
       {"version.jpg", "Not a picture", procVersion},
       {"pipe.jpg", "Not a picture"},
+      {"loop.png", "Cannot be read"},
       {"pipe.mov", "Not a movie"},
       {"text.mov", "Not a movie"},
       {"tx.pdf", "Not a picture"},
