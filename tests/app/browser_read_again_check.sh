@@ -18,19 +18,8 @@ set -u
 program=$1 examples=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/trees" || exit 1
 trees="$work/trees"
-python3 - "$(dirname "$0")" "$work" << 'PYTHON' || { echo "FAIL: no PDFs made"; exit 1; }
-import sys
-sys.path.insert(0, sys.argv[1])
-import pdf_page
-work = sys.argv[2]
-open(work + "/small.pdf", "wb").write(
-    pdf_page.page(200, 100, b"0 0.6 0.3 rg 0 0 200 100 re f 1 0 0 rg 20 20 80 60 re f"))
-# A form of 1,000 short strokes, drawn 20,000 times.
-form = b"0.2 w\n" + b"".join(
-    b"%d %d m %d %d l S\n" % (k % 190, (k // 190) % 90, k % 190 + 9, (k // 190) % 90 + 7)
-    for k in range(1000))
-open(work + "/slow.pdf", "wb").write(pdf_page.page(200, 100, b"/F Do\n" * 20000, form))
-PYTHON
+python3 "$(dirname "$0")/read_again_pdfs.py" "$work" 20000 ||
+  { echo "FAIL: no PDFs made"; exit 1; }
 python3 "$(dirname "$0")/tree_naming.py" "$examples" "$trees/p.kovr=p.pdf" ||
   { echo "FAIL: no tree made"; exit 1; }
 . "$(dirname "$0")/browser_check_lib.sh"
