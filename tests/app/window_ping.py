@@ -13,30 +13,16 @@ ctypes: no module beyond the standard library.
 """
 import ctypes
 import ctypes.util
+import os
 import sys
 import time
 
-CLIENT_MESSAGE = 33
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x_protocols import CLIENT_MESSAGE, Event, protocols_message  # noqa: E402
+
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 SUBSTRUCTURE_REDIRECT_MASK = 1 << 20
 NO_EVENT_MASK = 0
-
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [
-        ("type", ctypes.c_int),
-        ("serial", ctypes.c_ulong),
-        ("send_event", ctypes.c_int),
-        ("display", ctypes.c_void_p),
-        ("window", ctypes.c_ulong),
-        ("message_type", ctypes.c_ulong),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_long * 5),
-    ]
-
-
-class Event(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 def main():
@@ -69,14 +55,7 @@ def main():
     end = time.monotonic() + seconds
     stamp = 1
     while time.monotonic() < end:
-        event = Event()
-        event.xclient.type = CLIENT_MESSAGE
-        event.xclient.window = window
-        event.xclient.message_type = protocols
-        event.xclient.format = 32
-        event.xclient.data[0] = ping
-        event.xclient.data[1] = stamp
-        event.xclient.data[2] = window
+        event = protocols_message(protocols, window, ping, stamp, window)
         sent = time.monotonic()
         x.XSendEvent(display, window, 0, NO_EVENT_MASK, ctypes.byref(event))
         x.XFlush(display)

@@ -9,26 +9,11 @@ to libX11 through ctypes: no module beyond the standard library.
 """
 import ctypes
 import ctypes.util
+import os
 import sys
 
-CLIENT_MESSAGE = 33
-
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [
-        ("type", ctypes.c_int),
-        ("serial", ctypes.c_ulong),
-        ("send_event", ctypes.c_int),
-        ("display", ctypes.c_void_p),
-        ("window", ctypes.c_ulong),
-        ("message_type", ctypes.c_ulong),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_long * 5),
-    ]
-
-
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x_protocols import protocols_message  # noqa: E402
 
 
 def main():
@@ -47,12 +32,8 @@ def main():
     if not display:
         sys.exit("window_request: no display")
     if what == "close":
-        event = Event()
-        event.xclient.type = CLIENT_MESSAGE
-        event.xclient.window = window
-        event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event = protocols_message(x.XInternAtom(display, b"WM_PROTOCOLS", 0), window,
+                                  x.XInternAtom(display, b"WM_DELETE_WINDOW", 0))
         x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
     elif what == "destroy":
         x.XDestroyWindow(display, window)
