@@ -1,8 +1,9 @@
 # A page whose pictures keep changing while it is drawn, on the GTK layer
 # under a virtual display: 32 trees, each naming a PNG of its own (a
 # gradient, so that a drawn box is no flat colour), every PNG's times
-# changed (its bytes not) every 0.05 s from just before the start for
-# TOUCH seconds:
+# changed (its bytes not) every 0.05 s from just before the start until
+# TOUCH seconds after the window shows (however long a loaded machine
+# takes to show it):
 #  1. While they are touched, the window answers every ping (the message a
 #     window manager sends to find a hung window, window_ping.py) within
 #     PING_LIMIT s: no picture is decoded on the main thread.
@@ -29,29 +30,29 @@ for k in $(seq 0 31); do
 done
 python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
 
-# The touching, from just before the start.
-python3 - "$trees" "$touch_seconds" << 'PYTHON' &
+# The touching, from just before the start until the file "stop" is made.
+python3 - "$trees" "$work/stop" << 'PYTHON' &
 import glob, os, sys, time
 files = glob.glob(sys.argv[1] + "/*.png")
-end = time.monotonic() + float(sys.argv[2])
-while time.monotonic() < end:
+while not os.path.exists(sys.argv[2]):
     for f in files:
         os.utime(f)
     time.sleep(0.05)
 PYTHON
 toucher=$!
-touch_started=$(now)
+# However the check ends, the touching ends with it.
+trap 'touch "$work/stop"' EXIT
 start_on "$trees"
 
 # ---- 1. The window answers while the pictures are touched ------------------------------
 
-left=$(echo "$touch_seconds - $(seconds_since "$touch_started")" | bc)
-at_most 1 "$left" || fail "the window showed only after the touching"
-pinged=$(python3 "$(dirname "$0")/window_ping.py" "$wid" "$left" "$ping_limit") ||
-  fail "pings while the pictures were touched: $pinged"
-echo "while the pictures were touched: $pinged"
+pinged=$(python3 "$(dirname "$0")/window_ping.py" "$wid" "$touch_seconds" "$ping_limit")
+ping_status=$?
+touch "$work/stop"
 wait "$toucher"
 touched_end=$(now)
+[ "$ping_status" -eq 0 ] || fail "pings while the pictures were touched: $pinged"
+echo "while the pictures were touched: $pinged"
 
 # ---- 2. Every box drawn by itself once the files stay as they are ----------------------
 
