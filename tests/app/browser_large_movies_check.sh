@@ -11,9 +11,10 @@
 #     process it started stay under 1 GB resident together throughout.
 #     PAGE_SECONDS 0 leaves the whole page out (a sanitizer build's movie
 #     decoder is too slow for such frames beside others).
-#  3. On "labels", the good movie's thumbnail is drawn and each other one
-#     says why its movie cannot be used (a grey box with a label), as does
-#     the preview of the first (a movie cut short).
+#  3. On "labels", the good movie's thumbnail is drawn, and so is the
+#     picture named as a movie (its bytes decide what it is); each other
+#     one says why its movie cannot be used (a grey box with a label), as
+#     does the preview of the first (a movie cut short).
 # usage: sh browser_large_movies_check.sh PROGRAM SHARED_FOLDER PREFS_CHECK WORK_FOLDER [PAGE_SECONDS]
 set -u
 program=$1 shared=$2 prefs_check=$3 work=$4 page_seconds=${5:-90}
@@ -40,10 +41,11 @@ grey_share() { # w h x y
     -colorspace gray -format "%[fx:round(100*mean)]" info:
 }
 labelled() { [ "$(grey_share $(thumb_box "$1"))" -gt 50 ]; }
-drawn_movie() { [ "$(grey_share $(thumb_box "$1"))" -lt 5 ] && [ "$(drawn_count 5)" -ge 1 ]; }
+# Drawn with its input: no label's grey, and not an empty box.
+drawn() { [ "$(grey_share $(thumb_box "$1"))" -lt 5 ] && [ "$(cell "$1")" != "$(cell 23)" ]; }
 labels_shown() {
   cells
-  drawn_movie 1 && labelled 0 && labelled 2 && labelled 3 && labelled 4 &&
+  drawn 1 && drawn 3 && labelled 0 && labelled 2 && labelled 4 &&
     [ "$(grey_share $preview_box)" -gt 50 ]
 }
 echo "movies that cannot be used:"

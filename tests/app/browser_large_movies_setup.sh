@@ -6,8 +6,8 @@
 #   movies/other: one ordinary tree;
 #   labels/s: trees naming good.mov (the Gallery's movie), cut.mov (a
 #     movie cut short before its index), huge.mov (a movie whose sample
-#     description says 16000 x 16000), png.mov (a picture) and text.mov (a
-#     line of text).
+#     description says 16000 x 16000), png.mov (a picture, drawn as one
+#     whatever its name) and text.mov (a line of text).
 # usage: sh browser_large_movies_setup.sh EXAMPLES_FOLDER SHARED_FOLDER
 set -eu
 examples=$1 shared=$2
