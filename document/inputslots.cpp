@@ -414,14 +414,42 @@ QTstillRequest KV_stillRequestOf(const KVfileInput& input)
   return QTstillRequest{input.file, width, height, input.kind == KVinputKind::Movie};
 }
 
+namespace {
+
+KVinputResolveProc gInputResolver = nullptr;
+constexpr int16_t kNeverAsk = 2;
+
+// The shell's search asks the user (0) only when the world allows it (2: no
+// dialog).
+int16_t askOption()
+{
+  return gKovrelinWorld != nullptr && gKovrelinWorld->askForMissingInputs != 0 ? 0 : kNeverAsk;
+}
+
+// The shell's answer to where an input file is: ask 2 never asks.
+bool resolveInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found, int16_t ask)
+{
+  if (gInputResolver == nullptr || name == nullptr || name[0] == 0)
+    return false;
+  const FileRef folder = treeFile.parentRef();
+  FileRef spec = folder.child(nameOf(name));
+  SetGraphicTypeList();
+  return gInputResolver(&spec, folder, found, kInputSearchMode, ask) && !kvfs::isFolder(*found);
+}
+
+}  // namespace
+
 std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile)
 {
   std::vector<KVfileInput> inputs;
   if (arb_READInputNames(scratch, treeFile) == kTreeReadOK)
     for (const KVinputSlot& slot : scratch->inputs) {
       FileRef file;
+      // Found where the tree's read finds it, the user never asked: a file
+      // the shell's search finds elsewhere is decoded ahead as well.
       if (slot.sourceKind != kInputOwnFile || slot.inUse == 0 || slot.file.name[0] == 0 ||
-          !KV_findInputFile(treeFile, slot.file.name, &file))
+          !(KV_findInputFile(treeFile, slot.file.name, &file) ||
+            resolveInputFile(treeFile, slot.file.name, &file, kNeverAsk)))
         continue;
       const KVinputKind kind = KV_inputKindOf(file);
       if (kind != KVinputKind::None)
@@ -432,19 +460,6 @@ std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& tr
   return inputs;
 }
 
-namespace {
-
-KVinputResolveProc gInputResolver = nullptr;
-
-// The shell's search asks the user (0) only when the world allows it (2: no
-// dialog).
-int16_t askOption()
-{
-  return gKovrelinWorld != nullptr && gKovrelinWorld->askForMissingInputs != 0 ? 0 : 2;
-}
-
-}  // namespace
-
 KVinputResolveProc KV_SetInputResolver(KVinputResolveProc proc)
 {
   KVinputResolveProc previous = gInputResolver;
@@ -454,15 +469,8 @@ KVinputResolveProc KV_SetInputResolver(KVinputResolveProc proc)
 
 bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found)
 {
-  if (KV_findInputFile(treeFile, name, found))
-    return true;
-  if (gInputResolver == nullptr || name == nullptr || name[0] == 0)
-    return false;
-  const FileRef folder = treeFile.parentRef();
-  FileRef spec = folder.child(nameOf(name));
-  SetGraphicTypeList();
-  return gInputResolver(&spec, folder, found, kInputSearchMode, askOption()) &&
-         !kvfs::isFolder(*found);
+  return KV_findInputFile(treeFile, name, found) ||
+         resolveInputFile(treeFile, name, found, askOption());
 }
 
 namespace {
