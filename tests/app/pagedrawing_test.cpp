@@ -508,6 +508,35 @@ TEST_F(PageDrawingTest, ABoxWhosePictureKeepsChangingIsDrawnOnceTheFileIsLeftAlo
   EXPECT_LE(whileTouched, 2) << "decoders started for a file that kept changing";
 }
 
+// A tree whose picture is not beside it but where the shell's search finds
+// it (its history of folders), never asking: the page decodes that file
+// ahead with the others, and draws the box with it, not "Picture changed".
+TEST_F(PageDrawingTest, AnInputFoundElsewhereByTheSearchIsDecodedAheadAndDrawn)
+{
+  KV_installInputHooks();
+  StillCache::shared().clear();
+  const FileRef tree =
+      kvinputtree::writeTreeNaming(&world->doc, tmp.folder("trees"), "p.kovr", {"far.png"});
+  static FileRef gFar;
+  gFar = tmp.folder("elsewhere").child("far.png");
+  std::vector<uint8_t> argb(32 * 32 * 4, 120);
+  ASSERT_TRUE(
+      kvimg::encodeFile(gFar.path(), kvimg::Format::Png, argb.data(), 32 * 4, 32, 32, false));
+  const KVinputResolveProc before =
+      KV_SetInputResolver([](FileRef*, const FileRef&, FileRef* out, int16_t, int16_t) {
+        *out = gFar;
+        return true;
+      });
+  PageDrawing drawing(PageDrawing::Window{});
+  const Rect box{10, 10, 58, 74};
+  drawing.StartPage(&tree, &box, 1, false);
+  const bool done = drawing.WaitUntilDone(milliseconds(60000));
+  KV_SetInputResolver(before);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(drawing.Shown(0)->label, nullptr);
+  EXPECT_NE(drawing.Shown(0)->pixels.base, nullptr);
+}
+
 // Where the system has no thread to spare, the workers' decodes and renders
 // run on the main thread as their turn comes: every box is drawn, as the
 // workers' threads draw it. In a process of its own, whose workers have not
