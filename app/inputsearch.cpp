@@ -109,6 +109,8 @@ bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& nam
     App_AddtoDirlist(file.parentRef());
     chose = true;
   }
+  if (chose)
+    KV_forgetInputSearches();
   return chose;
 }
 
@@ -117,4 +119,5 @@ void App_ForgetInputAnswers()
   gChosen.clear();
   gCancelled.clear();
   gShownFolder = FileRef{};
+  KV_forgetInputSearches();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -426,15 +427,54 @@ int16_t askOption()
   return gKovrelinWorld != nullptr && gKovrelinWorld->askForMissingInputs != 0 ? 0 : kNeverAsk;
 }
 
+// What the shell's search answered lately without asking, for a name in a
+// tree's folder: the page lists a tree's inputs and reads the tree soon
+// after, and the search (folders several levels deep) is done once for
+// both. An answer is taken for a few seconds; a file found is taken only
+// while it is there.
+struct SearchAnswer
+{
+  FileRef folder;
+  std::string name;
+  bool found = false;
+  FileRef file;
+  std::chrono::steady_clock::time_point when;
+};
+constexpr std::chrono::seconds kSearchAnswerLife{10};
+std::vector<SearchAnswer> gSearchAnswers;
+
+const SearchAnswer* recentAnswer(const FileRef& folder, const std::string& name)
+{
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(gSearchAnswers,
+                [now](const SearchAnswer& a) { return now - a.when > kSearchAnswerLife; });
+  for (const SearchAnswer& a : gSearchAnswers)
+    if (a.folder == folder && a.name == name && (!a.found || kvfs::exists(a.file)))
+      return &a;
+  return nullptr;
+}
+
 // The shell's answer to where an input file is: ask 2 never asks.
 bool resolveInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found, int16_t ask)
 {
   if (gInputResolver == nullptr || name == nullptr || name[0] == 0)
     return false;
   const FileRef folder = treeFile.parentRef();
-  FileRef spec = folder.child(nameOf(name));
+  const std::string fileName = nameOf(name);
+  if (ask == kNeverAsk)
+    if (const SearchAnswer* known = recentAnswer(folder, fileName)) {
+      if (known->found)
+        *found = known->file;
+      return known->found;
+    }
+  FileRef spec = folder.child(fileName);
   SetGraphicTypeList();
-  return gInputResolver(&spec, folder, found, kInputSearchMode, ask) && !kvfs::isFolder(*found);
+  const bool resolved =
+      gInputResolver(&spec, folder, found, kInputSearchMode, ask) && !kvfs::isFolder(*found);
+  if (ask == kNeverAsk)
+    gSearchAnswers.push_back(SearchAnswer{folder, fileName, resolved, resolved ? *found : FileRef{},
+                                          std::chrono::steady_clock::now()});
+  return resolved;
 }
 
 }  // namespace
@@ -460,10 +500,16 @@ std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& tr
   return inputs;
 }
 
+void KV_forgetInputSearches()
+{
+  gSearchAnswers.clear();
+}
+
 KVinputResolveProc KV_SetInputResolver(KVinputResolveProc proc)
 {
   KVinputResolveProc previous = gInputResolver;
   gInputResolver = proc;
+  KV_forgetInputSearches();
   return previous;
 }
 

@@ -127,6 +127,10 @@ using KVinputResolveProc = bool (*)(FileRef* spec, const FileRef& folder, FileRe
                                     int16_t mode, int16_t ask);
 // Installs the shell's search (null: none); returns the previous one.
 KVinputResolveProc KV_SetInputResolver(KVinputResolveProc proc);
+// What the search answered without asking is kept a few seconds, so that a
+// page's listing of a tree's inputs and the tree's read search once;
+// forgotten here when the answer may have changed (the user chose a file).
+void KV_forgetInputSearches();
 // The search mode the input files are looked for with.
 inline constexpr int16_t kInputSearchMode = 5;
 // Looks for the input file of the tree file: KV_findInputFile's folders,
