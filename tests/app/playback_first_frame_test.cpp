@@ -14,7 +14,7 @@
 #include "document/movies.h"
 #include "engine/world.h"
 #include "platform/ui.h"
-#include "tests/app/app_fixture.h"
+#include "tests/app/input_world_fixture.h"
 #include "tests/document/input_tree.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
@@ -55,26 +55,13 @@ double secondsClock()
   return gNow += 400;
 }
 
-struct FirstFrame : AppFixture
+struct FirstFrame : InputWorldFixture
 {
+  FirstFrame() : InputWorldFixture(secondsClock) {}
   void SetUp() override
   {
-    AppFixture::SetUp();
-    kvui::script::setScreens({kvui::Screen{kvui::Rect{0, 0, 96, 128}}});
-    world_ = kvsample::makeWorld();
-    gKovrelinWorld = world_.get();
-    doc_ = &world_->doc;
-    KV_installInputHooks();
+    InputWorldFixture::SetUp();
     gPlayed = doc_;
-    Kovrelin_setPreviewClock(secondsClock);
-  }
-  void TearDown() override
-  {
-    Kovrelin_setPreviewClock(nullptr);
-    AppFixture::TearDown();
-    Kovrelin_kill(doc_);
-    arb_Clear(doc_, true, true);
-    gKovrelinWorld = nullptr;
   }
   // A tree naming a movie of a second of red, then a second of green, read
   // as a four-second animation (its slot plays the movie at half speed).
@@ -95,10 +82,7 @@ struct FirstFrame : AppFixture
     doc_->movie.soundTree = 0;
   }
 
-  std::unique_ptr<KovrelinWorld> world_;
-  sfuncSystem* doc_ = nullptr;
   sSoundfunc settings_{};
-  TempFolder folder_;
 };
 
 TEST_F(FirstFrame, APlayOrARenderLeavesTheMovieInputsAtTheirFirstFrame)

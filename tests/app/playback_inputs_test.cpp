@@ -15,7 +15,7 @@
 #include "platform/decoder.h"
 #include "platform/quitwatch.h"
 #include "platform/ui.h"
-#include "tests/app/app_fixture.h"
+#include "tests/app/input_world_fixture.h"
 #include "tests/document/input_tree.h"
 #include "tests/document/sample_tree.h"
 #include "tests/document/stand_in_decoder.h"
@@ -32,31 +32,13 @@ double countingClock()
   return 1000.0 * ++gClockReadings;
 }
 
-struct ReadAgainStop : AppFixture
+struct ReadAgainStop : InputWorldFixture
 {
-  void SetUp() override
-  {
-    AppFixture::SetUp();
-    kvui::script::setScreens({kvui::Screen{kvui::Rect{0, 0, 96, 128}}});
-    world_ = kvsample::makeWorld();
-    gKovrelinWorld = world_.get();
-    doc_ = &world_->doc;
-    KV_installInputHooks();
-    if (gDefaultPictureGW == nullptr) {
-      ASSERT_EQ(
-          Kovrelin_opendefaultpicture(FileRef::fromPath(std::string(KV_BINARY_DIR) + "/Resources")),
-          0);
-    }
-    Kovrelin_setPreviewClock(countingClock);
-  }
+  ReadAgainStop() : InputWorldFixture(countingClock) {}
   void TearDown() override
   {
     kvdecode::setProgramForTesting("");
-    Kovrelin_setPreviewClock(nullptr);
-    AppFixture::TearDown();
-    Kovrelin_kill(doc_);
-    arb_Clear(doc_, true, true);
-    gKovrelinWorld = nullptr;
+    InputWorldFixture::TearDown();
   }
   // A tree naming clip.mov read, as an animation; then the movie replaced,
   // and the decoders a stand-in that never answers.
@@ -76,9 +58,6 @@ struct ReadAgainStop : AppFixture
     kvdecode::setProgramForTesting(kvstandin::writeDecoder(decoders_, "exec sleep 600"));
   }
 
-  std::unique_ptr<KovrelinWorld> world_;
-  sfuncSystem* doc_ = nullptr;
-  TempFolder folder_;
   TempFolder decoders_;
   sSoundfunc settings_{};
 };
