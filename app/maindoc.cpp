@@ -246,10 +246,13 @@ IB_MainDoc::IB_MainDoc(int32_t windowClass, uint32_t attributes, const Rect* bou
   SetupUiset();
   kvmenu::attachMenuBar(window);
   Kovrelin_SoundinfosInit(&soundSettings);
-  arb_Init(&previewDocument);
+  previewDocument_ = PageDrawing::NewDocument();
   PageDrawing::Window reports;
   reports.boxDone = [this](int box) { ShowDrawnBox(box); };
-  reports.previewRead = [this](bool ok, const std::string& failure) { PreviewRead(ok, failure); };
+  reports.previewRead = [this](bool ok, const std::string& failure, PageDrawing::Document document,
+                               const sSoundfunc& sound) {
+    PreviewRead(ok, failure, std::move(document), sound);
+  };
   reports.written = [this] { ++writeBackTried_; };
   reports.notWritten = [this](const std::string& reason) {
     ++writeBackTried_;
@@ -289,7 +292,7 @@ IB_MainDoc::~IB_MainDoc()
   drawing_.reset();
   Playback_ForgetWindow(this);
   Playback_AwaitSoundEnd();
-  Kovrelin_kill(&previewDocument);
+  previewDocument_.reset();
 }
 
 Rect IB_MainDoc::WindowBounds() const
@@ -632,11 +635,17 @@ void IB_MainDoc::draw_kv_preview(const FileRef& file)
   previewValid = 0;
   previewFailure.clear();
   ClearPreview();
-  drawing_->StartPreview(file, previewBox, &previewDocument, &soundSettings);
+  drawing_->StartPreview(file, previewBox, soundSettings);
 }
 
-void IB_MainDoc::PreviewRead(bool ok, const std::string& failure)
+void IB_MainDoc::PreviewRead(bool ok, const std::string& failure, PageDrawing::Document document,
+                             const sSoundfunc& sound)
 {
+  // The sound of the last play reads the document it played until it has
+  // ended.
+  Playback_AwaitSoundEnd();
+  previewDocument_ = std::move(document);
+  soundSettings = sound;
   previewValid = ok ? 1 : 0;
   previewFailure = failure;
   const int32_t command = waitingCommand_;
@@ -697,7 +706,7 @@ void IB_MainDoc::AskForMissingInputs(const FileRef& file)
 {
   // Told for every tree previewed, so that a folder shown in between makes
   // the cancels of the file's folder forgotten.
-  const std::vector<std::string> names = KV_inputsNotFound(&previewDocument);
+  const std::vector<std::string> names = KV_inputsNotFound(&PreviewDocument());
   if (!App_MayAskForInputs(file.parentRef(), names))
     return;
   // Asked once the drawing or the command under way is over: the question's
@@ -969,9 +978,9 @@ void IB_MainDoc::PlaySelected()
 {
   if (!SelectedTreeReady(90))
     return;
-  const bool inputsChanged = KV_inputsChangedSinceRead(&previewDocument);
+  const bool inputsChanged = KV_inputsChangedSinceRead(&PreviewDocument());
   ShowPlaying(true);
-  play_kv_anim(this, &soundSettings, &previewDocument, pageFiles[selectedFile], true, previewBox);
+  play_kv_anim(this, &soundSettings, &PreviewDocument(), pageFiles[selectedFile], true, previewBox);
   ShowPlaying(false);
   ShowInputsAsNow(inputsChanged);
   if (previewStale_)
@@ -1008,8 +1017,8 @@ void IB_MainDoc::RenderSelected()
 {
   if (!SelectedTreeReady(int32_t(fourcc("rndS"))))
     return;
-  const bool inputsChanged = KV_inputsChangedSinceRead(&previewDocument);
-  ScreenRender(&previewDocument, this);
+  const bool inputsChanged = KV_inputsChangedSinceRead(&PreviewDocument());
+  ScreenRender(&PreviewDocument(), this);
   ShowInputsAsNow(inputsChanged);
 }
 

@@ -168,8 +168,9 @@ public:
   // (empty while the page holds trees).
   std::string emptyPageText;
   sSoundfunc soundSettings{};
-  // The selected tree, as this window's commands use it.
-  sfuncSystem previewDocument{};
+  // The selected tree, as this window's commands use it: read with the
+  // preview, empty until then.
+  sfuncSystem& PreviewDocument() { return *previewDocument_; }
 
 private:
   // Commands 51..89: the thumbnail k becomes the selected file, rendered.
@@ -272,7 +273,8 @@ private:
   void ReportWriteBack();
   // Page drawing's reports: a box done, the preview's tree read.
   void ShowDrawnBox(int box);
-  void PreviewRead(bool ok, const std::string& failure);
+  void PreviewRead(bool ok, const std::string& failure, PageDrawing::Document document,
+                   const sSoundfunc& sound);
   // The preview box as its drawing left it.
   void DrawPreviewBox();
   // The grey box of a tree that cannot be shown, with its label.
@@ -298,6 +300,7 @@ private:
   uint8_t putOff_ = 0;
   bool folderGone_ = false;
   std::unique_ptr<PageDrawing> drawing_;
+  PageDrawing::Document previewDocument_;
   bool pageStale_ = true;
   bool previewStale_ = true;
   // A command that waits for the preview's tree (a Play clicked while it

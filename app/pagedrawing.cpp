@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/browserreader.h"
 #include "app/playback.h"
 #include "app/services.h"
 #include "app/treereasons.h"
@@ -75,8 +76,7 @@ void raise(const Flag& flag)
     flag->store(true);
 }
 
-// A document of a box's own, emptied and freed on the main thread.
-using Document = std::shared_ptr<sfuncSystem>;
+using Document = PageDrawing::Document;
 
 Document newDocument()
 {
@@ -202,34 +202,168 @@ private:
   std::thread thread_;
 };
 
+// What the reader made of a box's tree: its document read, or the label of
+// the tree or of an input that cannot be used; for the preview also the
+// window's own document (its commands' copy) with the tree's sound
+// settings. A write-back's outcome comes with it, for the window to say.
+struct BoxRead
+{
+  int box = 0;
+  Document doc;
+  const char* label = nullptr;
+  Again again = Again::no;
+  // Why it is drawn again, the stamps its input files had once it was read.
+  std::vector<kvfs::FileStamp> inputStamps;
+  enum class WriteBack
+  {
+    none,
+    written,
+    notWritten,
+  } writeBack = WriteBack::none;
+  std::string notWrittenReason;
+  // The preview only.
+  Document windowDocument;
+  sSoundfunc windowSound{};
+  bool windowRead = false;
+  std::string windowFailure;
+};
+
+// The reader's own document, into which trees' input names are read. The
+// reader is one thread (or, without one to spare, the main thread).
+sfuncSystem* scratchDocument()
+{
+  // Kept as long as the thread lives: never freed, as the reader never ends.
+  thread_local sfuncSystem* scratch = [] {
+    auto* doc = new sfuncSystem{};
+    arb_Init(doc);
+    return doc;
+  }();
+  return scratch;
+}
+
+// The pictures the tree names, at the size their slots use them, and the
+// first frames of its movies, at the render size (reader).
+std::vector<QTstillRequest> stillsOf(const FileRef& file)
+{
+  std::vector<QTstillRequest> stills;
+  for (const KVfileInput& input : KV_fileInputsOf(scratchDocument(), file))
+    stills.push_back(KV_stillRequestOf(input));
+  return stills;
+}
+
+// The stamps the tree's input files have now (reader).
+std::vector<kvfs::FileStamp> inputStampsOf(const FileRef& file)
+{
+  std::vector<kvfs::FileStamp> stamps;
+  for (const KVfileInput& input : KV_fileInputsOf(scratchDocument(), file))
+    stamps.push_back(KV_fileStampNow(input.file));
+  return stamps;
+}
+
+// With option held: the tree written back in the current format; a tree
+// whose input file is missing is left alone (its reference would be
+// lost), one whose input was refused too, without a word (reader).
+void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfileProblem& problem,
+             sSoundfunc* sound, BoxRead* out)
+{
+  if (read != kTreeReadOK) {
+    if (labelOf(read, problem, doc) != nullptr) {
+      out->writeBack = BoxRead::WriteBack::notWritten;
+      out->notWrittenReason = Browser_RefusalReason(problem, doc->tree.version);
+    }
+    return;
+  }
+  if (labelOf(read, problem, doc) != nullptr || KV_inputMissing(doc))
+    return;
+  frefinfos ref;
+  ref.type = xFile_getType(file);
+  frefinfos_setName(&ref, file.name);
+  ref.parent = file.parentRef();
+  // A file the user made read-only, or one the disk cannot take, stays
+  // as it was.
+  if (OSErr err = arb_WRITE(doc, &ref, sound); err != 0) {
+    out->writeBack = BoxRead::WriteBack::notWritten;
+    out->notWrittenReason = App_FileFailureText(err, true);
+  } else {
+    out->writeBack = BoxRead::WriteBack::written;
+  }
+}
+
+// The preview's tree read into a document of the window's own, for its
+// commands, played and heard as the preview shows it, its sound settings
+// over the window's (reader).
+void readWindowDocument(const FileRef& file, const Rect& box, const sSoundfunc& sound, BoxRead* out)
+{
+  out->windowDocument = newDocument();
+  sfuncSystem* doc = out->windowDocument.get();
+  out->windowSound = sound;
+  KVfileProblem problem;
+  out->windowRead = arb_READ(doc, file, true, true, &out->windowSound, &problem) == kTreeReadOK;
+  if (out->windowRead) {
+    int32_t dest[2];
+    packRect(box, dest);
+    Kovrelin_SetPreviewMetrics(doc, dest, 1);
+    return;
+  }
+  out->label = Browser_RefusalLabel(problem.refusal);
+  out->windowFailure = Browser_RefusalReason(problem, doc->tree.version);
+}
+
+// The box's tree read into a document of its own (reader). Its inputs come
+// from the still cache, decoded ahead: one that changed since is refused as
+// changed, never decoded here, and the box is drawn again later.
+BoxRead readBox(int b, const FileRef& file, const Rect& rect, const sSoundfunc* windowSound,
+                bool writeBack)
+{
+  const QTnoDecodeInPlace away;
+  BoxRead out;
+  out.box = b;
+  if (windowSound != nullptr) {
+    readWindowDocument(file, rect, *windowSound, &out);
+    if (!out.windowRead)
+      return out;
+  }
+  Document doc = newDocument();
+  sSoundfunc sound;  // the file's own, so that a write-back keeps them
+  Kovrelin_SoundinfosInit(&sound);
+  KVfileProblem problem;
+  const int16_t read = arb_READ(doc.get(), file, true, true, &sound, &problem);
+  if (b != PageDrawing::kPreview && writeBack)
+    rewrite(doc.get(), file, read, problem, &sound, &out);
+  out.label = labelOf(read, problem, doc.get());
+  if (out.label != nullptr) {
+    out.again = drawnAgainFor(doc.get());
+    if (out.again != Again::no)
+      out.inputStamps = inputStampsOf(file);
+  }
+  out.doc = std::move(doc);
+  return out;
+}
+
 }  // namespace
 
 struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
 {
-  explicit Work(PageDrawing::Window w) : window(std::move(w)) { arb_Init(&scratch); }
+  explicit Work(PageDrawing::Window w) : window(std::move(w)) {}
   ~Work()
   {
     endPage();
     endPreview();
-    Kovrelin_kill(&scratch);
   }
 
   PageDrawing::Window window;
-  sfuncSystem scratch{};  // the trees' input names are read into it
 
   std::vector<Box> thumbnails;
   Flag pageFlag;
   bool writeBack = false;
-  size_t nextToList = 0;
 
   Box preview;
   bool previewActive = false;
-  bool previewListed = false;
   Flag previewFlag;
-  sfuncSystem* previewDocument = nullptr;
-  sSoundfunc* previewSound = nullptr;
-  // The preview is drawn again (its document read again) for a file that
-  // was still being written.
+  std::shared_ptr<const sSoundfunc> previewSound;
+  // The preview is drawn again for a file that was still being written or
+  // changed: the window's document is then replaced only where no play or
+  // render uses it.
   bool previewRetry = false;
 
   // A box refused for a file still being written or changed: the flag of
@@ -239,6 +373,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     int box = 0;
     Flag flag;
     std::vector<kvfs::FileStamp> stamps;
+    // At the last look: the stamps were the same as at the one before.
+    bool still = false;
   };
   // The boxes looked at again once kRetryDelay has passed, and how many
   // times each was refused for a changed file since its page or preview
@@ -246,8 +382,6 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   std::vector<Retry> retries;
   std::map<int, int> changedRetries;
   DelayedPost retryTimer;
-
-  bool advancePosted = false;
 
   Box* boxAt(int b) { return b == kPreview ? &preview : &thumbnails[size_t(b)]; }
   const Flag& flagOf(int b) const { return b == kPreview ? previewFlag : pageFlag; }
@@ -259,8 +393,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     for (Box& box : thumbnails)
       release(box);
     thumbnails.clear();
-    nextToList = 0;
     std::erase_if(changedRetries, [](const auto& entry) { return entry.first != kPreview; });
+    std::erase_if(retries, [](const Retry& r) { return r.box != kPreview; });
   }
 
   void endPreview()
@@ -272,197 +406,155 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     previewActive = false;
     previewRetry = false;
     changedRetries.erase(kPreview);
+    std::erase_if(retries, [](const Retry& r) { return r.box == kPreview; });
   }
 
-  bool listingLeft() const
+  // A box to list and read, as the reader is handed it.
+  struct Job
   {
-    return (previewActive && !previewListed) || nextToList < thumbnails.size();
+    int box = 0;
+    FileRef file;
+    Rect rect = {};
+    // The preview's: the window's sound settings, which its tree's own
+    // replace in the window's document.
+    std::shared_ptr<const sSoundfunc> windowSound;
+  };
+
+  Job jobOf(int b)
+  {
+    return Job{b, boxAt(b)->file, boxAt(b)->rect, b == kPreview ? previewSound : nullptr};
   }
 
-  // The main thread's share, a step at a time: each step lists the inputs
-  // of a few trees and hands their pictures to the decode worker, so that
-  // the main loop answers between two steps (kvui::postFromThread runs a
-  // step only after the layer looked for input).
-  void postAdvance()
+  // The boxes' inputs listed on the reader, a few trees a batch, each batch
+  // handed to the decode worker as soon as it is made; the preview's first.
+  void list(std::vector<Job> jobs, const Flag& flag)
   {
-    if (advancePosted || !listingLeft())
-      return;
-    advancePosted = true;
-    kvui::postFromThread([weak = weak_from_this()] {
-      if (auto work = weak.lock()) {
-        work->advancePosted = false;
-        work->advance();
-        work->postAdvance();
-      }
-    });
-  }
-
-  void advance()
-  {
-    if (previewActive && !previewListed) {
-      previewListed = true;
-      submit({kPreview}, stillsOf(preview.file), previewFlag);
-      return;
-    }
-    std::vector<int> group;
-    std::vector<QTstillRequest> stills;
-    while (nextToList < thumbnails.size() && group.size() < kGroupBoxes &&
-           stills.size() < kGroupStills) {
-      const int b = int(nextToList++);
-      const std::vector<QTstillRequest> own = stillsOf(thumbnails[size_t(b)].file);
-      stills.insert(stills.end(), own.begin(), own.end());
-      group.push_back(b);
-    }
-    if (!group.empty())
-      submit(group, stills, pageFlag);
-  }
-
-  // The pictures the tree names, at the size their slots use them, and
-  // the first frames of its movies, at the render size.
-  std::vector<QTstillRequest> stillsOf(const FileRef& file)
-  {
-    std::vector<QTstillRequest> stills;
-    for (const KVfileInput& input : KV_fileInputsOf(&scratch, file))
-      stills.push_back(KV_stillRequestOf(input));
-    return stills;
+    const bool urgent = !jobs.empty() && jobs.front().box == kPreview;
+    Browser_Read(
+        [jobs = std::move(jobs), flag, weak = weak_from_this()] {
+          size_t next = 0;
+          while (next < jobs.size() && !flag->load()) {
+            std::vector<Job> group;
+            std::vector<QTstillRequest> stills;
+            while (next < jobs.size() && group.size() < kGroupBoxes &&
+                   stills.size() < kGroupStills && !flag->load()) {
+              const std::vector<QTstillRequest> own = stillsOf(jobs[next].file);
+              stills.insert(stills.end(), own.begin(), own.end());
+              group.push_back(jobs[next++]);
+            }
+            auto batch = std::make_shared<QTstillBatch>(stills);
+            kvui::postFromThread([weak, group = std::move(group), batch, flag] {
+              if (auto work = weak.lock(); work && !flag->load())
+                work->decode(group, batch, flag);
+            });
+          }
+        },
+        urgent);
   }
 
   // The group's pictures decoded on the decode worker, then its trees read
-  // and rendered; at once when there is nothing to decode.
-  void submit(const std::vector<int>& group, const std::vector<QTstillRequest>& stills,
-              const Flag& flag)
+  // on the reader; at once when there is nothing to decode.
+  void decode(std::vector<Job> group, std::shared_ptr<QTstillBatch> batch, const Flag& flag)
   {
-    auto batch = std::make_shared<QTstillBatch>(stills);
     if (batch->empty()) {
-      readAll(group, flag);
+      read(std::move(group), nullptr, flag);
       return;
     }
-    const bool urgent = group.front() == kPreview;
+    const bool urgent = group.front().box == kPreview;
     decodeWorker().push(
-        [batch, flag, group, weak = weak_from_this()]() mutable {
+        [batch, flag, group = std::move(group), weak = weak_from_this()]() mutable {
           if (!flag->load())
             batch->decode(flag.get());
-          kvui::postFromThread([batch = std::move(batch), flag, group, weak] {
-            // What was decoded serves the next page too; a cancel keeps
-            // nothing (its outcome says nothing of the files).
-            batch->keep();
+          kvui::postFromThread([batch = std::move(batch), flag, group = std::move(group), weak] {
             if (auto work = weak.lock(); work && !flag->load())
-              work->readAll(group, flag);
+              work->read(group, batch, flag);
+            else
+              keepOnReader(batch);
           });
         },
         urgent);
   }
 
-  // One tree read a step, the main loop answering between two.
-  void readAll(std::vector<int> group, const Flag& flag)
+  // What was decoded serves the next page too; a cancel keeps nothing (its
+  // outcome says nothing of the files). Kept on the reader, in the order
+  // the batches were decoded.
+  static void keepOnReader(std::shared_ptr<QTstillBatch> batch)
   {
-    if (group.empty() || flag->load())
+    Browser_Read([batch = std::move(batch)] { batch->keep(); });
+  }
+
+  // The group's trees read on the reader, each handed to the main thread as
+  // it is read.
+  void read(std::vector<Job> group, std::shared_ptr<QTstillBatch> batch, const Flag& flag)
+  {
+    const bool urgent = group.front().box == kPreview;
+    Browser_Read(
+        [group = std::move(group), batch = std::move(batch), flag, wb = writeBack,
+         weak = weak_from_this()] {
+          if (batch)
+            batch->keep();
+          for (const Job& job : group) {
+            if (flag->load())
+              return;
+            auto done = std::make_shared<BoxRead>(
+                readBox(job.box, job.file, job.rect, job.windowSound.get(), wb));
+            kvui::postFromThread([weak, done, flag] {
+              auto work = weak.lock();
+              if (work && !flag->load())
+                work->landed(std::move(*done));
+            });
+          }
+        },
+        urgent);
+  }
+
+  // A box's tree read: the preview's document handed to the window, a
+  // write-back said, the box labelled or rendered (main).
+  void landed(BoxRead done)
+  {
+    const int b = done.box;
+    const Flag flag = flagOf(b);
+    if (b == kPreview && !handOverWindowDocument(done, flag))
       return;
-    const int b = group.front();
-    group.erase(group.begin());
-    read(b, flag);
-    if (!group.empty())
-      kvui::postFromThread([weak = weak_from_this(), group = std::move(group), flag] {
-        if (auto work = weak.lock(); work && !flag->load())
-          work->readAll(group, flag);
-      });
-  }
-
-  // The preview's tree into the window's document, for its commands; false,
-  // with the tree's label in *label, when it cannot be read.
-  bool readPreviewDocument(const char** label)
-  {
-    sfuncSystem* doc = previewDocument;
-    Playback_AwaitSoundEnd();  // the sound of its last play reads it until it has ended
-    Kovrelin_kill(doc);
-    Kovrelin_SetInputMode(doc, nullptr, false, 0, nullptr);
-    KVfileProblem problem;
-    const bool ok = arb_READ(doc, preview.file, true, true, previewSound, &problem) == kTreeReadOK;
-    if (ok) {
-      // Played and heard as the preview shows it.
-      int32_t dest[2];
-      packRect(preview.rect, dest);
-      Kovrelin_SetPreviewMetrics(doc, dest, 1);
-    }
-    *label = ok ? nullptr : Browser_RefusalLabel(problem.refusal);
-    const std::string failure = ok ? "" : Browser_RefusalReason(problem, doc->tree.version);
-    if (window.previewRead)
-      window.previewRead(ok, failure);
-    return ok;
-  }
-
-  // The preview's tree read into the window's document ahead of the box's
-  // own read: true to go on; false when the box is done (labelled as a
-  // thumbnail is, when the tree cannot be read), ended, or put off.
-  bool readPreviewFirst(const Flag& flag)
-  {
-    if (previewRetry && !mayReadPreviewDocumentAgain()) {
-      retryLater(kPreview, flag);
-      return false;
-    }
-    previewRetry = false;
-    const char* label = nullptr;
-    const bool ok = readPreviewDocument(&label);
-    if (flag->load())
-      return false;
-    if (!ok)
-      finish(kPreview, label, AccessPix{});
-    return ok;
-  }
-
-  // The box's tree read into a document of its own, then rendered on the
-  // render worker; or the box done with its label. Its inputs come from the
-  // still cache, decoded ahead: one that changed since is refused as
-  // changed, never decoded here, and the box is drawn again later.
-  void read(int b, const Flag& flag)
-  {
-    const QTnoDecodeInPlace away;
-    if (b == kPreview && !readPreviewFirst(flag))
-      return;
-    Document doc = newDocument();
-    sSoundfunc sound;  // the file's own, so that a write-back keeps them
-    Kovrelin_SoundinfosInit(&sound);
-    KVfileProblem problem;
-    const FileRef file = boxAt(b)->file;
-    const int16_t read = arb_READ(doc.get(), file, true, true, &sound, &problem);
-    if (b != kPreview && writeBack)
-      rewrite(doc.get(), file, read, problem, &sound);
-    if (const char* label = labelOf(read, problem, doc.get())) {
-      finish(b, label, AccessPix{});
-      if (const Again again = drawnAgainFor(doc.get()); again != Again::no)
-        retryLater(b, flag, again == Again::changed);
+    sayWriteBack(done);
+    if (done.label != nullptr) {
+      finish(b, done.label, AccessPix{});
+      if (done.again != Again::no)
+        retryLater(b, flag, std::move(done.inputStamps), done.again == Again::changed);
       return;
     }
     int32_t dest[2];
     packRect(boxAt(b)->rect, dest);
-    render(b, std::move(doc), dest, flag);
+    render(b, std::move(done.doc), dest, flag);
   }
 
-  // With option held: the tree written back in the current format; a tree
-  // whose input file is missing is left alone (its reference would be
-  // lost), one whose input was refused too, without a word.
-  void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfileProblem& problem,
-               sSoundfunc* sound)
+  // The preview's tree, read into a document of the window's own, handed
+  // to the window: true to go on with the box; false when the box is done
+  // (labelled as a thumbnail is, when the tree cannot be read) or put off,
+  // a play or a full-screen render using the window's document meanwhile.
+  bool handOverWindowDocument(BoxRead& done, const Flag& flag)
   {
-    if (!window.notWritten && !window.written)
-      return;
-    if (read != kTreeReadOK) {
-      if (labelOf(read, problem, doc) != nullptr && window.notWritten)
-        window.notWritten(Browser_RefusalReason(problem, doc->tree.version));
-      return;
+    if (previewRetry && !mayReadPreviewDocumentAgain()) {
+      retryLater(kPreview, flag, {});
+      return false;
     }
-    if (labelOf(read, problem, doc) != nullptr || KV_inputMissing(doc))
-      return;
-    frefinfos ref;
-    ref.type = xFile_getType(file);
-    frefinfos_setName(&ref, file.name);
-    ref.parent = file.parentRef();
-    // A file the user made read-only, or one the disk cannot take, stays
-    // as it was.
-    if (OSErr err = arb_WRITE(doc, &ref, sound); err != 0 && window.notWritten)
-      window.notWritten(App_FileFailureText(err, true));
-    else if (window.written)
+    previewRetry = false;
+    if (window.previewRead)
+      window.previewRead(done.windowRead, done.windowFailure, std::move(done.windowDocument),
+                         done.windowSound);
+    if (flag->load())
+      return false;
+    if (!done.windowRead)
+      finish(kPreview, done.label, AccessPix{});
+    return done.windowRead;
+  }
+
+  void sayWriteBack(const BoxRead& done)
+  {
+    if (done.writeBack == BoxRead::WriteBack::written && window.written)
       window.written();
+    else if (done.writeBack == BoxRead::WriteBack::notWritten && window.notWritten)
+      window.notWritten(done.notWrittenReason);
   }
 
   void render(int b, Document doc, const int32_t dest[2], const Flag& flag)
@@ -492,23 +584,15 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
         b == kPreview);
   }
 
-  // The stamps the box's input files have now.
-  std::vector<kvfs::FileStamp> inputStamps(int b)
-  {
-    std::vector<kvfs::FileStamp> stamps;
-    for (const KVfileInput& input : KV_fileInputsOf(&scratch, boxAt(b)->file))
-      stamps.push_back(KV_fileStampNow(input.file));
-    return stamps;
-  }
-
   // The box is looked at again once kRetryDelay has passed, unless its page
   // or preview ended meanwhile; one refused for a changed file too many
   // times keeps its label until its page or preview is shown again.
-  void retryLater(int b, const Flag& flag, bool changed = false)
+  void retryLater(int b, const Flag& flag, std::vector<kvfs::FileStamp> stamps,
+                  bool changed = false)
   {
     if (changed && ++changedRetries[b] > kMaxChangedRetries)
       return;
-    retries.push_back(Retry{b, flag, inputStamps(b)});
+    retries.push_back(Retry{b, flag, std::move(stamps)});
     postRetry();
   }
 
@@ -520,40 +604,60 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     });
   }
 
-  // The boxes waiting for files being written or changed: those whose
-  // files stayed as they were since the last look are drawn again from
-  // their decoding on (what is still refused is tried again later), the
-  // others are looked at again later, no decoder started for them. The
-  // refusals of the moment are forgotten, so that the files are decoded
-  // anew.
+  // The boxes waiting for files being written or changed: their files'
+  // stamps taken on the reader; those whose files stayed as they were since
+  // the last look are drawn again from their decoding on (what is still
+  // refused is tried again later), the others are looked at again later,
+  // no decoder started for them.
   void retry()
   {
     std::vector<Retry> due;
     due.swap(retries);
+    std::erase_if(due,
+                  [this](const Retry& r) { return r.flag->load() || r.flag != flagOf(r.box); });
+    if (due.empty())
+      return;
+    std::vector<FileRef> files;
+    for (const Retry& r : due)
+      files.push_back(boxAt(r.box)->file);
+    Browser_Read(
+        [files = std::move(files), due = std::move(due), weak = weak_from_this()]() mutable {
+          for (size_t k = 0; k < due.size(); ++k) {
+            if (due[k].flag->load())
+              continue;
+            std::vector<kvfs::FileStamp> now = inputStampsOf(files[k]);
+            due[k].still = now == due[k].stamps;
+            due[k].stamps = std::move(now);
+          }
+          kvui::postFromThread([weak, due = std::move(due)]() mutable {
+            if (auto work = weak.lock())
+              work->retryLooked(std::move(due));
+          });
+        });
+  }
+
+  void retryLooked(std::vector<Retry> looked)
+  {
+    // The refusals of the moment are forgotten, so that the files are
+    // decoded anew.
     StillCache::shared().forgetPassingRefusals();
-    std::vector<int> group;
-    std::vector<QTstillRequest> stills;
-    for (Retry& r : due) {
-      const int b = r.box;
-      const Flag& flag = r.flag;
-      if (flag->load() || flag != flagOf(b))
+    std::vector<Job> page;
+    for (Retry& r : looked) {
+      if (r.flag->load() || r.flag != flagOf(r.box))
         continue;
-      if (std::vector<kvfs::FileStamp> now = inputStamps(b); now != r.stamps) {
-        r.stamps = std::move(now);
+      if (!r.still) {
         retries.push_back(std::move(r));
         continue;
       }
-      if (b == kPreview) {
+      if (r.box == kPreview) {
         previewRetry = true;
-        submit({kPreview}, stillsOf(preview.file), flag);
+        list({jobOf(kPreview)}, r.flag);
         continue;
       }
-      const std::vector<QTstillRequest> own = stillsOf(thumbnails[size_t(b)].file);
-      stills.insert(stills.end(), own.begin(), own.end());
-      group.push_back(b);
+      page.push_back(jobOf(r.box));
     }
-    if (!group.empty())
-      submit(group, stills, pageFlag);
+    if (!page.empty())
+      list(std::move(page), pageFlag);
     if (!retries.empty())
       postRetry();
   }
@@ -578,6 +682,11 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   }
 };
 
+PageDrawing::Document PageDrawing::NewDocument()
+{
+  return newDocument();
+}
+
 PageDrawing::PageDrawing(Window window) : work_(std::make_shared<Work>(std::move(window))) {}
 
 PageDrawing::~PageDrawing() = default;
@@ -588,30 +697,28 @@ void PageDrawing::StartPage(const FileRef* files, const Rect* boxes, int count, 
   StillCache::shared().forgetPassingRefusals();
   work_->pageFlag = newFlag();
   work_->writeBack = writeBack;
+  std::vector<Work::Job> jobs;
   for (int k = 0; k < count; ++k) {
     Box box;
     box.file = files[k];
     box.rect = boxes[k];
     work_->thumbnails.push_back(box);
+    jobs.push_back(work_->jobOf(k));
   }
-  work_->postAdvance();
+  if (!jobs.empty())
+    work_->list(std::move(jobs), work_->pageFlag);
 }
 
-void PageDrawing::StartPreview(const FileRef& file, const Rect& box, sfuncSystem* document,
-                               sSoundfunc* sound)
+void PageDrawing::StartPreview(const FileRef& file, const Rect& box, const sSoundfunc& sound)
 {
   work_->endPreview();
   StillCache::shared().forgetPassingRefusals();
   work_->previewFlag = newFlag();
   work_->previewActive = true;
-  work_->previewListed = false;
   work_->preview.file = file;
   work_->preview.rect = box;
-  work_->previewDocument = document;
-  work_->previewSound = sound;
-  Playback_AwaitSoundEnd();  // the sound of its last play reads it until it has ended
-  Kovrelin_kill(document);
-  work_->postAdvance();
+  work_->previewSound = std::make_shared<const sSoundfunc>(sound);
+  work_->list({work_->jobOf(kPreview)}, work_->previewFlag);
 }
 
 void PageDrawing::EndPage()
@@ -667,5 +774,6 @@ bool PageDrawing::EndEverything(std::chrono::milliseconds timeout)
                         end - std::chrono::steady_clock::now()));
   };
   const bool decodes = decodeWorker().waitIdle(left());
-  return renderWorker().waitIdle(left()) && decodes;
+  const bool renders = renderWorker().waitIdle(left());
+  return Browser_ReaderIdle(left()) && decodes && renders;
 }

@@ -15,16 +15,18 @@
 //
 // How a thumbnail travels, from the listing's page of files to the screen:
 //   StartPage (main) -> the tree's picture inputs, found as its read would
-//   find them (KV_pictureInputsOf, main) -> the pictures the still cache
-//   does not know, decoded by the picture decoder at the size their slots
-//   use, several at once (the decode worker) -> kept in the still cache,
-//   and the tree read into a document of the box's own, which finds its
-//   pictures decoded and waits for nothing; or refused, with its label
-//   (main) -> rendered into a buffer of the box's size (the render worker,
-//   on every processor) -> kept in the box and told to the window (main),
-//   which copies it to the screen.
+//   find them (KV_fileInputsOf), and opened for the decoders, a few trees
+//   a batch (the reader, app/browserreader.h) -> the pictures the still
+//   cache does not know, decoded by the picture decoder at the size their
+//   slots use, several at once (the decode worker) -> kept in the still
+//   cache, and the tree read into a document of the box's own, which finds
+//   its pictures decoded and waits for nothing; or refused, with its label
+//   (the reader) -> rendered into a buffer of the box's size (the render
+//   worker, on every processor) -> kept in the box and told to the window
+//   (main), which copies it to the screen. The main thread only starts the
+//   work and takes its answers: it never waits on the file system.
 // The preview travels the same way, first, and its tree is also read into
-// the window's own preview document, for the window's Play and Render.
+// a document of the window's own, for the window's Play and Render.
 //
 // Main thread only, but for the workers inside.
 #pragma once
@@ -64,13 +66,19 @@ public:
     const char* label = nullptr;
   };
 
+  // A document of its own, freed with its last holder.
+  using Document = std::shared_ptr<sfuncSystem>;
+
   // The window's side: told, on the main thread, when a box is done, when
-  // the preview's tree was read into the preview document (ok, or why not),
-  // and of each tree a write-back rewrote or could not rewrite.
+  // the preview's tree was read into a document of the window's own (ok,
+  // or why not; the document, emptied, either way) with the tree's sound
+  // settings, and of each tree a write-back rewrote or could not rewrite.
   struct Window
   {
     std::function<void(int box)> boxDone;
-    std::function<void(bool ok, const std::string& failure)> previewRead;
+    std::function<void(bool ok, const std::string& failure, Document document,
+                       const sSoundfunc& sound)>
+        previewRead;
     std::function<void()> written;
     std::function<void(const std::string& reason)> notWritten;
   };
@@ -84,10 +92,13 @@ public:
   // those of the page before. With writeBack, each tree read is written
   // back in the current format (option held as the page was drawn).
   void StartPage(const FileRef* files, const Rect* boxes, int count, bool writeBack);
-  // Starts the preview of `file` in `box`, its tree read into `document`
-  // (emptied first) with `sound`; ends the preview before. The document and
-  // the sound settings are the window's and must outlive the preview.
-  void StartPreview(const FileRef& file, const Rect& box, sfuncSystem* document, sSoundfunc* sound);
+  // Starts the preview of `file` in `box`, its tree also read into a
+  // document of the window's own (told through previewRead), its sound
+  // settings over a copy of `sound`; ends the preview before.
+  void StartPreview(const FileRef& file, const Rect& box, const sSoundfunc& sound);
+  // An empty document, freed with its last holder; freed on the main thread
+  // where it may hold inputs.
+  static Document NewDocument();
   // Ends the work of the page, of the preview, of both.
   void EndPage();
   void EndPreview();

@@ -513,8 +513,8 @@ TEST_F(BrowserInputsTest, APassingRefusalIsTriedAgainWhenThePageIsShownAgain)
   const auto shownWithItsPicture = [&](int16_t k) {
     IB_MainDoc_Command(browser, 51 + k, nullptr);
     EXPECT_TRUE(browser->FinishDrawingForTests());
-    return browser->previewValid == 1 && browser->previewDocument.inputs[0].picture != nullptr &&
-           browser->previewDocument.inputs[0].picture != gDefaultPictureGW;
+    return browser->previewValid == 1 && browser->PreviewDocument().inputs[0].picture != nullptr &&
+           browser->PreviewDocument().inputs[0].picture != gDefaultPictureGW;
   };
 
   kvdecode::setProgramForTesting(killed);
@@ -646,7 +646,7 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
     for (const std::string& text : gAlertTexts)
       EXPECT_EQ(text, "\xE2\x80\x9Cnotes.txt\xE2\x80\x9D cannot be used for \xE2\x80\x9C" +
                           std::string(missing) + "\xE2\x80\x9D: it is not a picture or a movie.");
-    const KVinputSlot& slot = browser->previewDocument.inputs[0];
+    const KVinputSlot& slot = browser->PreviewDocument().inputs[0];
     if (browser->previewValid) {
       EXPECT_EQ(slot.picture != gDefaultPictureGW, s.shown);
     }
@@ -683,8 +683,8 @@ TEST_F(BrowserInputsTest, AFolderNamedAsAnInputIsLabelledNotAskedFor)
   kvui::runApplicationLoop();
   EXPECT_EQ(dialogs(), before);
   ASSERT_TRUE(browser->previewValid);
-  EXPECT_EQ(KV_inputsNotFound(&browser->previewDocument), std::vector<std::string>{});
-  const std::vector<KVrefusedInput> refused = KV_refusedInputs(&browser->previewDocument);
+  EXPECT_EQ(KV_inputsNotFound(&browser->PreviewDocument()), std::vector<std::string>{});
+  const std::vector<KVrefusedInput> refused = KV_refusedInputs(&browser->PreviewDocument());
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].name, "dir.mov");
   EXPECT_STREQ(Browser_InputRefusalLabel(refused[0].why), "Not a movie");

@@ -84,7 +84,7 @@ struct BrowserTest : AppFixture
     command(52);
     if (!browser->FinishDrawingForTests() || browser->previewValid != 1)
       return 0;
-    return browser->previewDocument.tree.count;
+    return browser->PreviewDocument().tree.count;
   }
   std::string itemName(int16_t item) { return pascalText(browser->set->Getuitem(item)->name); }
 
@@ -274,7 +274,7 @@ TEST_F(BrowserTest, ThePreviewSetsThePixelScaleThatToolsAndSoundsTakeForIt)
   command(52);  // the second tree: selecting renders its preview
   ASSERT_TRUE(browser->FinishDrawingForTests());
   ASSERT_EQ(browser->previewValid, 1);
-  sfuncSystem* doc = &browser->previewDocument;
+  sfuncSystem* doc = &browser->PreviewDocument();
   const double previewed = doc->yPixelScale;
   doc->yPixelScale = 0;
   Kovrelin_SetBrowserPreviewMetrics(doc);
@@ -292,7 +292,7 @@ TEST_F(BrowserTest, SelectingReadsIntoThePreviewDocumentAndTheSameThumbnailDoesN
   EXPECT_EQ(browser->previewValid, 0);  // read as the main loop runs
   ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 1);
-  EXPECT_GT(browser->previewDocument.tree.count, 0);
+  EXPECT_GT(browser->PreviewDocument().tree.count, 0);
   EXPECT_EQ(pascalText(gAppInfos.paramString), fileName(2));
   EXPECT_EQ(itemName(kItemFileName), fileName(2));
   // The same thumbnail again, even with option: nothing at all.
@@ -564,7 +564,7 @@ struct ResizingClock
   static double read()
   {
     ++readings;
-    fewestMembers = std::min(fewestMembers, browser->previewDocument.tree.count);
+    fewestMembers = std::min(fewestMembers, browser->PreviewDocument().tree.count);
     previewValid = std::min(previewValid, browser->previewValid);
     if (readings == 2) {
       const kvui::Rect content = kvui::windowContent(browser->window);
@@ -608,7 +608,7 @@ TEST_F(BrowserTest, AResizeDuringAPlayLeavesThePlayedTreeAlone)
   browser->Draw();
   ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 1);
-  EXPECT_EQ(browser->previewDocument.tree.count, members);
+  EXPECT_EQ(browser->PreviewDocument().tree.count, members);
   EXPECT_GT(previewPixelsDrawn(browser), 1000);
 }
 
@@ -635,7 +635,7 @@ TEST_F(BrowserTest, AResizeDuringARenderLeavesTheRenderedTreeAlone)
   command(int32_t(fourcc("rndS")));
   EXPECT_EQ(world->screenRender, 1);
   EXPECT_EQ(gAppInfos.aborted, 0);
-  EXPECT_EQ(browser->previewDocument.tree.count, members);
+  EXPECT_EQ(browser->PreviewDocument().tree.count, members);
   EXPECT_EQ(browser->previewValid, 1);
   // The new size taken once the render was over.
   EXPECT_FALSE(browser->set->layoutRect == layoutBefore);
@@ -644,7 +644,7 @@ TEST_F(BrowserTest, AResizeDuringARenderLeavesTheRenderedTreeAlone)
   browser->Draw();
   ASSERT_TRUE(browser->FinishDrawingForTests());
   EXPECT_EQ(browser->previewValid, 1);
-  EXPECT_EQ(browser->previewDocument.tree.count, members);
+  EXPECT_EQ(browser->PreviewDocument().tree.count, members);
   EXPECT_GT(previewPixelsDrawn(browser), 1000);
 }
 

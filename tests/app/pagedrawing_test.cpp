@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,11 +19,13 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/browserreader.h"
 #include "app/maindoc.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
@@ -41,6 +44,39 @@
 namespace pagedrawing_test {
 
 namespace {
+
+// Holds the browser's reader busy until released (or the end of the
+// scope): what a test hands it meanwhile waits, so that the test can set
+// the scene before the reads begin.
+class ReaderHeldBusy
+{
+public:
+  ReaderHeldBusy()
+  {
+    Browser_Read([state = state_] {
+      std::unique_lock<std::mutex> hold(state->lock);
+      state->wake.wait(hold, [&] { return state->released; });
+    });
+  }
+  ~ReaderHeldBusy() { release(); }
+  void release()
+  {
+    {
+      const std::lock_guard<std::mutex> hold(state_->lock);
+      state_->released = true;
+    }
+    state_->wake.notify_all();
+  }
+
+private:
+  struct State
+  {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 using std::chrono::milliseconds;
 
@@ -120,20 +156,12 @@ struct PageDrawingTest : AppFixture
     DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
     return static_cast<IB_MainDoc*>(gCurDoc);
   }
-  // A preview document of the test's own, as a window holds one.
+  // The preview's document as a window holds it: the one its last read
+  // handed over.
   struct PreviewDocument
   {
-    PreviewDocument()
-    {
-      arb_Init(&doc);
-      Kovrelin_SoundinfosInit(&sound);
-    }
-    ~PreviewDocument()
-    {
-      Kovrelin_kill(&doc);
-      arb_Clear(&doc, true, true);
-    }
-    sfuncSystem doc{};
+    PreviewDocument() { Kovrelin_SoundinfosInit(&sound); }
+    PageDrawing::Document doc = PageDrawing::NewDocument();
     sSoundfunc sound{};
   };
 
@@ -293,7 +321,7 @@ TEST_F(PageDrawingTest, EachWindowsPreviewHoldsItsOwnTree)
     SCOPED_TRACE(file.path());
     EXPECT_EQ(window->previewValid, 1);
     EXPECT_EQ(window->pageFiles[window->selectedFile], file);
-    EXPECT_EQ(membersOf(window->previewDocument), membersOf(file));
+    EXPECT_EQ(membersOf(window->PreviewDocument()), membersOf(file));
   };
   holds(a, aFiles[0]);
   holds(b, bFiles[0]);
@@ -353,7 +381,8 @@ TEST_F(PageDrawingTest, APreviewOfAFileThatIsNoTreeIsLabelledAsItsThumbnail)
     bool readOk = true;
     std::string failure;
     PageDrawing::Window window;
-    window.previewRead = [&](bool ok, const std::string& why) {
+    window.previewRead = [&](bool ok, const std::string& why, PageDrawing::Document,
+                             const sSoundfunc&) {
       ++reads;
       readOk = ok;
       failure = why;
@@ -361,7 +390,7 @@ TEST_F(PageDrawingTest, APreviewOfAFileThatIsNoTreeIsLabelledAsItsThumbnail)
     PageDrawing drawing(window);
     PreviewDocument preview;
     drawing.StartPage(&file, &box, 1, false);
-    drawing.StartPreview(file, box, &preview.doc, &preview.sound);
+    drawing.StartPreview(file, box, preview.sound);
     ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
     const PageDrawing::Box* shown = drawing.Shown(PageDrawing::kPreview);
     ASSERT_TRUE(shown->done);
@@ -396,13 +425,17 @@ TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWrit
   kvinputtree::writeMovie(movie.path(), "testsrc=size=64x48");
 
   int reads = 0;
-  PageDrawing::Window window;
-  window.previewRead = [&](bool, const std::string&) { ++reads; };
-  PageDrawing drawing(window);
   PreviewDocument preview;
+  PageDrawing::Window window;
+  window.previewRead = [&](bool, const std::string&, PageDrawing::Document doc, const sSoundfunc&) {
+    ++reads;
+    preview.doc = std::move(doc);
+  };
+  PageDrawing drawing(window);
   const Rect box{10, 10, 58, 74};
+  ReaderHeldBusy held;
   drawing.StartPage(&tree, &box, 1, false);
-  drawing.StartPreview(tree, box, &preview.doc, &preview.sound);
+  drawing.StartPreview(tree, box, preview.sound);
   // The movie's decoder found it changing as it read it, before the boxes
   // asked: a refusal of the moment, kept until it is tried again.
   kvfs::ReadableFile opened;
@@ -411,12 +444,13 @@ TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWrit
   KV_inputRenderSize(&width, &height);
   StillCache::shared().settle(StillCache::Key{opened.stamp(), width, height, true}, {}, false,
                               kvmovie::kBeingWrittenText, false);
+  held.release();
   ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
   for (int b : {0, int(PageDrawing::kPreview)}) {
     ASSERT_NE(drawing.Shown(b)->label, nullptr) << b;
     EXPECT_STREQ(drawing.Shown(b)->label, "Movie being written") << b;
   }
-  EXPECT_EQ(preview.doc.inputs[0].picture, gDefaultPictureGW);
+  EXPECT_EQ(preview.doc->inputs[0].picture, gDefaultPictureGW);
 
   // The recording ends: its file is written a last time (here its date).
   const int64_t later = opened.stamp().modifiedNs + 1000000000;
@@ -436,8 +470,8 @@ TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWrit
   EXPECT_EQ(drawing.Shown(0)->label, nullptr);
   EXPECT_EQ(drawing.Shown(PageDrawing::kPreview)->label, nullptr);
   EXPECT_EQ(reads, 2);
-  EXPECT_EQ(preview.doc.inputs[0].movieOpen, 1);
-  EXPECT_TRUE(KV_refusedInputs(&preview.doc).empty());
+  EXPECT_EQ(preview.doc->inputs[0].movieOpen, 1);
+  EXPECT_TRUE(KV_refusedInputs(preview.doc.get()).empty());
 }
 
 // A picture touched again and again while its page is drawn: its box is

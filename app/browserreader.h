@@ -1,0 +1,26 @@
+// The browser's reader: the one thread on which the browser windows' file
+// system calls run, never the main thread's. A folder's listing, the read
+// of every tree file for a box or the preview, its inputs' stamps, heads
+// and kinds, and the search for an input not beside its tree are tasks
+// handed to it; each hands its answer back through the main loop
+// (kvui::postFromThread) and checks a cancel flag of the work it belongs
+// to, so that an answer no longer wanted is dropped and a new folder or
+// page never waits behind the old one's reads. A disk may take seconds a
+// call (a network share far away): the window answers meanwhile, and a
+// quit does not wait for a task stuck in a call.
+//
+// Where the system has no thread to spare, the tasks run in place, on the
+// main thread, as every work queue's do.
+//
+// Any thread may hand it work; the browser hands it from the main thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// Runs `task` on the reader, after those handed before it (an urgent one
+// before the others waiting: the preview of the tree the user chose).
+void Browser_Read(std::function<void()> task, bool urgent = false);
+// Waits up to `timeout` until the reader has nothing to do: false when it
+// still has then (a call stuck on a slow disk).
+bool Browser_ReaderIdle(std::chrono::milliseconds timeout);
