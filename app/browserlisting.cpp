@@ -11,7 +11,7 @@
 
 namespace {
 
-BrowserTreeListProc gTreeListProc = Browser_ListTrees;
+std::atomic<BrowserTreeListProc> gTreeListProc{Browser_ListTrees};
 
 // Folders on disk (device and inode): the folder a listing is made of and
 // the folders above it, to keep a link that leads back up from being taken
@@ -71,13 +71,21 @@ BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info)
   return BrowserSubfolderUse::notAFolder;
 }
 
+// The flag that stops this thread's walks, beside a quit (BrowserWalksStop).
+thread_local const std::atomic<bool>* tWalksStop = nullptr;
+
+bool walkStopped()
+{
+  return kvquit::requested() || (tWalksStop != nullptr && tWalksStop->load());
+}
+
 // A tree file among the folder's items (gIOdata's type list is the tree
 // type): a file, or a link to one, of that type.
 // A quit ends the search (each item may cost a read): nothing found.
 bool holdsTreeAmong(const FileRef& folder, const std::vector<FolderEntry>& entries)
 {
   for (const FolderEntry& entry : entries) {
-    if (kvquit::requested())
+    if (walkStopped())
       return false;
     if (!entry.info.targetIsFolder && matchtypeprocptr(folder.child(entry.name), entry.info))
       return true;
@@ -96,7 +104,7 @@ bool holdsTreesBelow(const FileRef& folder, const std::vector<FolderEntry>& entr
                      const FolderChain& chain)
 {
   for (const FolderEntry& entry : entries) {
-    if (kvquit::requested())
+    if (walkStopped())
       return false;
     const FileRef item = folder.child(entry.name);
     kvfs::FolderId id;
@@ -108,13 +116,23 @@ bool holdsTreesBelow(const FileRef& folder, const std::vector<FolderEntry>& entr
 
 }  // namespace
 
+BrowserWalksStop::BrowserWalksStop(const std::atomic<bool>* stop) : before_(tWalksStop)
+{
+  tWalksStop = stop;
+}
+
+BrowserWalksStop::~BrowserWalksStop()
+{
+  tWalksStop = before_;
+}
+
 std::vector<std::string> Browser_ListSubfolders(const FileRef& folder)
 {
   SetTypeList(kTreeFileType);
   FolderChain chain = chainOf(folder);
   std::vector<std::string> names;
   for (FolderEntry& entry : kvfs::listFolder(folder)) {
-    if (kvquit::requested())
+    if (walkStopped())
       break;
     const FileRef item = folder.child(entry.name);
     kvfs::FolderId id;

@@ -7,9 +7,11 @@
 // items, with what it found by then: a folder of many items never holds
 // the program's end up.
 //
-// Main thread only.
+// Any thread, one walk a thread: the browser's reader walks for every
+// window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +29,21 @@
 // trees itself, or says why it cannot be read. Never through the tree
 // lister below.
 std::vector<std::string> Browser_ListSubfolders(const FileRef& folder);
+
+// While one lives, the walks here on its thread also end, between two
+// items, once `stop` is raised (a folder no longer wanted): what they
+// found by then is dropped by their caller.
+class BrowserWalksStop
+{
+public:
+  explicit BrowserWalksStop(const std::atomic<bool>* stop);
+  ~BrowserWalksStop();
+  BrowserWalksStop(const BrowserWalksStop&) = delete;
+  BrowserWalksStop& operator=(const BrowserWalksStop&) = delete;
+
+private:
+  const std::atomic<bool>* before_;
+};
 
 // What a subfolder that Browser_ListSubfolders listed is when the browser
 // comes to use it (a click on its button, the selection a group of buttons

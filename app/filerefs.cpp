@@ -92,11 +92,9 @@ bool locateIn(const std::string& name, FileRef* file, const FileRef& place, int1
 bool resolveName(const std::string& name, FileRef* file, const FileRef& folder, int16_t mode,
                  int16_t ask)
 {
-  uint32_t history = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
   if (locateIn(name, file, folder, mode, 2))
     return true;
-  for (uint32_t i = 0; i < history; ++i) {
-    const FileRef& place = gAppInfos.directoryHistory[i];
+  for (const FileRef& place : App_DirlistNow()) {
     if (sameFolderOnDisk(place, gAppInfos.applicationFolder) || sameFolderOnDisk(place, folder))
       continue;
     if (locateIn(name, file, place, 2, 2))

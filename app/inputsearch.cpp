@@ -1,6 +1,7 @@
 #include "app/inputsearch.h"
 
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "app/filerefs.h"
@@ -16,8 +17,10 @@
 
 namespace {
 
-// The files the user chose, by the name the trees give them.
+// The files the user chose, by the name the trees give them; the browser's
+// reader looks them up while the main thread adds to them.
 std::map<std::string, FileRef> gChosen;
+std::mutex gChosenLock;
 // The names not to ask for again while the trees of gShownFolder are shown.
 FileRef gShownFolder;
 std::set<std::string> gCancelled;
@@ -26,10 +29,17 @@ constexpr int kChoices = 2;
 
 bool chosenEarlier(const std::string& name, FileRef* file)
 {
-  auto it = gChosen.find(name);
-  if (it == gChosen.end() || !kvfs::isRegularFile(it->second))
+  FileRef chosen;
+  {
+    const std::lock_guard<std::mutex> hold(gChosenLock);
+    auto it = gChosen.find(name);
+    if (it == gChosen.end())
+      return false;
+    chosen = it->second;
+  }
+  if (!kvfs::isRegularFile(chosen))
     return false;
-  *file = it->second;
+  *file = chosen;
   return true;
 }
 
@@ -105,7 +115,10 @@ bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& nam
       gCancelled.insert(name);
       continue;
     }
-    gChosen[name] = file;
+    {
+      const std::lock_guard<std::mutex> hold(gChosenLock);
+      gChosen[name] = file;
+    }
     App_AddtoDirlist(file.parentRef());
     chose = true;
   }
@@ -116,7 +129,10 @@ bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& nam
 
 void App_ForgetInputAnswers()
 {
-  gChosen.clear();
+  {
+    const std::lock_guard<std::mutex> hold(gChosenLock);
+    gChosen.clear();
+  }
   gCancelled.clear();
   gShownFolder = FileRef{};
   KV_forgetInputSearches();

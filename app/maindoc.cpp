@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/appevents.h"
+#include "app/browserreader.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
 #include "app/inputsearch.h"
@@ -42,6 +43,14 @@
 #include "ui/uiset.h"
 
 namespace {
+
+// Folder moves are read in place, the main thread waiting (tests of the
+// window's logic), instead of on the browser's reader.
+bool gFolderReadsInPlace = false;
+
+// What the file name item says, and a page without trees shows, while a
+// folder is read.
+constexpr const char* kReadingText = "Reading\xE2\x80\xA6";
 
 constexpr int32_t kFirstThumbnailOpcode = 51;  // item + 47
 constexpr int32_t kFirstSubfolderOpcode = 95;  // item + 57
@@ -129,29 +138,6 @@ FileRef startFolder()
   if (!gPrefs.lastFolder.empty() && kvfs::isFolder(gPrefs.lastFolder))
     return gPrefs.lastFolder;
   return examplesFolder();
-}
-
-// Both references name the same folder on disk.
-bool sameFolder(const FileRef& a, const FileRef& b)
-{
-  kvfs::FolderId idA, idB;
-  if (kvfs::folderId(a, idA) && kvfs::folderId(b, idB))
-    return idA == idB;
-  return a == b;
-}
-
-// The file by the path of its folder on disk, links followed (the file
-// itself when that cannot be had).
-FileRef realFile(const FileRef& file)
-{
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::canonical(file.parent, ec);
-  return ec ? file : FileRef::fromPath(folder.string()).child(file.name);
-}
-
-bool notAFolder(const FileRef&, const FileInfo& info)
-{
-  return !info.targetIsFolder;
 }
 
 Rect intersection(const Rect& a, const Rect& b)
@@ -293,6 +279,10 @@ IB_MainDoc::~IB_MainDoc()
   Playback_ForgetWindow(this);
   Playback_AwaitSoundEnd();
   previewDocument_.reset();
+  // A folder still read is dropped, and so is one waiting for a play's end.
+  closed_->store(true);
+  if (folderRead_)
+    folderRead_->store(true);
 }
 
 Rect IB_MainDoc::WindowBounds() const
@@ -354,8 +344,7 @@ void IB_MainDoc::UpdateWindow()
 void IB_MainDoc::ShowFolder(const FileRef& shown)
 {
   folderGone_ = false;
-  shownFolder = shown;
-  Browser_Init(false);
+  MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_Show(f, shown); });
 }
 
 void IB_MainDoc::Browser_Init(bool ask)
@@ -368,50 +357,134 @@ void IB_MainDoc::Browser_Init(bool ask)
     ShowTreeFolder(gIOdata.resultRef);
     return;
   }
-  topFolder = shownFolder;
-  folder = shownFolder;
-  selectedFile = 0;
-  if (set)
-    previewBox = set->GetuitemBox(kItemPreview);
-  filesOnPage = 0;
-  Browser_SetDir();
-  Browser_SetFolder(false);
+  ShowFolder(shownFolder);
 }
 
-void IB_MainDoc::Browser_SetDir()
+void IB_MainDoc::MoveFolder(std::function<BrowserFolderMove(BrowserFolder&)> move, bool named)
 {
-  listedSubfolders_ = Browser_ListSubfolders(shownFolder);
-  selectedSubfolder = 0;
-  ShowSubfolderGroup(0);
+  // A newer move drops the answer of the one still read, and stops its
+  // walks between two items.
+  if (folderRead_)
+    folderRead_->store(true);
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  folderRead_ = stop;
+  auto next = std::make_shared<BrowserFolder>(folderModel_);
+  if (gFolderReadsInPlace) {
+    const BrowserFolderMove moved = move(*next);
+    folderRead_.reset();
+    TakeFolder(std::move(*next), moved, named);
+    return;
+  }
+  ShowReading();
+  Browser_Read(
+      [this, next, move = std::move(move), stop, named] {
+        BrowserFolderMove moved;
+        {
+          const BrowserWalksStop walks(stop.get());
+          moved = move(*next);
+        }
+        kvui::postFromThread([this, next, moved, stop, named] {
+          // Dropped when another move came since, or the window closed
+          // (which raises the flag).
+          if (stop->load())
+            return;
+          folderRead_.reset();
+          TakeFolderWhenFree(std::move(*next), moved, named);
+        });
+      },
+      true);
+}
+
+void IB_MainDoc::ShowReading()
+{
   if (set) {
-    Str255 name = {0};
+    Str255 name;
+    SetPString(name, kReadingText);
     set->SetuitemNameNR(kItemFileName, name);
   }
-  firstFile = 0;
+  if (filesOnPage == 0)
+    emptyPageText = kReadingText;
+  RedrawAll();
 }
 
-bool IB_MainDoc::MoreFolders() const
+void IB_MainDoc::TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove& move, bool named)
 {
-  return listedSubfolders_.size() > size_t(kBrowserSubfolders);
+  // The page, the buttons and the preview are a play's or a render's while
+  // one runs: the folder is taken once the application loop is back at its
+  // top.
+  if (Playback_isBusy() || kvui::dispatchDepth() > 1) {
+    auto held = std::make_shared<BrowserFolder>(std::move(next));
+    const std::shared_ptr<std::atomic<bool>> closed = closed_;
+    kvui::postTopLevelCommand([this, held, move, named, closed] {
+      if (!closed->load())
+        TakeFolder(std::move(*held), move, named);
+    });
+    return;
+  }
+  TakeFolder(std::move(next), move, named);
 }
 
-int32_t IB_MainDoc::GroupOf(int32_t index) const
+void IB_MainDoc::TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named)
 {
-  // With more subfolders than buttons, each group shows 21 of them.
-  const int32_t group = kBrowserSubfolders - 1;
-  return MoreFolders() ? index / group * group : 0;
+  if (move.askForFolder) {
+    Browser_Init(true);
+    return;
+  }
+  if (move.unchanged) {
+    // The name of the selected tree, which "Reading..." stood in for.
+    if (set) {
+      Str255 name = {0};
+      if (HasSelectedFile())
+        pascalName(pageFiles[selectedFile], name);
+      set->SetuitemNameNR(kItemFileName, name);
+    }
+    if (filesOnPage == 0)
+      emptyPageText = EmptyPageText();
+    RedrawAll();
+    if (!move.cannotOpen.empty())
+      Browser_SayCannotOpen(move.cannotOpen, move.cannotOpenError);
+    else if (!move.alert.empty())
+      Browser_SayWhy(move.alert);
+    return;
+  }
+  if (named)
+    folderGone_ = false;
+  folderModel_ = std::move(next);
+  ShowSubfolderGroup();
+  if (move.pageKept) {
+    HighlightSubfolder();
+    RedrawAll();
+  } else {
+    if (set)
+      previewBox = set->GetuitemBox(kItemPreview);
+    ShowPage();
+    selectedFile = move.selectedFile;
+  }
+  if (!move.alert.empty())
+    Browser_SayWhy(move.alert);
+  if (move.showSelected) {
+    ShowSelectedFile();
+    if (window)
+      kvui::selectWindow(window);
+  }
 }
 
-void IB_MainDoc::ShowSubfolderGroup(int32_t first)
+bool IB_MainDoc::FolderReadsInPlace(bool inPlace)
 {
-  const int32_t listed = int32_t(listedSubfolders_.size());
-  const int32_t room = MoreFolders() ? kBrowserSubfolders - 1 : kBrowserSubfolders;
-  firstSubfolder_ = std::clamp(first, 0, std::max(0, listed - 1));
-  subfolderCount = int16_t(std::clamp(listed - firstSubfolder_, 0, room));
+  return std::exchange(gFolderReadsInPlace, inPlace);
+}
+
+void IB_MainDoc::ShowSubfolderGroup()
+{
+  const BrowserFolder& f = folderModel_;
+  shownFolder = f.shown;
+  topFolder = f.top;
+  folder = f.shown;
+  subfolderCount = f.ButtonCount();
+  selectedSubfolder = f.selected;
+  firstFile = f.firstFile;
   for (int16_t k = 0; k < kBrowserSubfolders; ++k)
-    subfolders[k] = k < subfolderCount
-                        ? shownFolder.child(listedSubfolders_[size_t(firstSubfolder_ + k)])
-                        : FileRef{};
+    subfolders[k] = f.Button(k);
   if (!set)
     return;
   Str255 name;
@@ -419,28 +492,10 @@ void IB_MainDoc::ShowSubfolderGroup(int32_t first)
     name[0] = 0;
     if (k < subfolderCount)
       pascalName(subfolders[k], name);
-    else if (k == kBrowserSubfolders - 1 && MoreFolders())
+    else if (k == kBrowserSubfolders - 1 && f.MoreFolders())
       SetPString(name, kMoreFoldersName);
     set->SetuitemNameNR(int16_t(kItemFirstSubfolder + k), name);
   }
-}
-
-void IB_MainDoc::Browser_SetFolder(bool descend)
-{
-  if (subfolderCount >= 1 && selectedSubfolder >= 0 && selectedSubfolder < subfolderCount) {
-    listing_.List(subfolders[selectedSubfolder]);
-    if (listing_.Count() == 0 && descend) {
-      // A subfolder whose tree files are all in its own subfolders: enter it.
-      shownFolder = subfolders[selectedSubfolder];
-      folder = shownFolder;
-      Browser_SetDir();
-      Browser_SetFolder(false);
-      return;
-    }
-  } else {
-    listing_.Clear();
-  }
-  ShowPage();
 }
 
 void IB_MainDoc::ShowPage()
@@ -453,7 +508,8 @@ void IB_MainDoc::ShowPage()
   if (drawing_)
     drawing_->EndAll();
   RestartDrawing();
-  filesOnPage = listing_.Page(firstFile, pageFiles, kBrowserPageFiles);
+  firstFile = folderModel_.firstFile;
+  filesOnPage = folderModel_.trees.Page(firstFile, pageFiles, kBrowserPageFiles);
   emptyPageText = filesOnPage > 0 ? std::string() : EmptyPageText();
   HighlightSubfolder();
   if (set) {
@@ -467,26 +523,7 @@ void IB_MainDoc::ShowPage()
 
 std::string IB_MainDoc::EmptyPageText() const
 {
-  const bool selected = selectedSubfolder >= 0 && selectedSubfolder < subfolderCount;
-  if (!selected) {
-    if (const OSErr err = kvfs::canListFolder(shownFolder))
-      return "This folder cannot be read: " + App_FileFailureText(err, false) + ".";
-    if (Browser_HoldsOwnTrees(shownFolder))
-      return "The trees of this folder are shown from the folder that holds it.";
-    for (const FolderEntry& entry : kvfs::listFolder(shownFolder))
-      if (entry.info.targetIsFolder)
-        return "No trees in this folder or in the two levels of folders below it.";
-    return "This folder holds no trees.";
-  }
-  const FileRef& holder = subfolders[selectedSubfolder];
-  const std::string name = Browser_QuotedName(holder.name);
-  if (firstFile > 0)
-    return "No more trees in " + name + ".";
-  if (const OSErr err = kvfs::canListFolder(holder))
-    return name + " cannot be read: " + App_FileFailureText(err, false) + ".";
-  if (Browser_HoldsTreesBelow(holder))
-    return "The trees of " + name + " are in its subfolders: click " + name + " to see them.";
-  return name + " holds no trees any more.";
+  return folderModel_.PageText();
 }
 
 void IB_MainDoc::HighlightSubfolder()
@@ -544,7 +581,7 @@ void IB_MainDoc::Browser_nextpage()
     PlayAlertSound();
     return;
   }
-  firstFile += kBrowserPageFiles;
+  folderModel_.firstFile += kBrowserPageFiles;
   ShowPage();
 }
 
@@ -552,7 +589,7 @@ void IB_MainDoc::Browser_lastpage()
 {
   if (subfolderCount <= 0)
     return;
-  firstFile = std::max(0, firstFile - kBrowserPageFiles);
+  folderModel_.firstFile = std::max(0, folderModel_.firstFile - kBrowserPageFiles);
   ShowPage();
 }
 
@@ -742,10 +779,32 @@ bool IB_MainDoc::SelectedTreeReady(int32_t command)
   return false;
 }
 
+bool IB_MainDoc::FinishFolderReadForTests(int32_t timeoutMs)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (folderRead_) {
+    if (std::chrono::steady_clock::now() >= end)
+      return false;
+    kvui::waitForThreadPost(20);
+    kvui::pump();
+  }
+  return true;
+}
+
 bool IB_MainDoc::FinishDrawingForTests(int32_t timeoutMs)
 {
+  const auto start = std::chrono::steady_clock::now();
+  if (!FinishFolderReadForTests(timeoutMs))
+    return false;
   kvui::pump();
-  return drawing_->WaitUntilDone(std::chrono::milliseconds(timeoutMs));
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  return drawing_->WaitUntilDone(std::chrono::milliseconds(timeoutMs) - spent);
+}
+
+void IB_MainDoc::ListAgain()
+{
+  MoveFolder(BrowserFolder_ListAgain);
 }
 
 void IB_MainDoc::draw_kv_icon(int16_t k)
@@ -1064,159 +1123,22 @@ void IB_MainDoc::OpenInTreeEditor()
 
 void IB_MainDoc::ShowFile(const frefinfos& record)
 {
-  // The record's file by its whole name, or, for a record that knows only
-  // the name kept in its 63 bytes, the file that name stands for.
-  // A record that names no file changes nothing: a file named on the
-  // command line or handed over is known to exist before it is sent.
-  FileRef file;
-  if (!Findfrefinfos(record, notAFolder, &file))
-    return;
-  if (xFile_getType(file) != kTreeFileType) {
-    Browser_SayWhy(Browser_QuotedName(file.name) + " is not a Kovrelin tree file.");
-    return;
-  }
-  // Never another tree in its place: a file gone by the time its folder is
-  // listed, or one the listing does not hold, leaves the browser as it was.
-  bool shown = ShowAsSubfolder(file.parentRef(), &file);
-  if (!shown) {
-    // A folder named through a link that leads back up to where it lies is
-    // taken by its own place.
-    const FileRef real = realFile(file);
-    shown = !(real == file) && ShowAsSubfolder(real.parentRef(), &real);
-  }
-  if (!shown) {
-    Browser_SayWhy(Browser_QuotedName(file.name) + " cannot be shown: " +
-                   (kvfs::exists(file) ? "its folder does not list it among its trees."
-                                       : "the file cannot be found."));
-    return;
-  }
-  ShowSelectedFile();
-  if (window)
-    kvui::selectWindow(window);
-}
-
-bool IB_MainDoc::ShowAsSubfolder(const FileRef& holder, const FileRef* file)
-{
-  // Everything is looked up before the browser changes.
-  const FileRef parent = holder.parentRef();
-  if (parent.empty() || parent == holder)
-    return false;
-  std::vector<std::string> listed = Browser_ListSubfolders(parent);
-  // The listing is in the folder's order: byte-wise by name.
-  const auto found = std::lower_bound(listed.begin(), listed.end(), holder.name);
-  if (found == listed.end() || *found != holder.name)
-    return false;
-  const int32_t index = int32_t(found - listed.begin());
-  BrowserListing trees;
-  trees.List(parent.child(*found));
-  const int32_t position = file ? trees.Find(file->name) : 0;
-  if (position < 0)
-    return false;
-
-  // The parent shown as Browser_Init shows a folder, holder selected in
-  // its group, the page of the file.
-  folderGone_ = false;
-  shownFolder = parent;
-  topFolder = parent;
-  folder = parent;
-  if (set)
-    previewBox = set->GetuitemBox(kItemPreview);
-  listedSubfolders_ = std::move(listed);
-  ShowSubfolderGroup(GroupOf(index));
-  selectedSubfolder = int16_t(index - firstSubfolder_);
-  listing_ = std::move(trees);
-  firstFile = position / kBrowserPageFiles * kBrowserPageFiles;
-  ShowPage();
-  selectedFile = int16_t(position - firstFile);
-  return true;
+  MoveFolder([record](BrowserFolder& f) { return BrowserFolder_ShowFile(f, record); }, true);
 }
 
 void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
 {
-  if (OSErr err = kvfs::canListFolder(shown)) {
-    Browser_SayCannotOpen(shown, err);
-    return;
-  }
-  if (Browser_HoldsOwnTrees(shown) && ShowAsSubfolder(shown, nullptr))
-    return;
-  ShowFolder(shown);
+  MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_ShowNamed(f, shown); }, true);
 }
 
 void IB_MainDoc::ParentFolder()
 {
-  if (sameFolder(shownFolder, topFolder)) {
-    Browser_Init(true);
-    return;
-  }
-  shownFolder = shownFolder.parentRef();
-  folder = shownFolder;
-  Browser_SetDir();
-  Browser_SetFolder(false);
+  MoveFolder(BrowserFolder_Parent);
 }
 
 void IB_MainDoc::OpenSubfolder(int16_t k)
 {
-  if (k == kBrowserSubfolders - 1 && MoreFolders()) {
-    // The next subfolders (the first ones after the last), the first of
-    // them that can be used selected.
-    const int32_t next = firstSubfolder_ + kBrowserSubfolders - 1;
-    SelectUsableSubfolder(next < int32_t(listedSubfolders_.size()) ? next : 0);
-    return;
-  }
-  if (k < 0 || k >= subfolderCount)
-    return;
-  const int32_t index = firstSubfolder_ + k;
-  const BrowserSubfolderUse use =
-      Browser_SubfolderUse(shownFolder, listedSubfolders_[size_t(index)]);
-  if (use != BrowserSubfolderUse::enter) {
-    RefuseSubfolder(index, use);
-    return;
-  }
-  selectedSubfolder = k;
-  firstFile = 0;
-  Browser_SetFolder(true);
-}
-
-bool IB_MainDoc::KeepUsableSubfolder(int32_t index)
-{
-  while (index < int32_t(listedSubfolders_.size())) {
-    if (Browser_SubfolderUse(shownFolder, listedSubfolders_[size_t(index)]) ==
-        BrowserSubfolderUse::enter)
-      return true;
-    listedSubfolders_.erase(listedSubfolders_.begin() + index);
-  }
-  return false;
-}
-
-void IB_MainDoc::SelectUsableSubfolder(int32_t index)
-{
-  if (!KeepUsableSubfolder(index)) {
-    index = 0;
-    KeepUsableSubfolder(index);
-  }
-  ShowSubfolderGroup(GroupOf(index));
-  selectedSubfolder = int16_t(index - firstSubfolder_);
-  firstFile = 0;
-  Browser_SetFolder(false);
-}
-
-void IB_MainDoc::RefuseSubfolder(int32_t index, BrowserSubfolderUse use)
-{
-  const std::string name = listedSubfolders_[size_t(index)];
-  const int32_t selected = firstSubfolder_ + selectedSubfolder;
-  listedSubfolders_.erase(listedSubfolders_.begin() + index);
-  if (index == selected) {
-    SelectUsableSubfolder(index);
-  } else {
-    // The selected subfolder stays selected, with its page.
-    const int32_t kept = index < selected ? selected - 1 : selected;
-    ShowSubfolderGroup(GroupOf(kept));
-    selectedSubfolder = int16_t(kept - firstSubfolder_);
-    HighlightSubfolder();
-    RedrawAll();
-  }
-  Browser_SayWhy(Browser_QuotedName(name) + " cannot be opened: " + Browser_SubfolderRefusal(use) +
-                 ".");
+  MoveFolder([k](BrowserFolder& f) { return BrowserFolder_OpenButton(f, k); });
 }
 
 int16_t IB_MainDoc::DoDocCommand(int32_t command, void* data)

@@ -18,12 +18,15 @@
 // Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/browserfolder.h"
 #include "app/browserlisting.h"
 #include "app/pagedrawing.h"
 #include "document/soundfunc.h"
@@ -34,8 +37,8 @@
 
 inline constexpr int16_t kBrowserLayoutID = 128;
 inline constexpr uint32_t kBrowserAttributes = 31;
-inline constexpr int16_t kBrowserSubfolders = 22;
-inline constexpr int16_t kBrowserPageFiles = 32;
+inline constexpr int16_t kBrowserSubfolders = kBrowserFolderButtons;
+inline constexpr int16_t kBrowserPageFiles = kBrowserFolderPage;
 inline constexpr const char* kBrowserTitle = "Kovrelin Browser";
 // The last subfolder button's name when the shown folder has more
 // subfolders with trees than the buttons hold.
@@ -99,12 +102,11 @@ public:
   // ShowTreeFolder shows it; a cancel changes nothing. Without, the shown
   // folder becomes the top folder and is listed.
   void Browser_Init(bool ask);
-  // Lists the shown folder's subfolders that hold tree files.
-  void Browser_SetDir();
-  // Lists the selected subfolder's trees (one walk, kept while it stays
-  // selected) and shows the page from the first file on; with descend, a
-  // subfolder without tree files of its own is entered.
-  void Browser_SetFolder(bool descend);
+  // With true, folders are read in place, the main thread waiting for the
+  // disk, and shown at once (tests of the window's logic); returns the
+  // setting it replaces. Otherwise every folder move reads on the browser's
+  // reader, the window answering meanwhile and saying "Reading...".
+  static bool FolderReadsInPlace(bool inPlace);
   // Next page, cut from the selected subfolder's listing; a beep when the
   // page is not full (a full last page leads to one empty page).
   void Browser_nextpage();
@@ -139,9 +141,13 @@ public:
   // with a selected file that cannot be read the reason is said in an
   // alert, and with one still being read `command` runs once it is.
   bool SelectedTreeReady(int32_t command);
-  // Waits until the page and the preview are drawn (tests, benchmarks):
-  // false when the time ran out first.
+  // Waits until the folder being read is shown, then until the page and
+  // the preview are drawn (tests, benchmarks): false when the time ran out
+  // first.
   bool FinishDrawingForTests(int32_t timeoutMs = 60000);
+  bool FinishFolderReadForTests(int32_t timeoutMs = 60000);
+  // The selected subfolder's trees listed again, its first page shown.
+  void ListAgain();
   // 'rndS' (the Render menu, a click on the preview): the selected tree
   // rendered over the whole screen; nothing without one.
   void RenderSelected();
@@ -213,38 +219,23 @@ private:
   // shown so (not a tree file, gone by the time its folder is listed, not
   // among its folder's trees) changes nothing and is named in an alert.
   void ShowFile(const frefinfos& record);
-  // Shows holder's parent with holder as the selected subfolder, in the
-  // group of buttons that holds it, and the page that holds `file` (a tree
-  // of holder), which becomes the selected file; without a file the first
-  // page. One walk of holder finds the page. False, with the browser as it
-  // was, when the parent does not list holder or holder's trees do not
-  // include the file.
-  bool ShowAsSubfolder(const FileRef& holder, const FileRef* file);
   // Commands 95..116; the last button of a folder with more subfolders
   // than buttons shows the next ones. A subfolder is looked at as it is
   // when its button is clicked: one that can no longer be entered is
   // dropped from the buttons and refused in an alert with its reason.
   void OpenSubfolder(int16_t k);
-  // Selects listed subfolder `index`, in the group of buttons that shows
-  // it, and shows its first page without entering it; when it can no
-  // longer be used, the next one that can (from the first again after the
-  // last), those that cannot dropped on the way, as a new listing would
-  // leave them out.
-  void SelectUsableSubfolder(int32_t index);
-  // Drops the listed subfolders from `index` on that can no longer be
-  // used, up to the first that can; false when none is left from there.
-  bool KeepUsableSubfolder(int32_t index);
-  // Listed subfolder `index`, clicked, can no longer be entered: dropped,
-  // the selection kept (or moved on when it was the one), and the reason
-  // said in an alert.
-  void RefuseSubfolder(int32_t index, BrowserSubfolderUse use);
-  // The buttons show the subfolders from `first` on (21 and the button
-  // that shows the next ones, when there are more than 22).
-  void ShowSubfolderGroup(int32_t first);
-  // The first listed subfolder of the group of buttons that shows listed
-  // subfolder `index`.
-  int32_t GroupOf(int32_t index) const;
-  bool MoreFolders() const;
+  // The buttons, the shown and top folders and the page's first tree as
+  // the folder holds them.
+  void ShowSubfolderGroup();
+  // Reads the folder that `move` makes of a copy of the window's on the
+  // browser's reader, saying "Reading..." meanwhile, then takes it (once a
+  // play or render under way has ended); a newer move, or the window's
+  // close, drops it. With named, a folder the user named: the remembered
+  // folder that had gone is no longer asked for.
+  void MoveFolder(std::function<BrowserFolderMove(BrowserFolder&)> move, bool named = false);
+  void ShowReading();
+  void TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove& move, bool named);
+  void TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named);
   // The selected subfolder's item gets the highlight colour, when the page
   // holds files; the other items the plain one.
   void HighlightSubfolder();
@@ -310,13 +301,13 @@ private:
   // way, and the reasons of those it could not, each with its count.
   int32_t writeBackTried_ = 0;
   std::vector<std::pair<std::string, int32_t>> writeBackFailures_;
-  // The names of every subfolder of the shown folder that holds tree files
-  // (Browser_ListSubfolders), however many; the buttons show them from
-  // firstSubfolder_ on.
-  std::vector<std::string> listedSubfolders_;
-  int32_t firstSubfolder_ = 0;
-  // The trees of the selected subfolder, listed when it was selected.
-  BrowserListing listing_;
+  // What the window shows of the file system: the folders, the listed
+  // subfolders and the selected one's trees.
+  BrowserFolder folderModel_;
+  // The folder move being read, raised to drop it; and, raised when the
+  // window closes, whether it has.
+  std::shared_ptr<std::atomic<bool>> folderRead_;
+  std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The browser's command callback.

@@ -457,7 +457,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   void decode(std::vector<Job> group, std::shared_ptr<QTstillBatch> batch, const Flag& flag)
   {
     if (batch->empty()) {
-      read(std::move(group), nullptr, flag);
+      read(std::move(group), flag);
       return;
     }
     const bool urgent = group.front().box == kPreview;
@@ -465,34 +465,26 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
         [batch, flag, group = std::move(group), weak = weak_from_this()]() mutable {
           if (!flag->load())
             batch->decode(flag.get());
-          kvui::postFromThread([batch = std::move(batch), flag, group = std::move(group), weak] {
+          // What was decoded serves the next page too, kept in the order
+          // the batches were decoded (a later batch may have left a still
+          // to this one); a cancel keeps nothing (its outcome says nothing
+          // of the files).
+          batch->keep();
+          kvui::postFromThread([flag, group = std::move(group), weak] {
             if (auto work = weak.lock(); work && !flag->load())
-              work->read(group, batch, flag);
-            else
-              keepOnReader(batch);
+              work->read(group, flag);
           });
         },
         urgent);
   }
 
-  // What was decoded serves the next page too; a cancel keeps nothing (its
-  // outcome says nothing of the files). Kept on the reader, in the order
-  // the batches were decoded.
-  static void keepOnReader(std::shared_ptr<QTstillBatch> batch)
-  {
-    Browser_Read([batch = std::move(batch)] { batch->keep(); });
-  }
-
   // The group's trees read on the reader, each handed to the main thread as
   // it is read.
-  void read(std::vector<Job> group, std::shared_ptr<QTstillBatch> batch, const Flag& flag)
+  void read(std::vector<Job> group, const Flag& flag)
   {
     const bool urgent = group.front().box == kPreview;
     Browser_Read(
-        [group = std::move(group), batch = std::move(batch), flag, wb = writeBack,
-         weak = weak_from_this()] {
-          if (batch)
-            batch->keep();
+        [group = std::move(group), flag, wb = writeBack, weak = weak_from_this()] {
           for (const Job& job : group) {
             if (flag->load())
               return;

@@ -196,6 +196,8 @@ public:
       std::abort();
     const auto start = std::chrono::steady_clock::now();
     IB_MainDoc_Command(browser_, int32_t(fourcc("ofsr")), &record);
+    if (!browser_->FinishFolderReadForTests(120000))
+      std::abort();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (browser_->pageFiles[browser_->selectedFile] != file)
       std::abort();
@@ -583,7 +585,9 @@ void BM_PageOfPictures(benchmark::State& state)
   for (auto _ : state) {
     // The page listed again (and so drawn anew at the next drawing), its
     // pictures forgotten.
-    window->Browser_SetFolder(false);
+    window->ListAgain();
+    if (!window->FinishFolderReadForTests(120000))
+      std::abort();
     StillCache::shared().clear();
     const auto start = std::chrono::steady_clock::now();
     window->redrawNeeded = 1;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,8 +59,12 @@ struct SlotRefusal
 // Where each file-fed slot's file was found, so that a reload opens it
 // again, and the file's stamp just before it was opened; for a slot
 // refused its file, that file and stamp too, with the refusal. Kept beside
-// the document record (which holds only plain data); main thread only,
-// like everything here.
+// the document record (which holds only plain data). A document is read
+// and used by one thread at a time (the browser reads its trees on a
+// worker of its own), but the maps of every document are shared: they are
+// looked up and changed under gRegistryLock, and an entry, which stays
+// where it is while other documents come and go, is used by its
+// document's thread alone.
 struct SlotFile
 {
   FileRef file;
@@ -70,6 +75,8 @@ std::map<const sfuncSystem*, std::array<SlotFile, kInputSlots>> gSlotFiles;
 // The documents read with an input file that was found nowhere, each with
 // the names of those files.
 std::map<const sfuncSystem*, std::vector<std::string>> gMissingInputs;
+std::mutex gRegistryLock;
+using RegistryHeld = std::lock_guard<std::mutex>;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 {
@@ -80,6 +87,7 @@ int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)
 void rememberFile(const sfuncSystem* doc, const KVinputSlot* slot, SlotFile file)
 {
   const int n = slotNumber(doc, slot);
+  const RegistryHeld hold(gRegistryLock);
   if (n >= 0)
     gSlotFiles[doc][size_t(n)] = std::move(file);
 }
@@ -88,6 +96,7 @@ void rememberFile(const sfuncSystem* doc, const KVinputSlot* slot, SlotFile file
 // buffer, given the default picture).
 void forgetFile(const sfuncSystem* doc, const KVinputSlot* slot)
 {
+  const RegistryHeld hold(gRegistryLock);
   if (auto it = gSlotFiles.find(doc); it != gSlotFiles.end()) {
     const int n = slotNumber(doc, slot);
     if (n >= 0)
@@ -98,6 +107,7 @@ void forgetFile(const sfuncSystem* doc, const KVinputSlot* slot)
 // What is remembered of slot s; null when nothing is.
 const SlotFile* slotFile(const sfuncSystem* doc, int s)
 {
+  const RegistryHeld hold(gRegistryLock);
   auto it = gSlotFiles.find(doc);
   if (s < 0 || s >= kInputSlots || it == gSlotFiles.end() || it->second[size_t(s)].file.empty())
     return nullptr;
@@ -122,6 +132,7 @@ void restoreOptions(KVinputSlot* slot, const TreeSlotOptions& options)
 FileRef rememberedFile(const sfuncSystem* doc, const KVinputSlot* slot)
 {
   const int n = slotNumber(doc, slot);
+  const RegistryHeld hold(gRegistryLock);
   auto it = gSlotFiles.find(doc);
   if (n < 0 || it == gSlotFiles.end())
     return {};
@@ -207,6 +218,7 @@ void init_externalinput(sfuncSystem* doc)
 {
   for (KVinputSlot& slot : doc->inputs)
     emptySlot(&slot);
+  const RegistryHeld hold(gRegistryLock);
   gSlotFiles.erase(doc);
   gMissingInputs.erase(doc);
 }
@@ -225,16 +237,18 @@ void KV_releaseTreeInputs(sfuncSystem* doc)
     clear_input(doc, &slot);
     emptySlot(&slot);
   }
+  const RegistryHeld hold(gRegistryLock);
   gMissingInputs.erase(doc);
 }
 
 bool KV_inputMissing(const sfuncSystem* doc)
 {
-  return gMissingInputs.count(doc) != 0 || !KV_refusedInputs(doc).empty();
+  return !KV_inputsNotFound(doc).empty() || !KV_refusedInputs(doc).empty();
 }
 
 std::vector<std::string> KV_inputsNotFound(const sfuncSystem* doc)
 {
+  const RegistryHeld hold(gRegistryLock);
   auto it = gMissingInputs.find(doc);
   return it == gMissingInputs.end() ? std::vector<std::string>{} : it->second;
 }
@@ -443,15 +457,21 @@ struct SearchAnswer
 constexpr std::chrono::seconds kSearchAnswerLife{10};
 std::vector<SearchAnswer> gSearchAnswers;
 
-const SearchAnswer* recentAnswer(const FileRef& folder, const std::string& name)
+std::optional<SearchAnswer> recentAnswer(const FileRef& folder, const std::string& name)
 {
-  const auto now = std::chrono::steady_clock::now();
-  std::erase_if(gSearchAnswers,
-                [now](const SearchAnswer& a) { return now - a.when > kSearchAnswerLife; });
-  for (const SearchAnswer& a : gSearchAnswers)
-    if (a.folder == folder && a.name == name && (!a.found || kvfs::exists(a.file)))
-      return &a;
-  return nullptr;
+  std::optional<SearchAnswer> answer;
+  {
+    const RegistryHeld hold(gRegistryLock);
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(gSearchAnswers,
+                  [now](const SearchAnswer& a) { return now - a.when > kSearchAnswerLife; });
+    for (const SearchAnswer& a : gSearchAnswers)
+      if (a.folder == folder && a.name == name)
+        answer = a;
+  }
+  if (answer && answer->found && !kvfs::exists(answer->file))
+    return std::nullopt;
+  return answer;
 }
 
 // The shell's answer to where an input file is: ask 2 never asks.
@@ -462,7 +482,7 @@ bool resolveInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
   const FileRef folder = treeFile.parentRef();
   const std::string fileName = nameOf(name);
   if (ask == kNeverAsk)
-    if (const SearchAnswer* known = recentAnswer(folder, fileName)) {
+    if (const std::optional<SearchAnswer> known = recentAnswer(folder, fileName)) {
       if (known->found)
         *found = known->file;
       return known->found;
@@ -471,6 +491,7 @@ bool resolveInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
   SetGraphicTypeList();
   const bool resolved =
       gInputResolver(&spec, folder, found, kInputSearchMode, ask) && !kvfs::isFolder(*found);
+  const RegistryHeld hold(gRegistryLock);
   if (ask == kNeverAsk)
     gSearchAnswers.push_back(SearchAnswer{folder, fileName, resolved, resolved ? *found : FileRef{},
                                           std::chrono::steady_clock::now()});
@@ -502,6 +523,7 @@ std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& tr
 
 void KV_forgetInputSearches()
 {
+  const RegistryHeld hold(gRegistryLock);
   gSearchAnswers.clear();
 }
 
@@ -654,7 +676,10 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
   KVinputSlot* slot = &doc->inputs[s];
   FileRef file;
   if (!KV_locateInputFile(treeFile, slot->file.name, &file)) {
-    gMissingInputs[doc].push_back(nameOf(slot->file.name));
+    {
+      const RegistryHeld hold(gRegistryLock);
+      gMissingInputs[doc].push_back(nameOf(slot->file.name));
+    }
     Kovrelin_UseDefaultInput(doc, slot);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "document/qtsetup.h"
@@ -107,6 +108,14 @@ void forgetFile(MovieInputWork* work)
 // The first frame of each movie opened at it, as the movie decoder drew it
 // at the slot's size (the still cache's pixels, held while the movie is
 // open): shown again once a play has moved the slot on.
+// Movies are opened by the browser's reader and the main thread, each its
+// own documents' movies: the map changes under framesLock.
+std::mutex& framesLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
 std::map<const kvmovie::Movie*, StillCache::Pixels>& firstFrames()
 {
   static std::map<const kvmovie::Movie*, StillCache::Pixels> frames;
@@ -115,7 +124,10 @@ std::map<const kvmovie::Movie*, StillCache::Pixels>& firstFrames()
 
 void closeMovie(MovieInputWork* work)
 {
-  firstFrames().erase(work->movie);
+  {
+    const std::lock_guard<std::mutex> hold(framesLock());
+    firstFrames().erase(work->movie);
+  }
   kvmovie::closeMovie(work->movie);
   work->movie = nullptr;
 }
@@ -241,8 +253,16 @@ std::map<std::string, std::string>& movieRefusals()
   return reasons;
 }
 
+// Movies are opened on the browser's reader and on the main thread.
+std::mutex& refusalsLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
 void noteOpening(const FileRef& file, bool opened, const std::string& why)
 {
+  const std::lock_guard<std::mutex> hold(refusalsLock());
   if (opened || why.empty())
     movieRefusals().erase(file.path());
   else
@@ -265,6 +285,7 @@ kvmovie::Movie* GetMovieFromFile(const FileRef& file)
 
 std::string KV_movieRefusal(const FileRef& file)
 {
+  const std::lock_guard<std::mutex> hold(refusalsLock());
   auto it = movieRefusals().find(file.path());
   return it != movieRefusals().end() ? it->second : "";
 }
@@ -479,8 +500,10 @@ int16_t KV_OpenMovieAtFirstFrame(MovieInputWork* work, const FileRef& file, Offw
       drawn ? kvmovie::knownMovie(file.path(), facts.stamp, std::move(facts.tracks)) : nullptr;
   if (movie == nullptr || adoptMovie(work, file, movie, gw, width, height, kMovieStretch) == 0)
     return 0;
-  if (StillCache::Pixels frame = StillCache::shared().kept(frameKey))
+  if (StillCache::Pixels frame = StillCache::shared().kept(frameKey)) {
+    const std::lock_guard<std::mutex> hold(framesLock());
     firstFrames()[movie] = std::move(frame);
+  }
   return 1;
 }
 
@@ -488,10 +511,16 @@ int16_t KV_showKeptFirstFrame(MovieInputWork* work, Offworld gw)
 {
   if (work->movie == nullptr || gw == nullptr || gw->pixels.pixelSize != 32)
     return 0;
-  const auto kept = firstFrames().find(work->movie);
-  if (kept == firstFrames().end() || !kept->second)
+  StillCache::Pixels frame;
+  {
+    const std::lock_guard<std::mutex> hold(framesLock());
+    const auto kept = firstFrames().find(work->movie);
+    if (kept != firstFrames().end())
+      frame = kept->second;
+  }
+  if (!frame)
     return 0;
-  return putFrame(*kept->second, targetOf(gw, work->box)) ? 1 : 0;
+  return putFrame(*frame, targetOf(gw, work->box)) ? 1 : 0;
 }
 
 void KV_showFirstMovieFrames(sfuncSystem* doc)

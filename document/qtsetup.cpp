@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -404,9 +405,17 @@ struct QTstillBatch::Work
 
 namespace {
 
-// The batches made and not yet kept (main thread): a page names one movie
-// or picture in many trees, listed a few trees a batch, and the still is
-// decoded once, not once a batch.
+// The batches made and not yet kept: a page names one movie or picture in
+// many trees, listed a few trees a batch, and the still is decoded once,
+// not once a batch. Batches are made and kept on the browser's reader and
+// on the main thread (a play's read of changed inputs): the list, and
+// whether a batch was kept, change under pendingLock.
+std::mutex& pendingLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
 std::vector<std::weak_ptr<const QTstillBatch::Work>>& pendingBatches()
 {
   static std::vector<std::weak_ptr<const QTstillBatch::Work>> batches;
@@ -429,6 +438,7 @@ QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests, Order or
     : work_(std::make_shared<Work>())
 {
   const bool alone = order == Order::alone;
+  const std::lock_guard<std::mutex> hold(pendingLock());
   for (const QTstillRequest& r : requests) {
     StillFile still;
     if (!openStillOrMovie(r, still))
@@ -499,6 +509,7 @@ void QTstillBatch::keep()
   for (size_t k = 0; k < work_->jobs.size(); ++k)
     keepJob(work_->keys[k], work_->jobs[k]);
   work_->jobs.clear();
+  const std::lock_guard<std::mutex> hold(pendingLock());
   work_->earlier.clear();
   work_->kept = true;
 }

@@ -129,14 +129,15 @@ public:
   // Nothing to decode: every still is known, or none could be opened.
   bool empty() const;
   void decode(const std::atomic<bool>* cancel);
-  // Main thread: the pixels decoded, or the refusals, into the still cache;
-  // nothing when decode did not run.
+  // The pixels decoded, or the refusals, into the still cache; nothing
+  // when decode did not run. Batches are kept in the order they were
+  // decoded, on any one thread at a time.
   void keep();
 
   // A batch's stills and what came of them. A still that an earlier batch
   // not yet kept also decodes is decoded only once: a later batch takes the
   // earlier one's result, which is kept first (batches decode one after the
-  // other on one worker and are kept on the main thread in that order),
+  // other on one worker and are kept in that order),
   // and decodes it itself when the earlier one did not (left, cancelled).
   struct Work;
 

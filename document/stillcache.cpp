@@ -83,6 +83,7 @@ void StillCache::endQuietRecordings()
 
 void StillCache::setClock(Clock clock)
 {
+  const Held hold(lock_);
   clock_ = std::move(clock);
 }
 
@@ -98,12 +99,14 @@ const StillCache::Refusal* StillCache::findRefusal(const kvfs::FileStamp& stamp,
 
 std::string StillCache::refusal(const kvfs::FileStamp& stamp, bool movie)
 {
+  const Held hold(lock_);
   const Refusal* r = findRefusal(stamp, movie, true);
   return r != nullptr ? r->why : std::string();
 }
 
 bool StillCache::knows(const Key& key)
 {
+  const Held hold(lock_);
   for (const Entry& e : entries_)
     if (e.key == key)
       return true;
@@ -112,6 +115,7 @@ bool StillCache::knows(const Key& key)
 
 void StillCache::missed(const Key& key, const std::string& why)
 {
+  const Held hold(lock_);
   if (findRefusal(key.stamp, key.movie, true) != nullptr)
     return;
   refuse(key, why, false);
@@ -120,6 +124,7 @@ void StillCache::missed(const Key& key, const std::string& why)
 
 StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std::string* why)
 {
+  std::unique_lock<std::recursive_mutex> hold(lock_);
   if (Entry* e = find(key); e != nullptr)
     return e->pixels;
   const Refusal* known = findRefusal(key.stamp, key.movie, false);
@@ -128,11 +133,17 @@ StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std:
     forgetMissed(key);
     auto decoded = std::make_shared<kvimg::Pixels>();
     bool lasting = true;
-    if (decode(decoded.get(), &reason, &lasting)) {
+    // A decode may take seconds: the cache answers others meanwhile.
+    hold.unlock();
+    const bool ok = decode(decoded.get(), &reason, &lasting);
+    hold.lock();
+    if (ok) {
+      if (Entry* e = find(key); e != nullptr)
+        return e->pixels;
       keep(Entry{key, decoded, {}});
       return decoded;
     }
-    if (!reason.empty())
+    if (!reason.empty() && findRefusal(key.stamp, key.movie, true) == nullptr)
       refuse(key, reason, lasting);
   }
   if (why != nullptr)
@@ -142,6 +153,7 @@ StillCache::Pixels StillCache::pixels(const Key& key, const Decode& decode, std:
 
 StillCache::Pixels StillCache::kept(const Key& key, Tracks* tracks)
 {
+  const Held hold(lock_);
   Entry* e = find(key);
   if (e == nullptr)
     return nullptr;
@@ -153,6 +165,7 @@ StillCache::Pixels StillCache::kept(const Key& key, Tracks* tracks)
 void StillCache::settle(const Key& key, kvimg::Pixels decoded, bool ok, const std::string& why,
                         bool lasting, Tracks tracks)
 {
+  const Held hold(lock_);
   forgetMissed(key);
   if (ok && find(key) == nullptr)
     keep(Entry{key, std::make_shared<const kvimg::Pixels>(std::move(decoded)), std::move(tracks)});
@@ -169,11 +182,13 @@ void StillCache::forgetMissed(const Key& key)
 
 void StillCache::forgetPassingRefusals()
 {
+  const Held hold(lock_);
   std::erase_if(refusals_, [](const Refusal& r) { return !r.lasting && !r.recordingSeen; });
 }
 
 void StillCache::clear()
 {
+  const Held hold(lock_);
   entries_.clear();
   letGo_.clear();
   refusals_.clear();

@@ -16,13 +16,15 @@
 // file's dates say. Then the recording is over: the movie is damaged, a refusal kept until the
 // file changes. A file that changes is decoded anew.
 //
-// Main thread only, as the inputs are loaded there.
+// Any thread: the browser's reader reads trees, and so opens their inputs,
+// away from the main thread.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,6 +132,8 @@ private:
   void endQuietRecordings();
   int64_t bytesKept() const;
 
+  using Held = std::lock_guard<std::recursive_mutex>;
+  std::recursive_mutex lock_;
   std::vector<Entry> entries_;
   // Pixels let go that documents may still hold: they count while alive.
   std::vector<std::weak_ptr<const kvimg::Pixels>> letGo_;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include "platform/ui.h"
 
 AppInfos gAppInfos;
 
@@ -70,8 +73,21 @@ bool GetObjetName(StringPtr name, int16_t prompt)
   return gObjectNameProc(name, prompt);
 }
 
+namespace {
+
+// Static initialisation runs on the main thread, before main.
+const std::thread::id gMainThread = std::this_thread::get_id();
+
+}  // namespace
+
 void PlayAlertSound()
 {
+  // A tree read on a worker (the browser's reader) beeps through the main
+  // thread, which alone may touch the display.
+  if (std::this_thread::get_id() != gMainThread) {
+    kvui::postFromThread([] { PlayAlertSound(); });
+    return;
+  }
   gAlertSoundProc(gAppInfos.preferredAlertSound);
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/dirlist.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "foundation/appshell.h"
 #include "foundation/displaynames.h"
@@ -20,8 +21,28 @@ bool sameFolder(const FileRef& a, const FileRef& b)
 
 }  // namespace
 
+namespace {
+
+// The history is read by the browser's reader (its search for an input not
+// beside its tree) while the main thread adds to it.
+std::mutex& historyLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+std::vector<FileRef> App_DirlistNow()
+{
+  const std::lock_guard<std::mutex> hold(historyLock());
+  const uint32_t count = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
+  return std::vector<FileRef>(gAppInfos.directoryHistory, gAppInfos.directoryHistory + count);
+}
+
 void App_AddtoDirlist(const FileRef& folder)
 {
+  const std::lock_guard<std::mutex> hold(historyLock());
   uint32_t count = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
   for (uint32_t i = 0; i < count; ++i)
     if (sameFolder(gAppInfos.directoryHistory[i], folder))

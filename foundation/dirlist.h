@@ -3,6 +3,8 @@
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "foundation/types.h"
 #include "platform/files.h"
 
@@ -12,6 +14,9 @@ inline constexpr uint32_t kDirectoryHistorySize = 32;
 // folder on disk is already there; when the history is full it replaces
 // slot 0, else it is appended.
 void App_AddtoDirlist(const FileRef& folder);
+// The folders of the history as they are now, the first added first; any
+// thread.
+std::vector<FileRef> App_DirlistNow();
 
 // A pop-up menu of gAppInfos' file records (their names as
 // xFile_DisplayName shows them, a blank for an empty name) at the global

@@ -6,7 +6,7 @@
 
 #include "foundation/fileio.h"
 
-NavUserData gIOdata;
+thread_local NavUserData gIOdata;
 
 int32_t GenericPreviewHookProc(OSType, FileRef*, Point, Point, bool)
 {

@@ -1,6 +1,8 @@
 // The request block through which every file dialog, the locate searches and
 // the name and type match routines exchange their inputs and results.
-// One instance, gIOdata, lives for the whole run; main thread only.
+// One instance, gIOdata, for each thread: the main thread's dialogs and
+// searches use its own, and a worker's search (the browser's reader
+// looking for a tree's input) one of the worker's, which never meets them.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +56,7 @@ struct NavUserData
   uint16_t locateFailures = 0;  // cancelled locate dialogs in a row
 };
 
-extern NavUserData gIOdata;
+extern thread_local NavUserData gIOdata;
 
 // Resets the block: the one type, counts and flags cleared, the set-up value
 // and creator stored, the favourites cleared and the application's folder

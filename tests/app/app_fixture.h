@@ -99,6 +99,9 @@ struct AppFixture : testing::Test
     InstallAppEvents();
     gMenu.InstallMenus(3);
     kvui::script::clearRecords();
+    // The window's logic is tested with its folders read in place; the
+    // reads on the browser's reader have tests of their own.
+    IB_MainDoc::FolderReadsInPlace(true);
   }
   void TearDown() override
   {

@@ -1,0 +1,323 @@
+#include "app/browserfolder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/maindoc.h"
+#include "app/services.h"
+#include "document/treefile.h"
+#include "foundation/fileio.h"
+#include "foundation/filerefs.h"
+#include "foundation/folders.h"
+
+namespace {
+
+// Both references name the same folder on disk.
+bool sameFolder(const FileRef& a, const FileRef& b)
+{
+  kvfs::FolderId idA, idB;
+  if (kvfs::folderId(a, idA) && kvfs::folderId(b, idB))
+    return idA == idB;
+  return a == b;
+}
+
+// The file by the path of its folder on disk, links followed (the file
+// itself when that cannot be had).
+FileRef realFile(const FileRef& file)
+{
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::canonical(file.parent, ec);
+  return ec ? file : FileRef::fromPath(folder.string()).child(file.name);
+}
+
+bool notAFolder(const FileRef&, const FileInfo& info)
+{
+  return !info.targetIsFolder;
+}
+
+// The buttons show the subfolders from `first` on.
+void showGroup(BrowserFolder& f, int32_t first)
+{
+  const int32_t listed = int32_t(f.listed.size());
+  f.firstListed = std::clamp(first, 0, std::max(0, listed - 1));
+}
+
+// Why the first page of the folder holds no tree: the shown folder lists
+// no subfolder ("This folder holds no trees.", or it cannot be read, or
+// its trees are shown from its parent, or none lies within two levels
+// below it), or the selected subfolder cannot be read or holds its trees in
+// its own subfolders.
+std::string readEmptyText(const BrowserFolder& f)
+{
+  if (!f.HasSelection()) {
+    if (const OSErr err = kvfs::canListFolder(f.shown))
+      return "This folder cannot be read: " + App_FileFailureText(err, false) + ".";
+    if (Browser_HoldsOwnTrees(f.shown))
+      return "The trees of this folder are shown from the folder that holds it.";
+    for (const FolderEntry& entry : kvfs::listFolder(f.shown))
+      if (entry.info.targetIsFolder)
+        return "No trees in this folder or in the two levels of folders below it.";
+    return "This folder holds no trees.";
+  }
+  const FileRef holder = f.Button(f.selected);
+  const std::string name = Browser_QuotedName(holder.name);
+  if (const OSErr err = kvfs::canListFolder(holder))
+    return name + " cannot be read: " + App_FileFailureText(err, false) + ".";
+  if (Browser_HoldsTreesBelow(holder))
+    return "The trees of " + name + " are in its subfolders: click " + name + " to see them.";
+  return name + " holds no trees any more.";
+}
+
+// The folder's page read: why its first page is empty, when it is.
+void readPage(BrowserFolder& f)
+{
+  f.emptyText = f.trees.Count() > 0 ? std::string() : readEmptyText(f);
+}
+
+// The shown folder's subfolders that hold trees listed, the first
+// selected.
+void listSubfolders(BrowserFolder& f)
+{
+  f.listed = Browser_ListSubfolders(f.shown);
+  f.selected = 0;
+  showGroup(f, 0);
+  f.firstFile = 0;
+}
+
+// The selected subfolder's trees listed; with descend, a subfolder without
+// tree files of its own is entered.
+void listSelected(BrowserFolder& f, bool descend)
+{
+  if (!f.HasSelection()) {
+    f.trees.Clear();
+    readPage(f);
+    return;
+  }
+  f.trees.List(f.Button(f.selected));
+  if (f.trees.Count() == 0 && descend) {
+    // A subfolder whose tree files are all in its own subfolders: enter it.
+    f.shown = f.Button(f.selected);
+    listSubfolders(f);
+    listSelected(f, false);
+    return;
+  }
+  readPage(f);
+}
+
+// Drops the listed subfolders from `index` on that can no longer be used,
+// up to the first that can; false when none is left from there.
+bool keepUsable(BrowserFolder& f, int32_t index)
+{
+  while (index < int32_t(f.listed.size())) {
+    if (Browser_SubfolderUse(f.shown, f.listed[size_t(index)]) == BrowserSubfolderUse::enter)
+      return true;
+    f.listed.erase(f.listed.begin() + index);
+  }
+  return false;
+}
+
+// Selects listed subfolder `index`, in the group of buttons that shows it,
+// and lists its trees without entering it; when it can no longer be used,
+// the next one that can (from the first again after the last).
+void selectUsable(BrowserFolder& f, int32_t index)
+{
+  if (!keepUsable(f, index)) {
+    index = 0;
+    keepUsable(f, index);
+  }
+  showGroup(f, f.GroupOf(index));
+  f.selected = int16_t(index - f.firstListed);
+  f.firstFile = 0;
+  listSelected(f, false);
+}
+
+// Listed subfolder `index`, clicked, can no longer be entered: dropped, the
+// selection kept (or moved on when it was the one), and why said.
+BrowserFolderMove refuse(BrowserFolder& f, int32_t index, BrowserSubfolderUse use)
+{
+  BrowserFolderMove move;
+  const std::string name = f.listed[size_t(index)];
+  const int32_t selected = f.firstListed + f.selected;
+  f.listed.erase(f.listed.begin() + index);
+  if (index == selected) {
+    selectUsable(f, index);
+  } else {
+    // The selected subfolder stays selected, with its page.
+    const int32_t kept = index < selected ? selected - 1 : selected;
+    showGroup(f, f.GroupOf(kept));
+    f.selected = int16_t(kept - f.firstListed);
+    move.pageKept = true;
+  }
+  move.alert =
+      Browser_QuotedName(name) + " cannot be opened: " + Browser_SubfolderRefusal(use) + ".";
+  return move;
+}
+
+// Shows holder's parent with holder as the selected subfolder, in the
+// group of buttons that holds it, and the page that holds `file` (a tree
+// of holder), selected; without a file the first page. False, with the
+// folder as it was, when the parent does not list holder or holder's trees
+// do not include the file.
+bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* file,
+                     BrowserFolderMove* move)
+{
+  // Everything is looked up before the folder changes.
+  const FileRef parent = holder.parentRef();
+  if (parent.empty() || parent == holder)
+    return false;
+  std::vector<std::string> listed = Browser_ListSubfolders(parent);
+  // The listing is in the folder's order: byte-wise by name.
+  const auto found = std::lower_bound(listed.begin(), listed.end(), holder.name);
+  if (found == listed.end() || *found != holder.name)
+    return false;
+  const int32_t index = int32_t(found - listed.begin());
+  BrowserListing trees;
+  trees.List(parent.child(*found));
+  const int32_t position = file ? trees.Find(file->name) : 0;
+  if (position < 0)
+    return false;
+
+  f.shown = parent;
+  f.top = parent;
+  f.listed = std::move(listed);
+  showGroup(f, f.GroupOf(index));
+  f.selected = int16_t(index - f.firstListed);
+  f.trees = std::move(trees);
+  f.firstFile = position / kBrowserFolderPage * kBrowserFolderPage;
+  readPage(f);
+  move->selectedFile = int16_t(position - f.firstFile);
+  return true;
+}
+
+BrowserFolderMove unchangedSaying(std::string alert)
+{
+  BrowserFolderMove move;
+  move.unchanged = true;
+  move.alert = std::move(alert);
+  return move;
+}
+
+}  // namespace
+
+bool BrowserFolder::MoreFolders() const
+{
+  return listed.size() > size_t(kBrowserFolderButtons);
+}
+
+int16_t BrowserFolder::ButtonCount() const
+{
+  const int32_t room = MoreFolders() ? kBrowserFolderButtons - 1 : kBrowserFolderButtons;
+  return int16_t(std::clamp(int32_t(listed.size()) - firstListed, 0, room));
+}
+
+int32_t BrowserFolder::GroupOf(int32_t index) const
+{
+  // With more subfolders than buttons, each group shows 21 of them.
+  const int32_t group = kBrowserFolderButtons - 1;
+  return MoreFolders() ? index / group * group : 0;
+}
+
+FileRef BrowserFolder::Button(int16_t k) const
+{
+  return k >= 0 && k < ButtonCount() ? shown.child(listed[size_t(firstListed + k)]) : FileRef{};
+}
+
+std::string BrowserFolder::PageText() const
+{
+  if (firstFile > 0 && HasSelection())
+    return "No more trees in " + Browser_QuotedName(Button(selected).name) + ".";
+  return emptyText;
+}
+
+BrowserFolderMove BrowserFolder_Show(BrowserFolder& folder, const FileRef& shown)
+{
+  folder.shown = shown;
+  folder.top = shown;
+  listSubfolders(folder);
+  listSelected(folder, false);
+  return {};
+}
+
+BrowserFolderMove BrowserFolder_ShowNamed(BrowserFolder& folder, const FileRef& named)
+{
+  if (const OSErr err = kvfs::canListFolder(named)) {
+    BrowserFolderMove move;
+    move.unchanged = true;
+    move.cannotOpen = named;
+    move.cannotOpenError = err;
+    return move;
+  }
+  BrowserFolderMove move;
+  if (Browser_HoldsOwnTrees(named) && showAsSubfolder(folder, named, nullptr, &move))
+    return move;
+  return BrowserFolder_Show(folder, named);
+}
+
+BrowserFolderMove BrowserFolder_ShowFile(BrowserFolder& folder, const frefinfos& record)
+{
+  // The record's file by its whole name, or, for a record that knows only
+  // the name kept in its 63 bytes, the file that name stands for. A record
+  // that names no file changes nothing: a file named on the command line
+  // or handed over is known to exist before it is sent.
+  FileRef file;
+  if (!Findfrefinfos(record, notAFolder, &file))
+    return unchangedSaying("");
+  if (xFile_getType(file) != kTreeFileType)
+    return unchangedSaying(Browser_QuotedName(file.name) + " is not a Kovrelin tree file.");
+  // Never another tree in its place: a file gone by the time its folder is
+  // listed, or one the listing does not hold, leaves the browser as it was.
+  BrowserFolderMove move;
+  move.showSelected = true;
+  if (showAsSubfolder(folder, file.parentRef(), &file, &move))
+    return move;
+  // A folder named through a link that leads back up to where it lies is
+  // taken by its own place.
+  const FileRef real = realFile(file);
+  if (!(real == file) && showAsSubfolder(folder, real.parentRef(), &real, &move))
+    return move;
+  return unchangedSaying(Browser_QuotedName(file.name) + " cannot be shown: " +
+                         (kvfs::exists(file) ? "its folder does not list it among its trees."
+                                             : "the file cannot be found."));
+}
+
+BrowserFolderMove BrowserFolder_Parent(BrowserFolder& folder)
+{
+  if (sameFolder(folder.shown, folder.top)) {
+    BrowserFolderMove move;
+    move.unchanged = true;
+    move.askForFolder = true;
+    return move;
+  }
+  folder.shown = folder.shown.parentRef();
+  listSubfolders(folder);
+  listSelected(folder, false);
+  return {};
+}
+
+BrowserFolderMove BrowserFolder_ListAgain(BrowserFolder& folder)
+{
+  folder.firstFile = 0;
+  listSelected(folder, false);
+  return {};
+}
+
+BrowserFolderMove BrowserFolder_OpenButton(BrowserFolder& folder, int16_t k)
+{
+  if (k == kBrowserFolderButtons - 1 && folder.MoreFolders()) {
+    // The next subfolders (the first ones after the last), the first of
+    // them that can be used selected.
+    const int32_t next = folder.firstListed + kBrowserFolderButtons - 1;
+    selectUsable(folder, next < int32_t(folder.listed.size()) ? next : 0);
+    return {};
+  }
+  if (k < 0 || k >= folder.ButtonCount())
+    return unchangedSaying("");
+  const int32_t index = folder.firstListed + k;
+  const BrowserSubfolderUse use = Browser_SubfolderUse(folder.shown, folder.listed[size_t(index)]);
+  if (use != BrowserSubfolderUse::enter)
+    return refuse(folder, index, use);
+  folder.selected = k;
+  folder.firstFile = 0;
+  listSelected(folder, true);
+  return {};
+}

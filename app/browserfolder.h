@@ -1,0 +1,103 @@
+// What a browser window shows of the file system, as a value: the shown and
+// top folders, the subfolders of the shown folder that hold trees (the
+// buttons show a group of them), the selected one, its trees, the first
+// tree of the page, and why a page without trees holds none. Every move
+// that reads the disk (a folder shown, a subfolder opened, the parent
+// folder, a file shown in its folder) is a function of a copy of it: the
+// window runs it on the browser's reader (app/browserreader.h) and takes
+// the copy in its own's place once it is read, so that its main thread
+// never waits on the file system. Page turns read nothing.
+//
+// The moves follow the listing's rules (app/browserlisting.h): a subfolder
+// is looked at again when it is used, and one that can no longer be
+// entered is dropped, with why.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/browserlisting.h"
+#include "foundation/fileio.h"
+#include "platform/files.h"
+
+// The buttons: 22 subfolders, or 21 and one that shows the next ones.
+inline constexpr int16_t kBrowserFolderButtons = 22;
+inline constexpr int16_t kBrowserFolderPage = 32;
+
+struct BrowserFolder
+{
+  FileRef shown;
+  FileRef top;
+  // Every subfolder of the shown folder that holds trees, by name, in the
+  // folder's order; the buttons show them from firstListed on.
+  std::vector<std::string> listed;
+  int32_t firstListed = 0;
+  // The selected subfolder, by its button (0 .. buttons - 1).
+  int16_t selected = 0;
+  // The selected subfolder's trees, and the first one of the page.
+  BrowserListing trees;
+  int32_t firstFile = 0;
+  // Why the first page holds no tree, read with the folder: empty while
+  // it holds trees.
+  std::string emptyText;
+
+  // How many buttons show subfolders, and whether the last shows the next
+  // ones.
+  bool MoreFolders() const;
+  int16_t ButtonCount() const;
+  // The first listed subfolder of the group of buttons that shows listed
+  // subfolder `index`.
+  int32_t GroupOf(int32_t index) const;
+  // Button k's subfolder; empty for a button without one.
+  FileRef Button(int16_t k) const;
+  bool HasSelection() const { return selected >= 0 && selected < ButtonCount(); }
+  // Why the page from firstFile on holds no tree, in the program's words.
+  std::string PageText() const;
+};
+
+// What a move asks of the window besides the folder it leaves: the tree of
+// the page to select, and what to say.
+struct BrowserFolderMove
+{
+  // The move changed nothing (a folder that cannot be read, a file not
+  // found in its folder): the window stays as it was.
+  bool unchanged = false;
+  // The page's trees and selection are those the window had: only the
+  // buttons changed (a subfolder not selected was dropped).
+  bool pageKept = false;
+  // The shown folder is the top folder: the user is asked for another.
+  bool askForFolder = false;
+  // The tree of the page selected (0 unless a file was shown), and, for a
+  // file shown, rendered and named as a click on it would.
+  int16_t selectedFile = 0;
+  bool showSelected = false;
+  // Said in an alert once the folder is shown (or, unchanged, instead).
+  std::string alert;
+  // With alert: the folder the user named could not be opened, with why.
+  FileRef cannotOpen;
+  OSErr cannotOpenError = 0;
+};
+
+// The moves. Each reads the disk, and changes `folder` only as the window
+// shows it after the move.
+
+// The folder shown, its subfolders listed, the first one's trees on the
+// first page (Browser_Init without a question).
+BrowserFolderMove BrowserFolder_Show(BrowserFolder& folder, const FileRef& shown);
+// A folder the user named: one that cannot be read is said; one that holds
+// trees itself is shown as its parent's selected subfolder; else shown.
+BrowserFolderMove BrowserFolder_ShowNamed(BrowserFolder& folder, const FileRef& named);
+// The record's tree file shown in its folder: the folder's parent shown, the folder
+// selected, the page that holds the file, the file selected; a file that
+// cannot be shown so is said, and nothing changes.
+BrowserFolderMove BrowserFolder_ShowFile(BrowserFolder& folder, const frefinfos& record);
+// Up one folder; at the top folder, nothing changes and the user is asked
+// for another (askForFolder).
+BrowserFolderMove BrowserFolder_Parent(BrowserFolder& folder);
+// The selected subfolder's trees listed again, from the first page.
+BrowserFolderMove BrowserFolder_ListAgain(BrowserFolder& folder);
+// Button k clicked: its subfolder opened (a subfolder without trees of its
+// own entered), or, for the last button of a long list, the next group;
+// a subfolder that can no longer be entered is dropped and said.
+BrowserFolderMove BrowserFolder_OpenButton(BrowserFolder& folder, int16_t k);
