@@ -149,7 +149,7 @@ struct Module
 
   GMainContext* const context = g_main_context_new();
   std::atomic<bool> ended{false};
-  bool threadStarted = false;  // under the module list's lock
+  bool threadStarted = false;  // under Current's lock
 
   std::mutex lock;  // held briefly, never across a call on the file system
   std::vector<Request> requests;
