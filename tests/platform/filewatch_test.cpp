@@ -272,6 +272,24 @@ TEST_P(FileWatch, AStoppedWatchNeverFires)
   EXPECT_EQ(replaced.count, 0);
 }
 
+// As a box does: its call reads the file again and replaces the watch that
+// called with one for what it read, which follows the next change.
+TEST_P(FileWatch, AWatchReplacedFromItsOwnCallFollowsTheNextChange)
+{
+  const FileRef file = folder.write("file", "as read");
+  int reads = 0;
+  kvwatch::Watch watching;
+  std::function<void()> readAgain = [&] {
+    ++reads;
+    watching = kvwatch::Watch({{file.path(), stampOf(file)}}, readAgain);
+  };
+  watching = kvwatch::Watch({{file.path(), stampOf(file)}}, readAgain);
+  std::ofstream(file.path()) << "changed once";
+  ASSERT_TRUE(pumpUntil([&] { return reads == 1; }, kBound));
+  std::ofstream(file.path()) << "changed twice";
+  EXPECT_TRUE(pumpUntil([&] { return reads == 2; }, kBound));
+}
+
 // Watches that name one file share its one monitor, and each fires.
 TEST_P(FileWatch, WatchesOfOneFileShareOneMonitor)
 {
