@@ -1,0 +1,113 @@
+// Following files on disk: a Watch names the files something was read from,
+// each with the stamp it had then, and says once, on the main thread, when
+// one of them is no longer as it was read and has since been still.
+//
+// A file counts as changed when its stamp (kvfs::openToRead's, or an empty
+// stamp where that refuses it: missing, a folder, no permission) is not the
+// stamp given: rewritten in place, touched, replaced by a rename over it,
+// removed, or there now where it was missing. It counts as still when two
+// stamps taken a quiet time apart (kQuiet) are the same and its monitor told
+// of nothing in between; a file that never stops changing never fires, and
+// while its monitor keeps telling of changes it is not even looked at. A
+// stamp that differs already when the Watch starts (the file changed
+// between its read and the watch) fires too, once still.
+//
+// The stamps are taken, and GIO's file monitors run, on one thread of this
+// module for all watches, in a GLib main context of its own (never the
+// toolkit's loop): nothing here waits on the file system on the main thread.
+// One monitor serves every watch that names a path. Where a path can have
+// no monitor, its stamp is taken every kSlowLook instead; a path with a
+// monitor that matches its stamps is never looked at.
+//
+// Where the system has no thread to spare, the watches made meanwhile wait
+// without a look, and the next Watch made tries to start the thread again.
+// A stamp call stuck on a slow disk holds only this module's thread: no
+// Watch's end and no quit wait for it.
+//
+// Main thread: a Watch is made, moved and destroyed there, where `changed`
+// runs too (through kvui::postFromThread). The settings for tests may be
+// changed from any thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace kvwatch {
+
+// How long a changed file stays still before a watch on it fires.
+inline constexpr std::chrono::milliseconds kQuiet{1000};
+// How often a path that can have no monitor is looked at.
+inline constexpr std::chrono::milliseconds kSlowLook{2000};
+
+// A file as it was read: its path and the stamp it had then (an empty stamp
+// for a file that was missing).
+struct WatchedFile
+{
+  std::string path;
+  kvfs::FileStamp stamp;
+};
+
+struct WatchState;
+
+// A watch on the files something was read from, until one changes. Once it
+// fired it is spent: the caller reads again and makes a new Watch for what
+// it read.
+class Watch
+{
+public:
+  // Watches nothing.
+  Watch() = default;
+  // Calls `changed` once, on the main thread, when one of `files` changed
+  // and is still since. Returns at once: the files are looked at later, on
+  // the module's thread.
+  Watch(std::vector<WatchedFile> files, std::function<void()> changed);
+  // Stops the watch: `changed` never runs once the destructor has returned
+  // (one posted and not run yet is dropped). Never waits for the module's
+  // thread.
+  ~Watch();
+  Watch(Watch&& other) noexcept;
+  Watch& operator=(Watch&& other) noexcept;
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+  // Whether this watch still waits for a change (false once it fired or was
+  // stopped, and for a watch of nothing).
+  bool active() const;
+
+private:
+  void stop();
+
+  std::shared_ptr<WatchState> state_;
+};
+
+// Ends every watch: no `changed` runs after this, the module's thread ends
+// when its call under way returns (never waited for here), and a Watch made
+// later starts a new one. Called at the program's end (also registered to
+// run at exit).
+void endAll();
+
+// For tests: the quiet time and the slow look's interval, for the paths
+// watched from then on.
+void setTimesForTests(std::chrono::milliseconds quiet, std::chrono::milliseconds slowLook);
+// For tests: whether paths watched from then on get a file monitor (false:
+// the slow look, as where none can be had).
+void setMonitorsForTests(bool use);
+// For tests: takes a file's stamp in place of kvfs::openToRead (a call that
+// blocks as a slow disk does); an empty function restores it.
+void setStampTakerForTests(std::function<kvfs::FileStamp(const std::string&)> taker);
+// For tests: the file monitors made since the start and those alive now,
+// and the stamps taken since the start.
+struct Counts
+{
+  int monitorsMade = 0;
+  int monitorsAlive = 0;
+  int stampsTaken = 0;
+};
+Counts countsForTests();
+
+}  // namespace kvwatch

@@ -1,0 +1,389 @@
+#include "platform/filewatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/threadstart.h"
+#include "platform/ui.h"
+#include "tests/platform/tempfolder.h"
+
+namespace filewatch_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kQuiet = 200ms;
+constexpr std::chrono::milliseconds kSlowLook = 250ms;
+// Long enough for any look, event and post under a sanitizer: only a fault
+// reaches it.
+constexpr std::chrono::milliseconds kBound = 10s;
+// Several quiet times and slow looks: a watch that was to fire has by then.
+constexpr std::chrono::milliseconds kNothingWithin = 4 * kQuiet + 2 * kSlowLook;
+
+kvfs::FileStamp stampOf(const FileRef& file)
+{
+  kvfs::ReadableFile opened;
+  return kvfs::openToRead(file.path(), opened) == 0 ? opened.stamp() : kvfs::FileStamp{};
+}
+
+// Pumps the main loop until `done` holds or `bound` has passed: whether it
+// held.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+  const Clock::time_point end = Clock::now() + bound;
+  while (!done()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left <= 0ms)
+      return false;
+    kvui::waitForThreadPost(int32_t(left.count()));
+    kvui::pump();
+  }
+  return true;
+}
+
+int stampsTaken()
+{
+  return kvwatch::countsForTests().stampsTaken;
+}
+
+// Waits until the watches have taken `count` stamps in all: whether they did
+// within the bound.
+bool stampsTakenReach(int count)
+{
+  const Clock::time_point end = Clock::now() + kBound;
+  while (stampsTaken() < count) {
+    if (Clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// How often a watch's `changed` ran, and when it first did.
+struct Fired
+{
+  int count = 0;
+  Clock::time_point at;
+  std::function<void()> callback()
+  {
+    return [this] {
+      if (count++ == 0)
+        at = Clock::now();
+    };
+  }
+};
+
+// The slow look, or the file monitors, by the test's parameter.
+struct FileWatch : testing::TestWithParam<bool>
+{
+  void SetUp() override
+  {
+    kvui::startScripted();
+    kvui::pump();
+    kvwatch::setTimesForTests(kQuiet, kSlowLook);
+    kvwatch::setMonitorsForTests(GetParam());
+  }
+  void TearDown() override
+  {
+    kvwatch::endAll();
+    kvwatch::setStampTakerForTests({});
+    kvwatch::setMonitorsForTests(true);
+    kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
+    kvui::stop();
+  }
+
+  kvwatch::Watch watch(const FileRef& file, Fired& fired)
+  {
+    return kvwatch::Watch({{file.path(), stampOf(file)}}, fired.callback());
+  }
+
+  TempFolder folder;
+};
+
+std::string monitorsName(const testing::TestParamInfo<bool>& info)
+{
+  return info.param ? "Monitors" : "SlowLook";
+}
+
+INSTANTIATE_TEST_SUITE_P(Watch, FileWatch, testing::Bool(), monitorsName);
+
+// Each kind of change fires the watch once, and only once the file has been
+// still a quiet time; a change made before the watch began counts too.
+TEST_P(FileWatch, EachChangeFiresOnceTheFileIsStill)
+{
+  struct Case
+  {
+    const char* name;
+    bool presentAtRead;
+    bool changedBeforeWatch;
+    std::function<void(const TempFolder&, const FileRef&)> change;
+  };
+  const Case cases[] = {
+      {"rewritten in place", true, false,
+       [](const TempFolder&, const FileRef& f) { std::ofstream(f.path()) << "rewritten longer"; }},
+      {"replaced by a rename over it", true, false,
+       [](const TempFolder& t, const FileRef& f) {
+         const FileRef replacement = t.write("replacement.tmp", "the new bytes");
+         std::filesystem::rename(replacement.path(), f.path());
+       }},
+      {"created where it was missing", false, false,
+       [](const TempFolder& t, const FileRef& f) { t.write(f.name, "now here"); }},
+      {"removed", true, false,
+       [](const TempFolder&, const FileRef& f) { std::filesystem::remove(f.path()); }},
+      {"touched", true, false,
+       [](const TempFolder&, const FileRef& f) {
+         const auto written = std::filesystem::last_write_time(f.path());
+         std::filesystem::last_write_time(f.path(), written - std::chrono::hours(1));
+       }},
+      {"changed between its read and the watch", true, true,
+       [](const TempFolder&, const FileRef& f) { std::ofstream(f.path()) << "changed early"; }},
+  };
+  constexpr size_t kCases = std::size(cases);
+  std::vector<FileRef> files;
+  std::vector<kvfs::FileStamp> read;
+  for (size_t i = 0; i < kCases; ++i) {
+    const std::string name = "file" + std::to_string(i);
+    files.push_back(cases[i].presentAtRead ? folder.write(name, "as read") : folder.ref(name));
+    read.push_back(stampOf(files[i]));
+  }
+  std::vector<Clock::time_point> changedAt(kCases);
+  const auto change = [&](size_t i) {
+    cases[i].change(folder, files[i]);
+    changedAt[i] = Clock::now();
+  };
+  for (size_t i = 0; i < kCases; ++i)
+    if (cases[i].changedBeforeWatch)
+      change(i);
+  std::vector<Fired> fired(kCases);
+  std::vector<kvwatch::Watch> watches;
+  const int looked = stampsTaken();
+  for (size_t i = 0; i < kCases; ++i)
+    watches.emplace_back(std::vector<kvwatch::WatchedFile>{{files[i].path(), read[i]}},
+                         fired[i].callback());
+  ASSERT_TRUE(stampsTakenReach(looked + int(kCases)));  // the changes below come after a look
+  for (size_t i = 0; i < kCases; ++i)
+    if (!cases[i].changedBeforeWatch)
+      change(i);
+
+  const auto allFired = [&] {
+    return std::all_of(fired.begin(), fired.end(), [](const Fired& f) { return f.count > 0; });
+  };
+  EXPECT_TRUE(pumpUntil(allFired, kBound));
+  for (size_t i = 0; i < kCases; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(fired[i].count, 1);
+    EXPECT_GE(fired[i].at - changedAt[i], kQuiet);
+    EXPECT_FALSE(watches[i].active());
+  }
+}
+
+// A file written every 100 ms for two seconds fires only once the writes
+// have ended (unless the writer itself stalled for a quiet time); where a
+// monitor tells of the writes, it is not even read meanwhile.
+TEST_P(FileWatch, AFileThatKeepsChangingFiresOnlyAfterItStops)
+{
+  const FileRef file = folder.write("growing", "x");
+  Fired fired;
+  const int looked = stampsTaken();
+  const kvwatch::Watch watching = watch(file, fired);
+  ASSERT_TRUE(stampsTakenReach(looked + 1));
+  const int beforeWrites = stampsTaken();
+  Clock::time_point lastWrite = Clock::now();
+  Clock::duration longestPause{};
+  bool firedWhileWritten = false;
+  std::string bytes = "x";
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(100ms);
+    bytes += 'x';
+    std::ofstream(file.path()) << bytes;
+    longestPause = std::max(longestPause, Clock::now() - lastWrite);
+    lastWrite = Clock::now();
+    kvui::pump();
+    firedWhileWritten = firedWhileWritten || fired.count > 0;
+  }
+  const int takenWhileWritten = stampsTaken() - beforeWrites;
+  if (GetParam()) {
+    EXPECT_LT(takenWhileWritten, 3) << "a monitor's events put every look off";
+  }
+  ASSERT_TRUE(pumpUntil([&] { return fired.count > 0; }, kBound));
+  if (firedWhileWritten) {
+    EXPECT_GE(longestPause, kQuiet) << "fired while the file was written";
+  } else {
+    EXPECT_GE(fired.at - lastWrite, kQuiet);
+  }
+  EXPECT_EQ(fired.count, 1);
+}
+
+// A file as read, present or missing, never fires.
+TEST_P(FileWatch, FilesAsReadNeverFire)
+{
+  const FileRef present = folder.write("present", "as read");
+  const FileRef missing = folder.ref("missing");
+  Fired fired;
+  const kvwatch::Watch watching({{present.path(), stampOf(present)}, {missing.path(), {}}},
+                                fired.callback());
+  EXPECT_FALSE(pumpUntil([&] { return fired.count > 0; }, kNothingWithin));
+  EXPECT_TRUE(watching.active());
+}
+
+// A watch of several files that all change fires once.
+TEST_P(FileWatch, SeveralChangedFilesFireOnce)
+{
+  const FileRef first = folder.write("first", "one");
+  const FileRef second = folder.write("second", "two");
+  Fired fired;
+  const kvwatch::Watch watching({{first.path(), stampOf(first)}, {second.path(), stampOf(second)}},
+                                fired.callback());
+  std::ofstream(first.path()) << "one changed";
+  std::ofstream(second.path()) << "two changed";
+  ASSERT_TRUE(pumpUntil([&] { return fired.count > 0; }, kBound));
+  std::ofstream(first.path()) << "one changed again";
+  EXPECT_FALSE(pumpUntil([&] { return fired.count > 1; }, kNothingWithin));
+}
+
+// A watch stopped never calls: not when its call was already posted, nor
+// for a change after its end; one replaced by another stops too.
+TEST_P(FileWatch, AStoppedWatchNeverFires)
+{
+  const FileRef file = folder.write("file", "as read");
+  Fired destroyed, replaced, replacement;
+  auto watching = std::make_unique<kvwatch::Watch>(watch(file, destroyed));
+  kvwatch::Watch other = watch(file, replaced);
+  std::ofstream(file.path()) << "changed once";
+  ASSERT_TRUE(kvui::waitForThreadPost(int32_t(kBound.count())));  // a call posted, not run
+  watching.reset();
+  other = watch(file, replacement);
+  kvui::pump();
+  std::ofstream(file.path()) << "changed twice";
+  EXPECT_TRUE(pumpUntil([&] { return replacement.count > 0; }, kBound));
+  EXPECT_EQ(destroyed.count, 0);
+  EXPECT_EQ(replaced.count, 0);
+}
+
+// As a box does: its call reads the file again and replaces the watch that
+// called with one for what it read, which follows the next change.
+TEST_P(FileWatch, AWatchReplacedFromItsOwnCallFollowsTheNextChange)
+{
+  const FileRef file = folder.write("file", "as read");
+  int reads = 0;
+  kvwatch::Watch watching;
+  std::function<void()> readAgain = [&] {
+    ++reads;
+    watching = kvwatch::Watch({{file.path(), stampOf(file)}}, readAgain);
+  };
+  watching = kvwatch::Watch({{file.path(), stampOf(file)}}, readAgain);
+  std::ofstream(file.path()) << "changed once";
+  ASSERT_TRUE(pumpUntil([&] { return reads == 1; }, kBound));
+  std::ofstream(file.path()) << "changed twice";
+  EXPECT_TRUE(pumpUntil([&] { return reads == 2; }, kBound));
+}
+
+// Watches that name one file share its one monitor, and each fires.
+TEST_P(FileWatch, WatchesOfOneFileShareOneMonitor)
+{
+  if (!GetParam())
+    GTEST_SKIP() << "no monitors in the slow look";
+  const FileRef file = folder.write("shared", "as read");
+  const kvwatch::Counts before = kvwatch::countsForTests();
+  constexpr int kBoxes = 32;
+  std::vector<Fired> fired(kBoxes);
+  std::vector<kvwatch::Watch> watches;
+  for (Fired& f : fired)
+    watches.push_back(watch(file, f));
+  std::ofstream(file.path()) << "changed for all";
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        return std::all_of(fired.begin(), fired.end(), [](const Fired& f) { return f.count > 0; });
+      },
+      kBound));
+  const kvwatch::Counts after = kvwatch::countsForTests();
+  EXPECT_EQ(after.monitorsMade - before.monitorsMade, 1);
+  EXPECT_EQ(after.monitorsAlive, before.monitorsAlive);  // given up once no watch names the file
+}
+
+// The monitor watches the folder of the name; a file behind a symbolic link
+// lives elsewhere and is looked at all the same.
+TEST_P(FileWatch, AFileBehindALinkIsFollowed)
+{
+  const FileRef target = folder.write("elsewhere/target", "as read");
+  const FileRef link = folder.ref("here/link");
+  std::filesystem::create_directories(link.parent);
+  std::filesystem::create_symlink(target.path(), link.path());
+  Fired fired;
+  const int looked = stampsTaken();
+  const kvwatch::Watch watching = watch(link, fired);
+  ASSERT_TRUE(stampsTakenReach(looked + 1));
+  std::ofstream(target.path()) << "changed behind the link";
+  EXPECT_TRUE(pumpUntil([&] { return fired.count > 0; }, kBound));
+}
+
+// A stamp call that hangs (a disk that does not answer) holds neither a
+// watch's end nor the module's end.
+TEST_P(FileWatch, AHangingStampCallHoldsNoEnd)
+{
+  struct Gate
+  {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+  };
+  const auto gate = std::make_shared<Gate>();
+  kvwatch::setStampTakerForTests([gate](const std::string&) {
+    std::unique_lock<std::mutex> hold(gate->lock);
+    gate->entered = true;
+    gate->changed.notify_all();
+    gate->changed.wait_for(hold, kBound, [&] { return gate->open; });
+    return kvfs::FileStamp{};
+  });
+  const FileRef file = folder.write("file", "as read");
+  Fired fired;
+  auto watching = std::make_unique<kvwatch::Watch>(watch(file, fired));
+  {
+    std::unique_lock<std::mutex> hold(gate->lock);
+    ASSERT_TRUE(gate->changed.wait_for(hold, kBound, [&] { return gate->entered; }));
+  }
+  const Clock::time_point asked = Clock::now();
+  watching.reset();
+  kvwatch::endAll();
+  EXPECT_LT(Clock::now() - asked, 1s);
+  {
+    const std::lock_guard<std::mutex> hold(gate->lock);
+    gate->open = true;
+  }
+  gate->changed.notify_all();
+  kvwatch::setStampTakerForTests({});
+  EXPECT_FALSE(pumpUntil([&] { return fired.count > 0; }, kNothingWithin));
+}
+
+// Without a thread to spare a watch waits; the next watch made starts the
+// thread, which serves both.
+TEST_P(FileWatch, AWatchMadeWithoutAThreadIsServedOnceOneStarts)
+{
+  kvwatch::endAll();
+  const FileRef first = folder.write("first", "as read");
+  const FileRef second = folder.write("second", "as read");
+  Fired firstFired, secondFired;
+  kvsys::refuseThreadStartsForTests(1);
+  const kvwatch::Watch waiting = watch(first, firstFired);
+  const kvwatch::Watch starting = watch(second, secondFired);
+  std::ofstream(first.path()) << "changed";
+  EXPECT_TRUE(pumpUntil([&] { return firstFired.count > 0; }, kBound));
+  EXPECT_EQ(secondFired.count, 0);
+}
+
+}  // namespace
+
+}  // namespace filewatch_test
