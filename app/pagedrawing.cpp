@@ -19,6 +19,7 @@
 #include "foundation/filerefs.h"
 #include "foundation/workqueue.h"
 #include "platform/decoder.h"
+#include "platform/filewatch.h"
 #include "platform/movie.h"
 #include "platform/threadstart.h"
 #include "platform/ui.h"
@@ -214,6 +215,9 @@ struct BoxRead
   Again again = Again::no;
   // Why it is drawn again, the stamps its input files had once it was read.
   std::vector<kvfs::FileStamp> inputStamps;
+  // The files it was drawn or refused from, as they were read: the tree
+  // file and each input file, a missing one where it was looked for.
+  std::vector<kvwatch::WatchedFile> readFrom;
   enum class WriteBack
   {
     none,
@@ -309,6 +313,20 @@ void readWindowDocument(const FileRef& file, const Rect& box, const sSoundfunc& 
   out->windowFailure = Browser_RefusalReason(problem, doc->tree.version);
 }
 
+// The files a tree read into `doc` came from: the tree file with the stamp
+// it had before its read, each input file with the stamp it had before its
+// opening, and a missing input where the tree's folder would hold it.
+std::vector<kvwatch::WatchedFile> filesReadFrom(const FileRef& tree, const kvfs::FileStamp& stamp,
+                                                const sfuncSystem* doc)
+{
+  std::vector<kvwatch::WatchedFile> files{{tree.path(), stamp}};
+  for (const KVslotFileRead& input : KV_slotFilesRead(doc))
+    files.push_back({input.file.path(), input.stamp});
+  for (const std::string& name : KV_inputsNotFound(doc))
+    files.push_back({tree.parentRef().child(name).path(), kvfs::FileStamp{}});
+  return files;
+}
+
 // The box's tree read into a document of its own (reader). Its inputs come
 // from the still cache, decoded ahead: one that changed since is refused as
 // changed, never decoded here, and the box is drawn again later.
@@ -327,7 +345,9 @@ BoxRead readBox(int b, const FileRef& file, const Rect& rect, const sSoundfunc* 
   sSoundfunc sound;  // the file's own, so that a write-back keeps them
   Kovrelin_SoundinfosInit(&sound);
   KVfileProblem problem;
+  const kvfs::FileStamp treeStamp = KV_fileStampNow(file);
   const int16_t read = arb_READ(doc.get(), file, true, true, &sound, &problem);
+  out.readFrom = filesReadFrom(file, treeStamp, doc.get());
   if (b != PageDrawing::kPreview && writeBack)
     rewrite(doc.get(), file, read, problem, &sound, &out);
   out.label = labelOf(read, problem, doc.get());
@@ -382,6 +402,9 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   std::vector<Retry> retries;
   std::map<int, int> changedRetries;
   DelayedPost retryTimer;
+  // Each box done follows the files it was drawn or refused from: read
+  // again by itself once one of them changed and is still.
+  std::map<int, kvwatch::Watch> watches;
 
   Box* boxAt(int b) { return b == kPreview ? &preview : &thumbnails[size_t(b)]; }
   const Flag& flagOf(int b) const { return b == kPreview ? previewFlag : pageFlag; }
@@ -395,6 +418,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     thumbnails.clear();
     std::erase_if(changedRetries, [](const auto& entry) { return entry.first != kPreview; });
     std::erase_if(retries, [](const Retry& r) { return r.box != kPreview; });
+    std::erase_if(watches, [](const auto& entry) { return entry.first != kPreview; });
   }
 
   void endPreview()
@@ -407,6 +431,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     previewRetry = false;
     changedRetries.erase(kPreview);
     std::erase_if(retries, [](const Retry& r) { return r.box == kPreview; });
+    watches.erase(kPreview);
   }
 
   // A box to list and read, as the reader is handed it.
@@ -509,6 +534,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     if (b == kPreview && !handOverWindowDocument(done, flag))
       return;
     sayWriteBack(done);
+    follow(b, flag, std::move(done.readFrom));
     if (done.label != nullptr) {
       finish(b, done.label, AccessPix{});
       if (done.again != Again::no)
@@ -518,6 +544,28 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     int32_t dest[2];
     packRect(boxAt(b)->rect, dest);
     render(b, std::move(done.doc), dest, flag);
+  }
+
+  // The box follows the files it was read from: once one changed and is
+  // still, whatever the box shows, it is read again (its files decoded anew
+  // where they changed), its picture or label kept until then.
+  void follow(int b, const Flag& flag, std::vector<kvwatch::WatchedFile> files)
+  {
+    watches[b] = kvwatch::Watch(std::move(files), [weak = weak_from_this(), b, flag] {
+      if (auto work = weak.lock(); work && !flag->load() && flag == work->flagOf(b))
+        work->readAgain(b, flag);
+    });
+  }
+
+  void readAgain(int b, const Flag& flag)
+  {
+    // A change of the files: the box may be tried for changes again.
+    changedRetries.erase(b);
+    std::erase_if(retries, [b](const Retry& r) { return r.box == b; });
+    StillCache::shared().forgetPassingRefusals();
+    if (b == kPreview)
+      previewRetry = true;
+    list({jobOf(b)}, flag);
   }
 
   // The preview's tree, read into a document of the window's own, handed

@@ -671,6 +671,15 @@ std::string KV_inputRefusal(const FileRef& file)
   return status == 0 ? std::string() : refusalAfterOpen(file, kind);
 }
 
+std::vector<KVslotFileRead> KV_slotFilesRead(const sfuncSystem* doc)
+{
+  std::vector<KVslotFileRead> files;
+  for (int s = 0; s < kInputSlots; ++s)
+    if (const SlotFile* read = slotFile(doc, s))
+      files.push_back(KVslotFileRead{read->file, read->stamp});
+  return files;
+}
+
 bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
 {
   KVinputSlot* slot = &doc->inputs[s];

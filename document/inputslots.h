@@ -72,6 +72,15 @@ struct KVrefusedInput
   std::string why;
 };
 std::vector<KVrefusedInput> KV_refusedInputs(const sfuncSystem* doc);
+// Each input file the document's slots were last read from, opened or
+// refused, with the stamp it had just before it was opened: what a reader
+// that follows the disk watches.
+struct KVslotFileRead
+{
+  FileRef file;
+  kvfs::FileStamp stamp;
+};
+std::vector<KVslotFileRead> KV_slotFilesRead(const sfuncSystem* doc);
 
 // The stamp an input file has now, as a slot's opening takes it; an empty
 // stamp when it does not open as a file.

@@ -35,6 +35,7 @@
 #include "engine/world.h"
 #include "foundation/mempool.h"
 #include "platform/decoder.h"
+#include "platform/filewatch.h"
 #include "platform/movie.h"
 #include "platform/stillimage.h"
 #include "platform/threadstart.h"
@@ -540,6 +541,75 @@ TEST_F(PageDrawingTest, ABoxWhosePictureKeepsChangingIsDrawnOnceTheFileIsLeftAlo
   for (const std::string& label : labels)
     EXPECT_EQ(label, "Picture changed");
   EXPECT_LE(whileTouched, 2) << "decoders started for a file that kept changing";
+}
+
+// A box follows the files it was drawn or refused from: a picture written
+// over in place, replaced by a rename, or made where text stood, is drawn
+// anew by itself once the file is still, whatever the box showed; with the
+// desktop's file monitors and with the slow look where none can be had.
+TEST_F(PageDrawingTest, ABoxFollowsItsFilesWhateverItShowed)
+{
+  KV_installInputHooks();
+  if (gDefaultPictureGW == nullptr) {
+    ASSERT_EQ(
+        Kovrelin_opendefaultpicture(FileRef::fromPath(std::string(KV_BINARY_DIR) + "/Resources")),
+        0);
+  }
+  kvwatch::setTimesForTests(milliseconds(200), milliseconds(250));
+  const auto writePng = [](const std::string& path, uint8_t level) {
+    std::vector<uint8_t> argb(32 * 32 * 4, level);
+    return kvimg::encodeFile(path, kvimg::Format::Png, argb.data(), 32 * 4, 32, 32, false);
+  };
+  const auto firstPixel = [](const PageDrawing::Box* box) {
+    return box->pixels.base != nullptr ? *reinterpret_cast<const uint32_t*>(box->pixels.base) : 0u;
+  };
+  struct Case
+  {
+    const char* name;
+    bool refusedFirst;  // text where the picture should be: "Not a picture"
+    bool byRename;
+  };
+  const Case cases[] = {
+      {"written over", false, false},
+      {"renamed over", false, true},
+      {"text made a picture", true, false},
+  };
+  for (bool monitors : {true, false}) {
+    kvwatch::setMonitorsForTests(monitors);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (monitors ? ", monitors" : ", slow look"));
+      StillCache::shared().clear();
+      const FileRef folder = tmp.folder(std::string("follow/") + c.name + (monitors ? "m" : "s"));
+      const FileRef tree = kvinputtree::writeTreeNaming(&world->doc, folder, "p.kovr", {"p.png"});
+      const std::string picture = folder.child("p.png").path();
+      if (c.refusedFirst) {
+        std::ofstream(picture) << "not a picture at all, only words\n";
+      } else {
+        ASSERT_TRUE(writePng(picture, 40));
+      }
+      PageDrawing drawing(PageDrawing::Window{});
+      const Rect box{10, 10, 58, 74};
+      drawing.StartPage(&tree, &box, 1, false);
+      ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+      const uint32_t before = firstPixel(drawing.Shown(0));
+      EXPECT_EQ(before == 0, c.refusedFirst);
+
+      const std::string written = c.byRename ? picture + ".new" : picture;
+      ASSERT_TRUE(writePng(written, 220));
+      if (c.byRename) {
+        ASSERT_EQ(std::rename(written.c_str(), picture.c_str()), 0);
+      }
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (firstPixel(drawing.Shown(0)) == before && std::chrono::steady_clock::now() < end) {
+        kvui::waitForThreadPost(20);
+        kvui::pump();
+      }
+      EXPECT_NE(firstPixel(drawing.Shown(0)), before) << "the box was not drawn anew";
+      EXPECT_EQ(drawing.Shown(0)->label, nullptr);
+    }
+  }
+  kvwatch::setMonitorsForTests(true);
+  kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
 }
 
 // A tree whose picture is not beside it but where the shell's search finds
