@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/appevents.h"
@@ -273,14 +274,16 @@ void KVapp_Startup()
   AppEventHandler(AppEvent{fourcc("cmds"), 1, fourcc("new "), 0, 0});
 }
 
-void KVapp_Shutdown()
+bool KVapp_Shutdown()
 {
   SavePreferences();
   // The bus name goes with the last window: a start from now on runs on
   // its own instead of handing its folders to a program that ends.
   kvipc::stop();
-  // No worker still decodes or renders for a window as the program ends.
-  PageDrawing::EndEverything(std::chrono::milliseconds(500));
+  // No worker still decodes, reads or renders for a window as the program
+  // ends; one stuck in a call on a slow disk is not waited for.
+  if (!PageDrawing::EndEverything(std::chrono::milliseconds(500)))
+    return false;
   // The world's document holds the last previewed tree and its inputs
   // (a movie input its decoder).
   if (gKovrelinWorld)
@@ -289,6 +292,7 @@ void KVapp_Shutdown()
   App_ClearRegistry();
   kvmenu::clear();
   Kill_EUILIB();
+  return true;
 }
 
 int KVapp_main(const std::vector<std::string>& paths)
@@ -324,7 +328,12 @@ int KVapp_main(const std::vector<std::string>& paths)
   kvipc::acceptRequests();
   kvui::runApplicationLoop();
   const int status = KVapp_ExitStatus(kvui::sessionEnd());
-  KVapp_Shutdown();
+  if (!KVapp_Shutdown()) {
+    // What the workers still hold is left to the process's end: freeing it
+    // under them could end the program with a fault instead of its status.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   kvui::stop();
   return status;
 }

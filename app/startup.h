@@ -51,5 +51,8 @@ std::string KVapp_MissingText(const std::vector<std::string>& paths);
 void KVapp_Startup();
 // Writes the preferences, unless there is no folder for them (said at the
 // start); a failure is said: an alert after a Quit, a line on standard
-// error after a session end. Then shuts the UI library down.
-void KVapp_Shutdown();
+// error after a session end. Then shuts the UI library down. False, with
+// nothing after the preferences done, when a worker of the windows is still
+// in a call (a slow disk): the program must then end at once, as the
+// kernel finishes that call, never waiting for it.
+bool KVapp_Shutdown();
