@@ -148,7 +148,8 @@ inline std::string gif(uint32_t width, uint32_t height, const std::vector<uint32
     g += std::string(3, char(k));
   for (const uint32_t pixels : coded) {
     g += std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);  // a delay of 0.1 s
-    g += "," + le16(0) + le16(0) + le16(width) + le16(height) + '\0' + lzwLiterals(pixels);
+    g += ',';  // an image of the screen's size, at its top left
+    g += le16(0) + le16(0) + le16(width) + le16(height) + '\0' + lzwLiterals(pixels);
   }
   return g + ';';
 }
