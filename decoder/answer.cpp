@@ -94,8 +94,8 @@ WireAnswer answerPicture(const kvfs::ReadableFile& file, const WireRequest& requ
 {
   if (announcedSize(file, request.maxPixels) == Announced::tooLarge)
     return refused(WireStatus::tooLarge, kvimg::kTooLargeText);
-  if (dataLength(file) == DataLength::cutShort)
-    return refused(WireStatus::unreadable, kCutShortText);
+  if (const char* endsEarly = endsEarlyText(dataLength(file)))
+    return refused(WireStatus::unreadable, endsEarly);
   std::string why;
   const BytesReader reader = bytesReaderOf(head, n);
   if (reader == nullptr)

@@ -4,7 +4,7 @@
 // program reads (else it is refused as no picture, or as a kind of picture
 // or movie not read, before any reader sees it), the size its header
 // announces checked against the pixel
-// bound, a file that ends before its pixels' data refused as unreadable
+// bound, a file whose data end before its pixels do refused as unreadable
 // (decoder/datalength.h), then the picture decoded by the reader of its format: a PDF's
 // first page through poppler (at the size asked for, or at its own),
 // Photoshop documents, PICT and QuickTime images by the program's own

@@ -1,12 +1,13 @@
 #include "decoder/datalength.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <tiffio.h>
 #include <unistd.h>
-#include <vector>
 
+#include "decoder/codeddata.h"
+#include "decoder/filewindow.h"
 #include "foundation/bigendian.h"
 #include "foundation/types.h"
 #include "platform/files.h"
@@ -17,47 +18,9 @@ namespace kvdecoder {
 
 namespace {
 
-// Reads the file through a window, for the formats walked block by block:
-// a walk reads a few bytes at each block's start, often close together.
-class Reader
-{
-public:
-  explicit Reader(const kvfs::ReadableFile& file) : file_(file) {}
-
-  int64_t size() const { return file_.size(); }
-  // A read that failed (not one past the end): the walk then knows nothing.
-  bool failed() const { return failed_; }
-
-  // The `count` bytes at `at`; false when the file ends first or a read
-  // fails.
-  bool bytes(int64_t at, uint8_t* out, size_t count)
-  {
-    if (at < 0 || at > size() - int64_t(count))
-      return false;
-    if (at < windowAt_ || at + int64_t(count) > windowAt_ + int64_t(window_.size())) {
-      window_.resize(std::max(kWindow, count));
-      const int64_t got = file_.readAt(at, window_.data(), window_.size());
-      window_.resize(got > 0 ? size_t(got) : 0);
-      windowAt_ = at;
-      failed_ = failed_ || got < 0;
-      if (window_.size() < count)
-        return false;
-    }
-    std::memcpy(out, window_.data() + (at - windowAt_), count);
-    return true;
-  }
-
-private:
-  static constexpr size_t kWindow = 64 * 1024;
-  const kvfs::ReadableFile& file_;
-  std::vector<uint8_t> window_;
-  int64_t windowAt_ = 0;
-  bool failed_ = false;
-};
-
 // The end of the file came before the walk was done: cut short, unless
 // the walk stopped because a read failed.
-DataLength endedEarly(const Reader& r)
+DataLength endedEarly(const FileWindow& r)
 {
   return r.failed() ? DataLength::unknown : DataLength::cutShort;
 }
@@ -73,52 +36,113 @@ int32_t le32(const uint8_t* p)
                  uint32_t(p[3]) << 24);
 }
 
-// --- One walk a format
-
-// The rows of an uncompressed BMP (no compression, or bit fields), each
-// padded to four bytes, from the pixel offset on. Run-length and embedded
-// JPEG or PNG data have no length known before their decode.
-DataLength bmpLength(Reader& r)
+bool sideAllowed(int64_t side)
 {
-  uint8_t h[34];
-  if (!r.bytes(0, h, 18))
-    return endedEarly(r);
-  const int64_t pixelsAt = uint32_t(le32(h + 10));
-  const int32_t headerSize = le32(h + 14);
-  int64_t width = 0, height = 0, bits = 0, compression = 0;
-  if (headerSize == 12) {
-    if (!r.bytes(0, h, 26))
-      return endedEarly(r);
-    width = le16(h + 18);
-    height = le16(h + 20);
-    bits = le16(h + 24);
-  } else if (headerSize >= 40) {
-    if (!r.bytes(0, h, 34))
-      return endedEarly(r);
-    width = le32(h + 18);
-    height = le32(h + 22);
-    height = height < 0 ? -height : height;
-    bits = le16(h + 28);
-    compression = uint32_t(le32(h + 30));
-  } else {
-    return DataLength::unknown;
-  }
-  constexpr int64_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
-  const bool uncompressed =
-      compression == kRgb || compression == kBitFields || compression == kAlphaBitFields;
-  const bool sized = width > 0 && height > 0 && width <= kvimg::kMaxImageSide &&
-                     height <= kvimg::kMaxImageSide && bits > 0 && bits <= 32;
-  if (!uncompressed || !sized)
-    return DataLength::unknown;
-  const int64_t rowBytes = (bits * width + 31) / 32 * 4;
-  return r.size() - pixelsAt < rowBytes * height ? DataLength::cutShort : DataLength::whole;
+  return side > 0 && side <= kvimg::kMaxImageSide;
 }
 
-// Every chunk (length, type, data, checksum) whole, up to IEND.
-DataLength pngLength(Reader& r)
+// --- BMP
+
+struct BmpHeader
+{
+  int64_t pixelsAt = 0, width = 0, height = 0, bits = 0, compression = 0;
+};
+
+// The BMP's headers; false when the file ends first, or for a second
+// header of a size no BMP has (*known then false).
+bool readBmpHeader(FileWindow& r, BmpHeader* out, bool* known)
+{
+  uint8_t h[34];
+  *known = true;
+  if (!r.bytes(0, h, 18))
+    return false;
+  out->pixelsAt = uint32_t(le32(h + 10));
+  const int32_t headerSize = le32(h + 14);
+  if (headerSize == 12) {
+    if (!r.bytes(0, h, 26))
+      return false;
+    out->width = le16(h + 18);
+    out->height = le16(h + 20);
+    out->bits = le16(h + 24);
+    return true;
+  }
+  if (headerSize < 40) {
+    *known = false;
+    return false;
+  }
+  if (!r.bytes(0, h, 34))
+    return false;
+  out->width = le32(h + 18);
+  out->height = le32(h + 22);
+  out->height = out->height < 0 ? -out->height : out->height;
+  out->bits = le16(h + 28);
+  out->compression = uint32_t(le32(h + 30));
+  return true;
+}
+
+// An uncompressed BMP (no compression, or bit fields): its rows, each
+// padded to four bytes, from the pixel offset on. A run-length BMP (8 or 4
+// bits a pixel): its codes up to the end of the bitmap, or, where the file
+// ends first, an end of line for every row. Embedded JPEG or PNG data
+// have no length known before their decode.
+DataLength bmpLength(FileWindow& r)
+{
+  BmpHeader b;
+  bool known = true;
+  if (!readBmpHeader(r, &b, &known))
+    return known ? endedEarly(r) : DataLength::unknown;
+  constexpr int64_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+  if (!sideAllowed(b.width) || !sideAllowed(b.height) || b.bits <= 0 || b.bits > 32)
+    return DataLength::unknown;
+  if ((b.compression == kRle8 && b.bits == 8) || (b.compression == kRle4 && b.bits == 4)) {
+    const RunLengthRows rle = runLengthRows(r, b.pixelsAt, b.compression == kRle4);
+    return rle.bitmapEnded || rle.rows >= b.height ? DataLength::whole : endedEarly(r);
+  }
+  if (b.compression != kRgb && b.compression != kBitFields && b.compression != kAlphaBitFields)
+    return DataLength::unknown;
+  const int64_t rowBytes = (b.bits * b.width + 31) / 32 * 4;
+  return r.size() - b.pixelsAt < rowBytes * b.height ? DataLength::cutShort : DataLength::whole;
+}
+
+// --- PNG
+
+// What a PNG's header says of its image data: the bytes its rows take
+// once inflated, each row a filter byte then its samples, pass after pass
+// when interlaced (Adam7); 0 for a header no PNG has.
+int64_t pngImageBytes(const uint8_t* ihdr)
+{
+  const int64_t width = be::get_u32(ihdr), height = be::get_u32(ihdr + 4);
+  const int depth = ihdr[8], colour = ihdr[9], interlace = ihdr[12];
+  constexpr std::array<int, 7> kSamples = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+  const int samples = colour < 7 ? kSamples[size_t(colour)] : 0;
+  const bool depthKnown = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+  if (!sideAllowed(width) || !sideAllowed(height) || samples == 0 || !depthKnown || interlace > 1)
+    return 0;
+  const auto passBytes = [&](int64_t x0, int64_t y0, int64_t dx, int64_t dy) {
+    const int64_t columns = width > x0 ? (width - x0 + dx - 1) / dx : 0;
+    const int64_t rows = height > y0 ? (height - y0 + dy - 1) / dy : 0;
+    return columns == 0 ? 0 : rows * (1 + (columns * samples * depth + 7) / 8);
+  };
+  if (interlace == 0)
+    return passBytes(0, 0, 1, 1);
+  return passBytes(0, 0, 8, 8) + passBytes(4, 0, 8, 8) + passBytes(0, 4, 4, 8) +
+         passBytes(2, 0, 4, 4) + passBytes(0, 2, 2, 4) + passBytes(1, 0, 2, 2) +
+         passBytes(0, 1, 1, 2);
+}
+
+// Every chunk (length, type, data, checksum) whole, up to IEND, and the
+// image data of its IDAT chunks enough for every row its header
+// announces.
+DataLength pngLength(FileWindow& r)
 {
   constexpr int64_t kSignature = 8, kChunkFrame = 12;
   constexpr uint32_t kLongestChunk = 0x7FFFFFFF;
+  uint8_t ihdr[8 + 13];
+  if (!r.bytes(kSignature, ihdr, sizeof ihdr))
+    return endedEarly(r);
+  const int64_t imageBytes = std::memcmp(ihdr + 4, "IHDR", 4) == 0 ? pngImageBytes(ihdr + 8) : 0;
+  InflatedCount inflated(imageBytes);
+  bool inflates = imageBytes > 0;
   for (int64_t at = kSignature;;) {
     uint8_t h[8];
     if (!r.bytes(at, h, sizeof h))
@@ -126,17 +150,24 @@ DataLength pngLength(Reader& r)
     const uint32_t length = be::get_u32(h);
     if (length > kLongestChunk)
       return DataLength::unknown;
-    at += kChunkFrame + length;
-    if (at > r.size())
+    if (at + kChunkFrame + length > r.size())
       return DataLength::cutShort;
-    if (std::memcmp(h + 4, "IEND", 4) == 0)
-      return DataLength::whole;
+    if (std::memcmp(h + 4, "IDAT", 4) == 0 && inflates)
+      inflates = inflated.feed(r, at + 8, length);
+    if (std::memcmp(h + 4, "IEND", 4) == 0) {
+      if (!inflates)
+        return DataLength::unknown;
+      return inflated.bytes() < imageBytes ? DataLength::shortOfPixels : DataLength::whole;
+    }
+    at += kChunkFrame + length;
   }
 }
 
+// --- GIF
+
 // Passes over a chain of data sub-blocks (a length byte, that many bytes)
 // and the empty one that ends it; false when the file ends first.
-bool skipSubBlocks(Reader& r, int64_t& at)
+bool skipSubBlocks(FileWindow& r, int64_t& at)
 {
   for (uint8_t length = 1; length != 0; at += length) {
     if (!r.bytes(at, &length, 1))
@@ -152,9 +183,23 @@ int64_t colourTableBytes(uint8_t flags)
   return (flags & 0x80) != 0 ? 3 * (int64_t(2) << (flags & 7)) : 0;
 }
 
-// Every block whole, up to the trailer; a file that ends between blocks
-// after a whole frame lacks only its trailer, which the libraries forgive.
-DataLength gifLength(Reader& r)
+// Whether the first frame's LZW codes, from its code size byte at `at`,
+// hold every pixel of its width x height (the picture drawn is the first
+// frame). True when the codes do not decode: that is the decoder's to say.
+bool firstFrameWhole(FileWindow& r, int64_t at, const uint8_t* descriptor)
+{
+  const int64_t pixels = int64_t(le16(descriptor + 4)) * le16(descriptor + 6);
+  uint8_t codeSize = 0;
+  if (!r.bytes(at, &codeSize, 1))
+    return true;  // the walk finds the file cut
+  const int64_t decoded = lzwPixels(r, at + 1, codeSize, pixels);
+  return decoded < 0 || decoded >= pixels;
+}
+
+// Every block whole, up to the trailer, and the first frame's codes
+// enough for its pixels; a file that ends between blocks after a whole
+// frame lacks only its trailer, which the libraries forgive.
+DataLength gifLength(FileWindow& r)
 {
   uint8_t screen[13];
   if (!r.bytes(0, screen, sizeof screen))
@@ -177,12 +222,18 @@ DataLength gifLength(Reader& r)
       return DataLength::unknown;
     if (!r.bytes(at, frame, sizeof frame))
       return endedEarly(r);
-    at += int64_t(sizeof frame) + colourTableBytes(frame[8]) + 1;  // and the LZW code size
+    at += int64_t(sizeof frame) + colourTableBytes(frame[8]);
+    const bool whole = framed || firstFrameWhole(r, at, frame);
+    ++at;  // the LZW code size
     if (!skipSubBlocks(r, at))
       return endedEarly(r);
+    if (!whole)
+      return DataLength::shortOfPixels;
     framed = true;
   }
 }
+
+// --- TIFF
 
 // Every strip or tile of every directory inside the file, as libtiff
 // reads their places and lengths.
@@ -219,24 +270,87 @@ DataLength tiffLength(const kvfs::ReadableFile& file)
   return result;
 }
 
+// --- JPEG
+
+bool isRestartMarker(uint8_t m)
+{
+  return m >= 0xD0 && m <= 0xD7;
+}
+
+// Moves `at` to the next marker at or after it: a 0xFF followed by a byte
+// that is none of 0 (a 0xFF of the coded data, stuffed), 0xFF (fill) or a
+// restart marker (within a scan's data). False when the file ends first.
+bool findMarker(FileWindow& r, int64_t& at)
+{
+  for (uint8_t after = 0;; at += after == 0xFF ? 1 : 2) {
+    if (!r.find(0xFF, at) || !r.bytes(at + 1, &after, 1))
+      return false;
+    if (after != 0x00 && after != 0xFF && !isRestartMarker(after))
+      return true;
+  }
+}
+
+// The markers up to the end of the image (EOI), as libjpeg reads them: a
+// segment's length passes over its data (an EXIF thumbnail's own end
+// marker among them), a scan's coded data run to the next marker, and
+// bytes where a marker should be are passed over to the next. A file that
+// ends first is cut short, as libjpeg's premature end of the file; bytes
+// after the end are not looked at.
+DataLength jpegLength(FileWindow& r)
+{
+  constexpr uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kTemporary = 0x01;
+  for (int64_t at = 2;;) {
+    if (!findMarker(r, at))
+      return endedEarly(r);
+    uint8_t m[4];
+    if (!r.bytes(at, m, 2))
+      return endedEarly(r);
+    at += 2;
+    if (m[1] == kEndOfImage)
+      return DataLength::whole;
+    if (m[1] == kTemporary || m[1] == kStartOfImage)
+      continue;  // markers without a length
+    if (!r.bytes(at, m + 2, 2))
+      return endedEarly(r);
+    const int64_t length = be::get_u16(m + 2);
+    if (length < 2)
+      return DataLength::unknown;
+    at += length;
+  }
+}
+
 }  // namespace
 
 DataLength dataLength(const kvfs::ReadableFile& file)
 {
   uint8_t head[kvsniff::kSniffBytes];
   const int64_t n = file.readAt(0, head, sizeof head);
-  Reader reader(file);
+  FileWindow window(file);
   switch (kvsniff::typeOfBytes(head, n > 0 ? size_t(n) : 0)) {
     case fourcc("BMPf"):
-      return bmpLength(reader);
+      return bmpLength(window);
     case fourcc("PNGf"):
-      return pngLength(reader);
+      return pngLength(window);
     case fourcc("GIFf"):
-      return gifLength(reader);
+      return gifLength(window);
     case fourcc("TIFF"):
       return tiffLength(file);
+    case fourcc("JPEG"):
+      return jpegLength(window);
     default:
       return DataLength::unknown;
+  }
+}
+
+const char* endsEarlyText(DataLength length)
+{
+  switch (length) {
+    case DataLength::cutShort:
+      return kCutShortText;
+    case DataLength::shortOfPixels:
+      return kShortOfPixelsText;
+    default:
+      return nullptr;
   }
 }
 

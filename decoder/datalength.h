@@ -1,11 +1,15 @@
 // Whether a picture file holds all the data its pixels need, looked at
-// before the decode: the decoding library fills the pixels of a file cut
-// short with black (or leaves them empty) and says nothing, so a picture
-// that a copy or a download cut off would be drawn as a black box. Where
-// the format makes it exact: an uncompressed BMP (its rows' bytes after
-// its pixel offset), a PNG (every chunk whole, up to IEND), a GIF (every
-// block whole, up to the trailer or the end of a frame) and a TIFF (every
-// strip or tile of every directory inside the file).
+// before the decode: the decoding libraries fill the pixels of a file cut
+// short, or of data short of pixels, with black or grey (or leave them
+// empty) and say nothing, so a picture that a copy or a download cut off
+// would be drawn as whole. Where the format makes it exact: a BMP (an
+// uncompressed one's rows after its pixel offset, a run-length one's codes
+// up to the end of the bitmap or of its last row), a PNG (every chunk
+// whole, up to IEND, and its image data inflating to every row its header
+// announces), a GIF (every block whole, up to the trailer or the end of a
+// frame, and the first frame's codes holding all its pixels), a TIFF
+// (every strip or tile of every directory inside the file) and a JPEG
+// (its markers and scans up to its end marker).
 //
 // Pure functions; any thread.
 #pragma once
@@ -18,14 +22,19 @@ namespace kvdecoder {
 
 enum class DataLength
 {
-  whole,     // every byte the pixels need is in the file
-  cutShort,  // the file ends before its pixels' data does
-  unknown,   // a format, or a compression, without an exact length here
+  whole,          // every byte the pixels need is in the file
+  cutShort,       // the file ends before its pixels' data does
+  shortOfPixels,  // the data end, whole, before the pixels the header announces
+  unknown,        // a format, or a compression, without an exact length here
 };
 
 DataLength dataLength(const kvfs::ReadableFile& file);
 
-// What the decoder says of a file cut short.
+// What the decoder says of a file cut short, and of data short of pixels.
 inline constexpr const char* kCutShortText = "the file ends before its picture does";
+inline constexpr const char* kShortOfPixelsText =
+    "its data end before the pixels its header announces";
+// The one of those two that `length` calls for; null for the others.
+const char* endsEarlyText(DataLength length);
 
 }  // namespace kvdecoder

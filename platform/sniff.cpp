@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/sniff_pvt.h"
+#include "platform/stillimage.h"
 
 namespace kvsniff {
 
@@ -271,6 +272,22 @@ bool isBmp(const Head& h)
   return known && pixels >= kFileHeaderBytes + info;
 }
 
+// A GIF whose head holds together: its logical screen a size a picture
+// may have (text's letters there make one of tens of thousands of pixels a
+// side), then, after the global colour table, a block GIF knows: an image
+// (','), an extension ('!') or the trailer (';').
+bool isGif(const Head& h)
+{
+  constexpr size_t kScreenEnd = 13;
+  if (!h.has("GIF87a") && !h.has("GIF89a"))
+    return false;
+  const uint8_t flags = h.at(10);
+  const size_t block = kScreenEnd + ((flags & 0x80) != 0 ? 3 * (size_t(2) << (flags & 7)) : 0);
+  const uint8_t first = h.at(block);
+  return kvimg::sizeAllowed(h.u16le(6), h.u16le(8)) && h.holds(block, 1) &&
+         (first == ',' || first == '!' || first == ';');
+}
+
 // A Photoshop file: "8BPS", version 1 (or 2, a large document), six
 // reserved bytes of zero.
 bool isPhotoshop(const Head& h)
@@ -416,7 +433,7 @@ uint32_t typeOfBytes(const uint8_t* bytes, size_t size, uint64_t length)
     return code("PNGf");
   if (h.has("\xFF\xD8\xFF"))
     return code("JPEG");
-  if (h.has("GIF87a") || h.has("GIF89a"))
+  if (isGif(h))
     return code("GIFf");
   if (h.has("II*\x00") || h.has("MM\x00*"))
     return code("TIFF");

@@ -40,11 +40,13 @@ inline constexpr uint64_t kLengthUnknown = UINT64_MAX;
 // The type the first `size` bytes of a file of `length` bytes show. A
 // signature counts only with a head that holds together: a QuickTime box
 // only with a size that fits the file and a known type after it, a BMP only
-// with reserved fields of zero and its pixels after its headers, a Flash
-// movie only with a version and a length that fit, a transport stream only
-// with a packet that starts a table or a stream or with packet headers that
-// hold together; text that begins with a signature's letters is text. A
-// length unknown lets any size fit.
+// with reserved fields of zero and its pixels after its headers, a GIF only
+// with a screen size within the picture limits (kvimg::sizeAllowed) and a
+// known block after its colour table, a Flash movie only with a version and
+// a length that fit, a transport stream only with a packet that starts a
+// table or a stream or with packet headers that hold together; text that
+// begins with a signature's letters is text. A length unknown lets any
+// size fit.
 uint32_t typeOfBytes(const uint8_t* bytes, size_t size, uint64_t length = kLengthUnknown);
 // The type the file's first bytes show; 0 when it cannot be read or is no
 // regular file (a pipe or a device is never waited on), when its read would

@@ -129,7 +129,7 @@ TEST(AnnouncedTest, EveryFormatsHeaderIsJudgedAgainstTheBound)
       {"png one pixel past the bound", Png(8193, 8192), Announced::tooLarge},
       {"png cut short", Png(100, 100).substr(0, 20), Announced::unknown},
       {"gif", Gif(10, 10, {{0, 0, 10, 10}, {2, 2, 4, 4}}), Announced::within},
-      {"gif screen 65535 x 65535", Gif(65535, 65535, {{0, 0, 1, 1}}), Announced::tooLarge},
+      {"gif screen 16000 x 16000", Gif(16000, 16000, {{0, 0, 1, 1}}), Announced::tooLarge},
       {"gif frame far off its screen", Gif(10, 10, {{0, 0, 1, 1}, {0, 60000, 1, 1}}),
        Announced::tooLarge},
       {"gif second frame too wide", Gif(10, 10, {{0, 0, 10, 10}, {0, 0, 40000, 2}}),

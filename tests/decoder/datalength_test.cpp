@@ -1,7 +1,9 @@
-// A picture whose file ends before its pixels' data does is refused as
-// unreadable before the libraries fill the missing pixels with black: the
-// program's own BMP, PNG and TIFF files and a GIF made here, whole and cut
-// short, and the 70-byte BMP that claims 8000 x 8000 pixels.
+// A picture whose file ends before its pixels' data does, or whose data
+// hold fewer pixels than its header announces, is refused as unreadable
+// before the libraries fill the missing pixels in: the program's own BMP,
+// PNG, JPEG and TIFF files and PNG, GIF, BMP and JPEG files made here,
+// whole, cut short and short of pixels, and the 70-byte BMP that claims
+// 8000 x 8000 pixels.
 #include "decoder/datalength.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +13,17 @@
 #include "decoder/answer.h"
 #include "platform/files.h"
 #include "platform/stillimage.h"
+#include "tests/platform/shortpictures.h"
 #include "tests/platform/tempfolder.h"
 
 namespace datalength_test {
 
 namespace {
 
+using namespace std::string_literals;
 using kvdecoder::DataLength;
-
-std::string le16(uint32_t v)
-{
-  return {char(v), char(v >> 8)};
-}
-std::string le32(uint32_t v)
-{
-  return le16(v & 0xFFFF) + le16(v >> 16);
-}
+using shortpictures::le16;
+using shortpictures::le32;
 
 // A picture of 40 x 30 pixels in one of the program's own formats.
 using Encoder = bool (*)(const kvimg::Rows&, std::vector<uint8_t>*, std::string*);
@@ -103,7 +100,8 @@ TEST_F(DataLengthTest, WholeFilesAndFilesCutShort)
       {"BMP of padded rows, from the top", Bmp(3, -2, 24, 0, rows), DataLength::whole},
       {"BMP of padded rows, the padding of the last one gone", Bmp(3, 2, 24, 0, cut(rows, 1)),
        DataLength::cutShort},
-      {"BMP of run lengths", Bmp(8000, 8000, 8, 1, std::string(16, '\0')), DataLength::unknown},
+      {"BMP of run lengths, 8 rows of 8000", Bmp(8000, 8000, 8, 1, std::string(16, '\0')),
+       DataLength::cutShort},
       {"PNG", png, DataLength::whole},
       {"PNG with bytes after its end", png + "trailing", DataLength::whole},
       {"PNG, its last byte gone", cut(png, 1), DataLength::cutShort},
@@ -113,8 +111,84 @@ TEST_F(DataLengthTest, WholeFilesAndFilesCutShort)
       {"GIF without its trailer", Gif(false), DataLength::whole},
       {"GIF cut inside its frame", cut(Gif(false), 3), DataLength::cutShort},
       {"GIF cut before its frame", gif.substr(0, 28), DataLength::cutShort},
-      {"JPEG", encoded(kvimg::encodeJpeg), DataLength::unknown},
+      {"JPEG", encoded(kvimg::encodeJpeg), DataLength::whole},
       {"no picture", "words, not a picture", DataLength::unknown},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lengthOf(c.bytes), c.expected) << c.what;
+}
+
+// Data whose every block is whole but that hold fewer pixels than the
+// header announces: a PNG's rows (of every pass when interlaced), the
+// first frame of a GIF (a later one is never drawn), the rows of a
+// run-length BMP (whose end of the bitmap may leave the rest blank).
+TEST_F(DataLengthTest, DataShortOfPixels)
+{
+  using namespace shortpictures;
+  constexpr uint32_t kAll = UINT32_MAX;
+  uint32_t interlacedRows = 0;  // of 30 x 20, all passes
+  for (const Pass& pass : adam7(30, 20))
+    interlacedRows += pass.rows;
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    DataLength expected;
+  } cases[] = {
+      {"PNG", png(100, 200, kAll), DataLength::whole},
+      {"PNG of one row", png(100, 1, kAll), DataLength::whole},
+      {"PNG, 100 rows of 200", png(100, 200, 100), DataLength::shortOfPixels},
+      {"PNG, 1 row of 200", png(100, 200, 1), DataLength::shortOfPixels},
+      {"PNG, 64 rows of 8192", png(8, 8192, 64), DataLength::shortOfPixels},
+      {"PNG, no row", png(100, 200, 0), DataLength::shortOfPixels},
+      {"PNG, interlaced", png(30, 20, kAll, true), DataLength::whole},
+      {"PNG, interlaced, its last row gone", png(30, 20, interlacedRows - 1, true),
+       DataLength::shortOfPixels},
+      {"PNG, interlaced, one row of 20", png(30, 20, 1, true), DataLength::shortOfPixels},
+      {"GIF", gif(40, 30, {1200}), DataLength::whole},
+      {"GIF, 600 pixels of 1200", gif(40, 30, {600}), DataLength::shortOfPixels},
+      {"GIF, 1199 pixels of 1200", gif(40, 30, {1199}), DataLength::shortOfPixels},
+      {"GIF of two frames, the second short", gif(40, 30, {1200, 600}), DataLength::whole},
+      {"GIF, cut inside its frame", gif(40, 30, {1200}).substr(0, 1000), DataLength::cutShort},
+      {"BMP of run lengths", rleBmp(20, 10, 10, true), DataLength::whole},
+      {"BMP of run lengths, no end of the bitmap", rleBmp(20, 10, 10, false), DataLength::whole},
+      {"BMP of run lengths, ended after 4 rows of 10", rleBmp(20, 10, 4, true), DataLength::whole},
+      {"BMP of run lengths, cut after 4 rows of 10", rleBmp(20, 10, 4, false),
+       DataLength::cutShort},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lengthOf(c.bytes), c.expected) << c.what;
+}
+
+// A JPEG is whole up to its end marker, as libjpeg reads it: segments by
+// their lengths (an EXIF thumbnail holds an end marker of its own), the
+// coded data of each scan to the next marker (past stuffed bytes and
+// restart markers), fill bytes before a marker.
+TEST_F(DataLengthTest, JpegUpToItsEndMarker)
+{
+  const std::string thumbnail = "Exif\0\0\xFF\xD8\xFF\xD9"s;
+  const std::string frame = "\xFF\xC2\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00"s;
+  const std::string scan = "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00"s;
+  const std::string start = "\xFF\xD8\xFF\xE1"s + char(0) + char(2 + thumbnail.size()) + thumbnail +
+                            frame + scan + "\x12\xFF\x00\x34\xFF\xD0\x56"s + scan + "\x78"s;
+  const std::string jpeg = start + "\xFF\xFF\xD9"s;
+  const std::string own = encoded(kvimg::encodeJpeg);
+  const struct
+  {
+    const char* what;
+    std::string bytes;
+    DataLength expected;
+  } cases[] = {
+      {"two scans", jpeg, DataLength::whole},
+      {"two scans, bytes after the end", jpeg + "more", DataLength::whole},
+      {"two scans, no end marker", start, DataLength::cutShort},
+      {"two scans, the end marker's last byte gone", cut(jpeg, 1), DataLength::cutShort},
+      {"cut in the thumbnail, after its end marker", start.substr(0, 14), DataLength::cutShort},
+      {"cut in the first scan", start.substr(0, start.size() - 12), DataLength::cutShort},
+      {"the program's own", own, DataLength::whole},
+      {"the program's own, bytes after the end", own + std::string(100, '\0'), DataLength::whole},
+      {"the program's own, no end marker", cut(own, 2), DataLength::cutShort},
+      {"the program's own, half of it", own.substr(0, own.size() / 2), DataLength::cutShort},
   };
   for (const auto& c : cases)
     EXPECT_EQ(lengthOf(c.bytes), c.expected) << c.what;

@@ -26,6 +26,7 @@
 #include "platform/movie.h"
 #include "platform/quitwatch.h"
 #include "platform/threadstart.h"
+#include "tests/platform/shortpictures.h"
 #include "tests/platform/tempfolder.h"
 
 namespace decoder_test {
@@ -97,10 +98,11 @@ std::string PngBomb()
   return png + BigEndian32(0) + "IEND" + BigEndian32(0xAE426082);
 }
 
-// A GIF whose logical screen is 65535 x 65535, with one frame of 1 x 1.
+// A GIF whose logical screen is 16000 x 16000 (a size a picture may have,
+// past the pixel bound), with one frame of 1 x 1.
 std::string GifBomb()
 {
-  return std::string("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13) +
+  return std::string("GIF89a\x80\x3E\x80\x3E\x00\x00\x00", 13) +
          std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 16);
 }
 
@@ -317,7 +319,7 @@ std::vector<Case> Cases()
        .width = 200,
        .height = 100},
       {.name = "png announcing 65535 x 65535", .bytes = PngBomb, .outcome = Outcome::tooLarge},
-      {.name = "gif screen of 65535 x 65535", .bytes = GifBomb, .outcome = Outcome::tooLarge},
+      {.name = "gif screen of 16000 x 16000", .bytes = GifBomb, .outcome = Outcome::tooLarge},
       {.name = "tiff of 20000 x 20000 in one strip",
        .bytes = TiffBomb,
        .outcome = Outcome::tooLarge},
@@ -514,8 +516,8 @@ TEST(DecoderRoomDeathTest, DecodersRunWithinTheRoomTheProgramsThreadsLeave)
     TempFolder tmp;
     std::vector<kvfs::ReadableFile> files(4);
     for (size_t k = 0; k < files.size(); ++k) {
-      const FileRef file = tmp.write("p" + std::to_string(k) + ".png",
-                                     Encoded(kvimg::encodePng, Argb(5, 3), 5, 3, true));
+      const FileRef file =
+          tmp.write(std::to_string(k) + ".png", Encoded(kvimg::encodePng, Argb(5, 3), 5, 3, true));
       expect(kvfs::openToRead(file.path(), files[k]) == 0, "not opened");
     }
     const auto decodeAll = [&](const char* what) {
@@ -751,6 +753,70 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
       EXPECT_LT(took, std::chrono::seconds(30));
     }
     EXPECT_EQ(Children(), std::vector<int>{}) << "a decoder outlived the decode";
+  }
+}
+
+// A picture whose data end before its pixels do is damaged whatever its
+// kind, however its library would fill in the rest (grey rows, a blank
+// frame): a JPEG cut short, a PNG whose data hold fewer rows than its
+// header, a GIF whose frame is cut or whose codes end early, a TIFF or a
+// BMP cut short. The same kinds whole are decoded at their size, a JPEG
+// with bytes after its end, a PNG of one row, an interlaced PNG and an
+// animated GIF (its first frame) among them. The box, the preview, a play
+// and a full-screen render say "Picture damaged" for this outcome.
+TEST(DecoderTest, APictureWhoseDataEndEarlyIsDamaged)
+{
+  using namespace shortpictures;
+  constexpr uint32_t kAll = UINT32_MAX;
+  const std::string jpeg = Encoded(kvimg::encodeJpeg, Argb(300, 200), 300, 200, false);
+  const std::string tiff = Encoded(kvimg::encodeTiff, Argb(30, 20), 30, 20, false);
+  const std::string bmp = Encoded(kvimg::encodeBmp, Argb(30, 20), 30, 20, false);
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    Outcome outcome;
+    int32_t width = 0, height = 0;  // when decoded
+  } cases[] = {
+      {"jpeg", jpeg, Outcome::decoded, 300, 200},
+      {"jpeg with bytes after its end", jpeg + std::string(500, '\x55'), Outcome::decoded, 300,
+       200},
+      {"png of one row", png(100, 1, kAll), Outcome::decoded, 100, 1},
+      {"interlaced png", png(30, 20, kAll, true), Outcome::decoded, 30, 20},
+      {"gif", gif(40, 30, {1200}), Outcome::decoded, 40, 30},
+      {"animated gif", gif(40, 30, {1200, 1200, 1200}), Outcome::decoded, 40, 30},
+      {"tiff", tiff, Outcome::decoded, 30, 20},
+      {"bmp", bmp, Outcome::decoded, 30, 20},
+      {"bmp of run lengths", rleBmp(20, 10, 10, true), Outcome::decoded, 20, 10},
+      {"jpeg cut at a third", jpeg.substr(0, jpeg.size() / 3), Outcome::unreadable},
+      {"jpeg without its end marker", jpeg.substr(0, jpeg.size() - 2), Outcome::unreadable},
+      {"png of 100 rows of 200", png(100, 200, 100), Outcome::unreadable},
+      {"png of 1 row of 200", png(100, 200, 1), Outcome::unreadable},
+      {"png of 64 rows of 8192", png(8, 8192, 64), Outcome::unreadable},
+      {"gif cut in its frame", gif(40, 30, {1200}).substr(0, 1200), Outcome::unreadable},
+      {"gif whose codes end at half its pixels", gif(40, 30, {600}), Outcome::unreadable},
+      {"tiff cut in half", tiff.substr(0, tiff.size() / 2), Outcome::unreadable},
+      {"bmp cut in half", bmp.substr(0, bmp.size() / 2), Outcome::unreadable},
+      {"bmp of run lengths cut after 4 rows of 10", rleBmp(20, 10, 4, false), Outcome::unreadable},
+  };
+  TempFolder tmp;
+  std::vector<kvfs::ReadableFile> files(std::size(cases));
+  std::vector<kvdecode::Job> jobs(std::size(cases));
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    const FileRef file = tmp.write("picture" + std::to_string(k), cases[k].bytes);
+    ASSERT_EQ(kvfs::openToRead(file.path(), files[k]), 0);
+    jobs[k].file = &files[k];
+    jobs[k].request = Unhurried();
+  }
+  kvdecode::decodeAll(jobs);
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    EXPECT_EQ(jobs[k].outcome, cases[k].outcome) << jobs[k].detail;
+    EXPECT_EQ(jobs[k].pixels.width, cases[k].width);
+    EXPECT_EQ(jobs[k].pixels.height, cases[k].height);
+    if (cases[k].outcome == Outcome::unreadable) {
+      EXPECT_TRUE(kvdecode::lastingOutcome(jobs[k]));
+    }
   }
 }
 

@@ -79,8 +79,8 @@ TEST(Sniff, KindsByTheirFirstBytes)
   } cases[] = {
       {block("\x89PNG\r\n\x1a\n"s), code("PNGf")},
       {block("\xFF\xD8\xFF\xE0"s), code("JPEG")},
-      {block("GIF89a"), code("GIFf")},
-      {block("GIF87a"), code("GIFf")},
+      {block("GIF89a\x0A\0\x0A\0\0\0\0,"s), code("GIFf")},
+      {block("GIF87a\x0A\0\x0A\0\0\0\0,"s), code("GIFf")},
       {block("II*\0"s), code("TIFF")},
       {block("MM\0*"s), code("TIFF")},
       {block("BM\x36\x00\x00\x00\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"s),
@@ -348,7 +348,7 @@ TEST(Sniff, TextThatOpensWithASignaturesLetters)
         "Try uuid tools\n", "The idsc and idat boxes\n", "Two ftypqt  brands\n",
         "CWS 2024 annual report\n", "FWS! hello\n", "ZWS 2024 notes\n", "CWS\x09xa notes\n",
         "8BPS is a mark\n", "P6 is the pen I use\n", "icns are small\n",
-        "/* XPM is a kind of picture */\n"}) {
+        "/* XPM is a kind of picture */\n", "GIF89a and Audi went to the annual report\n"}) {
     SCOPED_TRACE(text);
     for (const std::vector<uint8_t>& b : {bytesOf(text), repeated(text, kvsniff::kSniffBytes)}) {
       const uint64_t length = b.size() == kvsniff::kSniffBytes ? 100000 : b.size();
@@ -360,7 +360,8 @@ TEST(Sniff, TextThatOpensWithASignaturesLetters)
 
 // A signature counts with a head that holds together, and the file's
 // length: boxes that fit it, a Flash movie as long as it says, a BMP's
-// reserved fields zero and its offsets past its headers.
+// reserved fields zero and its offsets past its headers, a GIF's screen a
+// size a picture may have and a block it knows after its colour table.
 TEST(Sniff, HeadsThatHoldTogether)
 {
   const std::string bmpInfo = "\x28\0\0\0\x01\0\0\0\x01\0\0\0"s;  // 40 bytes, 1 x 1
@@ -406,6 +407,20 @@ TEST(Sniff, HeadsThatHoldTogether)
       {block("BM\x3A\0\0\0\0\0\x01\0\x36\0\0\0"s + bmpInfo + "\x01\0\x18\0"s), 600, 0},
       {block("BM\x3A\0\0\0\0\0\0\0\x20\0\0\0"s + bmpInfo + "\x01\0\x18\0"s), 600, 0},
       {block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x29\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"s), 600, 0},
+      {block("GIF89a\x0A\0\x0A\0\0\0\0,"s), 600, code("GIFf")},
+      {block("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF!"s), 600, code("GIFf")},
+      {block("GIF89a\x10\0\x10\0\xF7\0\0"s + std::string(768, '\x40') + ",", 0, 800), 800,
+       code("GIFf")},  // a colour table of 256 entries before the image
+      {block("GIF87a\x01\0\x01\0\0\0\0;"s), 600, code("GIFf")},
+      {block("GIF89a\xFF\x7F\x01\0\0\0\0,"s), 600, code("GIFf")},  // 32767 x 1
+      {block("GIF89a\xFF\xFF\xFF\xFF\0\0\0,"s), 600, 0},           // 65535 x 65535
+      {block("GIF89a\0\x80\x01\0\0\0\0,"s), 600, 0},               // 32768 x 1
+      {block("GIF89a\0\0\0\0\0\0\0,"s), 600, 0},                   // 0 x 0
+      {block("GIF89a\x0A\0\x0A\0\0\0\0X"s), 600, 0},               // an unknown block
+      {block("GIF89a\x0A\0\x0A\0\0\0\0"s), 600, 0},
+      {block("GIF89a\x10\0\x10\0\xF7\0\0,"s, 0, 800), 800, 0},  // the image within the colour table
+      {bytesOf("GIF89a\x0A\0\x0A\0\0\0\0"s), 13, 0},            // no block after the screen
+      {bytesOf("GIF87a text: a comma, then more\n"), 32, 0},
       {block("8BPS\0\x02"s), 600, code("8BPS")},
       {block("8BPS\0\x03"s), 600, 0},
       {block("8BPS\0\x01\0\0\0\0\0\x01"s), 600, 0},

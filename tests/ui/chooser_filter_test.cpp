@@ -120,7 +120,7 @@ TEST_F(ChooserFilterTest, EachFormatIsListedByItsBytesUnderAnyName)
   } cases[] = {
       {"png", block("\x89PNG\r\n\x1a\n"), "MI..."},
       {"jpeg", block("\xFF\xD8\xFF\xE0"), "MI..."},
-      {"gif", block("GIF89a"), "MI..."},
+      {"gif", block("GIF89a\x0A\0\x0A\0\0\0\0,"s), "MI..."},
       {"tiff", block("II*\0"s), "MI..."},
       {"tif", block("MM\0*"s), "MI..."},
       {"bmp", block("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28"s), "MI..."},
@@ -189,7 +189,7 @@ TEST_F(ChooserFilterTest, TheNameTellsOnlyWhatTheBytesDoNot)
       // A name that says one kind over bytes of another.
       {"picture.jpg", block("RIFF\0\0\0\0WAVE"s), "..S.."},
       {"sound.wav", block("\x89PNG\r\n\x1a\n"), "MI..."},
-      {"movie.mov", block("GIF89a"), "MI..."},
+      {"movie.mov", block("GIF89a\x0A\0\x0A\0\0\0\0,"s), "MI..."},
       // A tree of any name; its code outweighs a picture's first bytes.
       {"a tree", treeBytes(), "....T"},
       {"tree.png", "\x89PNG\r\n\x1a\n" + treeBytes().substr(8), "....T"},
