@@ -133,11 +133,11 @@ stage "format check"
 
 # gcc warns at the Release build's -O3 of code it passes at -O2, and the
 # sanitizers' checks change what it sees: a fresh clone's Release build of
-# the program, the decoder, the resources and the tools is built as it is,
-# with warnings as errors. The GoogleTest programs are left out: the
-# sanitizer build compiles every one of them with warnings as errors. The
-# libraries are compiled in the same batches of sources as in the sanitizer
-# builds (the same code at -O3, in about half the processor time).
+# the program, the decoder, the resources, the tools and the GoogleTest
+# programs (as the README's Release build with its tests makes them) is
+# built as it is, with warnings as errors. The libraries are compiled in
+# the same batches of sources as in the sanitizer builds (the same code at
+# -O3, in about half the processor time).
 #
 # Render bands and document copies evaluate on several threads at once, the
 # sound plays from a ring task and the device callback, and the browser
@@ -147,7 +147,7 @@ stage "format check"
 release_and_tsan_builds() {
   stage "Release build"
   cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON \
-    -DKV_BUILD_TEST_PROGRAMS=OFF -DKV_UNITY_LIBRARIES=ON
+    -DKV_UNITY_LIBRARIES=ON
   cmake --build "$release" -j "$jobs"
   stage "ThreadSanitizer build"
   # At -O1: the build takes a seventh less processor time than at -O2, and
