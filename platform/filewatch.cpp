@@ -20,13 +20,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// A build under ThreadSanitizer cannot see the locks GLib hands monitor
+// events across threads behind (GLib is not built with it): there the
+// files are followed by the slow look alone.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMonitorsByDefault = false;
+#else
+constexpr bool kMonitorsByDefault = true;
+#endif
+
 // What the tests may set, and the counts they read. Never freed: the
 // module's thread may outlive the program's static objects.
 struct Settings
 {
   std::atomic<int64_t> quietMs{kQuiet.count()};
   std::atomic<int64_t> slowLookMs{kSlowLook.count()};
-  std::atomic<bool> monitors{true};
+  std::atomic<bool> monitors{kMonitorsByDefault};
   std::mutex takerLock;
   std::function<kvfs::FileStamp(const std::string&)> taker;
   std::atomic<int> monitorsMade{0};

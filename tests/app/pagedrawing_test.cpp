@@ -574,7 +574,14 @@ TEST_F(PageDrawingTest, ABoxFollowsItsFilesWhateverItShowed)
       {"renamed over", false, true},
       {"text made a picture", true, false},
   };
-  for (bool monitors : {true, false}) {
+  // Under ThreadSanitizer the watch follows files by the slow look alone
+  // (GLib's locks are out of its sight).
+#if defined(__SANITIZE_THREAD__)
+  const std::vector<bool> withMonitors{false};
+#else
+  const std::vector<bool> withMonitors{true, false};
+#endif
+  for (bool monitors : withMonitors) {
     kvwatch::setMonitorsForTests(monitors);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (monitors ? ", monitors" : ", slow look"));
@@ -608,7 +615,7 @@ TEST_F(PageDrawingTest, ABoxFollowsItsFilesWhateverItShowed)
       EXPECT_EQ(drawing.Shown(0)->label, nullptr);
     }
   }
-  kvwatch::setMonitorsForTests(true);
+  kvwatch::setMonitorsForTests(withMonitors.front());
   kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
 }
 
