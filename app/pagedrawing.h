@@ -6,12 +6,15 @@
 // draws. A box still at work shows as waiting: its box empty, never another
 // tree's picture. A new page, a new preview or the window's end ends the
 // work of the old one at once (its decoders killed, its renders stopped)
-// and nothing of it is drawn. A box refused for an input file another
-// program is still writing (a recording under way: "Movie being written")
-// is drawn again by itself every two seconds, through the main loop, until
-// the file can be read or the page or preview ends; the preview's document
-// is read again then too, though never under a play or a full-screen
-// render that uses it.
+// and nothing of it is drawn. Every box done follows the files it was
+// drawn or refused from (kvwatch::Watch): once one of them changed and is
+// still, whatever the box shows, it is read again by itself. A box refused
+// for an input file another program is still writing (a recording under
+// way: "Movie being written") or that changed while it was read is also
+// looked at every two seconds, a few times, until the file can be read or
+// the page or preview ends. The preview's document is read again then
+// too, though never handed to the window under a play or a full-screen
+// render that uses the one it has.
 //
 // How a thumbnail travels, from the listing's page of files to the screen:
 //   StartPage (main) -> the tree's picture inputs, found as its read would
