@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/inputsearch.h"
@@ -719,18 +720,25 @@ TEST_F(BrowserInputsTest, AQuitDuringTheChosenFilesDecodeEndsItAndAsksNothingMor
     const int32_t before = dialogs();
     const size_t decodersBefore = kvstandin::decodersStarted(decoders).size();
     bool chose = true;
-    Clock::duration took{};
+    Clock::time_point quitTaken, answered;
     kvui::postTask([&] {
-      const Clock::time_point start = Clock::now();
       chose = App_AskForInputs(tmp.ref("elsewhere"), {"gone.png", "also-gone.png"});
-      took = Clock::now() - start;
+      answered = Clock::now();
     });
-    q.quit(window);
-    // Held beside the quit: left undone.
-    kvui::postTask([] { DoGeneralCommand(int32_t(fourcc("new ")), nullptr); });
+    // Run by the wait as it answers the window: the quit comes once the
+    // decoder runs.
+    kvui::postTask([&] {
+      const Clock::time_point bound = Clock::now() + std::chrono::seconds(30);
+      while (kvstandin::decodersStarted(decoders).size() == decodersBefore && Clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      quitTaken = Clock::now();
+      q.quit(window);
+      // Held beside the quit: left undone.
+      kvui::postTask([] { DoGeneralCommand(int32_t(fourcc("new ")), nullptr); });
+    });
     EXPECT_TRUE(kvui::runApplicationLoop()) << "the quit did not end the loop";
     EXPECT_FALSE(chose);
-    EXPECT_LT(took, std::chrono::seconds(5)) << "the decode was waited for";
+    EXPECT_LT(answered - quitTaken, std::chrono::seconds(5)) << "the decode was waited for";
     EXPECT_EQ(dialogs() - before, 1);
     EXPECT_EQ(gAlertTexts, std::vector<std::string>{});
     for (Edoc* doc : gDocRegistry)
