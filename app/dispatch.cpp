@@ -9,10 +9,12 @@
 #include "foundation/numbers.h"
 #include "imaging/windowplacement.h"
 #include "platform/menubar.h"
+#include "platform/quitwatch.h"
 #include "platform/ui.h"
 #include "sound/rtaudio.h"
 #include "ui/dialogalerts.h"
 #include "ui/registry.h"
+#include "ui/twindow.h"
 
 namespace {
 
@@ -71,6 +73,43 @@ int16_t newBrowser(void* data)
   return 0;
 }
 
+// Whether the handler under way answers the close request of the last
+// browser's window (its close box, the desktop's request, the window
+// lost): closing it ends the program, as Quit does.
+bool closingLastBrowser()
+{
+  const kvui::Event* event = kvui::eventInHand();
+  if (!event || event->what != kvui::windowClose)
+    return false;
+  int open = 0;
+  bool itsWindow = false;
+  for (Edoc* doc : gDocRegistry)
+    if (auto* window = dynamic_cast<TWindow*>(doc)) {
+      ++open;
+      itsWindow = itsWindow || window->window == event->window;
+    }
+  return itsWindow && open == 1;
+}
+
+// Holds the command for the loop's top (see App_HoldNestedCommand). A
+// command that ends the program is a quit asked for at once: every wait
+// below it ends now, and what was held beside it is left undone.
+bool holdCommand(std::function<void()> command, bool endsProgram)
+{
+  if (kvui::dispatchDepth() <= 1)
+    return false;
+  if (endsProgram)
+    kvquit::noteQuitAsked();
+  gKVabort.commandPending.store(1);
+  kvui::holdTopLevelCommand([command = std::move(command), endsProgram] {
+    // What it starts is stopped only by what waits behind it.
+    App_SettleStop();
+    if (endsProgram || !kvquit::requested())
+      command();
+  });
+  return true;
+}
+
 }  // namespace
 
 int32_t AppEventHandler(const AppEvent& event)
@@ -109,15 +148,7 @@ void AdjustMenu(int16_t menuID)
 
 bool App_HoldNestedCommand(std::function<void()> command)
 {
-  if (kvui::dispatchDepth() <= 1)
-    return false;
-  gKVabort.commandPending.store(1);
-  kvui::holdTopLevelCommand([command = std::move(command)] {
-    // What it starts is stopped only by what waits behind it.
-    App_SettleStop();
-    command();
-  });
-  return true;
+  return holdCommand(std::move(command), closingLastBrowser());
 }
 
 void App_SettleStop()
@@ -130,7 +161,8 @@ int16_t DoGeneralCommand(int32_t command, void* data)
   // Commands with data come from handlers that hold their own copy (the
   // messages of other programs); stopping the sound is never held.
   if (!data && command != int32_t(fourcc("StoP")) &&
-      App_HoldNestedCommand([command] { DoGeneralCommand(command, nullptr); }))
+      holdCommand([command] { DoGeneralCommand(command, nullptr); },
+                  command == int32_t(fourcc("quit"))))
     return 0;
   Edoc* browser = gCurDoc;
   switch (command) {
@@ -145,7 +177,9 @@ int16_t DoGeneralCommand(int32_t command, void* data)
         browser->callback(browser, command, data);
       return 0;
     case int32_t(fourcc("quit")):
-      if (App_CloseAllDoc() == 0)
+      // Once a quit was asked for, the waits it ended do not take up their
+      // work again: the program ends whatever a window answers.
+      if (App_CloseAllDoc() == 0 || kvquit::requested())
         kvui::quitApplicationLoop();
       return 0;
     case int32_t(fourcc("StoP")):

@@ -38,7 +38,11 @@ int16_t DoGeneralCommand(int32_t command, void* data);
 // back at its top, and the running operation is asked to end
 // (`gKVabort.commandPending`). True when `command` was held; false when the
 // caller may run it now. A held command starts with the stop lowered, unless
-// another held command waits behind it.
+// another held command waits behind it. A held Quit, or the held close
+// request of the last browser's window, is a quit asked for at once
+// (kvquit::noteQuitAsked): every wait below it ends, no question or alert
+// follows, and once a quit is asked for the other held commands are left
+// undone.
 bool App_HoldNestedCommand(std::function<void()> command);
 // Lowers the stop that was asked of an operation (a click or key that
 // stopped a play, a command that waited for it): it stays raised only while

@@ -13,6 +13,7 @@
 #include "foundation/filenames.h"
 #include "foundation/iodata.h"
 #include "foundation/pstrings.h"
+#include "platform/quitwatch.h"
 #include "ui/filedialogs.h"
 
 namespace {
@@ -52,10 +53,12 @@ void showFolder(const FileRef& folder)
 }
 
 // "Where is NAME?" until the user chooses a file that opens as a picture or
-// a movie; false on a cancel or after the last refused choice.
+// a movie; false on a cancel, after the last refused choice, or once a quit
+// is asked for (the chosen file's decode then ends at once, and nothing more
+// is said or asked).
 bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
 {
-  for (int k = 0; k < kChoices; ++k) {
+  for (int k = 0; k < kChoices && !kvquit::requested(); ++k) {
     // Set again each time: the alert between two questions may use the block.
     Str255 pascalName;
     SetPString(pascalName, name.c_str());
@@ -67,6 +70,8 @@ bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
       return false;
     // Decoded away from the main thread, the windows answered meanwhile.
     const std::string why = KV_inputRefusalAnswering(file, KV_windowAnsweringWait());
+    if (kvquit::requested())
+      return false;
     if (why.empty()) {
       *chosen = file;
       return true;
@@ -108,6 +113,8 @@ bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& nam
   showFolder(folder);
   bool chose = false;
   for (const std::string& name : names) {
+    if (kvquit::requested())
+      break;
     FileRef file;
     if (gCancelled.count(name) != 0 || chosenEarlier(name, &file))
       continue;

@@ -34,7 +34,9 @@ bool App_resolveInput(FileRef* spec, const FileRef& folder, FileRef* out, int16_
 bool App_MayAskForInputs(const FileRef& folder, const std::vector<std::string>& names);
 // Asks for each name that may be asked for and has no file chosen yet; true
 // when the user chose a file for one. Shows dialogs and alerts: never from
-// inside a read or a drawing.
+// inside a read or a drawing. A quit asked for meanwhile (kvquit::requested)
+// ends the chosen file's decode and the questions: no alert, no other
+// question follows.
 bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& names);
 // Forgets the chosen files and the cancels.
 void App_ForgetInputAnswers();

@@ -116,11 +116,12 @@ void packRect(const Rect& r, int32_t out[2])
   out[1] = PackRectBottomRight(r);
 }
 
-// Lets the window layer deliver events until the predicate turns false.
+// Lets the window layer deliver events until the predicate turns false, or
+// a quit is asked for (a key or button held then is not waited for).
 template <typename Held>
 void waitWhile(Held held)
 {
-  while (held()) {
+  while (held() && !kvquit::requested()) {
     kvui::pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

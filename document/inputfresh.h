@@ -37,9 +37,10 @@ bool KV_inputsChangedSinceRead(const sfuncSystem* doc);
 // stop the read. Empty: the inputs are decoded on the calling thread.
 using KVinputWait = std::function<bool()>;
 // A wait that answers the program's windows (their events handed to
-// their handlers, as a modal loop does) and stops for a quit: for a read
-// that no operation's own wait serves (a chosen file's check, the
-// settings' reload).
+// their handlers, as a modal loop does) and stops for a quit
+// (kvquit::requested: an end signal, the display lost, or the user's Quit
+// that a handler it answered held): for a read that no operation's own
+// wait serves (a chosen file's check, the settings' reload).
 KVinputWait KV_windowAnsweringWait();
 
 // The rounds of decodes a read of changed inputs goes through while files

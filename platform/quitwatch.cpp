@@ -124,6 +124,11 @@ void noteDisplayLost()
   wakeEveryWait();
 }
 
+void noteQuitAsked()
+{
+  wakeEveryWait();
+}
+
 bool requested()
 {
   return gRequested.load();

@@ -1,8 +1,9 @@
-// A quit always wins. The end signals (SIGTERM, SIGHUP, SIGINT) and the loss
-// of the display are noted here the moment they come, whatever the main
-// thread is doing: anything that waits (for the decoder process, for a
-// movie's bytes) waits through waitReadable or checks requested(), and
-// gives up when a quit is asked for. As a last resort, a watchdog thread
+// A quit always wins. The end signals (SIGTERM, SIGHUP, SIGINT), the loss
+// of the display and the user's quit taken while a handler waits are noted
+// here the moment they come, whatever the main thread is doing: anything
+// that waits (for the decoder process, for a movie's bytes, for the user)
+// waits through waitReadable or checks requested(), and gives up when a
+// quit is asked for. As a last resort, a watchdog thread
 // (without a thread to spare, a timer and its SIGALRM) ends the process
 // kQuitGrace after the first end signal if the program has not ended by
 // itself by then; the preferences on disk are then as last written, since
@@ -30,6 +31,11 @@ void noteEndSignal();
 // The display is gone: marks the quit as asked for and wakes every wait,
 // without the watchdog (the program ends as Quit does).
 void noteDisplayLost();
+// The user asked to quit (Quit, or the close of the last window) while a
+// handler runs a wait of its own, which holds the command until it
+// returns: marks the quit as asked for and wakes every wait, so that the
+// wait ends at once, without the watchdog.
+void noteQuitAsked();
 
 // Whether a quit was asked for since start.
 bool requested();

@@ -255,8 +255,9 @@ bool takeHighLevelEvent(HighLevelEvent* out);
 // mouse downs beep, and `step` gets a null event at least every 6 ticks.
 // The loop ends when step answers other than kEventNotHandled and returns
 // that answer. The scripted backend fails the loop (kModalScriptSpent) when
-// its script is spent and step has not ended it. The end of the session
-// ends it as a Cancel (see setSessionEndObserver). Loops nest.
+// its script is spent and step has not ended it. The end of the session,
+// or a quit asked for, ends it as a Cancel (see setSessionEndObserver).
+// Loops nest.
 using ModalStep = int32_t (*)(const Event& event, void* user);
 inline constexpr int32_t kModalScriptSpent = -9875;
 int32_t runModalLoop(WindowRef modal, ModalStep step, void* user);
@@ -459,6 +460,10 @@ bool waitForThreadPost(int32_t timeoutMs);
 // and posted tasks. 0 in the application loop itself, 1 in a handler it
 // called, more inside a wait or loop that a handler started.
 int32_t dispatchDepth();
+// The window event the innermost running handler was handed (a close
+// request, a click...); null when that handler is a posted task or a
+// command, or outside every handler.
+const Event* eventInHand();
 // Queues a command that must not run inside another handler (it could free
 // what that handler still uses): the application loop runs it, in order,
 // once it is back at its top.
@@ -500,7 +505,9 @@ enum class SessionEnd
 // is never held: every modal loop ends as its Cancel would (its step gets
 // the Escape key; a step that does not end on it ends the loop with
 // kModalScriptSpent), mouse tracking ends as released, and the backend's
-// own dialogs and menus (file choosers, pop-up menus) answer Cancel.
+// own dialogs and menus (file choosers, pop-up menus) answer Cancel. The
+// same holds from the moment a quit is asked for (kvquit::requested: an
+// end signal as it comes, or the user's quit held by a handler's wait).
 using SessionEndObserver = void (*)(SessionEnd why);
 void setSessionEndObserver(SessionEndObserver observer);
 // What ended the session; none while it lasts.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/quitwatch.h"
 #include "platform/resources.h"
 #include "platform/ui_pvt.h"
 
@@ -70,6 +71,9 @@ struct State
   std::deque<TopLevel> topLevel;
   int32_t heldWaiting = 0;  // held commands not yet started
   int32_t depth = 0;        // handlers running on the stack
+  // The window event the innermost handler was handed; null for a posted
+  // task or a command.
+  const Event* inHand = nullptr;
   std::string activationToken;
 };
 
@@ -118,19 +122,31 @@ Event makeEvent(int16_t what, Window* w, uint16_t modifiers)
   return e;
 }
 
-// Counts a handler for the life of the object.
+// Counts a handler for the life of the object, and keeps the event it was
+// handed (none for a posted task or a command) as the one in hand.
 class HandlerScope
 {
 public:
-  HandlerScope() { ++S().depth; }
-  ~HandlerScope() { --S().depth; }
+  explicit HandlerScope(const Event* event = nullptr) : outer_(S().inHand)
+  {
+    ++S().depth;
+    S().inHand = event;
+  }
+  ~HandlerScope()
+  {
+    --S().depth;
+    S().inHand = outer_;
+  }
   HandlerScope(const HandlerScope&) = delete;
   HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+  const Event* outer_;
 };
 
 int32_t runStep(ModalFrame* frame, const Event& e)
 {
-  HandlerScope handler;
+  HandlerScope handler(&e);
   return frame->step(e, frame->user);
 }
 
@@ -155,7 +171,7 @@ void deliver(const Event& e)
   }
   Window* w = e.window;
   if (w && known(w) && w->handler) {
-    HandlerScope handler;
+    HandlerScope handler(&e);
     w->handler(w, e, w->handlerUser);
     return;
   }
@@ -346,11 +362,13 @@ AppLoopState& L()
   return state;
 }
 
-// Once the session ends nothing waits for the user any more: the program's
-// quit is held until the loops that wait for input have returned.
-bool sessionEnded()
+// Once the session ends, or a quit is asked for (an end signal noted as it
+// came, the user's quit held by a handler's wait), nothing waits for the
+// user any more: the program's quit is held until the loops that wait for
+// input have returned.
+bool quitUnderWay()
 {
-  return L().sessionEnd != SessionEnd::none;
+  return L().sessionEnd != SessionEnd::none || kvquit::requested();
 }
 
 // A focus that leaves one window is a deactivation only when no other of
@@ -502,7 +520,7 @@ void settlePointer()
   State& s = S();
   Point where;
   bool button = false;
-  if (!allowed() || !s.backend.pointerState || sessionEnded() ||
+  if (!allowed() || !s.backend.pointerState || quitUnderWay() ||
       !s.backend.pointerState(&where, &button))
     return;
   if (s.button && !button)
@@ -1050,7 +1068,7 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
   constexpr uint32_t kIdleTicks = 6;
   uint32_t lastIdle = kvclock::ticks();
   while (frame.result == kEventNotHandled) {
-    if (sessionEnded()) {
+    if (quitUnderWay()) {
       frame.result = cancelModal(&frame);
       break;
     }
@@ -1058,7 +1076,7 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
     deliverUpdates();
     if (frame.result != kEventNotHandled || !known(modal))
       break;
-    if (sessionEnded())
+    if (quitUnderWay())
       continue;  // cancelled at the top
     if (!got || kvclock::ticks() - lastIdle >= kIdleTicks) {
       frame.result = runStep(&frame, makeEvent(nullEvent, modal, s.modifiers));
@@ -1147,7 +1165,7 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
         result = TrackResult::moved;
         break;
       }
-      if (sessionEnded()) {
+      if (quitUnderWay()) {
         result = TrackResult::released;
         break;
       }
@@ -1302,6 +1320,11 @@ bool waitForThreadPost(int32_t timeoutMs)
 int32_t dispatchDepth()
 {
   return allowed() ? S().depth : 0;
+}
+
+const Event* eventInHand()
+{
+  return allowed() ? S().inHand : nullptr;
 }
 
 void postTopLevelCommand(std::function<void()> command)

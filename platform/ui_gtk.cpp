@@ -1133,7 +1133,7 @@ detail::NativeWait::~NativeWait()
 
 bool detail::NativeWait::sessionEnding()
 {
-  return gEndSeen || gDisplayGone || sessionEnd() != SessionEnd::none;
+  return gEndSeen || gDisplayGone || sessionEnd() != SessionEnd::none || kvquit::requested();
 }
 
 GtkWindow* detail::gtkToplevel(Window* w)

@@ -25,6 +25,7 @@
 #include "foundation/pstrings.h"
 #include "imaging/offworld.h"
 #include "platform/menubar.h"
+#include "platform/quitwatch.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
 #include "tests/platform/tempfolder.h"
@@ -125,6 +126,8 @@ struct AppFixture : testing::Test
     kvui::stop();
     kvres::closeAllStores();
     unsetenv("XDG_CONFIG_HOME");
+    // A quit a test asked for ends nothing of the next test.
+    kvquit::resetForTesting();
   }
 
   TempFolder config;

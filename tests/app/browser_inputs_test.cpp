@@ -11,10 +11,12 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/inputsearch.h"
 #include "app/maindoc.h"
+#include "app/menus.h"
 #include "app/treereasons.h"
 #include "document/engineapi.h"
 #include "document/inputslots.h"
@@ -23,10 +25,13 @@
 #include "document/treefile.h"
 #include "foundation/dirlist.h"
 #include "platform/decoder.h"
+#include "platform/menubar.h"
 #include "platform/movie.h"
+#include "platform/quitwatch.h"
 #include "platform/stillimage.h"
 #include "tests/app/app_fixture.h"
 #include "tests/document/sample_tree.h"
+#include "tests/document/stand_in_decoder.h"
 
 namespace browser_inputs_test {
 
@@ -660,6 +665,91 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
   // The folder of the chosen picture is searched for other files now.
   ASSERT_GE(gAppInfos.directoryHistoryCount, 1u);
   EXPECT_EQ(gAppInfos.directoryHistory[gAppInfos.directoryHistoryCount - 1], tmp.ref("elsewhere"));
+}
+
+// A quit taken while the file chosen for "Where is" decodes ends the decode
+// at once (its decoder killed): no alert, no second question, none for the
+// other name, nothing else held meanwhile runs, and the program ends. The
+// quit comes as a user's or the desktop's: the Quit menu item (as Ctrl+Q
+// chooses it), the Quit command of the window, the window's close request,
+// an end signal (noted as it comes, the session's end told later as Quit).
+TEST_F(BrowserInputsTest, AQuitDuringTheChosenFilesDecodeEndsItAndAsksNothingMore)
+{
+  using Clock = std::chrono::steady_clock;
+  TempFolder decoders;
+  kvdecode::setProgramForTesting(kvstandin::writeDecoder(decoders, "exec sleep 600"));
+  const std::string picture = tmp.ref("elsewhere/stand-in.png").path();
+  std::filesystem::create_directories(tmp.ref("elsewhere").path());
+  writePicture(picture);
+  const auto quitItem = [] {
+    kvmenu::chooseItem(kAppMenuResourceID, kvmenu::itemCount(kAppMenuResourceID));
+  };
+  const struct
+  {
+    const char* what;
+    std::function<void(kvui::WindowRef)> quit;  // taken while the decode runs
+  } quits[] = {
+      {"the Quit menu item", [&](kvui::WindowRef) { kvui::postTask(quitItem); }},
+      {"the Quit command",
+       [](kvui::WindowRef w) { kvui::script::windowEvent(w, kvui::commandEvt, fourcc("quit")); }},
+      {"the close request",
+       [](kvui::WindowRef w) { kvui::script::windowEvent(w, kvui::windowClose); }},
+      {"an end signal",
+       [](kvui::WindowRef) {
+         kvui::postTask([] {
+           kvquit::noteDisplayLost();
+           kvui::postTask([] { DoGeneralCommand(int32_t(fourcc("quit")), nullptr); });
+         });
+       }},
+  };
+  for (const auto& q : quits) {
+    SCOPED_TRACE(q.what);
+    kvquit::start();
+    kvquit::resetForTesting();
+    App_ForgetInputAnswers();
+    if (!gCurDoc)
+      DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+    kvui::WindowRef window = static_cast<IB_MainDoc*>(gCurDoc)->window;
+    // An answer for the question the quit must spare.
+    for (int k = 0; k < 2; ++k) {
+      kvui::script::ChooserAnswer answer;
+      answer.paths = {picture};
+      kvui::script::chooserAnswer(answer);
+    }
+    gAlertTexts.clear();
+    const int32_t before = dialogs();
+    const size_t decodersBefore = kvstandin::decodersStarted(decoders).size();
+    bool chose = true;
+    Clock::time_point quitTaken, answered;
+    kvui::postTask([&] {
+      chose = App_AskForInputs(tmp.ref("elsewhere"), {"gone.png", "also-gone.png"});
+      answered = Clock::now();
+    });
+    // Run by the wait as it answers the window: the quit comes once the
+    // decoder runs.
+    kvui::postTask([&] {
+      const Clock::time_point bound = Clock::now() + std::chrono::seconds(30);
+      while (kvstandin::decodersStarted(decoders).size() == decodersBefore && Clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      quitTaken = Clock::now();
+      q.quit(window);
+      // Held beside the quit: left undone.
+      kvui::postTask([] { DoGeneralCommand(int32_t(fourcc("new ")), nullptr); });
+    });
+    EXPECT_TRUE(kvui::runApplicationLoop()) << "the quit did not end the loop";
+    EXPECT_FALSE(chose);
+    EXPECT_LT(answered - quitTaken, std::chrono::seconds(5)) << "the decode was waited for";
+    EXPECT_EQ(dialogs() - before, 1);
+    EXPECT_EQ(gAlertTexts, std::vector<std::string>{});
+    for (Edoc* doc : gDocRegistry)
+      EXPECT_EQ(doc, nullptr) << "a browser still open";
+    const std::vector<int> started = kvstandin::decodersStarted(decoders);
+    EXPECT_GT(started.size(), decodersBefore) << "the chosen file was not decoded";
+    for (int pid : started)
+      EXPECT_FALSE(kvstandin::running(pid)) << "a decoder outlived the quit";
+  }
+  kvdecode::setProgramForTesting("");
+  kvquit::resetForTesting();
 }
 
 // A folder beside the tree under the input's name is there: its tree is

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/quitwatch.h"
 #include "platform/ui.h"
 #include "platform/ui_pvt.h"
 
@@ -529,6 +530,29 @@ TEST_F(ScriptedUI, TheEndOfTheSessionEndsModalLoopsAsACancelAndTracking)
     Point where;
     EXPECT_EQ(trackMouse(&where, 0), TrackResult::released);
   }
+}
+
+// A quit asked for (the user's Quit held while a handler waits) ends what
+// waits for the user as the session's end does, before the session ends.
+TEST_F(ScriptedUI, AQuitAskedForEndsModalLoopsAsACancelAndTracking)
+{
+  kvquit::start();
+  auto cancelOnEscape = [](const Event& e, void*) -> int32_t {
+    return e.what == keyDown && e.keyCode == kKeyEscape ? 2 : kEventNotHandled;
+  };
+  WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "dialog");
+  showWindow(dialog);
+  for (int i = 0; i < 20; ++i)
+    script::ticks(6);  // input the loop would otherwise wait through
+  postTask([] { kvquit::noteQuitAsked(); });
+  EXPECT_EQ(runModalLoop(dialog, cancelOnEscape, nullptr), 2);
+  EXPECT_GT(script::pending(), 0u);
+  EXPECT_EQ(sessionEnd(), SessionEnd::none);
+  script::mouse(Point{250, 250}, true);
+  pump();
+  Point where;
+  EXPECT_EQ(trackMouse(&where, 0), TrackResult::released);
+  kvquit::resetForTesting();
 }
 
 TEST_F(ScriptedUI, CallsFromAnotherThreadAreRefused)
