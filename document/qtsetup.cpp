@@ -261,7 +261,7 @@ int16_t drawStillInto(const StillFile& still, Offworld gw, const Rect& dest, std
 // Tells the caller that asked what the read of the still found: the file
 // as the read opened it (empty when it did not open), and why it was
 // refused.
-void tell(QTreadVerdict* verdict, const StillFile& still, std::string why)
+void tellVerdict(QTreadVerdict* verdict, const StillFile& still, std::string why)
 {
   if (verdict != nullptr)
     *verdict = QTreadVerdict{std::move(why), still.file.stamp()};
@@ -358,7 +358,7 @@ int16_t imageInNewWorld(const FileRef& file, Origin origin, Offworld* out, int16
   std::string why;
   const int16_t status =
       openStill(file, origin, still) ? stillInNewWorld(still, out, depth, &why) : -1;
-  tell(verdict, still, std::move(why));
+  tellVerdict(verdict, still, std::move(why));
   return status;
 }
 
@@ -370,7 +370,7 @@ int16_t imageInto(const FileRef& file, Origin origin, Offworld gw, const Rect& d
   StillFile still;
   std::string why;
   const int16_t status = openStill(file, origin, still) ? drawStillInto(still, gw, dest, &why) : -1;
-  tell(verdict, still, std::move(why));
+  tellVerdict(verdict, still, std::move(why));
   return status;
 }
 
