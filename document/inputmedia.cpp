@@ -28,8 +28,11 @@ KVinputKind KV_inputKindOfType(OSType type)
 OSType KV_sniffInputType(const FileRef& file)
 {
   kvfs::ReadableFile opened;
-  if (kvfs::openToRead(file.path(), opened) != 0)
-    return 0;
+  return kvfs::openToRead(file.path(), opened) == 0 ? KV_sniffOpenInputType(opened) : 0;
+}
+
+OSType KV_sniffOpenInputType(const kvfs::ReadableFile& opened)
+{
   if (const OSType type = kvsniff::typeOfOpenFile(opened))
     return type;
   // A PICT without its 512-byte header opens with the picture's size and
@@ -95,13 +98,16 @@ void KV_initSlotMedia(KVinputSlot* slot)
   slot->movieMultiFrame = 0;
 }
 
-int16_t KV_openSlotPicture(KVinputSlot* slot, const FileRef& file, const Rect& target)
+int16_t KV_openSlotPicture(KVinputSlot* slot, const FileRef& file, const Rect& target,
+                           QTreadVerdict* verdict)
 {
+  if (verdict != nullptr)
+    *verdict = QTreadVerdict{};
   KV_closeSlotMovie(slot);
   slot->movie.mediaType = KV_sniffInputType(file);
   if (slot->nativeSize != 0) {
     releaseBuffer(slot);
-    const int16_t status = QTgetGenericImageGW(file, &slot->picture, 32);
+    const int16_t status = QTgetGenericImageGW(file, &slot->picture, 32, verdict);
     if (status != 0)
       return status;
     slot->movie.box = slot->picture->pixels.bounds;
@@ -111,14 +117,15 @@ int16_t KV_openSlotPicture(KVinputSlot* slot, const FileRef& file, const Rect& t
     releaseBuffer(slot);
   if (slot->picture == nullptr && CreateMovieOffworld(&slot->movie, &slot->picture, target) != 0)
     return -1;
-  const int16_t status = QTgetGenericImageInto(file, slot->picture, target);
+  const int16_t status = QTgetGenericImageInto(file, slot->picture, target, verdict);
   if (status != 0)
     return status;
   slot->movie.box = target;
   return 0;
 }
 
-int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& target)
+int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& target,
+                         QTreadVerdict* verdict)
 {
   if (slot->picture != nullptr && (!ownsBuffer(slot) || smallerThan(slot->picture, target)))
     releaseBuffer(slot);
@@ -129,7 +136,7 @@ int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& tar
     fillWithZero(slot->picture);
   // The first frame comes decoded from the movie decoder: the main thread
   // never waits for a movie a page of thumbnails decoded ahead.
-  if (KV_OpenMovieAtFirstFrame(&slot->movie, file, &slot->picture, width, height) == 0 ||
+  if (KV_OpenMovieAtFirstFrame(&slot->movie, file, &slot->picture, width, height, verdict) == 0 ||
       slot->movie.hasVisualTrack == 0 || slot->picture == nullptr) {
     // A movie that does not open, or one without pictures (a sound file),
     // gives the slot nothing to show.

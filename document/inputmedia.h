@@ -12,6 +12,7 @@
 #include "platform/files.h"
 
 struct GWorldRec;
+struct QTreadVerdict;
 
 enum class KVinputKind
 {
@@ -39,15 +40,22 @@ bool KV_holdsKindNamed(const FileRef& file, const std::string& name);
 // PICT with or without its header, QuickTime and MPEG-4, AVI, MPEG, DV,
 // Flash); 0 when none.
 OSType KV_sniffInputType(const FileRef& file);
+// The same of a file the caller opened, as it was opened.
+OSType KV_sniffOpenInputType(const kvfs::ReadableFile& opened);
 
 // An empty movie state for the slot.
 void KV_initSlotMedia(KVinputSlot* slot);
 // Opens a movie into the slot's buffer at the render size and shows its
-// first frame: 0, or -1 when it does not open or has no pictures.
-int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& target);
+// first frame: 0, or -1 when it does not open or has no pictures. With
+// `verdict`, what the opening found of the file (QTreadVerdict): why it
+// was refused, and the stamp of the file it read.
+int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& target,
+                         QTreadVerdict* verdict = nullptr);
 // Reads a picture into the slot: at its own size (native size set) or drawn
 // into the render rectangle of the slot's buffer. 0, or the import's status.
-int16_t KV_openSlotPicture(KVinputSlot* slot, const FileRef& file, const Rect& target);
+// With `verdict`, what the opening found of the file, as for a movie.
+int16_t KV_openSlotPicture(KVinputSlot* slot, const FileRef& file, const Rect& target,
+                           QTreadVerdict* verdict = nullptr);
 // Shows the frame at movie time `time` in the slot's buffer. While a wait
 // is set (KV_setMovieFrameWait), a frame that must be decoded is decoded
 // away from the calling thread, which calls the wait until it is drawn.

@@ -360,27 +360,141 @@ void clear_input(sfuncSystem* doc, KVinputSlot* slot)
 
 namespace {
 
-// Opens the file into the slot at the render size, as arb_opendirectinput
-// does; *stamp gets the file's stamp as it was just before (empty when it
-// did not open as a file), whatever the opening gives.
-int16_t openFileInto(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file,
-                     kvfs::FileStamp* stamp)
+// Why the file does not open, as an input: a pipe, a device or a folder is
+// no picture (or no movie, by its name: no bytes tell), a file that changed
+// meanwhile is being written; a missing file says so; any other failure
+// (no permission, an I/O error) is a file that cannot be read, and which.
+std::string openFailure(const FileRef& file, OSErr err)
 {
-  // Taken before the opening: a file changed while it opens differs later.
-  *stamp = file.empty() ? kvfs::FileStamp{} : KV_fileStampNow(file);
-  if (file.empty() || !kvfs::exists(file))
+  const bool movie = kvsniff::nameSaysMovie(file.name);
+  switch (err) {
+    case fnfErr:
+      return kvfs::readFailureText(err);
+    case notAFileErr:
+      return movie ? kInputFolderMovieText : kInputFolderPictureText;
+    case kvfs::kSpecialFileErr:
+      return movie ? kInputSpecialMovieText : kInputSpecialPictureText;
+    case kvfs::kChangedErr:
+      return movie ? kvmovie::kBeingWrittenText : kvdecode::reasonText(kvdecode::Outcome::changed);
+    default: {
+      const std::string why = kvfs::readFailureText(err);
+      return why.starts_with(kInputCannotBeReadText) ? why
+                                                     : kInputCannotBeReadText + (" (" + why + ")");
+    }
+  }
+}
+
+// Why a file of neither kind cannot feed a slot, as its first bytes tell:
+// a kind of movie or of picture the program does not read, else no movie
+// under a name that says movie, and neither a picture nor a movie under
+// any other.
+std::string neitherRefusal(const FileRef& file, const kvfs::ReadableFile& opened)
+{
+  using kvdecode::Outcome;
+  if (kvsniff::containerNotReadOfFile(opened) != nullptr)
+    return kvdecode::reasonText(Outcome::kindNotRead);
+  if (kvsniff::pictureKindNotReadOfFile(opened) != nullptr)
+    return kvdecode::reasonText(Outcome::pictureKindNotRead);
+  return kvsniff::nameSaysMovie(file.name) ? kvdecode::reasonText(Outcome::notAMovie, true)
+                                           : kInputNeitherText;
+}
+
+// A slot's file as its opening first finds it, all from one descriptor:
+// its stamp (empty when it does not open as a file), its kind as its first
+// bytes show, and why it cannot feed a slot as far as that tells (empty
+// when it is to be read as that kind).
+struct FirstLook
+{
+  kvfs::FileStamp stamp;
+  KVinputKind kind = KVinputKind::None;
+  std::string why;
+};
+
+FirstLook lookAt(const FileRef& file)
+{
+  FirstLook look;
+  kvfs::ReadableFile opened;
+  if (const OSErr err = kvfs::openToRead(file.path(), opened)) {
+    look.why = openFailure(file, err);
+    return look;
+  }
+  look.stamp = opened.stamp();
+  look.kind = KV_inputKindOfType(KV_sniffOpenInputType(opened));
+  if (look.kind == KVinputKind::None) {
+    // Bytes not read for a change under the read say nothing of the file:
+    // it changed, and is read again once it stays as it is.
+    const bool movie = kvsniff::nameSaysMovie(file.name);
+    look.why = opened.changedSinceOpened()
+                   ? KV_inputChangedText(movie ? KVinputKind::Movie : KVinputKind::Picture)
+                   : neitherRefusal(file, opened);
+  } else if (look.kind == KVinputKind::Picture && opened.size() > kvimg::ReadLimits{}.fileBytes) {
+    look.why = kvdecode::reasonText(kvdecode::Outcome::tooLarge);
+  }
+  return look;
+}
+
+KVopeningHook gOpeningHook;
+
+void atOpeningStep(KVopeningStep step, const FileRef& file)
+{
+  if (gOpeningHook)
+    gOpeningHook(step, file);
+}
+
+// What a slot is refused with when the read of its file, first found as
+// `look`, refused it: the read's own reason, unless the read reached
+// another file than the one looked at, or the file is no longer that one;
+// then it changed meanwhile, and is read again once it is still.
+std::string refusalOf(const QTreadVerdict& read, const FirstLook& look, const FileRef& file)
+{
+  const bool readAnother = read.stamp && !(*read.stamp == look.stamp);
+  if (readAnother || !(KV_fileStampNow(file) == look.stamp))
+    return KV_inputChangedText(look.kind);
+  if (!read.why.empty())
+    return read.why;
+  return look.kind == KVinputKind::Movie ? "it cannot be read as a movie"
+                                         : "it cannot be read as a picture";
+}
+
+// What a slot's opening of its file found: the file's stamp as the opening
+// first found it (empty when it did not open as a file), and why it was
+// refused (empty when it opened).
+struct SlotVerdict
+{
+  kvfs::FileStamp stamp;
+  std::string why;
+};
+
+// Opens the file into the slot as the input its first bytes show, at the
+// render size; *verdict gets what the opening found.
+int16_t openAsInput(KVinputSlot* slot, const FileRef& file, SlotVerdict* verdict)
+{
+  const FirstLook look = lookAt(file);
+  *verdict = SlotVerdict{look.stamp, look.why};
+  if (!look.why.empty())
     return -1;
-  const KVinputKind kind = KV_inputKindOf(file);
-  if (kind == KVinputKind::None)
-    return -1;
+  atOpeningStep(KVopeningStep::looked, file);
   int16_t width, height;
   KV_inputRenderSize(&width, &height);
   const Rect target{0, 0, height, width};
-  const int16_t status = kind == KVinputKind::Movie ? KV_openSlotMovie(slot, file, target)
-                                                    : KV_openSlotPicture(slot, file, target);
+  QTreadVerdict read;
+  const int16_t status = look.kind == KVinputKind::Movie
+                             ? KV_openSlotMovie(slot, file, target, &read)
+                             : KV_openSlotPicture(slot, file, target, &read);
+  atOpeningStep(KVopeningStep::read, file);
+  if (status != 0)
+    verdict->why = refusalOf(read, look, file);
+  return status;
+}
+
+// Opens the file into the slot at the render size, as arb_opendirectinput
+// does; *verdict gets what the opening found, whatever it gives.
+int16_t openFileInto(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file, SlotVerdict* verdict)
+{
+  const int16_t status = openAsInput(slot, file, verdict);
   if (status == 0) {
     slot->sourceKind = kInputOwnFile;
-    rememberFile(doc, slot, SlotFile{file, *stamp, std::nullopt});
+    rememberFile(doc, slot, SlotFile{file, verdict->stamp, std::nullopt});
   }
   changed(doc);
   return status;
@@ -390,8 +504,13 @@ int16_t openFileInto(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file,
 
 int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file)
 {
-  kvfs::FileStamp stamp;
-  return openFileInto(doc, slot, file, &stamp);
+  SlotVerdict verdict;
+  return openFileInto(doc, slot, file, &verdict);
+}
+
+void KV_setOpeningHookForTests(KVopeningHook hook)
+{
+  gOpeningHook = std::move(hook);
 }
 
 bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found)
@@ -543,89 +662,6 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
 
 namespace {
 
-// Whether the words for a file that is no input are a movie's: its type
-// says movie, or, typed neither way, its name does (".mp4", ".mkv", ...).
-bool wordedAsMovie(const FileRef& file)
-{
-  const KVinputKind kind = KV_inputKindOf(file);
-  return kind == KVinputKind::Movie ||
-         (kind == KVinputKind::None && kvsniff::nameSaysMovie(file.name));
-}
-
-// Why the file does not open, as an input: a pipe, a device or a folder is
-// no picture (or no movie, by its name), a file that changed meanwhile is
-// being written; a missing file says so; any other failure (no
-// permission, an I/O error) is a file that cannot be read, and which.
-std::string openFailure(const FileRef& file, OSErr err)
-{
-  const bool movie = wordedAsMovie(file);
-  switch (err) {
-    case fnfErr:
-      return kvfs::readFailureText(err);
-    case notAFileErr:
-      return movie ? kInputFolderMovieText : kInputFolderPictureText;
-    case kvfs::kSpecialFileErr:
-      return movie ? kInputSpecialMovieText : kInputSpecialPictureText;
-    case kvfs::kChangedErr:
-      return movie ? kvmovie::kBeingWrittenText : kvdecode::reasonText(kvdecode::Outcome::changed);
-    default: {
-      const std::string why = kvfs::readFailureText(err);
-      return why.starts_with(kInputCannotBeReadText) ? why
-                                                     : kInputCannotBeReadText + (" (" + why + ")");
-    }
-  }
-}
-
-// Why a file of neither kind cannot feed a slot, as its first bytes tell:
-// a kind of movie or of picture the program does not read, else no movie
-// under a name that says movie, and neither a picture nor a movie under
-// any other.
-std::string neitherRefusal(const FileRef& file, const kvfs::ReadableFile& opened)
-{
-  using kvdecode::Outcome;
-  if (kvsniff::containerNotReadOfFile(opened) != nullptr)
-    return kvdecode::reasonText(Outcome::kindNotRead);
-  if (kvsniff::pictureKindNotReadOfFile(opened) != nullptr)
-    return kvdecode::reasonText(Outcome::pictureKindNotRead);
-  return kvsniff::nameSaysMovie(file.name) ? kvdecode::reasonText(Outcome::notAMovie, true)
-                                           : kInputNeitherText;
-}
-
-// Why the file cannot feed a slot, as far as its opening, its kind and its
-// first bytes tell (*kind gets the kind); empty when it is to be opened as
-// that kind.
-std::string refusalBeforeOpen(const FileRef& file, KVinputKind* kind)
-{
-  kvfs::ReadableFile opened;
-  if (const OSErr err = kvfs::openToRead(file.path(), opened))
-    return openFailure(file, err);
-  *kind = KV_inputKindOf(file);
-  if (*kind == KVinputKind::None) {
-    // Bytes not read for a change under the read say nothing of the file:
-    // it changed, and is read again once it stays as it is.
-    if (opened.changedSinceOpened())
-      return KV_inputChangedText(kvsniff::nameSaysMovie(file.name) ? KVinputKind::Movie
-                                                                   : KVinputKind::Picture);
-    return neitherRefusal(file, opened);
-  }
-  if (*kind == KVinputKind::Picture && opened.size() > kvimg::ReadLimits{}.fileBytes)
-    return kvdecode::reasonText(kvdecode::Outcome::tooLarge);
-  return {};
-}
-
-// Why a file of the kind did not open: for a picture, the reason its
-// decoding was refused with (kept until the file changes); for a movie,
-// the reason its last opening was refused with.
-std::string refusalAfterOpen(const FileRef& file, KVinputKind kind)
-{
-  if (kind == KVinputKind::Movie) {
-    const std::string said = KV_movieRefusal(file);
-    return said.empty() ? "it cannot be read as a movie" : said;
-  }
-  const std::string kept = QTstillRefusal(file);
-  return kept.empty() ? "it cannot be read as a picture" : kept;
-}
-
 // The default picture stands in for the slot's file, which the slot keeps
 // with why, its stamp and what the tree asked of the slot (so that the
 // file, mended, opens as the tree asked). A slot refused again has its
@@ -636,39 +672,28 @@ void standIn(sfuncSystem* doc, KVinputSlot* slot, const SlotFile& refused)
   rememberFile(doc, slot, refused);
 }
 
-// The slot's file was found but did not open: refused with why, and with
-// its stamp as it was before the opening (so that a change to it is seen).
-// A file of its kind that is no longer as it was then changed while it
-// was opened, whatever its opening found.
-void refuseSlot(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file,
-                const kvfs::FileStamp& stamp, const TreeSlotOptions& options)
+// The slot's file was found but did not open: refused with the verdict of
+// its opening, and with the file's stamp as the opening first found it (so
+// that a change to it is seen).
+void refuseSlot(sfuncSystem* doc, KVinputSlot* slot, const FileRef& file, SlotVerdict verdict,
+                const TreeSlotOptions& options)
 {
-  KVinputKind kind = KVinputKind::None;
-  std::string why = refusalBeforeOpen(file, &kind);
-  if (why.empty())
-    why = KV_fileStampNow(file) == stamp ? refusalAfterOpen(file, kind) : KV_inputChangedText(kind);
-  standIn(doc, slot, SlotFile{file, stamp, SlotRefusal{std::move(why), options}});
+  standIn(doc, slot, SlotFile{file, verdict.stamp, SlotRefusal{std::move(verdict.why), options}});
 }
 
 }  // namespace
 
 std::string KV_inputRefusal(const FileRef& file)
 {
-  KVinputKind kind = KVinputKind::None;
-  if (std::string why = refusalBeforeOpen(file, &kind); !why.empty())
-    return why;
   // Opened as a slot would open it, into a slot of its own: a picture read
   // before is not decoded again, nor one refused before.
   KVinputSlot probe{};
   KV_initSlotMedia(&probe);
-  int16_t width, height;
-  KV_inputRenderSize(&width, &height);
-  const Rect target{0, 0, height, width};
-  const int16_t status = kind == KVinputKind::Movie ? KV_openSlotMovie(&probe, file, target)
-                                                    : KV_openSlotPicture(&probe, file, target);
+  SlotVerdict verdict;
+  openAsInput(&probe, file, &verdict);
   KV_closeSlotMovie(&probe);
   KV_freeSlotBuffer(&probe);
-  return status == 0 ? std::string() : refusalAfterOpen(file, kind);
+  return verdict.why;
 }
 
 std::vector<KVslotFileRead> KV_slotFilesRead(const sfuncSystem* doc)
@@ -693,10 +718,10 @@ bool arb_restoreInputSlot(sfuncSystem* doc, const FileRef& treeFile, int s)
     return false;
   }
   const TreeSlotOptions asked = optionsOf(*slot);
-  kvfs::FileStamp stamp;
-  if (openFileInto(doc, slot, file, &stamp) != 0) {
+  SlotVerdict verdict;
+  if (openFileInto(doc, slot, file, &verdict) != 0) {
     PlayAlertSound();
-    refuseSlot(doc, slot, file, stamp, asked);
+    refuseSlot(doc, slot, file, std::move(verdict), asked);
   }
   return true;
 }
@@ -801,9 +826,9 @@ bool KV_reopenSlotFile(sfuncSystem* doc, int s)
   }
   KV_closeSlotMovie(slot);
   const TreeSlotOptions asked = optionsOf(*slot);
-  kvfs::FileStamp stamp;
-  if (openFileInto(doc, slot, file, &stamp) == 0)
+  SlotVerdict verdict;
+  if (openFileInto(doc, slot, file, &verdict) == 0)
     return true;
-  refuseSlot(doc, slot, file, stamp, asked);
+  refuseSlot(doc, slot, file, std::move(verdict), asked);
   return false;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,9 +164,25 @@ inline constexpr const char* kInputCannotBeReadText = "it cannot be read";
 
 // Why the file cannot feed an input slot, as the end of a sentence ("it is
 // not a picture or a movie", "it takes too long to draw"); empty when it
-// opens as a picture or a movie at the render size. Opens the file and lets
-// it go again; a picture decoded or refused before is not decoded again.
+// opens as a picture or a movie at the render size. Opens the file as a
+// slot does and lets it go again; a picture decoded or refused before is
+// not decoded again. As a slot's refusal, it is the answer of that one
+// opening: a file that changed while it was opened is "changed"
+// (KV_inputChangedText), whatever its read found.
 std::string KV_inputRefusal(const FileRef& file);
+
+// The moments of a slot's opening of its file (KV_inputRefusal's too) that
+// a test may act in, to change the file: once the file's stamp and kind
+// are taken, before it is read; once its read has answered, before the
+// opening is judged by that answer.
+enum class KVopeningStep
+{
+  looked,
+  read,
+};
+using KVopeningHook = std::function<void(KVopeningStep, const FileRef&)>;
+// Calls the hook at each of those moments (null: none).
+void KV_setOpeningHookForTests(KVopeningHook hook);
 
 // A picture or movie input a tree names: its file, its kind, and whether
 // the slot keeps a picture's own size (else it is drawn at the render

@@ -242,52 +242,11 @@ void InitMovieInputWork(MovieInputWork* work)
   *work = MovieInputWork{};
 }
 
-namespace {
-
-// Why the last opening of each movie file that was refused was refused, by
-// path: what KV_movieRefusal says of them. A file is forgotten once it
-// opens.
-std::map<std::string, std::string>& movieRefusals()
-{
-  static std::map<std::string, std::string> reasons;
-  return reasons;
-}
-
-// Movies are opened on the browser's reader and on the main thread.
-std::mutex& refusalsLock()
-{
-  static std::mutex lock;
-  return lock;
-}
-
-void noteOpening(const FileRef& file, bool opened, const std::string& why)
-{
-  const std::lock_guard<std::mutex> hold(refusalsLock());
-  if (opened || why.empty())
-    movieRefusals().erase(file.path());
-  else
-    movieRefusals()[file.path()] = why;
-}
-
-}  // namespace
-
 kvmovie::Movie* GetMovieFromFile(const FileRef& file)
 {
   if (file.empty())
     return nullptr;
-  std::string why;
-  kvmovie::Movie* movie = kvmovie::openMovie(file.path(), &why);
-  // The movie layer's own reasons say nothing a user could act on, but that
-  // another program is still writing the file.
-  noteOpening(file, movie != nullptr, why == kvmovie::kBeingWrittenText ? why : "");
-  return movie;
-}
-
-std::string KV_movieRefusal(const FileRef& file)
-{
-  const std::lock_guard<std::mutex> hold(refusalsLock());
-  auto it = movieRefusals().find(file.path());
-  return it != movieRefusals().end() ? it->second : "";
+  return kvmovie::openMovie(file.path());
 }
 
 void ScanMovieInfos(MovieInputWork* work, bool soundWhenNoVisual, bool readDepth)
@@ -482,8 +441,10 @@ int16_t OpenMovie4Render(MovieInputWork* work, const FileRef& file, Offworld* gw
 }
 
 int16_t KV_OpenMovieAtFirstFrame(MovieInputWork* work, const FileRef& file, Offworld* gw,
-                                 int16_t width, int16_t height)
+                                 int16_t width, int16_t height, QTreadVerdict* verdict)
 {
+  if (verdict != nullptr)
+    *verdict = QTreadVerdict{};
   CloseMovie4Render(work);
   work->hasVisualTrack = 0;
   if (file.name.empty() || width <= 0 || height <= 0)
@@ -494,7 +455,8 @@ int16_t KV_OpenMovieAtFirstFrame(MovieInputWork* work, const FileRef& file, Offw
   QTmovieFacts facts;
   std::string why;
   const bool drawn = QTgetMovieFrameInto(file, *gw, box, &facts, &why) == 0;
-  noteOpening(file, drawn, why);
+  if (verdict != nullptr)
+    *verdict = QTreadVerdict{drawn ? std::string() : why, facts.stamp};
   const StillCache::Key frameKey{facts.stamp, width, height, true};
   kvmovie::Movie* movie =
       drawn ? kvmovie::knownMovie(file.path(), facts.stamp, std::move(facts.tracks)) : nullptr;

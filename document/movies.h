@@ -15,6 +15,7 @@
 #include "imaging/offworld.h"
 #include "platform/files.h"
 
+struct QTreadVerdict;
 struct sfuncSystem;
 
 // Sizing modes of SetMovieOutPutGW.
@@ -37,12 +38,6 @@ void InitMovieInputWork(MovieInputWork* work);
 
 // Opens a movie file; null when it cannot be read as a movie.
 kvmovie::Movie* GetMovieFromFile(const FileRef& file);
-// Why the last opening of the movie file failed when that says more than
-// "it cannot be read as a movie": the movie decoder's reason (the file is
-// no movie, is damaged, its frames are too large or too slow to draw), or
-// kvmovie::kBeingWrittenText for a file another program was writing
-// meanwhile; empty otherwise (and once it opens).
-std::string KV_movieRefusal(const FileRef& file);
 
 // Opens `file` for rendering into *gw sized by `mode` (width and height are
 // the requested size). Reopening the file the record already holds only sizes
@@ -57,9 +52,12 @@ int16_t OpenMovie4Render(MovieInputWork* work, const FileRef& file, Offworld* gw
 // every tree that names the movie, in a process of its own), and the file
 // itself is opened here only when another frame is drawn (a movie of one
 // frame never is). A buffer is made when *gw is null. 1, or 0 (the record
-// empty, KV_movieRefusal saying why) when the movie was refused.
+// empty) when the movie was refused. With `verdict`, what the read of the
+// first frame found: why the movie decoder refused the movie (the file is
+// no movie, is damaged, is still being written, its frames are too large
+// or too slow to draw), and the stamp of the file it read.
 int16_t KV_OpenMovieAtFirstFrame(MovieInputWork* work, const FileRef& file, Offworld* gw,
-                                 int16_t width, int16_t height);
+                                 int16_t width, int16_t height, QTreadVerdict* verdict = nullptr);
 
 // Draws again into the record's box of `gw` the first frame that
 // KV_OpenMovieAtFirstFrame found for it (a play moves a slot on to later

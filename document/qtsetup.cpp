@@ -167,34 +167,39 @@ thread_local bool tDecodeInPlace = true;
 
 // Whether a still from outside must come from the cache: decodes in place
 // are forbidden on this thread. One it does not know is then said to have
-// changed since it was decoded ahead (the cache keeps that as unanswered,
-// QTstillRefusal says it) and not decoded here.
-bool refusedInPlace(const StillFile& still, const StillCache::Key& key)
+// changed since it was decoded ahead (*why; the cache keeps that as
+// unanswered) and not decoded here.
+bool refusedInPlace(const StillFile& still, const StillCache::Key& key, std::string* why)
 {
   if (tDecodeInPlace || still.origin != Origin::outside || StillCache::shared().knows(key))
     return false;
-  StillCache::shared().missed(key, kvdecode::reasonText(kvdecode::Outcome::changed));
+  *why = kvdecode::reasonText(kvdecode::Outcome::changed);
+  StillCache::shared().missed(key, *why);
   return true;
 }
 
 // A still's pixels (a PDF's page or a picture from outside at width x
 // height, the whole picture otherwise), decoded once for every tree that
-// names them; null for a damaged file or one beyond the limits, then and
-// until it changes, and for one not decoded ahead where no decoder may be
-// waited for.
-StillCache::Pixels readStill(const StillFile& still, int32_t width = 0, int32_t height = 0)
+// names them; null, with why in *why, for a damaged file or one beyond the
+// limits, then and until it changes, and for one not decoded ahead where no
+// decoder may be waited for.
+StillCache::Pixels readStill(const StillFile& still, std::string* why, int32_t width = 0,
+                             int32_t height = 0)
 {
   const StillCache::Key key = keyOf(still, width, height);
-  if (refusedInPlace(still, key))
+  if (refusedInPlace(still, key, why))
     return nullptr;
-  return StillCache::shared().pixels(key,
-                                     [&](kvimg::Pixels* picture, std::string* why, bool* lasting) {
-                                       return decodeStill(still, key, picture, why, lasting);
-                                     });
+  return StillCache::shared().pixels(
+      key,
+      [&](kvimg::Pixels* picture, std::string* reason, bool* lasting) {
+        return decodeStill(still, key, picture, reason, lasting);
+      },
+      why);
 }
 
-// Draws the still scaled into `dest` of gw: 0, or -1 when it cannot be read.
-int16_t drawStillInto(const StillFile& still, Offworld gw, const Rect& dest);
+// Draws the still scaled into `dest` of gw: 0, or -1, with why in *why when
+// the file was refused, when it cannot be read.
+int16_t drawStillInto(const StillFile& still, Offworld gw, const Rect& dest, std::string* why);
 
 kvmovie::FrameTarget targetOf(Offworld gw, const Rect& dest)
 {
@@ -248,10 +253,19 @@ bool drawPicture(const kvimg::Pixels& picture, Offworld gw, const Rect& dest)
   return drawn;
 }
 
-int16_t drawStillInto(const StillFile& still, Offworld gw, const Rect& dest)
+int16_t drawStillInto(const StillFile& still, Offworld gw, const Rect& dest, std::string* why)
 {
-  const StillCache::Pixels picture = readStill(still, RectWidth(dest), RectHeight(dest));
+  const StillCache::Pixels picture = readStill(still, why, RectWidth(dest), RectHeight(dest));
   return picture && drawPicture(*picture, gw, dest) ? 0 : -1;
+}
+
+// Tells the caller that asked what the read of the still found: the file
+// as the read opened it (empty when it did not open), and why it was
+// refused.
+void tellVerdict(QTreadVerdict* verdict, const StillFile& still, std::string why)
+{
+  if (verdict != nullptr)
+    *verdict = QTreadVerdict{std::move(why), still.file.stamp()};
 }
 
 // Writes rows of 32-bit pixels, opaque, in the format of `type` (a type of
@@ -319,13 +333,10 @@ void ExitMovieToolbox()
 
 namespace {
 
-int16_t imageInNewWorld(const FileRef& file, Origin origin, Offworld* out, int16_t depth)
+// The still's picture drawn into a new buffer of its size at `depth`.
+int16_t stillInNewWorld(const StillFile& still, Offworld* out, int16_t depth, std::string* why)
 {
-  *out = nullptr;
-  StillFile still;
-  if (!openStill(file, origin, still))
-    return -1;
-  const StillCache::Pixels picture = readStill(still);
+  const StillCache::Pixels picture = readStill(still, why);
   if (!picture)
     return -1;
   if (picture->width <= 0 || picture->height <= 0)
@@ -340,24 +351,41 @@ int16_t imageInNewWorld(const FileRef& file, Origin origin, Offworld* out, int16
   return 0;
 }
 
-int16_t imageInto(const FileRef& file, Origin origin, Offworld gw, const Rect& dest)
+int16_t imageInNewWorld(const FileRef& file, Origin origin, Offworld* out, int16_t depth,
+                        QTreadVerdict* verdict = nullptr)
 {
+  *out = nullptr;
   StillFile still;
-  if (gw == nullptr || !openStill(file, origin, still))
+  std::string why;
+  const int16_t status =
+      openStill(file, origin, still) ? stillInNewWorld(still, out, depth, &why) : -1;
+  tellVerdict(verdict, still, std::move(why));
+  return status;
+}
+
+int16_t imageInto(const FileRef& file, Origin origin, Offworld gw, const Rect& dest,
+                  QTreadVerdict* verdict = nullptr)
+{
+  if (gw == nullptr)
     return -1;
-  return drawStillInto(still, gw, dest);
+  StillFile still;
+  std::string why;
+  const int16_t status = openStill(file, origin, still) ? drawStillInto(still, gw, dest, &why) : -1;
+  tellVerdict(verdict, still, std::move(why));
+  return status;
 }
 
 }  // namespace
 
-int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth)
+int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth,
+                            QTreadVerdict* verdict)
 {
-  return imageInNewWorld(file, Origin::outside, out, depth);
+  return imageInNewWorld(file, Origin::outside, out, depth, verdict);
 }
 
-int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest)
+int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest, QTreadVerdict* verdict)
 {
-  return imageInto(file, Origin::outside, gw, dest);
+  return imageInto(file, Origin::outside, gw, dest, verdict);
 }
 
 int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest)
@@ -365,7 +393,8 @@ int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest)
   StillFile still;
   if (gw == nullptr || !openStill(file, Origin::outside, still) || still.type == 0)
     return -1;
-  return drawStillInto(still, gw, dest);
+  std::string why;
+  return drawStillInto(still, gw, dest, &why);
 }
 
 int16_t QTgetOwnImageGW(const FileRef& file, Offworld* out, int16_t depth)
@@ -554,14 +583,6 @@ int16_t QTgetMovieFrameInto(const FileRef& file, Offworld gw, Rect dest, QTmovie
     return -1;
   }
   return 0;
-}
-
-std::string QTstillRefusal(const FileRef& file)
-{
-  kvfs::ReadableFile opened;
-  if (kvfs::openToRead(file.path(), opened) != 0)
-    return {};
-  return StillCache::shared().refusal(opened.stamp(), false);
 }
 
 int16_t QT_ExportGworld(const frefinfos* file, Offworld gw, OSType creator)

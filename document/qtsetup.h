@@ -9,12 +9,14 @@
 // input slots fall back to the default picture). Every still from outside
 // is decoded by the picture decoder process (platform/decoder.h), once for
 // every tree that names it (document/stillcache.h); a file it refused is
-// refused again at once, until it changes, and QTstillRefusal says why.
+// refused again at once, until it changes, and the read says why
+// (QTreadVerdict).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,15 +46,31 @@ int16_t InitMovieToolbox();
 // Closes gci if it is open.
 void ExitMovieToolbox();
 
+// What one read of a still from outside, or of a movie's first frame,
+// found: why the file was refused, as the end of a sentence in the
+// program's words ("it takes too long to draw"; empty when it was read, or
+// refused without a reason of the file's), and the stamp of the file the
+// read opened and asked the still cache about: empty when it did not open,
+// none when the read ended before it reached the file (a buffer it needs
+// could not be made). A caller that looked at the file before compares the
+// stamps: another stamp is another file than the one it looked at.
+struct QTreadVerdict
+{
+  std::string why;
+  std::optional<kvfs::FileStamp> stamp;
+};
+
 // Reads a still into a new buffer of its natural size (a PDF page's size in
 // whole points) at `depth` (1, 8, 16 or 32) in *out: 0; -1 when no reader takes the file, it is
 // damaged, larger than 32,767 pixels a side, or the buffer cannot be made; -2 when the picture has
-// no size.
-int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth);
+// no size. With `verdict`, what the read found.
+int16_t QTgetGenericImageGW(const FileRef& file, Offworld* out, int16_t depth,
+                            QTreadVerdict* verdict = nullptr);
 // Draws a still scaled into `dest` of an existing buffer (cut to it; a PDF
 // page is rendered at dest's size, on white): 0, or -1 for no buffer or no
-// reader.
-int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest);
+// reader. With `verdict`, what the read found.
+int16_t QTgetGenericImageInto(const FileRef& file, Offworld gw, Rect dest,
+                              QTreadVerdict* verdict = nullptr);
 // As QTgetGenericImageInto; -1 also when neither the file's type nor its
 // content gives it a type.
 int16_t QTgetAnyImageInto(const FileRef& file, Offworld gw, Rect dest);
@@ -164,11 +182,6 @@ struct QTmovieFacts
 // forbidden, a frame not decoded ahead is refused with kMovieChangedText.
 int16_t QTgetMovieFrameInto(const FileRef& file, Offworld gw, Rect dest, QTmovieFacts* facts,
                             std::string* why);
-// Why the still was refused as a picture when it was last read, as the end of a
-// sentence in the program's words ("it takes too long to draw"); empty when
-// it was not refused, or has changed since.
-std::string QTstillRefusal(const FileRef& file);
-
 // Writes the buffer to the file the record names, in the format of its type
 // ('PNGf' PNG, 'TIFF' TIFF, 'PICT' PICT, 'JPEG' JPEG, 'BMPf' BMP; the last
 // two without alpha), with the record's type and the

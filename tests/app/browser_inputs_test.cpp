@@ -51,6 +51,13 @@ std::string movieFixture()
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Why the still cache refused the picture as it is now; empty when it did
+// not.
+std::string keptRefusal(const FileRef& file)
+{
+  return StillCache::shared().refusal(KV_fileStampNow(file), false);
+}
+
 void writePicture(const std::string& path)
 {
   std::vector<uint8_t> argb(16 * 12 * 4, 0xC8);
@@ -527,14 +534,14 @@ TEST_F(BrowserInputsTest, APassingRefusalIsTriedAgainWhenThePageIsShownAgain)
   kvdecode::setProgramForTesting("");
   ASSERT_EQ(browser->filesOnPage, 2);
   EXPECT_FALSE(shownWithItsPicture(0));  // the default picture in its place
-  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/good.png")),
+  EXPECT_EQ(keptRefusal(tmp.ref("pics/s/good.png")),
             kvdecode::reasonText(kvdecode::Outcome::decoderStopped));
   show("other");
   show("pics");
   EXPECT_TRUE(shownWithItsPicture(0));
-  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/good.png")), "");
+  EXPECT_EQ(keptRefusal(tmp.ref("pics/s/good.png")), "");
   EXPECT_FALSE(shownWithItsPicture(1));
-  EXPECT_EQ(QTstillRefusal(tmp.ref("pics/s/bomb.png")),
+  EXPECT_EQ(keptRefusal(tmp.ref("pics/s/bomb.png")),
             kvdecode::reasonText(kvdecode::Outcome::tooLarge));
 }
 

@@ -2,6 +2,7 @@
 // buffers, and the picture record the picture members bind.
 #include "document/inputslots.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -336,6 +337,95 @@ TEST_F(InputSlotsTest, ARefusedPictureIsSaidAndDecodedOnce)
   ASSERT_EQ(readTreeWithInput(1, "good.png"), kTreeReadOK);
   EXPECT_EQ(KV_inputRefusals(doc_), std::vector<std::string>{});
   expectOwnPictureAtRenderSize(doc_->inputs[1]);
+}
+
+// A slot's label is the answer of the one opening that made it, for the
+// file as that opening found it: a file changed after its decode ahead,
+// between the opening's look at it and its read, or after the read, is
+// "changed" (and so read again later), never damaged or unreadable; one
+// left alone keeps its own words. The "Where is" answer's check says the
+// same.
+TEST_F(InputSlotsTest, ALabelIsTheVerdictOfTheOpeningThatMadeIt)
+{
+  enum class Change
+  {
+    never,
+    afterDecodeAhead,
+    afterLook,
+    afterRead,
+  };
+  using Write = void (*)(const std::string& path);
+  const Write good = [](const std::string& path) { writePicture(path, 9, 7); };
+  const Write bomb = [](const std::string& path) { std::ofstream(path) << pngBomb(); };
+  const Write brokenMovie = [](const std::string& path) {
+    std::ofstream(path) << std::string(
+        "\0\0\0\x14"
+        "ftypqt  \0\0\0\0qt  cut short",
+        29);
+  };
+  const Write touch = [](const std::string& path) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+  };
+  const Write grow = [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; };
+  const std::string changedPicture = KV_inputChangedText(KVinputKind::Picture);
+  const std::string changedMovie = KV_inputChangedText(KVinputKind::Movie);
+  const struct
+  {
+    const char* what;
+    const char* name;
+    Write write;
+    bool inPlace;  // whether decodes in place are allowed
+    Change when;
+    Write change;
+    std::string why;
+  } cases[] = {
+      {"a picture touched after its decode ahead", "good.png", good, false,
+       Change::afterDecodeAhead, touch, changedPicture},
+      {"a picture touched between look and read", "good.png", good, false, Change::afterLook, touch,
+       changedPicture},
+      {"a picture turned into a bomb between look and read", "good.png", good, true,
+       Change::afterLook, bomb, changedPicture},
+      {"a refused picture mended after its read", "bomb.png", bomb, false, Change::afterRead, good,
+       changedPicture},
+      {"a refused picture left alone", "bomb.png", bomb, false, Change::never, nullptr,
+       "it is too large to use as a picture"},
+      {"a damaged movie grown after its read", "broken.mov", brokenMovie, true, Change::afterRead,
+       grow, changedMovie},
+      {"a damaged movie left alone", "broken.mov", brokenMovie, true, Change::never, nullptr,
+       "it is damaged or cut short"},
+  };
+  for (const auto& c : cases)
+    for (const bool byTree : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << (byTree ? ", the tree's read" : ", Where is"));
+      StillCache::shared().clear();
+      const FileRef file = folder_.root().child(c.name);
+      c.write(file.path());
+      const KVinputKind kind = KV_inputKindOf(file);
+      QTprefetchStills({KV_stillRequestOf(KVfileInput{file, kind, false})});
+      if (c.when == Change::afterDecodeAhead)
+        c.change(file.path());
+      KV_setOpeningHookForTests([&, changed = false](KVopeningStep step, const FileRef&) mutable {
+        const bool now = (step == KVopeningStep::looked && c.when == Change::afterLook) ||
+                         (step == KVopeningStep::read && c.when == Change::afterRead);
+        if (now && !changed)
+          c.change(file.path());
+        changed = changed || now;
+      });
+      std::string why;
+      {
+        const QTnoDecodeInPlace away{!c.inPlace};
+        if (!byTree)
+          why = KV_inputRefusal(file);
+        else if (readTreeWithInput(1, c.name) == kTreeReadOK && !KV_inputRefusals(doc_).empty())
+          why = KV_inputRefusals(doc_)[0];
+      }
+      KV_setOpeningHookForTests(nullptr);
+      EXPECT_EQ(why, c.why);
+      if (byTree) {
+        EXPECT_EQ(KV_slotRefusedAsChanged(doc_, 1), c.when != Change::never);
+      }
+    }
 }
 
 // The commands that say which input was refused get its name; a slot that

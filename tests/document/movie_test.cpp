@@ -18,6 +18,7 @@
 
 #include "document/inputmedia.h"
 #include "document/movies.h"
+#include "document/qtsetup.h"
 #include "imaging/pict.h"
 #include "platform/movieremux.h"
 #include "platform/moviewrite.h"
@@ -516,11 +517,12 @@ TEST_F(MovieFixtures, AMovieStillBeingWrittenSaysSo)
   for (int attempt = 0; attempt < 10; ++attempt) {
     KVinputSlot slot{};
     KV_initSlotMedia(&slot);
-    if (KV_openSlotMovie(&slot, growing, Rect{0, 0, 48, 64}) != 0) {
-      EXPECT_EQ(KV_movieRefusal(growing), kvmovie::kBeingWrittenText);
+    QTreadVerdict verdict;
+    if (KV_openSlotMovie(&slot, growing, Rect{0, 0, 48, 64}, &verdict) != 0) {
+      EXPECT_EQ(verdict.why, kvmovie::kBeingWrittenText);
       ++refused;
     } else {
-      EXPECT_EQ(KV_movieRefusal(growing), "");
+      EXPECT_EQ(verdict.why, "");
     }
     KV_closeSlotMovie(&slot);
     KV_freeSlotBuffer(&slot);
@@ -532,8 +534,9 @@ TEST_F(MovieFixtures, AMovieStillBeingWrittenSaysSo)
   // Finished: it opens and shows its first frame, and nothing is said.
   KVinputSlot slot{};
   KV_initSlotMedia(&slot);
-  ASSERT_EQ(KV_openSlotMovie(&slot, growing, Rect{0, 0, 48, 64}), 0);
-  EXPECT_EQ(KV_movieRefusal(growing), "");
+  QTreadVerdict verdict;
+  ASSERT_EQ(KV_openSlotMovie(&slot, growing, Rect{0, 0, 48, 64}, &verdict), 0);
+  EXPECT_EQ(verdict.why, "");
   const std::vector<uint8_t> frame = pixelsOf(slot.picture);
   size_t lit = 0;
   for (size_t i = 0; i + 3 < frame.size(); i += 4)
