@@ -28,12 +28,15 @@
 // own, which every library calls; the old __xstat entries are not
 // interposed.
 //
-// Safe in any thread and in a signal handler: nothing is allocated and no
-// lock is taken. Slow descriptors are marked in a fixed table (numbers
-// past its end are never slow); close and closedir clear a mark, a
-// descriptor given up otherwise (dup2 over it, close_range) keeps it until
-// its number is opened again. Each function of the C library is looked up
-// once, on its first use (dlsym with RTLD_NEXT).
+// Safe in any thread, and in a signal handler: nothing is allocated and no
+// lock is taken, once each function of the C library has been looked up
+// (dlsym with RTLD_NEXT, on its first use). Slow descriptors are marked in
+// a fixed table (numbers past its end are never slow); close and closedir
+// clear a mark, a descriptor given up otherwise (dup2 over it,
+// close_range) keeps it until its number is opened again.
+//
+// In a program built with a sanitizer's shared runtime, that runtime comes
+// first in LD_PRELOAD (it insists on it), this library after it.
 #define _GNU_SOURCE
 #undef _FILE_OFFSET_BITS
 #undef _FORTIFY_SOURCE
