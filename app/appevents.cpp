@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/browserreader.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
 #include "app/startup.h"
@@ -311,19 +312,31 @@ int16_t OpcodeFileHandler(const uint8_t* data, size_t length)
   return runDecoded("opcf", AE_decodeOpcodeFile, data, length);
 }
 
-int16_t AEOpenDocument(const std::vector<std::string>& paths)
+namespace {
+
+// The file of the paths to show, as the browser's reader finds them: any
+// file at all among them, and the record of the one to show (none when
+// none can be).
+struct FileToShow
+{
+  bool anyFile = false;
+  bool found = false;
+  frefinfos record;
+};
+
+FileToShow fileToShow(const std::vector<std::string>& paths)
 {
   // Showing each file in turn would leave the last one shown: only that one
   // is shown, once. A tree file is preferred to any other kind.
+  FileToShow answer;
   FileRef shown;
   bool shownIsTree = false;
-  bool anyFile = false;
   for (const std::string& path : paths) {
     FileRef file = FileRef::fromPath(path);
     // Folders are shown by the start-up's own request handler.
     if (kvfs::isFolder(file))
       continue;
-    anyFile = true;
+    answer.anyFile = true;
     // A missing file is named by the start-up's alert.
     if (!kvfs::exists(file))
       continue;
@@ -333,12 +346,26 @@ int16_t AEOpenDocument(const std::vector<std::string>& paths)
       shownIsTree = isTree;
     }
   }
-  if (!anyFile)
-    return 0;
+  answer.found = !shown.empty() && App_FSSpec2frefinfos(shown, &answer.record);
+  return answer;
+}
+
+void showFile(FileToShow answer)
+{
+  if (!answer.anyFile)
+    return;
   DoGeneralCommand(kOpenBrowserCommand, nullptr);
-  frefinfos record;
-  if (!shown.empty() && App_FSSpec2frefinfos(shown, &record))
-    sendShowFile(&record);
+  if (answer.found)
+    sendShowFile(&answer.record);
+}
+
+}  // namespace
+
+int16_t AEOpenDocument(const std::vector<std::string>& paths)
+{
+  // Looked at on the browser's reader: a file on a slow disk never holds
+  // the window.
+  Browser_ReadThen<FileToShow>([paths] { return fileToShow(paths); }, showFile);
   return 0;
 }
 

@@ -214,7 +214,7 @@ void BrowserListing::List(const FileRef& folder)
   folder_ = folder;
   names_.clear();
   // The items of the folder itself: their names are enough to rebuild them.
-  for (FileRef& item : gTreeListProc(folder))
+  for (FileRef& item : gTreeListProc.load()(folder))
     names_.push_back(std::move(item.name));
 }
 

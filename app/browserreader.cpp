@@ -1,5 +1,7 @@
 #include "app/browserreader.h"
 
+#include <utility>
+
 #include "foundation/workqueue.h"
 
 namespace {
@@ -12,6 +14,8 @@ WorkQueue& reader()
   return *queue;
 }
 
+bool gReadsInPlace = false;
+
 }  // namespace
 
 void Browser_Read(std::function<void()> task, bool urgent)
@@ -22,4 +26,14 @@ void Browser_Read(std::function<void()> task, bool urgent)
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout)
 {
   return reader().waitIdle(timeout);
+}
+
+bool Browser_SetReadsInPlace(bool inPlace)
+{
+  return std::exchange(gReadsInPlace, inPlace);
+}
+
+bool Browser_ReadsInPlace()
+{
+  return gReadsInPlace;
 }

@@ -17,6 +17,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <utility>
+
+#include "platform/ui.h"
 
 // Runs `task` on the reader, after those handed before it (an urgent one
 // before the others waiting: the preview of the tree the user chose).
@@ -24,3 +28,24 @@ void Browser_Read(std::function<void()> task, bool urgent = false);
 // Waits up to `timeout` until the reader has nothing to do: false when it
 // still has then (a call stuck on a slow disk).
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout);
+
+// With true, what the browser reads is read in place, the main thread
+// waiting for the disk, and used at once (tests of the windows' logic);
+// returns the setting it replaces.
+bool Browser_SetReadsInPlace(bool inPlace);
+bool Browser_ReadsInPlace();
+
+// Runs `read` on the reader, then `use` with its answer on the main thread
+// (through the main loop); both at once where reads are in place.
+template <class Answer>
+void Browser_ReadThen(std::function<Answer()> read, std::function<void(Answer)> use)
+{
+  if (Browser_ReadsInPlace()) {
+    use(read());
+    return;
+  }
+  Browser_Read([read = std::move(read), use = std::move(use)] {
+    auto answer = std::make_shared<Answer>(read());
+    kvui::postFromThread([answer, use] { use(std::move(*answer)); });
+  });
+}

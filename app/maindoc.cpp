@@ -44,10 +44,6 @@
 
 namespace {
 
-// Folder moves are read in place, the main thread waiting (tests of the
-// window's logic), instead of on the browser's reader.
-bool gFolderReadsInPlace = false;
-
 // What the file name item says, and a page without trees shows, while a
 // folder is read.
 constexpr const char* kReadingText = "Reading\xE2\x80\xA6";
@@ -301,7 +297,10 @@ void IB_MainDoc::StoreInPreferences()
     gPrefs.windowBounds = WindowBounds();
     kvui::hideWindow(window);
   }
-  if (!shownFolder.empty())
+  // A folder the user asked for and still being read is the one shown.
+  if (folderRead_ && !folderAsked_.empty())
+    gPrefs.lastFolder = folderAsked_;
+  else if (!shownFolder.empty())
     gPrefs.lastFolder = shownFolder;
   if (gCurDoc == this)
     gCurDoc = nullptr;
@@ -344,7 +343,9 @@ void IB_MainDoc::UpdateWindow()
 void IB_MainDoc::ShowFolder(const FileRef& shown)
 {
   folderGone_ = false;
-  MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_Show(f, shown); });
+  MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_Show(f, shown); },
+             FolderMoveKind::outright);
+  folderAsked_ = shown;
 }
 
 void IB_MainDoc::Browser_Init(bool ask)
@@ -360,16 +361,27 @@ void IB_MainDoc::Browser_Init(bool ask)
   ShowFolder(shownFolder);
 }
 
-void IB_MainDoc::MoveFolder(std::function<BrowserFolderMove(BrowserFolder&)> move, bool named)
+void IB_MainDoc::MoveFolder(FolderMoveProc move, FolderMoveKind kind)
 {
-  // A newer move drops the answer of the one still read, and stops its
-  // walks between two items.
+  // A move within the shown folder (a button, the parent folder) starts
+  // from the folder the move still read leaves: it waits for it, so that a
+  // burst of clicks on "More folders..." goes through the groups one after
+  // the other. A folder asked for outright drops the answer of the one
+  // still read, and of those waiting, and stops its walks between two
+  // items.
+  if (kind == FolderMoveKind::within && folderRead_) {
+    waitingMoves_.push_back(std::move(move));
+    return;
+  }
+  waitingMoves_.clear();
+  const bool named = kind == FolderMoveKind::named;
   if (folderRead_)
     folderRead_->store(true);
+  folderAsked_ = FileRef{};
   auto stop = std::make_shared<std::atomic<bool>>(false);
   folderRead_ = stop;
   auto next = std::make_shared<BrowserFolder>(folderModel_);
-  if (gFolderReadsInPlace) {
+  if (Browser_ReadsInPlace()) {
     const BrowserFolderMove moved = move(*next);
     folderRead_.reset();
     TakeFolder(std::move(*next), moved, named);
@@ -397,6 +409,12 @@ void IB_MainDoc::MoveFolder(std::function<BrowserFolderMove(BrowserFolder&)> mov
 
 void IB_MainDoc::ShowReading()
 {
+  // The old page's reads are abandoned: the folder's read goes before
+  // them, and its page is drawn anew once read (or again, when the move
+  // changes nothing).
+  if (drawing_)
+    drawing_->EndAll();
+  RestartDrawing();
   if (set) {
     Str255 name;
     SetPString(name, kReadingText);
@@ -424,13 +442,29 @@ void IB_MainDoc::TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove&
   TakeFolder(std::move(next), move, named);
 }
 
+void IB_MainDoc::StartWaitingMove()
+{
+  if (waitingMoves_.empty() || folderRead_)
+    return;
+  FolderMoveProc move = std::move(waitingMoves_.front());
+  waitingMoves_.pop_front();
+  MoveFolder(std::move(move), FolderMoveKind::within);
+}
+
 void IB_MainDoc::TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named)
+{
+  TakeFolderNow(std::move(next), move, named);
+  StartWaitingMove();
+}
+
+void IB_MainDoc::TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move, bool named)
 {
   if (move.askForFolder) {
     Browser_Init(true);
     return;
   }
   if (move.unchanged) {
+    RestartDrawing();
     // The name of the selected tree, which "Reading..." stood in for.
     if (set) {
       Str255 name = {0};
@@ -471,7 +505,7 @@ void IB_MainDoc::TakeFolder(BrowserFolder next, const BrowserFolderMove& move, b
 
 bool IB_MainDoc::FolderReadsInPlace(bool inPlace)
 {
-  return std::exchange(gFolderReadsInPlace, inPlace);
+  return Browser_SetReadsInPlace(inPlace);
 }
 
 void IB_MainDoc::ShowSubfolderGroup()
@@ -1123,12 +1157,15 @@ void IB_MainDoc::OpenInTreeEditor()
 
 void IB_MainDoc::ShowFile(const frefinfos& record)
 {
-  MoveFolder([record](BrowserFolder& f) { return BrowserFolder_ShowFile(f, record); }, true);
+  MoveFolder([record](BrowserFolder& f) { return BrowserFolder_ShowFile(f, record); },
+             FolderMoveKind::named);
 }
 
 void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
 {
-  MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_ShowNamed(f, shown); }, true);
+  MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_ShowNamed(f, shown); },
+             FolderMoveKind::named);
+  folderAsked_ = shown;
 }
 
 void IB_MainDoc::ParentFolder()

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -232,10 +233,20 @@ private:
   // play or render under way has ended); a newer move, or the window's
   // close, drops it. With named, a folder the user named: the remembered
   // folder that had gone is no longer asked for.
-  void MoveFolder(std::function<BrowserFolderMove(BrowserFolder&)> move, bool named = false);
+  using FolderMoveProc = std::function<BrowserFolderMove(BrowserFolder&)>;
+  enum class FolderMoveKind
+  {
+    within,    // from the shown folder: a button, the parent folder
+    outright,  // a folder shown as it is
+    named,     // a folder or file the user named
+  };
+  void MoveFolder(FolderMoveProc move, FolderMoveKind kind = FolderMoveKind::within);
   void ShowReading();
   void TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove& move, bool named);
+  // Takes the folder read, then starts the move waiting for it.
   void TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named);
+  void TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move, bool named);
+  void StartWaitingMove();
   // The selected subfolder's item gets the highlight colour, when the page
   // holds files; the other items the plain one.
   void HighlightSubfolder();
@@ -307,6 +318,12 @@ private:
   // The folder move being read, raised to drop it; and, raised when the
   // window closes, whether it has.
   std::shared_ptr<std::atomic<bool>> folderRead_;
+  // The folder the user asked to be shown by the move being read (none
+  // for a move within the shown folder): the preferences keep it when the
+  // window closes meanwhile.
+  FileRef folderAsked_;
+  // Moves within the shown folder asked while another is read, in order.
+  std::deque<FolderMoveProc> waitingMoves_;
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
 

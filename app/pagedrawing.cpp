@@ -452,27 +452,36 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
 
   // The boxes' inputs listed on the reader, a few trees a batch, each batch
   // handed to the decode worker as soon as it is made; the preview's first.
+  // A batch a task, so that the preview or a folder asked meanwhile is read
+  // between two.
   void list(std::vector<Job> jobs, const Flag& flag)
   {
-    const bool urgent = !jobs.empty() && jobs.front().box == kPreview;
+    if (jobs.empty())
+      return;
+    const bool urgent = jobs.front().box == kPreview;
     Browser_Read(
-        [jobs = std::move(jobs), flag, weak = weak_from_this()] {
+        [jobs = std::move(jobs), flag, weak = weak_from_this()]() mutable {
+          if (flag->load())
+            return;
           size_t next = 0;
-          while (next < jobs.size() && !flag->load()) {
-            std::vector<Job> group;
-            std::vector<QTstillRequest> stills;
-            while (next < jobs.size() && group.size() < kGroupBoxes &&
-                   stills.size() < kGroupStills && !flag->load()) {
-              const std::vector<QTstillRequest> own = stillsOf(jobs[next].file);
-              stills.insert(stills.end(), own.begin(), own.end());
-              group.push_back(jobs[next++]);
-            }
-            auto batch = std::make_shared<QTstillBatch>(stills);
-            kvui::postFromThread([weak, group = std::move(group), batch, flag] {
-              if (auto work = weak.lock(); work && !flag->load())
-                work->decode(group, batch, flag);
-            });
+          std::vector<Job> group;
+          std::vector<QTstillRequest> stills;
+          while (next < jobs.size() && group.size() < kGroupBoxes && stills.size() < kGroupStills &&
+                 !flag->load()) {
+            const std::vector<QTstillRequest> own = stillsOf(jobs[next].file);
+            stills.insert(stills.end(), own.begin(), own.end());
+            group.push_back(jobs[next++]);
           }
+          auto batch = std::make_shared<QTstillBatch>(stills);
+          jobs.erase(jobs.begin(), jobs.begin() + std::ptrdiff_t(next));
+          kvui::postFromThread(
+              [weak, group = std::move(group), batch, flag, rest = std::move(jobs)]() mutable {
+                auto work = weak.lock();
+                if (!work || flag->load())
+                  return;
+                work->decode(group, batch, flag);
+                work->list(std::move(rest), flag);
+              });
         },
         urgent);
   }

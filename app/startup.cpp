@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/appevents.h"
+#include "app/browserreader.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
 #include "app/inputsearch.h"
@@ -189,22 +190,44 @@ std::string KVapp_MissingText(const std::vector<std::string>& paths)
   return text + " do not exist.";
 }
 
-void KVapp_OpenDocuments(const std::vector<std::string>& paths)
+namespace {
+
+// What an item handed to the program is, as the browser's reader found it:
+// whether it can be reached (0, or why not) and whether it is a folder.
+struct HandedItem
+{
+  FileRef item;
+  OSErr reach = 0;
+  bool folder = false;
+};
+
+std::vector<HandedItem> lookAtHanded(const std::vector<std::string>& paths)
+{
+  std::vector<HandedItem> items;
+  for (const std::string& path : paths) {
+    HandedItem handed{FileRef::fromPath(path)};
+    handed.reach = kvfs::reachItem(handed.item);
+    handed.folder = handed.reach == 0 && kvfs::isFolder(handed.item);
+    items.push_back(std::move(handed));
+  }
+  return items;
+}
+
+void openHanded(const std::vector<HandedItem>& items)
 {
   // Every missing item is named in one alert, after the folders are shown.
   std::vector<std::string> missing;
-  for (const std::string& path : paths) {
-    FileRef item = FileRef::fromPath(path);
-    const OSErr reach = kvfs::reachItem(item);
-    if (reach == fnfErr || reach == dirNFErr) {
+  for (const HandedItem& handed : items) {
+    const FileRef& item = handed.item;
+    if (handed.reach == fnfErr || handed.reach == dirNFErr) {
       missing.push_back(item.path());
       continue;
     }
-    if (reach != 0) {
-      Browser_SayCannotOpen(item, reach);
+    if (handed.reach != 0) {
+      Browser_SayCannotOpen(item, handed.reach);
       continue;
     }
-    if (!kvfs::isFolder(item))
+    if (!handed.folder)
       continue;
     if (!gCurDoc)
       DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
@@ -216,6 +239,15 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
   }
   if (!missing.empty())
     Browser_SayWhy(KVapp_MissingText(missing));
+}
+
+}  // namespace
+
+void KVapp_OpenDocuments(const std::vector<std::string>& paths)
+{
+  // Looked at on the browser's reader: a path on a slow disk never holds
+  // the window.
+  Browser_ReadThen<std::vector<HandedItem>>([paths] { return lookAtHanded(paths); }, openHanded);
 }
 
 namespace {

@@ -289,10 +289,13 @@ struct ThreadPosts
   std::atomic<void (*)()> wake{nullptr};
 };
 
+// Never freed: what a worker posts as the program ends (a document it
+// read, holding inputs) is dropped unrun, never destroyed after the static
+// objects it would reach.
 ThreadPosts& T()
 {
-  static ThreadPosts posts;
-  return posts;
+  static ThreadPosts* posts = new ThreadPosts;
+  return *posts;
 }
 
 bool threadPostsWaiting()
@@ -653,6 +656,13 @@ void stop()
   s.heldWaiting = 0;
   s.started = false;
   T().wake.store(nullptr);
+  // What the workers posted and nobody will run is let go now, while what
+  // it holds can still be freed.
+  std::deque<std::function<void()>> unrun;
+  {
+    const std::lock_guard<std::mutex> hold(T().lock);
+    unrun.swap(T().tasks);
+  }
 }
 
 bool isStarted()
