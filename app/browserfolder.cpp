@@ -6,20 +6,12 @@
 #include "app/maindoc.h"
 #include "app/services.h"
 #include "document/treefile.h"
+#include "foundation/dirlist.h"
 #include "foundation/fileio.h"
 #include "foundation/filerefs.h"
 #include "foundation/folders.h"
 
 namespace {
-
-// Both references name the same folder on disk.
-bool sameFolder(const FileRef& a, const FileRef& b)
-{
-  kvfs::FolderId idA, idB;
-  if (kvfs::folderId(a, idA) && kvfs::folderId(b, idB))
-    return idA == idB;
-  return a == b;
-}
 
 // The file by the path of its folder on disk, links followed (the file
 // itself when that cannot be had).
@@ -282,7 +274,7 @@ BrowserFolderMove BrowserFolder_ShowFile(BrowserFolder& folder, const frefinfos&
 
 BrowserFolderMove BrowserFolder_Parent(BrowserFolder& folder)
 {
-  if (sameFolder(folder.shown, folder.top)) {
+  if (App_SameFolder(folder.shown, folder.top)) {
     BrowserFolderMove move;
     move.unchanged = true;
     move.askForFolder = true;

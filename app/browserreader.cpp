@@ -1,5 +1,8 @@
 #include "app/browserreader.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <utility>
 
 #include "foundation/workqueue.h"
@@ -14,6 +17,22 @@ WorkQueue& reader()
   return *queue;
 }
 
+// The readers beside it, taken in turn.
+constexpr size_t kReadersAside = 4;
+
+WorkQueue& readerAside(size_t k)
+{
+  static std::array<WorkQueue*, kReadersAside> queues = [] {
+    std::array<WorkQueue*, kReadersAside> made{};
+    for (WorkQueue*& queue : made)
+      queue = new WorkQueue;
+    return made;
+  }();
+  return *queues[k % kReadersAside];
+}
+
+std::atomic<size_t> gNextAside{0};
+
 bool gReadsInPlace = false;
 
 }  // namespace
@@ -23,9 +42,23 @@ void Browser_Read(std::function<void()> task, bool urgent)
   reader().push(std::move(task), urgent);
 }
 
+void Browser_ReadAside(std::function<void()> task, bool urgent)
+{
+  readerAside(gNextAside++).push(std::move(task), urgent);
+}
+
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout)
 {
-  return reader().waitIdle(timeout);
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  const auto left = [&] {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        end - std::chrono::steady_clock::now()));
+  };
+  bool idle = reader().waitIdle(left());
+  for (size_t k = 0; k < kReadersAside; ++k)
+    idle = readerAside(k).waitIdle(left()) && idle;
+  return idle;
 }
 
 bool Browser_SetReadsInPlace(bool inPlace)

@@ -25,8 +25,12 @@
 // Runs `task` on the reader, after those handed before it (an urgent one
 // before the others waiting: the preview of the tree the user chose).
 void Browser_Read(std::function<void()> task, bool urgent = false);
-// Waits up to `timeout` until the reader has nothing to do: false when it
-// still has then (a call stuck on a slow disk).
+// Runs `task` on one of a few readers beside it, for reads that need no
+// order among them (each tree's read for its box): a far disk answers
+// several calls at once as fast as one.
+void Browser_ReadAside(std::function<void()> task, bool urgent = false);
+// Waits up to `timeout` until the readers have nothing to do: false when
+// one still has then (a call stuck on a slow disk).
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout);
 
 // With true, what the browser reads is read in place, the main thread

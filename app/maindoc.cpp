@@ -236,9 +236,9 @@ IB_MainDoc::IB_MainDoc(int32_t windowClass, uint32_t attributes, const Rect* bou
     PreviewRead(ok, failure, std::move(document), sound);
   };
   reports.written = [this] { ++writeBackTried_; };
-  reports.notWritten = [this](const std::string& reason) {
+  reports.notWritten = [this](int box, const std::string& reason) {
     ++writeBackTried_;
-    NoteNotWritten(reason);
+    NoteNotWritten(box, reason);
   };
   drawing_ = std::make_unique<PageDrawing>(std::move(reports));
   RefreshPortRect();
@@ -638,6 +638,7 @@ void IB_MainDoc::Browser_draw(const Rect& update)
     pageStale_ = false;
     writeBackTried_ = 0;
     writeBackFailures_.clear();
+    writeBackFirstBoxes_.clear();
     drawing_->StartPage(pageFiles, thumbnailBoxes, filesOnPage, gopt);
   }
   for (int16_t k = 0; k < filesOnPage && k < kBrowserPageFiles; ++k)
@@ -652,14 +653,24 @@ void IB_MainDoc::Browser_draw(const Rect& update)
     Browser_drawpreview();
 }
 
-void IB_MainDoc::NoteNotWritten(const std::string& reason)
+void IB_MainDoc::NoteNotWritten(int box, const std::string& reason)
 {
-  for (auto& failure : writeBackFailures_)
-    if (failure.first == reason) {
-      ++failure.second;
-      return;
-    }
-  writeBackFailures_.emplace_back(reason, 1);
+  // The trees are read several at once: the reasons are said in the order
+  // of the boxes that first gave them, whichever read ended first.
+  size_t k = 0;
+  while (k < writeBackFailures_.size() && writeBackFailures_[k].first != reason)
+    ++k;
+  if (k == writeBackFailures_.size()) {
+    writeBackFailures_.emplace_back(reason, 0);
+    writeBackFirstBoxes_.push_back(box);
+  }
+  ++writeBackFailures_[k].second;
+  writeBackFirstBoxes_[k] = std::min(writeBackFirstBoxes_[k], box);
+  // Ordered by that box.
+  for (size_t j = k; j > 0 && writeBackFirstBoxes_[j] < writeBackFirstBoxes_[j - 1]; --j) {
+    std::swap(writeBackFirstBoxes_[j], writeBackFirstBoxes_[j - 1]);
+    std::swap(writeBackFailures_[j], writeBackFailures_[j - 1]);
+  }
 }
 
 void IB_MainDoc::ReportWriteBack()
@@ -668,6 +679,7 @@ void IB_MainDoc::ReportWriteBack()
     return;
   const std::string text = writeBackReport(writeBackTried_, writeBackFailures_);
   writeBackFailures_.clear();
+  writeBackFirstBoxes_.clear();
   // Said once the drawing is over: an alert's own loop must not run inside
   // the window's drawing.
   kvui::postTopLevelCommand([this, text] {

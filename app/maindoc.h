@@ -269,7 +269,7 @@ private:
   // unless a folder was shown since (named on the command line or sent).
   void AskForGoneFolder();
   // A tree of a re-listing that was not written back, and why.
-  void NoteNotWritten(const std::string& reason);
+  void NoteNotWritten(int box, const std::string& reason);
   // At the end of a drawing that re-listed trees: one alert naming how
   // many were not written back and why, when any was not.
   void ReportWriteBack();
@@ -312,6 +312,8 @@ private:
   // way, and the reasons of those it could not, each with its count.
   int32_t writeBackTried_ = 0;
   std::vector<std::pair<std::string, int32_t>> writeBackFailures_;
+  // The first box that gave each of those reasons.
+  std::vector<int> writeBackFirstBoxes_;
   // What the window shows of the file system: the folders, the listed
   // subfolders and the selected one's trees.
   BrowserFolder folderModel_;

@@ -512,14 +512,14 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
         urgent);
   }
 
-  // The group's trees read on the reader, each handed to the main thread as
-  // it is read.
+  // The group's trees read beside the reader, several at once, each handed
+  // to the main thread as it is read.
   void read(std::vector<Job> group, const Flag& flag)
   {
-    const bool urgent = group.front().box == kPreview;
-    Browser_Read(
-        [group = std::move(group), flag, wb = writeBack, weak = weak_from_this()] {
-          for (const Job& job : group) {
+    for (Job& job : group) {
+      const bool urgent = job.box == kPreview;
+      Browser_ReadAside(
+          [job = std::move(job), flag, wb = writeBack, weak = weak_from_this()] {
             if (flag->load())
               return;
             auto done = std::make_shared<BoxRead>(
@@ -529,9 +529,9 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
               if (work && !flag->load())
                 work->landed(std::move(*done));
             });
-          }
-        },
-        urgent);
+          },
+          urgent);
+    }
   }
 
   // A box's tree read: the preview's document handed to the window, a
@@ -603,7 +603,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     if (done.writeBack == BoxRead::WriteBack::written && window.written)
       window.written();
     else if (done.writeBack == BoxRead::WriteBack::notWritten && window.notWritten)
-      window.notWritten(done.notWrittenReason);
+      window.notWritten(done.box, done.notWrittenReason);
   }
 
   void render(int b, Document doc, const int32_t dest[2], const Flag& flag)

@@ -83,7 +83,7 @@ public:
                        const sSoundfunc& sound)>
         previewRead;
     std::function<void()> written;
-    std::function<void(const std::string& reason)> notWritten;
+    std::function<void(int box, const std::string& reason)> notWritten;
   };
 
   explicit PageDrawing(Window window);

@@ -7,19 +7,13 @@
 #include "foundation/displaynames.h"
 #include "platform/ui.h"
 
-namespace {
-
-// Same folder on disk (device and inode); by path when either cannot be
-// read (a folder that is gone).
-bool sameFolder(const FileRef& a, const FileRef& b)
+bool App_SameFolder(const FileRef& a, const FileRef& b)
 {
   kvfs::FolderId idA, idB;
   if (kvfs::folderId(a, idA) && kvfs::folderId(b, idB))
     return idA == idB;
   return a == b;
 }
-
-}  // namespace
 
 namespace {
 
@@ -45,7 +39,7 @@ void App_AddtoDirlist(const FileRef& folder)
   const std::lock_guard<std::mutex> hold(historyLock());
   uint32_t count = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
   for (uint32_t i = 0; i < count; ++i)
-    if (sameFolder(gAppInfos.directoryHistory[i], folder))
+    if (App_SameFolder(gAppInfos.directoryHistory[i], folder))
       return;
   if (count == kDirectoryHistorySize) {
     gAppInfos.directoryHistory[0] = folder;

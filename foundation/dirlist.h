@@ -13,6 +13,10 @@ inline constexpr uint32_t kDirectoryHistorySize = 32;
 // Adds the folder to gAppInfos' directory history: nothing when the same
 // folder on disk is already there; when the history is full it replaces
 // slot 0, else it is appended.
+// Same folder on disk (device and inode); by path when either cannot be
+// read (a folder that is gone).
+bool App_SameFolder(const FileRef& a, const FileRef& b);
+
 void App_AddtoDirlist(const FileRef& folder);
 // The folders of the history as they are now, the first added first; any
 // thread.
