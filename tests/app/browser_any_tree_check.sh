@@ -72,8 +72,10 @@ for name, tree in (("d4500", t4500), ("d4999", t4999), ("d0000", common)):
 EOF
 cp "$common" "$work/deep/outer/inner/tree.kovr"
 
-# The window no longer changes (a render has ended).
-settled() { steady 451 424 178 8; }
+# The window no longer changes (a render has ended): the same for three
+# looks in a row, as a loaded machine may leave a moment between two
+# boxes, or while the folder is read.
+settled() { steady 451 424 178 8 && steady 451 424 178 8 && steady 451 424 178 8; }
 # Pixels of the box that are not the window's background.
 drawn_pixels() { # w h x y
   import -window "$wid" -crop "$1x$2+$3+$(($4 + menu))" +repage "$work/box.png"
