@@ -40,7 +40,9 @@ bool Browser_SetReadsInPlace(bool inPlace);
 bool Browser_ReadsInPlace();
 
 // Runs `read` on the reader, then `use` with its answer on the main thread
-// (through the main loop); both at once where reads are in place.
+// (through the main loop), once the application loop is back at its top:
+// never inside an alert or a dialog open meanwhile. Both at once where
+// reads are in place.
 template <class Answer>
 void Browser_ReadThen(std::function<Answer()> read, std::function<void(Answer)> use)
 {
@@ -50,6 +52,7 @@ void Browser_ReadThen(std::function<Answer()> read, std::function<void(Answer)> 
   }
   Browser_Read([read = std::move(read), use = std::move(use)] {
     auto answer = std::make_shared<Answer>(read());
-    kvui::postFromThread([answer, use] { use(std::move(*answer)); });
+    kvui::postFromThread(
+        [answer, use] { kvui::postTopLevelCommand([answer, use] { use(std::move(*answer)); }); });
   });
 }

@@ -430,7 +430,7 @@ void IB_MainDoc::TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove&
   // The page, the buttons and the preview are a play's or a render's while
   // one runs: the folder is taken once the application loop is back at its
   // top.
-  if (Playback_isBusy() || kvui::dispatchDepth() > 1) {
+  if (Playback_isBusy()) {
     auto held = std::make_shared<BrowserFolder>(std::move(next));
     const std::shared_ptr<std::atomic<bool>> closed = closed_;
     kvui::postTopLevelCommand([this, held, move, named, closed] {

@@ -517,8 +517,10 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   void read(std::vector<Job> group, const Flag& flag)
   {
     for (Job& job : group) {
-      const bool urgent = job.box == kPreview;
-      Browser_ReadAside(
+      // The preview's read goes first on the reader itself: the tree the
+      // user chose is read at once, always by the same thread.
+      const bool chosen = job.box == kPreview;
+      (chosen ? Browser_Read : Browser_ReadAside)(
           [job = std::move(job), flag, wb = writeBack, weak = weak_from_this()] {
             if (flag->load())
               return;
@@ -530,7 +532,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
                 work->landed(std::move(*done));
             });
           },
-          urgent);
+          chosen);
     }
   }
 

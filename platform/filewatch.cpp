@@ -244,6 +244,8 @@ void deliver(const std::shared_ptr<WatchState>& watch)
   const std::shared_ptr<Module> module = watch->module.lock();
   if (watch->ended.exchange(true) || !module || module->ended)
     return;
+  // Spent: its paths let it go (and their monitors, when it was the last).
+  module->push(Module::Request{watch, false});
   const std::function<void()> changed = std::move(watch->changed);
   watch->changed = nullptr;
   if (changed)
