@@ -27,3 +27,29 @@ previews_labelled() { # K...
     within "$render_seconds" preview_labelled || fail "the preview of thumbnail $k shows no label"
   done
 }
+
+# The 32 boxes of the page, in order, from the last shot of the page: each
+# box's share of the label's grey (percent), then with OP "deviation" how
+# far its pixels spread (thousandths).
+boxes() { # grey|deviation
+  if [ "$1" = grey ]; then
+    paint='-fill black +opaque rgb(85,85,85) -fill white -opaque rgb(85,85,85) -colorspace gray'
+    measure='%[fx:round(100*mean)]\n'
+  else
+    paint='' measure='%[fx:round(1000*standard_deviation)]\n'
+  fi
+  convert "$work/page.png" -crop "456x172+178+$((8 + menu))" +repage -crop 57x43 +repage \
+    -crop 52x39+0+0 +repage $paint -format "$measure" info: | head -n 32
+}
+# Boxes FIRST .. LAST (0 .. 31 without them) drawn, in a new shot of the
+# page: no label's grey, and not the flat colour of an empty box.
+boxes_drawn() { # [first last]
+  shot page || return 1
+  first=${1:-0} last=${2:-31}
+  boxes grey | sed -n "$((first + 1)),$((last + 1))p" > "$work/grey" &&
+    boxes deviation | sed -n "$((first + 1)),$((last + 1))p" > "$work/deviation" || return 1
+  [ "$(wc -l < "$work/grey")" -eq $((last - first + 1)) ] &&
+    [ "$(wc -l < "$work/deviation")" -eq $((last - first + 1)) ] &&
+    [ "$(awk '$1 >= 5' "$work/grey" | wc -l)" -eq 0 ] &&
+    [ "$(awk '$1 <= 20' "$work/deviation" | wc -l)" -eq 0 ]
+}

@@ -30,6 +30,7 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 . "$(dirname "$0")/browser_page_lib.sh"
+. "$(dirname "$0")/browser_label_boxes_lib.sh"
 pid=
 
 # The program, run through a script that preloads the slow disk (after the
@@ -71,25 +72,6 @@ handed_over() {
     fail "the second start ended with $(cat "$work/handed"): $(cat "$work/second.txt")"
 }
 
-# Every box of the page drawn, as a shot shows it: no label's grey, and
-# not the flat colour of an empty box.
-boxes() { # grey|deviation
-  if [ "$1" = grey ]; then
-    paint='-fill black +opaque rgb(85,85,85) -fill white -opaque rgb(85,85,85) -colorspace gray'
-    measure='%[fx:round(100*mean)]\n'
-  else
-    paint='' measure='%[fx:round(1000*standard_deviation)]\n'
-  fi
-  convert "$work/page.png" -crop "456x172+178+$((8 + menu))" +repage -crop 57x43 +repage \
-    -crop 52x39+0+0 +repage $paint -format "$measure" info: | head -n 32
-}
-all_drawn() {
-  shot page || return 1
-  boxes grey > "$work/grey" && boxes deviation > "$work/deviation" || return 1
-  [ "$(wc -l < "$work/grey")" -eq 32 ] && [ "$(wc -l < "$work/deviation")" -eq 32 ] &&
-    [ "$(awk '$1 >= 5' "$work/grey" | wc -l)" -eq 0 ] &&
-    [ "$(awk '$1 <= 20' "$work/deviation" | wc -l)" -eq 0 ]
-}
 
 # Ctrl+Q, typed into the window: the program ends within 3 s, status 0.
 quit_within_3s() { # what
@@ -113,7 +95,7 @@ echo "  for $ping_seconds s from the handing over: $pinged"
 [ "$ping_status" -eq 0 ] || fail "pings while the slow folder was read: $pinged"
 handed_over
 clicked=$handed_at
-within "$draw_seconds" all_drawn ||
+within "$draw_seconds" boxes_drawn ||
   fail "not every thumbnail drawn $draw_seconds s after the handing over"
 echo "  all 32 thumbnails drawn by $(echo "$looked - $handed_at" | bc) s after the handing over"
 quit_within_3s "the page drawn"

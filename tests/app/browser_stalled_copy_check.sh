@@ -18,6 +18,7 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 . "$(dirname "$0")/browser_page_lib.sh"
+. "$(dirname "$0")/browser_label_boxes_lib.sh"
 
 # The whole pictures aside, their first halves where the trees name them.
 convert -size 96x72 "gradient:red-blue" "$work/slow.png" &&
@@ -34,25 +35,7 @@ for k in $(seq 2 17); do
 done
 python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
 
-# Boxes FIRST .. LAST of the page, from one shot, each with how far its
-# pixels spread (thousandths) and its share of the label's grey (percent):
-# a box drawn with its picture spreads and holds no grey.
-box_stats() { # first last
-  convert "$work/page.png" -crop "456x172+178+$((8 + menu))" +repage -crop 57x43 +repage \
-    -crop 52x39+0+0 +repage -format '%[fx:round(1000*standard_deviation)]\n' info: |
-    sed -n "$(($1 + 1)),$(($2 + 1))p" > "$work/deviation"
-  convert "$work/page.png" -crop "456x172+178+$((8 + menu))" +repage -crop 57x43 +repage \
-    -crop 52x39+0+0 +repage -fill black +opaque "rgb(85,85,85)" -fill white \
-    -opaque "rgb(85,85,85)" -colorspace gray -format '%[fx:round(100*mean)]\n' info: |
-    sed -n "$(($1 + 1)),$(($2 + 1))p" > "$work/grey"
-}
-drawn() { # first last
-  shot page || return 1
-  box_stats "$1" "$2"
-  [ "$(awk '$1 >= 5' "$work/grey" | wc -l)" -eq 0 ] &&
-    [ "$(awk '$1 <= 20' "$work/deviation" | wc -l)" -eq 0 ]
-}
-copy_and_preview_drawn() { drawn 0 1 && preview_has_picture; }
+copy_and_preview_drawn() { boxes_drawn 0 1 && preview_has_picture; }
 
 # ---- 1. A stalled copy ends: its boxes and the preview are drawn -------------------------
 
@@ -83,7 +66,7 @@ while time.monotonic() < end:
     time.sleep(0.3)
 PYTHON
 written=$(now)
-await 25 drawn 2 17 || fail "a box of the picture saved again is still a label 25 s after the writes"
+await 25 boxes_drawn 2 17 || fail "a box of the picture saved again is still a label 25 s after the writes"
 echo "every box of the picture saved again drawn $(seconds_since "$written") s after the writes"
 xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
 await_gone "$pid" 20 || fail "still running 20 s after Ctrl+Q"

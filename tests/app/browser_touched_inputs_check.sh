@@ -56,28 +56,7 @@ echo "while the pictures were touched: $pinged"
 
 # ---- 2. Every box drawn by itself once the files stay as they are ----------------------
 
-# The 32 boxes of the page, in order, from one shot: each box's share of
-# the label's grey (percent), then with OP "deviation" how far its pixels
-# spread (thousandths).
-boxes() { # grey|deviation
-  if [ "$1" = grey ]; then
-    paint='-fill black +opaque rgb(85,85,85) -fill white -opaque rgb(85,85,85) -colorspace gray'
-    measure='%[fx:round(100*mean)]\n'
-  else
-    paint='' measure='%[fx:round(1000*standard_deviation)]\n'
-  fi
-  convert "$work/page.png" -crop "456x172+178+$((8 + menu))" +repage -crop 57x43 +repage \
-    -crop 52x39+0+0 +repage $paint -format "$measure" info: | head -n 32
-}
-# Every box drawn: no label's grey, and not the flat colour of an empty box.
-all_drawn() {
-  shot page || return 1
-  boxes grey > "$work/grey" && boxes deviation > "$work/deviation" || return 1
-  [ "$(wc -l < "$work/grey")" -eq 32 ] && [ "$(wc -l < "$work/deviation")" -eq 32 ] &&
-    [ "$(awk '$1 >= 5' "$work/grey" | wc -l)" -eq 0 ] &&
-    [ "$(awk '$1 <= 20' "$work/deviation" | wc -l)" -eq 0 ]
-}
-await 45 all_drawn || fail "not every box drawn 45 s after the touching ended"
+await 45 boxes_drawn || fail "not every box drawn 45 s after the touching ended"
 echo "every box drawn $(seconds_since "$touched_end") s after the touching ended"
 xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
 await_gone "$pid" 20 || fail "still running 20 s after Ctrl+Q"
