@@ -181,6 +181,21 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   return true;
 }
 
+// Listed subfolder `index` opened (entered when it holds no trees of its
+// own), shown in the group of buttons that holds it; one that can no
+// longer be entered is dropped and said.
+BrowserFolderMove openListed(BrowserFolder& f, int32_t index)
+{
+  const BrowserSubfolderUse use = Browser_SubfolderUse(f.shown, f.listed[size_t(index)]);
+  if (use != BrowserSubfolderUse::enter)
+    return refuse(f, index, use);
+  showGroup(f, f.GroupOf(index));
+  f.selected = int16_t(index - f.firstListed);
+  f.firstFile = 0;
+  listSelected(f, true);
+  return {};
+}
+
 BrowserFolderMove unchangedSaying(std::string alert)
 {
   BrowserFolderMove move;
@@ -304,12 +319,13 @@ BrowserFolderMove BrowserFolder_OpenButton(BrowserFolder& folder, int16_t k)
   }
   if (k < 0 || k >= folder.ButtonCount())
     return unchangedSaying("");
-  const int32_t index = folder.firstListed + k;
-  const BrowserSubfolderUse use = Browser_SubfolderUse(folder.shown, folder.listed[size_t(index)]);
-  if (use != BrowserSubfolderUse::enter)
-    return refuse(folder, index, use);
-  folder.selected = k;
-  folder.firstFile = 0;
-  listSelected(folder, true);
-  return {};
+  return openListed(folder, folder.firstListed + k);
+}
+
+BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::string& name)
+{
+  const auto found = std::find(folder.listed.begin(), folder.listed.end(), name);
+  if (found == folder.listed.end())
+    return unchangedSaying("");
+  return openListed(folder, int32_t(found - folder.listed.begin()));
 }

@@ -77,6 +77,9 @@ struct BrowserFolderMove
   // With alert: the folder the user named could not be opened, with why.
   FileRef cannotOpen;
   OSErr cannotOpenError = 0;
+  // The window's first folder: the remembered one had gone, the examples
+  // are shown instead (the user is asked for another).
+  bool rememberedGone = false;
 };
 
 // The moves. Each reads the disk, and changes `folder` only as the window
@@ -101,3 +104,7 @@ BrowserFolderMove BrowserFolder_ListAgain(BrowserFolder& folder);
 // own entered), or, for the last button of a long list, the next group;
 // a subfolder that can no longer be entered is dropped and said.
 BrowserFolderMove BrowserFolder_OpenButton(BrowserFolder& folder, int16_t k);
+// The shown folder's listed subfolder of that name opened as a click on its
+// button opens it: what a click names stays what it means when the move
+// waits behind a read. A name no longer listed changes nothing.
+BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::string& name);

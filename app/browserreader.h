@@ -7,7 +7,11 @@
 // to, so that an answer no longer wanted is dropped and a new folder or
 // page never waits behind the old one's reads. A disk may take seconds a
 // call (a network share far away): the window answers meanwhile, and a
-// quit does not wait for a task stuck in a call.
+// quit does not wait for a task stuck in a call, and no request waits
+// behind one: a task that has run longer than the stuck time (a call on a
+// disk that does not answer) while others wait is left to its thread, and
+// a new thread takes the tasks after it. A task so left still hands back
+// its answer, which the work it belongs to drops when no longer wanted.
 //
 // Where the system has no thread to spare, the tasks run in place, on the
 // main thread, as every work queue's do.
@@ -32,6 +36,11 @@ void Browser_ReadAside(std::function<void()> task, bool urgent = false);
 // Waits up to `timeout` until the readers have nothing to do: false when
 // one still has then (a call stuck on a slow disk).
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout);
+
+// How long a task runs before those waiting behind it go to another
+// thread (400 ms); returns the time it replaces. Tests that hold the
+// reader on purpose set it long.
+std::chrono::milliseconds Browser_SetStuckAfter(std::chrono::milliseconds after);
 
 // With true, what the browser reads is read in place, the main thread
 // waiting for the disk, and used at once (tests of the windows' logic);

@@ -121,21 +121,6 @@ FileRef examplesFolder()
   return program;
 }
 
-// The remembered folder no longer exists: the user is asked for one.
-bool rememberedFolderGone()
-{
-  return !gPrefs.lastFolder.empty() && !kvfs::isFolder(gPrefs.lastFolder);
-}
-
-// The folder the browser opens on: the preferences' last folder while it
-// exists, else the examples.
-FileRef startFolder()
-{
-  if (!gPrefs.lastFolder.empty() && kvfs::isFolder(gPrefs.lastFolder))
-    return gPrefs.lastFolder;
-  return examplesFolder();
-}
-
 Rect intersection(const Rect& a, const Rect& b)
 {
   return Rect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
@@ -243,24 +228,54 @@ IB_MainDoc::IB_MainDoc(int32_t windowClass, uint32_t attributes, const Rect* bou
   drawing_ = std::make_unique<PageDrawing>(std::move(reports));
   RefreshPortRect();
   ResizeUI(portRect);
-  const bool gone = rememberedFolderGone();
-  ShowFolder(startFolder());
-  folderGone_ = gone;
+  ShowStartFolder();
   UpdateWindow();
   redrawNeeded = 1;
-  // Asked once the program runs its loop: the window is shown by then, and
-  // a folder named on the command line comes first.
-  if (folderGone_)
-    kvui::postTopLevelCommand([this] {
-      if (isOpen(this))
-        AskForGoneFolder();
-    });
+}
+
+void IB_MainDoc::ShowStartFolder()
+{
+  // The preferences' last folder while it is one, else the examples: looked
+  // at on the reader, the window shown at once and saying "Reading...".
+  const FileRef remembered = gPrefs.lastFolder;
+  MoveFolder(
+      [remembered](BrowserFolder& f) {
+        if (!remembered.empty() && kvfs::isFolder(remembered))
+          return BrowserFolder_Show(f, remembered);
+        BrowserFolderMove move = BrowserFolder_Show(f, examplesFolder());
+        move.rememberedGone = !remembered.empty();
+        return move;
+      },
+      FolderMoveKind::outright);
+  folderAsked_ = remembered;
+}
+
+void IB_MainDoc::AskForGoneFolderLater()
+{
+  // Asked once the program runs its loop, the window shown by then, and
+  // after what was named meanwhile (the command line, a hand-over) has
+  // been looked at on the reader: a folder shown from it asks nothing.
+  const std::shared_ptr<std::atomic<bool>> closed = closed_;
+  auto ask = [this, closed] {
+    if (!closed->load())
+      AskForGoneFolder();
+  };
+  if (Browser_ReadsInPlace()) {
+    kvui::postTopLevelCommand(ask);
+    return;
+  }
+  Browser_Read([ask] { kvui::postFromThread([ask] { kvui::postTopLevelCommand(ask); }); });
 }
 
 void IB_MainDoc::AskForGoneFolder()
 {
   if (!folderGone_)
     return;
+  // A folder still read may be one the user named: asked once it is taken.
+  if (folderRead_) {
+    askGoneOnTake_ = true;
+    return;
+  }
   folderGone_ = false;
   // A cancel keeps the examples shown meanwhile.
   Browser_Init(true);
@@ -363,13 +378,13 @@ void IB_MainDoc::Browser_Init(bool ask)
 
 void IB_MainDoc::MoveFolder(FolderMoveProc move, FolderMoveKind kind)
 {
-  // A move within the shown folder (a button, the parent folder) starts
-  // from the folder the move still read leaves: it waits for it, so that a
+  // A within move ("More folders...", the parent folder) behind another
+  // starts from the folder that one leaves: it waits for it, so that a
   // burst of clicks on "More folders..." goes through the groups one after
-  // the other. A folder asked for outright drops the answer of the one
-  // still read, and of those waiting, and stops its walks between two
-  // items.
-  if (kind == FolderMoveKind::within && folderRead_) {
+  // the other. Any other move starts from the folder the window shows,
+  // whose buttons were clicked: it drops the answer of the one still read,
+  // and of those waiting, and stops its walks between two items.
+  if (kind == FolderMoveKind::within && folderRead_ && folderReadWithin_) {
     waitingMoves_.push_back(std::move(move));
     return;
   }
@@ -380,6 +395,7 @@ void IB_MainDoc::MoveFolder(FolderMoveProc move, FolderMoveKind kind)
   folderAsked_ = FileRef{};
   auto stop = std::make_shared<std::atomic<bool>>(false);
   folderRead_ = stop;
+  folderReadWithin_ = kind == FolderMoveKind::within;
   auto next = std::make_shared<BrowserFolder>(folderModel_);
   if (Browser_ReadsInPlace()) {
     const BrowserFolderMove moved = move(*next);
@@ -454,6 +470,12 @@ void IB_MainDoc::StartWaitingMove()
 void IB_MainDoc::TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named)
 {
   TakeFolderNow(std::move(next), move, named);
+  if (move.rememberedGone) {
+    folderGone_ = true;
+    AskForGoneFolderLater();
+  } else if (std::exchange(askGoneOnTake_, false)) {
+    AskForGoneFolder();
+  }
   StartWaitingMove();
 }
 
@@ -1120,6 +1142,9 @@ void IB_MainDoc::SayNoTreeSelected()
 
 void IB_MainDoc::RenderSelected()
 {
+  // A click on the preview while a folder is read: the preview is blank.
+  if (folderRead_)
+    return;
   if (!SelectedTreeReady(int32_t(fourcc("rndS"))))
     return;
   const bool inputsChanged = KV_inputsChangedSinceRead(&PreviewDocument());
@@ -1187,11 +1212,33 @@ void IB_MainDoc::ParentFolder()
 
 void IB_MainDoc::OpenSubfolder(int16_t k)
 {
-  MoveFolder([k](BrowserFolder& f) { return BrowserFolder_OpenButton(f, k); });
+  if (k == kBrowserFolderButtons - 1 && folderModel_.MoreFolders()) {
+    MoveFolder([k](BrowserFolder& f) { return BrowserFolder_OpenButton(f, k); });
+    return;
+  }
+  // The button means the subfolder it shows, by name: while a folder is
+  // read the buttons still show the one before, from which the click
+  // opens it.
+  const FileRef clicked = folderModel_.Button(k);
+  if (clicked.empty())
+    return;
+  MoveFolder(
+      [name = clicked.name](BrowserFolder& f) { return BrowserFolder_OpenSubfolder(f, name); },
+      FolderMoveKind::clicked);
+}
+
+bool IB_MainDoc::ActsOnPage(int32_t command)
+{
+  return (command >= kFirstThumbnailOpcode && command <= kLastThumbnailOpcode) || command == 90 ||
+         command == 91 || command == 93 || command == 94 || command == int32_t(fourcc("open"));
 }
 
 int16_t IB_MainDoc::DoDocCommand(int32_t command, void* data)
 {
+  // While a folder is read the page is blank: nothing of it can be
+  // clicked, no tree of the folder before played or opened.
+  if (folderRead_ && ActsOnPage(command))
+    return 0;
   if (command >= kFirstThumbnailOpcode && command <= kLastThumbnailOpcode) {
     SelectFile(int16_t(command - kFirstThumbnailOpcode));
     return 0;

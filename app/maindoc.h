@@ -225,6 +225,8 @@ private:
   // when its button is clicked: one that can no longer be entered is
   // dropped from the buttons and refused in an alert with its reason.
   void OpenSubfolder(int16_t k);
+  // The command acts on the page or its selected tree.
+  static bool ActsOnPage(int32_t command);
   // The buttons, the shown and top folders and the page's first tree as
   // the folder holds them.
   void ShowSubfolderGroup();
@@ -236,7 +238,9 @@ private:
   using FolderMoveProc = std::function<BrowserFolderMove(BrowserFolder&)>;
   enum class FolderMoveKind
   {
-    within,    // from the shown folder: a button, the parent folder
+    within,    // from the folder the moves being read leave: "More
+               // folders...", the parent folder
+    clicked,   // a subfolder clicked: from the folder the buttons show
     outright,  // a folder shown as it is
     named,     // a folder or file the user named
   };
@@ -267,6 +271,10 @@ private:
   void StoreInPreferences();
   // At start-up, when the remembered folder is gone: the folder dialog,
   // unless a folder was shown since (named on the command line or sent).
+  // The window's first folder: the remembered one, or the examples when it
+  // has gone (then asked for).
+  void ShowStartFolder();
+  void AskForGoneFolderLater();
   void AskForGoneFolder();
   // A tree of a re-listing that was not written back, and why.
   void NoteNotWritten(int box, const std::string& reason);
@@ -301,6 +309,8 @@ private:
   bool stored_ = false;
   uint8_t putOff_ = 0;
   bool folderGone_ = false;
+  // The gone folder is asked for once the folder being read is taken.
+  bool askGoneOnTake_ = false;
   std::unique_ptr<PageDrawing> drawing_;
   PageDrawing::Document previewDocument_;
   bool pageStale_ = true;
@@ -320,6 +330,9 @@ private:
   // The folder move being read, raised to drop it; and, raised when the
   // window closes, whether it has.
   std::shared_ptr<std::atomic<bool>> folderRead_;
+  // The move being read goes from the folder another move left (a
+  // within move): the next within move waits for it.
+  bool folderReadWithin_ = false;
   // The folder the user asked to be shown by the move being read (none
   // for a move within the shown folder): the preferences keep it when the
   // window closes meanwhile.

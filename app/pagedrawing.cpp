@@ -232,17 +232,13 @@ struct BoxRead
   std::string windowFailure;
 };
 
-// The reader's own document, into which trees' input names are read. The
-// reader is one thread (or, without one to spare, the main thread).
+// The reading thread's own document, into which trees' input names are
+// read: kept as long as the thread lives (a reader left in a stuck call
+// ends once it returns).
 sfuncSystem* scratchDocument()
 {
-  // Kept as long as the thread lives: never freed, as the reader never ends.
-  thread_local sfuncSystem* scratch = [] {
-    auto* doc = new sfuncSystem{};
-    arb_Init(doc);
-    return doc;
-  }();
-  return scratch;
+  thread_local const Document scratch = newDocument();
+  return scratch.get();
 }
 
 // The pictures the tree names, at the size their slots use them, and the

@@ -351,15 +351,12 @@ int KVapp_main(const std::vector<std::string>& paths)
     return 0;
   }
   KVapp_Startup();
-  // What the command line names is shown before the program answers
-  // anything (a remembered folder that has gone is then not asked for):
-  // read in place. What other starts hand over later is read on the
-  // browser's reader.
-  const bool inPlace = Browser_SetReadsInPlace(true);
+  // What the command line names is looked at on the browser's reader, as a
+  // hand-over is, the window shown at once meanwhile; a remembered folder
+  // that has gone is asked for only once it has been.
   KVapp_OpenDocuments(absolute);
   sayPreferencesSetAside();
   AEOpenDocument(absolute);
-  Browser_SetReadsInPlace(inPlace);
   // Requests of other starts wait until here: one that came while the
   // program started would otherwise run half-way through it (the UI
   // library pumps its events) and open a browser before the first one.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/browserreader.h"
 #include "app/dispatch.h"
 #include "app/maindoc.h"
 #include "app/menus.h"
@@ -103,6 +104,9 @@ struct AppFixture : testing::Test
     // The window's logic is tested with its folders read in place; the
     // reads on the browser's reader have tests of their own.
     IB_MainDoc::FolderReadsInPlace(true);
+    // Tests hold the reader on purpose, and a loaded machine makes any
+    // task slow: no task is taken for stuck unless a test says so.
+    Browser_SetStuckAfter(std::chrono::hours(1));
   }
   void TearDown() override
   {

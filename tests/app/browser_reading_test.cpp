@@ -162,6 +162,55 @@ TEST_F(BrowserReadingTest, AnAnswerNoLongerWantedIsDropped)
   EXPECT_EQ(gCurDoc, nullptr);
 }
 
+// A folder asked while the reader is stuck in a call on another (a disk
+// that no longer answers) is read at once by another thread; the stuck
+// read's answer, when it comes, is dropped.
+TEST_F(BrowserReadingTest, ARequestNeverWaitsBehindAStuckRead)
+{
+  const auto before = Browser_SetStuckAfter(std::chrono::milliseconds(100));
+  holdIn("a/one");
+  browser->ShowFolder(tmp.ref("a"));
+  ASSERT_TRUE(awaitHeld());
+  browser->ShowFolder(tmp.ref("b"));
+  const bool read = browser->FinishFolderReadForTests(20000);
+  release();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(browser->shownFolder, tmp.ref("b"));
+  ASSERT_TRUE(Browser_ReaderIdle(std::chrono::seconds(30)));
+  for (int k = 0; k < 10; ++k)
+    kvui::pump();
+  EXPECT_EQ(browser->shownFolder, tmp.ref("b"));
+  Browser_SetStuckAfter(before);
+}
+
+// A subfolder clicked while another click's folder is read means the
+// subfolder its button showed, not the one the arriving folder puts at
+// that place: d0 and d3 hold their trees one level down, so entering d0
+// lists d0's own subfolders on the buttons.
+TEST_F(BrowserReadingTest, AClickDuringAReadMeansWhatItsButtonShowed)
+{
+  for (int d = 0; d < 4; ++d)
+    for (int x = 0; x < 4; ++x)
+      tmp.write("c/d" + std::to_string(d) + "/d" + std::to_string(d) + "_x" + std::to_string(x) +
+                    "/t.kovr",
+                tree);
+  browser->ShowFolder(tmp.ref("c"));
+  ASSERT_TRUE(browser->FinishFolderReadForTests());
+  ASSERT_EQ(browser->subfolderCount, 4);
+  holdIn("c/d0/d0_x0");
+  constexpr int32_t kFirstSubfolderCommand = 95;
+  IB_MainDoc_Command(browser, kFirstSubfolderCommand + 0, nullptr);
+  ASSERT_TRUE(awaitHeld());
+  IB_MainDoc_Command(browser, kFirstSubfolderCommand + 3, nullptr);
+  release();
+  ASSERT_TRUE(browser->FinishFolderReadForTests());
+  ASSERT_TRUE(Browser_ReaderIdle(std::chrono::seconds(30)));
+  for (int k = 0; k < 10; ++k)
+    kvui::pump();
+  EXPECT_EQ(browser->shownFolder, tmp.ref("c/d3"));
+  EXPECT_EQ(browser->pageFiles[0], tmp.ref("c/d3/d3_x0/t.kovr"));
+}
+
 // A walk no longer wanted stops between two items: the subfolders of a
 // folder are not all looked into once its stop is raised.
 TEST_F(BrowserReadingTest, AWalkStopsOnceNoLongerWanted)
