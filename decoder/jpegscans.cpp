@@ -128,9 +128,9 @@ void decodeScans(ScanDecode& decode)
   info.do_fancy_upsampling = FALSE;
   info.do_block_smoothing = FALSE;
   jpeg_start_decompress(&info);
-  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                             info.output_width * JDIMENSION(info.output_components),
-                                             1);
+  JSAMPARRAY row =
+      (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                info.output_width * JDIMENSION(info.output_components), 1);
   while (info.output_scanline < info.output_height)
     jpeg_read_scanlines(&info, row, 1);
   jpeg_finish_decompress(&info);
