@@ -760,10 +760,11 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
 // kind, however its library would fill in the rest (grey rows, a blank
 // frame): a JPEG cut short (an end marker put after the cut or not), a
 // PNG whose data hold fewer rows than its header, a GIF whose frame is cut
-// or whose codes end early, a TIFF or a BMP cut short. The same kinds whole are decoded at their
-// size, a JPEG with bytes after its end, a PNG of one row, an interlaced PNG and an animated GIF
-// (its first frame) among them. The box, the preview, a play and a full-screen render say "Picture
-// damaged" for this outcome.
+// or whose codes end early, a TIFF or a BMP cut short. The same kinds
+// whole are decoded at their size, a JPEG with bytes after its end, a PNG
+// of one row, an interlaced PNG and an animated GIF (its first frame)
+// among them. The box, the preview, a play and a full-screen render say
+// "Picture damaged" for this outcome.
 TEST(DecoderTest, APictureWhoseDataEndEarlyIsDamaged)
 {
   using namespace shortpictures;
