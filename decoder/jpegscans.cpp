@@ -136,6 +136,17 @@ void decodeScans(ScanDecode& decode)
   jpeg_finish_decompress(&info);
 }
 
+// Runs the decode, out of which libjpeg's error and message handlers
+// leave through `stop`, back here: no object on the way has a destructor,
+// and `decode`, changed on the way, lives in the caller.
+void runDecode(ScanDecode& decode)
+{
+  if (setjmp(decode.stop) == 0) {
+    jpeg_create_decompress(&decode.info);
+    decodeScans(decode);
+  }
+}
+
 }  // namespace
 
 bool jpegScansEndEarly(FileWindow& file)
@@ -143,12 +154,7 @@ bool jpegScansEndEarly(FileWindow& file)
   ScanDecode decode;
   attach(decode, file);
   decode.info.client_data = &decode;
-  // libjpeg's error and message handlers leave through `stop`: nothing
-  // with a destructor lives between here and them.
-  if (setjmp(decode.stop) == 0) {
-    jpeg_create_decompress(&decode.info);
-    decodeScans(decode);
-  }
+  runDecode(decode);
   jpeg_destroy_decompress(&decode.info);
   return decode.endedEarly && !file.failed();
 }
