@@ -103,6 +103,7 @@ void skipInput(j_decompress_ptr info, long count)
 void attach(ScanDecode& decode, FileWindow& file)
 {
   decode.file = &file;
+  decode.info.client_data = &decode;
   decode.info.err = jpeg_std_error(&decode.errors);
   decode.errors.error_exit = stopDecode;
   decode.errors.emit_message = onMessage;
@@ -153,7 +154,6 @@ bool jpegScansEndEarly(FileWindow& file)
 {
   ScanDecode decode;
   attach(decode, file);
-  decode.info.client_data = &decode;
   runDecode(decode);
   jpeg_destroy_decompress(&decode.info);
   return decode.endedEarly && !file.failed();
