@@ -8,6 +8,7 @@
 
 #include "decoder/codeddata.h"
 #include "decoder/filewindow.h"
+#include "decoder/jpegscans.h"
 #include "foundation/bigendian.h"
 #include "foundation/types.h"
 #include "platform/files.h"
@@ -295,7 +296,9 @@ bool findMarker(FileWindow& r, int64_t& at)
 // marker among them), a scan's coded data run to the next marker, and
 // bytes where a marker should be are passed over to the next. A file that
 // ends first is cut short, as libjpeg's premature end of the file; bytes
-// after the end are not looked at.
+// after the end are not looked at. Whole so far, its scans' coded data
+// must hold every block: a scan cut and an end marker put after the cut
+// leave the data short of pixels.
 DataLength jpegLength(FileWindow& r)
 {
   constexpr uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kTemporary = 0x01;
@@ -307,7 +310,7 @@ DataLength jpegLength(FileWindow& r)
       return endedEarly(r);
     at += 2;
     if (m[1] == kEndOfImage)
-      return DataLength::whole;
+      return jpegScansEndEarly(r) ? DataLength::shortOfPixels : DataLength::whole;
     if (m[1] == kTemporary || m[1] == kStartOfImage)
       continue;  // markers without a length
     if (!r.bytes(at, m + 2, 2))

@@ -9,7 +9,8 @@
 // announces), a GIF (every block whole, up to the trailer or the end of a
 // frame, and the first frame's codes holding all its pixels), a TIFF
 // (every strip or tile of every directory inside the file) and a JPEG
-// (its markers and scans up to its end marker).
+// (its markers and scans up to its end marker, and the coded data of its
+// scans holding every block, as libjpeg decodes them).
 //
 // Pure functions; any thread.
 #pragma once

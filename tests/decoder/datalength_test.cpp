@@ -2,11 +2,15 @@
 // hold fewer pixels than its header announces, is refused as unreadable
 // before the libraries fill the missing pixels in: the program's own BMP,
 // PNG, JPEG and TIFF files and PNG, GIF, BMP and JPEG files made here,
-// whole, cut short and short of pixels, and the 70-byte BMP that claims
-// 8000 x 8000 pixels.
+// whole, cut short and short of pixels, JPEG files libjpeg makes here in
+// several ways, whole and with a scan cut and an end marker put after the
+// cut, and the 70-byte BMP that claims 8000 x 8000 pixels.
 #include "decoder/datalength.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <string>
 #include <vector>
 
@@ -194,6 +198,136 @@ TEST_F(DataLengthTest, JpegUpToItsEndMarker)
     EXPECT_EQ(lengthOf(c.bytes), c.expected) << c.what;
 }
 
+// How libjpeg is asked to make a JPEG.
+struct JpegKind
+{
+  const char* what;
+  J_COLOR_SPACE space;           // of the samples given: RGB, grey or CMYK
+  int hSample = 2, vSample = 2;  // the first component's, for RGB
+  bool progressive = false;
+  int restartRows = 0;  // rows of blocks between restart markers
+};
+
+// A JPEG of 99 x 61 pixels (no whole number of blocks either way) of a
+// pattern that leaves every block coefficients to code.
+std::string libjpegEncoded(const JpegKind& kind)
+{
+  constexpr int kWidth = 99, kHeight = 61;
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &data, &size);
+  info.image_width = kWidth;
+  info.image_height = kHeight;
+  info.in_color_space = kind.space;
+  info.input_components = kind.space == JCS_RGB ? 3 : kind.space == JCS_CMYK ? 4 : 1;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  info.comp_info[0].h_samp_factor = kind.hSample;
+  info.comp_info[0].v_samp_factor = kind.vSample;
+  info.restart_in_rows = kind.restartRows;
+  if (kind.progressive)
+    jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(size_t(kWidth * info.input_components));
+  for (int y = 0; y < kHeight; ++y) {
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = JSAMPLE((i * i / 7 + size_t(y) * 13 + (i ^ size_t(y)) * 5) & 0xFF);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::free(data);
+  return bytes;
+}
+
+// A JPEG's first `keep` bytes, then an end marker.
+std::string cutAndEnded(const std::string& jpeg, size_t keep)
+{
+  return jpeg.substr(0, keep) + "\xFF\xD9"s;
+}
+
+// Where the coded data of the scan whose header is at `header` start.
+size_t scanDataAt(const std::string& jpeg, size_t header)
+{
+  return header + 2 + (size_t(uint8_t(jpeg[header + 2])) << 8 | uint8_t(jpeg[header + 3]));
+}
+
+bool isRestart(char marker)
+{
+  return uint8_t(marker) >= 0xD0 && uint8_t(marker) <= 0xD7;
+}
+
+// Where the coded data from `at` end: the first marker that is neither a
+// stuffed byte nor a restart marker.
+size_t scanDataEnd(const std::string& jpeg, size_t at)
+{
+  for (at = jpeg.find('\xFF', at); jpeg[at + 1] == 0 || isRestart(jpeg[at + 1]);)
+    at = jpeg.find('\xFF', at + 2);
+  return at;
+}
+
+// A scan cut anywhere and an end marker put after the cut, as a program
+// mending a cut file writes it: libjpeg fills the blocks past the cut in
+// grey and only warns. Its data are short of pixels, whatever the kind of
+// JPEG; no JPEG made whole is, with bytes after its end or without.
+TEST_F(DataLengthTest, JpegScansCutBeforeAnEndMarker)
+{
+  const JpegKind kinds[] = {
+      {"baseline, 4:2:0", JCS_RGB},
+      {"baseline, 4:4:4", JCS_RGB, 1, 1},
+      {"baseline, 4:2:2", JCS_RGB, 2, 1},
+      {"greyscale", JCS_GRAYSCALE, 1, 1},
+      {"CMYK", JCS_CMYK, 1, 1},
+      {"progressive, 4:2:0", JCS_RGB, 2, 2, true},
+      {"progressive, 4:4:4", JCS_RGB, 1, 1, true},
+      {"progressive greyscale", JCS_GRAYSCALE, 1, 1, true},
+      {"restart markers every row of blocks", JCS_RGB, 2, 2, false, 1},
+      {"progressive, restart markers", JCS_RGB, 2, 2, true, 1},
+  };
+  for (const JpegKind& kind : kinds) {
+    const std::string jpeg = libjpegEncoded(kind);
+    const size_t first = scanDataAt(jpeg, jpeg.find("\xFF\xDA"s));
+    const size_t last = scanDataAt(jpeg, jpeg.rfind("\xFF\xDA"s));
+    const size_t firstEnd = scanDataEnd(jpeg, first), lastEnd = scanDataEnd(jpeg, last);
+    ASSERT_EQ(lastEnd, jpeg.size() - 2) << kind.what;
+    struct Case
+    {
+      const char* how;
+      std::string bytes;
+      DataLength expected;
+    };
+    std::vector<Case> cases = {
+        {"whole", jpeg, DataLength::whole},
+        {"whole, zeros after its end", jpeg + std::string(64, '\0'), DataLength::whole},
+        {"cut, no end marker", jpeg.substr(0, (last + lastEnd) / 2), DataLength::cutShort},
+        {"last scan cut in its middle", cutAndEnded(jpeg, (last + lastEnd) / 2),
+         DataLength::shortOfPixels},
+        {"last scan's last 4 bytes gone", cutAndEnded(jpeg, lastEnd - 4),
+         DataLength::shortOfPixels},
+        {"first scan cut in its middle", cutAndEnded(jpeg, (first + firstEnd) / 2),
+         DataLength::shortOfPixels},
+    };
+    // Cut right before a restart marker, the blocks of the intervals after
+    // it are missing whole.
+    size_t restart = lastEnd;
+    while (restart > last && !(jpeg[restart] == '\xFF' && isRestart(jpeg[restart + 1])))
+      --restart;
+    if (kind.restartRows > 0) {
+      ASSERT_GT(restart, last) << kind.what << ": no restart marker in the last scan";
+      cases.push_back({"cut before the last restart marker", cutAndEnded(jpeg, restart),
+                       DataLength::shortOfPixels});
+    }
+    for (const Case& c : cases)
+      EXPECT_EQ(lengthOf(c.bytes), c.expected) << kind.what << ": " << c.how;
+  }
+}
+
 // A TIFF whose directory comes before its strips, as many writers place
 // it: cut short, its strips lie past the file's end. The program's own
 // TIFF has its directory last; cut short, libtiff does not open it, and
@@ -220,18 +354,21 @@ TEST_F(DataLengthTest, TiffStripsInsideTheFile)
 
 // The decoder's answer to the 70-byte BMP that claims 8000 x 8000 pixels:
 // unreadable, and why; the same header with all its rows is decoded.
+kvdecode::WireAnswer answerTo(TempFolder& tmp, const std::string& bytes)
+{
+  const FileRef file = tmp.write("answered", bytes);
+  kvfs::ReadableFile opened;
+  EXPECT_EQ(kvfs::openToRead(file.path(), opened), 0);
+  kvdecode::WireRequest request;
+  request.fileBytes = opened.size();
+  request.maxPixels = int64_t(64) << 20;
+  kvimg::Pixels pixels;
+  return kvdecoder::answerRequest(opened, request, &pixels);
+}
+
 TEST_F(DataLengthTest, TheDecoderRefusesAPictureCutShort)
 {
-  const auto answer = [&](const std::string& bytes) {
-    const FileRef file = tmp.write("answered.bmp", bytes);
-    kvfs::ReadableFile opened;
-    EXPECT_EQ(kvfs::openToRead(file.path(), opened), 0);
-    kvdecode::WireRequest request;
-    request.fileBytes = opened.size();
-    request.maxPixels = int64_t(64) << 20;
-    kvimg::Pixels pixels;
-    return kvdecoder::answerRequest(opened, request, &pixels);
-  };
+  const auto answer = [&](const std::string& bytes) { return answerTo(tmp, bytes); };
   const kvdecode::WireAnswer cutShort = answer(Bmp(8000, 8000, 24, 0, std::string(16, '\0')));
   EXPECT_EQ(cutShort.status, kvdecode::WireStatus::unreadable);
   EXPECT_EQ(cutShort.detail, kvdecoder::kCutShortText);
@@ -239,6 +376,20 @@ TEST_F(DataLengthTest, TheDecoderRefusesAPictureCutShort)
   EXPECT_EQ(whole.status, kvdecode::WireStatus::decoded);
   EXPECT_EQ(whole.width, 3);
   EXPECT_EQ(whole.height, 2);
+}
+
+// The decoder's answer to a JPEG whose scan was cut and given an end
+// marker: unreadable, its data short of pixels; whole, it is decoded.
+TEST_F(DataLengthTest, TheDecoderRefusesAJpegScanCutBeforeAnEndMarker)
+{
+  const std::string jpeg = libjpegEncoded({"progressive", JCS_RGB, 2, 2, true});
+  const kvdecode::WireAnswer cut = answerTo(tmp, cutAndEnded(jpeg, jpeg.size() - 40));
+  EXPECT_EQ(cut.status, kvdecode::WireStatus::unreadable);
+  EXPECT_EQ(cut.detail, kvdecoder::kShortOfPixelsText);
+  const kvdecode::WireAnswer whole = answerTo(tmp, jpeg);
+  EXPECT_EQ(whole.status, kvdecode::WireStatus::decoded);
+  EXPECT_EQ(whole.width, 99);
+  EXPECT_EQ(whole.height, 61);
 }
 
 }  // namespace

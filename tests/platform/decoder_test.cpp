@@ -758,12 +758,13 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
 
 // A picture whose data end before its pixels do is damaged whatever its
 // kind, however its library would fill in the rest (grey rows, a blank
-// frame): a JPEG cut short, a PNG whose data hold fewer rows than its
-// header, a GIF whose frame is cut or whose codes end early, a TIFF or a
-// BMP cut short. The same kinds whole are decoded at their size, a JPEG
-// with bytes after its end, a PNG of one row, an interlaced PNG and an
-// animated GIF (its first frame) among them. The box, the preview, a play
-// and a full-screen render say "Picture damaged" for this outcome.
+// frame): a JPEG cut short (an end marker put after the cut or not), a
+// PNG whose data hold fewer rows than its header, a GIF whose frame is cut
+// or whose codes end early, a TIFF or a BMP cut short. The same kinds
+// whole are decoded at their size, a JPEG with bytes after its end, a PNG
+// of one row, an interlaced PNG and an animated GIF (its first frame)
+// among them. The box, the preview, a play and a full-screen render say
+// "Picture damaged" for this outcome.
 TEST(DecoderTest, APictureWhoseDataEndEarlyIsDamaged)
 {
   using namespace shortpictures;
@@ -790,6 +791,8 @@ TEST(DecoderTest, APictureWhoseDataEndEarlyIsDamaged)
       {"bmp of run lengths", rleBmp(20, 10, 10, true), Outcome::decoded, 20, 10},
       {"jpeg cut at a third", jpeg.substr(0, jpeg.size() / 3), Outcome::unreadable},
       {"jpeg without its end marker", jpeg.substr(0, jpeg.size() - 2), Outcome::unreadable},
+      {"jpeg cut at a third, an end marker after the cut",
+       jpeg.substr(0, jpeg.size() / 3) + "\xFF\xD9", Outcome::unreadable},
       {"png of 100 rows of 200", png(100, 200, 100), Outcome::unreadable},
       {"png of 1 row of 200", png(100, 200, 1), Outcome::unreadable},
       {"png of 64 rows of 8192", png(8, 8192, 64), Outcome::unreadable},
