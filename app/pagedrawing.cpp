@@ -225,6 +225,9 @@ struct BoxRead
     notWritten,
   } writeBack = WriteBack::none;
   std::string notWrittenReason;
+  // Written: the tree file's stamp as it was read and as the write left it.
+  kvfs::FileStamp stampRead;
+  kvfs::FileStamp stampWritten;
   // The preview only.
   Document windowDocument;
   sSoundfunc windowSound{};
@@ -286,6 +289,7 @@ void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfilePr
     out->notWrittenReason = App_FileFailureText(err, true);
   } else {
     out->writeBack = BoxRead::WriteBack::written;
+    out->stampWritten = KV_fileStampNow(file);
   }
 }
 
@@ -332,18 +336,23 @@ BoxRead readBox(int b, const FileRef& file, const Rect& rect, const sSoundfunc* 
   const QTnoDecodeInPlace away;
   BoxRead out;
   out.box = b;
+  // Taken before the first read: a tree refused (a disk giving EIO, gone)
+  // is followed as a tree read is, and drawn again once it reads.
+  const kvfs::FileStamp treeStamp = KV_fileStampNow(file);
   if (windowSound != nullptr) {
     readWindowDocument(file, rect, *windowSound, &out);
-    if (!out.windowRead)
+    if (!out.windowRead) {
+      out.readFrom = filesReadFrom(file, treeStamp, out.windowDocument.get());
       return out;
+    }
   }
   Document doc = newDocument();
   sSoundfunc sound;  // the file's own, so that a write-back keeps them
   Kovrelin_SoundinfosInit(&sound);
   KVfileProblem problem;
-  const kvfs::FileStamp treeStamp = KV_fileStampNow(file);
   const int16_t read = arb_READ(doc.get(), file, true, true, &sound, &problem);
   out.readFrom = filesReadFrom(file, treeStamp, doc.get());
+  out.stampRead = treeStamp;
   if (b != PageDrawing::kPreview && writeBack)
     rewrite(doc.get(), file, read, problem, &sound, &out);
   out.label = labelOf(read, problem, doc.get());
@@ -371,7 +380,6 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
 
   std::vector<Box> thumbnails;
   Flag pageFlag;
-  bool writeBack = false;
 
   Box preview;
   bool previewActive = false;
@@ -400,7 +408,17 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   DelayedPost retryTimer;
   // Each box done follows the files it was drawn or refused from: read
   // again by itself once one of them changed and is still.
-  std::map<int, kvwatch::Watch> watches;
+  struct Followed
+  {
+    kvwatch::Watch watch;
+    std::vector<kvwatch::WatchedFile> files;
+  };
+  std::map<int, Followed> watches;
+  // The trees the page's write-back replaced, by path: the stamp each had
+  // as it was read and the one the write gave it. The program's own write
+  // is no change to follow: a box that read the tree before it was written
+  // follows it as written.
+  std::map<std::string, std::pair<kvfs::FileStamp, kvfs::FileStamp>> ownWrites;
 
   Box* boxAt(int b) { return b == kPreview ? &preview : &thumbnails[size_t(b)]; }
   const Flag& flagOf(int b) const { return b == kPreview ? previewFlag : pageFlag; }
@@ -439,6 +457,9 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     // The preview's: the window's sound settings, which its tree's own
     // replace in the window's document.
     std::shared_ptr<const sSoundfunc> windowSound;
+    // The tree is written back after its read. Only a page's first read of
+    // its trees writes: a box read again by itself never does.
+    bool writeBack = false;
   };
 
   Job jobOf(int b)
@@ -517,11 +538,11 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       // user chose is read at once, always by the same thread.
       const bool chosen = job.box == kPreview;
       (chosen ? Browser_Read : Browser_ReadAside)(
-          [job = std::move(job), flag, wb = writeBack, weak = weak_from_this()] {
+          [job = std::move(job), flag, weak = weak_from_this()] {
             if (flag->load())
               return;
             auto done = std::make_shared<BoxRead>(
-                readBox(job.box, job.file, job.rect, job.windowSound.get(), wb));
+                readBox(job.box, job.file, job.rect, job.windowSound.get(), job.writeBack));
             kvui::postFromThread([weak, done, flag] {
               auto work = weak.lock();
               if (work && !flag->load())
@@ -541,6 +562,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     if (b == kPreview && !handOverWindowDocument(done, flag))
       return;
     sayWriteBack(done);
+    if (done.writeBack == BoxRead::WriteBack::written)
+      wroteTree(boxAt(b)->file.path(), done.stampRead, done.stampWritten);
     follow(b, flag, std::move(done.readFrom));
     if (done.label != nullptr) {
       finish(b, done.label, AccessPix{});
@@ -558,10 +581,41 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   // where they changed), its picture or label kept until then.
   void follow(int b, const Flag& flag, std::vector<kvwatch::WatchedFile> files)
   {
-    watches[b] = kvwatch::Watch(std::move(files), [weak = weak_from_this(), b, flag] {
+    asWritten(files);
+    Followed& followed = watches[b];
+    followed.files = files;
+    followed.watch = kvwatch::Watch(std::move(files), [weak = weak_from_this(), b, flag] {
       if (auto work = weak.lock(); work && !flag->load() && flag == work->flagOf(b))
         work->readAgain(b, flag);
     });
+  }
+
+  // Files read before the page's write-back replaced them take the stamp
+  // the write gave them; true when one did.
+  bool asWritten(std::vector<kvwatch::WatchedFile>& files) const
+  {
+    bool replaced = false;
+    for (kvwatch::WatchedFile& file : files) {
+      const auto written = ownWrites.find(file.path);
+      if (written != ownWrites.end() && file.stamp == written->second.first) {
+        file.stamp = written->second.second;
+        replaced = true;
+      }
+    }
+    return replaced;
+  }
+
+  // A tree the write-back replaced: the boxes already following it as it
+  // was read (the preview of the same tree) follow it as written instead.
+  void wroteTree(const std::string& path, const kvfs::FileStamp& read,
+                 const kvfs::FileStamp& written)
+  {
+    ownWrites[path] = {read, written};
+    for (auto& [b, followed] : watches) {
+      std::vector<kvwatch::WatchedFile> files = followed.files;
+      if (followed.watch.active() && asWritten(files))
+        follow(b, flagOf(b), std::move(files));
+    }
   }
 
   void readAgain(int b, const Flag& flag)
@@ -591,8 +645,12 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
                          done.windowSound);
     if (flag->load())
       return false;
-    if (!done.windowRead)
+    if (!done.windowRead) {
+      // Followed as a thumbnail refused is: drawn again by itself once the
+      // tree changes or reads again.
+      follow(kPreview, flag, std::move(done.readFrom));
       finish(kPreview, done.label, AccessPix{});
+    }
     return done.windowRead;
   }
 
@@ -743,7 +801,7 @@ void PageDrawing::StartPage(const FileRef* files, const Rect* boxes, int count, 
   work_->endPage();
   StillCache::shared().forgetPassingRefusals();
   work_->pageFlag = newFlag();
-  work_->writeBack = writeBack;
+  work_->ownWrites.clear();
   std::vector<Work::Job> jobs;
   for (int k = 0; k < count; ++k) {
     Box box;
@@ -751,6 +809,7 @@ void PageDrawing::StartPage(const FileRef* files, const Rect* boxes, int count, 
     box.rect = boxes[k];
     work_->thumbnails.push_back(box);
     jobs.push_back(work_->jobOf(k));
+    jobs.back().writeBack = writeBack;
   }
   if (!jobs.empty())
     work_->list(std::move(jobs), work_->pageFlag);

@@ -4,7 +4,9 @@
 // selects, the preview of a file that is no tree is labelled as its
 // thumbnail, a box refused for a movie still being written is drawn again
 // once it is written, one whose picture keeps changing once it is left
-// alone, and a page is drawn whole without worker threads.
+// alone, a write-back writes each tree once, a preview of a tree that
+// could not be read is drawn once it reads, and a page is drawn whole
+// without worker threads.
 #include "app/pagedrawing.h"
 
 #include <algorithm>
@@ -616,6 +618,129 @@ TEST_F(PageDrawingTest, ABoxFollowsItsFilesWhateverItShowed)
     }
   }
   kvwatch::setMonitorsForTests(withMonitors.front());
+  kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
+}
+
+// Runs the main loop's share of the work until `done` or the time is up.
+bool pumpUntil(milliseconds time, const std::function<bool()>& done)
+{
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    kvui::waitForThreadPost(20);
+    kvui::pump();
+  }
+  return done();
+}
+
+// A page drawn with write-back (option held) writes each of its trees
+// once: the boxes and the preview that follow the trees take the
+// program's own write for no change, so that no tree is written again
+// however long the page shows, and the preview is not read again. A
+// change another program makes afterwards is drawn, and that read writes
+// nothing: the file keeps the other program's bytes.
+TEST_F(PageDrawingTest, AWriteBackWritesEachTreeOnce)
+{
+  kvwatch::setTimesForTests(milliseconds(200), milliseconds(250));
+  const std::vector<FileRef> files = trees("written", {0, 1, 2});
+  std::vector<Rect> boxes;
+  for (int16_t k = 0; k < 3; ++k)
+    boxes.push_back(Rect{10, int16_t(10 + 70 * k), 58, int16_t(74 + 70 * k)});
+  int written = 0;
+  int previewReads = 0;
+  PageDrawing::Window window;
+  window.written = [&] { ++written; };
+  window.previewRead = [&](bool, const std::string&, PageDrawing::Document, const sSoundfunc&) {
+    ++previewReads;
+  };
+  PageDrawing drawing(window);
+  PreviewDocument preview;
+  drawing.StartPreview(files[0], Rect{10, 300, 106, 372}, preview.sound);
+  drawing.StartPage(files.data(), boxes.data(), 3, true);
+  ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+  ASSERT_EQ(written, 3);
+  std::vector<kvfs::FileStamp> stamps;
+  for (const FileRef& file : files)
+    stamps.push_back(KV_fileStampNow(file));
+
+  // Many times the quiet time: a box that took its own write for a change
+  // would have read, and written, its tree again by now.
+  pumpUntil(milliseconds(2500), [] { return false; });
+  for (size_t k = 0; k < files.size(); ++k)
+    EXPECT_TRUE(KV_fileStampNow(files[k]) == stamps[k]) << "tree " << k << " written again";
+  EXPECT_EQ(written, 3);
+  EXPECT_EQ(previewReads, 1);
+
+  // Another program writes tree 1 over with tree 2's bytes: its box is
+  // drawn anew as box 2 shows, and nothing is written back.
+  const std::vector<uint8_t> third = pixelsOf(drawing.Shown(2)->pixels);
+  ASSERT_FALSE(third.empty());
+  ASSERT_TRUE(pixelsOf(drawing.Shown(1)->pixels) != third);
+  const std::string theirs = fixtureTree(kTrees[2]);
+  const FileRef replacement = tmp.write("written/t1.new", theirs);
+  ASSERT_EQ(std::rename(replacement.path().c_str(), files[1].path().c_str()), 0);
+  EXPECT_TRUE(pumpUntil(milliseconds(30000), [&] {
+    return pixelsOf(drawing.Shown(1)->pixels) == third;
+  })) << "the box was not drawn anew";
+  std::ifstream in(files[1].path(), std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == theirs)
+      << "a box read again by itself wrote its tree back";
+  EXPECT_EQ(written, 3);
+  kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
+}
+
+// A tree that cannot be read (a disk giving EIO, or gone; here a pipe in
+// its place, or its folder moved away) is labelled "Cannot be read" in its
+// thumbnail and in its preview, and the window told so. Once the tree reads
+// again, both are drawn by themselves and the window is handed the tree.
+TEST_F(PageDrawingTest, APreviewOfATreeThatCannotBeReadIsDrawnOnceItReadsAgain)
+{
+  kvwatch::setTimesForTests(milliseconds(200), milliseconds(250));
+  const struct
+  {
+    const char* name;
+    bool folderGone;  // else a pipe stands in the tree's place
+  } cases[] = {{"pipe", false}, {"gone", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileRef folder = tmp.folder(std::string("unread/") + c.name);
+    const std::string away = folder.path() + ".away";
+    const FileRef tree = folder.child("t.kovr");
+    if (c.folderGone) {
+      tmp.write(std::string("unread/") + c.name + "/t.kovr", fixtureTree(kTrees[1]));
+      ASSERT_EQ(std::rename(folder.path().c_str(), away.c_str()), 0);
+    } else {
+      tmp.pipe(std::string("unread/") + c.name + "/t.kovr");
+    }
+    std::vector<bool> reads;
+    PageDrawing::Window window;
+    window.previewRead = [&](bool ok, const std::string&, PageDrawing::Document,
+                             const sSoundfunc&) { reads.push_back(ok); };
+    PageDrawing drawing(window);
+    PreviewDocument preview;
+    const Rect box{10, 10, 58, 74};
+    drawing.StartPage(&tree, &box, 1, false);
+    drawing.StartPreview(tree, Rect{10, 300, 106, 372}, preview.sound);
+    ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
+    for (int b : {0, int(PageDrawing::kPreview)}) {
+      ASSERT_NE(drawing.Shown(b)->label, nullptr) << b;
+      EXPECT_STREQ(drawing.Shown(b)->label, "Cannot be read") << b;
+    }
+    EXPECT_EQ(reads, std::vector<bool>{false});
+
+    if (c.folderGone) {
+      ASSERT_EQ(std::rename(away.c_str(), folder.path().c_str()), 0);
+    } else {
+      tmp.write(std::string("unread/") + c.name + "/t.new", fixtureTree(kTrees[1]));
+      ASSERT_EQ(std::rename(folder.child("t.new").path().c_str(), tree.path().c_str()), 0);
+    }
+    const auto drawn = [&] {
+      return drawing.Shown(0)->pixels.base != nullptr &&
+             drawing.Shown(PageDrawing::kPreview)->pixels.base != nullptr;
+    };
+    EXPECT_TRUE(pumpUntil(milliseconds(30000), drawn)) << "the boxes were not drawn again";
+    EXPECT_EQ(drawing.Shown(PageDrawing::kPreview)->label, nullptr);
+    EXPECT_EQ(reads, (std::vector<bool>{false, true}));
+  }
   kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
 }
 
