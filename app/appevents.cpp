@@ -10,6 +10,7 @@
 #include "app/browserreader.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
+#include "app/maindoc.h"
 #include "app/startup.h"
 #include "document/treefile.h"
 #include "foundation/appshell.h"
@@ -352,7 +353,8 @@ FileToShow fileToShow(const std::vector<std::string>& paths)
 
 void showFile(FileToShow answer)
 {
-  if (!answer.anyFile)
+  // Every window closed while the files were looked at: the program ends.
+  if (!answer.anyFile || !Browser_AnyWindowOpen())
     return;
   DoGeneralCommand(kOpenBrowserCommand, nullptr);
   if (answer.found)
@@ -365,7 +367,7 @@ int16_t AEOpenDocument(const std::vector<std::string>& paths)
 {
   // Looked at on the browser's reader: a file on a slow disk never holds
   // the window.
-  Browser_ReadThen<FileToShow>([paths] { return fileToShow(paths); }, showFile);
+  Browser_LookThen<FileToShow>([paths] { return fileToShow(paths); }, showFile);
   return 0;
 }
 

@@ -165,6 +165,7 @@ struct Lanes
 {
   Lane ordered;
   std::array<Lane, kReadersAside> aside;
+  Lane looks;
 };
 
 Lanes& lanes()
@@ -195,6 +196,7 @@ bool relieveAll()
   bool again = lanes().ordered.relieve(now);
   for (Lane& lane : lanes().aside)
     again = lane.relieve(now) || again;
+  again = lanes().looks.relieve(now) || again;
   return again;
 }
 
@@ -247,6 +249,11 @@ void Browser_ReadAside(std::function<void()> task, bool urgent)
   lanes().aside[gNextAside++ % kReadersAside].push(std::move(task), urgent);
 }
 
+void Browser_Look(std::function<void()> task)
+{
+  lanes().looks.push(std::move(task), false);
+}
+
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout)
 {
   const auto end = Clock::now() + timeout;
@@ -257,6 +264,7 @@ bool Browser_ReaderIdle(std::chrono::milliseconds timeout)
   bool idle = lanes().ordered.waitIdle(left());
   for (Lane& lane : lanes().aside)
     idle = lane.waitIdle(left()) && idle;
+  idle = lanes().looks.waitIdle(left()) && idle;
   return idle;
 }
 

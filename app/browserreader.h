@@ -33,6 +33,10 @@ void Browser_Read(std::function<void()> task, bool urgent = false);
 // order among them (each tree's read for its box): a far disk answers
 // several calls at once as fast as one.
 void Browser_ReadAside(std::function<void()> task, bool urgent = false);
+// Runs `task` on a reader of its own for looks at what the user named (a
+// folder or file handed over or on the command line), in order: they never
+// wait behind a folder being read.
+void Browser_Look(std::function<void()> task);
 // Waits up to `timeout` until the readers have nothing to do: false when
 // one still has then (a call stuck on a slow disk).
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout);
@@ -48,18 +52,18 @@ std::chrono::milliseconds Browser_SetStuckAfter(std::chrono::milliseconds after)
 bool Browser_SetReadsInPlace(bool inPlace);
 bool Browser_ReadsInPlace();
 
-// Runs `read` on the reader, then `use` with its answer on the main thread
-// (through the main loop), once the application loop is back at its top:
-// never inside an alert or a dialog open meanwhile. Both at once where
-// reads are in place.
+// Runs `read` on the readers' look (Browser_Look), then `use` with its
+// answer on the main thread (through the main loop), once the application
+// loop is back at its top: never inside an alert or a dialog open
+// meanwhile. Both at once where reads are in place.
 template <class Answer>
-void Browser_ReadThen(std::function<Answer()> read, std::function<void(Answer)> use)
+void Browser_LookThen(std::function<Answer()> read, std::function<void(Answer)> use)
 {
   if (Browser_ReadsInPlace()) {
     use(read());
     return;
   }
-  Browser_Read([read = std::move(read), use = std::move(use)] {
+  Browser_Look([read = std::move(read), use = std::move(use)] {
     auto answer = std::make_shared<Answer>(read());
     kvui::postFromThread(
         [answer, use] { kvui::postTopLevelCommand([answer, use] { use(std::move(*answer)); }); });

@@ -74,14 +74,6 @@ bool isIgnored(int32_t command)
   return false;
 }
 
-bool anyDocument()
-{
-  for (Edoc* doc : gDocRegistry)
-    if (doc)
-      return true;
-  return false;
-}
-
 bool isOpen(const Edoc* browser)
 {
   return std::find(std::begin(gDocRegistry), std::end(gDocRegistry), browser) !=
@@ -201,6 +193,14 @@ std::string Browser_QuotedName(const std::string& name)
   return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";
 }
 
+bool Browser_AnyWindowOpen()
+{
+  for (Edoc* doc : gDocRegistry)
+    if (doc)
+      return true;
+  return false;
+}
+
 IB_MainDoc::IB_MainDoc(int32_t windowClass, uint32_t attributes, const Rect* bounds,
                        int16_t layoutID, bool fullScreen)
     : TWindow(windowClass, attributes, bounds, layoutID, fullScreen)
@@ -264,7 +264,7 @@ void IB_MainDoc::AskForGoneFolderLater()
     kvui::postTopLevelCommand(ask);
     return;
   }
-  Browser_Read([ask] { kvui::postFromThread([ask] { kvui::postTopLevelCommand(ask); }); });
+  Browser_Look([ask] { kvui::postFromThread([ask] { kvui::postTopLevelCommand(ask); }); });
 }
 
 void IB_MainDoc::AskForGoneFolder()
@@ -1142,9 +1142,6 @@ void IB_MainDoc::SayNoTreeSelected()
 
 void IB_MainDoc::RenderSelected()
 {
-  // A click on the preview while a folder is read: the preview is blank.
-  if (folderRead_)
-    return;
   if (!SelectedTreeReady(int32_t(fourcc("rndS"))))
     return;
   const bool inputsChanged = KV_inputsChangedSinceRead(&PreviewDocument());
@@ -1229,14 +1226,15 @@ void IB_MainDoc::OpenSubfolder(int16_t k)
 
 bool IB_MainDoc::ActsOnPage(int32_t command)
 {
-  return (command >= kFirstThumbnailOpcode && command <= kLastThumbnailOpcode) || command == 90 ||
-         command == 91 || command == 93 || command == 94 || command == int32_t(fourcc("open"));
+  return (command >= kFirstThumbnailOpcode && command <= kLastThumbnailOpcode) || command == 93 ||
+         command == 94;
 }
 
 int16_t IB_MainDoc::DoDocCommand(int32_t command, void* data)
 {
-  // While a folder is read the page is blank: nothing of it can be
-  // clicked, no tree of the folder before played or opened.
+  // While a folder is read the page is blank: none of its boxes can be
+  // clicked, nor its pages turned. (Play waits for the tree the folder
+  // read selects, as for any tree not yet read.)
   if (folderRead_ && ActsOnPage(command))
     return 0;
   if (command >= kFirstThumbnailOpcode && command <= kLastThumbnailOpcode) {
@@ -1298,7 +1296,7 @@ int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data)
     delete browser;
     // The menus live in the browsers' windows: without one the program
     // could never be reached again, so closing the last one ends it.
-    if (kvui::isApplicationLoopRunning() && !anyDocument())
+    if (kvui::isApplicationLoopRunning() && !Browser_AnyWindowOpen())
       kvui::quitApplicationLoop();
     return 0;
   }

@@ -215,6 +215,9 @@ std::vector<HandedItem> lookAtHanded(const std::vector<std::string>& paths)
 
 void openHanded(const std::vector<HandedItem>& items)
 {
+  // Every window closed while the items were looked at: the program ends.
+  if (!Browser_AnyWindowOpen())
+    return;
   // Every missing item is named in one alert, after the folders are shown.
   std::vector<std::string> missing;
   for (const HandedItem& handed : items) {
@@ -247,7 +250,7 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
 {
   // Looked at on the browser's reader: a path on a slow disk never holds
   // the window.
-  Browser_ReadThen<std::vector<HandedItem>>([paths] { return lookAtHanded(paths); }, openHanded);
+  Browser_LookThen<std::vector<HandedItem>>([paths] { return lookAtHanded(paths); }, openHanded);
 }
 
 namespace {
