@@ -47,10 +47,13 @@
 
 namespace kvwatch {
 
-// How long a changed file stays still before a watch on it fires.
-inline constexpr std::chrono::milliseconds kQuiet{1000};
-// How often a path that can have no monitor is looked at.
-inline constexpr std::chrono::milliseconds kSlowLook{2000};
+// How long a changed file stays still before a watch on it fires: short
+// enough that a file saved every second is read, decoded and drawn between
+// two saves.
+inline constexpr std::chrono::milliseconds kQuiet{500};
+// How often a path whose monitor may miss changes (or that has none) is
+// looked at.
+inline constexpr std::chrono::milliseconds kSlowLook{1000};
 
 // A file as it was read: its path and the stamp it had then (an empty stamp
 // for a file that was missing).
