@@ -4,10 +4,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <gio/gio.h>
+#include <linux/magic.h>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/threadstart.h"
@@ -63,13 +68,148 @@ kvfs::FileStamp stampNow(const std::string& path)
   return kvfs::openToRead(path, file) == 0 ? file.stamp() : kvfs::FileStamp{};
 }
 
-bool isSymbolicLink(const std::string& path)
+// The folder a path names its file in ("." for a bare name).
+std::string folderOf(const std::string& path)
 {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// statfs's f_type of the path, else of its nearest folder that exists.
+std::optional<int64_t> fileSystemTypeOf(std::string path)
+{
+  for (;;) {
+    struct statfs fs;
+    if (::statfs(path.c_str(), &fs) == 0)
+      return int64_t(fs.f_type);
+    const std::string folder = folderOf(path);
+    if (folder == path)
+      return std::nullopt;
+    path = folder;
+  }
+}
+
+// Asks the kernel whether a folder can have one more inotify watch now: a
+// watch on it in an inotify instance of the module's own, taken away at
+// once. Where it cannot (the user's watches or instances used up, the
+// folder missing or unreadable), GIO's monitor of a file in it is left
+// without a watch too, and GIO says nothing of it. The module's thread only.
+class WatchProbe
+{
+public:
+  WatchProbe() = default;
+  ~WatchProbe() { close(); }
+  WatchProbe(const WatchProbe&) = delete;
+  WatchProbe& operator=(const WatchProbe&) = delete;
+
+  void close()
+  {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+
+  bool canWatch(const std::string& folder)
+  {
+    if (fd_ < 0)
+      fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0)
+      return false;
+    const int wd = ::inotify_add_watch(fd_, folder.c_str(), IN_MODIFY);
+    if (wd < 0)
+      return false;
+    ::inotify_rm_watch(fd_, wd);
+    discardEvents();
+    return true;
+  }
+
+private:
+  // The watch's removal queues an event (and the folder may have told of a
+  // change meanwhile): read away, so that the queue never fills.
+  void discardEvents()
+  {
+    alignas(struct inotify_event) char buffer[4096];
+    while (::read(fd_, buffer, sizeof buffer) > 0) {
+    }
+  }
+
+  int fd_ = -1;
+};
+
+// Whether GIO made the monitor on the kernel's inotify, not its polling
+// fallback (taken, without a word, where no inotify instance can be had),
+// which looks only every few seconds and not at every field of the stamp.
+bool isKernelMonitor(GFileMonitor* monitor)
+{
+  return std::string_view(G_OBJECT_TYPE_NAME(monitor)) == "GInotifyFileMonitor";
 }
 
 }  // namespace
+
+// ---- Whether a monitor sees every change --------------------------------
+
+PathFacts pathFactsOf(const std::string& path)
+{
+  PathFacts facts;
+  facts.fileSystemType = fileSystemTypeOf(path);
+  // Each component in turn, up to the first that is missing.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    struct stat st;
+    if (::lstat(part.c_str(), &st) != 0)
+      break;
+    if (S_ISLNK(st.st_mode))
+      facts.throughSymbolicLink = true;
+    if (end == std::string::npos) {
+      facts.links = uint64_t(st.st_nlink);
+      break;
+    }
+  }
+  return facts;
+}
+
+bool kernelTellsChangesOn(int64_t fileSystemType)
+{
+  // File systems with no magic number in the kernel's header, as statfs
+  // gives them.
+  constexpr uint32_t kLustre = 0x0BD00BD0;
+  constexpr uint32_t kGpfs = 0x47504653;
+  constexpr uint32_t kGfs2 = 0x01161970;
+  constexpr uint32_t kOrangeFs = 0x20030528;
+  constexpr uint32_t kBeeGfs = 0x19830326;
+  constexpr uint32_t kVirtualBoxShare = 0x786F4256;
+  constexpr uint32_t kUntold[] = {
+      FUSE_SUPER_MAGIC,
+      NFS_SUPER_MAGIC,
+      SMB_SUPER_MAGIC,
+      CIFS_SUPER_MAGIC,
+      SMB2_SUPER_MAGIC,
+      V9FS_MAGIC,
+      AFS_SUPER_MAGIC,
+      AFS_FS_MAGIC,
+      CEPH_SUPER_MAGIC,
+      CODA_SUPER_MAGIC,
+      NCP_SUPER_MAGIC,
+      OCFS2_SUPER_MAGIC,
+      kLustre,
+      kGpfs,
+      kGfs2,
+      kOrangeFs,
+      kBeeGfs,
+      kVirtualBoxShare,
+  };
+  // The magic numbers are 32 bits; f_type may carry them sign-extended.
+  const auto type = uint32_t(fileSystemType);
+  return std::find(std::begin(kUntold), std::end(kUntold), type) == std::end(kUntold);
+}
+
+bool monitorSeesEveryChange(bool monitorWatching, const PathFacts& facts)
+{
+  return monitorWatching && facts.fileSystemType && kernelTellsChangesOn(*facts.fileSystemType) &&
+         facts.links <= 1 && !facts.throughSymbolicLink;
+}
 
 struct Module;
 
@@ -108,9 +248,8 @@ struct WatchedPath
   WatchedPath(const WatchedPath&) = delete;
   WatchedPath& operator=(const WatchedPath&) = delete;
 
-  // Whether the monitor tells of every change: the file behind a symbolic
-  // link may live in a folder the monitor does not watch.
-  bool seesChanges() const { return monitor != nullptr && !isLink; }
+  // Whether the monitor tells of every change, as the last look found.
+  bool seesChanges() const { return monitor != nullptr && trusted; }
   // Whether every watcher was given this stamp.
   bool matchesAll(const kvfs::FileStamp& stamp) const;
   void lookIn(milliseconds delay);
@@ -121,9 +260,12 @@ struct WatchedPath
   const milliseconds quiet;
   const milliseconds slowLook;
   GFileMonitor* monitor = nullptr;
+  bool monitorWatching = false;  // a kernel monitor that holds its watch
+  bool trusted = false;          // monitorSeesEveryChange at the last look
   GSource* timer = nullptr;
+  Clock::time_point lookDue;  // while a timer is set
   uint64_t events = 0;
-  bool isLink = false;
+  std::optional<Clock::time_point> lastEvent;
   std::optional<Look> last;
   std::vector<Watcher> watchers;
 };
@@ -157,6 +299,7 @@ struct Module
   void settleIdle(WatchedPath& path);
 
   GMainContext* const context = g_main_context_new();
+  WatchProbe probe;  // the module's thread only
   std::atomic<bool> ended{false};
   bool threadStarted = false;  // under Current's lock
 
@@ -214,11 +357,16 @@ gboolean onLookDue(gpointer data)
 
 void onMonitorEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer data)
 {
-  // Every event puts the look off by a quiet time: a file that keeps
-  // changing is not read at all.
+  // Where the monitor sees every change, each event puts the look off by a
+  // quiet time: a file that keeps changing is not read at all. Elsewhere
+  // an event only brings a look sooner, never puts one off: the stamps
+  // decide whether the file is still.
   auto* path = static_cast<WatchedPath*>(data);
   ++path->events;
-  path->lookIn(path->quiet);
+  const Clock::time_point now = Clock::now();
+  path->lastEvent = now;
+  if (path->seesChanges() || path->timer == nullptr || path->lookDue > now + path->quiet)
+    path->lookIn(path->quiet);
 }
 
 GFileMonitor* monitorFor(const std::string& path, milliseconds quiet)
@@ -287,7 +435,9 @@ bool WatchedPath::matchesAll(const kvfs::FileStamp& stamp) const
 void WatchedPath::lookIn(milliseconds delay)
 {
   cancelLook();
-  timer = g_timeout_source_new(guint(std::max<int64_t>(delay.count(), 0)));
+  delay = std::max(delay, milliseconds(0));
+  lookDue = Clock::now() + delay;
+  timer = g_timeout_source_new(guint(delay.count()));
   g_source_set_callback(timer, onLookDue, this, nullptr);
   g_source_attach(timer, module.context);
 }
@@ -333,6 +483,7 @@ void Module::run()
     g_main_context_iteration(context, TRUE);
   }
   paths.clear();
+  probe.close();  // here: closing an inotify instance may take a while
   g_main_context_pop_thread_default(context);
 }
 
@@ -357,8 +508,11 @@ void Module::join(const std::shared_ptr<WatchState>& watch)
     return;  // stopped already: its leaving follows
   for (const WatchedFile& file : watch->files) {
     std::unique_ptr<WatchedPath>& slot = paths[file.path];
-    if (!slot)
+    if (!slot) {
       slot = std::make_unique<WatchedPath>(*this, file.path);
+      slot->monitorWatching = slot->monitor != nullptr && isKernelMonitor(slot->monitor) &&
+                              probe.canWatch(folderOf(file.path));
+    }
     WatchedPath& path = *slot;
     path.watchers.push_back(WatchedPath::Watcher{watch, file.stamp});
     // The newcomer's stamp is compared at once, unless the monitor is
@@ -382,13 +536,15 @@ void Module::forget(const std::shared_ptr<WatchState>& watch)
 }
 
 // Takes the path's stamp. A stamp some watcher was not given fires it once
-// the same stamp was taken a quiet time earlier with no event in between.
+// the file has been still a quiet time: the same stamp was taken a quiet
+// time earlier with no event in between, or, where the monitor sees every
+// change, its last event was a quiet time ago.
 void Module::look(WatchedPath& path)
 {
   if (ended)
     return;
   const WatchedPath::Look now{stampNow(path.path), path.events, Clock::now()};
-  path.isLink = isSymbolicLink(path.path);
+  path.trusted = monitorSeesEveryChange(path.monitorWatching, pathFactsOf(path.path));
   const bool same = path.last && path.last->stamp == now.stamp && path.last->events == now.events;
   if (!same)
     path.last = now;
@@ -396,9 +552,12 @@ void Module::look(WatchedPath& path)
     settleIdle(path);
     return;
   }
-  const Clock::duration still = now.at - path.last->at;
-  if (!same || still < path.quiet) {
-    path.lookIn(same ? std::chrono::ceil<milliseconds>(path.quiet - still) : path.quiet);
+  Clock::time_point stillSince = path.last->at;
+  if (path.seesChanges() && path.lastEvent)
+    stillSince = std::min(stillSince, *path.lastEvent);
+  const Clock::duration still = now.at - stillSince;
+  if (still < path.quiet) {
+    path.lookIn(std::chrono::ceil<milliseconds>(path.quiet - still));
     return;
   }
   const std::string name = path.path;

@@ -5,19 +5,26 @@
 // A file counts as changed when its stamp (kvfs::openToRead's, or an empty
 // stamp where that refuses it: missing, a folder, no permission) is not the
 // stamp given: rewritten in place, touched, replaced by a rename over it,
-// removed, or there now where it was missing. It counts as still when two
-// stamps taken a quiet time apart (kQuiet) are the same and its monitor told
-// of nothing in between; a file that never stops changing never fires, and
-// while its monitor keeps telling of changes it is not even looked at. A
-// stamp that differs already when the Watch starts (the file changed
+// removed, or there now where it was missing: any field of the stamp
+// (device, inode, size, modification or status change time) differing. It
+// counts as still when two stamps taken a quiet time apart (kQuiet) are the
+// same and its monitor told of nothing in between, or, where its monitor
+// sees every change, when a quiet time passed since the monitor's last
+// event. A file that never stops changing never fires, and while a monitor
+// that sees every change keeps telling of changes it is not even looked at.
+// A stamp that differs already when the Watch starts (the file changed
 // between its read and the watch) fires too, once still.
 //
 // The stamps are taken, and GIO's file monitors run, on one thread of this
 // module for all watches, in a GLib main context of its own (never the
 // toolkit's loop): nothing here waits on the file system on the main thread.
-// One monitor serves every watch that names a path. Where a path can have
-// no monitor, its stamp is taken every kSlowLook instead; a path with a
-// monitor that matches its stamps is never looked at.
+// One monitor serves every watch that names a path. A path whose monitor
+// sees every change (monitorSeesEveryChange) and that matches its stamps is
+// never looked at; any other path (no monitor, or one that may miss
+// changes) has its stamp taken every kSlowLook, its monitor's events only
+// bringing a look sooner. Where the monitor sees every change, a file is
+// still once a quiet time passed since its last event: a file changed every
+// second or two fires after each change.
 //
 // Where the system has no thread to spare, the watches made meanwhile wait
 // without a look, and the next Watch made tries to start the thread again.
@@ -32,6 +39,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +47,13 @@
 
 namespace kvwatch {
 
-// How long a changed file stays still before a watch on it fires.
-inline constexpr std::chrono::milliseconds kQuiet{1000};
-// How often a path that can have no monitor is looked at.
-inline constexpr std::chrono::milliseconds kSlowLook{2000};
+// How long a changed file stays still before a watch on it fires: short
+// enough that a file saved every second is read, decoded and drawn between
+// two saves.
+inline constexpr std::chrono::milliseconds kQuiet{500};
+// How often a path whose monitor may miss changes (or that has none) is
+// looked at.
+inline constexpr std::chrono::milliseconds kSlowLook{1000};
 
 // A file as it was read: its path and the stamp it had then (an empty stamp
 // for a file that was missing).
@@ -90,6 +101,40 @@ private:
 // later starts a new one. Called at the program's end (also registered to
 // run at exit).
 void endAll();
+
+// What the file system says of a watched path, from which the module
+// decides whether the path's monitor can be trusted to tell of every change.
+struct PathFacts
+{
+  // statfs's f_type where the file is (its nearest folder that exists,
+  // when it is missing); none when not even that could be had.
+  std::optional<int64_t> fileSystemType;
+  // The file's hard links (1 for a missing file).
+  uint64_t links = 1;
+  // Whether some component of the path is a symbolic link.
+  bool throughSymbolicLink = false;
+};
+
+// The path's facts as the file system gives them now: statfs and an lstat
+// of each component of the path (it may wait on a slow disk).
+PathFacts pathFactsOf(const std::string& path);
+
+// Whether this machine's kernel hears of every change to files on a file
+// system of this type (statfs's f_type): false for network and cluster file
+// systems (NFS, SMB/CIFS, 9p, AFS, Ceph, Lustre and the like), whose files
+// change on a server or another node, and for FUSE (sshfs, GlusterFS, cloud
+// mounts), whose daemon decides.
+bool kernelTellsChangesOn(int64_t fileSystemType);
+
+// Whether a path's monitor tells of every change to its file: the monitor
+// is a kernel one that holds its watch (`monitorWatching`: not a polling
+// fallback, nor one left without a watch where the user's inotify watches
+// or instances are used up), on a file system whose changes the kernel
+// hears of, for a file with no other hard link (a write through a link in
+// another folder is told to that folder only) and a path through no
+// symbolic link (a link changed or a file written behind it is told
+// elsewhere, if at all).
+bool monitorSeesEveryChange(bool monitorWatching, const PathFacts& facts);
 
 // For tests: the quiet time and the slow look's interval, for the paths
 // watched from then on.

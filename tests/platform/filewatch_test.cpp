@@ -7,9 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/statfs.h>
 #include <thread>
 #include <vector>
 
@@ -36,6 +39,12 @@ kvfs::FileStamp stampOf(const FileRef& file)
 {
   kvfs::ReadableFile opened;
   return kvfs::openToRead(file.path(), opened) == 0 ? opened.stamp() : kvfs::FileStamp{};
+}
+
+std::string contentOf(const FileRef& file)
+{
+  std::ifstream in(file.path(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Pumps the main loop until `done` holds or `bound` has passed: whether it
@@ -226,6 +235,115 @@ TEST_P(FileWatch, AFileThatKeepsChangingFiresOnlyAfterItStops)
   EXPECT_EQ(fired.count, 1);
 }
 
+// A stamp that differs from the one given in any one field is a change.
+TEST_P(FileWatch, AStampDifferingInAnyFieldIsAChange)
+{
+  const kvfs::FileStamp given{10, 20, 30, 40, 50};
+  struct Case
+  {
+    const char* name;
+    std::function<void(kvfs::FileStamp&)> alter;
+  };
+  const Case cases[] = {
+      {"device", [](kvfs::FileStamp& s) { ++s.device; }},
+      {"inode", [](kvfs::FileStamp& s) { ++s.inode; }},
+      {"size", [](kvfs::FileStamp& s) { ++s.size; }},
+      {"modification time dated back", [](kvfs::FileStamp& s) { --s.modifiedNs; }},
+      {"status change time", [](kvfs::FileStamp& s) { ++s.statusChangedNs; }},
+      {"nothing", [](kvfs::FileStamp&) {}},
+  };
+  constexpr size_t kCases = std::size(cases);
+  std::map<std::string, kvfs::FileStamp> now;
+  for (const Case& c : cases) {
+    kvfs::FileStamp stamp = given;
+    c.alter(stamp);
+    now[folder.ref(c.name).path()] = stamp;
+  }
+  kvwatch::setStampTakerForTests([now](const std::string& path) { return now.at(path); });
+  std::vector<Fired> fired(kCases);
+  std::vector<kvwatch::Watch> watches;
+  for (size_t i = 0; i < kCases; ++i)
+    watches.emplace_back(
+        std::vector<kvwatch::WatchedFile>{{folder.ref(cases[i].name).path(), given}},
+        fired[i].callback());
+  const auto changedFired = [&] {
+    return std::all_of(fired.begin(), fired.end() - 1, [](const Fired& f) { return f.count > 0; });
+  };
+  EXPECT_TRUE(pumpUntil(changedFired, kBound));
+  for (size_t i = 0; i + 1 < kCases; ++i)
+    EXPECT_EQ(fired[i].count, 1) << cases[i].name;
+  EXPECT_FALSE(pumpUntil([&] { return fired.back().count > 0; }, kNothingWithin));
+}
+
+// Changes told to no folder the monitor watches: a file written through
+// another hard link in another folder, a linked folder on the path moved to
+// another target. The slow look sees them.
+TEST_P(FileWatch, ChangesOutOfTheMonitorsSightFire)
+{
+  const FileRef linked = folder.write("mine/picture", "as read");
+  const FileRef otherLink = folder.ref("theirs/picture");
+  std::filesystem::create_directories(otherLink.parent);
+  std::filesystem::create_hard_link(linked.path(), otherLink.path());
+  folder.write("first/picture", "the first target's");
+  folder.write("second/picture", "the second target's");
+  std::filesystem::create_directory_symlink(folder.ref("first").path(),
+                                            folder.ref("current").path());
+  const FileRef throughFolderLink = folder.ref("current/picture");
+
+  Fired hardLinkFired, folderLinkFired;
+  const int looked = stampsTaken();
+  const kvwatch::Watch hardLinkWatch = watch(linked, hardLinkFired);
+  const kvwatch::Watch folderLinkWatch = watch(throughFolderLink, folderLinkFired);
+  ASSERT_TRUE(stampsTakenReach(looked + 2));
+
+  std::ofstream(otherLink.path()) << "written elsewhere";
+  std::filesystem::create_directory_symlink(folder.ref("second").path(),
+                                            folder.ref("current.new").path());
+  std::filesystem::rename(folder.ref("current.new").path(), folder.ref("current").path());
+  EXPECT_TRUE(pumpUntil([&] { return hardLinkFired.count > 0; }, kBound));
+  EXPECT_TRUE(pumpUntil([&] { return folderLinkFired.count > 0; }, kBound));
+}
+
+// Files saved again every 1.8 quiet times, never still for two quiet times
+// in a row: each is read, as a box reads it, after each change and while
+// the changes go on, and the last read finds the last bytes. One file has a
+// second hard link, so that its monitor's events never put the slow look
+// off for good.
+TEST_P(FileWatch, AFileSavedEverySecondOrTwoIsReadAfterEachChange)
+{
+  const FileRef plain = folder.write("plain", "0");
+  const FileRef linked = folder.write("linked", "0");
+  std::filesystem::create_hard_link(linked.path(), folder.ref("linked.other").path());
+  struct Box
+  {
+    FileRef file;
+    std::vector<std::string> reads;
+    kvwatch::Watch watch;
+    std::function<void()> readAgain;
+  };
+  Box boxes[] = {{plain, {}, {}, {}}, {linked, {}, {}, {}}};
+  for (Box& box : boxes) {
+    box.readAgain = [&box] {
+      box.reads.push_back(contentOf(box.file));
+      box.watch = kvwatch::Watch({{box.file.path(), stampOf(box.file)}}, box.readAgain);
+    };
+    box.watch = kvwatch::Watch({{box.file.path(), stampOf(box.file)}}, box.readAgain);
+  }
+  constexpr int kSaves = 8;
+  constexpr auto kPeriod = kQuiet * 9 / 5;
+  for (int save = 1; save <= kSaves; ++save) {
+    pumpUntil([] { return false; }, kPeriod);
+    for (const Box& box : boxes)
+      std::ofstream(box.file.path()) << save;
+  }
+  for (Box& box : boxes) {
+    SCOPED_TRACE(box.file.name);
+    EXPECT_GE(box.reads.size(), 3u) << "not read while it was saved again and again";
+    const std::string last = std::to_string(kSaves);
+    EXPECT_TRUE(pumpUntil([&] { return !box.reads.empty() && box.reads.back() == last; }, kBound));
+  }
+}
+
 // A file as read, present or missing, never fires.
 TEST_P(FileWatch, FilesAsReadNeverFire)
 {
@@ -382,6 +500,75 @@ TEST_P(FileWatch, AWatchMadeWithoutAThreadIsServedOnceOneStarts)
   std::ofstream(first.path()) << "changed";
   EXPECT_TRUE(pumpUntil([&] { return firstFired.count > 0; }, kBound));
   EXPECT_EQ(secondFired.count, 0);
+}
+
+// Whether a monitor can be trusted to tell of every change, from what the
+// file system says of the path.
+TEST(FileWatchTrust, OnlyAKernelMonitorOnALocalPathOfOneLinkSeesEveryChange)
+{
+  constexpr int64_t kExt4 = 0xEF53;
+  const kvwatch::PathFacts local{kExt4, 1, false};
+  struct Case
+  {
+    const char* name;
+    bool monitorWatching;
+    kvwatch::PathFacts facts;
+    bool sees;
+  };
+  const auto on = [&](int64_t type) {
+    kvwatch::PathFacts facts = local;
+    facts.fileSystemType = type;
+    return facts;
+  };
+  const Case cases[] = {
+      {"a local file", true, local, true},
+      {"a monitor without its watch or a polling one", false, local, false},
+      {"FUSE (sshfs, GlusterFS)", true, on(FUSE_SUPER_MAGIC), false},
+      {"NFS", true, on(NFS_SUPER_MAGIC), false},
+      {"SMB2", true, on(SMB2_SUPER_MAGIC), false},
+      {"CIFS, sign-extended", true, on(int64_t(int32_t(CIFS_SUPER_MAGIC))), false},
+      {"9p", true, on(V9FS_MAGIC), false},
+      {"Ceph", true, on(CEPH_SUPER_MAGIC), false},
+      {"Lustre", true, on(0x0BD00BD0), false},
+      {"a file system not known", true, kvwatch::PathFacts{std::nullopt, 1, false}, false},
+      {"another hard link", true, kvwatch::PathFacts{kExt4, 2, false}, false},
+      {"a symbolic link on the path", true, kvwatch::PathFacts{kExt4, 1, true}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kvwatch::monitorSeesEveryChange(c.monitorWatching, c.facts), c.sees) << c.name;
+}
+
+// The facts of real paths: a symbolic link in any component, a second hard
+// link, and the file system of the nearest folder that exists.
+TEST(FileWatchTrust, PathFactsSeeLinksAnywhereOnThePath)
+{
+  TempFolder folder;
+  const FileRef plain = folder.write("real/sub/picture", "bytes");
+  std::filesystem::create_directory_symlink(folder.ref("real").path(), folder.ref("link").path());
+  std::filesystem::create_hard_link(plain.path(), folder.ref("real/twin").path());
+  const FileRef single = folder.write("real/single", "bytes");
+  struct statfs fs;
+  ASSERT_EQ(::statfs(folder.root().path().c_str(), &fs), 0);
+  struct Case
+  {
+    std::string path;
+    uint64_t links;
+    bool throughLink;
+  };
+  const Case cases[] = {
+      {single.path(), 1, false},
+      {plain.path(), 2, false},
+      {folder.ref("link/single").path(), 1, true},
+      {folder.ref("link/sub/missing").path(), 1, true},
+      {folder.ref("missing/folder/file").path(), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const kvwatch::PathFacts facts = kvwatch::pathFactsOf(c.path);
+    EXPECT_EQ(facts.links, c.links);
+    EXPECT_EQ(facts.throughSymbolicLink, c.throughLink);
+    EXPECT_EQ(facts.fileSystemType, int64_t(fs.f_type));
+  }
 }
 
 }  // namespace
