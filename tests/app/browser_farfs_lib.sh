@@ -110,3 +110,21 @@ farfs_cleanup() {
   farfs_unmount > /dev/null 2>&1
   exit "$status"
 }
+
+# The threads of process PID the kernel holds in a file system call (state
+# D), with where they wait: those a held far disk stops.
+farfs_held_threads() { # pid
+  for task in /proc/"$1"/task/*; do
+    [ "$(awk '{ print $3 }' "$task/stat" 2> /dev/null)" = D ] || continue
+    echo "  thread ${task##*/} ($(cat "$task/comm" 2> /dev/null)) held in $(cat "$task/wchan" 2> /dev/null)"
+  done
+}
+# Fails as browser_check_lib.sh's fail does (sourced before), the far disk
+# released first: a debugger cannot stop a thread held on the disk, and
+# would wait for it for good. The threads held are named before.
+held_fail() { # what
+  running=$(pgrep -P "$pid" | head -n 1)
+  [ -n "$running" ] && farfs_held_threads "$running"
+  farfs_try_control mode=serve
+  fail "$@"
+}

@@ -1,0 +1,57 @@
+# Two clicks during a read of a far disk, on the GTK layer under a virtual
+# display: a folder "pics" on a far disk (farfs, every call DELAY_MS late)
+# holds "a" (32 trees, each naming a 640 x 480 PNG beside it), "b" (16
+# trees) and "c" (one tree). The program is started on "a"; while it reads
+# it, "b"'s folder button is clicked, and "c"'s 0.3 s later. The last
+# click wins: within 30 s "c"'s page (its one thumbnail drawn, the 15
+# boxes after it empty) shows, and still shows 3 s later; Ctrl+Q then ends
+# the program, status 0, and its preferences name "c" as the folder shown.
+# usage: sh browser_far_clicks_check.sh PROGRAM FARFS EXAMPLES_FOLDER PREFS_CHECK WORK_FOLDER
+#          [DELAY_MS]
+set -u
+program=$1 farfs=$2 examples=$3 prefs_check=$4 work=$5 delay_ms=${6:-100}
+. "$(dirname "$0")/browser_farfs_lib.sh"
+farfs_sweep "$work"
+source="$work/source/pics"
+rm -rf "$work" && mkdir -p "$work/config" "$source/a" "$source/b" "$source/c" || exit 1
+export XDG_CONFIG_HOME="$work/config"
+prefs="$work/config/kovrelin/kovrelin-browser.prefs"
+. "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
+. "$(dirname "$0")/browser_page_lib.sh"
+pid=
+
+convert -size 640x480 "gradient:hsl(200,100%,50%)-black" -depth 8 "$work/gradient.png" ||
+  fail "no PNG made"
+pairs=""
+for k in $(seq 0 31); do
+  name=$(printf "p%02d.png" "$k")
+  cp "$work/gradient.png" "$source/a/$name" || fail "no PNG copied"
+  pairs="$pairs $source/a/$(printf "t%02d.kovr" "$k")=$name"
+done
+python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
+for k in $(seq 0 15); do
+  cp "$examples/Gallery/Julia set.kovr" "$source/b/$(printf "j%02d.kovr" "$k")" || exit 1
+done
+cp "$examples/Gallery/Julia set.kovr" "$source/c/" || exit 1
+farfs_mount "$work/source" "$work/far" "$delay_ms"
+
+# The program holds a descriptor of something in "a".
+reading() { ls -l "/proc/$(program_pid)/fd" 2> /dev/null | grep -Eq " $work/far/pics/a(/|\$)"; }
+# "c"'s page has shown for 3 s.
+c_page_stays() { other_page_shown && sleep 3 && other_page_shown; }
+
+start_on "$work/far/pics/a"
+await 60 reading || fail "\"a\" was never read"
+set -- $(folder_button 1) $(folder_button 2)
+clicked=$(now)
+xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 \
+  mousemove --window "$wid" "$3" $(($4 + menu)) sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
+echo "\"b\" and \"c\" clicked 0.3 s apart while \"a\" is read"
+within 30 c_page_stays || fail "\"c\"'s page not shown (and kept 3 s) 30 s after the clicks"
+echo "  \"c\"'s page shown by $(echo "$looked - $clicked" | bc) s after the clicks, kept 3 s"
+xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
+ended_cleanly "Ctrl+Q"
+prefs_hold_folder "Ctrl+Q" "$work/far/pics/c"
+farfs_unmount
+echo "browser_far_clicks_check passed"
