@@ -4,18 +4,16 @@
 # trees) and "c" (one tree). The program is started on "a"; while it reads
 # it, "b"'s folder button is clicked, and "c"'s 0.3 s later. The last
 # click wins: within 30 s "c"'s page (its one thumbnail drawn, the 15
-# boxes after it empty) shows, and still shows 3 s later; Ctrl+Q then ends
-# the program, status 0, and its preferences name "c" as the folder shown.
-# usage: sh browser_far_clicks_check.sh PROGRAM FARFS EXAMPLES_FOLDER PREFS_CHECK WORK_FOLDER
-#          [DELAY_MS]
+# boxes after it empty) shows, and still shows 3 s later, "c"'s button
+# highlighted; Ctrl+Q then ends the program, status 0.
+# usage: sh browser_far_clicks_check.sh PROGRAM FARFS EXAMPLES_FOLDER WORK_FOLDER [DELAY_MS]
 set -u
-program=$1 farfs=$2 examples=$3 prefs_check=$4 work=$5 delay_ms=${6:-100}
+program=$1 farfs=$2 examples=$3 work=$4 delay_ms=${5:-100}
 . "$(dirname "$0")/browser_farfs_lib.sh"
 farfs_sweep "$work"
 source="$work/source/pics"
 rm -rf "$work" && mkdir -p "$work/config" "$source/a" "$source/b" "$source/c" || exit 1
 export XDG_CONFIG_HOME="$work/config"
-prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 . "$(dirname "$0")/browser_page_lib.sh"
@@ -38,8 +36,10 @@ farfs_mount "$work/source" "$work/far" "$delay_ms"
 
 # The program holds a descriptor of something in "a".
 reading() { ls -l "/proc/$(program_pid)/fd" 2> /dev/null | grep -Eq " $work/far/pics/a(/|\$)"; }
-# "c"'s page has shown for 3 s.
-c_page_stays() { other_page_shown && sleep 3 && other_page_shown; }
+# "c"'s page has shown for 3 s, its button highlighted.
+c_page_stays() {
+  other_page_shown && sleep 3 && other_page_shown && [ "$(highlighted_button)" -eq 2 ]
+}
 
 start_on "$work/far/pics/a"
 await 60 reading || fail "\"a\" was never read"
@@ -48,10 +48,9 @@ clicked=$(now)
 xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 \
   mousemove --window "$wid" "$3" $(($4 + menu)) sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
 echo "\"b\" and \"c\" clicked 0.3 s apart while \"a\" is read"
-within 30 c_page_stays || fail "\"c\"'s page not shown (and kept 3 s) 30 s after the clicks"
+within 30 c_page_stays || fail "\"c\"'s page not shown (and kept 3 s) 30 s after the clicks;" \
+    "the button highlighted: $(highlighted_button)"
 echo "  \"c\"'s page shown by $(echo "$looked - $clicked" | bc) s after the clicks, kept 3 s"
-xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-ended_cleanly "Ctrl+Q"
-prefs_hold_folder "Ctrl+Q" "$work/far/pics/c"
+quit_browser "Ctrl+Q"
 farfs_unmount
 echo "browser_far_clicks_check passed"

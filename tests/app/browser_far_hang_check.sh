@@ -82,10 +82,10 @@ echo "  for $ping_seconds s from the far folder's handing over: $(cat "$work/pin
 [ "$ping_status" -eq 0 ] || held_fail "pings while the far disk was read and held: $(cat "$work/pinged")"
 
 xdotool windowfocus --sync "$wid" 2> /dev/null
-sent=$(now)
 xdotool key ctrl+q 2> /dev/null
-await 3 window_gone || held_fail "the window still shows 3 s after Ctrl+Q, the far disk held"
-echo "  the window gone $(seconds_since "$sent") s after Ctrl+Q"
+clicked=$(now)
+within 3 window_gone || held_fail "the window still shows 3 s after Ctrl+Q, the far disk held"
+echo "  the window gone by $(echo "$looked - $clicked" | bc) s after Ctrl+Q"
 released=$(now)
 farfs_release
 await_gone "$pid" 5 || fail "the program still runs 5 s after the far disk's release"

@@ -2,7 +2,9 @@
 # GTK layer under a virtual display:
 #  1. the window of a start naming a folder on the far disk shows within
 #     3 s of the time a start on the same folder on a local disk takes:
-#     nothing of the far folder is read before the window shows;
+#     nothing of the far folder is read before the window shows. The local
+#     start is timed before and after the far one, and the slower of the
+#     two counts: a busy machine's starts vary by seconds;
 #  2. Ctrl+Q 1 s after the window shows, while the far folder is read,
 #     ends the program within 3 s, status 0.
 # usage: sh browser_far_start_check.sh PROGRAM FARFS EXAMPLES_FOLDER WORK_FOLDER [DELAY_MS]
@@ -35,17 +37,26 @@ quit_1s_later() { # what
   ended_cleanly "$1"
 }
 
-timed_start "$work/local/Patterns"
-local_time=$window_time
-echo "the local folder's window after $local_time s"
-quit_1s_later "the local folder"
+# A start on the local folder, its preferences fresh; $local_time is the
+# slowest window of those starts.
+local_time=0
+local_start() {
+  rm -rf "$XDG_CONFIG_HOME" && mkdir -p "$XDG_CONFIG_HOME" || exit 1
+  timed_start "$work/local/Patterns"
+  echo "the local folder's window after $window_time s"
+  at_most "$window_time" "$local_time" || local_time=$window_time
+  quit_1s_later "the local folder"
+}
 
+local_start
 farfs_mount "$work/source" "$work/far" "$delay_ms"
 rm -rf "$XDG_CONFIG_HOME" && mkdir -p "$XDG_CONFIG_HOME" || exit 1
 timed_start "$work/far/Patterns"
-echo "the far folder's window ($delay_ms ms a call) after $window_time s"
-at_most "$window_time" "$(echo "$local_time + 3" | bc)" ||
-  fail "the far folder's window took $window_time s, the local one's $local_time s"
+far_time=$window_time
+echo "the far folder's window ($delay_ms ms a call) after $far_time s"
 quit_1s_later "the far folder"
+local_start
+at_most "$far_time" "$(echo "$local_time + 3" | bc)" ||
+  fail "the far folder's window took $far_time s, the local one's $local_time s"
 farfs_unmount
 echo "browser_far_start_check passed"
