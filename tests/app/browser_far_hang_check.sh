@@ -82,8 +82,8 @@ echo "  for $ping_seconds s from the far folder's handing over: $(cat "$work/pin
 [ "$ping_status" -eq 0 ] || held_fail "pings while the far disk was read and held: $(cat "$work/pinged")"
 
 xdotool windowfocus --sync "$wid" 2> /dev/null
-xdotool key ctrl+q 2> /dev/null
 clicked=$(now)
+xdotool key ctrl+q 2> /dev/null
 within 3 window_gone || held_fail "the window still shows 3 s after Ctrl+Q, the far disk held"
 echo "  the window gone by $(echo "$looked - $clicked" | bc) s after Ctrl+Q"
 released=$(now)
