@@ -48,8 +48,8 @@ local_start() {
   quit_1s_later "the local folder"
 }
 
-local_start
 farfs_mount "$work/source" "$work/far" "$delay_ms"
+local_start
 rm -rf "$XDG_CONFIG_HOME" && mkdir -p "$XDG_CONFIG_HOME" || exit 1
 timed_start "$work/far/Patterns"
 far_time=$window_time
