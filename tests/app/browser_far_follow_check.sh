@@ -8,7 +8,8 @@
 #  1. within 20 s of two changes made at the source (tree 0's picture
 #     replaced by a rename over it, tree 1's written anew in place);
 #  2. within 20 s of the disk answering again, after it failed every call
-#     (EIO) while "other" was clicked and then "trees" again.
+#     (EIO) while "other" was clicked and then "trees" again (an alert the
+#     program opened meanwhile answered, as a user answers it).
 # usage: sh browser_far_follow_check.sh PROGRAM FARFS EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 farfs=$2 examples=$3 work=$4
@@ -47,6 +48,16 @@ settled() { boxes_drawn 0 7 && steady $preview_box; }
 # The page and the preview as the reference kept of a fresh start show them.
 like_fresh() { like fresh thumbs preview; }
 unlike_fresh() { ! like_fresh; }
+# Every alert the program opened (a folder of the failing disk refused),
+# any window of the program's beside the browser's, is answered as a user
+# answers it.
+alerts() { xdotool search --onlyvisible --class kovrelin-browser 2> /dev/null | grep -vx "$wid"; }
+alert_open() { alerts > /dev/null; }
+answer_alerts() {
+  for alert in $(alerts); do
+    xdotool windowfocus --sync "$alert" key Return 2> /dev/null
+  done
+}
 # The window shows the page and the preview as they are now, with the
 # pictures as they were first: a fresh start, settled; tree 0 is in the
 # preview.
@@ -78,13 +89,21 @@ echo "the changed pictures drawn by $(echo "$looked - $clicked" | bc) s after th
 # ---- 2. The disk gone while the page is turned and back, then answering -------------------
 
 farfs_fail
-set -- $(folder_button 0) $(folder_button 1)
+set -- $(folder_button 0)
 click_at "$1" "$2"
 rest_pointer
 await 10 unlike_fresh || fail "the page of \"trees\" still shows 10 s after \"other\" was clicked"
-click_at "$3" "$4"
+await 5 alert_open
+answer_alerts
+# Back to "trees", from its button wherever the failed listing left it
+# (the one highlighted as the folder shown).
+lit=$(highlighted_button)
+[ "$lit" -ge 0 ] || lit=1
+set -- $(folder_button "$lit")
+click_at "$1" "$2"
 rest_pointer
 await 10 steady 451 168 178 8 || fail "the page never settled after \"trees\" was clicked"
+answer_alerts
 farfs_release
 clicked=$(now)
 within 20 like_fresh ||
