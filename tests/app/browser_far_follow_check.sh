@@ -58,9 +58,7 @@ answer_alerts() {
     xdotool windowfocus --sync "$alert" key Return 2> /dev/null
   done
 }
-# The window shows the page and the preview as they are now, with the
-# pictures as they were first: a fresh start, settled; tree 0 is in the
-# preview.
+# A start on the folder, its page and preview (tree 0's) drawn.
 start_settled() {
   open_browser "$trees"
   await 120 settled || fail "the fresh window on $trees never settled"
