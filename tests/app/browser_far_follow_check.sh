@@ -50,12 +50,14 @@ like_fresh() { like fresh thumbs preview; }
 unlike_fresh() { ! like_fresh; }
 # Every alert the program opened (a folder of the failing disk refused),
 # any window of the program's beside the browser's, is answered as a user
-# answers it.
+# answers it: a click on its OK button, at its bottom right corner.
 alerts() { xdotool search --onlyvisible --class kovrelin-browser 2> /dev/null | grep -vx "$wid"; }
 alert_open() { alerts > /dev/null; }
 answer_alerts() {
   for alert in $(alerts); do
-    xdotool windowfocus --sync "$alert" key Return 2> /dev/null
+    eval "$(xdotool getwindowgeometry --shell "$alert")"
+    xdotool mousemove --window "$alert" $((WIDTH - 57)) $((HEIGHT - 32)) sleep 0.2 \
+      mousedown 1 sleep 0.15 mouseup 1 2> /dev/null
   done
 }
 # A start on the folder, its page and preview (tree 0's) drawn.
@@ -105,7 +107,8 @@ answer_alerts
 farfs_release
 clicked=$(now)
 within 20 like_fresh ||
-  fail "20 s after the disk answered again, the window differs from a fresh start's in:$bad"
+  fail "20 s after the disk answered again, the window differs from a fresh start's in:$bad" \
+    "$(alert_open && echo "(an alert still open, its OK clicked)")"
 echo "the page and the preview drawn by $(echo "$looked - $clicked" | bc) s after the disk answered"
 quit_browser "the disk answering again"
 farfs_unmount
