@@ -111,12 +111,12 @@ farfs_cleanup() {
   exit "$status"
 }
 
-# The threads of process PID the kernel holds in a file system call (state
-# D), with where they wait: those a held far disk stops.
+# The threads of process PID that wait for an answer of a FUSE file system
+# (the kernel's request_wait_answer): those a held far disk stops.
 farfs_held_threads() { # pid
   for task in /proc/"$1"/task/*; do
-    [ "$(awk '{ print $3 }' "$task/stat" 2> /dev/null)" = D ] || continue
-    echo "  thread ${task##*/} ($(cat "$task/comm" 2> /dev/null)) held in $(cat "$task/wchan" 2> /dev/null)"
+    [ "$(cat "$task/wchan" 2> /dev/null)" = request_wait_answer ] || continue
+    echo "  thread ${task##*/} ($(cat "$task/comm" 2> /dev/null)) waits for the far disk"
   done
 }
 # Fails as browser_check_lib.sh's fail does (sourced before), the far disk
