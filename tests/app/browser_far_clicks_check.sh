@@ -1,8 +1,9 @@
 # Two clicks during a read of a far disk, on the GTK layer under a virtual
 # display: a folder "pics" on a far disk (farfs, every call DELAY_MS late)
 # holds "a" (32 trees, each naming a 640 x 480 PNG beside it), "b" (16
-# trees) and "c" (one tree). The program is started on "a"; while it reads
-# it, "b"'s folder button is clicked, and "c"'s 0.3 s later. The last
+# trees) and "c" (one tree). The program is started on "a"; once the window
+# shows the three buttons ("a"'s highlighted), while the program reads "a",
+# "b"'s folder button is clicked, and "c"'s 0.3 s later. The last
 # click wins: within 30 s "c"'s page (its one thumbnail drawn, the 15
 # boxes after it empty) shows, and still shows 3 s later, "c"'s button
 # highlighted; Ctrl+Q then ends the program, status 0.
@@ -36,13 +37,30 @@ farfs_mount "$work/source" "$work/far" "$delay_ms"
 
 # The program holds a descriptor of something in "a".
 reading() { ls -l "/proc/$(program_pid)/fd" 2> /dev/null | grep -Eq " $work/far/pics/a(/|\$)"; }
+# How many of the first 21 subfolder buttons show a label: text pixels
+# inside the button, off its grey.
+labelled_buttons() {
+  shot buttons
+  count=0
+  for k in $(seq 0 20); do
+    set -- $(folder_button "$k")
+    ink=$(convert "$work/buttons.png" -crop "60x12+$(($1 - 30))+$(($2 + menu - 6))" +repage \
+            -fuzz 8% -fill black -opaque "#88888A" -fill white +opaque black \
+            -format "%[fx:mean*w*h]" info:)
+    [ "${ink%.*}" -gt 15 ] && count=$((count + 1))
+  done
+  echo "$count"
+}
+# The window shows "pics": its three buttons, "a"'s highlighted.
+pics_shown() { [ "$(labelled_buttons)" -eq 3 ] && [ "$(highlighted_button)" -eq 0 ]; }
 # "c"'s page has shown for 3 s, its button highlighted.
 c_page_stays() {
   other_page_shown && sleep 3 && other_page_shown && [ "$(highlighted_button)" -eq 2 ]
 }
 
 start_on "$work/far/pics/a"
-await 60 reading || fail "\"a\" was never read"
+await 60 pics_shown || fail "the buttons of \"pics\" never shown, \"a\"'s highlighted"
+await 10 reading || fail "\"a\" is not read as its buttons show"
 set -- $(folder_button 1) $(folder_button 2)
 clicked=$(now)
 xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 \

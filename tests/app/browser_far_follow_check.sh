@@ -43,8 +43,9 @@ cp "$examples/Gallery/Julia set.kovr" "$source/other/" || exit 1
 farfs_mount "$source" "$work/far"
 trees="$work/far/trees"
 
-# Every box of the page drawn, and the preview the same 0.3 s apart.
-settled() { boxes_drawn 0 7 && steady $preview_box; }
+# The 8 boxes of the page drawn, none after them, and the preview the same
+# 0.3 s apart.
+settled() { boxes_drawn 0 7 && cells && [ "$(drawn_count 16)" -eq 8 ] && steady $preview_box; }
 # The page and the preview as the reference kept of a fresh start show them.
 like_fresh() { like fresh thumbs preview; }
 unlike_fresh() { ! like_fresh; }
