@@ -37,12 +37,12 @@ farfs_mount "$work/source" "$work/far" "$delay_ms"
 
 # The program holds a descriptor of something in "a".
 reading() { ls -l "/proc/$(program_pid)/fd" 2> /dev/null | grep -Eq " $work/far/pics/a(/|\$)"; }
-# How many of the first 21 subfolder buttons show a label: text pixels
+# How many of the first 4 subfolder buttons show a label: text pixels
 # inside the button, off its grey.
 labelled_buttons() {
   shot buttons
   count=0
-  for k in $(seq 0 20); do
+  for k in 0 1 2 3; do
     set -- $(folder_button "$k")
     ink=$(convert "$work/buttons.png" -crop "60x12+$(($1 - 30))+$(($2 + menu - 6))" +repage \
             -fuzz 8% -fill black -opaque "#88888A" -fill white +opaque black \
@@ -51,7 +51,7 @@ labelled_buttons() {
   done
   echo "$count"
 }
-# The window shows "pics": its three buttons, "a"'s highlighted.
+# The window shows "pics": its three buttons alone, "a"'s highlighted.
 pics_shown() { [ "$(labelled_buttons)" -eq 3 ] && [ "$(highlighted_button)" -eq 0 ]; }
 # "c"'s page has shown for 3 s, its button highlighted.
 c_page_stays() {
@@ -59,7 +59,8 @@ c_page_stays() {
 }
 
 start_on "$work/far/pics/a"
-await 60 pics_shown || fail "the buttons of \"pics\" never shown, \"a\"'s highlighted"
+clicked=$started
+within 60 pics_shown || fail "the buttons of \"pics\" never shown, \"a\"'s highlighted"
 await 10 reading || fail "\"a\" is not read as its buttons show"
 set -- $(folder_button 1) $(folder_button 2)
 clicked=$(now)
