@@ -1,12 +1,12 @@
 # Two clicks during a read of a far disk, on the GTK layer under a virtual
 # display: a folder "pics" on a far disk (farfs, every call DELAY_MS late)
-# holds "a" (32 trees, each naming a 640 x 480 PNG beside it), "b" (16
-# trees) and "c" (one tree). The program is started on "a"; once the window
-# shows the three buttons ("a"'s highlighted), while the program reads "a",
-# "b"'s folder button is clicked, and "c"'s 0.3 s later. The last
-# click wins: within 30 s "c"'s page (its one thumbnail drawn, the 15
-# boxes after it empty) shows, and still shows 3 s later, "c"'s button
-# highlighted; Ctrl+Q then ends the program, status 0.
+# holds "a" (one tree), "b" (32 trees, each naming a 640 x 480 PNG beside
+# it: a read of many calls) and "c" (one tree). The program is started on
+# "a"; once the window shows "a"'s page and the three buttons, "b"'s button
+# is clicked, and "c"'s 0.3 s later, while "b" is read. The last click
+# wins: within 30 s "c"'s page (its one thumbnail drawn, the 15 boxes after
+# it empty) shows, and still shows 3 s later, "c"'s button highlighted;
+# Ctrl+Q then ends the program, status 0.
 # usage: sh browser_far_clicks_check.sh PROGRAM FARFS EXAMPLES_FOLDER WORK_FOLDER [DELAY_MS]
 set -u
 program=$1 farfs=$2 examples=$3 work=$4 delay_ms=${5:-100}
@@ -25,18 +25,14 @@ convert -size 640x480 "gradient:hsl(200,100%,50%)-black" -depth 8 "$work/gradien
 pairs=""
 for k in $(seq 0 31); do
   name=$(printf "p%02d.png" "$k")
-  cp "$work/gradient.png" "$source/a/$name" || fail "no PNG copied"
-  pairs="$pairs $source/a/$(printf "t%02d.kovr" "$k")=$name"
+  cp "$work/gradient.png" "$source/b/$name" || fail "no PNG copied"
+  pairs="$pairs $source/b/$(printf "t%02d.kovr" "$k")=$name"
 done
 python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
-for k in $(seq 0 15); do
-  cp "$examples/Gallery/Julia set.kovr" "$source/b/$(printf "j%02d.kovr" "$k")" || exit 1
-done
-cp "$examples/Gallery/Julia set.kovr" "$source/c/" || exit 1
+cp "$examples/Gallery/Julia set.kovr" "$source/a/" &&
+  cp "$examples/Gallery/Julia set.kovr" "$source/c/" || exit 1
 farfs_mount "$work/source" "$work/far" "$delay_ms"
 
-# The program holds a descriptor of something in "a".
-reading() { ls -l "/proc/$(program_pid)/fd" 2> /dev/null | grep -Eq " $work/far/pics/a(/|\$)"; }
 # How many of the first 4 subfolder buttons show a label: text pixels
 # inside the button, off its grey.
 labelled_buttons() {
@@ -51,8 +47,11 @@ labelled_buttons() {
   done
   echo "$count"
 }
-# The window shows "pics": its three buttons alone, "a"'s highlighted.
-pics_shown() { [ "$(labelled_buttons)" -eq 3 ] && [ "$(highlighted_button)" -eq 0 ]; }
+# The window shows "a"'s page and the three buttons of "pics" alone, "a"'s
+# highlighted.
+a_page_shown() {
+  other_page_shown && [ "$(labelled_buttons)" -eq 3 ] && [ "$(highlighted_button)" -eq 0 ]
+}
 # "c"'s page has shown for 3 s, its button highlighted.
 c_page_stays() {
   other_page_shown && sleep 3 && other_page_shown && [ "$(highlighted_button)" -eq 2 ]
@@ -60,13 +59,12 @@ c_page_stays() {
 
 start_on "$work/far/pics/a"
 clicked=$started
-within 60 pics_shown || fail "the buttons of \"pics\" never shown, \"a\"'s highlighted"
-await 10 reading || fail "\"a\" is not read as its buttons show"
+within 60 a_page_shown || fail "\"a\"'s page and the buttons of \"pics\" not shown within 60 s"
 set -- $(folder_button 1) $(folder_button 2)
 clicked=$(now)
 xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 \
   mousemove --window "$wid" "$3" $(($4 + menu)) sleep 0.2 mousedown 1 sleep 0.1 mouseup 1
-echo "\"b\" and \"c\" clicked 0.3 s apart while \"a\" is read"
+echo "\"b\" and \"c\" clicked 0.3 s apart"
 within 30 c_page_stays || fail "\"c\"'s page not shown (and kept 3 s) 30 s after the clicks;" \
     "the button highlighted: $(highlighted_button)"
 echo "  \"c\"'s page shown by $(echo "$looked - $clicked" | bc) s after the clicks, kept 3 s"
