@@ -49,6 +49,8 @@ settled() { boxes_drawn 0 7 && cells && [ "$(drawn_count 16)" -eq 8 ] && steady 
 # The page and the preview as the reference kept of a fresh start show them.
 like_fresh() { like fresh thumbs preview; }
 unlike_fresh() { ! like_fresh; }
+# The same once the alerts open are answered.
+answered_like_fresh() { answer_alerts && like_fresh; }
 # Every alert the program opened (a folder of the failing disk refused),
 # any window of the program's beside the browser's, is answered as a user
 # answers it: a click on its OK button, at its bottom right corner.
@@ -60,6 +62,7 @@ answer_alerts() {
     xdotool mousemove --window "$alert" $((WIDTH - 57)) $((HEIGHT - 32)) sleep 0.2 \
       mousedown 1 sleep 0.15 mouseup 1 2> /dev/null
   done
+  return 0
 }
 # A start on the folder, its page and preview (tree 0's) drawn.
 start_settled() {
@@ -107,7 +110,7 @@ await 10 steady 451 168 178 8 || fail "the page never settled after \"trees\" wa
 answer_alerts
 farfs_release
 clicked=$(now)
-within 20 like_fresh ||
+within 20 answered_like_fresh ||
   fail "20 s after the disk answered again, the window differs from a fresh start's in:$bad" \
     "$(alert_open && echo "(an alert still open, its OK clicked)")"
 echo "the page and the preview drawn by $(echo "$looked - $clicked" | bc) s after the disk answered"
