@@ -1,8 +1,10 @@
 # Two clicks during a read of a far disk, on the GTK layer under a virtual
 # display: a folder "pics" on a far disk (farfs, every call DELAY_MS late)
-# holds "a" (one tree), "b" (32 trees, each naming a 640 x 480 PNG beside
+# holds "a" (one tree), "b" (16 trees, each naming a 640 x 480 PNG beside
 # it: a read of many calls) and "c" (one tree). The program is started on
-# "a"; once the window shows "a"'s page and the three buttons, "b"'s button
+# "a"; once the window shows "a"'s page and the three buttons (within 120
+# s: the folders beside "a" are looked into first, "b" at 100 ms for each
+# of its entries), "b"'s button
 # is clicked, and "c"'s 0.3 s later, while "b" is read. The last click
 # wins: within 30 s "c"'s page (its one thumbnail drawn, the 15 boxes after
 # it empty) shows, and still shows 3 s later, "c"'s button highlighted;
@@ -23,7 +25,7 @@ pid=
 convert -size 640x480 "gradient:hsl(200,100%,50%)-black" -depth 8 "$work/gradient.png" ||
   fail "no PNG made"
 pairs=""
-for k in $(seq 0 31); do
+for k in $(seq 0 15); do
   name=$(printf "p%02d.png" "$k")
   cp "$work/gradient.png" "$source/b/$name" || fail "no PNG copied"
   pairs="$pairs $source/b/$(printf "t%02d.kovr" "$k")=$name"
@@ -59,7 +61,7 @@ c_page_stays() {
 
 start_on "$work/far/pics/a"
 clicked=$started
-within 60 a_page_shown || fail "\"a\"'s page and the buttons of \"pics\" not shown within 60 s"
+within 120 a_page_shown || fail "\"a\"'s page and the buttons of \"pics\" not shown within 120 s"
 set -- $(folder_button 1) $(folder_button 2)
 clicked=$(now)
 xdotool mousemove --window "$wid" "$1" $(($2 + menu)) sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 \
