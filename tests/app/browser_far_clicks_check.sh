@@ -2,13 +2,12 @@
 # display: a folder "pics" on a far disk (farfs, every call DELAY_MS late)
 # holds "a" (one tree), "b" (16 trees, each naming a 640 x 480 PNG beside
 # it: a read of many calls) and "c" (one tree). The program is started on
-# "a"; once the window shows "a"'s page and the three buttons (within 120
-# s: the folders beside "a" are looked into first, "b" at 100 ms for each
-# of its entries), "b"'s button
-# is clicked, and "c"'s 0.3 s later, while "b" is read. The last click
-# wins: within 30 s "c"'s page (its one thumbnail drawn, the 15 boxes after
-# it empty) shows, and still shows 3 s later, "c"'s button highlighted;
-# Ctrl+Q then ends the program, status 0.
+# "a"; once the window shows "a"'s page and the three buttons (within
+# 120 s: the folders beside "a" are looked into first, "b" at 100 ms for
+# each of its entries), "b"'s button is clicked, and "c"'s 0.3 s later,
+# while "b" is read. The last click wins: within 30 s "c"'s page (its one
+# thumbnail drawn, the 15 boxes after it empty) shows, and still shows 3 s
+# later, "c"'s button highlighted; Ctrl+Q then ends the program, status 0.
 # usage: sh browser_far_clicks_check.sh PROGRAM FARFS EXAMPLES_FOLDER WORK_FOLDER [DELAY_MS]
 set -u
 program=$1 farfs=$2 examples=$3 work=$4 delay_ms=${5:-100}
