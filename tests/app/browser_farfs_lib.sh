@@ -10,10 +10,12 @@
 #   farfs_release                         calls answered again
 #   farfs_fail                            every call fails with EIO
 #   farfs_unmount                         the mount gone, its server ended
+#   held_fail WHAT                        fail, the disk released first
 #
-# The mount is undone however the check ends (a trap on EXIT): held calls
-# released, the mount undone (lazily when a process still holds it) and
-# the server ended. Where no FUSE mount can be made (no /dev/fuse, no
+# The mount is undone however the check ends (a trap on EXIT, which a
+# check's own EXIT trap must call as farfs_cleanup): held calls released,
+# the mount undone (lazily when a process still holds it) and the server
+# ended. Where no FUSE mount can be made (no /dev/fuse, no
 # fusermount3, a mount refused), the check ends with status 77, which
 # ctest reports as skipped.
 
