@@ -1,0 +1,119 @@
+# A far disk's files changed behind the browser's back, and the disk gone
+# for a while, on the GTK layer under a virtual display. A folder "trees"
+# of 8 trees, each naming a 96 x 72 PNG of its own beside it, and a folder
+# "other" of one tree, are served through farfs (no delay); the program
+# shows "trees", tree 0 in the preview. Each time the window must come to
+# show the boxes and the preview as a fresh start on the folder then shows
+# them, with no click:
+#  1. within 20 s of two changes made at the source (tree 0's picture
+#     replaced by a rename over it, tree 1's written anew in place);
+#  2. within 20 s of the disk answering again, after it failed every call
+#     (EIO) while "other" was clicked and then "trees" again (an alert the
+#     program opened meanwhile answered, as a user answers it).
+# usage: sh browser_far_follow_check.sh PROGRAM FARFS EXAMPLES_FOLDER WORK_FOLDER
+set -u
+program=$1 farfs=$2 examples=$3 work=$4
+. "$(dirname "$0")/browser_farfs_lib.sh"
+farfs_sweep "$work"
+source="$work/source"
+rm -rf "$work" && mkdir -p "$work/config" "$work/pictures" "$source/trees" "$source/other" ||
+  exit 1
+export XDG_CONFIG_HOME="$work/config"
+. "$(dirname "$0")/browser_check_lib.sh"
+. "$(dirname "$0")/browser_layout_lib.sh"
+. "$(dirname "$0")/browser_page_lib.sh"
+. "$(dirname "$0")/browser_label_boxes_lib.sh"
+pid=
+
+# Each tree's picture as it is first (first_K.png), and the pictures trees
+# 0 and 1 are changed to (later_K.png): another hue each.
+pairs=""
+for k in $(seq 0 7); do
+  convert -size 96x72 "gradient:hsl($((k * 40)),100%,50%)-black" "$work/pictures/first_$k.png" ||
+    fail "no PNG made"
+  cp "$work/pictures/first_$k.png" "$source/trees/p0$k.png" || exit 1
+  pairs="$pairs $source/trees/t0$k.kovr=p0$k.png"
+done
+for k in 0 1; do
+  convert -size 96x72 "gradient:white-hsl($((k * 40 + 180)),100%,50%)" \
+    "$work/pictures/later_$k.png" || fail "no PNG made"
+done
+python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
+cp "$examples/Gallery/Julia set.kovr" "$source/other/" || exit 1
+farfs_mount "$source" "$work/far"
+trees="$work/far/trees"
+
+# The 8 boxes of the page drawn, none after them, and the preview the same
+# 0.3 s apart.
+settled() { boxes_drawn 0 7 && cells && [ "$(drawn_count 16)" -eq 8 ] && steady $preview_box; }
+# The page and the preview as the reference kept of a fresh start show them.
+like_fresh() { like fresh thumbs preview; }
+unlike_fresh() { ! like_fresh; }
+# The same once the alerts open are answered.
+answered_like_fresh() { answer_alerts && like_fresh; }
+# Every alert the program opened (a folder of the failing disk refused),
+# any window of the program's beside the browser's, is answered as a user
+# answers it: a click on its OK button, at its bottom right corner.
+alerts() { xdotool search --onlyvisible --class kovrelin-browser 2> /dev/null | grep -vx "$wid"; }
+alert_open() { alerts > /dev/null; }
+answer_alerts() {
+  for alert in $(alerts); do
+    eval "$(xdotool getwindowgeometry --shell "$alert")"
+    xdotool mousemove --window "$alert" $((WIDTH - 57)) $((HEIGHT - 32)) sleep 0.2 \
+      mousedown 1 sleep 0.15 mouseup 1 2> /dev/null
+  done
+  return 0
+}
+# A start on the folder, its page and preview (tree 0's) drawn.
+start_settled() {
+  open_browser "$trees"
+  await 120 settled || fail "the fresh window on $trees never settled"
+}
+
+# The reference: a fresh start on the folder as it is after the changes.
+cp "$work/pictures/later_0.png" "$source/trees/p00.png" &&
+  cp "$work/pictures/later_1.png" "$source/trees/p01.png" || exit 1
+reference fresh "$trees"
+cp "$work/pictures/first_0.png" "$source/trees/p00.png" &&
+  cp "$work/pictures/first_1.png" "$source/trees/p01.png" || exit 1
+
+# ---- 1. Two pictures changed at the source -------------------------------------------
+
+start_settled
+like_fresh && fail "the first pictures are drawn as the changed ones: the check shows nothing"
+cp "$work/pictures/later_0.png" "$source/trees/p00.new" &&
+  mv "$source/trees/p00.new" "$source/trees/p00.png" || exit 1
+cat "$work/pictures/later_1.png" > "$source/trees/p01.png" || exit 1
+clicked=$(now)
+within 20 like_fresh ||
+  fail "20 s after two pictures changed at the source, the window differs from a fresh" \
+    "start's in:$bad"
+echo "the changed pictures drawn by $(echo "$looked - $clicked" | bc) s after the changes"
+
+# ---- 2. The disk gone while the page is turned and back, then answering -------------------
+
+farfs_fail
+set -- $(folder_button 0)
+click_at "$1" "$2"
+rest_pointer
+await 10 unlike_fresh || fail "the page of \"trees\" still shows 10 s after \"other\" was clicked"
+await 5 alert_open
+answer_alerts
+# Back to "trees", from its button wherever the failed listing left it
+# (the one highlighted as the folder shown).
+lit=$(highlighted_button)
+[ "$lit" -ge 0 ] || lit=1
+set -- $(folder_button "$lit")
+click_at "$1" "$2"
+rest_pointer
+await 10 steady 451 168 178 8 || fail "the page never settled after \"trees\" was clicked"
+answer_alerts
+farfs_release
+clicked=$(now)
+within 20 answered_like_fresh ||
+  fail "20 s after the disk answered again, the window differs from a fresh start's in:$bad" \
+    "$(alert_open && echo "(an alert still open, its OK clicked)")"
+echo "the page and the preview drawn by $(echo "$looked - $clicked" | bc) s after the disk answered"
+quit_browser "the disk answering again"
+farfs_unmount
+echo "browser_far_follow_check passed"

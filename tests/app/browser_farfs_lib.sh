@@ -1,0 +1,132 @@
+# A far disk for the checks: a folder served through farfs (a FUSE file
+# system of the tests' own, tests/tools/farfs.c), every call late, held or
+# failing at the check's word. Sourced by a check that sets $farfs (the
+# farfs program) first; needs nothing else, so that a check can sweep a
+# mount a killed run left behind before it clears its work folder.
+#
+#   farfs_mount SOURCE MOUNT [DELAY_MS]   serves SOURCE at MOUNT
+#   farfs_delay MS                        every call MS late from now on
+#   farfs_hang                            every call held until released
+#   farfs_release                         calls answered again
+#   farfs_fail                            every call fails with EIO
+#   farfs_unmount                         the mount gone, its server ended
+#   held_fail WHAT                        fail, the disk released first
+#
+# The mount is undone however the check ends (a trap on EXIT, which a
+# check's own EXIT trap must call as farfs_cleanup): held calls released,
+# the mount undone (lazily when a process still holds it) and the server
+# ended. Where no FUSE mount can be made (no /dev/fuse, no
+# fusermount3, a mount refused), the check ends with status 77, which
+# ctest reports as skipped.
+
+farfs_skip_status=77
+farfs_pid="" farfs_mount_point="" farfs_control_file="" farfs_serial=0
+
+farfs_skip() { # why
+  echo "SKIPPED: no FUSE mount can be made here: $1"
+  exit "$farfs_skip_status"
+}
+
+# Whether PATH is a mount point now (read from the kernel's table: a look at
+# the folder itself would wait on a held disk).
+farfs_mounted() { # path
+  awk -v p="$1" '$2 == p { found = 1 } END { exit !found }' /proc/self/mounts
+}
+
+# Undoes every farfs mount at or under FOLDER, as a killed run left them:
+# called before a check clears its work folder, which would otherwise be
+# cleared through the mount into the source.
+farfs_sweep() { # folder
+  awk -v f="$1" '$1 == "farfs" && (index($2, f "/") == 1 || $2 == f) { print $2 }' \
+    /proc/self/mounts | while read -r stale; do
+    fusermount3 -uz "$stale" 2> /dev/null || umount -l "$stale" 2> /dev/null
+  done
+}
+
+farfs_mount() { # source mount [delay_ms]
+  [ -c /dev/fuse ] || farfs_skip "no /dev/fuse"
+  command -v fusermount3 > /dev/null || farfs_skip "no fusermount3"
+  mkdir -p "$2" || exit 1
+  farfs_mount_point=$(cd "$2" && pwd)
+  farfs_control_file="$farfs_mount_point.control"
+  rm -f "$farfs_control_file" "$farfs_control_file.ack"
+  trap farfs_cleanup EXIT
+  trap 'exit 1' INT TERM
+  "$farfs" "$1" "$farfs_mount_point" "$farfs_control_file" "${3:-0}" \
+    > "$farfs_mount_point.log" 2>&1 &
+  farfs_pid=$!
+  i=0
+  until farfs_mounted "$farfs_mount_point"; do
+    kill -0 "$farfs_pid" 2> /dev/null ||
+      farfs_skip "farfs ended at once: $(cat "$farfs_mount_point.log")"
+    [ "$i" -lt 200 ] || { echo "FAIL: farfs not mounted 10 s after its start"; exit 1; }
+    sleep 0.05
+    i=$((i + 1))
+  done
+}
+
+# Puts WORDS (see farfs.c) in force and returns once the server says they
+# hold (at most 5 s); status 1 when it never said so.
+farfs_try_control() { # words...
+  farfs_serial=$((farfs_serial + 1))
+  echo "$* serial=$farfs_serial" > "$farfs_control_file.part" &&
+    mv "$farfs_control_file.part" "$farfs_control_file" || return 1
+  i=0
+  until [ "$(cat "$farfs_control_file.ack" 2> /dev/null)" = "$farfs_serial" ]; do
+    [ "$i" -lt 100 ] || return 1
+    sleep 0.05
+    i=$((i + 1))
+  done
+}
+farfs_control() { # words...
+  farfs_try_control "$@" || { echo "FAIL: farfs did not take \"$*\" within 5 s"; exit 1; }
+}
+farfs_delay() { farfs_control "delay=$1"; }
+farfs_hang() { farfs_control mode=hang; }
+farfs_release() { farfs_control mode=serve; }
+farfs_fail() { farfs_control mode=fail; }
+
+# Releases what is held, undoes the mount (lazily when it is busy) and ends
+# the server: at most 5 s for it to end by itself, then it is killed, which
+# lets go of any call still waiting on it.
+farfs_unmount() {
+  [ -n "$farfs_pid" ] || return 0
+  farfs_try_control mode=serve delay=0
+  fusermount3 -u "$farfs_mount_point" 2> /dev/null ||
+    fusermount3 -uz "$farfs_mount_point" 2> /dev/null
+  i=0
+  while kill -0 "$farfs_pid" 2> /dev/null && [ "$i" -lt 100 ]; do
+    sleep 0.05
+    i=$((i + 1))
+  done
+  kill -KILL "$farfs_pid" 2> /dev/null
+  wait "$farfs_pid" 2> /dev/null
+  farfs_mounted "$farfs_mount_point" &&
+    { fusermount3 -uz "$farfs_mount_point" 2> /dev/null || umount -l "$farfs_mount_point"; }
+  farfs_pid=""
+}
+
+# The EXIT trap: the mount never outlives the check.
+farfs_cleanup() {
+  status=$?
+  farfs_unmount > /dev/null 2>&1
+  exit "$status"
+}
+
+# The threads of process PID that wait for an answer of a FUSE file system
+# (the kernel's request_wait_answer): those a held far disk stops.
+farfs_held_threads() { # pid
+  for task in /proc/"$1"/task/*; do
+    [ "$(cat "$task/wchan" 2> /dev/null)" = request_wait_answer ] || continue
+    echo "  thread ${task##*/} ($(cat "$task/comm" 2> /dev/null)) waits for the far disk"
+  done
+}
+# Fails as browser_check_lib.sh's fail does (sourced before), the far disk
+# released first: a debugger cannot stop a thread held on the disk, and
+# would wait for it for good. The threads held are named before.
+held_fail() { # what
+  running=$(pgrep -P "$pid" | head -n 1)
+  [ -n "$running" ] && farfs_held_threads "$running"
+  farfs_try_control mode=serve
+  fail "$@"
+}

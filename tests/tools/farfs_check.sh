@@ -1,0 +1,111 @@
+# The far disk the display checks mount (farfs, through browser_farfs_lib.sh):
+#  1. a file read through the mount holds the source's bytes, and every
+#     call waits the delay: at 100 ms a call a read (name, open, read)
+#     takes at least 0.3 s; the delay changed to 0 ms, under half as long;
+#  2. a file written and renamed through the mount lands in the source, and
+#     a change made at the source shows through the mount at once;
+#  3. held: a read waits as long as the disk hangs, and ends with the
+#     file's bytes once it is released;
+#  4. failing: reads and listings fail with EIO; answering again, they work;
+#  5. the unmount while a read is held lets the read go, leaves no mount
+#     and ends the server.
+# usage: sh farfs_check.sh FARFS WORK_FOLDER
+set -u
+farfs=$1 work=$2
+. "$(dirname "$0")/../app/browser_farfs_lib.sh"
+farfs_sweep "$work"
+rm -rf "$work" && mkdir -p "$work/source" || exit 1
+source="$work/source" mount="$work/mount"
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+now() { date +%s.%N; }
+seconds_since() { echo "$(now) - $1" | bc; }
+at_least() { awk -v t="$1" -v limit="$2" 'BEGIN { exit !(t >= limit) }'; }
+# Runs the check (a shell function) every 0.05 s until it holds, for at
+# most SECONDS; status 1 when it never held.
+await() { # seconds check...
+  limit=$(($1 * 20))
+  shift
+  i=0
+  until "$@"; do
+    [ "$i" -lt "$limit" ] || return 1
+    sleep 0.05
+    i=$((i + 1))
+  done
+}
+# A read of the mount's a.txt in the background; its bytes in $work/read,
+# its status in $work/read.status once it ends.
+read_in_background() {
+  rm -f "$work/read" "$work/read.status"
+  (
+    cat "$mount/a.txt" > "$work/read" 2> "$work/read.err"
+    echo $? > "$work/read.status"
+  ) &
+  reader=$!
+}
+read_ended() { [ -s "$work/read.status" ]; }
+read_whole() { [ "$(cat "$work/read.status")" = 0 ] && cmp -s "$work/read" "$source/a.txt"; }
+
+head -c 20000 /dev/urandom > "$source/a.txt" || exit 1
+
+# ---- 1. The bytes, and the delay of every call ---------------------------------------
+
+farfs_mount "$source" "$mount" 100
+started=$(now)
+cmp -s "$mount/a.txt" "$source/a.txt" || fail "the bytes read through the mount differ"
+slow_took=$(seconds_since "$started")
+at_least "$slow_took" 0.3 || fail "a read at 100 ms a call took $slow_took s"
+echo "a read at 100 ms a call: $slow_took s"
+farfs_delay 0
+started=$(now)
+cmp -s "$mount/a.txt" "$source/a.txt" || fail "the bytes read through the mount differ"
+took=$(seconds_since "$started")
+at_least "$took" "$(echo "$slow_took / 2" | bc -l)" &&
+  fail "a read at 0 ms a call took $took s, at 100 ms $slow_took s"
+echo "a read at 0 ms a call: $took s"
+
+# ---- 2. Writes through the mount, changes at the source ------------------------------
+
+echo written > "$mount/b.part" && mv "$mount/b.part" "$mount/b.txt" ||
+  fail "no file written and renamed through the mount"
+[ "$(cat "$source/b.txt")" = written ] || fail "the file written is not in the source"
+echo changed > "$source/c.part" && mv "$source/c.part" "$source/b.txt" || exit 1
+[ "$(cat "$mount/b.txt")" = changed ] || fail "a change at the source is not seen through the mount"
+
+# ---- 3. Held, then released ----------------------------------------------------------
+
+farfs_hang
+read_in_background
+sleep 1
+read_ended && fail "a read ended while the disk was held: status $(cat "$work/read.status")"
+released=$(now)
+farfs_release
+await 5 read_ended || fail "the read did not end 5 s after the release"
+read_whole || fail "the read released ended with $(cat "$work/read.status"): $(cat "$work/read.err")"
+echo "a held read ended $(seconds_since "$released") s after the release"
+
+# ---- 4. Failing, then answering ------------------------------------------------------
+
+farfs_fail
+cat "$mount/a.txt" > /dev/null 2> "$work/err" && fail "a read succeeded on a failing disk"
+grep -q "Input/output error" "$work/err" || fail "a read on a failing disk said: $(cat "$work/err")"
+ls "$mount" > /dev/null 2> "$work/err" && fail "a listing succeeded on a failing disk"
+grep -q "Input/output error" "$work/err" || fail "a listing on a failing disk said: $(cat "$work/err")"
+farfs_release
+cmp -s "$mount/a.txt" "$source/a.txt" || fail "no read once the disk answers again"
+echo "a failing disk: EIO, then the bytes once it answers"
+
+# ---- 5. The unmount lets a held read go ----------------------------------------------
+
+farfs_hang
+read_in_background
+server=$farfs_pid
+sleep 0.5
+farfs_unmount
+await 5 read_ended || fail "a held read still waits 5 s after the unmount"
+farfs_mounted "$mount" && fail "the mount is left after the unmount"
+kill -0 "$server" 2> /dev/null && fail "the server still runs after the unmount"
+wait "$reader"
+echo "farfs_check passed"
