@@ -175,7 +175,8 @@ bool awaitAway(ReadAway& read, const KVinputWait& wait)
     if (wait()) {
       read.cancel.store(true);
       const auto graceEnd = std::chrono::steady_clock::now() + kStopGrace;
-      while (read.phase.load() == ReadAway::running && std::chrono::steady_clock::now() < graceEnd) {
+      while (read.phase.load() == ReadAway::running &&
+             std::chrono::steady_clock::now() < graceEnd) {
         wait();
         std::this_thread::sleep_for(kWaitInterval);
       }

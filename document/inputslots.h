@@ -274,8 +274,8 @@ struct KVslotReading
   // found it, and whether that one refused it as changed.
   kvfs::FileStamp stamp;
   bool refusedAsChanged = false;
-  bool nativeSize = false;  // a picture keeps its own size, as the tree asked
-  bool reopened = false;    // opened again here: `why` and `opened` say how
+  bool nativeSize = false;     // a picture keeps its own size, as the tree asked
+  bool reopened = false;       // opened again here: `why` and `opened` say how
   bool changedForNow = false;  // kept changing: refused as changed for now
   std::string why;             // why the file was refused; empty when it opened
   KVinputSlot opened{};        // the buffer and movie it opened into
