@@ -46,7 +46,17 @@ play_lit() {
   [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
     -gt 30 ]
 }
-play_at_rest() { ! play_lit; }
+# Looks at the Play button until it is at rest, for at most 10 s from
+# $sent; prints how long after $sent the look that found it so began.
+at_rest_after_sent() {
+  while :; do
+    looked=$(now)
+    play_lit || break
+    at_most "$(seconds_since "$sent")" 10 || return 1
+    sleep 0.1
+  done
+  echo "$looked - $sent" | bc
+}
 
 # A fresh start on the folder, its tree selected and its preview shown while
 # the disk answers; then the disk hangs and Play is clicked: it waits.
@@ -83,8 +93,9 @@ play_on_hanging_disk
 xdotool windowfocus --sync "$wid" 2> /dev/null
 sent=$(now)
 xdotool key Escape 2> /dev/null
-await 1 play_at_rest || fail "the play still waits 1 s after Escape"
-echo "Escape while the play waited on the disk: at rest $(seconds_since "$sent") s after it"
+took=$(at_rest_after_sent) || fail "the play still waits 10 s after Escape"
+at_most "$took" 1 || fail "the play was at rest only $took s after Escape"
+echo "Escape while the play waited on the disk: at rest $took s after it"
 sent=$(now)
 xdotool key ctrl+q 2> /dev/null
 await_gone "$pid" 3 || fail "still running 3 s after Ctrl+Q, the disk hanging"
