@@ -8,6 +8,12 @@
 //                       nothing is slowed); it and everything below it are
 //                       slow ("/a/slow" takes "/a/slow/x", not "/a/slower")
 //   KV_SLOWFS_DELAY_MS  the wait of each call, in milliseconds (50 unset)
+//   KV_SLOWFS_HOLD      a control file, an absolute path outside the slow
+//                       folder (unset or empty: none): while it exists,
+//                       every slowed call waits on after its delay,
+//                       looking for the file again every 20 ms, as a disk
+//                       that hangs until its server comes back; removing
+//                       the file lets the calls go on
 //
 // What waits:
 //  - a call naming a slow path: open, openat, fopen, stat, lstat, fstatat,
@@ -64,6 +70,7 @@
 static char slow_prefix[PATH_MAX];
 static size_t slow_prefix_length;  // 0: nothing is slow
 static struct timespec slow_delay;
+static char hold_file[PATH_MAX];  // empty: no hold
 
 enum
 {
@@ -130,12 +137,24 @@ static int is_slow_path(const char* path)
 // The disk's answer takes its time; a signal does not hurry it. The
 // caller's errno is kept: readdir's callers tell an error from the end
 // of the folder by it.
+static void sleep_through_signals(struct timespec left)
+{
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+static int held(void)
+{
+  return hold_file[0] != '\0' && NEXT(access)(hold_file, F_OK) == 0;
+}
+
 static void wait_for_disk(void)
 {
   const int saved_errno = errno;
-  struct timespec left = slow_delay;
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  sleep_through_signals(slow_delay);
+  const struct timespec poll = {0, 20 * 1000000L};
+  while (held())
+    sleep_through_signals(poll);
   errno = saved_errno;
 }
 
@@ -183,6 +202,9 @@ __attribute__((constructor)) static void read_settings(void)
   const long ms = delay && delay[0] ? strtol(delay, NULL, 10) : 50;
   slow_delay.tv_sec = ms > 0 ? ms / 1000 : 0;
   slow_delay.tv_nsec = ms > 0 ? (ms % 1000) * 1000000L : 0;
+  const char* hold = getenv("KV_SLOWFS_HOLD");
+  if (hold && hold[0] == '/' && strlen(hold) < sizeof hold_file)
+    strcpy(hold_file, hold);
   mark_inherited_descriptors();
 }
 
