@@ -233,11 +233,13 @@ bool hearEndSignals(EndSignalHeard heard)
   const sigset_t set = endSignalSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   start();
+  gHearer.store(0);  // a forked process's is its parent's
   if (!kvsys::startDetachedThread([heard] { hear(heard); })) {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     return false;
   }
   hearingIn = getpid();
+  // The signals are passed on to it from the moment they are handled.
   while (gHearer.load() == 0)
     sched_yield();
   pthread_atfork(nullptr, nullptr, unblockInChild);
