@@ -26,7 +26,7 @@ namespace kvquit {
 
 // How long the program has to end by itself after an end signal: well
 // within the 3 s a quit may take, whatever any thread waits for.
-inline constexpr std::chrono::milliseconds kQuitGrace{2000};
+inline constexpr std::chrono::milliseconds kQuitGrace{1500};
 
 // Starts the watchdog (its thread, or its timer) and the wake-up pipe;
 // later calls in the same process do nothing.
