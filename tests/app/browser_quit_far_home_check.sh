@@ -4,9 +4,13 @@
 # status, read... there waits DELAY_MS, as on a network share far away).
 #  1. With DELAY_MS (300 ms) a call, Ctrl+Q ends the program within 3 s,
 #     status 0, whether the preferences' write finished or not.
-#  2. With the disk hung (every call there waits until the check lets it
+#  2. With the disk hung once the window shows, Ctrl+Q ends the program
+#     within 3 s, status 0, and the preferences file is as it was.
+#  3. With the disk hung (every call there waits until the check lets it
 #     go) while the main thread reads the preferences' folder at the start,
-#     SIGTERM ends the program within 3 s, status 0.
+#     SIGTERM lets the session bus name go at once (within 1 s, before the
+#     program may end; a start from then on shows its own window), and
+#     ends the program within 3 s, status 0.
 # usage: sh browser_quit_far_home_check.sh PROGRAM SLOWFS_LIBRARY EXAMPLES_FOLDER WORK_FOLDER
 #          [DELAY_MS]
 set -u
@@ -34,7 +38,9 @@ chmod +x "$program" || exit 1
 # it must end with status 0 and nothing wrong on its output.
 ended_within_3s() { # what
   await_gone "$pid" 3 || fail "$1: still running 3 s after it"
-  echo "  $1: ended $(seconds_since "$sent") s after it"
+  took=$(seconds_since "$sent")
+  at_most "$took" 3 || fail "$1: ended $took s after it, not within 3 s"
+  echo "  $1: ended $took s after it"
   ended_cleanly "$1"
 }
 
@@ -48,20 +54,50 @@ sent=$(now)
 xdotool key ctrl+q 2> /dev/null
 ended_within_3s "Ctrl+Q"
 
-# ---- 2. SIGTERM, the main thread held by the hung disk ---------------------------------
+# ---- 2. Ctrl+Q, the configuration folder hung once the window shows --------------------
+
+hang="$work/hang"
+prefs="$XDG_CONFIG_HOME/kovrelin/kovrelin-browser.prefs"
+prefs_state() { cksum "$prefs" 2> /dev/null || echo none; }
+export KV_SLOWFS_HANG_WHILE="$hang"
+echo "the disk hung at the quit:"
+start_browser "$local_folder"
+before=$(prefs_state)
+touch "$hang" || exit 1
+xdotool windowfocus --sync "$wid" 2> /dev/null
+sent=$(now)
+xdotool key ctrl+q 2> /dev/null
+ended_within_3s "Ctrl+Q"
+[ "$(prefs_state)" = "$before" ] || fail "the preferences file changed while the disk was hung"
+rm -f "$hang" "$hang.held"
+
+# Whether the program's session bus name has an owner.
+name_owned() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.kovrelin.Qjpr 2> /dev/null | grep -q true
+}
+
+# ---- 3. SIGTERM, the main thread held by the hung disk ---------------------------------
 
 # Only the preferences' own folder is slow: the toolkit's settings beside it
 # are read at once, and the program waits on the disk when it looks for the
 # preferences, with the session bus name its own.
-hang="$work/hang"
 touch "$hang" || exit 1
-export SLOW_FOLDER="$work/slow/config/kovrelin" KV_SLOWFS_HANG_WHILE="$hang"
+export SLOW_FOLDER="$work/slow/config/kovrelin"
 echo "the disk hung:"
 timeout "$session_seconds" "$program" "$local_folder" > "$work/out.txt" 2>&1 &
 pid=$!
 await 90 test -e "$hang.held" || fail "the program never waited on the hung disk"
+name_owned || fail "the program held by the disk does not own the bus name"
+running=$(program_pid)
 sent=$(now)
-kill -TERM "$(program_pid)"
+kill -TERM "$running"
+# Let go at once: within 1 s, before the program could have ended (it has
+# 1.5 s to end by itself, held or not).
+while name_owned && at_most "$(seconds_since "$sent")" 1; do :; done
+released=$(seconds_since "$sent")
+at_most "$released" 1 || fail "the bus name was still owned $released s after SIGTERM"
+echo "  the bus name let go $released s after SIGTERM"
 ended_within_3s "SIGTERM"
 rm -f "$hang"
 echo "browser_quit_far_home_check passed"
