@@ -28,13 +28,17 @@
 
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "document/soundfunc.h"
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
+#include "platform/threadstart.h"
 
 AppPrefs gPrefs;
 
@@ -535,24 +539,75 @@ FileRef KVprefs_TakeSetAside()
   return std::exchange(gSetAside, FileRef{});
 }
 
-OSErr WritePreferences()
+namespace {
+
+std::function<void()> gWriteSeam;
+
+// The disk's part of a write: any thread.
+OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes,
+                     const std::function<void()>& seam)
 {
-  copyCompressionFromToolbox(&gPrefs.render);
-  FileRef file = KVprefs_File();
-  if (file.empty())
-    return dirNFErr;
   if (OSErr err = makePreferencesFolder(file.parentRef()))
     return err;
-  std::vector<uint8_t> bytes = KVprefs_Serialise(gPrefs);
   kvfs::FileReplacement replacement;
   OSErr err = replacement.begin(file);
   if (err == 0)
     err = replacement.write(0, bytes.data(), bytes.size());
   if (err == 0)
     err = kvfs::setTypeAndCreator(replacement.temporary(), kPrefsFileType, fourcc("Qjpr"));
+  if (err == 0 && seam)
+    seam();
   if (err == 0)
     err = replacement.commit();
   return err;
+}
+
+// What the writing thread and the caller share; it lives as long as either
+// needs it.
+struct PrefsWriter
+{
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  OSErr err = 0;
+};
+
+}  // namespace
+
+OSErr WritePreferences()
+{
+  copyCompressionFromToolbox(&gPrefs.render);
+  FileRef file = KVprefs_File();
+  if (file.empty())
+    return dirNFErr;
+  return writePrefsFile(file, KVprefs_Serialise(gPrefs), gWriteSeam);
+}
+
+PrefsWriteOutcome KVprefs_WriteWithin(std::chrono::milliseconds bound)
+{
+  copyCompressionFromToolbox(&gPrefs.render);
+  FileRef file = KVprefs_File();
+  if (file.empty())
+    return PrefsWriteOutcome{true, dirNFErr};
+  auto writer = std::make_shared<PrefsWriter>();
+  auto write = [writer, file, bytes = KVprefs_Serialise(gPrefs), seam = gWriteSeam] {
+    const OSErr err = writePrefsFile(file, bytes, seam);
+    std::lock_guard<std::mutex> lock(writer->mutex);
+    writer->done = true;
+    writer->err = err;
+    writer->finished.notify_all();
+  };
+  if (!kvsys::startDetachedThread(write))
+    write();
+  std::unique_lock<std::mutex> lock(writer->mutex);
+  if (!writer->finished.wait_for(lock, bound, [&] { return writer->done; }))
+    return PrefsWriteOutcome{false, 0};
+  return PrefsWriteOutcome{true, writer->err};
+}
+
+void KVprefs_SetWriteSeamForTests(std::function<void()> seam)
+{
+  gWriteSeam = std::move(seam);
 }
 
 void InitPreferencesnGlobals()

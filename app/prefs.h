@@ -16,7 +16,9 @@
 // Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,5 +84,27 @@ FileRef KVprefs_TakeSetAside();
 // as it was). The caller says so to the user. dirNFErr, and nothing
 // written, when there is no preferences folder.
 OSErr WritePreferences();
+// How long a quit waits for the preferences to be written: a disk that
+// answers writes them in a few calls well within it.
+inline constexpr std::chrono::milliseconds kPrefsWriteBound{1000};
+
+struct PrefsWriteOutcome
+{
+  bool finished = true;  // false: the bound passed first
+  OSErr err = 0;         // once finished: WritePreferences' answer
+};
+// WritePreferences with a bound: what goes to the disk is written on a
+// thread of its own, and the caller waits for it at most `bound`, so that a
+// disk that does not answer (a far share, a server gone) never holds it
+// longer. A write not finished by then goes on alone, left to the end of
+// the process: it writes a temporary file beside the old one and renames
+// it over the old one only once it is whole, so whatever moment it stops
+// at, the file is the old one or the new one, each whole. Without a thread
+// to spare the write runs in place.
+PrefsWriteOutcome KVprefs_WriteWithin(std::chrono::milliseconds bound);
+// For tests: runs on the writing thread once the temporary file is whole,
+// before it replaces the old one (empty: nothing runs).
+void KVprefs_SetWriteSeamForTests(std::function<void()> seam);
+
 // The defaults (window, picture, last folder, rendering), then the file.
 void InitPreferencesnGlobals();

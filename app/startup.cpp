@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "imaging/offworld.h"
 #include "platform/ipc.h"
 #include "platform/menubar.h"
+#include "platform/quitwatch.h"
 #include "platform/resources.h"
 #include "platform/threadstart.h"
 #include "platform/ui.h"
@@ -42,6 +44,11 @@ namespace {
 
 // The colour the UI library gets: flag 255, red 0, green 255, blue 0.
 constexpr normalcolor kShadowColor{255, 0, 255, 0};
+
+// How long the end of the program may take beside the preferences' write
+// before the process is ended as it stands: the workers' end (500 ms) and
+// the freeing of what is left.
+constexpr std::chrono::milliseconds kShutdownGrace{1200};
 
 void onOpenRequest(const std::vector<std::string>& paths, void*)
 {
@@ -130,22 +137,36 @@ void makeWorld()
   KV_SetFileDialogs(xEFILE_GET, xEFILE_PUT);
 }
 
-// Writes the preferences; one that cannot be written keeps the old file and
-// is said: in an alert after the user's Quit, on standard error when the
-// session ended from outside and nobody is there to answer an alert.
-void SavePreferences()
+// Writes the preferences, waiting for the disk at most kPrefsWriteBound;
+// one that cannot be written keeps the old file and is said: in an alert
+// after the user's Quit, on standard error when the session ended from
+// outside and nobody is there to answer an alert, or when the disk did not
+// answer in time (the window is gone at once, and stays gone).
+void SavePreferences(int status)
 {
   if (KVprefs_File().empty())
     return;  // said at the start: the settings are not kept
-  const OSErr err = WritePreferences();
-  if (err == 0)
+  const PrefsWriteOutcome outcome = KVprefs_WriteWithin(kPrefsWriteBound);
+  if (!outcome.finished) {
+    std::fprintf(stderr,
+                 "kovrelin-browser: the preferences could not be saved to %s: the disk did not "
+                 "answer within %lld s; the ones saved before are kept\n",
+                 KVprefs_File().path().c_str(),
+                 static_cast<long long>(kPrefsWriteBound.count() / 1000));
     return;
-  const std::string reason = App_FileFailureText(err, true);
-  if (kvui::sessionEnd() == kvui::SessionEnd::none)
+  }
+  if (outcome.err == 0)
+    return;
+  const std::string reason = App_FileFailureText(outcome.err, true);
+  if (kvui::sessionEnd() == kvui::SessionEnd::none) {
+    // The user's answer is waited for: no disk holds the end meanwhile.
+    kvquit::cancelEnd();
     Browser_SayWhy("The preferences could not be saved: " + reason + ".");
-  else
+    kvquit::endWithin(kShutdownGrace, status);
+  } else {
     std::fprintf(stderr, "kovrelin-browser: the preferences could not be saved to %s: %s\n",
                  KVprefs_File().path().c_str(), reason.c_str());
+  }
 }
 
 // A preferences file that could not be read and was set aside at this start
@@ -311,10 +332,16 @@ void KVapp_Startup()
 
 bool KVapp_Shutdown()
 {
-  SavePreferences();
-  // The bus name goes with the last window: a start from now on runs on
-  // its own instead of handing its folders to a program that ends.
+  // The bus name goes first, before anything that can wait: a start from
+  // now on shows its own window instead of handing its folders to a
+  // program that ends.
+  kvipc::releaseNameAtOnce();
   kvipc::stop();
+  // Whatever a thread waits for from here (a disk that does not answer, a
+  // worker stuck in a call), the program ends within the bound.
+  const int status = KVapp_ExitStatus(kvui::sessionEnd());
+  kvquit::endWithin(kPrefsWriteBound + kShutdownGrace, status);
+  SavePreferences(status);
   // No worker still decodes, reads or renders for a window as the program
   // ends; one stuck in a call on a slow disk is not waited for.
   if (!PageDrawing::EndEverything(std::chrono::milliseconds(500)))

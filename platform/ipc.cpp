@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/sessionbus.h"
 #include "platform/threadstart.h"
@@ -36,6 +37,43 @@ State& S()
 {
   static State state;
   return state;
+}
+
+// The primary instance's bus connection and name, for a release from any
+// thread.
+struct OwnedName
+{
+  std::mutex mutex;
+  GDBusConnection* bus = nullptr;
+  std::string name;
+};
+
+OwnedName& Owned()
+{
+  static OwnedName* owned = new OwnedName;  // outlives every thread
+  return *owned;
+}
+
+void keepOwnedName(GApplication* app, const std::string& name)
+{
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
+  if (!bus)
+    return;
+  std::lock_guard<std::mutex> lock(Owned().mutex);
+  Owned().bus = static_cast<GDBusConnection*>(g_object_ref(bus));
+  Owned().name = name;
+}
+
+void forgetOwnedName()
+{
+  GDBusConnection* bus = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Owned().mutex);
+    bus = std::exchange(Owned().bus, nullptr);
+    Owned().name.clear();
+  }
+  if (bus)
+    g_object_unref(bus);
 }
 
 // Requests reach the program once GIO's dispatch has returned (see
@@ -311,6 +349,7 @@ Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler 
   S().handler = handler;
   S().user = user;
   g_application_hold(app);
+  keepOwnedName(app, id);
   return Role::primary;
 }
 
@@ -329,9 +368,28 @@ void stop()
   State& s = S();
   if (!s.app)
     return;
+  releaseNameAtOnce();
+  forgetOwnedName();
   g_application_release(s.app);
   g_object_unref(s.app);
   s = State{};
+}
+
+void releaseNameAtOnce()
+{
+  OwnedName& owned = Owned();
+  std::lock_guard<std::mutex> lock(owned.mutex);
+  if (!owned.bus || owned.name.empty())
+    return;
+  // Sent by GDBus's own thread; no answer is waited for.
+  GDBusMessage* message = g_dbus_message_new_method_call(
+      "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName");
+  g_dbus_message_set_body(message, g_variant_new("(s)", owned.name.c_str()));
+  g_dbus_message_set_flags(message, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+  g_dbus_connection_send_message(owned.bus, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr,
+                                 nullptr);
+  g_object_unref(message);
+  owned.name.clear();
 }
 
 bool hasSessionBus()

@@ -52,6 +52,11 @@ void acceptRequests();
 // Releases the application and its bus name (nothing when none was
 // started): a later start becomes the primary instance itself.
 void stop();
+// Asks the bus to let the name go now, without waiting for its answer, so
+// that a start from now on shows its own window while this program ends;
+// the application stays set up until stop. Any thread (the one that hears
+// the end signals, whatever the main thread is held in).
+void releaseNameAtOnce();
 // True when the running instance is registered on a session bus (false for
 // a lone instance).
 bool hasSessionBus();

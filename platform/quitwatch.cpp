@@ -6,8 +6,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,25 +21,55 @@ namespace kvquit {
 namespace {
 
 std::atomic<bool> gRequested{false};
-std::atomic<bool> gWatchdogArmed{false};
 std::atomic<int> gDisplayFd{-1};
 // The wake-up pipe: written once when a quit is asked for and never
 // drained, so that every wait, now and later, sees it readable.
 int gWakeRead = -1;
 int gWakeWrite = -1;
-// Posted by the first end signal; sem_post is safe in a signal handler.
+
+// When the watchdog ends the process, in nanoseconds of CLOCK_MONOTONIC (0:
+// not set): the first end signal's, and the one a quit under way set.
+std::atomic<int64_t> gSignalDeadline{0};
+std::atomic<int64_t> gQuitDeadline{0};
+std::atomic<int> gQuitStatus{0};
+// Posted whenever a deadline is set; sem_post is safe in a signal handler.
 sem_t gWatchdogGo;
 // Without a thread to spare for the watchdog, a timer keeps the grace: set
-// going by the first end signal (timer_settime is safe in a signal
-// handler), its signal ends the process.
+// to the nearer deadline (timer_settime is safe in a signal handler), its
+// signal ends the process.
 bool gWatchdogThread = false;
 bool gGraceTimerMade = false;
 timer_t gGraceTimer;
 
-timespec graceSpan()
+int64_t monotonicNow()
 {
-  const auto grace = std::chrono::duration_cast<std::chrono::nanoseconds>(kQuitGrace);
-  return timespec{time_t(grace.count() / 1000000000), long(grace.count() % 1000000000)};
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int64_t nanosecondsOf(std::chrono::milliseconds span)
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+}
+
+timespec timespecOf(int64_t nanoseconds)
+{
+  return timespec{time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
+}
+
+// The nearer of the deadlines set, and the status the process then ends
+// with; 0 when none is set.
+int64_t nearestDeadline(int* status)
+{
+  const int64_t bySignal = gSignalDeadline.load();
+  const int64_t byQuit = gQuitDeadline.load();
+  if (byQuit != 0 && (bySignal == 0 || byQuit < bySignal)) {
+    *status = gQuitStatus.load();
+    return byQuit;
+  }
+  *status = 0;
+  return bySignal;
 }
 
 void wakeEveryWait()
@@ -48,21 +81,34 @@ void wakeEveryWait()
   }
 }
 
-// Waits for the first end signal, then gives the program its grace to end
-// by itself, then ends it. _exit runs no handler that could wait.
+// Waits for a deadline to be set, then until the nearest one passes, and
+// ends the process then. A deadline set or withdrawn meanwhile is seen
+// within a tenth of a second. _exit runs no handler that could wait.
 void watchdog()
 {
-  while (sem_wait(&gWatchdogGo) != 0 && errno == EINTR) {
+  constexpr int64_t kLook = 100000000;
+  for (;;) {
+    while (sem_wait(&gWatchdogGo) != 0 && errno == EINTR) {
+    }
+    for (;;) {
+      int status = 0;
+      const int64_t deadline = nearestDeadline(&status);
+      if (deadline == 0)
+        break;
+      const int64_t left = deadline - monotonicNow();
+      if (left <= 0)
+        ::_exit(status);
+      const timespec nap = timespecOf(std::min(left, kLook));
+      clock_nanosleep(CLOCK_MONOTONIC, 0, &nap, nullptr);
+    }
   }
-  timespec left = graceSpan();
-  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
-  }
-  ::_exit(0);
 }
 
 void endAfterGrace(int)
 {
-  ::_exit(0);
+  int status = 0;
+  nearestDeadline(&status);
+  ::_exit(status);
 }
 
 // The grace timer in the watchdog's place: SIGALRM, which nothing else in
@@ -79,13 +125,59 @@ void makeGraceTimer()
   gGraceTimerMade = timer_create(CLOCK_MONOTONIC, &fired, &gGraceTimer) == 0;
 }
 
-void startGraceCountdown()
+// Tells the watchdog (or sets its timer) that the deadlines changed.
+void deadlinesChanged()
 {
   if (gWatchdogThread) {
     sem_post(&gWatchdogGo);
   } else if (gGraceTimerMade) {
-    const itimerspec once{timespec{0, 0}, graceSpan()};
-    timer_settime(gGraceTimer, 0, &once, nullptr);
+    int status = 0;
+    const int64_t deadline = nearestDeadline(&status);
+    const itimerspec once{timespec{0, 0}, timespecOf(deadline)};
+    timer_settime(gGraceTimer, TIMER_ABSTIME, &once, nullptr);
+  }
+}
+
+// ---- The thread that hears the end signals ---------------------------------
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+sigset_t endSignalSet()
+{
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndSignals)
+    sigaddset(&set, signal);
+  return set;
+}
+
+std::atomic<pid_t> gHearer{0};
+
+// A thread that runs with the end signals unblocked (one started before
+// they were blocked) passes what it is given on to the hearing thread.
+void passOnToHearer(int signal)
+{
+  const int saved = errno;
+  ::syscall(SYS_tgkill, ::getpid(), gHearer.load(), signal);
+  errno = saved;
+}
+
+// A forked process runs a program of its own: it starts with the signals
+// as a process expects them.
+void unblockInChild()
+{
+  const sigset_t set = endSignalSet();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void hear(EndSignalHeard heard)
+{
+  gHearer.store(pid_t(::syscall(SYS_gettid)));
+  const sigset_t set = endSignalSet();
+  for (;;) {
+    const int signal = sigwaitinfo(&set, nullptr);
+    if (signal > 0)
+      heard(signal);
   }
 }
 
@@ -114,9 +206,50 @@ void noteEndSignal()
 {
   const int saved = errno;
   wakeEveryWait();
-  if (!gWatchdogArmed.exchange(true))
-    startGraceCountdown();
+  int64_t unset = 0;
+  if (gSignalDeadline.compare_exchange_strong(unset, monotonicNow() + nanosecondsOf(kQuitGrace)))
+    deadlinesChanged();
   errno = saved;
+}
+
+void endWithin(std::chrono::milliseconds grace, int status)
+{
+  gQuitStatus.store(status);
+  gQuitDeadline.store(monotonicNow() + nanosecondsOf(grace));
+  deadlinesChanged();
+}
+
+void cancelEnd()
+{
+  gQuitDeadline.store(0);
+  deadlinesChanged();
+}
+
+bool hearEndSignals(EndSignalHeard heard)
+{
+  static pid_t hearingIn = 0;
+  if (hearingIn == getpid())
+    return true;
+  const sigset_t set = endSignalSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  start();
+  gHearer.store(0);  // a forked process's is its parent's
+  if (!kvsys::startDetachedThread([heard] { hear(heard); })) {
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    return false;
+  }
+  hearingIn = getpid();
+  // The signals are passed on to it from the moment they are handled.
+  while (gHearer.load() == 0)
+    sched_yield();
+  pthread_atfork(nullptr, nullptr, unblockInChild);
+  struct sigaction passing = {};
+  passing.sa_handler = passOnToHearer;
+  passing.sa_flags = SA_RESTART;
+  sigemptyset(&passing.sa_mask);
+  for (int signal : kEndSignals)
+    sigaction(signal, &passing, nullptr);
+  return true;
 }
 
 void noteDisplayLost()

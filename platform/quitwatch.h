@@ -3,11 +3,18 @@
 // here the moment they come, whatever the main thread is doing: anything
 // that waits (for the decoder process, for a movie's bytes, for the user)
 // waits through waitReadable or checks requested(), and gives up when a
-// quit is asked for. As a last resort, a watchdog thread
-// (without a thread to spare, a timer and its SIGALRM) ends the process
-// kQuitGrace after the first end signal if the program has not ended by
-// itself by then; the preferences on disk are then as last written, since
-// they are only ever replaced whole.
+// quit is asked for.
+//
+// The end signals are heard by a thread of their own (hearEndSignals),
+// never by a thread that may be held in a call on a disk that does not
+// answer: the signal stays pending on the thread it is given to until that
+// call returns, which may be never.
+//
+// As a last resort, a watchdog thread (without a thread to spare, a timer
+// and its SIGALRM) ends the process kQuitGrace after the first end signal,
+// or when the grace a quit under way set itself (endWithin) has passed, if
+// the program has not ended by itself by then; the preferences on disk are
+// then as last written, since they are only ever replaced whole.
 //
 // Any thread; noteEndSignal is safe inside a signal handler.
 #pragma once
@@ -17,17 +24,38 @@
 
 namespace kvquit {
 
-// How long the program has to end by itself after an end signal.
-inline constexpr std::chrono::milliseconds kQuitGrace{4500};
+// How long the program has to end by itself after an end signal: well
+// within the 3 s a quit may take, whatever any thread waits for.
+inline constexpr std::chrono::milliseconds kQuitGrace{1500};
 
 // Starts the watchdog (its thread, or its timer) and the wake-up pipe;
 // later calls in the same process do nothing.
 // Called at start-up, before the end signals are watched.
 void start();
 
+// Called with each end signal, on the thread that hears them.
+using EndSignalHeard = void (*)(int signal);
+// Blocks the end signals in the calling thread, and so in every thread it
+// starts from then on, and hears them on a thread of its own, which calls
+// `heard` with each (and starts the watchdog first). Called on the main
+// thread before any other thread starts, once a process; a thread started
+// before still passes the signals it is given on to the hearing thread,
+// and a process forked later starts with them unblocked again. False when
+// no thread could be had: the signals are then unblocked again, left to a
+// handler of the caller's.
+bool hearEndSignals(EndSignalHeard heard);
+
 // An end signal came (from a signal handler: async-signal-safe). Marks the
-// quit as asked for, wakes every waitReadable, and sets the watchdog going.
+// quit as asked for, wakes every waitReadable, and sets the watchdog going:
+// the process ends with status 0 kQuitGrace from now, at the latest.
 void noteEndSignal();
+// A quit is under way: the process ends with `status` `grace` from now
+// unless it has ended by itself before (a grace set earlier this way is
+// replaced; one an end signal set still holds).
+void endWithin(std::chrono::milliseconds grace, int status);
+// Withdraws the grace endWithin set (the quit waits for the user now, who
+// is no disk); an end signal's still holds.
+void cancelEnd();
 // The display is gone: marks the quit as asked for and wakes every wait,
 // without the watchdog (the program ends as Quit does).
 void noteDisplayLost();

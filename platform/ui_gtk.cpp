@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "platform/ipc.h"
 #include "platform/menubar_pvt.h"
 #include "platform/quitwatch.h"
 #include "platform/ui_gtk_pvt.h"
@@ -1012,7 +1014,10 @@ constexpr struct
 
 // The handlers the end signals had before they ended the process at once.
 struct sigaction gSavedEndSignals[std::size(kEndSignals)];
-bool gEndingAtOnce = false;
+// Read by the thread that hears the signals, written on the main thread.
+std::atomic<bool> gEndingAtOnce{false};
+// The end signals are heard on a thread of their own (else by handlers).
+bool gHeardOnThread = false;
 
 void exitAtOnce(int)
 {
@@ -1028,12 +1033,33 @@ void endAtOnceOnEndSignals()
     sigaction(kEndSignals[k].signal, &ending, &gSavedEndSignals[k]);
 }
 
+gboolean onEndSignalOnce(gpointer why)
+{
+  onEndSignal(why);
+  return G_SOURCE_REMOVE;
+}
+
+// On the thread that hears the end signals, whatever the main thread is
+// held in: the bus name goes first (a start from now on shows its own
+// window), the quit is noted for every wait and for the watchdog, and the
+// main loop is asked to end the session.
+void onEndSignalHeard(int signal)
+{
+  if (gEndingAtOnce.load())
+    ::_exit(0);
+  kvipc::releaseNameAtOnce();
+  kvquit::noteEndSignal();
+  for (const auto& s : kEndSignals)
+    if (s.signal == signal)
+      g_idle_add(onEndSignalOnce, GINT_TO_POINTER(int(s.why)));
+}
+
 // GLib's own handlers, which ours pass each end signal on to.
 struct sigaction gGlibEndSignals[std::size(kEndSignals)];
 
-// Notes the signal for whatever waits (and for the watchdog), at once and
-// even when the main thread is held in a read, then lets GLib's handler
-// hand it to the main loop.
+// Without a thread to hear them: notes the signal for whatever waits (and
+// for the watchdog), at once, then lets GLib's handler hand it to the main
+// loop.
 void noteAndPassOn(int signal, siginfo_t* info, void* context)
 {
   kvquit::noteEndSignal();
@@ -1048,12 +1074,17 @@ void noteAndPassOn(int signal, siginfo_t* info, void* context)
   }
 }
 
+// Called before GTK starts a thread of its own: the signals are then
+// blocked in every thread but the one that hears them.
 void watchEndSignals()
 {
   static bool watching = false;
   if (watching)
     return;
   watching = true;
+  gHeardOnThread = kvquit::hearEndSignals(onEndSignalHeard);
+  if (gHeardOnThread)
+    return;
   kvquit::start();
   for (const auto& s : kEndSignals)
     g_unix_signal_add(s.signal, onEndSignal, GINT_TO_POINTER(int(s.why)));
@@ -1065,7 +1096,7 @@ void watchEndSignals()
     sigaction(kEndSignals[k].signal, &noting, &gGlibEndSignals[k]);
   // GLib's handlers, just installed, wait until the signals end the
   // process at once no more.
-  if (gEndingAtOnce)
+  if (gEndingAtOnce.load())
     endAtOnceOnEndSignals();
 }
 
@@ -1110,9 +1141,12 @@ void watchDisplayLoss()
 
 void setEndSignalsEndAtOnce(bool atOnce)
 {
-  if (atOnce == gEndingAtOnce)
+  if (atOnce == gEndingAtOnce.load())
     return;
-  gEndingAtOnce = atOnce;
+  gEndingAtOnce.store(atOnce);
+  // The thread that hears the signals reads the flag itself.
+  if (gHeardOnThread)
+    return;
   if (atOnce) {
     endAtOnceOnEndSignals();
     return;
@@ -1185,6 +1219,7 @@ bool startGtk()
   // No accessibility bus: the program has no use for it and it keeps
   // connections the leak checker would report.
   setenv("NO_AT_BRIDGE", "1", 0);
+  watchEndSignals();
   if (!gtk_init_check(nullptr, nullptr))
     return false;
   detail::Backend b;
@@ -1220,7 +1255,6 @@ bool startGtk()
   gDisplayGone = false;
   gMeasuredFrame = FrameExtents{};
   gAskedFrame.reset();
-  watchEndSignals();
   watchDisplayLoss();
   return true;
 }

@@ -1,7 +1,7 @@
 # Play on a disk that hangs, on the GTK layer under a virtual display: a
 # tree naming a PNG beside it, in a folder where every file system call
 # hangs while a control file exists (the library slowfs preloaded into
-# the program, KV_SLOWFS_HOLD), as a network share whose server is gone.
+# the program, KV_SLOWFS_HANG_WHILE), as a network share whose server is gone.
 # The page is drawn and the tree's preview shown before the disk hangs;
 # then Play looks again at the tree's input, which waits on the disk:
 #  1. for PING_SECONDS from the click on Play, the window answers every
@@ -30,7 +30,7 @@ program="$work/hanging-browser"
 cat > "$program" << EOF2 || exit 1
 #!/bin/sh
 export LD_PRELOAD="$runtime $slowfs" KV_SLOWFS_PREFIX="$work/slow" KV_SLOWFS_DELAY_MS=0
-export KV_SLOWFS_HOLD="$hold"
+export KV_SLOWFS_HANG_WHILE="$hold"
 exec "$real_program" "\$@"
 EOF2
 chmod +x "$program" || exit 1

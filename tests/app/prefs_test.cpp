@@ -1,13 +1,17 @@
 #include "app/prefs.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
@@ -426,6 +430,53 @@ TEST_F(PrefsTest, AFullDiskKeepsTheOldFileWhole)
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(KVprefs_File().parent),
                           std::filesystem::directory_iterator{}),
             1);
+}
+
+// A write the disk holds (the writing thread held just before the new
+// file replaces the old one) ends the caller's wait at the bound: the old
+// file is still whole then, and stays so until the new one, whole too,
+// replaces it once the disk answers. A disk that answers is waited for.
+TEST_F(PrefsTest, AWriteTheDiskHoldsEndsTheWaitAtTheBoundAndKeepsTheOldFileWhole)
+{
+  using namespace std::chrono_literals;
+  gPrefs = moved();
+  const PrefsWriteOutcome answered = KVprefs_WriteWithin(20s);
+  EXPECT_TRUE(answered.finished);
+  EXPECT_EQ(answered.err, 0);
+  const std::vector<uint8_t> before = fileBytes(KVprefs_File().path());
+  ASSERT_EQ(before, KVprefs_Serialise(gPrefs));
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, letGo = false;
+  KVprefs_SetWriteSeamForTests([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    held = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return letGo; });
+  });
+  gPrefs.windowBounds = Rect{1, 2, 300, 400};
+  const std::vector<uint8_t> after = KVprefs_Serialise(gPrefs);
+  const auto asked = std::chrono::steady_clock::now();
+  const PrefsWriteOutcome outcome = KVprefs_WriteWithin(200ms);
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  KVprefs_SetWriteSeamForTests(nullptr);
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_LT(waited, 2s);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return held; }));
+  }
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), before);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    letGo = true;
+  }
+  changed.notify_all();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (fileBytes(KVprefs_File().path()) != after && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), after);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -117,6 +119,102 @@ TEST(QuitWatchdog, EndsAProcessHeldInABlockingRead)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_GE(took, kvquit::kQuitGrace - 100ms);
     EXPECT_LT(took, 5s);
+  }
+}
+
+// The grace a quit under way sets ends a process held in a read with the
+// status it names, by the watchdog's thread or its timer; a grace withdrawn
+// no longer ends it, and one set again counts from then.
+TEST(QuitWatchdog, AQuitsGraceEndsTheProcessWithItsStatus)
+{
+  struct Case
+  {
+    bool withThread;
+    bool withdrawnFirst;
+  };
+  for (const Case c :
+       {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.withThread ? "watchdog thread" : "no thread to spare") +
+                 (c.withdrawnFirst ? ", a grace withdrawn first" : ""));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      kvsys::refuseThreadStartsForTests(c.withThread ? 0 : 1);
+      kvquit::start();
+      if (c.withdrawnFirst) {
+        kvquit::endWithin(100ms, 7);
+        kvquit::cancelEnd();
+        std::this_thread::sleep_for(300ms);  // past the withdrawn grace
+      }
+      kvquit::endWithin(200ms, 9);
+      int never[2];
+      if (pipe(never) != 0)
+        _exit(3);
+      char byte;
+      [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+      _exit(2);
+    }
+    const auto started = Clock::now();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    EXPECT_GE(Clock::now() - started, c.withdrawnFirst ? 450ms : 150ms);
+    EXPECT_LT(Clock::now() - started, 3s);
+  }
+}
+
+// With the end signals heard on a thread of their own, a signal reaches it
+// while every other thread (which blocks them) is held in a call: the
+// hearing thread is told, and the watchdog ends the process with status 0.
+// A process the held one forks gets the signals unblocked again.
+TEST(QuitWatchdog, EndSignalsAreHeardWhateverTheMainThreadIsHeldIn)
+{
+  for (int endSignal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(endSignal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    Pipe heard;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      static int tellFd = -1;
+      tellFd = heard.write;
+      const bool hearing = kvquit::hearEndSignals([](int signal) {
+        const char told = char(signal);
+        [[maybe_unused]] const ssize_t n = ::write(tellFd, &told, 1);
+        kvquit::noteEndSignal();
+      });
+      if (!hearing)
+        _exit(4);
+      const pid_t grandchild = fork();
+      if (grandchild == 0) {
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        _exit(sigismember(&blocked, SIGTERM) ? 5 : 0);
+      }
+      int grandchildStatus = 0;
+      if (waitpid(grandchild, &grandchildStatus, 0) != grandchild || grandchildStatus != 0)
+        _exit(6);
+      const char ready = 'r';
+      [[maybe_unused]] const ssize_t told = ::write(heard.write, &ready, 1);
+      int never[2];
+      if (pipe(never) != 0)
+        _exit(3);
+      char byte;
+      [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+      _exit(2);
+    }
+    ::close(heard.write);  // a child that died early reads as the end
+    heard.write = -1;
+    char byte = 0;
+    ASSERT_EQ(::read(heard.read, &byte, 1), 1);
+    ASSERT_EQ(byte, 'r');
+    const auto signalled = Clock::now();
+    ASSERT_EQ(kill(child, endSignal), 0);
+    ASSERT_EQ(::read(heard.read, &byte, 1), 1);
+    EXPECT_EQ(byte, char(endSignal));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(Clock::now() - signalled, kvquit::kQuitGrace + 1s);
   }
 }
 

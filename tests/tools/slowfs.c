@@ -8,12 +8,12 @@
 //                       nothing is slowed); it and everything below it are
 //                       slow ("/a/slow" takes "/a/slow/x", not "/a/slower")
 //   KV_SLOWFS_DELAY_MS  the wait of each call, in milliseconds (50 unset)
-//   KV_SLOWFS_HOLD      a control file, an absolute path outside the slow
-//                       folder (unset or empty: none): while it exists,
-//                       every slowed call waits on after its delay,
-//                       looking for the file again every 20 ms, as a disk
-//                       that hangs until its server comes back; removing
-//                       the file lets the calls go on
+//   KV_SLOWFS_HANG_WHILE  a file (best outside the slow folder): while it
+//                       exists, each slow call waits on after its delay,
+//                       as a share whose server has gone, until the file
+//                       is removed; the first call held so makes the file
+//                       of the same name with ".held" added, for a check
+//                       to know that the program waits
 //
 // What waits:
 //  - a call naming a slow path: open, openat, fopen, stat, lstat, fstatat,
@@ -70,7 +70,8 @@
 static char slow_prefix[PATH_MAX];
 static size_t slow_prefix_length;  // 0: nothing is slow
 static struct timespec slow_delay;
-static char hold_file[PATH_MAX];  // empty: no hold
+static char hang_file[PATH_MAX];  // empty: no call hangs
+static char held_file[PATH_MAX];
 
 enum
 {
@@ -137,31 +138,51 @@ static int is_slow_path(const char* path)
 // The disk's answer takes its time; a signal does not hurry it. The
 // caller's errno is kept: readdir's callers tell an error from the end
 // of the folder by it.
-static void sleep_through_signals(struct timespec left)
-{
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
-
-static int held(void)
-{
-  return hold_file[0] != '\0' && NEXT(access)(hold_file, F_OK) == 0;
-}
-
 static void wait_for_disk(void)
 {
   const int saved_errno = errno;
-  sleep_through_signals(slow_delay);
-  const struct timespec poll = {0, 20 * 1000000L};
-  while (held())
-    sleep_through_signals(poll);
+  struct timespec left = slow_delay;
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  errno = saved_errno;
+}
+
+static int hang_file_exists(void)
+{
+  return hang_file[0] != '\0' && NEXT(access)(hang_file, F_OK) == 0;
+}
+
+// Says once that a call hangs: the file is made by the C library's own
+// open, never slowed.
+static void note_held(void)
+{
+  static atomic_int told;
+  if (atomic_exchange(&told, 1))
+    return;
+  const int fd = NEXT(open)(held_file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0)
+    NEXT(close)(fd);
+}
+
+// While the hang file exists the disk does not answer at all.
+static void hang_while_told(void)
+{
+  if (!hang_file_exists())
+    return;
+  const int saved_errno = errno;
+  note_held();
+  const struct timespec look = {0, 20000000};
+  while (hang_file_exists())
+    nanosleep(&look, NULL);
   errno = saved_errno;
 }
 
 static int wait_if(int slow)
 {
-  if (slow)
+  if (slow) {
     wait_for_disk();
+    hang_while_told();
+  }
   return slow;
 }
 
@@ -202,9 +223,12 @@ __attribute__((constructor)) static void read_settings(void)
   const long ms = delay && delay[0] ? strtol(delay, NULL, 10) : 50;
   slow_delay.tv_sec = ms > 0 ? ms / 1000 : 0;
   slow_delay.tv_nsec = ms > 0 ? (ms % 1000) * 1000000L : 0;
-  const char* hold = getenv("KV_SLOWFS_HOLD");
-  if (hold && hold[0] == '/' && strlen(hold) < sizeof hold_file)
-    strcpy(hold_file, hold);
+  const char* hang = getenv("KV_SLOWFS_HANG_WHILE");
+  if (hang && hang[0] == '/' && strlen(hang) + sizeof ".held" <= sizeof hang_file) {
+    strcpy(hang_file, hang);
+    strcpy(held_file, hang);
+    strcat(held_file, ".held");
+  }
   mark_inherited_descriptors();
 }
 

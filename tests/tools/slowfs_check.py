@@ -12,7 +12,9 @@ called by its own name), with the prefix WORK_FOLDER/slow:
      descriptor the process inherited from there included;
   2. on "slower", with 2 s a call: each call takes less, and so does a
      read through a descriptor whose number was a slow file's before it
-     was closed.
+     was closed;
+  3. on "slow" with the hang file there: a status call waits, says so
+     with the ".held" file, and returns once the hang file is removed.
 """
 import ctypes
 import json
@@ -136,6 +138,30 @@ def run(library, prefix, delay_ms, folder, inherited=-1, reused_from=""):
     return json.loads(out.stdout)
 
 
+def hang_fails(library, slow, hang):
+    """Why a call on the hung disk did not wait for its hang file; None when it did."""
+    open(hang, "wb").close()
+    environment = dict(os.environ, LD_PRELOAD=library, KV_SLOWFS_PREFIX=slow,
+                       KV_SLOWFS_DELAY_MS="1", KV_SLOWFS_HANG_WHILE=hang)
+    held = subprocess.Popen([sys.executable, "-c", "import os, sys; os.stat(sys.argv[1])",
+                             slow + "/f"], env=environment)
+    try:
+        deadline = time.monotonic() + 30
+        while not os.path.exists(hang + ".held") and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if not os.path.exists(hang + ".held"):
+            return "no call said it was held"
+        if held.poll() is not None:
+            return "the held call returned with the hang file there"
+        os.remove(hang)
+        held.wait(timeout=30)
+        return None if held.returncode == 0 else "the held call's process ended with %d" % held.returncode
+    finally:
+        if held.poll() is None:
+            held.kill()
+            held.wait()
+
+
 def make_folder(path):
     os.makedirs(path + "/sub")
     with open(path + "/f", "wb") as f:
@@ -165,6 +191,11 @@ def main():
         print("other  %-32s %.3f s" % (name, seconds))
         if seconds >= FAST_CEILING_MS / 1000:
             failures.append("%s beside the slow folder took %.3f s" % (name, seconds))
+
+    hung = hang_fails(library, slow, work + "/hang")
+    print("hang   %s" % (hung or "held until let go"))
+    if hung:
+        failures.append(hung)
 
     for failure in failures:
         print("FAIL: " + failure)

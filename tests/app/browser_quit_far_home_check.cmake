@@ -1,0 +1,11 @@
+# The preferences' folder on a far disk (see the script): every file system
+# call there 300 ms late, Ctrl+Q ends the program within 3 s with status 0,
+# also with the disk hung at the quit (the preferences file then as it
+# was); with that disk hung while the main thread waits on it, SIGTERM lets
+# the bus name go at once and ends the program within 3 s with status 0.
+# No window manager changes it: it runs on a bare X server.
+kv_add_display_check(NAME browser_quit_far_home_check SCREEN 1024x768x24
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_quit_far_home_check.sh
+          $<TARGET_FILE:kovrelin-browser> $<TARGET_FILE:kv_slowfs> ${PROJECT_BINARY_DIR}/examples
+          @RUN@)
