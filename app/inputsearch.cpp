@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 
-#include "app/browserreader.h"
 #include "app/filerefs.h"
 #include "app/maindoc.h"
 #include "document/inputfresh.h"
@@ -118,7 +117,8 @@ std::optional<ChosenVerdict> checkChosenAnswering(const FileRef& file)
     check->verdict = std::move(verdict);
     check->done.notify_all();
   };
-  if (Browser_ReadsInPlace() || !kvsys::startDetachedThread(work))
+  // Without a thread to spare it runs here.
+  if (!kvsys::startDetachedThread(work))
     work();
   const KVinputWait answer = KV_windowAnsweringWait();
   std::unique_lock<std::mutex> hold(check->lock);
