@@ -1,11 +1,11 @@
 # The question for a missing input, on the GTK layer under a virtual
 # display: a tree naming h1.png, which is not there when the program starts.
 #  1. "Where is h1.png?" is asked, and the browser window behind it is drawn
-#     (its background shows), not left black.
+#     (seen once the question is moved off it), the tree's preview too.
 #  2. ARRIVE s after the window shows, h1.png is written beside the tree
 #     (half, then the rest, as a copy does). Within 15 s of that no
-#     question is open and the tree's box shows its picture, nobody having
-#     answered.
+#     question is open and the tree's box shows h1.png (no longer the
+#     default picture), nobody having answered.
 #  3. Ctrl+Q ends the program cleanly.
 # usage: sh browser_where_is_arrives_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER [ARRIVE]
 set -u
@@ -23,35 +23,36 @@ python3 "$here/tree_naming.py" "$examples" "$work/trees/needs h1.kovr=h1.png" ||
   fail "no tree made"
 
 where_is() { xdotool search --onlyvisible --name "^Where is h1.png\?$" 2> /dev/null | head -n 1 | grep .; }
-asked() { where_is > /dev/null; }
+asked() { dialog=$(where_is); }
 no_question() { ! where_is > /dev/null; }
-# The share of the window's pixels in its background colour, in percent.
-background_share() {
-  shot behind
-  convert "$work/behind.png" -fill black +opaque "rgb(48,48,52)" -fill white \
-    -opaque "rgb(48,48,52)" -colorspace gray -format "%[fx:round(100*mean)]" info:
-}
-drawn_behind() { [ "$(background_share)" -gt 10 ]; }
+# The window is drawn: its menu bar, and the tree's preview (the default
+# picture standing in for h1.png).
+drawn_behind() { menu_height && preview_has_picture; }
 
 # ---- 1. The question, and the window behind it -------------------------------------------
 
 start_browser "$work/trees"
 shown=$(now)
 await 60 asked || fail "no \"Where is h1.png?\" question"
-await 20 drawn_behind ||
-  fail "the window behind the question is not drawn ($(background_share) % background)"
-echo "the window behind \"Where is h1.png?\" is drawn ($(background_share) % background)"
+# The question may cover the window: moved aside, the window shows again.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool windowmove "$dialog" $((X + WIDTH + 10)) 0
+await 20 drawn_behind || fail "the window behind the question is not drawn"
+echo "the window behind \"Where is h1.png?\" is drawn, its preview too"
 
 # ---- 2. The file arrives: the question goes, the box is drawn ----------------------------
 
 while at_most "$(seconds_since "$shown")" "$arrive_seconds"; do sleep 0.1; done
 asked || fail "the question closed before the file arrived"
+remember box_before $(thumb_box 0)
 size=$(stat -c %s "$work/h1.png")
 head -c $((size / 2)) "$work/h1.png" > "$work/trees/h1.png"
 sleep 0.2
 tail -c +$((size / 2 + 1)) "$work/h1.png" >> "$work/trees/h1.png"
 arrived=$(now)
-answered_by_arrival() { no_question && menu_height && boxes_drawn 0 0; }
+# The box shows h1.png: drawn, and no longer as the default picture drew it.
+box_redrawn() { differs_from box_before $(thumb_box 0) && [ "$n" -gt 500 ] && boxes_drawn 0 0; }
+answered_by_arrival() { no_question && box_redrawn; }
 await 15 answered_by_arrival || {
   asked && fail "the question is still open 15 s after h1.png arrived"
   fail "the tree's box is not drawn 15 s after h1.png arrived"
