@@ -1,7 +1,7 @@
 # The question for a missing input, on the GTK layer under a virtual
 # display: a tree naming h1.png, which is not there when the program starts.
 #  1. "Where is h1.png?" is asked, and the browser window behind it is drawn
-#     (seen once the question is moved off it), the tree's preview too.
+#     (seen once raised above it), the tree's preview too.
 #  2. ARRIVE s after the window shows, h1.png is written beside the tree
 #     (half, then the rest, as a copy does). Within 15 s of that no
 #     question is open and the tree's box shows h1.png (no longer the
@@ -34,10 +34,11 @@ drawn_behind() { menu_height && preview_has_picture; }
 start_browser "$work/trees"
 shown=$(now)
 await 60 asked || fail "no \"Where is h1.png?\" question"
-# The question may cover the window: moved aside, the window shows again.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool windowmove "$dialog" $((X + WIDTH + 10)) 0
+# The question may cover the window: raised above it, the window shows
+# what it has drawn.
+xdotool windowraise "$wid"
 await 20 drawn_behind || fail "the window behind the question is not drawn"
+xdotool windowraise "$dialog"
 echo "the window behind \"Where is h1.png?\" is drawn, its preview too"
 
 # ---- 2. The file arrives: the question goes, the box is drawn ----------------------------
