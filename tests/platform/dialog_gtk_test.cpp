@@ -151,7 +151,7 @@ TEST_F(DialogGtkTest, FolderChooserOpensOnTheStartFolder)
 int32_t countUpdates(kvui::WindowRef, const kvui::Event& event, void* user)
 {
   if (event.what == kvui::updateEvt)
-    ++*static_cast<int*>(user);
+    ++*static_cast<std::atomic<int>*>(user);
   return 0;
 }
 
@@ -159,7 +159,7 @@ TEST_F(DialogGtkTest, ChooserAnswersTheWindowsAndCanBeAnsweredByCode)
 {
   TempFolder tmp;
   FileRef file = tmp.write("arrived.png", "x");
-  int updates = 0;
+  std::atomic<int> updates{0};
   kvui::WindowRef window =
       kvui::newWindow(kvui::WindowKind::document, kvui::Rect{40, 40, 240, 340}, "Behind");
   ASSERT_NE(window, nullptr);
@@ -170,14 +170,15 @@ TEST_F(DialogGtkTest, ChooserAnswersTheWindowsAndCanBeAnsweredByCode)
   const int updatesBefore = updates;
   int updatesWhileUp = -1;
   std::thread poster([&] {
+    // Drawn while the chooser is up, then the chooser answered.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kvui::postFromThread([&] {
-      // Drawn while the chooser is up, then the chooser answered.
-      kvui::invalidate(window, nullptr);
-      kvui::postFromThread([&, path = file.path()] {
-        updatesWhileUp = updates - updatesBefore;
-        EXPECT_TRUE(kvui::answerChooser({path}));
-      });
+    kvui::postFromThread([&] { kvui::invalidate(window, nullptr); });
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (updates == updatesBefore && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kvui::postFromThread([&, path = file.path()] {
+      updatesWhileUp = updates - updatesBefore;
+      EXPECT_TRUE(kvui::answerChooser({path}));
     });
   });
   kvui::ChooserRequest request;
