@@ -1,7 +1,12 @@
 #include "app/inputsearch.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "app/filerefs.h"
@@ -9,11 +14,15 @@
 #include "document/inputfresh.h"
 #include "document/inputmedia.h"
 #include "document/inputslots.h"
+#include "foundation/appshell.h"
 #include "foundation/dirlist.h"
 #include "foundation/filenames.h"
 #include "foundation/iodata.h"
 #include "foundation/pstrings.h"
+#include "platform/filewatch.h"
 #include "platform/quitwatch.h"
+#include "platform/threadstart.h"
+#include "platform/ui.h"
 #include "ui/filedialogs.h"
 
 namespace {
@@ -52,32 +61,149 @@ void showFolder(const FileRef& folder)
   gCancelled.clear();
 }
 
+// What a check of a chosen file found: why it cannot feed an input (empty
+// when it can), and the file's stamp as the check first found it.
+struct ChosenVerdict
+{
+  std::string why;
+  kvfs::FileStamp stamp;
+};
+
+bool saysChanged(const std::string& why)
+{
+  return why == KV_inputChangedText(KVinputKind::Picture) ||
+         why == KV_inputChangedText(KVinputKind::Movie);
+}
+
+// The chosen file opened as a slot opens it (its picture or first frame
+// decoded, the calling thread waiting), again while it changes under the
+// read. Every file system call of it runs on the calling thread.
+ChosenVerdict checkChosen(const FileRef& file)
+{
+  ChosenVerdict verdict;
+  for (int round = 0; round < kInputReadRounds && !kvquit::requested(); ++round) {
+    verdict.stamp = KV_fileStampNow(file);
+    verdict.why = KV_inputRefusal(file);
+    if (!saysChanged(verdict.why))
+      break;
+  }
+  return verdict;
+}
+
+// A check handed to a thread of its own and its answer.
+struct ChosenCheck
+{
+  std::mutex lock;
+  std::condition_variable done;
+  std::optional<ChosenVerdict> verdict;
+};
+
+// How long a quit waits for the check to end its decoders (they end at
+// once on a quit) before the program goes on ending; a check stuck in a
+// call to a slow disk is left behind.
+constexpr std::chrono::milliseconds kCheckEndOnQuit{500};
+// How often the windows are answered while the check runs.
+constexpr std::chrono::milliseconds kAnswerInterval{10};
+
+// checkChosen away from the main thread, which answers the windows
+// meanwhile; nothing once a quit is asked for: the program then ends
+// without waiting for a disk that does not answer.
+std::optional<ChosenVerdict> checkChosenAnswering(const FileRef& file)
+{
+  auto check = std::make_shared<ChosenCheck>();
+  auto work = [check, file] {
+    ChosenVerdict verdict = checkChosen(file);
+    const std::lock_guard<std::mutex> hold(check->lock);
+    check->verdict = std::move(verdict);
+    check->done.notify_all();
+  };
+  // Without a thread to spare it runs here.
+  if (!kvsys::startDetachedThread(work))
+    work();
+  const KVinputWait answer = KV_windowAnsweringWait();
+  std::unique_lock<std::mutex> hold(check->lock);
+  while (!check->verdict) {
+    hold.unlock();
+    const bool quit = answer();
+    hold.lock();
+    if (quit) {
+      check->done.wait_for(hold, kCheckEndOnQuit, [&] { return check->verdict.has_value(); });
+      return std::nullopt;
+    }
+    check->done.wait_for(hold, kAnswerInterval, [&] { return check->verdict.has_value(); });
+  }
+  return check->verdict;
+}
+
+// The places a missing input is looked for by name: beside the tree, the
+// folders files were found in, the application's and the resources'
+// folders; each path once.
+std::vector<std::string> placesOf(const std::string& name, const FileRef& folder)
+{
+  std::vector<FileRef> folders{folder};
+  for (const FileRef& place : App_DirlistNow())
+    folders.push_back(place);
+  folders.insert(folders.end(),
+                 {gAppInfos.applicationFolder, kvfs::resourcesFolder(), kvfs::executableFolder()});
+  std::vector<std::string> paths;
+  for (const FileRef& place : folders) {
+    if (place.empty())
+      continue;
+    const std::string path = place.child(name).path();
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+      paths.push_back(path);
+  }
+  return paths;
+}
+
+// While the question for a missing file is up, its places are watched: a
+// file that arrives at one (or one refused before that changes since) and
+// is then still answers the question, as if the user had chosen it.
+std::vector<kvwatch::Watch> watchForArrival(const std::vector<std::string>& paths,
+                                            const std::map<std::string, kvfs::FileStamp>& refused)
+{
+  std::vector<kvwatch::Watch> watches;
+  for (const std::string& path : paths) {
+    const auto seen = refused.find(path);
+    const kvfs::FileStamp stamp = seen != refused.end() ? seen->second : kvfs::FileStamp{};
+    watches.emplace_back(std::vector<kvwatch::WatchedFile>{{path, stamp}},
+                         [path] { kvui::answerChooser({path}); });
+  }
+  return watches;
+}
+
 // "Where is NAME?" until the user chooses a file that opens as a picture or
-// a movie; false on a cancel, after the last refused choice, or once a quit
-// is asked for (the chosen file's decode then ends at once, and nothing more
-// is said or asked).
+// a movie, or one arrives where the name was looked for; false on a cancel,
+// after the last refused choice, or once a quit is asked for (the chosen
+// file's decode then ends at once, and nothing more is said or asked).
 bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
 {
+  const std::vector<std::string> places = placesOf(name, folder);
+  std::map<std::string, kvfs::FileStamp> refused;
   for (int k = 0; k < kChoices && !kvquit::requested(); ++k) {
     // Set again each time: the alert between two questions may use the block.
     Str255 pascalName;
     SetPString(pascalName, name.c_str());
     PSTRING_2_HFS(pascalName, gIOdata.searchName);
     SetGraphicTypeList();
-    // Mode 0 searches nothing: only the dialog is left.
     FileRef file;
-    if (xFile_Locate(&file, folder, 0, 0) != 1)
+    {
+      const std::vector<kvwatch::Watch> arrival = watchForArrival(places, refused);
+      // Mode 0 searches nothing: only the dialog is left.
+      if (xFile_Locate(&file, folder, 0, 0) != 1)
+        return false;
+    }
+    // Read away from the main thread, the windows answered meanwhile.
+    const std::optional<ChosenVerdict> verdict = checkChosenAnswering(file);
+    if (!verdict || kvquit::requested())
       return false;
-    // Decoded away from the main thread, the windows answered meanwhile.
-    const std::string why = KV_inputRefusalAnswering(file, KV_windowAnsweringWait());
-    if (kvquit::requested())
-      return false;
-    if (why.empty()) {
+    if (verdict->why.empty()) {
       *chosen = file;
       return true;
     }
+    refused[file.path()] = verdict->stamp;
     Browser_SayWhy(Browser_QuotedName(file.name) + " cannot be used for " +
-                   Browser_QuotedName(name) + ": " + why + ".");
+                   Browser_QuotedName(name) + ": " + verdict->why + ".");
   }
   return false;
 }

@@ -14,6 +14,12 @@
 // count as a cancel). A usable one stands for that name in every tree for
 // the rest of the run, and its folder joins the folders searched.
 //
+// While the question is up, the places the name was looked for (beside the
+// tree and the search's folders) are watched: a file that arrives at one
+// and is then still answers the question as if the user had chosen it. The
+// chosen file is opened (its stamp, head, kind and decode) on a thread of
+// its own, the windows answered meanwhile.
+//
 // Main thread only.
 #pragma once
 

@@ -396,8 +396,16 @@ struct ChooserReply
   std::string folder;              // save: the folder to save into
   std::string name;                // save: the typed name
 };
-// Runs the dialog; true when the user chose, false on a cancel.
+// Runs the dialog; true when the user chose, false on a cancel. While it is
+// up the program's windows are answered as in a modal loop: their updates
+// are drawn and the code posted to the main thread (postTask,
+// postFromThread) runs; the user's input goes to the dialog alone.
 bool runChooser(const ChooserRequest& request, ChooserReply* reply);
+// Closes the innermost chooser that is up as if the user had chosen
+// `paths` (its runChooser then returns true with them): for code that runs
+// while it is up (posted code) and learns the answer itself, a file the
+// dialog waits for having arrived. False when no chooser is up.
+bool answerChooser(const std::vector<std::string>& paths);
 
 // Calls for the event routine while the dialog runs.
 Rect chooserCustomRect(Chooser* chooser);  // the proposed custom area (local)
@@ -568,6 +576,9 @@ bool takeDialogAnswer(DialogAnswer* out);
 // folder), the folder and typed name (save). Before answering, the
 // scripted chooser proposes `proposal` as the custom area after the first
 // negotiation, and clicks the custom area at `click` when it is not (-1,-1).
+// With `upMs`, the chooser stays up that long first, the program's windows
+// answered meanwhile, unless code answers it (answerChooser), which then
+// gives the answer.
 struct ChooserAnswer
 {
   bool cancel = false;
@@ -576,6 +587,7 @@ struct ChooserAnswer
   std::string name;
   Rect proposal;
   Point click{-1, -1};
+  int32_t upMs = 0;
 };
 void chooserAnswer(const ChooserAnswer& answer);
 // What the last chooser was asked and where its event routine placed it.
@@ -588,6 +600,7 @@ struct ChooserRecord
   std::vector<uint8_t> customPixels;  // the custom area's pixels at the end
   int32_t runs = 0;                   // choosers run since start
   std::vector<int16_t> messages;
+  bool answeredByCode = false;  // closed by answerChooser
 };
 const ChooserRecord& lastChooser();
 // The next pop-up menu's choice (0: none); the menu shown is kept.

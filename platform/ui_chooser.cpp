@@ -2,10 +2,18 @@
 // the program makes, handed to the backend that runs the dialog.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui_pvt.h"
 
 namespace kvui {
+
+namespace {
+
+// The choosers that are up, innermost last.
+std::vector<Chooser*> gChoosersUp;
+
+}  // namespace
 
 namespace detail {
 
@@ -35,11 +43,25 @@ bool runChooser(const ChooserRequest& request, ChooserReply* reply)
     chooser.request.parent = frontWindow();
   chooser.saveName = request.saveName;
   ChooserReply answer;
+  gChoosersUp.push_back(&chooser);
   bool chosen = b->runChooser(&chooser, &answer);
+  std::erase(gChoosersUp, &chooser);
   detail::settlePointer();
   if (chosen && reply)
     *reply = answer;
   return chosen;
+}
+
+bool answerChooser(const std::vector<std::string>& paths)
+{
+  if (!onUIThread() || gChoosersUp.empty())
+    return false;
+  Chooser* chooser = gChoosersUp.back();
+  chooser->answered = true;
+  chooser->answeredPaths = paths;
+  if (chooser->endForAnswer)
+    chooser->endForAnswer(chooser);
+  return true;
 }
 
 Rect chooserCustomRect(Chooser* chooser)

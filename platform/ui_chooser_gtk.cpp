@@ -118,6 +118,13 @@ std::string nearestFolder(std::string path)
 
 // The response of the open dialog's folder button.
 constexpr gint kResponseFolder = 1;
+// The response of an answer given by code (answerChooser).
+constexpr gint kResponseAnswered = 2;
+
+void endForAnswer(Chooser* c)
+{
+  gtk_dialog_response(GTK_DIALOG(c->native), kResponseAnswered);
+}
 
 GtkWidget* makeDialog(Chooser* c)
 {
@@ -282,6 +289,7 @@ bool gtkRunChooser(Chooser* c, ChooserReply* reply)
   c->selectItem = selectItem;
   c->setSaveName = setSaveName;
   c->saveNameNow = saveNameNow;
+  c->endForAnswer = endForAnswer;
   chooserMessage(c, kChooserCustomize, nullptr);
   addCustomArea(c, dialog);
   addQuestion(c, dialog);
@@ -292,7 +300,14 @@ bool gtkRunChooser(Chooser* c, ChooserReply* reply)
   // dialog that reports a choice always hands back a file.
   bool chosen = false;
   for (;;) {
-    const gint response = gtkRunDialog(GTK_DIALOG(dialog));
+    // The program's windows are drawn, and its posted code runs, while the
+    // user answers.
+    const gint response = gtkRunDialog(GTK_DIALOG(dialog), [] { pump(); });
+    if (c->answered) {
+      reply->paths = c->answeredPaths;
+      chosen = !reply->paths.empty();
+      break;
+    }
     if (response == kResponseFolder)
       fillFolderReply(GTK_FILE_CHOOSER(dialog), reply);
     else if (response == GTK_RESPONSE_ACCEPT)
@@ -310,6 +325,7 @@ bool gtkRunChooser(Chooser* c, ChooserReply* reply)
   c->selectItem = nullptr;
   c->setSaveName = nullptr;
   c->saveNameNow = nullptr;
+  c->endForAnswer = nullptr;
   // Let the dialog's window go; bounded, as the chooser's own sources may
   // keep posting.
   for (int i = 0; i < 100 && gtk_events_pending(); ++i)

@@ -1176,13 +1176,67 @@ GtkWindow* detail::gtkToplevel(Window* w)
   return n ? GTK_WINDOW(n->window) : nullptr;
 }
 
-gint detail::gtkRunDialog(GtkDialog* dialog)
+namespace {
+
+// How a dialog run by runDialogCalling ended.
+struct DialogRun
+{
+  gint response = GTK_RESPONSE_NONE;
+  bool over = false;
+};
+
+void onDialogResponse(GtkDialog*, gint response, gpointer data)
+{
+  auto* run = static_cast<DialogRun*>(data);
+  run->response = response;
+  run->over = true;
+}
+
+// The window's close button answers as gtk_dialog_run's does, the dialog
+// kept for its caller to destroy.
+gboolean onDialogDelete(GtkWidget*, GdkEvent*, gpointer data)
+{
+  auto* run = static_cast<DialogRun*>(data);
+  run->response = GTK_RESPONSE_DELETE_EVENT;
+  run->over = true;
+  return TRUE;
+}
+
+void onDialogUnmap(GtkWidget*, gpointer data)
+{
+  static_cast<DialogRun*>(data)->over = true;
+}
+
+// gtk_dialog_run's loop, calling `between` after each step of the toolkit.
+gint runDialogCalling(GtkDialog* dialog, const std::function<void()>& between)
+{
+  DialogRun run;
+  g_object_ref(dialog);
+  const gulong handlers[] = {
+      g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), &run),
+      g_signal_connect(dialog, "delete-event", G_CALLBACK(onDialogDelete), &run),
+      g_signal_connect(dialog, "unmap", G_CALLBACK(onDialogUnmap), &run)};
+  gtk_window_present(GTK_WINDOW(dialog));
+  while (!run.over && !gDisplayGone) {
+    gtk_main_iteration_do(TRUE);
+    if (!run.over)
+      between();
+  }
+  for (gulong handler : handlers)
+    g_signal_handler_disconnect(dialog, handler);
+  g_object_unref(dialog);
+  return run.over ? run.response : GTK_RESPONSE_CANCEL;
+}
+
+}  // namespace
+
+gint detail::gtkRunDialog(GtkDialog* dialog, const std::function<void()>& between)
 {
   if (NativeWait::sessionEnding())
     return GTK_RESPONSE_CANCEL;
   keepDialogOnWorkArea(GTK_WINDOW(dialog));
   NativeWait wait([dialog] { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
-  return gtk_dialog_run(dialog);
+  return between ? runDialogCalling(dialog, between) : gtk_dialog_run(dialog);
 }
 
 int32_t keyCodeOfKeyval(uint32_t keyval)

@@ -36,7 +36,10 @@ private:
 };
 
 // gtk_dialog_run as a wait of the above: GTK_RESPONSE_CANCEL once the
-// session ends, at once when it has already ended.
-gint gtkRunDialog(GtkDialog* dialog);
+// session ends, at once when it has already ended. With `between`, the
+// dialog runs in a loop of its own that calls it after each of the
+// toolkit's steps, outside the toolkit's dispatch (the program's windows
+// answered while the dialog is up).
+gint gtkRunDialog(GtkDialog* dialog, const std::function<void()>& between = {});
 
 }  // namespace kvui::detail

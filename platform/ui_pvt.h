@@ -52,6 +52,11 @@ struct Chooser
   void (*selectItem)(Chooser* c, const std::string& path) = nullptr;
   void (*setSaveName)(Chooser* c, const std::string& name) = nullptr;
   std::string (*saveNameNow)(Chooser* c) = nullptr;
+  // Set by answerChooser: the items it chose, and the backend's way to end
+  // the dialog's loop at once (null: the backend looks at `answered`).
+  bool answered = false;
+  std::vector<std::string> answeredPaths;
+  void (*endForAnswer)(Chooser* c) = nullptr;
 };
 
 namespace detail {

@@ -4,6 +4,7 @@
 // on the scripted clock, so nothing waits and nothing hangs.
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <variant>
@@ -265,6 +266,19 @@ bool scriptReady()
   return isScriptedBackend() && onUIThread();
 }
 
+// The chooser stays up for `ms`, the program's windows answered (their
+// updates, posted code and what other threads post), unless code answers it
+// first.
+void stayUp(Chooser* c, int32_t ms)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!c->answered && std::chrono::steady_clock::now() < end) {
+    pump();
+    if (!c->answered)
+      waitForThreadPost(10);
+  }
+}
+
 // The custom area is negotiated twice (the empty proposal, then the
 // answer's), the dialog starts, the answer's items become the selection,
 // the area is updated and, when asked, clicked; then the answer is given.
@@ -308,10 +322,16 @@ bool scriptedChooser(Chooser* c, ChooserReply* reply)
     down.where = answer.click;
     send(kChooserEvent, &down);
   }
+  stayUp(c, answer.upMs);
   record.shownFolder = c->shownFolder;
   record.selectedItem = c->selectedItem;
   record.customRect = c->customRect;
   record.customPixels = c->customPixels;
+  record.answeredByCode = c->answered;
+  if (c->answered) {
+    reply->paths = c->answeredPaths;
+    return !reply->paths.empty();
+  }
   if (answer.cancel)
     return false;
   reply->paths = answer.paths;

@@ -3,6 +3,7 @@
 // input file that a tree names but that is nowhere to be found, on the
 // scripted backend (its chooser counts the dialogs).
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include "document/treefile.h"
 #include "foundation/dirlist.h"
 #include "platform/decoder.h"
+#include "platform/filewatch.h"
 #include "platform/menubar.h"
 #include "platform/movie.h"
 #include "platform/quitwatch.h"
@@ -672,6 +675,120 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
   // The folder of the chosen picture is searched for other files now.
   ASSERT_GE(gAppInfos.directoryHistoryCount, 1u);
   EXPECT_EQ(gAppInfos.directoryHistory[gAppInfos.directoryHistoryCount - 1], tmp.ref("elsewhere"));
+}
+
+// A question for a missing input goes away by itself once the file arrives
+// where it was looked for, beside the tree or in a folder files were found
+// in, and is still: it is answered with that file, nobody choosing, and the
+// preview, once read again, shows it.
+TEST_F(BrowserInputsTest, AQuestionIsAnsweredByItsFilesArrival)
+{
+  using Clock = std::chrono::steady_clock;
+  kvwatch::setTimesForTests(std::chrono::milliseconds(100), std::chrono::milliseconds(200));
+  const char* missing = "kv-arriving.png";
+  const struct
+  {
+    const char* what;
+    const char* tree;
+    const char* arrival;
+  } cases[] = {
+      {"beside the tree", "beside/s/a.kovr", "beside/s"},
+      {"in a folder files were found in", "searched/s/a.kovr", "found-before"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    App_ForgetInputAnswers();
+    gAppInfos.directoryHistoryCount = 0;
+    writeTreeWithPicture(c.tree, missing);
+    const FileRef arrival = tmp.ref(c.arrival);
+    std::filesystem::create_directories(arrival.path());
+    App_AddtoDirlist(arrival);
+    const FileRef top = tmp.ref(c.tree).parentRef().parentRef();
+    // Nobody answers: the chooser stays up for 30 s, then is cancelled.
+    kvui::script::ChooserAnswer nobody;
+    nobody.cancel = true;
+    nobody.upMs = 30000;
+    kvui::script::chooserAnswer(nobody);
+    gAlertTexts.clear();
+    const int32_t before = dialogs();
+    browser->ShowFolder(top);
+    ASSERT_EQ(browser->filesOnPage, 1);
+    browser->redrawNeeded = 1;
+    browser->Draw();
+    ASSERT_TRUE(browser->FinishDrawingForTests());
+    // Written once the question is up, in two steps as a copy writes.
+    const std::string path = arrival.child(missing).path();
+    const Clock::time_point asked = Clock::now();
+    std::thread copy([path] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      writePicture(path + ".part");
+      std::filesystem::rename(path + ".part", path);
+    });
+    kvui::runApplicationLoop();
+    copy.join();
+    if (browser->redrawNeeded) {
+      browser->Draw();
+      ASSERT_TRUE(browser->FinishDrawingForTests());
+    }
+    EXPECT_EQ(dialogs() - before, 1);
+    EXPECT_TRUE(kvui::script::lastChooser().answeredByCode);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(20)) << "the question waited for its end";
+    EXPECT_EQ(gAlertTexts, std::vector<std::string>{});
+    if (browser->previewValid) {
+      EXPECT_NE(browser->PreviewDocument().inputs[0].picture, gDefaultPictureGW);
+    }
+  }
+  kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
+}
+
+// The file chosen for "Where is" is opened away from the main thread: while
+// its opening waits on the disk, the window is answered (code posted to it
+// runs), and the file is taken once the opening ends.
+TEST_F(BrowserInputsTest, TheChosenFileIsOpenedWhileTheWindowAnswers)
+{
+  const std::string picture = tmp.ref("elsewhere/chosen.png").path();
+  std::filesystem::create_directories(tmp.ref("elsewhere").path());
+  writePicture(picture);
+  // The opening of the chosen file stops once it has looked at the file,
+  // as on a disk that does not answer, until the window's code lets it go.
+  struct Gate
+  {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reached = false;
+    bool open = false;
+    std::thread::id opener;
+  };
+  auto gate = std::make_shared<Gate>();
+  KV_setOpeningHookForTests([gate](KVopeningStep step, const FileRef&) {
+    if (step != KVopeningStep::looked)
+      return;
+    std::unique_lock<std::mutex> hold(gate->lock);
+    gate->opener = std::this_thread::get_id();
+    gate->reached = true;
+    gate->changed.notify_all();
+    gate->changed.wait_for(hold, std::chrono::seconds(10), [&] { return gate->open; });
+  });
+  kvui::script::ChooserAnswer answer;
+  answer.paths = {picture};
+  kvui::script::chooserAnswer(answer);
+  bool chose = false;
+  bool reachedWhileAnswering = false;
+  kvui::postTask([&] { chose = App_AskForInputs(tmp.ref("elsewhere"), {"gone.png"}); });
+  // Run by the window's answering while the opening waits.
+  kvui::postTask([&] {
+    std::unique_lock<std::mutex> hold(gate->lock);
+    reachedWhileAnswering =
+        gate->changed.wait_for(hold, std::chrono::seconds(10), [&] { return gate->reached; });
+    gate->open = true;
+    gate->changed.notify_all();
+  });
+  kvui::runApplicationLoop();
+  KV_setOpeningHookForTests(nullptr);
+  EXPECT_TRUE(reachedWhileAnswering) << "the window was not answered while the file was opened";
+  EXPECT_NE(gate->opener, std::this_thread::get_id());
+  EXPECT_TRUE(chose);
+  EXPECT_EQ(gAlertTexts, std::vector<std::string>{});
 }
 
 // A quit taken while the file chosen for "Where is" decodes ends the decode

@@ -1,8 +1,11 @@
 // The GTK chooser run for real: the dialog answers itself from a timer,
 // as a user would, once its event routine has placed it.
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <thread>
 
 #include "platform/ui.h"
 #include "tempfolder.h"
@@ -139,6 +142,60 @@ TEST_F(DialogGtkTest, FolderChooserOpensOnTheStartFolder)
     g_source_remove_by_user_data(&probe);
     EXPECT_EQ(probe.shown, trees) << start;
   }
+}
+
+// While the chooser is up, the program's windows are answered: a window's
+// update is handed to its handler, and code posted from another thread
+// runs. Such code may answer the chooser itself, as if the user had chosen
+// the file (a file the question waited for having arrived).
+int32_t countUpdates(kvui::WindowRef, const kvui::Event& event, void* user)
+{
+  if (event.what == kvui::updateEvt)
+    ++*static_cast<std::atomic<int>*>(user);
+  return 0;
+}
+
+TEST_F(DialogGtkTest, ChooserAnswersTheWindowsAndCanBeAnsweredByCode)
+{
+  TempFolder tmp;
+  FileRef file = tmp.write("arrived.png", "x");
+  std::atomic<int> updates{0};
+  kvui::WindowRef window =
+      kvui::newWindow(kvui::WindowKind::document, kvui::Rect{40, 40, 240, 340}, "Behind");
+  ASSERT_NE(window, nullptr);
+  kvui::setEventHandler(window, countUpdates, &updates);
+  kvui::showWindow(window);
+  for (int k = 0; k < 50 && updates == 0; ++k)
+    kvui::pump();
+  const int updatesBefore = updates;
+  int updatesWhileUp = -1;
+  std::thread poster([&] {
+    // Drawn while the chooser is up, then the chooser answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kvui::postFromThread([&] { kvui::invalidate(window, nullptr); });
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (updates == updatesBefore && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kvui::postFromThread([&, path = file.path()] {
+      updatesWhileUp = updates - updatesBefore;
+      EXPECT_TRUE(kvui::answerChooser({path}));
+    });
+  });
+  kvui::ChooserRequest request;
+  request.title = "Where is arrived.png?";
+  request.parent = window;
+  // A chooser left up ends as cancelled after 20 s.
+  Probe nobody;
+  g_timeout_add(20000, answer, &nobody);
+  kvui::ChooserReply reply;
+  const bool chosen = kvui::runChooser(request, &reply);
+  g_source_remove_by_user_data(&nobody);
+  poster.join();
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(reply.paths, std::vector<std::string>{file.path()});
+  EXPECT_GE(updatesWhileUp, 1) << "the window was not drawn while the chooser was up";
+  EXPECT_FALSE(kvui::answerChooser({file.path()})) << "no chooser is up any more";
+  kvui::disposeWindow(window);
 }
 
 }  // namespace
