@@ -39,17 +39,18 @@ children_cpu_seconds() { # pid
 # Release and ThreadSanitizer builds run beside the others; their processor
 # time is counted (and checked) in the stage that waits for them as well.
 declare -A stage_budget=(
-  ["install packages"]=60
-  ["format check"]=30
-  ["ASan+UBSan build"]=1500
-  ["ctest"]=2400
-  ["Release build"]=1000
-  ["ThreadSanitizer build"]=700
-  ["Release and TSan builds' rest"]=1700
+  ["install packages"]=30
+  ["format check"]=20
+  ["ASan+UBSan build"]=1300
+  ["ctest"]=2100
+  ["Release build"]=700
+  ["ThreadSanitizer build"]=450
+  ["Release and TSan builds' rest"]=1150
   ["ThreadSanitizer tests"]=400
 )
-# The whole run's budget: 45 minutes of wall time on two processors hold
-# 5,400 processor seconds; the stages' budgets leave a margin below that.
+# The whole run's budget, the sum of the stages' (the builds beside counted
+# once): 45 minutes of wall time on two processors hold 5,400 processor
+# seconds, and the stages' budgets leave a margin below that.
 total_budget=5000
 wall_budget=2700
 
