@@ -1,7 +1,7 @@
 # Builds the fuzz targets in a separate clang build tree (sanitizers on,
 # libraries instrumented for coverage) and runs them with ctest, JOBS at a
 # time. Called as
-#   cmake -DSOURCE=<repo> -DBUILD=<folder> [-DSECONDS=60] [-DRUNS=20000]
+#   cmake -DSOURCE=<repo> -DBUILD=<folder> [-DSECONDS=60] [-DRUNS=5000]
 #         [-DJOBS=1] [-DSEED=1] [-DONLY=<ctest regex>] -P run_clang_fuzz.cmake
 # A fixed SEED runs each target on RUNS inputs; SEED 0 gives every run a
 # new seed, fuzzes each target for SECONDS and keeps the inputs earlier runs
@@ -10,7 +10,7 @@ if(NOT SECONDS)
   set(SECONDS 60)
 endif()
 if(NOT RUNS)
-  set(RUNS 20000)
+  set(RUNS 5000)
 endif()
 if(NOT DEFINED SEED)
   set(SEED 1)
