@@ -124,6 +124,16 @@ function(kv_add_tests name)
   # halves the time the sanitizer builds spend on the tests.
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${KV_UNITY_BUILD}
     UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+  # In the AddressSanitizer build the programs' own code, GoogleTest
+  # assertions for the most part, is compiled without optimisation (the
+  # libraries it checks keep the build type's -O2): that takes about 60%
+  # less time than -O1, and the tests run as fast, their time spent in the
+  # libraries. The warnings that only an optimising compile finds still fail
+  # the run: the Release check compiles the same programs at -O3, the
+  # ThreadSanitizer build the threaded ones at -O1, with warnings as errors.
+  if(KV_SANITIZE)
+    target_compile_options(test_${name} PRIVATE -O0)
+  endif()
   target_link_libraries(test_${name} PRIVATE ${name} ${ARG_DEPENDS} GTest::gtest_main GTest::gmock)
   kv_decoder_beside(test_${name})
   target_compile_definitions(test_${name} PRIVATE

@@ -28,6 +28,40 @@ children_cpu_seconds() { # pid
   echo $(((${14} + ${15}) / $(getconf CLK_TCK)))
 }
 
+# Each stage's budget of processor seconds (user and system, of all its
+# processes): what the stage may take on a fresh two-processor machine
+# (Debian 12, no compiler cache) for the whole run to end within 45 minutes
+# there. Processor time hardly depends on how many processors share the
+# work, so the budgets hold on a larger machine too; a machine slower per
+# processor, or one shared with other work, may go over them. A stage over
+# its budget is said loudly at the end of the report but does not fail the
+# run: a slow machine must not turn a passing run into a failing one. The
+# Release and ThreadSanitizer builds run beside the others; their processor
+# time is counted (and checked) in the stage that waits for them as well.
+declare -A stage_budget=(
+  ["install packages"]=30
+  ["format check"]=20
+  ["ASan+UBSan build"]=1300
+  ["ctest"]=2100
+  ["Release build"]=700
+  ["ThreadSanitizer build"]=450
+  ["Release and TSan builds' rest"]=1150
+  ["ThreadSanitizer tests"]=400
+)
+# The whole run's budget, the sum of the stages' (the builds beside counted
+# once): 45 minutes of wall time on two processors hold 5,400 processor
+# seconds, and the stages' budgets leave a margin below that.
+total_budget=5000
+wall_budget=2700
+
+# The line of a stage's times, with its budget and a loud mark when it went
+# over it.
+stage_line() { # name wall cpu budget
+  local mark=""
+  [ -n "$4" ] && [ "$3" -gt "$4" ] && mark="  OVER BUDGET"
+  printf '%-34s %5d s %6d s  (budget %s s)%s' "$1" "$2" "$3" "${4:--}" "$mark"
+}
+
 # stage NAME: ends the running stage (recording its wall and processor time
 # in stage_times) and starts NAME; "" only ends it.
 stage_times=()
@@ -38,8 +72,8 @@ stage() {
   local me=$BASHPID cpu
   cpu=$(children_cpu_seconds "$me")
   if [ -n "$stage_name" ]; then
-    stage_times+=("$(printf '%-34s %5d s %6d s' "$stage_name" $((SECONDS - stage_start)) \
-      $((cpu - stage_cpu_start)))")
+    stage_times+=("$(stage_line "$stage_name" $((SECONDS - stage_start)) \
+      $((cpu - stage_cpu_start)) "${stage_budget[$stage_name]:-}")")
   fi
   stage_name=$1
   stage_start=$SECONDS
@@ -117,7 +151,21 @@ report_times() {
     echo "beside the stages above (their processor time counts in the stage that waits for them):"
     sed 's/^/  /' "$beside/times"
   fi
-  printf '%-34s %5d s %6d s\n' "total" $((SECONDS - run_start)) "$(children_cpu_seconds $$)"
+  local wall=$((SECONDS - run_start)) cpu
+  cpu=$(children_cpu_seconds $$)
+  stage_line "total" "$wall" "$cpu" "$total_budget"
+  echo
+  # What went over its budget, once more where it cannot be missed.
+  local over
+  over=$( (printf '%s\n' "${stage_times[@]}" "$(stage_line total "$wall" "$cpu" "$total_budget")"
+    [ -s "$beside/times" ] && cat "$beside/times") | grep 'OVER BUDGET' || true)
+  if [ -n "$over" ]; then
+    echo "== OVER BUDGET (processor seconds; the run's verdict is the tests' alone):"
+    echo "$over" | sed 's/^ */  /'
+  fi
+  if [ "$jobs" -le 2 ] && [ "$wall" -gt "$wall_budget" ]; then
+    echo "== OVER BUDGET: $wall s of wall time on $jobs processors, $wall_budget s allowed"
+  fi
   if [ -s "$ctest_log" ]; then
     echo "== the ten longest tests (wall)"
     longest_tests

@@ -22,7 +22,8 @@
 #     modal window shows or once it has gone. The pointer stays where the
 #     last click left it; the window must equal a fresh start's.
 # Part 6 runs after part 1; under a window manager the check ends there, as
-# no manager changes parts 3 to 5.
+# no manager changes parts 3 to 5 nor Parent folder, a click in the window:
+# those run on the bare server only.
 # usage: sh browser_truth_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -162,7 +163,6 @@ hand_over() { # path
 reference a "$work/a"
 reference b "$work/b"
 reference flat "$work/flat"
-reference deep "$work/deep"
 reference ta "$work/t/a"
 reference tb "$work/t/b"
 reference tc "$work/t/c"
@@ -175,14 +175,6 @@ await 120 settled || fail "the window never settled"
 browse_directory
 choose_in_dialog "$work/flat"
 expect_like flat "Browse directory on a folder of trees"
-quit_browser
-
-open_browser "$work/deep"
-await 120 settled || fail "the window never settled"
-click_at 46 43  # "inner": it holds only subfolders and is entered
-await 30 settled
-click_at $parent_button
-expect_like deep "Parent folder"
 quit_browser
 
 open_browser "$work/a"
@@ -334,7 +326,18 @@ for row in $modal_rows; do
 done
 quit_browser
 
-rest_on_bare_server_only "damaged trees, refused paths, the first start"
+rest_on_bare_server_only "Parent folder, damaged trees, refused paths, the first start"
+
+# ---- 1. Parent folder (a click in the window, which no manager changes) ----------------
+
+reference deep "$work/deep"
+open_browser "$work/deep"
+await 120 settled || fail "the window never settled"
+click_at 46 43  # "inner": it holds only subfolders and is entered
+await 30 settled
+click_at $parent_button
+expect_like deep "Parent folder"
+quit_browser
 
 # ---- 3. Damaged trees ------------------------------------------------------------------
 

@@ -1,12 +1,16 @@
 # Builds the fuzz targets in a separate clang build tree (sanitizers on,
 # libraries instrumented for coverage) and runs them with ctest, JOBS at a
 # time. Called as
-#   cmake -DSOURCE=<repo> -DBUILD=<folder> [-DSECONDS=60] [-DJOBS=1]
-#         [-DSEED=1] [-DONLY=<ctest regex>] -P run_clang_fuzz.cmake
-# SEED 0 gives every run a new seed and keeps the inputs earlier runs found
-# (see CMakeLists.txt here).
+#   cmake -DSOURCE=<repo> -DBUILD=<folder> [-DSECONDS=60] [-DRUNS=5000]
+#         [-DJOBS=1] [-DSEED=1] [-DONLY=<ctest regex>] -P run_clang_fuzz.cmake
+# A fixed SEED runs each target on RUNS inputs; SEED 0 gives every run a
+# new seed, fuzzes each target for SECONDS and keeps the inputs earlier runs
+# found (see CMakeLists.txt here).
 if(NOT SECONDS)
   set(SECONDS 60)
+endif()
+if(NOT RUNS)
+  set(RUNS 5000)
 endif()
 if(NOT DEFINED SEED)
   set(SEED 1)
@@ -41,6 +45,7 @@ execute_process(
           "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
           "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
           "-DCMAKE_CXX_FLAGS=${coverage}" -DKV_FUZZ_SECONDS=${SECONDS}
+          -DKV_FUZZ_RUNS=${RUNS}
           -DKV_FUZZ_SEED=${SEED}
   RESULT_VARIABLE configured)
 if(NOT configured EQUAL 0)
