@@ -8,8 +8,8 @@
 #  1. within 20 s of two changes made at the source (tree 0's picture
 #     replaced by a rename over it, tree 1's written anew in place);
 #  2. within 20 s of the disk answering again, after it failed every call
-#     (EIO) while "other" was clicked and then "trees" again (an alert the
-#     program opened meanwhile answered, as a user answers it).
+#     (EIO) while the page was turned and back (the first page's arrow
+#     back reads the page anew: every box and the preview refused).
 # usage: sh browser_far_follow_check.sh PROGRAM FARFS EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 farfs=$2 examples=$3 work=$4
@@ -49,21 +49,6 @@ settled() { boxes_drawn 0 7 && cells && [ "$(drawn_count 16)" -eq 8 ] && steady 
 # The page and the preview as the reference kept of a fresh start show them.
 like_fresh() { like fresh thumbs preview; }
 unlike_fresh() { ! like_fresh; }
-# The same once the alerts open are answered.
-answered_like_fresh() { answer_alerts && like_fresh; }
-# Every alert the program opened (a folder of the failing disk refused),
-# any window of the program's beside the browser's, is answered as a user
-# answers it: a click on its OK button, at its bottom right corner.
-alerts() { xdotool search --onlyvisible --class kovrelin-browser 2> /dev/null | grep -vx "$wid"; }
-alert_open() { alerts > /dev/null; }
-answer_alerts() {
-  for alert in $(alerts); do
-    eval "$(xdotool getwindowgeometry --shell "$alert")"
-    xdotool mousemove --window "$alert" $((WIDTH - 57)) $((HEIGHT - 32)) sleep 0.2 \
-      mousedown 1 sleep 0.15 mouseup 1 2> /dev/null
-  done
-  return 0
-}
 # A start on the folder, its page and preview (tree 0's) drawn.
 start_settled() {
   open_browser "$trees"
@@ -93,26 +78,14 @@ echo "the changed pictures drawn by $(echo "$looked - $clicked" | bc) s after th
 # ---- 2. The disk gone while the page is turned and back, then answering -------------------
 
 farfs_fail
-set -- $(folder_button 0)
-click_at "$1" "$2"
+click_at 206 198
 rest_pointer
-await 10 unlike_fresh || fail "the page of \"trees\" still shows 10 s after \"other\" was clicked"
-await 5 alert_open
-answer_alerts
-# Back to "trees", from its button wherever the failed listing left it
-# (the one highlighted as the folder shown).
-lit=$(highlighted_button)
-[ "$lit" -ge 0 ] || lit=1
-set -- $(folder_button "$lit")
-click_at "$1" "$2"
-rest_pointer
-await 10 steady 451 168 178 8 || fail "the page never settled after \"trees\" was clicked"
-answer_alerts
+await 20 unlike_fresh || fail "the page still shows as before 20 s after it was turned on a failing disk"
+await 20 steady 451 168 178 8 || fail "the page never settled on the failing disk"
 farfs_release
 clicked=$(now)
-within 20 answered_like_fresh ||
-  fail "20 s after the disk answered again, the window differs from a fresh start's in:$bad" \
-    "$(alert_open && echo "(an alert still open, its OK clicked)")"
+within 20 like_fresh ||
+  fail "20 s after the disk answered again, the window differs from a fresh start's in:$bad"
 echo "the page and the preview drawn by $(echo "$looked - $clicked" | bc) s after the disk answered"
 quit_browser "the disk answering again"
 farfs_unmount
