@@ -10,7 +10,6 @@
 #include "app/browserreader.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
-#include "app/maindoc.h"
 #include "app/startup.h"
 #include "document/treefile.h"
 #include "foundation/appshell.h"
@@ -353,8 +352,9 @@ FileToShow fileToShow(const std::vector<std::string>& paths)
 
 void showFile(FileToShow answer)
 {
-  // Every window closed while the files were looked at: the program ends.
-  if (!answer.anyFile || !Browser_AnyWindowOpen())
+  // The last window closed while the files were looked at: the program
+  // ends, and opens none for them.
+  if (!answer.anyFile || kvui::isApplicationLoopEnding())
     return;
   DoGeneralCommand(kOpenBrowserCommand, nullptr);
   if (answer.found)

@@ -66,6 +66,14 @@ constexpr OSType kIgnoredCommands[] = {
     fourcc("sall"), fourcc("swin"), fourcc("undo"),
 };
 
+bool anyDocument()
+{
+  for (Edoc* doc : gDocRegistry)
+    if (doc)
+      return true;
+  return false;
+}
+
 bool isIgnored(int32_t command)
 {
   for (OSType c : kIgnoredCommands)
@@ -191,14 +199,6 @@ std::string Browser_QuotedName(const std::string& name)
   const std::string shown =
       display.size() > kShownName ? utf8Prefix(display, kShownName) + "\xE2\x80\xA6" : display;
   return "\xE2\x80\x9C" + shown + "\xE2\x80\x9D";
-}
-
-bool Browser_AnyWindowOpen()
-{
-  for (Edoc* doc : gDocRegistry)
-    if (doc)
-      return true;
-  return false;
 }
 
 IB_MainDoc::IB_MainDoc(int32_t windowClass, uint32_t attributes, const Rect* bounds,
@@ -1296,7 +1296,7 @@ int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data)
     delete browser;
     // The menus live in the browsers' windows: without one the program
     // could never be reached again, so closing the last one ends it.
-    if (kvui::isApplicationLoopRunning() && !Browser_AnyWindowOpen())
+    if (kvui::isApplicationLoopRunning() && !anyDocument())
       kvui::quitApplicationLoop();
     return 0;
   }

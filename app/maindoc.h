@@ -342,9 +342,6 @@ private:
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
 
-// Whether any window is open: the program ends with its last one.
-bool Browser_AnyWindowOpen();
-
 // The browser's command callback.
 int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data);
 

@@ -236,8 +236,9 @@ std::vector<HandedItem> lookAtHanded(const std::vector<std::string>& paths)
 
 void openHanded(const std::vector<HandedItem>& items)
 {
-  // Every window closed while the items were looked at: the program ends.
-  if (!Browser_AnyWindowOpen())
+  // The last window closed while the items were looked at: the program
+  // ends, and opens none for them.
+  if (kvui::isApplicationLoopEnding())
     return;
   // Every missing item is named in one alert, after the folders are shown.
   std::vector<std::string> missing;

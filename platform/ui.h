@@ -493,6 +493,8 @@ bool runApplicationLoop();
 // Ends the running application loop once the current event is handled.
 void quitApplicationLoop();
 bool isApplicationLoopRunning();
+// The running application loop was asked to end (quitApplicationLoop).
+bool isApplicationLoopEnding();
 
 // ---- The end of the session ----------------------------------------------------------------
 

@@ -1393,6 +1393,11 @@ bool isApplicationLoopRunning()
   return L().running;
 }
 
+bool isApplicationLoopEnding()
+{
+  return L().running && L().quit;
+}
+
 void setActivationObserver(ActivationObserver observer)
 {
   L().observer = observer;
