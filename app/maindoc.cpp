@@ -66,18 +66,18 @@ constexpr OSType kIgnoredCommands[] = {
     fourcc("sall"), fourcc("swin"), fourcc("undo"),
 };
 
-bool anyDocument()
-{
-  for (Edoc* doc : gDocRegistry)
-    if (doc)
-      return true;
-  return false;
-}
-
 bool isIgnored(int32_t command)
 {
   for (OSType c : kIgnoredCommands)
     if (int32_t(c) == command)
+      return true;
+  return false;
+}
+
+bool anyDocument()
+{
+  for (Edoc* doc : gDocRegistry)
+    if (doc)
       return true;
   return false;
 }
