@@ -242,6 +242,10 @@ void IB_MainDoc::ShowStartFolder()
       [remembered](BrowserFolder& f) {
         if (!remembered.empty() && kvfs::isFolder(remembered))
           return BrowserFolder_Show(f, remembered);
+        // A file named at a quit before it was shown: its folder.
+        if (!remembered.empty() && kvfs::exists(remembered) &&
+            kvfs::isFolder(remembered.parentRef()))
+          return BrowserFolder_ShowNamed(f, remembered.parentRef());
         BrowserFolderMove move = BrowserFolder_Show(f, examplesFolder());
         move.rememberedGone = !remembered.empty();
         return move;
@@ -303,6 +307,24 @@ Rect IB_MainDoc::WindowBounds() const
   return RectFromUI(content);
 }
 
+namespace {
+
+// The item the command line or another start named last, while it is
+// still looked at: the folder the preferences keep if a quit comes first.
+FileRef gItemNamedUnread;
+
+}  // namespace
+
+void Browser_NoteItemNamed(const FileRef& item)
+{
+  gItemNamedUnread = item;
+}
+
+void Browser_ForgetItemNamed()
+{
+  gItemNamedUnread = FileRef{};
+}
+
 void IB_MainDoc::StoreInPreferences()
 {
   if (stored_)
@@ -312,8 +334,11 @@ void IB_MainDoc::StoreInPreferences()
     gPrefs.windowBounds = WindowBounds();
     kvui::hideWindow(window);
   }
-  // A folder the user asked for and still being read is the one shown.
-  if (folderRead_ && !folderAsked_.empty())
+  // What the user named and is still looked at, or a folder the user
+  // asked for and still being read, is the one shown.
+  if (!gItemNamedUnread.empty())
+    gPrefs.lastFolder = gItemNamedUnread;
+  else if (folderRead_ && !folderAsked_.empty())
     gPrefs.lastFolder = folderAsked_;
   else if (!shownFolder.empty())
     gPrefs.lastFolder = shownFolder;

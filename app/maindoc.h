@@ -342,6 +342,12 @@ private:
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
 
+// The item the command line or another start named last, noted while it
+// is looked at (a quit meanwhile keeps it in the preferences), and
+// forgotten once its look is answered.
+void Browser_NoteItemNamed(const FileRef& item);
+void Browser_ForgetItemNamed();
+
 // The browser's command callback.
 int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data);
 

@@ -236,6 +236,7 @@ std::vector<HandedItem> lookAtHanded(const std::vector<std::string>& paths)
 
 void openHanded(const std::vector<HandedItem>& items)
 {
+  Browser_ForgetItemNamed();
   // The last window closed while the items were looked at: the program
   // ends, and opens none for them.
   if (kvui::isApplicationLoopEnding())
@@ -272,6 +273,8 @@ void KVapp_OpenDocuments(const std::vector<std::string>& paths)
 {
   // Looked at on the browser's reader: a path on a slow disk never holds
   // the window.
+  if (!paths.empty())
+    Browser_NoteItemNamed(FileRef::fromPath(paths.back()));
   Browser_LookThen<std::vector<HandedItem>>([paths] { return lookAtHanded(paths); }, openHanded);
 }
 
