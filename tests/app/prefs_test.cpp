@@ -448,12 +448,14 @@ TEST_F(PrefsTest, AWriteTheDiskHoldsEndsTheWaitAtTheBoundAndKeepsTheOldFileWhole
 
   std::mutex mutex;
   std::condition_variable changed;
-  bool held = false, letGo = false;
+  bool held = false, letGo = false, goneOn = false;
   KVprefs_SetWriteSeamForTests([&] {
     std::unique_lock<std::mutex> lock(mutex);
     held = true;
     changed.notify_all();
     changed.wait(lock, [&] { return letGo; });
+    goneOn = true;
+    changed.notify_all();
   });
   gPrefs.windowBounds = Rect{1, 2, 300, 400};
   const std::vector<uint8_t> after = KVprefs_Serialise(gPrefs);
@@ -477,6 +479,9 @@ TEST_F(PrefsTest, AWriteTheDiskHoldsEndsTheWaitAtTheBoundAndKeepsTheOldFileWhole
   while (fileBytes(KVprefs_File().path()) != after && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   EXPECT_EQ(fileBytes(KVprefs_File().path()), after);
+  // The writer is out of the seam, whose state lives on this stack.
+  std::unique_lock<std::mutex> lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return goneOn; }));
 }
 
 }  // namespace
