@@ -21,15 +21,7 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_page_lib.sh"
 pid=
 
-convert -size 640x480 "gradient:hsl(200,100%,50%)-black" -depth 8 "$work/gradient.png" ||
-  fail "no PNG made"
-pairs=""
-for k in $(seq 0 15); do
-  name=$(printf "p%02d.png" "$k")
-  cp "$work/gradient.png" "$source/b/$name" || fail "no PNG copied"
-  pairs="$pairs $source/b/$(printf "t%02d.kovr" "$k")=$name"
-done
-python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
+picture_trees "$source/b" 16
 cp "$examples/Gallery/Julia set.kovr" "$source/a/" &&
   cp "$examples/Gallery/Julia set.kovr" "$source/c/" || exit 1
 farfs_mount "$work/source" "$work/far" "$delay_ms"

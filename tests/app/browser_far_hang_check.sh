@@ -29,15 +29,7 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_page_lib.sh"
 pid=
 
-convert -size 640x480 "gradient:hsl(200,100%,50%)-black" -depth 8 "$work/gradient.png" ||
-  fail "no PNG made"
-pairs=""
-for k in $(seq 0 31); do
-  name=$(printf "p%02d.png" "$k")
-  cp "$work/gradient.png" "$work/source/trees/$name" || fail "no PNG copied"
-  pairs="$pairs $work/source/trees/$(printf "t%02d.kovr" "$k")=$name"
-done
-python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
+picture_trees "$work/source/trees" 32
 farfs_mount "$work/source" "$work/far" "$delay_ms"
 far_folder="$work/far/trees"
 

@@ -130,3 +130,18 @@ held_fail() { # what
   farfs_try_control mode=serve
   fail "$@"
 }
+
+# picture_trees FOLDER COUNT: COUNT trees tNN.kovr in FOLDER (made with
+# tree_naming.py from $examples), each naming a 640 x 480 PNG pNN.png of its
+# own beside it.
+picture_trees() {
+  convert -size 640x480 "gradient:hsl(200,100%,50%)-black" -depth 8 "$work/gradient.png" ||
+    fail "no PNG made"
+  pairs=""
+  for k in $(seq 0 $(($2 - 1))); do
+    name=$(printf "p%02d.png" "$k")
+    cp "$work/gradient.png" "$1/$name" || fail "no PNG copied"
+    pairs="$pairs $1/$(printf "t%02d.kovr" "$k")=$name"
+  done
+  python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
+}
