@@ -188,17 +188,42 @@ void clearStatusLine(Edoc* owner)
   window->InvalidateArea(&band);
 }
 
-// Reads again the inputs whose files changed since they were read, the
-// window answered meanwhile; false when a stop was asked during it (then
-// neither the play nor the render starts): Escape, a press of the mouse, a
-// command waiting (a quit, a close, a click or key in a browser window) or
-// a quit. A press held from before the read (the click that asked for the
-// render) stops nothing.
-bool readInputsAsNow(sfuncSystem* doc)
+// How long a read of the inputs runs before the owner's status line says
+// what the play or the render waits for, and how often it says it again
+// (an update of the window meanwhile draws the line anew).
+constexpr std::chrono::milliseconds kSayReadingAfter{250};
+constexpr std::chrono::milliseconds kSayReadingEvery{1000};
+
+// Says in the owner's status line what the operation waits for.
+void sayReading(Edoc* owner)
 {
+  Str255 line;
+  setPascal(line, kReadingInputsText);
+  owner->TextDisplay(line, kProgressBackground, kWhite);
+}
+
+// Reads again the inputs whose files changed since they were read, on a
+// worker, the window answered meanwhile and the owner's status line saying
+// so once it takes a while; false when a stop was asked during it (then
+// neither the play nor the render starts, and the read's answer is
+// dropped when it comes, even from a disk that hangs): Escape, a press of
+// the mouse, a command waiting (a quit, a close, a click or key in a
+// browser window) or a quit. A press held from before the read (the click
+// that asked for the render) stops nothing. *saidReading tells whether the
+// status line said it.
+bool readInputsAsNow(sfuncSystem* doc, Edoc* owner, bool* saidReading)
+{
+  using Clock = std::chrono::steady_clock;
   bool heldFromBefore = gKVabort.mouseDown.load() != 0;
-  const auto stopAsked = [&heldFromBefore] {
+  Clock::time_point sayAt = Clock::now() + kSayReadingAfter;
+  *saidReading = false;
+  const auto stopAsked = [&] {
     KV_pumpRenderEvents();
+    if (owner && Clock::now() >= sayAt) {
+      sayReading(owner);
+      *saidReading = true;
+      sayAt = Clock::now() + kSayReadingEvery;
+    }
     const bool pressed = gKVabort.mouseDown.load() != 0;
     heldFromBefore = heldFromBefore && pressed;
     return (pressed && !heldFromBefore) || KV_isKeyDown(kKeyCodeEscape) ||
@@ -332,7 +357,11 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
   } else {
     // Played as its input files are now, not as they were when it was read;
     // a stop asked while they are read plays nothing.
-    if (!readInputsAsNow(doc))
+    bool saidReading = false;
+    const bool read = readInputsAsNow(doc, owner, &saidReading);
+    if (saidReading && (!read || Playback_PlayNoticeText(doc).empty()))
+      clearStatusLine(owner);
+    if (!read)
       return;
   }
   // What the play changes as it animates is put back after it.
@@ -384,7 +413,7 @@ void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
     clearStatusLine(owner);
 }
 
-void ScreenRender(sfuncSystem* doc, const Edoc* owner)
+void ScreenRender(sfuncSystem* doc, Edoc* owner)
 {
   if (!gKovrelinWorld || doc == nullptr)
     return;
@@ -400,7 +429,11 @@ void ScreenRender(sfuncSystem* doc, const Edoc* owner)
   // sound of a play before no longer reads them); a stop asked while they
   // are read renders nothing.
   Playback_AwaitSoundEnd();
-  if (!readInputsAsNow(doc))
+  bool saidReading = false;
+  const bool read = readInputsAsNow(doc, owner, &saidReading);
+  if (saidReading)
+    clearStatusLine(owner);
+  if (!read)
     return;
   // A render shows the tree as read, whatever frame a play before left in
   // its movie inputs.

@@ -28,9 +28,15 @@ inline constexpr int16_t kPlaybackHeight = 120;
 inline constexpr uint32_t kPlaybackFillFrames = 2048;
 inline constexpr uint8_t kPlaybackRingSlots = 3;
 
+// What a play or a full-screen render says in the owner's status line
+// while it waits for its inputs to be read again (a slow or hanging disk).
+inline constexpr const char* kReadingInputsText = "Reading the inputs\xE2\x80\xA6";
+
 // Plays `file` (read into `doc` first unless the preview is valid, when doc
 // holds it already, and only its input files that changed since are read
-// again): as sound when the document is a sound tree, else its animation
+// again, on a worker, the window answered meanwhile and its status line
+// saying so once it takes a while: kReadingInputsText; a stop then returns
+// at once, whatever the disk does): as sound when the document is a sound tree, else its animation
 // in `box` of the owner's window (none: nothing is shown). A file that
 // cannot be read plays nothing. The inputs the default picture stands in
 // for are named in the owner's status line while it plays
@@ -95,13 +101,14 @@ void Playback_AwaitSoundEnd();
 int16_t Playback_channelsForKind(uint16_t outputKind);
 
 // Renders the document over the whole screen in a borderless black pop-up,
-// its input files that changed since it was read read again first; shows
+// its input files that changed since it was read read again first, as a
+// play reads them; shows
 // "Time " and the milliseconds taken, with the inputs the default picture
 // stood in for (Playback_ScreenRenderText), and waits for a click; an
 // aborted render (Escape, Command-period, a command or a quit waiting)
 // closes the pop-up at once. The owner is the window whose document it
 // renders (Playback_usesWindow), if any.
-void ScreenRender(sfuncSystem* doc, const Edoc* owner = nullptr);
+void ScreenRender(sfuncSystem* doc, Edoc* owner = nullptr);
 
 // The inputs of the document's tree that were there but refused, which the
 // default picture stands in for, as a play or a render names them: each

@@ -1,8 +1,12 @@
 #include "document/inputfresh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <set>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "document/inputslots.h"
@@ -16,17 +20,9 @@ namespace {
 
 // How often the calling thread answers while the decoders work.
 constexpr std::chrono::milliseconds kWaitInterval{10};
-
-// The slots to read again: their file changed since it was read, or it was
-// refused as changed then.
-std::vector<int> dueSlots(const sfuncSystem* doc)
-{
-  std::vector<int> slots;
-  for (int s = 0; s < kInputSlots; ++s)
-    if (KV_slotFileChanged(doc, s) || KV_slotRefusedAsChanged(doc, s))
-      slots.push_back(s);
-  return slots;
-}
+// How long the calling thread waits for a look at its inputs' stamps before
+// it takes them for changed (a disk that does not answer).
+constexpr std::chrono::milliseconds kChangeLookBound{100};
 
 // Every slot fed from a file of its own.
 std::vector<int> fileSlots(const sfuncSystem* doc)
@@ -78,11 +74,174 @@ bool decodeAhead(const std::vector<QTstillRequest>& stills, const KVinputWait& w
   return stopped;
 }
 
+// The stills of the readings' files at the size `target`.
+std::vector<QTstillRequest> stillsOf(const std::vector<KVslotReading*>& readings,
+                                     const Rect& target)
+{
+  std::vector<QTstillRequest> stills;
+  for (const KVslotReading* reading : readings)
+    if (QTstillRequest still; KV_slotReadingStill(*reading, target, &still))
+      stills.push_back(still);
+  return stills;
+}
+
+// The readings whose file is to be read again.
+std::vector<KVslotReading*> dueReadings(std::vector<KVslotReading>& readings)
+{
+  std::vector<KVslotReading*> due;
+  for (KVslotReading& reading : readings)
+    if (KV_slotReadingDue(reading))
+      due.push_back(&reading);
+  return due;
+}
+
+void dropReadings(std::vector<KVslotReading>& readings)
+{
+  for (KVslotReading& reading : readings)
+    KV_dropSlotReading(&reading);
+}
+
+// A read of changed inputs on copies of what the slots keep (never the
+// document), on a worker while the document's thread answers its window.
+// Whoever of the two comes last to its end owns the readings: the
+// document's thread takes them into the slots, or the worker drops them
+// when the document's thread gave up waiting (a stop while a disk hangs).
+struct ReadAway
+{
+  enum Phase
+  {
+    running,
+    finished,
+    givenUp,
+  };
+  std::vector<KVslotReading> readings;
+  Rect target{};  // the render size, taken before the read starts
+  std::atomic<bool> cancel{false};
+  std::atomic<int> phase{running};
+  bool stopped = false;  // the decoders were stopped: nothing is taken
+  // Whether an opening may decode what its round did not decode ahead
+  // (only where nobody waits for the read and may stop it).
+  bool decodeInPlace = true;
+};
+
+// The rounds of a read: the files looked at, their stills decoded side by
+// side, the files opened again, until none changes any more; those still
+// changing after kInputReadRounds are refused as changed for now.
+void readRounds(ReadAway& read)
+{
+  const QTnoDecodeInPlace away{!read.decodeInPlace};
+  std::vector<KVslotReading*> due = dueReadings(read.readings);
+  for (int round = 0; !due.empty(); ++round) {
+    if (round == kInputReadRounds) {
+      for (KVslotReading* reading : due)
+        KV_refuseSlotReadingAsChanged(reading);
+      return;
+    }
+    QTstillBatch batch(stillsOf(due, read.target), QTstillBatch::Order::alone);
+    if (!batch.empty()) {
+      batch.decode(&read.cancel);
+      batch.keep();
+    }
+    if (read.cancel.load()) {
+      read.stopped = true;
+      return;
+    }
+    for (KVslotReading* reading : due)
+      KV_openSlotReading(reading, read.target);
+    due = dueReadings(read.readings);
+  }
+}
+
+// The worker's end: the readings are left to the document's thread, or
+// dropped when it no longer waits.
+void finishAway(ReadAway& read)
+{
+  int expected = ReadAway::running;
+  if (!read.phase.compare_exchange_strong(expected, ReadAway::finished))
+    dropReadings(read.readings);
+}
+
+// How long a stop waits for the worker to end its decoders before it
+// leaves the worker behind (stuck in a call on a disk that hangs).
+constexpr std::chrono::milliseconds kStopGrace{300};
+
+// Calls the wait until the worker has ended: true; false when the wait
+// asked for a stop, the worker's decoders then stopped and, once it has
+// ended or kStopGrace has passed, the worker left to drop what it makes.
+// The window is answered through the grace too.
+bool awaitAway(ReadAway& read, const KVinputWait& wait)
+{
+  while (read.phase.load() == ReadAway::running) {
+    if (wait()) {
+      read.cancel.store(true);
+      const auto graceEnd = std::chrono::steady_clock::now() + kStopGrace;
+      while (read.phase.load() == ReadAway::running &&
+             std::chrono::steady_clock::now() < graceEnd) {
+        wait();
+        std::this_thread::sleep_for(kWaitInterval);
+      }
+      int expected = ReadAway::running;
+      if (!read.phase.compare_exchange_strong(expected, ReadAway::givenUp))
+        dropReadings(read.readings);  // ended within the grace: this thread's to drop
+      return false;
+    }
+    std::this_thread::sleep_for(kWaitInterval);
+  }
+  return true;
+}
+
+// Runs the rounds on a worker while this thread calls the wait; true when
+// the readings are this thread's to take (the worker ended with no stop),
+// false when a stop was asked (what the worker makes is dropped). Without a
+// thread to spare, the rounds run here, the wait asked once at their end.
+bool readAnswering(const std::shared_ptr<ReadAway>& read, const KVinputWait& wait)
+{
+  if (!kvsys::startDetachedThread([read] {
+        readRounds(*read);
+        finishAway(*read);
+      })) {
+    readRounds(*read);
+  } else if (!awaitAway(*read, wait)) {
+    return false;
+  }
+  // A quit ends the decoders before the wait may see it.
+  if (read->stopped || wait()) {
+    dropReadings(read->readings);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool KV_inputsChangedSinceRead(const sfuncSystem* doc)
 {
-  return !dueSlots(doc).empty();
+  struct Look
+  {
+    std::vector<KVslotReading> readings;
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    bool changed = false;
+  };
+  auto look = std::make_shared<Look>();
+  look->readings = KV_slotReadings(doc);
+  const auto due = [](const KVslotReading& reading) { return KV_slotReadingDue(reading); };
+  if (look->readings.empty())
+    return false;
+  const auto lookAtStamps = [look, due] {
+    const bool changed = std::any_of(look->readings.begin(), look->readings.end(), due);
+    const std::lock_guard<std::mutex> hold(look->lock);
+    look->done = true;
+    look->changed = changed;
+    look->answered.notify_all();
+  };
+  if (!kvsys::startDetachedThread(lookAtStamps))
+    lookAtStamps();
+  std::unique_lock<std::mutex> hold(look->lock);
+  if (!look->answered.wait_for(hold, kChangeLookBound, [&look] { return look->done; }))
+    return true;  // a disk that does not answer may have changed
+  return look->changed;
 }
 
 KVinputWait KV_windowAnsweringWait()
@@ -95,26 +254,23 @@ KVinputWait KV_windowAnsweringWait()
 
 KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait& wait)
 {
-  // Where a wait answers the window, this thread decodes nothing itself.
-  const QTnoDecodeInPlace away{bool(wait)};
-  std::set<int> read;
-  std::vector<int> slots = dueSlots(doc);
-  for (int round = 0; !slots.empty(); ++round) {
-    if (round == kInputReadRounds) {
-      // Changed again at every round: refused as changed for now.
-      for (int s : slots)
-        KV_refuseSlotAsChanged(doc, s);
-      break;
-    }
-    if (decodeAhead(stillsOf(doc, slots), wait))
-      return KVinputsReadAgain{int(read.size()), true};
-    for (int s : slots) {
-      KV_reopenSlotFile(doc, s);
-      read.insert(s);
-    }
-    slots = dueSlots(doc);
+  auto read = std::make_shared<ReadAway>();
+  read->readings = KV_slotReadings(doc);
+  read->target = KV_inputRenderRect();
+  read->decodeInPlace = !wait;
+  if (read->readings.empty())
+    return {};
+  if (!wait) {
+    readRounds(*read);
+  } else if (!readAnswering(read, wait)) {
+    return KVinputsReadAgain{0, true};
   }
-  return KVinputsReadAgain{int(read.size()), false};
+  int slots = 0;
+  for (KVslotReading& reading : read->readings) {
+    slots += reading.reopened ? 1 : 0;
+    KV_applySlotReading(doc, &reading);
+  }
+  return KVinputsReadAgain{slots, false};
 }
 
 void KV_reloadInputsAnswering(sfuncSystem* doc, const KVinputWait& wait)

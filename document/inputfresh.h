@@ -19,7 +19,13 @@
 // changed ("Picture changed", "Movie changed"), the default picture
 // standing in for it, and is read again by the next look.
 //
-// Main thread only.
+// The files are looked at and opened again on a worker, on copies of what
+// the slots keep, while the calling thread answers its window; only what
+// the worker made is taken into the slots, on the calling thread, once it
+// has ended. A stop asked while a disk hangs returns at once, the worker
+// left to drop what it makes when its call returns.
+//
+// Main thread only (the document's thread).
 #pragma once
 
 #include <functional>
@@ -29,7 +35,9 @@
 #include "platform/files.h"
 
 // Whether a file one of the document's slots was opened from, or refused,
-// changed since, or was refused as changed while it was read.
+// changed since, or was refused as changed while it was read. The stamps
+// are taken on a worker, waited for a tenth of a second at most: a disk
+// that does not answer by then may have changed (true).
 bool KV_inputsChangedSinceRead(const sfuncSystem* doc);
 
 // What the calling thread does while changed inputs are decoded away from
@@ -54,10 +62,13 @@ struct KVinputsReadAgain
 };
 
 // Reads every slot whose file changed since it was opened or refused, or
-// that was refused as changed, again (or refuses it). A stop asked by the
-// wait ends the decoders at once and leaves every slot of the round under
-// way as it was; what was decoded before it is kept for the next read.
-// Without a thread to spare the inputs decode on the calling thread.
+// that was refused as changed, again (or refuses it). With a wait, the
+// files are looked at, decoded and opened on a worker while the wait is
+// called; a stop it asks for ends the decoders at once and leaves every
+// slot as it was (what was decoded before it is kept in the still cache
+// for the next read), and returns within a fraction of a second even while
+// the worker waits on a disk. Without a wait, or a thread to spare, all of
+// it runs on the calling thread.
 KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait& wait = {});
 
 // Opens every file-fed slot of the document again (Kovrelin_ReloadInput),

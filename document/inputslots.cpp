@@ -214,6 +214,13 @@ void KV_inputRenderSize(int16_t* width, int16_t* height)
   }
 }
 
+Rect KV_inputRenderRect()
+{
+  int16_t width, height;
+  KV_inputRenderSize(&width, &height);
+  return Rect{0, 0, height, width};
+}
+
 void init_externalinput(sfuncSystem* doc)
 {
   for (KVinputSlot& slot : doc->inputs)
@@ -466,17 +473,15 @@ struct SlotVerdict
 };
 
 // Opens the file into the slot as the input its first bytes show, at the
-// render size; *verdict gets what the opening found.
-int16_t openAsInput(KVinputSlot* slot, const FileRef& file, SlotVerdict* verdict)
+// size `target`; *verdict gets what the opening found.
+int16_t openAsInputAt(KVinputSlot* slot, const FileRef& file, const Rect& target,
+                      SlotVerdict* verdict)
 {
   const FirstLook look = lookAt(file);
   *verdict = SlotVerdict{look.stamp, look.why};
   if (!look.why.empty())
     return -1;
   atOpeningStep(KVopeningStep::looked, file);
-  int16_t width, height;
-  KV_inputRenderSize(&width, &height);
-  const Rect target{0, 0, height, width};
   QTreadVerdict read;
   const int16_t status = look.kind == KVinputKind::Movie
                              ? KV_openSlotMovie(slot, file, target, &read)
@@ -485,6 +490,12 @@ int16_t openAsInput(KVinputSlot* slot, const FileRef& file, SlotVerdict* verdict
   if (status != 0)
     verdict->why = refusalOf(read, look, file);
   return status;
+}
+
+// The same at the render size.
+int16_t openAsInput(KVinputSlot* slot, const FileRef& file, SlotVerdict* verdict)
+{
+  return openAsInputAt(slot, file, KV_inputRenderRect(), verdict);
 }
 
 // Opens the file into the slot at the render size, as arb_opendirectinput
@@ -831,4 +842,135 @@ bool KV_reopenSlotFile(sfuncSystem* doc, int s)
     return true;
   refuseSlot(doc, slot, file, std::move(verdict), asked);
   return false;
+}
+
+namespace {
+
+bool isChangedRefusal(const std::string& why)
+{
+  return why == KV_inputChangedText(KVinputKind::Picture) ||
+         why == KV_inputChangedText(KVinputKind::Movie);
+}
+
+// The slot takes the buffer and movie the reading opened, in place of its
+// own; the reading holds none after.
+void takeOpened(KVinputSlot* slot, KVslotReading* reading)
+{
+  KV_closeSlotMovie(slot);
+  if (slot->picture != nullptr && slot->picture != gDefaultPictureGW &&
+      slot->sourceKind == kInputOwnFile)
+    KV_freeSlotBuffer(slot);
+  KVinputSlot& opened = reading->opened;
+  slot->picture = opened.picture;
+  slot->movie = opened.movie;
+  slot->movieOpen = opened.movieOpen;
+  slot->movieMultiFrame = opened.movieMultiFrame;
+  slot->nativeSize = opened.nativeSize;
+  slot->sourceKind = kInputOwnFile;
+  opened.picture = nullptr;
+  KV_initSlotMedia(&opened);
+}
+
+}  // namespace
+
+std::vector<KVslotReading> KV_slotReadings(const sfuncSystem* doc)
+{
+  std::vector<KVslotReading> readings;
+  for (int s = 0; s < kInputSlots; ++s) {
+    const SlotFile* kept = slotFile(doc, s);
+    if (kept == nullptr)
+      continue;
+    KVslotReading& reading = readings.emplace_back();
+    reading.slot = s;
+    reading.file = kept->file;
+    reading.keptStamp = kept->stamp;
+    reading.stamp = kept->stamp;
+    reading.refusedAsChanged = kept->refusal && isChangedRefusal(kept->refusal->why);
+    reading.nativeSize =
+        (kept->refusal ? kept->refusal->options.nativeSize : doc->inputs[s].nativeSize) != 0;
+    KV_initSlotMedia(&reading.opened);
+  }
+  return readings;
+}
+
+bool KV_slotReadingDue(const KVslotReading& reading)
+{
+  return reading.refusedAsChanged || !(KV_fileStampNow(reading.file) == reading.stamp);
+}
+
+void KV_openSlotReading(KVslotReading* reading, const Rect& target)
+{
+  KV_dropSlotReading(reading);
+  reading->opened.nativeSize = reading->nativeSize ? 1 : 0;
+  SlotVerdict verdict;
+  if (openAsInputAt(&reading->opened, reading->file, target, &verdict) != 0)
+    KV_dropSlotReading(reading);
+  reading->stamp = verdict.stamp;
+  reading->why = std::move(verdict.why);
+  reading->refusedAsChanged = isChangedRefusal(reading->why);
+  reading->reopened = true;
+}
+
+void KV_refuseSlotReadingAsChanged(KVslotReading* reading)
+{
+  KV_dropSlotReading(reading);
+  reading->why = KV_inputChangedText(KV_inputKindOf(reading->file));
+  reading->changedForNow = true;
+}
+
+void KV_dropSlotReading(KVslotReading* reading)
+{
+  KV_closeSlotMovie(&reading->opened);
+  KV_freeSlotBuffer(&reading->opened);
+  reading->opened.picture = nullptr;
+  KV_initSlotMedia(&reading->opened);
+}
+
+void KV_applySlotReading(sfuncSystem* doc, KVslotReading* reading)
+{
+  const SlotFile* kept = slotFile(doc, reading->slot);
+  if (kept == nullptr || !(kept->file == reading->file) || !(kept->stamp == reading->keptStamp) ||
+      !(reading->reopened || reading->changedForNow)) {
+    KV_dropSlotReading(reading);
+    return;
+  }
+  KVinputSlot* slot = &doc->inputs[reading->slot];
+  const FileRef file = kept->file;
+  if (reading->changedForNow) {
+    const TreeSlotOptions options = kept->refusal ? kept->refusal->options : optionsOf(*slot);
+    standIn(doc, slot, SlotFile{file, reading->stamp, SlotRefusal{reading->why, options}});
+    return;
+  }
+  if (kept->refusal) {
+    // The default picture stands aside (let go, never freed) for the
+    // tree's own options.
+    const TreeSlotOptions options = kept->refusal->options;
+    forgetFile(doc, slot);
+    slot->picture = nullptr;
+    slot->sourceKind = kInputOwnFile;
+    restoreOptions(slot, options);
+  }
+  if (!reading->why.empty()) {
+    KV_dropSlotReading(reading);
+    KV_closeSlotMovie(slot);
+    refuseSlot(doc, slot, file, SlotVerdict{reading->stamp, reading->why}, optionsOf(*slot));
+    return;
+  }
+  takeOpened(slot, reading);
+  rememberFile(doc, slot, SlotFile{file, reading->stamp, std::nullopt});
+  changed(doc);
+}
+
+bool KV_slotReadingStill(const KVslotReading& reading, const Rect& target, QTstillRequest* still)
+{
+  const KVinputKind kind = KV_inputKindOf(reading.file);
+  if (kind == KVinputKind::None)
+    return false;
+  if (kind == KVinputKind::Picture && reading.nativeSize) {
+    *still = QTstillRequest{reading.file};
+    return true;
+  }
+  *still = QTstillRequest{reading.file, int16_t(target.right - target.left),
+                          int16_t(target.bottom - target.top), kind == KVinputKind::Movie};
+  return true;
 }

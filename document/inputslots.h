@@ -225,6 +225,8 @@ void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot);
 // The render size of the inputs: the output rectangle of the rendering
 // preferences, 768 x 576 while there are none.
 void KV_inputRenderSize(int16_t* width, int16_t* height);
+// The same as a rectangle at 0, 0.
+Rect KV_inputRenderRect();
 
 // Why a file of the kind was refused for the moment because it changed
 // after it was decoded, or while it was: "it changed while it was read"
@@ -251,3 +253,55 @@ void KV_refuseSlotAsChanged(sfuncSystem* doc, int s);
 // refusal says why. False, and nothing done, for a slot without a file of
 // its own.
 bool KV_reopenSlotFile(sfuncSystem* doc, int s);
+
+// ---- Reading the slots' files again away from the document ----------------
+//
+// A thread other than the document's (a play's worker, while the window
+// answers) looks at the slots' files and opens them again on copies of
+// what the slots hold; the document's thread then takes what it made into
+// the slots, or drops it. The document itself is never touched there.
+
+// One file-fed slot's file as the slot keeps it, and what opening it again
+// away from the document made. It owns `opened`'s buffer and movie until
+// they are taken (KV_applySlotReading) or dropped (KV_dropSlotReading): a
+// reading is never copied while it holds them.
+struct KVslotReading
+{
+  int slot = -1;
+  FileRef file;
+  kvfs::FileStamp keptStamp;  // the stamp the slot keeps
+  // The file's stamp as the slot's opening, or the last opening here,
+  // found it, and whether that one refused it as changed.
+  kvfs::FileStamp stamp;
+  bool refusedAsChanged = false;
+  bool nativeSize = false;     // a picture keeps its own size, as the tree asked
+  bool reopened = false;       // opened again here: `why` and `opened` say how
+  bool changedForNow = false;  // kept changing: refused as changed for now
+  std::string why;             // why the file was refused; empty when it opened
+  KVinputSlot opened{};        // the buffer and movie it opened into
+};
+
+// The slots fed from a file of their own, as they keep it: no file call.
+// Document's thread.
+std::vector<KVslotReading> KV_slotReadings(const sfuncSystem* doc);
+// Whether the reading's file is to be read again: it is no longer as it
+// was found, or it was refused as changed. Any thread.
+bool KV_slotReadingDue(const KVslotReading& reading);
+// Opens the reading's file again, into `opened`, at the size `target`
+// (the render size, taken by the document's thread), as the slot would;
+// what an earlier opening here made is dropped first. Any thread.
+void KV_openSlotReading(KVslotReading* reading, const Rect& target);
+// Refuses the reading's file as one that keeps changing, as
+// KV_refuseSlotAsChanged does the slot's. Any thread.
+void KV_refuseSlotReadingAsChanged(KVslotReading* reading);
+// Frees what the reading opened. Any thread.
+void KV_dropSlotReading(KVslotReading* reading);
+// Takes what the reading made into its slot of the document: the file
+// opened (its buffer and movie), or refused with why, as
+// KV_reopenSlotFile and KV_refuseSlotAsChanged leave it. A reading of a
+// slot that no longer keeps that file, or that made nothing, is dropped.
+// Document's thread.
+void KV_applySlotReading(sfuncSystem* doc, KVslotReading* reading);
+// The still a reading's file is opened from at the render size `target`
+// (KV_stillRequestOf); false for a file of neither kind. Any thread.
+bool KV_slotReadingStill(const KVslotReading& reading, const Rect& target, QTstillRequest* still);

@@ -18,29 +18,62 @@ bool App_SameFolder(const FileRef& a, const FileRef& b)
 namespace {
 
 // The history is read by the browser's reader (its search for an input not
-// beside its tree) while the main thread adds to it.
+// beside its tree) while the main thread adds to it; held only to copy or
+// change the paths, never across a file call.
 std::mutex& historyLock()
 {
   static std::mutex lock;
   return lock;
 }
 
-}  // namespace
-
-std::vector<FileRef> App_DirlistNow()
+// The paths of the history as they are now, copied under its lock.
+std::vector<FileRef> historyPaths()
 {
   const std::lock_guard<std::mutex> hold(historyLock());
   const uint32_t count = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
   return std::vector<FileRef>(gAppInfos.directoryHistory, gAppInfos.directoryHistory + count);
 }
 
+// A folder of the history with its id on disk, when it could be read.
+struct FolderSeen
+{
+  FileRef path;
+  bool known = false;
+  kvfs::FolderId id;
+};
+
+// As App_SameFolder compares them, each folder's id taken once.
+bool sameFolder(const FolderSeen& a, const FolderSeen& b)
+{
+  return a.known && b.known ? a.id == b.id : a.path == b.path;
+}
+
+}  // namespace
+
+std::vector<FileRef> App_DirlistNow()
+{
+  std::vector<FolderSeen> seen;
+  for (const FileRef& path : historyPaths()) {
+    FolderSeen folder;
+    folder.path = path;
+    folder.known = kvfs::folderId(path, folder.id);
+    if (std::none_of(seen.begin(), seen.end(),
+                     [&folder](const FolderSeen& kept) { return sameFolder(kept, folder); }))
+      seen.push_back(folder);
+  }
+  std::vector<FileRef> folders;
+  for (const FolderSeen& folder : seen)
+    folders.push_back(folder.path);
+  return folders;
+}
+
 void App_AddtoDirlist(const FileRef& folder)
 {
   const std::lock_guard<std::mutex> hold(historyLock());
-  uint32_t count = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
-  for (uint32_t i = 0; i < count; ++i)
-    if (App_SameFolder(gAppInfos.directoryHistory[i], folder))
-      return;
+  const uint32_t count = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
+  if (std::find(gAppInfos.directoryHistory, gAppInfos.directoryHistory + count, folder) !=
+      gAppInfos.directoryHistory + count)
+    return;
   if (count == kDirectoryHistorySize) {
     gAppInfos.directoryHistory[0] = folder;
     return;

@@ -9,9 +9,11 @@
 #include "app/playback.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -382,6 +384,75 @@ TEST_F(StandIns, APlayAndARenderReadAgainAnInputReplacedSinceTheRead)
 }
 
 // ---- Full-screen render ---------------------------------------------------------
+
+// A play whose input is on a disk that hangs (the input's opening held, as
+// such a disk holds it) says in the window's status line what it waits
+// for; a stop asked then returns at once: the play does not start, the
+// slot keeps what it showed, and what the read makes once the disk answers
+// is dropped. The line is the window's own again after the play.
+TEST_F(StandIns, APlayWaitingOnAHangingDiskSaysSoAndStopsAtOnce)
+{
+  using Clock = std::chrono::steady_clock;
+  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  ASSERT_NE(browser, nullptr);
+  TempFolder empty;
+  browser->ShowFolder(empty.root());
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  kvui::pump();
+  const std::vector<uint8_t> before = statusLine(browser);
+
+  readTree({"good.mov"});
+  const GWorldRec* shown = doc_->inputs[0].picture;
+  kvinputtree::writeMovie(folder_.root().child("good.mov").path(), "color=c=red:size=32x24");
+  struct Disk
+  {
+    std::atomic<bool> hangs{true};
+    std::atomic<bool> reached{false};
+    std::atomic<int> steps{0};
+  };
+  auto disk = std::make_shared<Disk>();
+  KV_setOpeningHookForTests([disk](KVopeningStep step, const FileRef&) {
+    const auto net = Clock::now() + std::chrono::seconds(30);
+    disk->reached = true;
+    while (step == KVopeningStep::looked && disk->hangs && Clock::now() < net)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ++disk->steps;
+  });
+  // Looks at the status line each time the play answers the window, and
+  // stops the play once it says what it waits for.
+  bool said = false;
+  Clock::time_point stopped{};
+  const auto net = Clock::now() + std::chrono::seconds(30);
+  std::function<void()> watch = [&] {
+    said = disk->reached && statusLine(browser) != before;
+    if (said || Clock::now() > net) {
+      stopped = Clock::now();
+      Playback_Stop();
+      return;
+    }
+    kvui::postFromThread(watch);
+  };
+  kvui::postFromThread(watch);
+  gNow = 0;
+  play_kv_anim(browser, &settings_, doc_, FileRef{}, true, browser->previewBox);
+  const auto returned = Clock::now();
+  EXPECT_TRUE(said) << "the status line never said what the play waits for";
+  EXPECT_LT(returned - stopped, std::chrono::seconds(1));
+  EXPECT_EQ(gNow, 0) << "the play started";
+  EXPECT_EQ(doc_->inputs[0].picture, shown);
+
+  disk->hangs = false;
+  while (disk->steps < 2 && Clock::now() < net)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(disk->steps, 2) << "the held opening never ended";
+  EXPECT_EQ(doc_->inputs[0].picture, shown);
+  EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+  kvui::pump();
+  EXPECT_TRUE(statusLine(browser) == before) << "the message outlived the play";
+  KV_setOpeningHookForTests(nullptr);
+}
 
 struct ScreenRenderTest : AppFixture
 {

@@ -4,11 +4,13 @@
 // by side, away from the caller, whose wait may stop them.
 #include "document/inputfresh.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -311,6 +313,63 @@ TEST_F(InputFreshTest, AStopDuringTheReadEndsTheDecodersAndLeavesTheSlots)
   EXPECT_TRUE(pixelsOf(slot.picture) != first_);
   EXPECT_TRUE(pixelsOf(slot.picture) != replaced);
   EXPECT_EQ(slot.movieOpen, 1);
+  EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
+}
+
+// A stop asked while the read waits on a disk (here its opening of the
+// file held, as a disk that hangs holds it) returns at once: the slot is
+// left as it was, and what the read makes once the disk answers is
+// dropped, never put into the document; the next read takes the file.
+TEST_F(InputFreshTest, AStopWhileTheDiskHangsReturnsAtOnceAndLeavesTheSlot)
+{
+  using Clock = std::chrono::steady_clock;
+  kvinputtree::writeMovie(movie_.path(), "color=c=blue:size=32x24");
+  struct Disk
+  {
+    std::atomic<bool> hangs{true};
+    std::atomic<bool> reached{false};
+    std::atomic<int> steps{0};
+  };
+  auto disk = std::make_shared<Disk>();
+  KV_setOpeningHookForTests([disk](KVopeningStep step, const FileRef&) {
+    const auto net = Clock::now() + std::chrono::seconds(30);
+    disk->reached = true;
+    while (step == KVopeningStep::looked && disk->hangs && Clock::now() < net)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ++disk->steps;
+  });
+  const KVinputSlot before = doc_->inputs[0];
+  Clock::time_point stopAsked{};
+  const KVinputsReadAgain read = KV_readChangedInputsAgain(doc_, [&] {
+    if (disk->reached && stopAsked == Clock::time_point{})
+      stopAsked = Clock::now();
+    return disk->reached.load();
+  });
+  const auto returned = Clock::now();
+  EXPECT_TRUE(read.stopped);
+  EXPECT_EQ(read.slots, 0);
+  EXPECT_LT(returned - stopAsked, std::chrono::seconds(1));
+  const auto leftAsItWas = [&] {
+    const KVinputSlot& slot = doc_->inputs[0];
+    EXPECT_EQ(slot.picture, before.picture);
+    EXPECT_EQ(slot.movie.movie, before.movie.movie);
+    EXPECT_TRUE(pixelsOf(slot.picture) == first_);
+    EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+  };
+  leftAsItWas();
+
+  disk->hangs = false;
+  const auto net = Clock::now() + std::chrono::seconds(30);
+  while (disk->steps < 2 && Clock::now() < net)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(disk->steps, 2) << "the held opening never ended";
+  leftAsItWas();
+  EXPECT_TRUE(KV_inputsChangedSinceRead(doc_));
+
+  const KVinputsReadAgain again = KV_readChangedInputsAgain(doc_);
+  KV_setOpeningHookForTests(nullptr);
+  EXPECT_EQ(again.slots, 1);
+  EXPECT_TRUE(pixelsOf(doc_->inputs[0].picture) != first_);
   EXPECT_FALSE(KV_inputsChangedSinceRead(doc_));
 }
 
