@@ -290,6 +290,13 @@ struct StandIns : Playback
     folder_.write("page.png", "<html><body>Not found</body></html>\n");
     kvinputtree::writeMovie(folder_.root().child("good.mov").path(), "testsrc=size=64x48");
   }
+  // The slots the last tree fed own their movies and buffers, which the
+  // document's clear leaves alone.
+  void TearDown() override
+  {
+    KV_releaseTreeInputs(doc_);
+    Playback::TearDown();
+  }
   // The tree naming `inputs` read into the document, played as an
   // animation by the preview clock.
   void readTree(std::initializer_list<const char*> inputs)
