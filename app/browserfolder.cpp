@@ -148,8 +148,9 @@ BrowserFolderMove refuse(BrowserFolder& f, int32_t index, BrowserSubfolderUse us
 // Shows holder's parent with holder as the selected subfolder, in the
 // group of buttons that holds it, and the page that holds `file` (a tree
 // of holder), selected; without a file the first page. False, with the
-// folder as it was, when the parent does not list holder or holder's trees
-// do not include the file.
+// folder as it was, when holder holds no trees of its own, its parent does
+// not list it or its trees do not include the file. Each folder is listed
+// once: holder's trees tell that the parent's listing takes it.
 bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* file,
                      BrowserFolderMove* move)
 {
@@ -157,17 +158,19 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   const FileRef parent = holder.parentRef();
   if (parent.empty() || parent == holder)
     return false;
-  std::vector<std::string> listed = Browser_ListSubfolders(parent);
+  BrowserListing trees;
+  trees.List(holder);
+  if (trees.Count() == 0)
+    return false;
+  const int32_t position = file ? trees.Find(file->name) : 0;
+  if (position < 0)
+    return false;
+  std::vector<std::string> listed = Browser_ListSubfolders(parent, holder.name);
   // The listing is in the folder's order: byte-wise by name.
   const auto found = std::lower_bound(listed.begin(), listed.end(), holder.name);
   if (found == listed.end() || *found != holder.name)
     return false;
   const int32_t index = int32_t(found - listed.begin());
-  BrowserListing trees;
-  trees.List(parent.child(*found));
-  const int32_t position = file ? trees.Find(file->name) : 0;
-  if (position < 0)
-    return false;
 
   f.shown = parent;
   f.top = parent;
@@ -255,7 +258,7 @@ BrowserFolderMove BrowserFolder_ShowNamed(BrowserFolder& folder, const FileRef& 
     return move;
   }
   BrowserFolderMove move;
-  if (Browser_HoldsOwnTrees(named) && showAsSubfolder(folder, named, nullptr, &move))
+  if (showAsSubfolder(folder, named, nullptr, &move))
     return move;
   return BrowserFolder_Show(folder, named);
 }

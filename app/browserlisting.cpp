@@ -126,7 +126,8 @@ BrowserWalksStop::~BrowserWalksStop()
   tWalksStop = before_;
 }
 
-std::vector<std::string> Browser_ListSubfolders(const FileRef& folder)
+std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
+                                                const std::string& holdsOwnTrees)
 {
   SetTypeList(kTreeFileType);
   FolderChain chain = chainOf(folder);
@@ -138,6 +139,10 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder)
     kvfs::FolderId id;
     if (!takenSubfolder(item, entry.info, chain, id))
       continue;
+    if (!holdsOwnTrees.empty() && entry.name == holdsOwnTrees) {
+      names.push_back(std::move(entry.name));
+      continue;
+    }
     if (kvfs::canListFolder(item) != 0) {
       names.push_back(std::move(entry.name));
       continue;

@@ -27,8 +27,10 @@
 // user may not read is listed too, since it may hold trees. So every
 // subfolder listed, once entered, lists at least one subfolder that holds
 // trees itself, or says why it cannot be read. Never through the tree
-// lister below.
-std::vector<std::string> Browser_ListSubfolders(const FileRef& folder);
+// lister below. `holdsOwnTrees` names a subfolder the caller has just found
+// trees in (by its listing of them): it is taken without being listed again.
+std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
+                                                const std::string& holdsOwnTrees = {});
 
 // While one lives, the walks here on its thread also end, between two
 // items, once `stop` is raised (a folder no longer wanted): what they
