@@ -108,10 +108,10 @@ bool keepUsable(BrowserFolder& f, int32_t index)
   return false;
 }
 
-// Selects listed subfolder `index`, in the group of buttons that shows it,
-// and lists its trees without entering it; when it can no longer be used,
-// the next one that can (from the first again after the last).
-void selectUsable(BrowserFolder& f, int32_t index)
+// Selects listed subfolder `index`, in the group of buttons that shows it;
+// when it can no longer be used, the next one that can (from the first
+// again after the last). Its trees are not listed.
+void chooseUsable(BrowserFolder& f, int32_t index)
 {
   if (!keepUsable(f, index)) {
     index = 0;
@@ -120,6 +120,12 @@ void selectUsable(BrowserFolder& f, int32_t index)
   showGroup(f, f.GroupOf(index));
   f.selected = int16_t(index - f.firstListed);
   f.firstFile = 0;
+}
+
+// The same, its trees listed without entering it.
+void selectUsable(BrowserFolder& f, int32_t index)
+{
+  chooseUsable(f, index);
   listSelected(f, false);
 }
 
@@ -313,16 +319,25 @@ BrowserFolderMove BrowserFolder_ListAgain(BrowserFolder& folder)
 
 BrowserFolderMove BrowserFolder_OpenButton(BrowserFolder& folder, int16_t k)
 {
-  if (k == kBrowserFolderButtons - 1 && folder.MoreFolders()) {
-    // The next subfolders (the first ones after the last), the first of
-    // them that can be used selected.
-    const int32_t next = folder.firstListed + kBrowserFolderButtons - 1;
-    selectUsable(folder, next < int32_t(folder.listed.size()) ? next : 0);
-    return {};
-  }
+  if (k == kBrowserFolderButtons - 1 && folder.MoreFolders())
+    return BrowserFolder_MoreFolders(folder, 1);
   if (k < 0 || k >= folder.ButtonCount())
     return unchangedSaying("");
   return openListed(folder, folder.firstListed + k);
+}
+
+BrowserFolderMove BrowserFolder_MoreFolders(BrowserFolder& folder, int32_t times)
+{
+  if (times <= 0 || !folder.MoreFolders())
+    return {};
+  for (int32_t k = 0; k < times && folder.MoreFolders(); ++k) {
+    // The next subfolders (the first ones after the last), the first of
+    // them that can be used selected.
+    const int32_t next = folder.firstListed + kBrowserFolderButtons - 1;
+    chooseUsable(folder, next < int32_t(folder.listed.size()) ? next : 0);
+  }
+  listSelected(folder, false);
+  return {};
 }
 
 BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::string& name)

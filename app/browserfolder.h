@@ -104,6 +104,11 @@ BrowserFolderMove BrowserFolder_ListAgain(BrowserFolder& folder);
 // own entered), or, for the last button of a long list, the next group;
 // a subfolder that can no longer be entered is dropped and said.
 BrowserFolderMove BrowserFolder_OpenButton(BrowserFolder& folder, int16_t k);
+// "More folders..." pressed `times` times: the group of buttons that many
+// groups on (the first again after the last), the first usable subfolder
+// of it selected; only its trees are listed. Stops where the folder no
+// longer has more folders than buttons.
+BrowserFolderMove BrowserFolder_MoreFolders(BrowserFolder& folder, int32_t times);
 // The shown folder's listed subfolder of that name opened as a click on its
 // button opens it: what a click names stays what it means when the move
 // waits behind a read. A name no longer listed changes nothing.

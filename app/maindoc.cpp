@@ -410,10 +410,11 @@ void IB_MainDoc::MoveFolder(FolderMoveProc move, FolderMoveKind kind)
   // whose buttons were clicked: it drops the answer of the one still read,
   // and of those waiting, and stops its walks between two items.
   if (kind == FolderMoveKind::within && folderRead_ && folderReadWithin_) {
-    waitingMoves_.push_back(std::move(move));
+    waitingMoves_.push_back(WaitingMove{std::move(move)});
     return;
   }
-  waitingMoves_.clear();
+  if (kind != FolderMoveKind::within)
+    waitingMoves_.clear();
   const bool named = kind == FolderMoveKind::named;
   if (folderRead_)
     folderRead_->store(true);
@@ -487,9 +488,26 @@ void IB_MainDoc::StartWaitingMove()
 {
   if (waitingMoves_.empty() || folderRead_)
     return;
-  FolderMoveProc move = std::move(waitingMoves_.front());
+  WaitingMove waiting = std::move(waitingMoves_.front());
   waitingMoves_.pop_front();
-  MoveFolder(std::move(move), FolderMoveKind::within);
+  if (waiting.moreFolders > 0) {
+    MoveFolder([times = waiting.moreFolders](BrowserFolder& f) {
+      return BrowserFolder_MoreFolders(f, times);
+    });
+    return;
+  }
+  MoveFolder(std::move(waiting.move));
+}
+
+void IB_MainDoc::MoreFolders()
+{
+  if (folderRead_ && folderReadWithin_) {
+    if (waitingMoves_.empty() || waitingMoves_.back().moreFolders == 0)
+      waitingMoves_.push_back(WaitingMove{});
+    ++waitingMoves_.back().moreFolders;
+    return;
+  }
+  MoveFolder([](BrowserFolder& f) { return BrowserFolder_MoreFolders(f, 1); });
 }
 
 void IB_MainDoc::TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named)
@@ -1235,7 +1253,7 @@ void IB_MainDoc::ParentFolder()
 void IB_MainDoc::OpenSubfolder(int16_t k)
 {
   if (k == kBrowserFolderButtons - 1 && folderModel_.MoreFolders()) {
-    MoveFolder([k](BrowserFolder& f) { return BrowserFolder_OpenButton(f, k); });
+    MoreFolders();
     return;
   }
   // The button means the subfolder it shows, by name: while a folder is

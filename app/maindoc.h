@@ -251,6 +251,8 @@ private:
   void TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named);
   void TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move, bool named);
   void StartWaitingMove();
+  // "More folders..." pressed: the next group of subfolder buttons.
+  void MoreFolders();
   // The selected subfolder's item gets the highlight colour, when the page
   // holds files; the other items the plain one.
   void HighlightSubfolder();
@@ -337,8 +339,15 @@ private:
   // for a move within the shown folder): the preferences keep it when the
   // window closes meanwhile.
   FileRef folderAsked_;
-  // Moves within the shown folder asked while another is read, in order.
-  std::deque<FolderMoveProc> waitingMoves_;
+  // Moves within the shown folder asked while another is read, in order;
+  // presses of "More folders..." in a row wait as one move of as many
+  // groups (a burst of them draws no page it passes).
+  struct WaitingMove
+  {
+    FolderMoveProc move;      // none for presses of "More folders..."
+    int32_t moreFolders = 0;  // how many presses
+  };
+  std::deque<WaitingMove> waitingMoves_;
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
 

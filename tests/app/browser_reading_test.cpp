@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -37,11 +38,14 @@ struct HeldListing
   std::string heldFolder;
   bool held = false;  // the reader is inside the held folder's listing
   bool released = false;
+  std::atomic<int> listings{0};  // tree listings made, held or not
 };
 HeldListing* gHeld = nullptr;
 
 std::vector<FileRef> listHolding(const FileRef& folder)
 {
+  if (gHeld != nullptr)
+    ++gHeld->listings;
   if (gHeld != nullptr && folder.path() == gHeld->heldFolder) {
     std::unique_lock<std::mutex> hold(gHeld->lock);
     gHeld->held = true;
@@ -209,6 +213,37 @@ TEST_F(BrowserReadingTest, AClickDuringAReadMeansWhatItsButtonShowed)
     kvui::pump();
   EXPECT_EQ(browser->shownFolder, tmp.ref("c/d3"));
   EXPECT_EQ(browser->pageFiles[0], tmp.ref("c/d3/d3_x0/t.kovr"));
+}
+
+// Presses of "More folders..." while the group before is read each go one
+// group on, and those made during one read are read as one move: only the
+// group they end at has its trees listed.
+TEST_F(BrowserReadingTest, ABurstOfMoreFoldersGoesAsManyGroupsOnAndListsTheLast)
+{
+  char name[16];
+  for (int k = 0; k < 100; ++k) {
+    std::snprintf(name, sizeof name, "m/s%02d/t.kovr", k);
+    tmp.write(name, tree);
+  }
+  browser->ShowFolder(tmp.ref("m"));
+  ASSERT_TRUE(browser->FinishFolderReadForTests());
+  // Groups of 21 buttons beside "More folders...": s00, s21, s42, s63, s84.
+  constexpr int32_t kMoreFoldersCommand = 95 + kBrowserFolderButtons - 1;
+  holdIn("m/s21");
+  IB_MainDoc_Command(browser, kMoreFoldersCommand, nullptr);
+  ASSERT_TRUE(awaitHeld());
+  held.listings = 0;
+  for (int press = 0; press < 3; ++press)
+    IB_MainDoc_Command(browser, kMoreFoldersCommand, nullptr);
+  release();
+  for (int k = 0; k < 100 && !browser->pageFiles[0].path().ends_with("s84/t.kovr"); ++k) {
+    ASSERT_TRUE(browser->FinishFolderReadForTests());
+    kvui::pump();
+  }
+  ASSERT_TRUE(Browser_ReaderIdle(std::chrono::seconds(30)));
+  EXPECT_EQ(browser->pageFiles[0], tmp.ref("m/s84/t.kovr"));
+  // After the held listing of s21, s84's alone.
+  EXPECT_EQ(held.listings, 1);
 }
 
 // A walk no longer wanted stops between two items: the subfolders of a
