@@ -8,8 +8,10 @@
 #     ping (window_ping.py) within PING_LIMIT s while the play waits
 #     (its button lit throughout), and SIGTERM ends the program within
 #     3 s, status 0, the disk still hanging;
-#  2. on a fresh start, Escape stops the waiting play within 1 s (its
-#     button no longer lit), and Ctrl+Q then ends the program within 3 s.
+#  2. on a fresh start, Escape stops the waiting play within 2 s (its
+#     button no longer lit; the program gives its worker 0.3 s, and each
+#     look at the button, a screenshot, takes up to half a second on a
+#     loaded machine), and Ctrl+Q then ends the program within 3 s.
 # usage: sh browser_play_hang_check.sh PROGRAM SLOWFS_LIBRARY EXAMPLES_FOLDER WORK_FOLDER
 #          [PING_SECONDS PING_LIMIT]
 # (by default 10 0.5)
@@ -94,7 +96,7 @@ xdotool windowfocus --sync "$wid" 2> /dev/null
 sent=$(now)
 xdotool key Escape 2> /dev/null
 took=$(at_rest_after_sent) || fail "the play still waits 10 s after Escape"
-at_most "$took" 1 || fail "the play was at rest only $took s after Escape"
+at_most "$took" 2 || fail "the play was at rest only $took s after Escape"
 echo "Escape while the play waited on the disk: at rest $took s after it"
 sent=$(now)
 xdotool key ctrl+q 2> /dev/null
