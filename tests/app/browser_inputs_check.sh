@@ -199,15 +199,18 @@ rest_on_bare_server_only "the labels of refused trees"
 
 start_browser "$work/labels/s"
 await 60 menu_height || fail "no menu bar"
-drawn() { steady $(thumb_box 4); }
-await 60 drawn || fail "the thumbnails were never drawn"
-shot labels
-for k in 0 1 2 3 4; do
-  crop labels "label$k" $(thumb_box $k)
-  grey=$(convert "$work/label$k.png" -fuzz 3% -fill white -opaque "rgb(85,85,85)" \
-           -fill black +opaque white -format "%[fx:mean]" info:)
-  awk -v g="$grey" 'BEGIN { exit !(g > 0.5) }' || fail "thumbnail $k is not a grey box ($grey)"
-done
+# Every box drawn as the grey box of a refused tree (a box not yet drawn
+# is as steady as a drawn one: each is looked at until it is grey).
+labels_drawn() {
+  shot labels
+  for k in 0 1 2 3 4; do
+    crop labels "label$k" $(thumb_box $k)
+    grey=$(convert "$work/label$k.png" -fuzz 3% -fill white -opaque "rgb(85,85,85)" \
+             -fill black +opaque white -format "%[fx:mean]" info:)
+    awk -v g="$grey" 'BEGIN { exit !(g > 0.5) }' || return 1
+  done
+}
+await 60 labels_drawn || fail "thumbnail $k is not a grey box ($grey)"
 [ "$(crop_difference label0 label4)" -le 20 ] || fail "versions 10 and 14 are labelled differently"
 for pair in "0 1" "0 2" "0 3" "1 2" "1 3" "2 3"; do
   set -- $pair
