@@ -1338,8 +1338,9 @@ int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data)
   if (command == int32_t(fourcc("clos"))) {
     delete browser;
     // The menus live in the browsers' windows: without one the program
-    // could never be reached again, so closing the last one ends it.
-    if (kvui::isApplicationLoopRunning() && !anyDocument())
+    // could never be reached again, so closing the last one ends it, also
+    // while the start still pumps its events before the loop runs.
+    if (!anyDocument())
       kvui::quitApplicationLoop();
     return 0;
   }

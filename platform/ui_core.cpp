@@ -1364,8 +1364,10 @@ bool runApplicationLoop()
   l.running = true;
   // A session that ended before the loop began (a signal while a start-up
   // alert waited for its click) ends the loop at once: its end is told only
-  // once, and no later signal would end it.
-  l.quit = l.sessionEnd != SessionEnd::none;
+  // once, and no later signal would end it. So does a quit asked for before
+  // it (Ctrl+Q handled while the start pumped its events): its windows are
+  // closed already, and nothing would ask again.
+  l.quit = l.quit || l.sessionEnd != SessionEnd::none;
   constexpr int32_t kWaitMs = 100;
   bool spent = false;
   while (!l.quit) {
@@ -1379,6 +1381,8 @@ bool runApplicationLoop()
     }
   }
   l.running = false;
+  // The quit is spent: a later loop (the tests run several) waits anew.
+  l.quit = false;
   return !spent;
 }
 

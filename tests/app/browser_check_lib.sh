@@ -41,7 +41,10 @@ fail() {
   # $pid is the timeout wrapper; the program is its child.
   running=$(pgrep -P "$pid" | head -n 1)
   if [ -n "$running" ] && command -v gdb > /dev/null; then
-    timeout 60 gdb -p "$running" -batch -ex "thread apply all bt 12" 2> /dev/null |
+    # The main thread first and in full: a long list of waiting workers
+    # may be cut short where the output is shown.
+    timeout 60 gdb -p "$running" -batch -ex "thread apply 1 bt 40" -ex "thread apply all bt 12" \
+        2> /dev/null |
       grep "^#\|^Thread"
   fi
   kill "$pid" 2> /dev/null
@@ -88,6 +91,15 @@ start_browser() { # [folder]
   timeout "$session_seconds" "$program" "$@" > "$work/out.txt" 2>&1 &
   pid=$!
   await_window 90 || fail "no window"
+}
+
+# The window has drawn its content: the column near its right edge shows
+# the layout's background below the menu bar. A key sent to a window in the
+# first instants after it maps (before GTK has drawn it) can be lost, as a
+# user could not have pressed it there: a check that keys a fresh window
+# waits for this first.
+window_drawn() {
+  x_import -window "$wid" -crop 1x80+636+0 +repage txt:- 2> /dev/null | grep -q "srgb(48,48,52)"
 }
 
 # Sets $wid to the browser's window once it shows, waiting at most SECONDS;

@@ -504,6 +504,20 @@ TEST_F(ScriptedUI, TheEndOfTheSessionIsToldOnceAsAHandler)
   EXPECT_EQ(gSessionEnds.told, std::vector<SessionEnd>{SessionEnd::terminated});
 }
 
+// A quit handled while the start pumped its events, before the loop ran
+// (Ctrl+Q as the window first showed), ends the loop as soon as it begins;
+// the loop after that one waits anew.
+TEST_F(ScriptedUI, AQuitAskedBeforeTheLoopBeganEndsItAtOnce)
+{
+  quitApplicationLoop();
+  for (int i = 0; i < 5; ++i)
+    script::ticks(6);
+  EXPECT_TRUE(runApplicationLoop());
+  EXPECT_GT(script::pending(), 0u);
+  EXPECT_FALSE(runApplicationLoop());  // the script ran out: no quit
+  EXPECT_EQ(script::pending(), 0u);
+}
+
 TEST_F(ScriptedUI, TheEndOfTheSessionEndsModalLoopsAsACancelAndTracking)
 {
   auto cancelOnEscape = [](const Event& e, void*) -> int32_t {
