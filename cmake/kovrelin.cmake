@@ -10,6 +10,8 @@ endif()
 option(KV_UNITY_LIBRARIES "Compile the libraries in batches of sources"
        ${kv_unity_libraries_default})
 set(KV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(KV_UNITY_TEST_BATCH ${KV_UNITY_BATCH} CACHE STRING
+    "Test sources per unity batch of a GoogleTest program (0: the whole program one unit)")
 if(KV_UNITY_LIBRARIES)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
 endif()
@@ -121,9 +123,10 @@ function(kv_add_tests name)
   # Compiled in batches of test files (each file keeps its names in a
   # namespace of its own): GoogleTest's headers and the assertion templates
   # are then compiled once a batch rather than once a file, which more than
-  # halves the time the sanitizer builds spend on the tests.
+  # halves the time the sanitizer builds spend on the tests. The test
+  # command compiles each program as one unit there (KV_UNITY_TEST_BATCH 0).
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${KV_UNITY_BUILD}
-    UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+    UNITY_BUILD_BATCH_SIZE ${KV_UNITY_TEST_BATCH})
   # In the AddressSanitizer build the programs' own code, GoogleTest
   # assertions for the most part, is compiled without optimisation (the
   # libraries it checks keep the build type's -O2): that takes about 60%

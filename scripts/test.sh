@@ -201,13 +201,20 @@ release_and_tsan_builds() {
   # At -O1: the build takes a seventh less processor time than at -O2, and
   # the threaded tests run as fast (the sanitizer's checks dominate them).
   cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_WERROR=ON \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \
+    -DKV_UNITY_TEST_BATCH=0
   cmake --build "$tsan" -j "$jobs" --target test_engine test_components test_sound test_app
 }
 start_beside release_and_tsan_builds
 
 stage "ASan+UBSan build"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON
+# Each GoogleTest program of the sanitizer builds is compiled as one unit:
+# at -O0 (-O1 under ThreadSanitizer) reading the headers is most of a
+# test file's compile, and one unit reads them once; that takes a quarter
+# (a third) less processor time than batches of 8 files. (At the Release
+# check's -O3 the code generation is most of it: batches of 8 there.)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON \
+  -DKV_UNITY_TEST_BATCH=0
 cmake --build "$build" -j "$jobs"
 
 # Window tests need a display and a session bus: a virtual X server and a
