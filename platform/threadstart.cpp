@@ -247,4 +247,9 @@ void refuseThreadStartsForTests(int count, int after)
   gRefusalsLeft.store(count);
 }
 
+int runningThreadsForTests()
+{
+  return gRunning.load();
+}
+
 }  // namespace kvsys

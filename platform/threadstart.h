@@ -93,5 +93,8 @@ RoomShortfall roomShortfall(long limit, int running, int room, int reserve);
 // For tests: after the next `after` starts, `count` starts in this process
 // are refused, as the system refuses them at the limit.
 void refuseThreadStartsForTests(int count, int after = 0);
+// For tests: the threads started through this layer that still run (those
+// earlier tests of the process left running, such as a watchdog's).
+int runningThreadsForTests();
 
 }  // namespace kvsys

@@ -168,9 +168,11 @@ TEST_P(FileWatch, EachChangeFiresOnceTheFileIsStill)
     read.push_back(stampOf(files[i]));
   }
   std::vector<Clock::time_point> changedAt(kCases);
+  // Stamped as the change begins: a stamp taken after it could come late on
+  // a loaded machine, and the quiet time counts from the change itself.
   const auto change = [&](size_t i) {
-    cases[i].change(folder, files[i]);
     changedAt[i] = Clock::now();
+    cases[i].change(folder, files[i]);
   };
   for (size_t i = 0; i < kCases; ++i)
     if (cases[i].changedBeforeWatch)

@@ -25,6 +25,14 @@ TEST(ThreadStart, RefusedStartsRunNothingUntilTheyRunOut)
   EXPECT_EQ(ran.load(), 2);
 }
 
+// The system leaves room for 6 more threads, 2 beside a reserve of 4, on
+// top of those the program's earlier tests left running (a watchdog's):
+// the system's room is what is left beside the threads that run.
+void roomForTwoBesideTheReserve()
+{
+  kvsys::refuseThreadStartsForTests(1, 6 + kvsys::runningThreadsForTests());
+}
+
 // The room the system leaves at the start, less the libraries' reserve, is
 // what the program's own threads get at once; with no room for the reserve
 // the start is refused.
@@ -37,7 +45,7 @@ TEST(ThreadStart, TheProgramsThreadsKeepOutOfTheLibrariesRoom)
   } plentyAfter;
   kvsys::refuseThreadStartsForTests(1, 3);  // room for 3 more threads
   EXPECT_FALSE(kvsys::leaveRoomForLibraryThreads(4));
-  kvsys::refuseThreadStartsForTests(1, 6);  // room for 6: 2 beside the reserve
+  roomForTwoBesideTheReserve();
   ASSERT_TRUE(kvsys::leaveRoomForLibraryThreads(4));
 
   std::mutex gate;
@@ -63,7 +71,7 @@ TEST(ThreadStart, TheProgramsProcessesShareTheRoomOfItsThreads)
   {
     ~PlentyAfter() { kvsys::leaveRoomForLibraryThreads(0); }
   } plentyAfter;
-  kvsys::refuseThreadStartsForTests(1, 6);  // room for 6: 2 beside the reserve
+  roomForTwoBesideTheReserve();
   ASSERT_TRUE(kvsys::leaveRoomForLibraryThreads(4));
 
   std::mutex gate;
