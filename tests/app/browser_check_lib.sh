@@ -93,15 +93,6 @@ start_browser() { # [folder]
   await_window 90 || fail "no window"
 }
 
-# The window has drawn its content: the column near its right edge shows
-# the layout's background below the menu bar. A key sent to a window in the
-# first instants after it maps (before GTK has drawn it) can be lost, as a
-# user could not have pressed it there: a check that keys a fresh window
-# waits for this first.
-window_drawn() {
-  x_import -window "$wid" -crop 1x80+636+0 +repage txt:- 2> /dev/null | grep -q "srgb(48,48,52)"
-}
-
 # Sets $wid to the browser's window once it shows, waiting at most SECONDS;
 # status 1 when none showed. xdotool's search ends with an X error when a
 # window it looks at goes away meanwhile (another program's, a closing

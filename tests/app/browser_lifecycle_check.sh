@@ -76,16 +76,12 @@ ended_with() { # status folder
   printf '%-40s status %s, preferences written\n' "$case_name" "$status"
 }
 
-# Starts the browser and waits until it has drawn its window, as a user
-# sees it before pressing a key.
-start_drawn() { # folder
-  start_browser "$1"
-  await 60 window_drawn || fail "$case_name: the window was never drawn"
-}
-
+# open_browser waits until the window has drawn its content (its menu bar
+# measured below it), as a user sees it before pressing a key: a key sent
+# in the first instant after the window maps can be lost before GTK has it.
 for how in ctrl-q close-request sigterm sighup sigint; do
   new_case "$how"
-  start_drawn "$work/trees"
+  open_browser "$work/trees"
   case $how in
     ctrl-q) xdotool key --window "$wid" ctrl+q 2> /dev/null ;;
     close-request) python3 "$here/window_request.py" close "$wid" ;;
@@ -118,7 +114,7 @@ new_case "window destroyed from outside"
 start_browser "$work/trees"
 python3 "$here/window_request.py" destroy "$wid"
 ended_with 0 "$work/trees"
-start_drawn "$work/other"
+open_browser "$work/other"
 xdotool key --window "$wid" ctrl+q 2> /dev/null
 ended_with 0 "$work/other"
 
