@@ -20,14 +20,7 @@ class ReadableFile;
 struct FileStamp;
 }  // namespace kvfs
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeglib.h"
 
 namespace kvmovie::ff {
 
@@ -43,29 +36,29 @@ struct OutputFree
   void operator()(AVFormatContext* f) const
   {
     if (f->pb != nullptr)
-      avio_closep(&f->pb);
-    avformat_free_context(f);
+      ff::lib().avio_closep(&f->pb);
+    ff::lib().avformat_free_context(f);
   }
 };
 struct CodecFree
 {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+  void operator()(AVCodecContext* c) const { ff::lib().avcodec_free_context(&c); }
 };
 struct FrameFree
 {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  void operator()(AVFrame* f) const { ff::lib().av_frame_free(&f); }
 };
 struct PacketFree
 {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
+  void operator()(AVPacket* p) const { ff::lib().av_packet_free(&p); }
 };
 struct ScaleFree
 {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
+  void operator()(SwsContext* s) const { ff::lib().sws_freeContext(s); }
 };
 struct ResampleFree
 {
-  void operator()(SwrContext* s) const { swr_free(&s); }
+  void operator()(SwrContext* s) const { ff::lib().swr_free(&s); }
 };
 struct FileClose
 {
@@ -147,18 +140,23 @@ void startReadDeadline(AVFormatContext* format);
 // opened (another program writes it): its reads are then refused.
 bool inputChanged(const AVFormatContext* format);
 
-// Damaged input makes the libraries talk; failures come back as results.
-// The libraries' process-wide settings, made once: logging quiet, and no
+// Loads the libraries (loadLibrary) and makes their process-wide settings,
+// once: every path into the movie layer begins here. Damaged input makes
+// the libraries talk, and failures come back as results: logging quiet. No
 // single block of theirs above 512 MiB, so that a damaged header asking for
-// a table of billions of entries fails instead of taking the memory.
+// a table of billions of entries fails instead of taking the memory. False,
+// with the reason in *why when given, when the libraries cannot be loaded.
 inline constexpr size_t kMaxLibraryBlock = size_t(512) << 20;
-inline void quietLibraries()
+inline bool librariesReady(std::string* why)
 {
+  if (!loadLibrary(why))
+    return false;
   static std::once_flag once;
   std::call_once(once, [] {
-    av_log_set_level(AV_LOG_FATAL);
-    av_max_alloc(kMaxLibraryBlock);
+    lib().av_log_set_level(AV_LOG_FATAL);
+    lib().av_max_alloc(kMaxLibraryBlock);
   });
+  return true;
 }
 
 }  // namespace kvmovie::ff

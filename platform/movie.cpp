@@ -51,7 +51,8 @@ int64_t streamDuration(const AVFormatContext* format, const AVStream* st)
   if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
     return toUnits(st->duration, st->time_base);
   if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-    return toUnits(av_rescale_q(format->duration, AV_TIME_BASE_Q, st->time_base), st->time_base);
+    return toUnits(ff::lib().av_rescale_q(format->duration, AV_TIME_BASE_Q, st->time_base),
+                   st->time_base);
   return 0;
 }
 
@@ -78,7 +79,7 @@ Track describe(const AVFormatContext* format, const AVStream* st)
     t.handlerType = code("soun");
     t.channels = int16_t(std::clamp(par->ch_layout.nb_channels, 0, 255));
     t.sampleRate = std::max(0, par->sample_rate);
-    t.bytesPerSample = int16_t(av_get_bytes_per_sample(AVSampleFormat(par->format)));
+    t.bytesPerSample = int16_t(ff::lib().av_get_bytes_per_sample(AVSampleFormat(par->format)));
   } else {
     t.handlerType = par->codec_type == AVMEDIA_TYPE_SUBTITLE ? code("text") : code("data");
   }
@@ -103,7 +104,7 @@ struct Source
 void countPackets(const Source& source, std::vector<Track>& tracks)
 {
   FormatPtr format = source.open(nullptr);
-  PacketPtr packet(av_packet_alloc());
+  PacketPtr packet(ff::lib().av_packet_alloc());
   if (!format || !packet || int(format->nb_streams) != int(tracks.size()))
     return;
   std::vector<int64_t> counts(tracks.size(), 0);
@@ -111,7 +112,7 @@ void countPackets(const Source& source, std::vector<Track>& tracks)
     const int s = packet->stream_index;
     if (s >= 0 && size_t(s) < counts.size())
       ++counts[size_t(s)];
-    av_packet_unref(packet.get());
+    ff::lib().av_packet_unref(packet.get());
   }
   for (size_t s = 0; s < tracks.size(); ++s)
     if (tracks[s].sampleCount == 0)
@@ -140,8 +141,9 @@ bool scaleToTarget(ScalePtr& scaler, std::vector<uint8_t>& scratch, const uint8_
     return fail(why, "target rectangle empty or too large");
   if (srcW <= 0 || srcH <= 0 || srcW > kMaxFrameSide || srcH > kMaxFrameSide)
     return fail(why, "picture size out of range");
-  scaler.reset(sws_getCachedContext(scaler.release(), srcW, srcH, format, int(w), int(h),
-                                    AV_PIX_FMT_ARGB, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  scaler.reset(ff::lib().sws_getCachedContext(scaler.release(), srcW, srcH, format, int(w), int(h),
+                                              AV_PIX_FMT_ARGB, SWS_BICUBIC, nullptr, nullptr,
+                                              nullptr));
   if (!scaler)
     return fail(why, "no conversion for the picture's pixel format");
   const bool inside = target.left >= 0 && target.top >= 0 && target.right <= target.width &&
@@ -152,7 +154,7 @@ bool scaleToTarget(ScalePtr& scaler, std::vector<uint8_t>& scratch, const uint8_
     dst[0] = target.base + int64_t(target.top) * target.rowBytes + int64_t(target.left) * 4;
     dstStride[0] = target.rowBytes;
     const WritingLock writing(target);
-    return sws_scale(scaler.get(), data, linesize, 0, srcH, dst, dstStride) > 0 ||
+    return ff::lib().sws_scale(scaler.get(), data, linesize, 0, srcH, dst, dstStride) > 0 ||
            fail(why, "conversion failed");
   }
   // Partly outside: scale the whole picture aside, then copy what lies
@@ -162,7 +164,7 @@ bool scaleToTarget(ScalePtr& scaler, std::vector<uint8_t>& scratch, const uint8_
   scratch.resize(size_t(w * h * 4));
   dst[0] = scratch.data();
   dstStride[0] = int(w * 4);
-  if (sws_scale(scaler.get(), data, linesize, 0, srcH, dst, dstStride) <= 0)
+  if (ff::lib().sws_scale(scaler.get(), data, linesize, 0, srcH, dst, dstStride) <= 0)
     return fail(why, "conversion failed");
   const int64_t x0 = std::max<int64_t>(target.left, 0);
   const int64_t x1 = std::min<int64_t>(target.right, target.width);
@@ -210,9 +212,9 @@ public:
   // The decoder of the track drawn last, and where it stands.
   int track = -1;
   CodecPtr codec;
-  PacketPtr packet{av_packet_alloc()};
-  FramePtr current{av_frame_alloc()};
-  FramePtr next{av_frame_alloc()};
+  PacketPtr packet;  // made with the frames (makeFrames)
+  FramePtr current;
+  FramePtr next;
   ScalePtr scaler;
   std::vector<uint8_t> lastSample;
   std::vector<uint8_t> scratch;
@@ -229,6 +231,18 @@ public:
   bool ended = false;
 
   bool openKnown(std::string* why);
+  // Makes the packet and the frames the decoding uses, once the libraries
+  // are loaded (an input opened): false when out of memory.
+  bool makeFrames()
+  {
+    if (!packet)
+      packet.reset(ff::lib().av_packet_alloc());
+    if (!current)
+      current.reset(ff::lib().av_frame_alloc());
+    if (!next)
+      next.reset(ff::lib().av_frame_alloc());
+    return packet && current && next;
+  }
   bool cancelled()
   {
     interrupted = interrupted || (cancel != nullptr && cancel->load());
@@ -270,6 +284,8 @@ bool Movie::openKnown(std::string* why)
   FormatPtr opened = source.open(why);
   if (!opened)
     return false;
+  if (!makeFrames())
+    return fail(why, "out of memory");
   setInputCancel(opened.get(), cancel);
   // The file must still be the movie described: its tracks' facts are what
   // the slot was given.
@@ -293,17 +309,17 @@ bool Movie::useTrack(int index, std::string* why)
   const AVStream* st = format->streams[index];
   if (!frameSizeAllowed(st->codecpar->width, st->codecpar->height))
     return fail(why, kFramesTooLargeText);
-  const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
+  const AVCodec* decoder = ff::lib().avcodec_find_decoder(st->codecpar->codec_id);
   if (decoder == nullptr)
     return fail(why, "no decoder for the track's codec");
-  codec.reset(avcodec_alloc_context3(decoder));
-  if (!codec || avcodec_parameters_to_context(codec.get(), st->codecpar) < 0)
+  codec.reset(ff::lib().avcodec_alloc_context3(decoder));
+  if (!codec || ff::lib().avcodec_parameters_to_context(codec.get(), st->codecpar) < 0)
     return fail(why, "decoder set-up failed");
   codec->thread_count = 1;
   // A frame that the stream itself makes larger than it said is refused
   // by the decoder before its pixels are allocated.
   codec->max_pixels = kMaxFramePixels;
-  if (avcodec_open2(codec.get(), decoder, nullptr) < 0) {
+  if (ff::lib().avcodec_open2(codec.get(), decoder, nullptr) < 0) {
     codec.reset();
     return fail(why, "decoder does not open");
   }
@@ -313,7 +329,7 @@ bool Movie::useTrack(int index, std::string* why)
   frameLength = 1;
   if (rate.num > 0 && rate.den > 0)
     frameLength = std::max<int64_t>(
-        1, toUnits(av_rescale_q(1, av_inv_q(rate), st->time_base), st->time_base));
+        1, toUnits(ff::lib().av_rescale_q(1, av_inv_q(rate), st->time_base), st->time_base));
   if (untouched) {
     atStart = true;
     return true;
@@ -336,11 +352,11 @@ bool Movie::seekTo(int64_t time)
   const int64_t target = startPts + (st->time_base.num > 0 ? time / st->time_base.num : 0);
   ++seeks;
   startReadDeadline(format.get());
-  if (av_seek_frame(format.get(), track, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-      avformat_seek_file(format.get(), track, INT64_MIN, target, target, 0) < 0 &&
-      avformat_seek_file(format.get(), track, INT64_MIN, startPts, startPts, 0) < 0)
+  if (ff::lib().av_seek_frame(format.get(), track, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+      ff::lib().avformat_seek_file(format.get(), track, INT64_MIN, target, target, 0) < 0 &&
+      ff::lib().avformat_seek_file(format.get(), track, INT64_MIN, startPts, startPts, 0) < 0)
     return false;
-  avcodec_flush_buffers(codec.get());
+  ff::lib().avcodec_flush_buffers(codec.get());
   forget();
   atStart = time <= 0;
   return true;
@@ -353,7 +369,7 @@ bool Movie::decodeNext(AVFrame* out, int64_t* time)
   for (int reads = 0; reads < kMaxPacketsPerDraw; ++reads) {
     if (cancelled())
       return false;
-    const int got = avcodec_receive_frame(codec.get(), out);
+    const int got = ff::lib().avcodec_receive_frame(codec.get(), out);
     if (got == 0) {
       *time = lastTime = timeOf(out);
       atStart = false;
@@ -368,15 +384,15 @@ bool Movie::decodeNext(AVFrame* out, int64_t* time)
       // A read ended by the cancel is no end of the track.
       if (cancelled())
         return false;
-      avcodec_send_packet(codec.get(), nullptr);
+      ff::lib().avcodec_send_packet(codec.get(), nullptr);
       draining = true;
       continue;
     }
     if (packet->stream_index == track) {
       lastSample.assign(packet->data, packet->data + packet->size);
-      avcodec_send_packet(codec.get(), packet.get());
+      ff::lib().avcodec_send_packet(codec.get(), packet.get());
     }
-    av_packet_unref(packet.get());
+    ff::lib().av_packet_unref(packet.get());
   }
   ended = true;
   return false;
@@ -447,7 +463,7 @@ Movie* openSource(Source source, std::string* why)
     return nullptr;
   }
   auto movie = std::make_unique<Movie>();
-  if (!movie->packet || !movie->current || !movie->next) {
+  if (!movie->makeFrames()) {
     fail(why, "out of memory");
     return nullptr;
   }
@@ -478,11 +494,14 @@ Movie* openMovie(const kvfs::ReadableFile& file, const std::string& name, std::s
   return openSource(Source{name, &file}, why);
 }
 
+bool loadMovieLibraries(std::string* why)
+{
+  return librariesReady(why);
+}
+
 Movie* knownMovie(const std::string& path, const kvfs::FileStamp& stamp, std::vector<Track> tracks)
 {
   auto movie = std::make_unique<Movie>();
-  if (!movie->packet || !movie->current || !movie->next)
-    return nullptr;
   movie->source = Source{path};
   movie->tracks = std::move(tracks);
   movie->knownStamp = stamp;

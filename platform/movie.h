@@ -76,6 +76,11 @@ Movie* openMovie(const std::string& path, std::string* why = nullptr);
 // movie lives; `name`, the file's name, serves the probing by extension.
 Movie* openMovie(const kvfs::ReadableFile& file, const std::string& name,
                  std::string* why = nullptr);
+// Loads the movie libraries now rather than at the first movie opened: the
+// movie decoder does so before it limits its own process. False, with the
+// reason in *why when given, when they cannot be loaded (every movie then
+// fails to open with that reason).
+bool loadMovieLibraries(std::string* why = nullptr);
 // A movie known from an earlier reading of its file (`tracks`, as
 // movieTrack gave them then, and the file's stamp then), whose file is
 // opened only when a frame is drawn: its first frame may have come from

@@ -98,13 +98,13 @@ int64_t seekCheckedSource(void* opaque, int64_t offset, int whence)
 // An I/O context over the source's file; null when the memory ran out.
 AVIOContext* ioOver(std::unique_ptr<CheckedSource> source)
 {
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kInputBlockBytes));
-  AVIOContext* io = buffer == nullptr
-                        ? nullptr
-                        : avio_alloc_context(buffer, kInputBlockBytes, 0, source.get(),
-                                             readCheckedSource, nullptr, seekCheckedSource);
+  auto* buffer = static_cast<unsigned char*>(ff::lib().av_malloc(kInputBlockBytes));
+  AVIOContext* io = buffer == nullptr ? nullptr
+                                      : ff::lib().avio_alloc_context(
+                                            buffer, kInputBlockBytes, 0, source.get(),
+                                            readCheckedSource, nullptr, seekCheckedSource);
   if (io == nullptr) {
-    av_free(buffer);
+    ff::lib().av_free(buffer);
     return nullptr;
   }
   source.release();
@@ -128,8 +128,8 @@ void closeCheckedSource(AVIOContext* io)
   if (io == nullptr)
     return;
   delete static_cast<CheckedSource*>(io->opaque);
-  av_freep(&io->buffer);
-  avio_context_free(&io);
+  ff::lib().av_freep(&io->buffer);
+  ff::lib().avio_context_free(&io);
 }
 
 // A demuxer's opening of any other file (a reference to media in another
@@ -163,10 +163,10 @@ bool findStreamInfo(AVFormatContext* format)
 {
   std::vector<AVDictionary*> options(format->nb_streams, nullptr);
   for (AVDictionary*& o : options)
-    av_dict_set_int(&o, "max_pixels", kMaxFramePixels, 0);
-  const int found = avformat_find_stream_info(format, options.data());
+    ff::lib().av_dict_set_int(&o, "max_pixels", kMaxFramePixels, 0);
+  const int found = ff::lib().avformat_find_stream_info(format, options.data());
   for (AVDictionary*& o : options)
-    av_dict_free(&o);
+    ff::lib().av_dict_free(&o);
   return found >= 0;
 }
 
@@ -221,13 +221,13 @@ bool demuxerFitsFile(const AVFormatContext* format)
 // serving the probing by extension.
 InputPtr openOver(AVIOContext* io, const std::string& name, std::string* why)
 {
-  AVFormatContext* raw = avformat_alloc_context();
-  char* demuxers = av_strdup(kMovieDemuxers);
-  char* protocols = av_strdup("");
+  AVFormatContext* raw = ff::lib().avformat_alloc_context();
+  char* demuxers = ff::lib().av_strdup(kMovieDemuxers);
+  char* protocols = ff::lib().av_strdup("");
   if (raw == nullptr || demuxers == nullptr || protocols == nullptr) {
-    av_free(demuxers);
-    av_free(protocols);
-    avformat_free_context(raw);
+    ff::lib().av_free(demuxers);
+    ff::lib().av_free(protocols);
+    ff::lib().avformat_free_context(raw);
     closeCheckedSource(io);
     fail(why, "out of memory");
     return nullptr;
@@ -240,7 +240,7 @@ InputPtr openOver(AVIOContext* io, const std::string& name, std::string* why)
   startDeadline(raw, kOpenDeadline);
   // On a failure the library frees the context, but never an I/O context
   // its caller made.
-  if (avformat_open_input(&raw, name.c_str(), nullptr, nullptr) < 0) {
+  if (ff::lib().avformat_open_input(&raw, name.c_str(), nullptr, nullptr) < 0) {
     const std::string ended = whyEnded(io->opaque);
     closeCheckedSource(io);
     fail(why, !ended.empty() ? ended : kNotAMovieText);
@@ -268,7 +268,8 @@ InputPtr openOver(AVIOContext* io, const std::string& name, std::string* why)
 
 InputPtr openInput(const std::string& path, std::string* why)
 {
-  quietLibraries();
+  if (!librariesReady(why))
+    return nullptr;
   OSErr refused = 0;
   AVIOContext* io = openCheckedSource(path, refused);
   if (io == nullptr) {
@@ -280,7 +281,8 @@ InputPtr openInput(const std::string& path, std::string* why)
 
 InputPtr openInput(const kvfs::ReadableFile& file, const std::string& name, std::string* why)
 {
-  quietLibraries();
+  if (!librariesReady(why))
+    return nullptr;
   auto source = std::make_unique<CheckedSource>();
   source->file = &file;
   AVIOContext* io = ioOver(std::move(source));
@@ -300,7 +302,7 @@ bool frameSizeAllowed(int width, int height)
 int readPacket(AVFormatContext* format, AVPacket* packet)
 {
   startDeadline(format, kReadDeadline);
-  return av_read_frame(format, packet);
+  return ff::lib().av_read_frame(format, packet);
 }
 
 void startReadDeadline(AVFormatContext* format)
@@ -329,7 +331,7 @@ bool inputChanged(const AVFormatContext* format)
 void closeInput(AVFormatContext* format)
 {
   AVIOContext* ours = (format->flags & AVFMT_FLAG_CUSTOM_IO) != 0 ? format->pb : nullptr;
-  avformat_close_input(&format);
+  ff::lib().avformat_close_input(&format);
   closeCheckedSource(ours);
 }
 

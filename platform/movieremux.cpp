@@ -59,7 +59,7 @@ int64_t inBase(int64_t t, AVRational from, AVRational to)
 {
   if (t == INT64_MAX)
     return INT64_MAX;
-  return av_rescale_q_rnd(t, from, to, AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
+  return ff::lib().av_rescale_q_rnd(t, from, to, AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
 }
 
 void planLanes(Edit& e, const RemuxPlan& plan)
@@ -77,7 +77,7 @@ void planLanes(Edit& e, const RemuxPlan& plan)
     lane.declared = s->time_base;
     if (lane.video && plan.videoTimeScale > 0)
       lane.declared = AVRational{1, plan.videoTimeScale};
-    const int bits = av_get_bits_per_sample(s->codecpar->codec_id);
+    const int bits = ff::lib().av_get_bits_per_sample(s->codecpar->codec_id);
     const int channels = s->codecpar->ch_layout.nb_channels;
     lane.plainSamples = !lane.video && bits > 0 && channels > 0 && s->time_base.num == 1 &&
                         s->time_base.den == s->codecpar->sample_rate;
@@ -88,7 +88,7 @@ void planLanes(Edit& e, const RemuxPlan& plan)
 // The key frame at or before each video lane's window start (first pass).
 bool findLeadIns(Edit& e, std::string* why)
 {
-  PacketPtr p(av_packet_alloc());
+  PacketPtr p(ff::lib().av_packet_alloc());
   if (!p)
     return fail(why, "out of memory");
   while (readPacket(e.in.get(), p.get()) >= 0) {
@@ -96,7 +96,7 @@ bool findLeadIns(Edit& e, std::string* why)
     if (lane.video && p->pts != AV_NOPTS_VALUE && (p->flags & AV_PKT_FLAG_KEY) &&
         p->pts <= lane.from)
       lane.leadIn = std::max(lane.leadIn, p->pts);
-    av_packet_unref(p.get());
+    ff::lib().av_packet_unref(p.get());
   }
   return true;
 }
@@ -104,7 +104,8 @@ bool findLeadIns(Edit& e, std::string* why)
 bool openOutput(Edit& e, const std::string& part, std::string* why)
 {
   AVFormatContext* raw = nullptr;
-  if (avformat_alloc_output_context2(&raw, nullptr, "mov", part.c_str()) < 0 || raw == nullptr)
+  if (ff::lib().avformat_alloc_output_context2(&raw, nullptr, "mov", part.c_str()) < 0 ||
+      raw == nullptr)
     return fail(why, "no QuickTime writer");
   e.out.reset(raw);
   int out = 0;
@@ -113,8 +114,9 @@ bool openOutput(Edit& e, const std::string& part, std::string* why)
     Lane& lane = e.lanes[i];
     if (!copiedKind(e.in->streams[i]))
       continue;
-    AVStream* st = avformat_new_stream(raw, nullptr);
-    if (st == nullptr || avcodec_parameters_copy(st->codecpar, e.in->streams[i]->codecpar) < 0)
+    AVStream* st = ff::lib().avformat_new_stream(raw, nullptr);
+    if (st == nullptr ||
+        ff::lib().avcodec_parameters_copy(st->codecpar, e.in->streams[i]->codecpar) < 0)
       return fail(why, "out of memory");
     st->codecpar->codec_tag = 0;
     st->time_base = lane.declared;
@@ -126,10 +128,10 @@ bool openOutput(Edit& e, const std::string& part, std::string* why)
     return fail(why, "the movie has no video or sound");
   AVDictionary* options = nullptr;
   if (videoScale > 0)
-    av_dict_set_int(&options, "video_track_timescale", videoScale, 0);
-  const bool opened = avio_open(&raw->pb, part.c_str(), AVIO_FLAG_WRITE) >= 0;
-  const bool headed = opened && avformat_write_header(raw, &options) >= 0;
-  av_dict_free(&options);
+    ff::lib().av_dict_set_int(&options, "video_track_timescale", videoScale, 0);
+  const bool opened = ff::lib().avio_open(&raw->pb, part.c_str(), AVIO_FLAG_WRITE) >= 0;
+  const bool headed = opened && ff::lib().avformat_write_header(raw, &options) >= 0;
+  ff::lib().av_dict_free(&options);
   if (!headed)
     return fail(why, opened ? kRemuxRefusedTrack : "cannot create the file");
   return true;
@@ -175,29 +177,29 @@ bool keep(AVPacket* p, const Lane& lane)
 
 bool copyPackets(Edit& e, int64_t* copied, std::string* why)
 {
-  PacketPtr p(av_packet_alloc());
+  PacketPtr p(ff::lib().av_packet_alloc());
   if (!p)
     return fail(why, "out of memory");
   while (readPacket(e.in.get(), p.get()) >= 0) {
     const Lane& lane = e.lanes[size_t(p->stream_index)];
     if (keep(p.get(), lane)) {
       AVStream* st = e.out->streams[lane.out];
-      av_packet_rescale_ts(p.get(), lane.declared, st->time_base);
+      ff::lib().av_packet_rescale_ts(p.get(), lane.declared, st->time_base);
       p->stream_index = lane.out;
       p->pos = -1;
-      if (av_interleaved_write_frame(e.out.get(), p.get()) < 0)
+      if (ff::lib().av_interleaved_write_frame(e.out.get(), p.get()) < 0)
         return fail(why, "cannot write a packet");
       ++*copied;
     }
-    av_packet_unref(p.get());
+    ff::lib().av_packet_unref(p.get());
   }
   return true;
 }
 
 bool finish(Edit& e, std::string* why)
 {
-  const bool ended = av_write_trailer(e.out.get()) >= 0;
-  const bool closed = avio_closep(&e.out->pb) >= 0;
+  const bool ended = ff::lib().av_write_trailer(e.out.get()) >= 0;
+  const bool closed = ff::lib().avio_closep(&e.out->pb) >= 0;
   if (!ended || !closed)
     return fail(why, "cannot write the file");
   return true;
@@ -235,7 +237,8 @@ bool remuxMovie(const std::string& in, const std::string& out, const RemuxPlan& 
 {
   if (in.empty() || out.empty() || plan.start < 0 || plan.end <= plan.start)
     return fail(why, "bad movie edit");
-  quietLibraries();
+  if (!librariesReady(why))
+    return false;
   // Written beside the file it replaces (which may be the movie read),
   // and renamed over it when whole.
   kvfs::FileReplacement replacement;

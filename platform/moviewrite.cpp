@@ -58,8 +58,10 @@ constexpr VideoCodec kVideoCodecs[] = {
 
 const VideoCodec* videoCodecOf(uint32_t type)
 {
+  if (!librariesReady(nullptr))
+    return nullptr;
   for (const VideoCodec& c : kVideoCodecs)
-    if (c.type == type && avcodec_find_encoder(c.id) != nullptr)
+    if (c.type == type && ff::lib().avcodec_find_encoder(c.id) != nullptr)
       return &c;
   return nullptr;
 }
@@ -102,7 +104,7 @@ struct WriterTrack
   int quantiser = 0;
   bool lossy = false;
 
-  ~WriterTrack() { avcodec_parameters_free(&parameters); }
+  ~WriterTrack() { ff::lib().avcodec_parameters_free(&parameters); }
 
   int64_t spooled = 0;  // samples in the spool
 
@@ -144,22 +146,22 @@ namespace {
 bool encode(WriterTrack* t, const AVFrame* frame, bool* stored)
 {
   *stored = true;
-  if (avcodec_send_frame(t->encoder.get(), frame) < 0)
+  if (ff::lib().avcodec_send_frame(t->encoder.get(), frame) < 0)
     return false;
   for (;;) {
-    const int got = avcodec_receive_packet(t->encoder.get(), t->packet.get());
+    const int got = ff::lib().avcodec_receive_packet(t->encoder.get(), t->packet.get());
     if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
       return true;
     if (got < 0)
       return false;
     // The container counts the track's own units.
-    av_packet_rescale_ts(t->packet.get(), t->encoder->time_base, t->timeBase);
+    ff::lib().av_packet_rescale_ts(t->packet.get(), t->encoder->time_base, t->timeBase);
     // Encoders without reordering leave the duration to the caller: the last
     // sample must last its frame too.
     if (t->packet->duration <= 0)
       t->packet->duration = t->frameDuration;
     *stored = t->spoolPacket(t->packet.get());
-    av_packet_unref(t->packet.get());
+    ff::lib().av_packet_unref(t->packet.get());
     if (!*stored)
       return false;
   }
@@ -173,7 +175,7 @@ bool readSpooled(std::FILE* f, AVPacket* p, std::vector<uint8_t>& data)
   data.resize(size_t(h.size));
   if (h.size > 0 && std::fread(data.data(), size_t(h.size), 1, f) != 1)
     return false;
-  av_packet_unref(p);
+  ff::lib().av_packet_unref(p);
   p->data = data.data();
   p->size = h.size;
   p->pts = h.pts;
@@ -186,14 +188,14 @@ bool readSpooled(std::FILE* f, AVPacket* p, std::vector<uint8_t>& data)
 // The parameters of a sound track's samples: big-endian 16-bit PCM.
 AVCodecParameters* soundParameters(const WriterTrack& t)
 {
-  AVCodecParameters* par = avcodec_parameters_alloc();
+  AVCodecParameters* par = ff::lib().avcodec_parameters_alloc();
   if (par == nullptr)
     return nullptr;
   par->codec_type = AVMEDIA_TYPE_AUDIO;
   par->codec_id = AV_CODEC_ID_PCM_S16BE;
   par->format = AV_SAMPLE_FMT_S16;
   par->sample_rate = t.sampleRate;
-  av_channel_layout_default(&par->ch_layout, t.channels);
+  ff::lib().av_channel_layout_default(&par->ch_layout, t.channels);
   par->bits_per_coded_sample = 16;
   par->block_align = 2 * t.channels;
   return par;
@@ -206,7 +208,7 @@ bool muxTracks(MovieWriter* w, AVFormatContext* out, std::string* why)
   {
     AVStream* stream;
     WriterTrack* track;
-    PacketPtr packet{av_packet_alloc()};
+    PacketPtr packet{ff::lib().av_packet_alloc()};
     std::vector<uint8_t> data;
     bool has = false;
   };
@@ -227,15 +229,16 @@ bool muxTracks(MovieWriter* w, AVFormatContext* out, std::string* why)
   for (;;) {
     Cursor* next = nullptr;
     for (Cursor& c : cursors)
-      if (c.has && (next == nullptr || av_compare_ts(c.packet->dts, c.track->timeBase,
-                                                     next->packet->dts, next->track->timeBase) < 0))
+      if (c.has && (next == nullptr ||
+                    ff::lib().av_compare_ts(c.packet->dts, c.track->timeBase, next->packet->dts,
+                                            next->track->timeBase) < 0))
         next = &c;
     if (next == nullptr)
       return true;
     AVPacket* p = next->packet.get();
     p->stream_index = next->stream->index;
-    av_packet_rescale_ts(p, next->track->timeBase, next->stream->time_base);
-    if (av_write_frame(out, p) < 0)
+    ff::lib().av_packet_rescale_ts(p, next->track->timeBase, next->stream->time_base);
+    if (ff::lib().av_write_frame(out, p) < 0)
       return fail(why, "the container refused a sample");
     next->has = readSpooled(next->track->spool.get(), p, next->data);
   }
@@ -253,20 +256,22 @@ bool writeMovieFile(MovieWriter* w, std::string* why)
     return fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
   const std::string part = replacement.temporary().path();
   AVFormatContext* raw = nullptr;
-  if (avformat_alloc_output_context2(&raw, nullptr, "mov", part.c_str()) < 0 || raw == nullptr)
+  if (ff::lib().avformat_alloc_output_context2(&raw, nullptr, "mov", part.c_str()) < 0 ||
+      raw == nullptr)
     return fail(why, "no QuickTime muxer");
   OutputPtr out(raw);
   int32_t videoScale = 0;
   for (auto& t : w->tracks) {
     if (t->parameters == nullptr)
       continue;  // a track whose encoder never opened holds nothing
-    AVStream* st = avformat_new_stream(out.get(), nullptr);
-    if (st == nullptr || avcodec_parameters_copy(st->codecpar, t->parameters) < 0)
+    AVStream* st = ff::lib().avformat_new_stream(out.get(), nullptr);
+    if (st == nullptr || ff::lib().avcodec_parameters_copy(st->codecpar, t->parameters) < 0)
       return fail(why, "a track has no samples description");
     st->codecpar->codec_tag = 0;
     st->time_base = t->timeBase;
     if (t->matrix[8] != 0) {
-      uint8_t* side = av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, sizeof t->matrix);
+      uint8_t* side =
+          ff::lib().av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, sizeof t->matrix);
       if (side == nullptr)
         return fail(why, "out of memory");
       std::memcpy(side, t->matrix, sizeof t->matrix);
@@ -278,15 +283,15 @@ bool writeMovieFile(MovieWriter* w, std::string* why)
   }
   AVDictionary* options = nullptr;
   if (videoScale > 0)
-    av_dict_set_int(&options, "video_track_timescale", videoScale, 0);
-  const bool opened = avio_open(&out->pb, part.c_str(), AVIO_FLAG_WRITE) >= 0;
-  const bool headed = opened && avformat_write_header(out.get(), &options) >= 0;
-  av_dict_free(&options);
+    ff::lib().av_dict_set_int(&options, "video_track_timescale", videoScale, 0);
+  const bool opened = ff::lib().avio_open(&out->pb, part.c_str(), AVIO_FLAG_WRITE) >= 0;
+  const bool headed = opened && ff::lib().avformat_write_header(out.get(), &options) >= 0;
+  ff::lib().av_dict_free(&options);
   if (!headed)
     return fail(why, opened ? "the container refused the tracks" : "cannot create the file");
   const bool muxed = muxTracks(w, out.get(), why);
-  const bool ended = av_write_trailer(out.get()) >= 0;
-  const bool closed = avio_closep(&out->pb) >= 0;
+  const bool ended = ff::lib().av_write_trailer(out.get()) >= 0;
+  const bool closed = ff::lib().avio_closep(&out->pb) >= 0;
   if (!muxed)
     return false;
   if (!ended || !closed)
@@ -305,7 +310,8 @@ bool canWriteVideoCodec(uint32_t codecType)
 
 MovieWriter* createMovieWriter(const std::string& path, std::string* why)
 {
-  quietLibraries();
+  if (!librariesReady(why))
+    return nullptr;
   if (path.empty()) {
     fail(why, "no file name");
     return nullptr;
@@ -355,10 +361,10 @@ bool beginVideoEncoding(MovieWriter* writer, int track, uint32_t codecType, int1
   const VideoCodec* codec = videoCodecOf(codecType);
   if (t == nullptr || codec == nullptr)
     return fail(why, "no encoder for the codec type");
-  const AVCodec* encoder = avcodec_find_encoder(codec->id);
-  t->encoder.reset(avcodec_alloc_context3(encoder));
-  t->frame.reset(av_frame_alloc());
-  t->packet.reset(av_packet_alloc());
+  const AVCodec* encoder = ff::lib().avcodec_find_encoder(codec->id);
+  t->encoder.reset(ff::lib().avcodec_alloc_context3(encoder));
+  t->frame.reset(ff::lib().av_frame_alloc());
+  t->packet.reset(ff::lib().av_packet_alloc());
   if (!t->encoder || !t->frame || !t->packet)
     return fail(why, "out of memory");
   AVCodecContext* c = t->encoder.get();
@@ -379,19 +385,20 @@ bool beginVideoEncoding(MovieWriter* writer, int track, uint32_t codecType, int1
     c->global_quality = FF_QP2LAMBDA * t->quantiser;
     c->qmin = c->qmax = t->quantiser;
   }
-  if (avcodec_open2(c, encoder, nullptr) < 0) {
+  if (ff::lib().avcodec_open2(c, encoder, nullptr) < 0) {
     t->encoder.reset();
     return fail(why, "the encoder does not open");
   }
   t->frame->format = c->pix_fmt;
   t->frame->width = c->width;
   t->frame->height = c->height;
-  if (av_frame_get_buffer(t->frame.get(), 0) < 0) {
+  if (ff::lib().av_frame_get_buffer(t->frame.get(), 0) < 0) {
     t->encoder.reset();
     return fail(why, "out of memory");
   }
-  t->scaler.reset(sws_getContext(t->width, t->height, AV_PIX_FMT_ARGB, t->width, t->height,
-                                 c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  t->scaler.reset(ff::lib().sws_getContext(t->width, t->height, AV_PIX_FMT_ARGB, t->width,
+                                           t->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr,
+                                           nullptr));
   if (!t->scaler) {
     t->encoder.reset();
     return fail(why, "no conversion to the encoder's pixels");
@@ -408,13 +415,14 @@ SampleResult addVideoFrame(MovieWriter* writer, int track, const uint8_t* argb, 
     fail(why, "no frame or no encoder");
     return SampleResult::EncodeFailed;
   }
-  if (av_frame_make_writable(t->frame.get()) < 0) {
+  if (ff::lib().av_frame_make_writable(t->frame.get()) < 0) {
     fail(why, "out of memory");
     return SampleResult::EncodeFailed;
   }
   const uint8_t* src[4] = {argb};
   const int srcStride[4] = {rowBytes};
-  sws_scale(t->scaler.get(), src, srcStride, 0, t->height, t->frame->data, t->frame->linesize);
+  ff::lib().sws_scale(t->scaler.get(), src, srcStride, 0, t->height, t->frame->data,
+                      t->frame->linesize);
   t->frame->pts = t->nextTime;
   t->frame->pkt_duration = duration;
   t->frameDuration = duration;
@@ -438,9 +446,9 @@ bool endVideoEncoding(MovieWriter* writer, int track, std::string* why)
   bool stored = true;
   if (!encode(t, nullptr, &stored))
     return fail(why, "the encoder does not drain");
-  t->parameters = avcodec_parameters_alloc();
+  t->parameters = ff::lib().avcodec_parameters_alloc();
   if (t->parameters == nullptr ||
-      avcodec_parameters_from_context(t->parameters, t->encoder.get()) < 0)
+      ff::lib().avcodec_parameters_from_context(t->parameters, t->encoder.get()) < 0)
     return fail(why, "out of memory");
   t->encoder.reset();
   t->scaler.reset();
@@ -512,8 +520,8 @@ struct SoundReader
   InputPtr format;
   CodecPtr decoder;
   std::unique_ptr<SwrContext, ResampleFree> resampler;
-  FramePtr frame{av_frame_alloc()};
-  PacketPtr packet{av_packet_alloc()};
+  FramePtr frame;
+  PacketPtr packet;
   int stream = -1;
   int channels = 0;
   bool draining = false;
@@ -523,6 +531,10 @@ struct SoundReader
   bool open(const std::string& path, int track, int outChannels, int outRate, std::string* why,
             AVSampleFormat outFormat = AV_SAMPLE_FMT_S16)
   {
+    if (!librariesReady(why))
+      return false;
+    frame.reset(ff::lib().av_frame_alloc());
+    packet.reset(ff::lib().av_packet_alloc());
     if (!frame || !packet)
       return fail(why, "out of memory");
     format = openInput(path, why);
@@ -530,18 +542,18 @@ struct SoundReader
       return false;
     AVFormatContext* raw = format.get();
     if (track == -1)
-      track = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+      track = ff::lib().av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (track < 0 || unsigned(track) >= raw->nb_streams ||
         raw->streams[track]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
       return fail(why, "not a sound track");
     stream = track;
     const AVCodecParameters* par = raw->streams[track]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec* codec = ff::lib().avcodec_find_decoder(par->codec_id);
     if (codec == nullptr)
       return fail(why, "no decoder for the sound");
-    decoder.reset(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), par) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+    decoder.reset(ff::lib().avcodec_alloc_context3(codec));
+    if (!decoder || ff::lib().avcodec_parameters_to_context(decoder.get(), par) < 0 ||
+        ff::lib().avcodec_open2(decoder.get(), codec, nullptr) < 0)
       return fail(why, "the sound decoder does not open");
     const int inChannels = decoder->ch_layout.nb_channels;
     if (inChannels < 1 || inChannels > 64 || decoder->sample_rate < 1 ||
@@ -550,13 +562,14 @@ struct SoundReader
     channels = outChannels > 0 ? outChannels : inChannels;
     const int rate = outRate > 0 ? outRate : decoder->sample_rate;
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, channels);
+    ff::lib().av_channel_layout_default(&outLayout, channels);
     SwrContext* swr = nullptr;
-    const int made = swr_alloc_set_opts2(&swr, &outLayout, outFormat, rate, &decoder->ch_layout,
-                                         decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&outLayout);
+    const int made =
+        ff::lib().swr_alloc_set_opts2(&swr, &outLayout, outFormat, rate, &decoder->ch_layout,
+                                      decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
+    ff::lib().av_channel_layout_uninit(&outLayout);
     resampler.reset(swr);
-    if (made < 0 || swr_init(swr) < 0)
+    if (made < 0 || ff::lib().swr_init(swr) < 0)
       return fail(why, "no conversion for the sound");
     return true;
   }
@@ -566,37 +579,40 @@ struct SoundReader
   int next(void* out, int room)
   {
     for (;;) {
-      const int got = avcodec_receive_frame(decoder.get(), frame.get());
+      const int got = ff::lib().avcodec_receive_frame(decoder.get(), frame.get());
       if (got == 0) {
         uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out)};
-        const int n =
-            swr_convert(resampler.get(), dst, room,
-                        const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-        av_frame_unref(frame.get());
+        const int n = ff::lib().swr_convert(resampler.get(), dst, room,
+                                            const_cast<const uint8_t**>(frame->extended_data),
+                                            frame->nb_samples);
+        ff::lib().av_frame_unref(frame.get());
         if (n != 0)
           return n;
         continue;
       }
       if (got == AVERROR_EOF || (got == AVERROR(EAGAIN) && draining)) {
         uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out)};
-        const int n = swr_convert(resampler.get(), dst, room, nullptr, 0);
+        const int n = ff::lib().swr_convert(resampler.get(), dst, room, nullptr, 0);
         return n < 0 ? -1 : n;
       }
       if (got != AVERROR(EAGAIN))
         return -1;
       if (readPacket(format.get(), packet.get()) < 0) {
-        avcodec_send_packet(decoder.get(), nullptr);
+        ff::lib().avcodec_send_packet(decoder.get(), nullptr);
         draining = true;
         continue;
       }
       if (packet->stream_index == stream)
-        avcodec_send_packet(decoder.get(), packet.get());
-      av_packet_unref(packet.get());
+        ff::lib().avcodec_send_packet(decoder.get(), packet.get());
+      ff::lib().av_packet_unref(packet.get());
     }
   }
 
   // The room a block needs to hold what one call of next may give.
-  int blockRoom(int frames) const { return frames + int(swr_get_out_samples(resampler.get(), 0)); }
+  int blockRoom(int frames) const
+  {
+    return frames + int(ff::lib().swr_get_out_samples(resampler.get(), 0));
+  }
 };
 
 }  // namespace
@@ -605,7 +621,7 @@ struct SoundReader
 // floating point.
 int16_t bytesPerSampleOf(const AVCodecContext& decoder)
 {
-  switch (av_get_packed_sample_fmt(decoder.sample_fmt)) {
+  switch (ff::lib().av_get_packed_sample_fmt(decoder.sample_fmt)) {
     case AV_SAMPLE_FMT_FLT:
     case AV_SAMPLE_FMT_DBL:
       return -4;
@@ -678,7 +694,7 @@ private:
 
 bool canWriteAiff()
 {
-  return av_guess_format("aiff", nullptr, nullptr) != nullptr;
+  return librariesReady(nullptr) && ff::lib().av_guess_format("aiff", nullptr, nullptr) != nullptr;
 }
 
 bool convertSoundToAiff(const std::string& path, int track, const std::string& out,
@@ -694,23 +710,24 @@ bool convertSoundToAiff(const std::string& path, int track, const std::string& o
     return fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
   const std::string part = replacement.temporary().path();
   AVFormatContext* raw = nullptr;
-  if (avformat_alloc_output_context2(&raw, nullptr, "aiff", part.c_str()) < 0 || raw == nullptr)
+  if (ff::lib().avformat_alloc_output_context2(&raw, nullptr, "aiff", part.c_str()) < 0 ||
+      raw == nullptr)
     return fail(why, "no AIFF muxer");
   OutputPtr file(raw);
-  AVStream* st = avformat_new_stream(raw, nullptr);
+  AVStream* st = ff::lib().avformat_new_stream(raw, nullptr);
   WriterTrack shape;
   shape.channels = 2;
   shape.sampleRate = sampleRate;
   AVCodecParameters* par = soundParameters(shape);
   const bool described =
-      st != nullptr && par != nullptr && avcodec_parameters_copy(st->codecpar, par) >= 0;
-  avcodec_parameters_free(&par);
+      st != nullptr && par != nullptr && ff::lib().avcodec_parameters_copy(st->codecpar, par) >= 0;
+  ff::lib().avcodec_parameters_free(&par);
   if (!described)
     return fail(why, "out of memory");
   st->time_base = AVRational{1, sampleRate};
-  if (avio_open(&raw->pb, part.c_str(), AVIO_FLAG_WRITE) < 0)
+  if (ff::lib().avio_open(&raw->pb, part.c_str(), AVIO_FLAG_WRITE) < 0)
     return fail(why, "cannot create the file");
-  bool ok = avformat_write_header(raw, nullptr) >= 0;
+  bool ok = ff::lib().avformat_write_header(raw, nullptr) >= 0;
   std::vector<int16_t> block;
   std::vector<uint8_t> bytes;
   int64_t written = 0;
@@ -730,10 +747,10 @@ bool convertSoundToAiff(const std::string& path, int track, const std::string& o
     p.duration = n;
     p.stream_index = 0;
     written += n;
-    ok = av_write_frame(raw, &p) >= 0;
+    ok = ff::lib().av_write_frame(raw, &p) >= 0;
   }
-  ok = ok && av_write_trailer(raw) >= 0;
-  ok = avio_closep(&raw->pb) >= 0 && ok;
+  ok = ok && ff::lib().av_write_trailer(raw) >= 0;
+  ok = ff::lib().avio_closep(&raw->pb) >= 0 && ok;
   if (!ok || replacement.commit() != 0)
     return fail(why, "the sound cannot be converted");
   return true;

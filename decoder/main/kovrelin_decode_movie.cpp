@@ -6,8 +6,12 @@
 // start slower.
 #include "decoder/movieanswer.h"
 #include "decoder/run.h"
+#include "platform/movie.h"
 
 int main(int argc, char** argv)
 {
+  // Loaded before the process limits its memory and its system calls; a
+  // failure is the answer's, when the movie cannot be opened.
+  kvmovie::loadMovieLibraries();
   return kvdecoder::run("kovrelin-decode-movie", argc, argv, kvdecoder::answerMovieRequest);
 }
