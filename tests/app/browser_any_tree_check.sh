@@ -75,7 +75,12 @@ cp "$common" "$work/deep/outer/inner/tree.kovr"
 # The window no longer changes (a render has ended): the same for three
 # looks in a row, as a loaded machine may leave a moment between two
 # boxes, or while the folder is read.
-settled() { steady 451 424 178 8 && steady 451 424 178 8 && steady 451 424 178 8; }
+# With $unlike set, the folder buttons must also differ from that
+# reference's.
+settled() {
+  steady 451 424 178 8 && steady 451 424 178 8 && steady 451 424 178 8 &&
+    { [ -z "${unlike:-}" ] || ! like "$unlike" folders; }
+}
 # Pixels of the box that are not the window's background.
 drawn_pixels() { # w h x y
   import -window "$wid" -crop "$1x$2+$3+$(($4 + menu))" +repage "$work/box.png"
@@ -116,7 +121,12 @@ done
 for name in d4500 d4999 d0000; do
   reference "$name" "$work/ref_$name/s"
 done
+# While "many" is read, a fresh window shows the folder it starts from (the
+# last reference's, d0000's) under "Reading…", which on a loaded machine
+# stays as still as three looks: many's reference waits for its own buttons.
+unlike=d0000
 reference many "$work/many"
+unlike=""
 echo "fresh windows drawn (the slowest in $draw_time s)"
 # (await keeps its own count in $limit.)
 show_time=$((draw_time + 10))
