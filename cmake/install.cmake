@@ -34,19 +34,15 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# The shared libraries come from dpkg-shlibdeps, but for FFmpeg's, which the
-# program loads when it first reads or writes a movie (no program of the
-# package names them): those are named here, of the major versions it was
-# built with. The fonts are the ones the program's text maps its font names
-# onto, and the icon theme holds the folders the icons go into.
+# The shared libraries come from dpkg-shlibdeps, but for those the program
+# loads when it first needs them (FFmpeg's, poppler's; see
+# platform/CMakeLists.txt), which no program of the package names. The fonts
+# are the ones the program's text maps its font names onto, and the icon
+# theme holds the folders the icons go into.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(kv_ffmpeg_packages)
-foreach(lib avformat avcodec avutil swscale swresample)
-  pkg_check_modules(KVPKG_lib${lib} REQUIRED lib${lib})
-  string(REGEX MATCH "^[0-9]+" major "${KVPKG_lib${lib}_VERSION}")
-  string(APPEND kv_ffmpeg_packages "lib${lib}${major}, ")
-endforeach()
+get_property(kv_later_packages GLOBAL PROPERTY kv_later_library_packages)
+list(JOIN kv_later_packages ", " kv_later_packages)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "${kv_ffmpeg_packages}fonts-dejavu-core, fonts-liberation, fonts-urw-base35, hicolor-icon-theme")
+    "${kv_later_packages}, fonts-dejavu-core, fonts-liberation, fonts-urw-base35, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 include(CPack)

@@ -53,7 +53,7 @@ kvdecode::WireAnswer answerOfFileAsOpened(const kvfs::ReadableFile& file,
       {}};
 }
 
-int run(const char* name, int argc, char** argv, Answer answerOf)
+int run(const char* name, int argc, char** argv, Answer answerOf, Prepare prepare)
 {
   // Ends with the program, even if the program ended before this line.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -66,6 +66,7 @@ int run(const char* name, int argc, char** argv, Answer answerOf)
   }
   if (::getppid() != request.parent)
     return 3;
+  prepare();
   if (!setProcessLimits(request.cpuSeconds, request.memoryBytes, request.maxPixels * 4)) {
     std::fprintf(stderr, "%s: the process limits cannot be set\n", name);
     return 4;

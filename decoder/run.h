@@ -28,8 +28,13 @@ kvdecode::WireAnswer answerOfFileAsOpened(const kvfs::ReadableFile& file,
                                           const kvdecode::WireRequest& request, Answer answer,
                                           kvimg::Pixels* out);
 
+// Loads what the decoder needs before it limits its process (the libraries
+// loaded at their first use elsewhere).
+using Prepare = void (*)();
+
 // Runs the decoder `name` on its command line: its exit status (0 once the
-// answer is written; the process ends here).
-int run(const char* name, int argc, char** argv, Answer answer);
+// answer is written; the process ends here). `prepare` runs once the
+// decoder ends with the program that started it, before its limits.
+int run(const char* name, int argc, char** argv, Answer answer, Prepare prepare);
 
 }  // namespace kvdecoder

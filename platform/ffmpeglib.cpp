@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <iterator>
+
+#include "platform/laterlibs.h"
 
 namespace kvmovie::ff {
 
@@ -30,39 +30,26 @@ struct Loaded
   std::string failure;
 };
 
-// The address of a function in one of the libraries.
-void* find(void* const (&handles)[std::size(kSonames)], const char* name)
-{
-  for (void* handle : handles)
-    if (void* address = ::dlsym(handle, name))
-      return address;
-  return nullptr;
-}
-
-// Opens every library and looks up every function; the libraries stay
-// loaded for the rest of the process.
+// Opens every library and looks up every function.
 Loaded load()
 {
+  static constexpr const char* kNames[] = {
+#define KV_FFMPEG_NAME(name) #name,
+      KV_FFMPEG_FUNCTIONS(KV_FFMPEG_NAME)
+#undef KV_FFMPEG_NAME
+  };
+  const kvsys::LibraryFunctions found =
+      kvsys::loadLibraryFunctions(kSonames, kNames, "the movie libraries");
   Loaded loaded;
-  void* handles[std::size(kSonames)] = {};
-  for (size_t i = 0; i < std::size(kSonames); ++i) {
-    handles[i] = ::dlopen(kSonames[i], RTLD_NOW | RTLD_LOCAL);
-    if (handles[i] == nullptr) {
-      const char* error = ::dlerror();
-      loaded.failure = std::string("the movie libraries cannot be loaded: ") +
-                       (error != nullptr ? error : kSonames[i]);
-      return loaded;
-    }
-  }
-#define KV_FFMPEG_FIND(name)                                                       \
-  loaded.library.name = reinterpret_cast<decltype(&::name)>(find(handles, #name)); \
-  if (loaded.library.name == nullptr) {                                            \
-    loaded.failure = "the movie libraries lack the function " #name;               \
-    return loaded;                                                                 \
-  }
-  KV_FFMPEG_FUNCTIONS(KV_FFMPEG_FIND)
-#undef KV_FFMPEG_FIND
-  loaded.ok = true;
+  loaded.failure = found.failure;
+  loaded.ok = found.failure.empty();
+  if (!loaded.ok)
+    return loaded;
+  size_t next = 0;
+#define KV_FFMPEG_TAKE(name) \
+  loaded.library.name = reinterpret_cast<decltype(&::name)>(found.addresses[next++]);
+  KV_FFMPEG_FUNCTIONS(KV_FFMPEG_TAKE)
+#undef KV_FFMPEG_TAKE
   return loaded;
 }
 

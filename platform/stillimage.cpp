@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/laterlibs.h"
 
 namespace kvimg {
 
@@ -623,11 +624,69 @@ bool encodeFile(const std::string& path, Format format, const uint8_t* argb, int
 
 // --- PDF documents
 
+namespace {
+
+// poppler, loaded at the first PDF rather than when the program starts (it
+// brings a dozen libraries of its own): every function of it called here.
+// clang-format off
+#define KV_POPPLER_FUNCTIONS(X)                                                                   \
+  X(poppler_document_get_n_pages) X(poppler_document_get_page) X(poppler_document_new_from_bytes) \
+  X(poppler_document_new_from_fd) X(poppler_page_get_size) X(poppler_page_render)
+// clang-format on
+
+struct Poppler
+{
+#define KV_POPPLER_POINTER(name) decltype(&::name) name = nullptr;
+  KV_POPPLER_FUNCTIONS(KV_POPPLER_POINTER)
+#undef KV_POPPLER_POINTER
+  std::string failure;  // empty once loaded
+};
+
+Poppler loadPoppler()
+{
+  static constexpr const char* kSonames[] = {KV_POPPLER_SONAME};
+  static constexpr const char* kNames[] = {
+#define KV_POPPLER_NAME(name) #name,
+      KV_POPPLER_FUNCTIONS(KV_POPPLER_NAME)
+#undef KV_POPPLER_NAME
+  };
+  const kvsys::LibraryFunctions found =
+      kvsys::loadLibraryFunctions(kSonames, kNames, "the PDF library");
+  Poppler loaded;
+  loaded.failure = found.failure;
+  if (!found.failure.empty())
+    return loaded;
+  size_t next = 0;
+#define KV_POPPLER_TAKE(name) \
+  loaded.name = reinterpret_cast<decltype(&::name)>(found.addresses[next++]);
+  KV_POPPLER_FUNCTIONS(KV_POPPLER_TAKE)
+#undef KV_POPPLER_TAKE
+  return loaded;
+}
+
+// The loaded library (once, whichever thread asks first); null, with the
+// reason in *why when given, when it cannot be loaded.
+const Poppler* poppler(std::string* why)
+{
+  static const Poppler loaded = loadPoppler();
+  if (!loaded.failure.empty())
+    return fail(why, loaded.failure), nullptr;
+  return &loaded;
+}
+
+}  // namespace
+
+bool loadPdfLibrary(std::string* why)
+{
+  return poppler(why) != nullptr;
+}
+
 struct PdfDocument
 {
   std::vector<uint8_t> bytes;  // poppler reads these for the document's life (none: from a file)
   PopplerDocument* document = nullptr;
   PopplerPage* page = nullptr;  // the first page
+  const Poppler* library = nullptr;
 };
 
 namespace {
@@ -641,8 +700,8 @@ PdfDocument* withFirstPage(std::unique_ptr<PdfDocument> doc, GError* error, std:
     g_clear_error(&error);
     return nullptr;
   }
-  if (poppler_document_get_n_pages(doc->document) < 1 ||
-      (doc->page = poppler_document_get_page(doc->document, 0)) == nullptr) {
+  if (doc->library->poppler_document_get_n_pages(doc->document) < 1 ||
+      (doc->page = doc->library->poppler_document_get_page(doc->document, 0)) == nullptr) {
     fail(why, "PDF without pages");
     pdfClose(doc.release());
     return nullptr;
@@ -659,10 +718,12 @@ PdfDocument* pdfOpen(std::vector<uint8_t> bytes, std::string* why)
     return nullptr;
   }
   auto doc = std::make_unique<PdfDocument>();
+  if ((doc->library = poppler(why)) == nullptr)
+    return nullptr;
   doc->bytes = std::move(bytes);
   GError* error = nullptr;
   GBytes* view = g_bytes_new_static(doc->bytes.data(), doc->bytes.size());
-  doc->document = poppler_document_new_from_bytes(view, nullptr, &error);
+  doc->document = doc->library->poppler_document_new_from_bytes(view, nullptr, &error);
   g_bytes_unref(view);
   return withFirstPage(std::move(doc), error, why);
 }
@@ -682,6 +743,9 @@ PdfDocument* pdfOpenOpenFile(const kvfs::ReadableFile& file, std::string* why,
     fail(why, "not a PDF");
     return nullptr;
   }
+  auto doc = std::make_unique<PdfDocument>();
+  if ((doc->library = poppler(why)) == nullptr)
+    return nullptr;
   // poppler reads the pages from its own copy of the descriptor as it needs
   // them, and closes it with the document.
   const int fd = ::dup(file.fd());
@@ -689,9 +753,8 @@ PdfDocument* pdfOpenOpenFile(const kvfs::ReadableFile& file, std::string* why,
     fail(why, "cannot open the file: too many files are open");
     return nullptr;
   }
-  auto doc = std::make_unique<PdfDocument>();
   GError* error = nullptr;
-  doc->document = poppler_document_new_from_fd(fd, nullptr, &error);
+  doc->document = doc->library->poppler_document_new_from_fd(fd, nullptr, &error);
   return withFirstPage(std::move(doc), error, why);
 }
 
@@ -711,7 +774,7 @@ bool pdfPageSize(const PdfDocument* doc, double* width, double* height)
   if (doc == nullptr || doc->page == nullptr)
     return false;
   double w = 0, h = 0;
-  poppler_page_get_size(doc->page, &w, &h);
+  doc->library->poppler_page_get_size(doc->page, &w, &h);
   if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0) || w > kMaxImageSide ||
       h > kMaxImageSide)
     return false;
@@ -731,7 +794,7 @@ bool pdfDrawPage(const PdfDocument* doc, void* cairo)
   double w = 0, h = 0;
   if (cairo == nullptr || !pdfPageSize(doc, &w, &h))
     return false;
-  poppler_page_render(doc->page, static_cast<cairo_t*>(cairo));
+  doc->library->poppler_page_render(doc->page, static_cast<cairo_t*>(cairo));
   return true;
 }
 
@@ -754,7 +817,7 @@ bool pdfRenderPage(const PdfDocument* doc, int32_t width, int32_t height, bool o
     cairo_paint(cr);
   }
   cairo_scale(cr, width / pw, height / ph);
-  poppler_page_render(doc->page, cr);
+  doc->library->poppler_page_render(doc->page, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   const uint8_t* data = cairo_image_surface_get_data(surface);

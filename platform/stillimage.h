@@ -125,6 +125,11 @@ bool encodeFile(const std::string& path, Format format, const uint8_t* argb, int
 
 struct PdfDocument;
 
+// Loads the PDF library (poppler) now rather than at the first PDF opened:
+// the picture decoder does so before it limits its own process. False,
+// with the reason in *why when given, when it cannot be loaded (every PDF
+// then fails to open with that reason).
+bool loadPdfLibrary(std::string* why = nullptr);
 // Opens a PDF held in `bytes`; the document keeps the bytes for its whole
 // life. Null, with a reason, for bytes that are no PDF, a damaged PDF or one
 // without pages.

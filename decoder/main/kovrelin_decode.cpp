@@ -6,11 +6,15 @@
 
 #include "decoder/answer.h"
 #include "decoder/run.h"
+#include "platform/stillimage.h"
 
 int main(int argc, char** argv)
 {
   // A damaged file is said in the answer, not on the error output.
   TIFFSetErrorHandler(nullptr);
   TIFFSetWarningHandler(nullptr);
-  return kvdecoder::run("kovrelin-decode", argc, argv, kvdecoder::answerRequest);
+  // The PDF library is loaded before the process limits its memory and its
+  // system calls; a failure is the answer's, when a PDF cannot be opened.
+  return kvdecoder::run("kovrelin-decode", argc, argv, kvdecoder::answerRequest,
+                        [] { kvimg::loadPdfLibrary(); });
 }

@@ -10,8 +10,9 @@
 
 int main(int argc, char** argv)
 {
-  // Loaded before the process limits its memory and its system calls; a
-  // failure is the answer's, when the movie cannot be opened.
-  kvmovie::loadMovieLibraries();
-  return kvdecoder::run("kovrelin-decode-movie", argc, argv, kvdecoder::answerMovieRequest);
+  // The movie libraries are loaded before the process limits its memory
+  // and its system calls; a failure is the answer's, when the movie cannot
+  // be opened.
+  return kvdecoder::run("kovrelin-decode-movie", argc, argv, kvdecoder::answerMovieRequest,
+                        [] { kvmovie::loadMovieLibraries(); });
 }
