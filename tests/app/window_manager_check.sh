@@ -142,14 +142,18 @@ keys_to "$one" ctrl+q
 ended_cleanly "the last browser"
 
 # ---- The settings dialogs: clicks where items are drawn, Return, Escape ----
+# The probe's window: xdotool's search ends with an X error when a window
+# it looks at goes away meanwhile (as windows do while a program starts),
+# so it is looked for again until it shows.
+probe_window() { xdotool search --onlyvisible --class dialog_probe 2> /dev/null | head -n 1 | grep .; }
 # Runs the dialog; "$@" acts on it once it shows ($dialog: its window).
 run_dialog() { # kind action...
   kind=$1
   shift
   timeout 60 "$probe" --gtk "$kind" > "$work/dialog.txt" 2>&1 &
   pid=$!
-  dialog=$(timeout 30 xdotool search --sync --onlyvisible --class dialog_probe | head -n 1)
-  [ -n "$dialog" ] || fail "$kind: no dialog"
+  await 30 probe_window > /dev/null || fail "$kind: no dialog"
+  dialog=$(probe_window)
   sleep 1
   xdotool mousemove --window "$dialog" 300 230 sleep 0.3
   "$@"
