@@ -53,8 +53,8 @@ kill "$minimizing" 2> /dev/null
 convert -size 1280x1024 xc:red "$work/cover.png"
 display -title Cover -geometry 1280x1024+0+0 "$work/cover.png" &
 cover_pid=$!
-cover=$(timeout 30 xdotool search --sync --onlyvisible --name "^Cover$" | head -n 1)
-[ -n "$cover" ] || fail "no covering window"
+await 30 named_window "^Cover$" > /dev/null || fail "no covering window"
+cover=$(named_window "^Cover$")
 # The screen's pixel in the browser's middle is red while it is covered.
 middle_red() {
   import -window root "$work/root.png"

@@ -109,6 +109,13 @@ await_window() { # seconds
   [ -n "$wid" ]
 }
 
+# The first visible window whose name matches PATTERN. xdotool's search ends
+# with an X error when a window it looks at goes away meanwhile: wait for
+# one with await, which asks again.
+named_window() { # pattern
+  xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1 | grep .
+}
+
 # Waits at most SECONDS for the process PID to end, looking every 0.05 s;
 # status 1 when it is still running.
 await_gone() { # pid seconds

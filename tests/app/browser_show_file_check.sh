@@ -112,7 +112,7 @@ open_browser_elsewhere
 convert -size 1280x1024 xc:red "$work/cover.png"
 display -title Cover -geometry 1280x1024+0+0 "$work/cover.png" &
 cover_pid=$!
-timeout 30 xdotool search --sync --onlyvisible --name "^Cover$" > /dev/null || fail "no covering window"
+await 30 named_window "^Cover$" > /dev/null || fail "no covering window"
 # The preview's middle on the screen is red while the browser is covered.
 preview_on_screen() {
   import -window root "$work/root.png"
