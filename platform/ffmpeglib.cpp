@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/laterlibs.h"
-
 namespace kvmovie::ff {
 
 namespace {
@@ -33,23 +31,17 @@ struct Loaded
 // Opens every library and looks up every function.
 Loaded load()
 {
-  static constexpr const char* kNames[] = {
-#define KV_FFMPEG_NAME(name) #name,
-      KV_FFMPEG_FUNCTIONS(KV_FFMPEG_NAME)
-#undef KV_FFMPEG_NAME
-  };
+  static constexpr const char* kNames[] = {KV_FFMPEG_FUNCTIONS(KV_LIBRARY_NAME)};
   const kvsys::LibraryFunctions found =
       kvsys::loadLibraryFunctions(kSonames, kNames, "the movie libraries");
   Loaded loaded;
   loaded.failure = found.failure;
   loaded.ok = found.failure.empty();
-  if (!loaded.ok)
-    return loaded;
-  size_t next = 0;
-#define KV_FFMPEG_TAKE(name) \
-  loaded.library.name = reinterpret_cast<decltype(&::name)>(found.addresses[next++]);
-  KV_FFMPEG_FUNCTIONS(KV_FFMPEG_TAKE)
-#undef KV_FFMPEG_TAKE
+  if (loaded.ok) {
+    Library& table = loaded.library;
+    auto next = found.addresses.begin();
+    KV_FFMPEG_FUNCTIONS(KV_LIBRARY_TAKE)
+  }
   return loaded;
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/laterlibs.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -47,9 +49,7 @@ namespace kvmovie::ff {
 // The functions of the loaded libraries, each under its FFmpeg name.
 struct Library
 {
-#define KV_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
-  KV_FFMPEG_FUNCTIONS(KV_FFMPEG_POINTER)
-#undef KV_FFMPEG_POINTER
+  KV_FFMPEG_FUNCTIONS(KV_LIBRARY_POINTER)
 };
 
 // Loads the libraries of the major versions the program was built with, once

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+// For a table of the functions of an X-macro list of names: a member of
+// each name and type (KV_LIBRARY_POINTER), the names as text
+// (KV_LIBRARY_NAME), and, with `table` and the iterator `next` over
+// loadLibraryFunctions's addresses in scope, the members filled in the
+// list's order (KV_LIBRARY_TAKE).
+#define KV_LIBRARY_POINTER(name) decltype(&::name) name = nullptr;
+#define KV_LIBRARY_NAME(name) #name,
+#define KV_LIBRARY_TAKE(name) table.name = reinterpret_cast<decltype(&::name)>(*next++);
+
 namespace kvsys {
 
 struct LibraryFunctions

@@ -636,32 +636,23 @@ namespace {
 
 struct Poppler
 {
-#define KV_POPPLER_POINTER(name) decltype(&::name) name = nullptr;
-  KV_POPPLER_FUNCTIONS(KV_POPPLER_POINTER)
-#undef KV_POPPLER_POINTER
+  KV_POPPLER_FUNCTIONS(KV_LIBRARY_POINTER)
   std::string failure;  // empty once loaded
 };
 
 Poppler loadPoppler()
 {
   static constexpr const char* kSonames[] = {KV_POPPLER_SONAME};
-  static constexpr const char* kNames[] = {
-#define KV_POPPLER_NAME(name) #name,
-      KV_POPPLER_FUNCTIONS(KV_POPPLER_NAME)
-#undef KV_POPPLER_NAME
-  };
+  static constexpr const char* kNames[] = {KV_POPPLER_FUNCTIONS(KV_LIBRARY_NAME)};
   const kvsys::LibraryFunctions found =
       kvsys::loadLibraryFunctions(kSonames, kNames, "the PDF library");
-  Poppler loaded;
-  loaded.failure = found.failure;
-  if (!found.failure.empty())
-    return loaded;
-  size_t next = 0;
-#define KV_POPPLER_TAKE(name) \
-  loaded.name = reinterpret_cast<decltype(&::name)>(found.addresses[next++]);
-  KV_POPPLER_FUNCTIONS(KV_POPPLER_TAKE)
-#undef KV_POPPLER_TAKE
-  return loaded;
+  Poppler table;
+  table.failure = found.failure;
+  if (found.failure.empty()) {
+    auto next = found.addresses.begin();
+    KV_POPPLER_FUNCTIONS(KV_LIBRARY_TAKE)
+  }
+  return table;
 }
 
 // The loaded library (once, whichever thread asks first); null, with the
