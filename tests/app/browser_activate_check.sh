@@ -57,7 +57,7 @@ await 30 named_window "^Cover$" > /dev/null || fail "no covering window"
 cover=$(named_window "^Cover$")
 # The screen's pixel in the browser's middle is red while it is covered.
 middle_red() {
-  import -window root "$work/root.png"
+  x_import -window root "$work/root.png"
   set -- $(xwininfo -id "$wid" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
                                       END { print x, y }')
   [ "$(convert "$work/root.png" -crop "1x1+$(($1 + 320))+$(($2 + 240))" +repage \

@@ -83,7 +83,7 @@ settled() {
 }
 # Pixels of the box that are not the window's background.
 drawn_pixels() { # w h x y
-  import -window "$wid" -crop "$1x$2+$3+$(($4 + menu))" +repage "$work/box.png"
+  x_import -window "$wid" -crop "$1x$2+$3+$(($4 + menu))" +repage "$work/box.png"
   pixels=$(convert "$work/box.png" -fuzz 3% -fill black -opaque "#303034" -fill white \
              +opaque black -format "%[fx:mean*w*h]" info:)
   echo "${pixels%.*}"
@@ -138,7 +138,7 @@ count=$(thumbnails_drawn)
 [ "$count" -eq 5 ] || fail "the folder of odd names shows $count thumbnails, not 5"
 # In byte order Mixed.Kovr, UPPER.KOVR, fake.kovr, noext, normal.kovr: the
 # third is the grey box of a file that is no tree, with its label.
-import -window "$wid" -crop "$(thumb_box 2 | awk -v m="$menu" '{ printf "%sx%s+%s+%s", $1, $2, $3, $4 + m }')" \
+x_import -window "$wid" -crop "$(thumb_box 2 | awk -v m="$menu" '{ printf "%sx%s+%s+%s", $1, $2, $3, $4 + m }')" \
   +repage "$work/fake.png"
 grey=$(convert "$work/fake.png" -fuzz 3% -fill white -opaque "#555555" -fill black +opaque white \
          -format "%[fx:mean*w*h]" info:)

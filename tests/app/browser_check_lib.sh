@@ -51,11 +51,16 @@ fail() {
   exit 1
 }
 
-# ImageMagick's import, which grabs the server while it reads a window, was
-# once seen to wait for good on a window that went as it looked, every
-# other client of the server waiting behind it: a look that takes a minute
-# fails (the waits around it look again) rather than hanging the check.
-x_import() { timeout 60 import "$@"; }
+# Saves what a window shows as a PNG file, with the arguments of
+# ImageMagick's import (-window ID|root [-crop WxH+X+Y +repage] FILE):
+# through the build's kv_window_shot, which the checks' ctest entries name
+# in KV_WINDOW_SHOT and which takes a fraction of import's processor time
+# (the checks look several times a second while they wait); through import
+# itself when a check is run by hand without it. A look that takes a
+# minute fails (the waits around it look again) rather than hanging the
+# check: import, which grabs the server while it reads a window, was once
+# seen to wait for good on a window that went as it looked.
+x_import() { timeout 60 "${KV_WINDOW_SHOT:-import}" "$@"; }
 
 # Saves the browser window as $work/NAME.png.
 shot() { x_import -window "$wid" "$work/$1.png"; }

@@ -161,7 +161,7 @@ refuse() { # path key|mouse
 # where no title is drawn: dark text where the side bar's first entry,
 # below it, would leave the background (the entry's name ends further
 # left).
-import -window "$dialog" "$work/question.png"
+x_import -window "$dialog" "$work/question.png"
 text=$(convert "$work/question.png" -crop 60x22+90+3 +repage -colorspace Gray -threshold 25% \
          -negate -format "%[fx:mean*w*h]" info:)
 [ "${text%.*}" -gt 15 ] || fail "the dialog's top line shows no question ($text dark pixels)"

@@ -107,7 +107,7 @@ warnings=$(gtk_warnings)
 menu_keys Right Up Return
 await 20 chooser_open || fail "File > Browse directory opened no dialog"
 sleep 1
-import -window root "$work/folder_dialog.png"
+x_import -window root "$work/folder_dialog.png"
 # A path relative to the folder the dialog opened on: "../other" is the
 # wanted folder only when that is the folder shown, $work/trees.
 xdotool key ctrl+l sleep 0.5 type --delay 80 "../other/"
@@ -148,10 +148,10 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 # The open menu is what changes below the bar; each of its two entries is
 # compared without its check box (the front one is checked).
 below=$((Y + menu + 2))
-import -window root "$work/before_menu.png"
+x_import -window root "$work/before_menu.png"
 menu_keys Left
 sleep 0.5
-import -window root "$work/window_menu.png"
+x_import -window root "$work/window_menu.png"
 xdotool key Escape sleep 0.3 key Escape
 for image in before_menu window_menu; do
   convert "$work/$image.png" -crop "640x300+$X+$below" +repage "$work/${image}_below.png"

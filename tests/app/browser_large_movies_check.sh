@@ -36,7 +36,7 @@ other_then_whole_page "$shared/movies/big" 16 "$page_seconds"
 
 # A box labelled with why: mostly the label box's grey.
 grey_share() { # w h x y
-  import -window "$wid" -crop "$1x$2+$3+$(($4 + menu))" +repage "$work/box.png"
+  x_import -window "$wid" -crop "$1x$2+$3+$(($4 + menu))" +repage "$work/box.png"
   convert "$work/box.png" -fill black +opaque "rgb(85,85,85)" -fill white -opaque "rgb(85,85,85)" \
     -colorspace gray -format "%[fx:round(100*mean)]" info:
 }

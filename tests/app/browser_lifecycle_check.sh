@@ -290,7 +290,7 @@ xdotool windowsize "$wid" 3000 3000
 grown() {
   geometry
   [ "$w" -ge 3000 ] && [ "$h" -ge 3000 ] || return 1
-  import -window root "$work/screen.png"
+  x_import -window root "$work/screen.png"
   convert "$work/screen.png" -crop 1x1+$((screen_width - 20))+$((screen_height - 20)) +repage \
     txt:- | grep -q "#303034"
 }

@@ -64,7 +64,7 @@ sleep_until() { # t
 
 # The Play button's text in the highlight colour (green): lit.
 green_in_play() {
-  import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
+  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
   convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:
 }
 play_lit() { [ "$(green_in_play)" -gt 30 ]; }

@@ -36,7 +36,7 @@ timer="python3 $(dirname "$0")/play_stop_timer.py"
 
 # The Play button's text in the highlight colour (green): lit.
 play_lit() {
-  import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
+  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
   [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
     -gt 30 ]
 }

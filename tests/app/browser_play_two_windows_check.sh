@@ -50,7 +50,7 @@ in_window() { # window
 }
 # Pixels of window WINDOW's Play text in the highlight colour (green).
 play_green() { # window
-  import -window "$1" -crop "76x22+8+$((326 + menu))" +repage "$work/play_green.png"
+  x_import -window "$1" -crop "76x22+8+$((326 + menu))" +repage "$work/play_green.png"
   convert "$work/play_green.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:
 }
 playing() { [ "$(play_green "$1")" -gt 30 ]; }
@@ -112,7 +112,7 @@ play_in "$B"
 await 10 playing "$B" || fail "Play in B while A plays did not play B's tree"
 await 10 not_playing "$A" || fail "A's Play is still lit after Play in B"
 preview_moves "$B" || fail "B's Play is lit but its preview does not play"
-import -window root "$work/both_playing_B.png"
+x_import -window root "$work/both_playing_B.png"
 sleep 3.5
 a_heard=$(sound_seconds "$t1" "$t2")
 below 1 "$a_heard" || fail "A's play gave $a_heard s of sound"
@@ -136,7 +136,7 @@ play_in "$A"
 await 10 playing "$A" || fail "Play in A while B plays did not play A's tree"
 await 10 not_playing "$B" || fail "B's Play is still lit after Play in A"
 await 10 preview_still "$B" || fail "B's preview still plays after Play in A"
-import -window root "$work/both_playing_A.png"
+x_import -window root "$work/both_playing_A.png"
 sleep 3
 t4=$(now)
 play_in "$A"
@@ -172,7 +172,7 @@ stopped_at=$($timer "$A" "$menu" "click-at:$open_on_screen") ||
 at_most "$stopped_at" 1 || fail "A's play was shown stopped $stopped_at s after the click on B's Open"
 alert_shown() { alert=$(xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1 | grep .); }
 await 20 alert_shown || fail "no alert from B's Open after A's play"
-import -window root "$work/open_alert.png"
+x_import -window root "$work/open_alert.png"
 xdotool windowfocus --sync "$alert" key Return
 popup_closed() { [ "$(visible)" -eq "$before" ]; }
 await 10 popup_closed || fail "Return did not close B's alert"

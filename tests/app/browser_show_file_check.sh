@@ -115,7 +115,7 @@ cover_pid=$!
 await 30 named_window "^Cover$" > /dev/null || fail "no covering window"
 # The preview's middle on the screen is red while the browser is covered.
 preview_on_screen() {
-  import -window root "$work/root.png"
+  x_import -window root "$work/root.png"
   set -- $(xwininfo -id "$wid" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
   convert "$work/root.png" -crop "1x1+$(($1 + 404))+$(($2 + menu + 323))" +repage \
     -format "%[fx:r>0.9 && g<0.1 && b<0.1 ? 1 : 0]" info:

@@ -172,7 +172,7 @@ renders_own() { # own other step close
 
 # The Play button's text in the highlight colour (green): a play runs.
 green_in_play() {
-  import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
+  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
   convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:
 }
 play_lit() { [ "$(green_in_play)" -gt 30 ]; }

@@ -71,7 +71,7 @@ on_screen "$dialog" "the \"Where is\" dialog"
 # The pixel rows of the dialog where a selected row's colour (a saturated
 # blue) fills more than 40 % of the width.
 selected_rows() { # name
-  import -window "$dialog" "$work/$1.png"
+  x_import -window "$dialog" "$work/$1.png"
   convert "$work/$1.png" -fx "b-r>0.25" -scale "1x$h!" -threshold 40% txt:- | grep -c "#FFFFFF"
 }
 # The rows the dialog lists: those Ctrl+A selects, in rows of the height of
