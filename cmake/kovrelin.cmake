@@ -176,9 +176,10 @@ endfunction()
 set(KV_DISPLAY_CHECK_TIMEOUT 3600 CACHE STRING "ctest's bound of a display check, in seconds")
 function(kv_add_display_check)
   cmake_parse_arguments(ARG "WINDOW_MANAGER" "NAME;SCREEN" "ENVIRONMENT;SETUP;COMMAND" ${ARGN})
-  # KV_WINDOW_SHOT: the checks' look at a window (tests/tools/window_shot.c).
+  # KV_WINDOW_SHOT and KV_IMAGE_DIFF: the checks' look at a window and their
+  # count of differing pixels (tests/tools/window_shot.c, image_diff.c).
   set(environment
-      "G_DEBUG=fatal-criticals;NO_AT_BRIDGE=1;KV_WINDOW_SHOT=$<TARGET_FILE:kv_window_shot>;${ARG_ENVIRONMENT}")
+      "G_DEBUG=fatal-criticals;NO_AT_BRIDGE=1;KV_WINDOW_SHOT=$<TARGET_FILE:kv_window_shot>;KV_IMAGE_DIFF=$<TARGET_FILE:kv_image_diff>;${ARG_ENVIRONMENT}")
   set(shared ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_shared)
   string(REPLACE "@SHARED@" "${shared}" check_command "${ARG_COMMAND}")
   if(ARG_SETUP)

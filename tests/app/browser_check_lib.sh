@@ -62,6 +62,20 @@ fail() {
 # seen to wait for good on a window that went as it looked.
 x_import() { timeout 60 "${KV_WINDOW_SHOT:-import}" "$@"; }
 
+# The pixels of two PNG pictures of one size that differ by more than FUZZ
+# (a percentage) in red, green or blue, as ImageMagick's compare -metric AE
+# -fuzz counts them: through the build's kv_image_diff (KV_IMAGE_DIFF),
+# which takes a fraction of compare's processor time; through compare when
+# a check is run by hand without it. Prints no number when the two cannot
+# be compared.
+pixels_differing() { # fuzz a.png b.png
+  if [ -n "${KV_IMAGE_DIFF:-}" ]; then
+    "$KV_IMAGE_DIFF" -fuzz "$1" "$2" "$3"
+  else
+    compare -metric AE -fuzz "$1" "$2" "$3" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
+  fi
+}
+
 # Saves the browser window as $work/NAME.png.
 shot() { x_import -window "$wid" "$work/$1.png"; }
 

@@ -28,8 +28,8 @@ thumbnail_drawn() {
   shot drawn
   convert "$work/drawn.png" -crop "52x39+178+$((8 + menu))" +repage "$work/t0.png"
   convert -size 52x39 "xc:rgb(48,48,52)" "$work/bg.png"
-  n=$(compare -metric AE -fuzz 2% "$work/t0.png" "$work/bg.png" null: 2>&1 | cut -d' ' -f1)
-  [ "${n%%.*}" -gt 1000 ]
+  n=$(pixels_differing 2% "$work/t0.png" "$work/bg.png")
+  [ "$n" -gt 1000 ]
 }
 open_browser() { # folder
   start_browser "$1"
@@ -79,9 +79,8 @@ preview_crop() { # image name
 preview_back() {
   shot now
   preview_crop now preview_now
-  n=$(compare -metric AE -fuzz 2% "$work/preview_before.png" "$work/preview_now.png" null: 2>&1 |
-        cut -d' ' -f1)
-  [ "${n%%.*}" -le 50 ]
+  n=$(pixels_differing 2% "$work/preview_before.png" "$work/preview_now.png")
+  [ "$n" -le 50 ]
 }
 before=$(visible)
 for key in Escape a; do
@@ -166,8 +165,8 @@ for k in 0 1; do
   convert "$work/window_menu_below.png" -crop "$((w - 30))x$half+$((x + 30))+$((y + k * half))" \
     +repage "$work/entry$k.png"
 done
-n=$(compare -metric AE -fuzz 5% "$work/entry0.png" "$work/entry1.png" null: 2>&1 | cut -d' ' -f1)
-[ "${n%%.*}" -gt 30 ] || fail "the Window menu's two entries look the same ($n pixels differ)"
+n=$(pixels_differing 5% "$work/entry0.png" "$work/entry1.png")
+[ "$n" -gt 30 ] || fail "the Window menu's two entries look the same ($n pixels differ)"
 echo "the Window menu's two entries differ ($n pixels)"
 quit_browser "two browsers"
 

@@ -32,8 +32,7 @@ crop() { # image name w h x y
 }
 # Pixels of two crops that differ (fuzz 2%).
 crop_difference() {
-  n=$(compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1)
-  echo "${n%%.*}"
+  pixels_differing 2% "$work/$1.png" "$work/$2.png"
 }
 # Saves the box's pixels, as the window shows them now, as NAME.
 remember() { # NAME w h x y

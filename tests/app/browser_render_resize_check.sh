@@ -68,7 +68,7 @@ render_kept whole nothing
 # ---- 2. The browser resized during the render -----------------------------------------
 
 render_kept resized resize_browser
-differ=$(compare -metric AE -fuzz 2% "$work/whole.png" "$work/resized.png" null: 2>&1)
+differ=$(pixels_differing 2% "$work/whole.png" "$work/resized.png")
 [ "${differ%%.*}" -eq 0 ] ||
   fail "the render under the resize differs from the whole one in $differ pixels"
 echo "the render under the resize is whole ($differ pixels differ)"

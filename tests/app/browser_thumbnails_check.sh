@@ -20,7 +20,7 @@ export XDG_CONFIG_HOME="$work/config"
 differing() { # image x y w h colour
   convert "$1" -crop "$4x$5+$2+$(($3 + menu))" +repage "$work/crop.png"
   convert -size "$4x$5" "xc:$6" "$work/solid.png"
-  compare -metric AE -fuzz 3% "$work/crop.png" "$work/solid.png" null: 2>&1
+  pixels_differing 3% "$work/crop.png" "$work/solid.png"
 }
 
 start_browser "$work/examples"

@@ -66,8 +66,7 @@ crop() { # image cropped geometry
 # The geometry of a region moved down by the menu bar.
 place() { echo "$1" | awk -F'[x+]' -v m="$menu" '{ printf "%sx%s+%s+%s", $1, $2, $3, $4 + m }'; }
 differing() { # image-a image-b -> pixels that differ (fuzz 3%)
-  n=$(compare -metric AE -fuzz 3% "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1)
-  echo "${n%%.*}"
+  pixels_differing 3% "$work/$1.png" "$work/$2.png"
 }
 # Every region of the window now equals the reference's; $bad names those
 # that do not.
