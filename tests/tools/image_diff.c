@@ -39,8 +39,9 @@ static int read_png(const char* path, struct picture* picture)
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
   png_infop info = png ? png_create_info_struct(png) : NULL;
-  png_bytep* rows = NULL;
-  /* volatile: set again after the longjmp of a read error. */
+  /* volatile: set after the setjmp, and read again after the longjmp of a
+   * read error. */
+  png_bytep* volatile rows = NULL;
   volatile int ok = png && info;
   if (ok && setjmp(png_jmpbuf(png)))
     ok = 0;
