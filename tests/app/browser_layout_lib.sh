@@ -64,10 +64,13 @@ screen_render_done() {
             -fuzz 10% -fill black +opaque white -format "%[fx:mean*w*h]" info:)
   [ "${white%%.*}" -gt 20 ]
 }
-# The box shows the same pixels 0.3 s apart (a render has ended).
+# The box shows the same pixels a second apart (a render has ended, the
+# clicks sent have been answered). A second, not less: the looks take a few
+# milliseconds, and a loaded machine may leave the window still for a
+# moment between two boxes, or between two clicks answered.
 steady() { # w h x y
   remember steady_was "$@"
-  sleep 0.3
+  sleep 1
   differs_from steady_was "$@"
   [ "$n" -eq 0 ]
 }
