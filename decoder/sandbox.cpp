@@ -8,11 +8,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/sanitizers.h"
+
 namespace kvdecoder {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(KV_ADDRESS_SANITIZER) || defined(KV_THREAD_SANITIZER)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
@@ -89,10 +91,12 @@ bool addRules(scmp_filter_ctx ctx)
         seccomp_rule_add(ctx, refuse, SCMP_SYS(openat), 1,
                          SCMP_A2_32(SCMP_CMP_MASKED_EQ, uint32_t(flag), uint32_t(flag))) != 0)
       return false;
-  // Signals go to the decoder itself only.
-  const uint32_t self = uint32_t(::getpid());
-  return seccomp_rule_add(ctx, refuse, SCMP_SYS(kill), 1, SCMP_A0_32(SCMP_CMP_NE, self)) == 0 &&
-         seccomp_rule_add(ctx, refuse, SCMP_SYS(tgkill), 1, SCMP_A0_32(SCMP_CMP_NE, self)) == 0;
+  // Signals go to the decoder itself only: a first argument other than its
+  // own process id is refused (a comparison written out, as SCMP_A0_32
+  // leaves the second datum, unused by SCMP_CMP_NE, to the compiler).
+  const scmp_arg_cmp notSelf{0, SCMP_CMP_NE, uint32_t(::getpid()), 0};
+  return seccomp_rule_add(ctx, refuse, SCMP_SYS(kill), 1, notSelf) == 0 &&
+         seccomp_rule_add(ctx, refuse, SCMP_SYS(tgkill), 1, notSelf) == 0;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace kvexamples {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kInvTwoPi = 0.15915494309189535;  // 1 / (2 pi)
 
 // One component: member (family, id) fed by `inputs`, at its defaults or at
 // A, B, C when `set`.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/sanitizers.h"
 #include "platform/threadstart.h"
 #include "platform/ui.h"
 
@@ -28,7 +29,7 @@ using std::chrono::milliseconds;
 // A build under ThreadSanitizer cannot see the locks GLib hands monitor
 // events across threads behind (GLib is not built with it): there the
 // files are followed by the slow look alone.
-#if defined(__SANITIZE_THREAD__)
+#if defined(KV_THREAD_SANITIZER)
 constexpr bool kMonitorsByDefault = false;
 #else
 constexpr bool kMonitorsByDefault = true;

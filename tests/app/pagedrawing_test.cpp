@@ -39,6 +39,7 @@
 #include "platform/decoder.h"
 #include "platform/filewatch.h"
 #include "platform/movie.h"
+#include "platform/sanitizers.h"
 #include "platform/stillimage.h"
 #include "platform/threadstart.h"
 #include "tests/app/app_fixture.h"
@@ -578,7 +579,7 @@ TEST_F(PageDrawingTest, ABoxFollowsItsFilesWhateverItShowed)
   };
   // Under ThreadSanitizer the watch follows files by the slow look alone
   // (GLib's locks are out of its sight).
-#if defined(__SANITIZE_THREAD__)
+#if defined(KV_THREAD_SANITIZER)
   const std::vector<bool> withMonitors{false};
 #else
   const std::vector<bool> withMonitors{true, false};

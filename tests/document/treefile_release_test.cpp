@@ -13,19 +13,12 @@
 #include "engine/treemanage.h"
 #include "engine/treesection.h"
 #include "foundation/bigendian.h"
+#include "platform/sanitizers.h"
 #include "tests/document/sample_tree.h"
 #include "tests/fuzz/fuzz_document.h"
 #include "tests/platform/tempfolder.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_TEST_HAS_LSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_TEST_HAS_LSAN 1
-#endif
-#ifdef KV_TEST_HAS_LSAN
+#ifdef KV_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -82,7 +75,7 @@ int ownedSubtrees(const sfuncSystem& doc)
                            [](const smalltree* t) { return t != nullptr; }));
 }
 
-#ifdef KV_TEST_HAS_LSAN
+#ifdef KV_ADDRESS_SANITIZER
 // Overwrites a stretch of the stack, so that no pointer left there by the
 // calls before keeps a lost block looking reachable to the leak check.
 [[gnu::noinline]] void scrubStack()
@@ -95,7 +88,7 @@ int ownedSubtrees(const sfuncSystem& doc)
 
 bool leaksFound()
 {
-#ifdef KV_TEST_HAS_LSAN
+#ifdef KV_ADDRESS_SANITIZER
   scrubStack();
   return __lsan_do_recoverable_leak_check() != 0;
 #else

@@ -131,14 +131,16 @@ double firstOf(const dvector4d& r)
   return r.x;
 }
 
-// Runs a driver that takes a fourth argument (the phase, or the mode) at
-// (0.3, -0.7, 0.2) with w = 0.5 and the recording body.
-template <class Record, auto driver, auto fourth>
-double runRecordDriver(Recorder& r, double f0, double fmax, double g)
+// A run of a driver that takes a fourth argument (the phase, or the mode)
+// at (0.3, -0.7, 0.2) with w = 0.5 and the recording body.
+template <class Record, auto driver, class Fourth>
+RecordRun recordDriverRun(Fourth fourth)
 {
-  Record out{};
-  driver(&r.fi, recordingBody<Record>, 0.3, -0.7, 0.2, fourth, 0.5, f0, fmax, g, &out);
-  return firstOf(out);
+  return [fourth](Recorder& r, double f0, double fmax, double g) {
+    Record out{};
+    driver(&r.fi, recordingBody<Record>, 0.3, -0.7, 0.2, fourth, 0.5, f0, fmax, g, &out);
+    return firstOf(out);
+  };
 }
 
 // The same for the one-double drivers, which take no fourth argument.
@@ -151,13 +153,13 @@ double runScalarDriver(Recorder& r, double f0, double fmax, double g)
 }
 
 const RecordDriver kRecordDrivers[] = {
-    {"MFPV2d_procptr", runRecordDriver<dvector2d, MFPV2d_procptr, 0.1>, defaultLacunarity,
+    {"MFPV2d_procptr", recordDriverRun<dvector2d, MFPV2d_procptr>(0.1), defaultLacunarity,
      defaultFade},
-    {"MFPV2dnr_procptr", runRecordDriver<dvector2d, MFPV2dnr_procptr, 0.1>, defaultLacunarity,
+    {"MFPV2dnr_procptr", recordDriverRun<dvector2d, MFPV2dnr_procptr>(0.1), defaultLacunarity,
      defaultFade},
-    {"MFPV4d_procptr", runRecordDriver<dvector4d, MFPV4d_procptr, 0.1>, defaultLacunarity,
+    {"MFPV4d_procptr", recordDriverRun<dvector4d, MFPV4d_procptr>(0.1), defaultLacunarity,
      defaultFade},
-    {"MFPsw_procptr", runRecordDriver<dvector4d, MFPsw_procptr, uint16_t{1}>, defaultLacunarity,
+    {"MFPsw_procptr", recordDriverRun<dvector4d, MFPsw_procptr>(uint16_t{1}), defaultLacunarity,
      defaultFade},
     {"MFPswscalarA2_procptr", runScalarDriver<MFPswscalarA2_procptr>, defaultLacunarity,
      defaultFade},

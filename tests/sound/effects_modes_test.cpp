@@ -14,12 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sanitizers.h"
 #include "sound/effects.h"
 #include "sound/rtaudio.h"
 
 namespace effects_modes_test {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KV_ADDRESS_SANITIZER)
 // The sanitizer runtime's allocation hooks (its allocator interface).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
                                                                           size_t),
@@ -35,7 +36,7 @@ constexpr double kPi = 3.14159265358979323846;
 thread_local bool tCounting = false;
 bool gCountRuns = false;  // count inside the entry points only
 std::atomic<int> gAllocations{0};
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KV_ADDRESS_SANITIZER)
 void onMalloc(const volatile void*, size_t)
 {
   if (tCounting)

@@ -321,7 +321,7 @@ const std::vector<Cell>& Cells()
                                                     "Turned a quarter turn."));
          styleBlock s;
          s.fontID = 0, s.size = 13, s.color = RGBColor{40000, 0, 0};
-         atsuFVTextBox(t.data(), int32_t(t.size()), &r, 65534, 0, 1, true, &s);
+         atsuFVTextBox(t.data(), int32_t(t.size()), &r, int16_t(65534), 0, 1, true, &s);
        }},
   };
   return cells;

@@ -178,7 +178,7 @@ TEST(ATSUText, WrappedLinesShareOneLineHeight)
   const Rect box{0, 0, 200, 70};  // one word a line
   const std::vector<UniChar> t = U16("HHHH HHHH HHHH");
   const styleBlock s = Style(4, false);
-  atsuTextBox(t.data(), int32_t(t.size()), &box, 65534, &s);
+  atsuTextBox(t.data(), int32_t(t.size()), &box, int16_t(65534), &s);
   // The bottom row of each band of ink is a baseline.
   std::vector<int> bottoms;
   bool inked = false;
