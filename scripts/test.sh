@@ -213,8 +213,22 @@ stage "ASan+UBSan build"
 # test file's compile, and one unit reads them once; that takes a quarter
 # (a third) less processor time than batches of 8 files. (At the Release
 # check's -O3 the code generation is most of it: batches of 8 there.)
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON \
-  -DKV_UNITY_TEST_BATCH=0
+#
+# This build is clang's, the Release check and the ThreadSanitizer build
+# gcc's: clang compiles the sanitized code in half gcc's processor time,
+# and its libraries carry the fuzz targets' coverage, so that the fuzz
+# targets are built and run here rather than in a clang build of their
+# own (CMakeLists.txt, KV_FUZZ_COVERAGE). gcc's warnings still fail the
+# run at -O3 and at -O1, clang's here. A folder configured with another
+# compiler is configured afresh.
+cc=$(command -v clang || command -v clang-14)
+cxx=$(command -v clang++ || command -v clang++-14)
+if [ -f "$build/CMakeCache.txt" ] &&
+  ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx" "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_UNITY_TEST_BATCH=0
 cmake --build "$build" -j "$jobs"
 
 # Window tests need a display and a session bus: a virtual X server and a

@@ -46,7 +46,7 @@ execute_process(
           "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
           "-DCMAKE_CXX_FLAGS=${coverage}" -DKV_FUZZ_SECONDS=${SECONDS}
           -DKV_FUZZ_RUNS=${RUNS}
-          -DKV_FUZZ_SEED=${SEED}
+          -DKV_FUZZ_SEED=${SEED} -DKV_FUZZ_COVERAGE=OFF
   RESULT_VARIABLE configured)
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configuring the clang fuzz build failed")
