@@ -270,11 +270,16 @@ tsan_wait_one() {
     tsan_failed=1
   fi
 }
+# GLib's slice allocator (Debian 12's GLib 2.74) hands out lists and other
+# small blocks from slabs that whichever thread came first allocated, behind
+# locks the sanitizer cannot see: a text layout's lines drawn on the main
+# thread were reported as racing the watch thread that had allocated their
+# slab. With G_SLICE=always-malloc every block is the sanitizer's own malloc.
 for t in app engine components sound; do
   for ((shard = 0; shard < jobs; shard++)); do
     [ "${#tsan_shard_of[@]}" -ge "$jobs" ] && tsan_wait_one
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp \
-      GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
+      G_SLICE=always-malloc GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
       "$tsan/tests/$t/test_$t" --gtest_brief=1 >"$tsan_logs/test_$t.$shard.log" 2>&1 &
     tsan_shard_of[$!]="test_$t.$shard"
   done
