@@ -221,8 +221,9 @@ stage "ASan+UBSan build"
 # own (CMakeLists.txt, KV_FUZZ_COVERAGE). gcc's warnings still fail the
 # run at -O3 and at -O1, clang's here. A folder configured with another
 # compiler is configured afresh.
-cc=$(command -v clang || command -v clang-14)
-cxx=$(command -v clang++ || command -v clang++-14)
+cc=$(command -v clang || command -v clang-14) &&
+  cxx=$(command -v clang++ || command -v clang++-14) ||
+  { echo "test.sh: clang is not installed (deps/debian-packages.txt lists it)" >&2; exit 1; }
 if [ -f "$build/CMakeCache.txt" ] &&
   ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx" "$build/CMakeCache.txt"; then
   rm -rf "$build"

@@ -69,7 +69,7 @@ render_kept whole nothing
 
 render_kept resized resize_browser
 differ=$(pixels_differing 2% "$work/whole.png" "$work/resized.png")
-[ "${differ%%.*}" -eq 0 ] ||
+[ "$differ" -eq 0 ] ||
   fail "the render under the resize differs from the whole one in $differ pixels"
 echo "the render under the resize is whole ($differ pixels differ)"
 

@@ -34,7 +34,7 @@ thumbnails_drawn() {
   for box in "178 8" "235 8" "292 8"; do
     set -- $box
     n=$(differing "$work/first.png" "$1" "$2" 52 39 "rgb(48,48,52)")
-    [ "${n%%.*}" -gt 1000 ] || return 1
+    [ "$n" -gt 1000 ] || return 1
   done
 }
 await 60 thumbnails_drawn || fail "thumbnails not drawn (menu bar height '$menu')"
