@@ -36,21 +36,20 @@ children_cpu_seconds() { # pid
 # processor, or one shared with other work, may go over them. A stage over
 # its budget is said loudly at the end of the report but does not fail the
 # run: a slow machine must not turn a passing run into a failing one. The
-# Release and ThreadSanitizer builds run beside the others; their processor
-# time is counted (and checked) in the stage that waits for them as well.
+# Release and ThreadSanitizer builds run beside the others and are checked
+# on lines of their own; the stage that waits for them has no budget.
 declare -A stage_budget=(
-  ["install packages"]=30
+  ["install packages"]=60
   ["format check"]=20
-  ["ASan+UBSan build"]=1300
-  ["ctest"]=2100
-  ["Release build"]=700
-  ["ThreadSanitizer build"]=450
-  ["Release and TSan builds' rest"]=1150
-  ["ThreadSanitizer tests"]=400
+  ["ASan+UBSan build"]=900
+  ["ctest"]=2150
+  ["Release build"]=1120
+  ["ThreadSanitizer build"]=460
+  ["ThreadSanitizer tests"]=290
 )
-# The whole run's budget, the sum of the stages' (the builds beside counted
-# once): 45 minutes of wall time on two processors hold 5,400 processor
-# seconds, and the stages' budgets leave a margin below that.
+# The whole run's budget, the sum of the stages': 45 minutes of wall time on
+# two processors hold 5,400 processor seconds, and the stages' budgets leave
+# a margin below that.
 total_budget=5000
 wall_budget=2700
 
@@ -62,6 +61,19 @@ stage_line() { # name wall cpu budget
   printf '%-34s %5d s %6d s  (budget %s s)%s' "$1" "$2" "$3" "${4:--}" "$mark"
 }
 
+# The stages beside are reaped by this shell whenever they end, and their
+# processor time then joins that of the stage running at that moment: the
+# foreground stages' times leave it out once it has (the stages beside have
+# lines of their own; the total counts everything).
+beside_started=""
+own_cpu_seconds() { # pid
+  local beside_cpu=0
+  if [ -n "$beside_started" ] && [ -s "$beside/cpu" ] && [ ! -e "/proc/$beside_started" ]; then
+    beside_cpu=$(cat "$beside/cpu")
+  fi
+  echo $(($(children_cpu_seconds "$1") - beside_cpu))
+}
+
 # stage NAME: ends the running stage (recording its wall and processor time
 # in stage_times) and starts NAME; "" only ends it.
 stage_times=()
@@ -70,7 +82,7 @@ stage_start=$SECONDS
 stage_cpu_start=0
 stage() {
   local me=$BASHPID cpu
-  cpu=$(children_cpu_seconds "$me")
+  cpu=$(own_cpu_seconds "$me")
   if [ -n "$stage_name" ]; then
     stage_times+=("$(stage_line "$stage_name" $((SECONDS - stage_start)) \
       $((cpu - stage_cpu_start)) "${stage_budget[$stage_name]:-}")")
@@ -89,7 +101,8 @@ stage() {
 # remain; ctest's window checks, which mostly wait for the program) and
 # give it back as soon as a foreground stage wants it, so that timed checks
 # see no more load than they did. Their output goes to $beside/log, shown
-# when one fails; their times to $beside/times.
+# when one fails; their times to $beside/times, and the processor time of
+# all of them to $beside/cpu.
 beside_pid=""
 start_beside() { # function
   rm -rf "$beside" && mkdir -p "$beside"
@@ -99,11 +112,13 @@ start_beside() { # function
   (
     stage_times=()
     stage_name=""
-    trap 'stage ""; printf "%s\n" "${stage_times[@]}" > "$beside/times"' EXIT
+    trap 'stage ""; printf "%s\n" "${stage_times[@]}" > "$beside/times"
+      children_cpu_seconds "$BASHPID" > "$beside/cpu"' EXIT
     renice -n 19 -p "$BASHPID" > /dev/null
     "$1"
   ) > "$beside/log" 2>&1 &
   beside_pid=$!
+  beside_started=$beside_pid
   set +m
 }
 # Waits for the stages beside; their failure is the run's, with their output.
@@ -148,7 +163,7 @@ report_times() {
   echo "== stage times (wall, processor)"
   printf '%s\n' "${stage_times[@]}"
   if [ -s "$beside/times" ]; then
-    echo "beside the stages above (their processor time counts in the stage that waits for them):"
+    echo "beside the stages above (their processor time counts in the total, not in the stages above):"
     sed 's/^/  /' "$beside/times"
   fi
   local wall=$((SECONDS - run_start)) cpu
