@@ -19,7 +19,7 @@ rm -rf "$work" && mkdir -p "$work/config" && cp -r "$examples/Patterns" "$work/t
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+. "$(dirname "$0")/../support/window_manager_lib.sh"
 managed && manager=yes || manager=no
 
 map_state() { xwininfo -id "$wid" | awk '/Map State/ { print $3 }'; }
@@ -90,9 +90,8 @@ xdotool windowmove --sync "$wid" 0 0 2> /dev/null || xdotool windowmove "$wid" 0
 sleep 1
 quit_browser "the browser moved to 0,0"
 if [ "$manager" = no ]; then
-  openbox --sm-disable > /dev/null 2>&1 &
-  own_manager=$!
-  await 20 managed || fail "openbox did not start"
+  start_window_manager openbox || fail "openbox did not start"
+  own_manager=$manager_pid
 fi
 start_browser "$work/trees"
 framed() { xprop -id "$wid" _NET_FRAME_EXTENTS 2> /dev/null | grep -q "="; }

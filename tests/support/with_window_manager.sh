@@ -11,37 +11,10 @@ if [ "$manager" = none ]; then
   exec "$@"
 fi
 
-# A manager announces itself by setting _NET_SUPPORTING_WM_CHECK on the root
-# window; the command starts only once it has, so its first window is
-# already framed.
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
-
-# A manager that ends before it announced itself is started again, twice at
-# most (openbox was once seen to end at once beside other checks' servers,
-# its output unseen); what it said is shown when it never starts.
-log=$(mktemp)
-start_manager() {
-  "$manager" --sm-disable >> "$log" 2>&1 &
-  manager_pid=$!
-}
-start_manager
-tries=1
-waited=0
-until managed; do
-  if ! kill -0 "$manager_pid" 2> /dev/null && [ "$tries" -lt 3 ]; then
-    tries=$((tries + 1))
-    start_manager
-  elif ! kill -0 "$manager_pid" 2> /dev/null || [ "$waited" -ge 200 ]; then
-    echo "FAIL: the window manager $manager did not start ($tries tries); it said:"
-    cat "$log"
-    kill "$manager_pid" 2> /dev/null
-    rm -f "$log"
-    exit 1
-  fi
-  sleep 0.1
-  waited=$((waited + 1))
-done
-rm -f "$log"
+# The command starts only once the manager has announced itself, so that its
+# first window is already framed.
+. "$(dirname "$0")/window_manager_lib.sh"
+start_window_manager "$manager" || exit 1
 
 "$@"
 status=$?
