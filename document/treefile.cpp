@@ -107,7 +107,6 @@ constexpr int16_t kOldCompiledTreeId = 63;
 constexpr int16_t kFirstVersionWithSlotFlags = 17;
 constexpr int16_t kFirstBalancedVersion = 16;
 constexpr int kMaxSourceCode = 17;
-constexpr int kMaxPaletteCount = 63;
 constexpr double kNtscRate = 29.97;
 constexpr int kPermutationSize = 1024;
 constexpr uint16_t kMovieWidth = 720;

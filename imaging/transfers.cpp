@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kModeNone = -1;
-
 uint8_t Clamp255(int32_t v)
 {
   return uint8_t(std::clamp(v, 0, 255));
