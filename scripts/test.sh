@@ -40,17 +40,20 @@ children_cpu_seconds() { # pid
 # on lines of their own; the stage that waits for them has no budget.
 declare -A stage_budget=(
   ["install packages"]=60
-  ["format check"]=20
-  ["ASan+UBSan build"]=900
-  ["ctest"]=2150
-  ["Release build"]=1120
-  ["ThreadSanitizer build"]=460
-  ["ThreadSanitizer tests"]=290
+  ["format check"]=25
+  ["ASan+UBSan build"]=920
+  ["ctest"]=2280
+  ["Release build"]=1190
+  ["ThreadSanitizer build"]=560
+  ["ThreadSanitizer tests"]=330
 )
-# The whole run's budget, the sum of the stages': 45 minutes of wall time on
-# two processors hold 5,400 processor seconds, and the stages' budgets leave
-# a margin below that.
-total_budget=5000
+# The whole run's budget: 45 minutes of wall time on two processors hold
+# 5,400 processor seconds, the stages' budgets 5,365 of them. Each stage's
+# budget is the most it took in two whole runs on two processors and about a
+# twentieth more: a stage beside another takes more processor time when
+# the other keeps the second processor busy (the ThreadSanitizer build took
+# 411 s in one run and 526 s in another).
+total_budget=5400
 wall_budget=2700
 
 # The line of a stage's times, with its budget and a loud mark when it went
