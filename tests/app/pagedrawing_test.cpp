@@ -51,25 +51,38 @@ namespace {
 
 // Holds the browser's reader busy until released (or the end of the
 // scope): what a test hands it meanwhile waits, so that the test can set
-// the scene before the reads begin.
+// the scene before the reads begin. The hold is under way before the
+// constructor returns: an urgent task (a preview's) handed to the reader
+// goes before those still waiting, and would go before a hold not yet
+// begun. The reader hands the tasks waiting behind one that runs longer
+// than its stuck time to a new thread: that time is raised meanwhile, so
+// that a test thread held up on a busy machine does not find the reads
+// begun before it set the scene.
 class ReaderHeldBusy
 {
 public:
-  ReaderHeldBusy()
+  ReaderHeldBusy() : stuckAfter_(Browser_SetStuckAfter(std::chrono::hours(1)))
   {
     Browser_Read([state = state_] {
       std::unique_lock<std::mutex> hold(state->lock);
+      state->holding = true;
+      state->wake.notify_all();
       state->wake.wait(hold, [&] { return state->released; });
     });
+    std::unique_lock<std::mutex> hold(state_->lock);
+    state_->wake.wait(hold, [&] { return state_->holding; });
   }
   ~ReaderHeldBusy() { release(); }
   void release()
   {
     {
       const std::lock_guard<std::mutex> hold(state_->lock);
+      if (state_->released)
+        return;
       state_->released = true;
     }
     state_->wake.notify_all();
+    Browser_SetStuckAfter(stuckAfter_);
   }
 
 private:
@@ -77,9 +90,11 @@ private:
   {
     std::mutex lock;
     std::condition_variable wake;
+    bool holding = false;
     bool released = false;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
+  const std::chrono::milliseconds stuckAfter_;
 };
 
 using std::chrono::milliseconds;
