@@ -47,13 +47,15 @@ declare -A stage_budget=(
   ["ThreadSanitizer build"]=560
   ["ThreadSanitizer tests"]=330
 )
-# The whole run's budget: 45 minutes of wall time on two processors hold
-# 5,400 processor seconds, the stages' budgets 5,365 of them. Each stage's
-# budget is the most it took in two whole runs on two processors and about a
-# twentieth more: a stage beside another takes more processor time when
-# the other keeps the second processor busy (the ThreadSanitizer build took
-# 411 s in one run and 526 s in another).
-total_budget=5400
+# Each stage's budget is the most it took in two whole runs on two
+# processors and about a twentieth more: a stage beside another takes more
+# processor time when the other keeps the second processor busy (the
+# ThreadSanitizer build took 411 s in one run and 526 s in another). The
+# whole run's budget is less than their sum, as the stages do not all take
+# their most in one run: 45 minutes of wall time on two processors hold
+# 5,400 processor seconds, and the run keeps 400 of them for a machine
+# slower per processor.
+total_budget=5000
 wall_budget=2700
 
 # The line of a stage's times, with its budget and a loud mark when it went
