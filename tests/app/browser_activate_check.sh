@@ -19,6 +19,7 @@ rm -rf "$work" && mkdir -p "$work/config" && cp -r "$examples/Patterns" "$work/t
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 
+. "$(dirname "$0")/../support/window_manager_lib.sh"
 managed && manager=yes || manager=no
 
 map_state() { xwininfo -id "$wid" | awk '/Map State/ { print $3 }'; }

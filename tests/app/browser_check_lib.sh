@@ -21,15 +21,14 @@ session_seconds=3600
 # condition holds: a fast machine is not kept waiting.
 render_seconds=900
 
-# Whether a window manager runs on the display (managed), and starting one
-# partway through a check (start_window_manager).
-. "$(dirname "$0")/../support/window_manager_lib.sh"
+# Whether a window manager runs on the display.
+under_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
 # A check that runs under a window manager too checks there only what a
 # manager changes (placement, close requests, focus, keys): what follows
 # this call is checked on the bare server alone, and under a manager the
 # check ends here, passed.
 rest_on_bare_server_only() { # what follows
-  managed || return 0
+  under_window_manager || return 0
   echo "$1: checked on the bare server only, as no window manager changes it"
   exit 0
 }

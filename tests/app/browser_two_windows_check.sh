@@ -25,7 +25,11 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
 
-managed && manager=yes || manager=no
+if xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; then
+  manager=yes
+else
+  manager=no
+fi
 
 # ---- Windows --------------------------------------------------------------------------------
 

@@ -25,7 +25,11 @@ cp -r "$examples/Blends" "$work/trees/Blends" || { echo "FAIL: no Blends example
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 mkdir -p "$XDG_CONFIG_HOME"
 
-managed && manager=yes || manager=no
+if xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; then
+  manager=yes
+else
+  manager=no
+fi
 row() { printf '%-44s %s\n' "$1" "$2"; }
 
 # The inside's top-left corner of a window, "x y".

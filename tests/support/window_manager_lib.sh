@@ -1,6 +1,6 @@
-# Whether a window manager runs on the current X display, and starting one:
-# for with_window_manager.sh and, through browser_check_lib.sh, the checks
-# that look or start one partway through. Sourced (POSIX sh).
+# Starting a window manager on the current X display, for
+# with_window_manager.sh and the checks that start one partway through.
+# Sourced (POSIX sh).
 
 # A manager announces itself by setting _NET_SUPPORTING_WM_CHECK on the root
 # window.
@@ -8,22 +8,22 @@ managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window 
 
 # start_window_manager NAME: starts the manager and waits until it has
 # announced itself, its process id in manager_pid. A manager that ends
-# before it announced itself is started again, three starts at most
-# (openbox was once seen to end at once beside other checks' servers, its
-# output unseen); when it never starts, says so with what it said and
-# returns 1.
+# before it announced itself is started again, twice at most (openbox was
+# once seen to end at once beside other checks' servers, its output
+# unseen); when it never starts, says so with what it said and returns 1.
 start_window_manager() { # name
   wm_log=$(mktemp)
-  manager_pid=""
-  wm_starts=0
+  "$1" --sm-disable >> "$wm_log" 2>&1 &
+  manager_pid=$!
+  wm_tries=1
   wm_waited=0
   until managed; do
-    if ! wm_running && [ "$wm_starts" -lt 3 ]; then
+    if ! kill -0 "$manager_pid" 2> /dev/null && [ "$wm_tries" -lt 3 ]; then
+      wm_tries=$((wm_tries + 1))
       "$1" --sm-disable >> "$wm_log" 2>&1 &
       manager_pid=$!
-      wm_starts=$((wm_starts + 1))
-    elif ! wm_running || [ "$wm_waited" -ge 200 ]; then
-      echo "FAIL: the window manager $1 did not start ($wm_starts tries); it said:"
+    elif ! kill -0 "$manager_pid" 2> /dev/null || [ "$wm_waited" -ge 200 ]; then
+      echo "FAIL: the window manager $1 did not start ($wm_tries tries); it said:"
       cat "$wm_log"
       kill "$manager_pid" 2> /dev/null
       rm -f "$wm_log"
@@ -34,5 +34,3 @@ start_window_manager() { # name
   done
   rm -f "$wm_log"
 }
-# Whether the manager last started still runs.
-wm_running() { [ -n "$manager_pid" ] && kill -0 "$manager_pid" 2> /dev/null; }
