@@ -11,6 +11,7 @@
 #include <glib.h>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -330,24 +331,25 @@ FileRef refOfPath(const std::string& path)
 }
 
 // Copies the user's extended attributes (the type and creator codes among
-// them) of the file at `from` onto the open file, where the writer has not
-// set them itself; what cannot be copied is left out.
+// them) of the file at `from` (a link there is not followed) onto the open
+// file, where the writer has not set them itself; what cannot be copied is
+// left out.
 void copyExtendedAttributes(const std::string& from, int fd)
 {
-  ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+  ssize_t size = ::llistxattr(from.c_str(), nullptr, 0);
   if (size <= 0)
     return;
   std::string names(size_t(size), '\0');
-  size = ::listxattr(from.c_str(), names.data(), names.size());
+  size = ::llistxattr(from.c_str(), names.data(), names.size());
   for (size_t at = 0; size > 0 && at < size_t(size); at += std::strlen(names.c_str() + at) + 1) {
     const char* name = names.c_str() + at;
     if (std::strncmp(name, "user.", 5) != 0)
       continue;
     std::vector<char> value(256);
-    ssize_t n = ::getxattr(from.c_str(), name, value.data(), value.size());
+    ssize_t n = ::lgetxattr(from.c_str(), name, value.data(), value.size());
     if (n < 0 && errno == ERANGE) {
-      value.resize(size_t(std::max<ssize_t>(::getxattr(from.c_str(), name, nullptr, 0), 0)));
-      n = ::getxattr(from.c_str(), name, value.data(), value.size());
+      value.resize(size_t(std::max<ssize_t>(::lgetxattr(from.c_str(), name, nullptr, 0), 0)));
+      n = ::lgetxattr(from.c_str(), name, value.data(), value.size());
     }
     if (n >= 0)
       ::fsetxattr(fd, name, value.data(), size_t(n), XATTR_CREATE);
@@ -878,56 +880,340 @@ OSErr renameItem(const FileRef& ref, std::string_view newName)
 
 // --- Replacing a user's file ---------------------------------------------------
 
+namespace {
+
+std::mutex& seamLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+ReplaceSeam& seam()
+{
+  static ReplaceSeam state;
+  return state;
+}
+
+bool namedTemporariesForTests()
+{
+  const std::lock_guard hold(seamLock());
+  return seam().namedTemporaries;
+}
+
+void atStep(ReplaceStep step, const FileRef& file)
+{
+  std::function<void(ReplaceStep, const FileRef&)> hook;
+  {
+    const std::lock_guard hold(seamLock());
+    hook = seam().hook;
+  }
+  if (hook)
+    hook(step, file);
+}
+
+// Whether /proc/self/fd names this process's descriptors: then a file is
+// reached through the descriptor that made it, whatever happens to its name.
+bool descriptorPathsWork()
+{
+  static const bool works = ::access("/proc/self/fd", X_OK) == 0;
+  return works;
+}
+
+std::string descriptorPath(int fd)
+{
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A link is followed for a write only where this user or the system made
+// it: another user's link could lead the write to any file this user may
+// write (as the kernel's protected_symlinks rule does in sticky folders).
+bool mayFollowToWrite(const struct stat& link)
+{
+  return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
+// Whether another user may rename or remove in the folder what this user
+// made there: the folder is another user's (not the system's), or others
+// may write in it without the sticky bit that keeps each one's names his.
+bool othersMayRenameIn(const struct stat& folder)
+{
+  if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
+    return true;
+  const bool othersWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return othersWrite && (folder.st_mode & S_ISVTX) == 0;
+}
+
+// Why a new file could not stand for this one whole: it is another user's,
+// or it has other names.
+OSErr notWholeReason(const struct stat& st)
+{
+  if (st.st_uid != ::geteuid())
+    return kOthersFileErr;
+  return st.st_nlink > 1 ? kHardLinkedErr : 0;
+}
+
+// Opens the folder a file is replaced in: the folder itself, or the folder
+// a link in its place leads to where that link may be followed.
+OSErr openFolderToWrite(const std::string& path, int& fd)
+{
+  fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0)
+    return 0;
+  if (errno != ELOOP && errno != ENOTDIR)
+    return errnoToOSErr(errno);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return errnoToOSErr(errno);
+  if (!S_ISLNK(st.st_mode))
+    return dirNFErr;
+  if (!mayFollowToWrite(st))
+    return kOthersLinkErr;
+  fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd >= 0 ? 0 : errnoToOSErr(errno);
+}
+
+// The stem of the names of a file's temporary files (".NAME.kvPID"); the
+// name's start only, so that the whole name stays within 255 bytes.
+std::string temporaryStem(const std::string& name)
+{
+  return "." + name.substr(0, 200) + ".kv" + std::to_string(::getpid());
+}
+
+std::string nextTemporaryName(const std::string& stem)
+{
+  static std::atomic<unsigned> serial{0};
+  return stem + "-" + std::to_string(serial.fetch_add(1));
+}
+
+bool allDigits(std::string_view text)
+{
+  return !text.empty() && text.size() <= 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that made a temporary file, from a name of the pattern
+// (".NAME.kvPID-N"); 0 for any other name.
+pid_t makerOfTemporary(std::string_view name)
+{
+  const size_t dash = name.rfind('-');
+  if (name.empty() || name.front() != '.' || dash == std::string_view::npos)
+    return 0;
+  const size_t kv = name.rfind(".kv", dash);
+  if (kv == std::string_view::npos || kv < 2)
+    return 0;
+  const std::string_view pid = name.substr(kv + 3, dash - kv - 3);
+  if (!allDigits(pid) || !allDigits(name.substr(dash + 1)))
+    return 0;
+  const unsigned long value = std::stoul(std::string(pid));
+  return value > 0 && value <= unsigned(std::numeric_limits<pid_t>::max()) ? pid_t(value) : 0;
+}
+
+// Removes the temporary files an earlier process of the program left in
+// the folder (cut before it could remove them): regular files of this
+// user under a name of the pattern whose process is gone. Once per folder
+// and process: what this process leaves it removes itself.
+void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::string& path)
+{
+  {
+    static std::mutex lock;
+    static std::set<std::string> swept;
+    const std::lock_guard hold(lock);
+    const std::string key =
+        std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + ":" + path;
+    if (!swept.insert(key).second)
+      return;
+  }
+  const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!dir) {
+    if (listFd >= 0)
+      ::close(listFd);
+    return;
+  }
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    if (kvquit::requested())
+      break;
+    const pid_t maker = makerOfTemporary(entry->d_name);
+    if (maker == 0 || maker == self || ::kill(maker, 0) == 0 || errno != ESRCH)
+      continue;
+    struct stat st;
+    if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+      ::unlinkat(folderFd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
 FileReplacement::~FileReplacement()
 {
   abandon();
 }
 
-OSErr FileReplacement::begin(const FileRef& target)
+OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
 {
   abandon();
+  written_ = FileStamp{};
+  rules_ = rules;
   if (target.name.empty())
     return kParamErr;
-  FileRef resolved;
-  if (OSErr err = resolveLinks(target, resolved))
+  auto fail = [this](OSErr err) {
+    abandon();
     return err;
-  const std::string path = resolved.path();
+  };
+  FileRef resolved;
+  if (OSErr err = resolveLinksToWrite(target, resolved))
+    return err;
+  if (OSErr err = openFolderToWrite(resolved.parent, folderFd_))
+    return err;
+  struct stat folder;
+  if (::fstat(folderFd_, &folder) != 0)
+    return fail(errnoToOSErr(errno));
+  if (rules.onlyWhole && othersMayRenameIn(folder))
+    return fail(kSharedFolderErr);
   struct stat st;
-  hadOriginal_ = ::stat(path.c_str(), &st) == 0;
+  hadOriginal_ = ::fstatat(folderFd_, resolved.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!hadOriginal_ && errno != ENOENT)
-    return errnoToOSErr(errno);
+    return fail(errnoToOSErr(errno));
+  if (!hadOriginal_ && rules.onlyOverRead)
+    return fail(kChangedErr);
   if (hadOriginal_) {
+    // A link where the links were followed to a file: the folder changed
+    // since.
+    if (S_ISLNK(st.st_mode))
+      return fail(kChangedErr);
     if (!S_ISREG(st.st_mode))
-      return notRegularFileErr(st.st_mode);
+      return fail(notRegularFileErr(st.st_mode));
     if ((st.st_mode & S_IWUSR) == 0)
-      return fLckdErr;
-    if (::access(path.c_str(), W_OK) != 0)
-      return errno == EACCES || errno == EPERM ? wrPermErr : errnoToOSErr(errno);
+      return fail(fLckdErr);
+    if (::faccessat(folderFd_, resolved.name.c_str(), W_OK, 0) != 0)
+      return fail(errno == EACCES || errno == EPERM ? wrPermErr : errnoToOSErr(errno));
+    if (const OSErr whole = rules.onlyWhole ? notWholeReason(st) : 0)
+      return fail(whole);
+    if (rules.onlyOverRead && !(stampOf(st) == rules.read))
+      return fail(kChangedErr);
     mode_ = uint32_t(st.st_mode & 07777);
     owner_ = uint32_t(st.st_uid);
     group_ = uint32_t(st.st_gid);
   }
   if (gWriteFault.load() == WriteFault::permissionDenied)
-    return permErr;
+    return fail(permErr);
+  final_ = resolved;
+  removeLeftTemporaries(folderFd_, folder, resolved.parent);
+  if (OSErr err = makeTemporary(hadOriginal_))
+    return fail(err);
+  return 0;
+}
+
+OSErr FileReplacement::makeTemporary(bool hadOriginal)
+{
   // Private until commit gives it the old file's mode: the new contents of
   // a private file are never readable by others in between.
-  const mode_t createMode = hadOriginal_ ? 0600 : 0666;
-  // The name's start only: the temporary name must stay within 255 bytes.
-  const std::string stem = "." + resolved.name.substr(0, 200) + ".kv" + std::to_string(::getpid());
-  static std::atomic<unsigned> serial{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    FileRef temp{resolved.parent, stem + "-" + std::to_string(serial.fetch_add(1))};
-    int fd = ::open(temp.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-    if (fd >= 0) {
-      fd_ = fd;
-      final_ = resolved;
-      temporary_ = temp;
-      return 0;
-    }
-    if (errno != EEXIST)
+  const mode_t createMode = hadOriginal ? 0600 : 0666;
+  int fd = -1;
+  if (!namedTemporariesForTests() && descriptorPathsWork()) {
+    fd = ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode);
+    // A file system without unnamed files says so in one of these.
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
       return errnoToOSErr(errno);
   }
+  if (fd < 0) {
+    const std::string stem = temporaryStem(final_.name);
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      const std::string name = nextTemporaryName(stem);
+      fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    createMode);
+      if (fd >= 0)
+        tempName_ = name;
+      else if (errno != EEXIST)
+        return errnoToOSErr(errno);
+    }
+    if (fd < 0)
+      return dupFNErr;
+  }
+  fd_ = fd;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0)
+    return errnoToOSErr(errno);
+  device_ = uint64_t(st.st_dev);
+  inode_ = uint64_t(st.st_ino);
+  temporary_ = descriptorPathsWork() ? FileRef{"/proc/self/fd", std::to_string(fd_)}
+                                     : FileRef{final_.parent, tempName_};
+  if (!tempName_.empty())
+    atStep(ReplaceStep::temporaryNamed, FileRef{final_.parent, tempName_});
+  return 0;
+}
+
+bool FileReplacement::nameHoldsTemporary() const
+{
+  struct stat st;
+  return !tempName_.empty() &&
+         ::fstatat(folderFd_, tempName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(st.st_mode) && uint64_t(st.st_dev) == device_ && uint64_t(st.st_ino) == inode_;
+}
+
+OSErr FileReplacement::nameTemporary()
+{
+  if (!tempName_.empty())
+    return 0;
+  const std::string stem = temporaryStem(final_.name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = nextTemporaryName(stem);
+    int linked =
+        ::linkat(AT_FDCWD, descriptorPath(fd_).c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == EEXIST)
+      continue;
+    if (linked != 0)
+      return errnoToOSErr(errno);
+    tempName_ = name;
+    atStep(ReplaceStep::temporaryNamed, FileRef{final_.parent, tempName_});
+    return 0;
+  }
   return dupFNErr;
+}
+
+OSErr FileReplacement::checkTarget() const
+{
+  struct stat st;
+  if (::fstatat(folderFd_, final_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno != ENOENT ? errnoToOSErr(errno) : (rules_.onlyOverRead ? kChangedErr : 0);
+  if (S_ISLNK(st.st_mode))
+    return kChangedErr;
+  if (rules_.onlyOverRead && !(stampOf(st) == rules_.read))
+    return kChangedErr;
+  return rules_.onlyWhole ? notWholeReason(st) : 0;
+}
+
+OSErr FileReplacement::renameIntoPlace()
+{
+  // The name must still hold the file written: another user who may
+  // rename in the folder could have put a link to any file in its place.
+  if (!nameHoldsTemporary())
+    return kSharedFolderErr;
+  if (::renameat(folderFd_, tempName_.c_str(), folderFd_, final_.name.c_str()) != 0)
+    return errnoToOSErr(errno);
+  tempName_.clear();
+  struct stat st;
+  if (::fstatat(folderFd_, final_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      uint64_t(st.st_dev) != device_ || uint64_t(st.st_ino) != inode_)
+    return kSharedFolderErr;
+  return 0;
+}
+
+void FileReplacement::setAttributes()
+{
+  // The old file's attributes, read where the folder's descriptor leads
+  // and without following a link put in its place.
+  const std::string folder = descriptorPathsWork() ? descriptorPath(folderFd_) : final_.parent;
+  copyExtendedAttributes(folder + "/" + final_.name, fd_);
+  // The owner where this process may give it (root), else the group where
+  // it is one of the user's; the mode last, since a change of owner clears
+  // the set-id bits.
+  if (::fchown(fd_, uid_t(owner_), gid_t(group_)) != 0)
+    (void)::fchown(fd_, uid_t(-1), gid_t(group_));
+  ::fchmod(fd_, mode_t(mode_));
 }
 
 OSErr FileReplacement::write(int64_t offset, const void* bytes, size_t count)
@@ -939,47 +1225,72 @@ OSErr FileReplacement::write(int64_t offset, const void* bytes, size_t count)
   return writeAllAt(fd_, offset, bytes, count);
 }
 
+OSErr FileReplacement::copyFrom(const FileRef& source)
+{
+  if (fd_ < 0)
+    return rfNumErr;
+  ReadableFile in;
+  if (OSErr err = openToRead(source.path(), in))
+    return err;
+  std::vector<unsigned char> buffer(size_t(1) << 20);
+  for (int64_t at = 0; at < in.size();) {
+    OSErr err = 0;
+    const int64_t n = in.readAt(at, buffer.data(), buffer.size(), &err);
+    if (n <= 0)
+      return n < 0 ? err : kChangedErr;
+    if (OSErr written = writeAllAt(fd_, at, buffer.data(), size_t(n)))
+      return written;
+    at += n;
+  }
+  return 0;
+}
+
 OSErr FileReplacement::commit()
 {
   if (fd_ < 0)
     return rfNumErr;
-  OSErr err = ::close(fd_) == 0 ? 0 : errnoToOSErr(errno);
-  // Opened again by name: a library that wrote the temporary file may have
-  // made it anew.
-  fd_ = err == 0 ? ::open(temporary_.path().c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  if (err == 0 && fd_ < 0)
-    err = errnoToOSErr(errno);
-  if (err == 0 && hadOriginal_) {
-    copyExtendedAttributes(final_.path(), fd_);
-    // The owner where this process may give it (root), else the group
-    // where it is one of the user's; the mode last, since a change of owner
-    // clears the set-id bits.
-    if (::fchown(fd_, uid_t(owner_), gid_t(group_)) != 0)
-      (void)::fchown(fd_, uid_t(-1), gid_t(group_));
-    ::fchmod(fd_, mode_t(mode_));
-  }
-  if (err == 0 && gWriteFault.load() == WriteFault::noSpace)
-    err = dskFulErr;
+  if (hadOriginal_)
+    setAttributes();
+  OSErr err = gWriteFault.load() == WriteFault::noSpace ? dskFulErr : 0;
   if (err == 0 && ::fsync(fd_) != 0)
     err = errnoToOSErr(errno);
-  if (fd_ >= 0 && ::close(fd_) != 0 && err == 0)
+  struct stat made;
+  if (err == 0 && ::fstat(fd_, &made) != 0)
     err = errnoToOSErr(errno);
-  fd_ = -1;
-  if (err == 0 && ::rename(temporary_.path().c_str(), final_.path().c_str()) != 0)
-    err = errnoToOSErr(errno);
-  if (err != 0)
-    ::unlink(temporary_.path().c_str());
-  temporary_ = FileRef{};
+  if (err == 0)
+    err = nameTemporary();
+  if (err == 0) {
+    atStep(ReplaceStep::beforeRename, final_);
+    err = checkTarget();
+  }
+  if (err == 0)
+    err = renameIntoPlace();
+  if (err == 0) {
+    // The rename is kept through a crash too; and the stamp is the file's
+    // as it stands (a rename sets its status change time), unless another
+    // program wrote it in between: then its stamp as written, which the
+    // file no longer has.
+    ::fsync(folderFd_);
+    struct stat now;
+    const bool same = ::fstat(fd_, &now) == 0 && now.st_size == made.st_size &&
+                      nanosecondsSinceEpoch(now.st_mtim) == nanosecondsSinceEpoch(made.st_mtim);
+    written_ = stampOf(same ? now : made);
+  }
+  abandon();
   return err;
 }
 
 void FileReplacement::abandon()
 {
+  if (fd_ >= 0 && nameHoldsTemporary())
+    ::unlinkat(folderFd_, tempName_.c_str(), 0);
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty())
-    ::unlink(temporary_.path().c_str());
+  tempName_.clear();
+  if (folderFd_ >= 0)
+    ::close(folderFd_);
+  folderFd_ = -1;
   temporary_ = FileRef{};
 }
 
@@ -1014,12 +1325,26 @@ std::string replaceFailureText(OSErr err)
       return "it is a pipe or a device, not a file";
     case bdNamErr:
       return "the name or its path is too long";
+    case kChangedErr:
+      return "it changed since it was read";
+    case kHardLinkedErr:
+      return "it has other links (hard links)";
+    case kOthersFileErr:
+      return "it belongs to another user";
+    case kSharedFolderErr:
+      return "another user may rename what its folder holds";
+    case kOthersLinkErr:
+      return "it is reached through another user's link";
     default:
       return "file-system error " + std::to_string(err);
   }
 }
 
-OSErr resolveLinks(const FileRef& ref, FileRef& resolved)
+namespace {
+
+// resolveLinks; with toWrite, a link this user may not follow to write
+// gives kOthersLinkErr.
+OSErr followLinks(const FileRef& ref, FileRef& resolved, bool toWrite)
 {
   constexpr int kMaxLinks = 40;
   std::string path = ref.path();
@@ -1037,6 +1362,8 @@ OSErr resolveLinks(const FileRef& ref, FileRef& resolved)
       resolved = refOfPath(path);
       return 0;
     }
+    if (toWrite && !mayFollowToWrite(st))
+      return kOthersLinkErr;
     std::error_code ec;
     const std::string link = fs::read_symlink(path, ec).string();
     if (ec || link.empty())
@@ -1044,6 +1371,18 @@ OSErr resolveLinks(const FileRef& ref, FileRef& resolved)
     path = link.front() == '/' ? link : refOfPath(path).parent + "/" + link;
   }
   return fnfErr;
+}
+
+}  // namespace
+
+OSErr resolveLinks(const FileRef& ref, FileRef& resolved)
+{
+  return followLinks(ref, resolved, false);
+}
+
+OSErr resolveLinksToWrite(const FileRef& ref, FileRef& resolved)
+{
+  return followLinks(ref, resolved, true);
 }
 
 OSErr reachItem(const FileRef& ref)
@@ -1065,6 +1404,12 @@ OSErr canListFolder(const FileRef& folder)
 void setWriteFaultForTests(WriteFault fault)
 {
   gWriteFault.store(fault);
+}
+
+void setReplaceSeamForTests(ReplaceSeam next)
+{
+  const std::lock_guard hold(seamLock());
+  seam() = std::move(next);
 }
 
 // --- Application folders -------------------------------------------------------

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,16 @@ inline constexpr OSErr kQuitErr = -2104;
 // A symbolic link whose links lead round in a circle, never to a file
 // (ours: the old system's aliases could not).
 inline constexpr OSErr kLinkLoopErr = -2105;
+// Refusals of a replacement that may only replace a file whole (ours):
+// the file has other names (hard links), which a new file would part from
+// it; it belongs to another user, whose file a new one would take; the
+// folder lets another user rename or remove what it holds, who could swap
+// a name under the write; a symbolic link on the way was made by another
+// user, who may point it at any file.
+inline constexpr OSErr kHardLinkedErr = -2106;
+inline constexpr OSErr kOthersFileErr = -2107;
+inline constexpr OSErr kSharedFolderErr = -2108;
+inline constexpr OSErr kOthersLinkErr = -2109;
 
 // --- Queries -------------------------------------------------------------
 
@@ -286,8 +297,8 @@ OSErr renameItem(const FileRef& ref, std::string_view newName);
 // --- Replacing a user's file -------------------------------------------------
 
 // Every writer that replaces a file the user may already have (tree files,
-// preferences, exports, sound and movie files) writes the new contents under
-// a temporary name beside the file and has it renamed over the old one, so
+// preferences, exports, sound and movie files) writes the new contents into
+// a temporary file beside the file and has it renamed over the old one, so
 // that a failure at any point leaves the old file whole, byte for byte:
 //
 //   kvfs::FileReplacement r;
@@ -295,21 +306,58 @@ OSErr renameItem(const FileRef& ref, std::string_view newName);
 //   ... write r.temporary() (its forks, r.write, or a library by path) ...
 //   if (err == 0) err = r.commit();   // else the destructor removes it
 //
+// The temporary file is made exclusively in the folder, through a
+// descriptor of that folder opened without following a link in its place:
+// unnamed (O_TMPFILE) where the file system has it, else under a name of
+// the program's own pattern (".NAME.kvPID-N") made with O_EXCL and
+// O_NOFOLLOW. It is written, given its owner, mode and extended attributes
+// and flushed through the descriptor that made it, never opened again by
+// name: temporary() names that descriptor (/proc/self/fd/N), so that a
+// library that writes by path writes the same file whatever another user
+// does to the folder's names meanwhile. Commit gives it a name and renames
+// that name over the file, relative to the folder's descriptor, and looks
+// that the name then holds the file written.
+//
 // The file replaced is the one at the end of the target's symbolic links
-// (a link to a link too): the links stay and point at the new contents. The
-// new file takes the old one's permission bits, its extended attributes
-// (type and creator codes), and its owner and group where this process may
-// set them. A file whose owner's write bit is off is the user's way of
-// saying "keep it": it is refused (fLckdErr), as is one this user may not
-// write (wrPermErr), whose owner a replacement would change. The temporary
-// file never outlives the FileReplacement.
+// (a link to a link too): the links stay and point at the new contents. A
+// link is followed only where this user or the system made it
+// (kOthersLinkErr otherwise): another user's link could lead the write to
+// any file this user may write. The new file takes the old one's
+// permission bits, its extended attributes (type and creator codes), and
+// its owner and group where this process may set them. A file whose
+// owner's write bit is off is the user's way of saying "keep it": it is
+// refused (fLckdErr), as is one this user may not write (wrPermErr), whose
+// owner a replacement would change. The temporary file never outlives the
+// FileReplacement; those an earlier process of the program left (its
+// pattern, its process gone) are removed at the first replacement in
+// their folder.
 //
 // Reasons: fLckdErr (read-only file), wrPermErr (the user may not write the
 // file), permErr (the folder does not let a file be made), wPrErr (read-only
 // file system), dskFulErr (disk full), kShortWriteErr (a short write),
 // notAFileErr and kSpecialFileErr (a folder, a pipe or a device has the
-// file's name), bdNamErr (name or path too long), ioErr and the others of
-// the layer.
+// file's name), bdNamErr (name or path too long), kChangedErr (the file
+// moved since it was read, under onlyOverRead), the refusals above, ioErr
+// and the others of the layer.
+
+// What a replacement asks of the file beyond the rules above.
+struct ReplaceRules
+{
+  // The file is written only over the bytes the caller read: just before
+  // the rename its stamp must still be `read` (device, inode, size and
+  // both times), else nothing is written (kChangedErr) and the file stays
+  // as another program left it.
+  bool onlyOverRead = false;
+  FileStamp read;
+  // Only a file the replacement keeps whole: this user's own, with no
+  // other hard link, in a folder where no other user may rename or remove
+  // what this user made (the owner this user or the system, and no write
+  // for others without the sticky bit). For a write the user did not aim
+  // at one file (the browser's write-back); anything else is refused with
+  // its reason and left as it is.
+  bool onlyWhole = false;
+};
+
 class FileReplacement
 {
 public:
@@ -321,13 +369,16 @@ public:
   // Checks that the target may be replaced and makes the empty temporary
   // file beside the file the links end at. A target that does not exist
   // yet becomes a new file (with the mode new files get).
-  OSErr begin(const FileRef& target);
-  // The file to write the new contents into (empty before begin succeeded).
+  OSErr begin(const FileRef& target, const ReplaceRules& rules = {});
+  // The file to write the new contents into, by the descriptor that made
+  // it (empty before begin succeeded).
   const FileRef& temporary() const { return temporary_; }
   // The file that the new contents replace: the target, links followed.
   const FileRef& finalTarget() const { return final_; }
   // Writes count bytes at offset into the temporary file; all or a reason.
   OSErr write(int64_t offset, const void* bytes, size_t count);
+  // Writes the whole of the file at `source` into the temporary file.
+  OSErr copyFrom(const FileRef& source);
   // Gives the temporary file the old file's mode, owner, group and
   // extended attributes, flushes it to the disk and renames it over the
   // file. On a failure the temporary file is removed and the old file is
@@ -335,15 +386,32 @@ public:
   OSErr commit();
   // Removes the temporary file; the old file stays as it was.
   void abandon();
+  // After a commit: the new file's stamp, taken through the descriptor
+  // that wrote it (the file this replacement made, whatever stands at the
+  // name by the time anyone looks).
+  const FileStamp& written() const { return written_; }
 
 private:
+  OSErr makeTemporary(bool hadOriginal);
+  bool nameHoldsTemporary() const;
+  OSErr nameTemporary();
+  OSErr checkTarget() const;
+  OSErr renameIntoPlace();
+  void setAttributes();
+
   FileRef final_;
   FileRef temporary_;
+  ReplaceRules rules_;
+  int folderFd_ = -1;
   int fd_ = -1;
+  uint64_t device_ = 0;  // the temporary file's
+  uint64_t inode_ = 0;
+  std::string tempName_;  // its name in the folder, empty while it has none
   bool hadOriginal_ = false;
   uint32_t mode_ = 0;
   uint32_t owner_ = 0;
   uint32_t group_ = 0;
+  FileStamp written_;
 };
 
 // Replaces the file's contents with the bytes, as FileReplacement does.
@@ -357,6 +425,9 @@ std::string replaceFailureText(OSErr err);
 // link too); the path itself when it is no link. The file need not exist.
 // ELOOP-like chains (more than 40 links) give fnfErr.
 OSErr resolveLinks(const FileRef& ref, FileRef& resolved);
+// resolveLinks for a write: a link that neither this user nor the system
+// made is not followed (kOthersLinkErr).
+OSErr resolveLinksToWrite(const FileRef& ref, FileRef& resolved);
 
 // Why the item cannot be reached (links followed): 0 when it exists, else
 // fnfErr when it does not, permErr when a folder on its way may not be
@@ -383,6 +454,26 @@ enum class WriteFault
   shortWrite,
 };
 void setWriteFaultForTests(WriteFault fault);
+
+// Where a replacement lets a test act on the folder as another program
+// would: the temporary file has just been given a name in the folder
+// (`file` is that name: at once for a named temporary file, at the commit
+// for an unnamed one); the file is about to be replaced (`file` is the
+// target, links followed: after this the stamp is compared and the
+// rename made). With namedTemporaries the temporary file is made under a
+// name at once, as on a file system without O_TMPFILE. Called on the
+// replacing thread; stays until set again. Never set by the program.
+enum class ReplaceStep
+{
+  temporaryNamed,
+  beforeRename,
+};
+struct ReplaceSeam
+{
+  bool namedTemporaries = false;
+  std::function<void(ReplaceStep step, const FileRef& file)> hook;
+};
+void setReplaceSeamForTests(ReplaceSeam seam);
 
 // --- Application folders --------------------------------------------------
 

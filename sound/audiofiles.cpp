@@ -76,21 +76,20 @@ void removeSoundFile(const FileRef& ref)
   std::remove(companionForkPath(ref).c_str());
 }
 
-// The complete copy takes the original's place as every replacement of a
-// user's file does (mode, owner and links kept, a read-only original
-// refused), its SD2 resource fork with it; on a failure the copy is
-// removed and the original stays as it was.
+// The complete copy's bytes take the original's place as every
+// replacement of a user's file does (mode, owner and links kept, a
+// read-only original refused), its SD2 resource fork with it; the copy is
+// removed either way, and on a failure the original stays as it was.
 bool replaceSoundFile(const FileRef& copy, const FileRef& original)
 {
   kvfs::FileReplacement replacement;
-  const bool replaced =
-      replacement.begin(original) == 0 &&
-      std::rename(copy.path().c_str(), replacement.temporary().path().c_str()) == 0 &&
-      replacement.commit() == 0;
+  const bool replaced = replacement.begin(original) == 0 && replacement.copyFrom(copy) == 0 &&
+                        replacement.commit() == 0;
   if (!replaced) {
     removeSoundFile(copy);
     return false;
   }
+  std::remove(copy.path().c_str());
   std::rename(companionForkPath(copy).c_str(), companionForkPath(original).c_str());
   return true;
 }

@@ -193,19 +193,26 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
   }
 }
 
+// A temporary file is named in the folder only where the file system
+// cannot make an unnamed one (the seam's named temporaries).
 TEST(ReplaceFile, AReplacementLeftUncommittedRemovesItsTemporaryFile)
 {
-  TempFolder tmp;
-  const FileRef file = tmp.write("tree.kovr", kOld);
-  {
-    kvfs::FileReplacement r;
-    ASSERT_EQ(r.begin(file), 0);
-    EXPECT_EQ(r.finalTarget(), file);
-    EXPECT_EQ(r.write(0, kNew.data(), kNew.size()), 0);
-    EXPECT_EQ(namesIn(tmp.root()).size(), 2u);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    kvfs::setReplaceSeamForTests({.namedTemporaries = named});
+    TempFolder tmp;
+    const FileRef file = tmp.write("tree.kovr", kOld);
+    {
+      kvfs::FileReplacement r;
+      ASSERT_EQ(r.begin(file), 0);
+      EXPECT_EQ(r.finalTarget(), file);
+      EXPECT_EQ(r.write(0, kNew.data(), kNew.size()), 0);
+      EXPECT_EQ(namesIn(tmp.root()).size(), named ? 2u : 1u);
+    }
+    kvfs::setReplaceSeamForTests({});
+    EXPECT_EQ(TempFolder::read(file), kOld);
+    EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
   }
-  EXPECT_EQ(TempFolder::read(file), kOld);
-  EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
 }
 
 TEST(ReplaceFile, AnOrdinaryUserIsRefusedWhatTheFolderOrFileDoesNotAllow)

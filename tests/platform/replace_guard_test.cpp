@@ -1,0 +1,298 @@
+// What a replacement guards against: a file that moved between its read
+// and the rename (another program's save) keeps the other program's bytes;
+// a link swapped over the temporary file's name is never written through;
+// a file the replacement could not keep whole is left as it is; the
+// temporary files a process cut short left behind go at the next
+// replacement in their folder.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "tests/platform/tempfolder.h"
+
+namespace replace_guard_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOld = "the tree as it was read";
+const std::string kNew = "the tree written back";
+const std::string kSaved = "saved by another program meanwhile";
+constexpr uid_t kOtherUser = 12345;
+
+std::vector<std::string> namesIn(const FileRef& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat statOf(const FileRef& file)
+{
+  struct stat st
+  {};
+  ::lstat(file.path().c_str(), &st);
+  return st;
+}
+
+kvfs::FileStamp stampNow(const FileRef& file)
+{
+  kvfs::ReadableFile f;
+  return kvfs::openToRead(file.path(), f) == 0 ? f.stamp() : kvfs::FileStamp{};
+}
+
+// The seam for the length of a test, cleared at its end.
+struct SeamScope
+{
+  explicit SeamScope(kvfs::ReplaceSeam seam) { kvfs::setReplaceSeamForTests(std::move(seam)); }
+  ~SeamScope() { kvfs::setReplaceSeamForTests({}); }
+};
+
+// Writes kNew over `file` as the write-back does: only over the bytes read
+// (the stamp taken before), only a file kept whole.
+OSErr writeBack(const FileRef& file, const kvfs::FileStamp& read,
+                kvfs::FileStamp* written = nullptr)
+{
+  kvfs::FileReplacement r;
+  OSErr err = r.begin(file, {.onlyOverRead = true, .read = read, .onlyWhole = true});
+  if (err == 0)
+    err = r.write(0, kNew.data(), kNew.size());
+  if (err == 0)
+    err = r.commit();
+  if (written)
+    *written = r.written();
+  return err;
+}
+
+TEST(ReplaceGuard, AFileThatMovedBeforeTheRenameKeepsWhatAnotherProgramMadeOfIt)
+{
+  struct Case
+  {
+    const char* name;
+    void (*meanwhile)(const FileRef& target);
+    const char* after;  // null: the file is gone
+    bool moved = true;
+  };
+  const Case cases[] = {
+      {"nothing", [](const FileRef&) {}, kNew.c_str(), false},
+      {"written in place",
+       [](const FileRef& t) {
+         std::ofstream(t.path(), std::ios::binary | std::ios::trunc) << kSaved;
+       },
+       kSaved.c_str()},
+      {"replaced by a rename",
+       [](const FileRef& t) {
+         std::ofstream(t.path() + ".new", std::ios::binary) << kSaved;
+         fs::rename(t.path() + ".new", t.path());
+       },
+       kSaved.c_str()},
+      {"touched, the same bytes",
+       [](const FileRef& t) {
+         const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+         ::utimensat(AT_FDCWD, t.path().c_str(), times, 0);
+       },
+       kOld.c_str()},
+      {"removed", [](const FileRef& t) { fs::remove(t.path()); }, nullptr},
+  };
+  for (const bool named : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (named ? ", named" : ", unnamed"));
+      TempFolder tmp;
+      const FileRef tree = tmp.write("tree.kovr", kOld);
+      const kvfs::FileStamp read = stampNow(tree);
+      SeamScope seam(
+          {.namedTemporaries = named, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
+             if (step == kvfs::ReplaceStep::beforeRename) {
+               EXPECT_EQ(f, tree);
+               c.meanwhile(f);
+             }
+           }});
+      kvfs::FileStamp written;
+      const OSErr err = writeBack(tree, read, &written);
+      EXPECT_EQ(err, c.moved ? kvfs::kChangedErr : 0);
+      if (c.after) {
+        EXPECT_EQ(TempFolder::read(tree), c.after);
+        EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
+      } else {
+        EXPECT_TRUE(namesIn(tmp.root()).empty());
+      }
+      // The write is known by the file it made, as the file then stands.
+      if (!c.moved) {
+        EXPECT_EQ(written, stampNow(tree));
+        EXPECT_NE(written.inode, read.inode);
+      }
+    }
+}
+
+// Another user who may rename in the folder puts a link to a private file
+// in place of the temporary file's name as soon as it appears: the write
+// never reaches the private file, and the tree's name never becomes a link.
+TEST(ReplaceGuard, ALinkSwappedOverTheTemporaryNameIsNeverWrittenThrough)
+{
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    TempFolder tmp;
+    const FileRef folder = tmp.folder("trees");
+    const FileRef tree = tmp.write("trees/tree.kovr", kOld);
+    const FileRef secret = tmp.write("secret", "private bytes");
+    ASSERT_EQ(::chmod(secret.path().c_str(), 0600), 0);
+    const struct stat secretBefore = statOf(secret);
+    std::string swapped;
+    SeamScope seam(
+        {.namedTemporaries = named, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
+           if (step != kvfs::ReplaceStep::temporaryNamed)
+             return;
+           fs::create_symlink(secret.path(), folder.child("bait").path());
+           fs::rename(folder.child("bait").path(), f.path());
+           swapped = f.name;
+         }});
+    kvfs::FileReplacement r;
+    OSErr err = r.begin(tree, {.onlyOverRead = true, .read = stampNow(tree), .onlyWhole = true});
+    ASSERT_EQ(err, 0);
+    // A library writing by path writes through the descriptor.
+    std::ofstream(r.temporary().path(), std::ios::binary | std::ios::trunc) << kNew;
+    EXPECT_EQ(r.commit(), kvfs::kSharedFolderErr);
+    EXPECT_FALSE(swapped.empty());
+    EXPECT_EQ(TempFolder::read(secret), "private bytes");
+    const struct stat secretAfter = statOf(secret);
+    EXPECT_EQ(secretAfter.st_ino, secretBefore.st_ino);
+    EXPECT_EQ(secretAfter.st_uid, secretBefore.st_uid);
+    EXPECT_EQ(secretAfter.st_mode, secretBefore.st_mode);
+    EXPECT_EQ(TempFolder::read(tree), kOld);
+    EXPECT_TRUE(S_ISREG(statOf(tree).st_mode));
+    // Nothing of the replacement's own is left: only the other user's link.
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{swapped, "tree.kovr"}));
+  }
+}
+
+// A file the write-back could not replace whole is left as it is, with
+// its reason; one it can is written.
+TEST(ReplaceGuard, OnlyAFileKeptWholeIsReplaced)
+{
+  const bool root = ::geteuid() == 0;
+  struct Case
+  {
+    const char* name;
+    bool needsRoot;
+    uint32_t folderMode;
+    void (*make)(const FileRef& folder, const FileRef& tree);
+    OSErr result;
+  };
+  const Case cases[] = {
+      {"a plain file", false, 0755, [](const FileRef&, const FileRef&) {}, 0},
+      {"a file with two more hard links", false, 0755,
+       [](const FileRef& folder, const FileRef& tree) {
+         fs::create_hard_link(tree.path(), folder.child("again.kovr").path());
+         fs::create_hard_link(tree.path(), folder.child("more.kovr").path());
+       },
+       kvfs::kHardLinkedErr},
+      {"another user's 666 file", true, 0755,
+       [](const FileRef&, const FileRef& tree) {
+         ::chown(tree.path().c_str(), kOtherUser, kOtherUser);
+         ::chmod(tree.path().c_str(), 0666);
+       },
+       kvfs::kOthersFileErr},
+      {"a folder every user may write", false, 0777, [](const FileRef&, const FileRef&) {},
+       kvfs::kSharedFolderErr},
+      {"a folder every user may write, sticky", false, 01777, [](const FileRef&, const FileRef&) {},
+       0},
+      {"another user's folder", true, 0755,
+       [](const FileRef& folder, const FileRef&) {
+         ::chown(folder.path().c_str(), kOtherUser, kOtherUser);
+       },
+       kvfs::kSharedFolderErr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root)
+      continue;
+    TempFolder tmp;
+    const FileRef folder = tmp.folder("trees");
+    const FileRef tree = tmp.write("trees/tree.kovr", kOld);
+    c.make(folder, tree);
+    ASSERT_EQ(::chmod(folder.path().c_str(), c.folderMode), 0);
+    const struct stat before = statOf(tree);
+    EXPECT_EQ(writeBack(tree, stampNow(tree)), c.result);
+    const struct stat after = statOf(tree);
+    EXPECT_EQ(TempFolder::read(tree), c.result == 0 ? kNew : kOld);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.result == 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    for (const std::string& name : namesIn(folder))
+      EXPECT_NE(name.front(), '.') << name;
+  }
+}
+
+// A link another user made is not followed to write, for any writer; the
+// user's own link is, and stays a link.
+TEST(ReplaceGuard, OnlyTheUsersOwnLinksAreFollowedToWrite)
+{
+  TempFolder tmp;
+  const FileRef real = tmp.write("real.kovr", kOld);
+  const FileRef own = tmp.ref("own.kovr");
+  fs::create_symlink("real.kovr", own.path());
+  EXPECT_EQ(kvfs::replaceFileContents(own, kNew.data(), kNew.size()), 0);
+  EXPECT_EQ(TempFolder::read(real), kNew);
+  EXPECT_TRUE(S_ISLNK(statOf(own).st_mode));
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root may give a link to another user";
+  const FileRef theirs = tmp.ref("theirs.kovr");
+  fs::create_symlink("real.kovr", theirs.path());
+  ASSERT_EQ(::lchown(theirs.path().c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_EQ(kvfs::replaceFileContents(theirs, kOld.data(), kOld.size()), kvfs::kOthersLinkErr);
+  EXPECT_EQ(TempFolder::read(real), kNew);
+  EXPECT_EQ(kvfs::replaceFailureText(kvfs::kOthersLinkErr),
+            "it is reached through another user's link");
+}
+
+pid_t deadProcess()
+{
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// Temporary files of the program's pattern whose process is gone are
+// removed at the first replacement in their folder; a living process's,
+// another user's and every other name stay.
+TEST(ReplaceGuard, TemporaryFilesOfAProcessGoneAreRemoved)
+{
+  TempFolder tmp;
+  const pid_t dead = deadProcess();
+  const std::string deadPid = std::to_string(dead);
+  const std::string self = std::to_string(::getpid());
+  const std::vector<std::string> gone = {".tree.kovr.kv" + deadPid + "-0",
+                                         ".other.kovr.kv" + deadPid + "-12"};
+  std::vector<std::string> kept = {".tree.kovr.kv" + self + "-7", ".tree.kovr.kv1-0",
+                                   ".tree.kovr.kv" + deadPid + "-x",
+                                   "tree.kovr.kv" + deadPid + "-0", "tree.kovr"};
+  for (const std::string& name : gone)
+    tmp.write(name, "half a tree");
+  for (const std::string& name : kept)
+    tmp.write(name, name == "tree.kovr" ? kOld : "another file");
+  if (::geteuid() == 0) {
+    const FileRef theirs = tmp.write(".theirs.kovr.kv" + deadPid + "-3", "theirs");
+    ASSERT_EQ(::chown(theirs.path().c_str(), kOtherUser, kOtherUser), 0);
+    kept.push_back(theirs.name);
+  }
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kvfs::replaceFileContents(tmp.ref("tree.kovr"), kNew.data(), kNew.size()), 0);
+  EXPECT_EQ(namesIn(tmp.root()), kept);
+  EXPECT_EQ(TempFolder::read(tmp.ref("tree.kovr")), kNew);
+}
+
+}  // namespace
+
+}  // namespace replace_guard_test
