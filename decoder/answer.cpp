@@ -6,6 +6,8 @@
 
 #include "decoder/announced.h"
 #include "decoder/datalength.h"
+#include "decoder/filewindow.h"
+#include "decoder/jpegdecode.h"
 #include "decoder/scaledown.h"
 #include "foundation/types.h"
 #include "imaging/pict.h"
@@ -89,11 +91,30 @@ BytesReader bytesReaderOf(const uint8_t* head, size_t n)
   return nullptr;
 }
 
+// A JPEG, read by libjpeg itself and judged as it decodes.
+WireAnswer answerJpeg(const kvfs::ReadableFile& file, kvimg::Pixels* out)
+{
+  FileWindow window(file);
+  const JpegRead read = readJpeg(window, out);
+  switch (read.status) {
+    case JpegRead::Status::decoded:
+      return decoded(*out);
+    case JpegRead::Status::codingNotRead:
+      return refused(WireStatus::pictureKindNotRead, read.detail);
+    case JpegRead::Status::noMemory:
+      return refused(WireStatus::noMemory, read.detail);
+    default:
+      return refused(WireStatus::unreadable, read.detail);
+  }
+}
+
 WireAnswer answerPicture(const kvfs::ReadableFile& file, const WireRequest& request,
                          const uint8_t* head, size_t n, kvimg::Pixels* out)
 {
   if (announcedSize(file, request.maxPixels) == Announced::tooLarge)
     return refused(WireStatus::tooLarge, kvimg::kTooLargeText);
+  if (kvsniff::typeOfBytes(head, n) == fourcc("JPEG"))
+    return answerJpeg(file, out);
   if (const char* endsEarly = endsEarlyText(dataLength(file)))
     return refused(WireStatus::unreadable, endsEarly);
   std::string why;

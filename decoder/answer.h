@@ -8,8 +8,10 @@
 // (decoder/datalength.h), then the picture decoded by the reader of its format: a PDF's
 // first page through poppler (at the size asked for, or at its own),
 // Photoshop documents, PICT and QuickTime images by the program's own
-// readers, everything else through gdk-pixbuf and libtiff (the still-image
-// layer).
+// readers, a JPEG by libjpeg, judged as it decodes (decoder/jpegdecode.h:
+// a coding libjpeg does not decode, 12 bits a sample among them, is a kind
+// of picture not read), everything else through gdk-pixbuf and libtiff
+// (the still-image layer).
 //
 // Runs in the decoder process only: this is where the decoding libraries
 // meet a file from outside.

@@ -8,7 +8,7 @@
 
 #include "decoder/codeddata.h"
 #include "decoder/filewindow.h"
-#include "decoder/jpegscans.h"
+#include "decoder/jpegdecode.h"
 #include "foundation/bigendian.h"
 #include "foundation/types.h"
 #include "platform/files.h"
@@ -273,52 +273,19 @@ DataLength tiffLength(const kvfs::ReadableFile& file)
 
 // --- JPEG
 
-bool isRestartMarker(uint8_t m)
-{
-  return m >= 0xD0 && m <= 0xD7;
-}
-
-// Moves `at` to the next marker at or after it: a 0xFF followed by a byte
-// that is none of 0 (a 0xFF of the coded data, stuffed), 0xFF (fill) or a
-// restart marker (within a scan's data). False when the file ends first.
-bool findMarker(FileWindow& r, int64_t& at)
-{
-  for (uint8_t after = 0;; at += after == 0xFF ? 1 : 2) {
-    if (!r.find(0xFF, at) || !r.bytes(at + 1, &after, 1))
-      return false;
-    if (after != 0x00 && after != 0xFF && !isRestartMarker(after))
-      return true;
-  }
-}
-
-// The markers up to the end of the image (EOI), as libjpeg reads them: a
-// segment's length passes over its data (an EXIF thumbnail's own end
-// marker among them), a scan's coded data run to the next marker, and
-// bytes where a marker should be are passed over to the next. A file that
-// ends first is cut short, as libjpeg's premature end of the file; bytes
-// after the end are not looked at. Whole so far, its scans' coded data
-// must hold every block: a scan cut and an end marker put after the cut
-// leave the data short of pixels.
+// Its layout up to the end marker and its scans' coded data, as libjpeg
+// decodes them (decoder/jpegdecode.h); a file libjpeg cannot decode, or
+// whose coded data are corrupt, has no length to say.
 DataLength jpegLength(FileWindow& r)
 {
-  constexpr uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kTemporary = 0x01;
-  for (int64_t at = 2;;) {
-    if (!findMarker(r, at))
-      return endedEarly(r);
-    uint8_t m[4];
-    if (!r.bytes(at, m, 2))
-      return endedEarly(r);
-    at += 2;
-    if (m[1] == kEndOfImage)
-      return jpegScansEndEarly(r) ? DataLength::shortOfPixels : DataLength::whole;
-    if (m[1] == kTemporary || m[1] == kStartOfImage)
-      continue;  // markers without a length
-    if (!r.bytes(at, m + 2, 2))
-      return endedEarly(r);
-    const int64_t length = be::get_u16(m + 2);
-    if (length < 2)
+  const JpegRead read = readJpeg(r, nullptr);
+  switch (read.status) {
+    case JpegRead::Status::decoded:
+      return DataLength::whole;
+    case JpegRead::Status::endsEarly:
+      return read.length;
+    default:
       return DataLength::unknown;
-    at += length;
   }
 }
 
@@ -352,6 +319,8 @@ const char* endsEarlyText(DataLength length)
       return kCutShortText;
     case DataLength::shortOfPixels:
       return kShortOfPixelsText;
+    case DataLength::scansMissing:
+      return kScansMissingText;
     default:
       return nullptr;
   }

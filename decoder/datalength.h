@@ -9,8 +9,9 @@
 // announces), a GIF (every block whole, up to the trailer or the end of a
 // frame, and the first frame's codes holding all its pixels), a TIFF
 // (every strip or tile of every directory inside the file) and a JPEG
-// (its markers and scans up to its end marker, and the coded data of its
-// scans holding every block, as libjpeg decodes them).
+// (its markers and scans up to its end marker, the coded data of its scans
+// holding every block, as libjpeg decodes them, and its scans coding every
+// coefficient: decoder/jpegdecode.h).
 //
 // Pure functions; any thread.
 #pragma once
@@ -26,6 +27,7 @@ enum class DataLength
   whole,          // every byte the pixels need is in the file
   cutShort,       // the file ends before its pixels' data does
   shortOfPixels,  // the data end, whole, before the pixels the header announces
+  scansMissing,   // the scans end, whole, before they code every coefficient
   unknown,        // a format, or a compression, without an exact length here
 };
 
@@ -35,7 +37,9 @@ DataLength dataLength(const kvfs::ReadableFile& file);
 inline constexpr const char* kCutShortText = "the file ends before its picture does";
 inline constexpr const char* kShortOfPixelsText =
     "its data end before the pixels its header announces";
-// The one of those two that `length` calls for; null for the others.
+// What it says of scans that leave coefficients uncoded.
+inline constexpr const char* kScansMissingText = "its scans end before they code the whole picture";
+// The one of those three that `length` calls for; null for the others.
 const char* endsEarlyText(DataLength length);
 
 }  // namespace kvdecoder

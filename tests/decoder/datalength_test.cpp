@@ -3,20 +3,19 @@
 // before the libraries fill the missing pixels in: the program's own BMP,
 // PNG, JPEG and TIFF files and PNG, GIF, BMP and JPEG files made here,
 // whole, cut short and short of pixels, JPEG files libjpeg makes here in
-// several ways, whole and with a scan cut and an end marker put after the
-// cut, and the 70-byte BMP that claims 8000 x 8000 pixels.
+// several ways (Huffman and arithmetic, sequential and progressive), whole,
+// without their end marker, and with a scan cut and an end marker put
+// after the cut, and the 70-byte BMP that claims 8000 x 8000 pixels.
 #include "decoder/datalength.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <string>
 #include <vector>
 
 #include "decoder/answer.h"
 #include "platform/files.h"
 #include "platform/stillimage.h"
+#include "tests/decoder/jpegfiles.h"
 #include "tests/platform/shortpictures.h"
 #include "tests/platform/tempfolder.h"
 
@@ -167,15 +166,20 @@ TEST_F(DataLengthTest, DataShortOfPixels)
 // A JPEG is whole up to its end marker, as libjpeg reads it: segments by
 // their lengths (an EXIF thumbnail holds an end marker of its own), the
 // coded data of each scan to the next marker (past stuffed bytes and
-// restart markers), fill bytes before a marker.
+// restart markers), fill bytes before a marker. One whose data are whole
+// but that lacks its end marker is whole, as libjpeg draws it; one that
+// ends in a segment or in its coded data is cut short.
 TEST_F(DataLengthTest, JpegUpToItsEndMarker)
 {
   const std::string thumbnail = "Exif\0\0\xFF\xD8\xFF\xD9"s;
-  const std::string frame = "\xFF\xC2\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00"s;
-  const std::string scan = "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00"s;
-  const std::string start = "\xFF\xD8\xFF\xE1"s + char(0) + char(2 + thumbnail.size()) + thumbnail +
-                            frame + scan + "\x12\xFF\x00\x34\xFF\xD0\x56"s + scan + "\x78"s;
-  const std::string jpeg = start + "\xFF\xFF\xD9"s;
+  const std::string made = jpegfiles::encoded({"restart markers", JCS_RGB, 2, 2, false, false, 1},
+                                              99, 61, jpegfiles::busy);
+  // The thumbnail's segment after the start of the image, fill bytes
+  // before the end marker.
+  const std::string start = made.substr(0, 2) + "\xFF\xE1"s + char(0) + char(2 + thumbnail.size()) +
+                            thumbnail + cut(made.substr(2), 2);
+  const std::string jpeg = start + "\xFF\xFF\xFF\xD9"s;
+  const size_t scan = jpegfiles::scanDataAt(jpeg, jpeg.find("\xFF\xDA"s));
   const std::string own = encoded(kvimg::encodeJpeg);
   const struct
   {
@@ -183,101 +187,32 @@ TEST_F(DataLengthTest, JpegUpToItsEndMarker)
     std::string bytes;
     DataLength expected;
   } cases[] = {
-      {"two scans", jpeg, DataLength::whole},
-      {"two scans, bytes after the end", jpeg + "more", DataLength::whole},
-      {"two scans, no end marker", start, DataLength::cutShort},
-      {"two scans, the end marker's last byte gone", cut(jpeg, 1), DataLength::cutShort},
+      {"restart markers", jpeg, DataLength::whole},
+      {"restart markers, bytes after the end", jpeg + "more", DataLength::whole},
+      {"restart markers, no end marker", start, DataLength::whole},
+      {"restart markers, the end marker's last byte gone", cut(jpeg, 1), DataLength::whole},
       {"cut in the thumbnail, after its end marker", start.substr(0, 14), DataLength::cutShort},
-      {"cut in the first scan", start.substr(0, start.size() - 12), DataLength::cutShort},
+      {"cut in a table", jpeg.substr(0, 40), DataLength::cutShort},
+      {"cut in the scan", jpeg.substr(0, (scan + jpeg.size()) / 2), DataLength::cutShort},
       {"the program's own", own, DataLength::whole},
       {"the program's own, bytes after the end", own + std::string(100, '\0'), DataLength::whole},
-      {"the program's own, no end marker", cut(own, 2), DataLength::cutShort},
+      {"the program's own, no end marker", cut(own, 2), DataLength::whole},
       {"the program's own, half of it", own.substr(0, own.size() / 2), DataLength::cutShort},
   };
   for (const auto& c : cases)
     EXPECT_EQ(lengthOf(c.bytes), c.expected) << c.what;
 }
 
-// How libjpeg is asked to make a JPEG.
-struct JpegKind
-{
-  const char* what;
-  J_COLOR_SPACE space;           // of the samples given: RGB, grey or CMYK
-  int hSample = 2, vSample = 2;  // the first component's, for RGB
-  bool progressive = false;
-  int restartRows = 0;  // rows of blocks between restart markers
-};
-
-// A JPEG of 99 x 61 pixels (no whole number of blocks either way) of a
-// pattern that leaves every block coefficients to code.
-std::string libjpegEncoded(const JpegKind& kind)
-{
-  constexpr int kWidth = 99, kHeight = 61;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* data = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &data, &size);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
-  info.in_color_space = kind.space;
-  info.input_components = kind.space == JCS_RGB ? 3 : kind.space == JCS_CMYK ? 4 : 1;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  info.comp_info[0].h_samp_factor = kind.hSample;
-  info.comp_info[0].v_samp_factor = kind.vSample;
-  info.restart_in_rows = kind.restartRows;
-  if (kind.progressive)
-    jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(size_t(kWidth * info.input_components));
-  for (int y = 0; y < kHeight; ++y) {
-    for (size_t i = 0; i < row.size(); ++i)
-      row[i] = JSAMPLE((i * i / 7 + size_t(y) * 13 + (i ^ size_t(y)) * 5) & 0xFF);
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::free(data);
-  return bytes;
-}
-
-// A JPEG's first `keep` bytes, then an end marker.
-std::string cutAndEnded(const std::string& jpeg, size_t keep)
-{
-  return jpeg.substr(0, keep) + "\xFF\xD9"s;
-}
-
-// Where the coded data of the scan whose header is at `header` start.
-size_t scanDataAt(const std::string& jpeg, size_t header)
-{
-  return header + 2 + (size_t(uint8_t(jpeg[header + 2])) << 8 | uint8_t(jpeg[header + 3]));
-}
-
-bool isRestart(char marker)
-{
-  return uint8_t(marker) >= 0xD0 && uint8_t(marker) <= 0xD7;
-}
-
-// Where the coded data from `at` end: the first marker that is neither a
-// stuffed byte nor a restart marker.
-size_t scanDataEnd(const std::string& jpeg, size_t at)
-{
-  for (at = jpeg.find('\xFF', at); jpeg[at + 1] == 0 || isRestart(jpeg[at + 1]);)
-    at = jpeg.find('\xFF', at + 2);
-  return at;
-}
-
 // A scan cut anywhere and an end marker put after the cut, as a program
 // mending a cut file writes it: libjpeg fills the blocks past the cut in
-// grey and only warns. Its data are short of pixels, whatever the kind of
-// JPEG; no JPEG made whole is, with bytes after its end or without.
+// grey and only warns, or, for arithmetic-coded data, reads zeros and says
+// nothing. Its data are short of pixels, whatever the kind of JPEG; a
+// progressive one whose later scans are gone leaves coefficients uncoded.
+// No JPEG made whole is, with bytes after its end or without its end
+// marker.
 TEST_F(DataLengthTest, JpegScansCutBeforeAnEndMarker)
 {
+  using jpegfiles::JpegKind;
   const JpegKind kinds[] = {
       {"baseline, 4:2:0", JCS_RGB},
       {"baseline, 4:4:4", JCS_RGB, 1, 1},
@@ -287,15 +222,23 @@ TEST_F(DataLengthTest, JpegScansCutBeforeAnEndMarker)
       {"progressive, 4:2:0", JCS_RGB, 2, 2, true},
       {"progressive, 4:4:4", JCS_RGB, 1, 1, true},
       {"progressive greyscale", JCS_GRAYSCALE, 1, 1, true},
-      {"restart markers every row of blocks", JCS_RGB, 2, 2, false, 1},
-      {"progressive, restart markers", JCS_RGB, 2, 2, true, 1},
+      {"restart markers every row of blocks", JCS_RGB, 2, 2, false, false, 1},
+      {"progressive, restart markers", JCS_RGB, 2, 2, true, false, 1},
+      {"arithmetic", JCS_RGB, 2, 2, false, true},
+      {"arithmetic greyscale", JCS_GRAYSCALE, 1, 1, false, true},
+      {"arithmetic, progressive", JCS_RGB, 2, 2, true, true},
+      {"arithmetic, restart markers", JCS_RGB, 2, 2, false, true, 1},
   };
   for (const JpegKind& kind : kinds) {
-    const std::string jpeg = libjpegEncoded(kind);
-    const size_t first = scanDataAt(jpeg, jpeg.find("\xFF\xDA"s));
-    const size_t last = scanDataAt(jpeg, jpeg.rfind("\xFF\xDA"s));
-    const size_t firstEnd = scanDataEnd(jpeg, first), lastEnd = scanDataEnd(jpeg, last);
+    const std::string jpeg = jpegfiles::encoded(kind, 99, 61, jpegfiles::busy);
+    const size_t first = jpegfiles::scanDataAt(jpeg, jpeg.find("\xFF\xDA"s));
+    const size_t last = jpegfiles::scanDataAt(jpeg, jpeg.rfind("\xFF\xDA"s));
+    const size_t firstEnd = jpegfiles::scanDataEnd(jpeg, first);
+    const size_t lastEnd = jpegfiles::scanDataEnd(jpeg, last);
     ASSERT_EQ(lastEnd, jpeg.size() - 2) << kind.what;
+    // Later scans gone leave a progressive frame's coefficients uncoded.
+    const DataLength firstCut =
+        kind.progressive ? DataLength::scansMissing : DataLength::shortOfPixels;
     struct Case
     {
       const char* how;
@@ -305,22 +248,29 @@ TEST_F(DataLengthTest, JpegScansCutBeforeAnEndMarker)
     std::vector<Case> cases = {
         {"whole", jpeg, DataLength::whole},
         {"whole, zeros after its end", jpeg + std::string(64, '\0'), DataLength::whole},
+        {"whole, no end marker", cut(jpeg, 2), DataLength::whole},
         {"cut, no end marker", jpeg.substr(0, (last + lastEnd) / 2), DataLength::cutShort},
-        {"last scan cut in its middle", cutAndEnded(jpeg, (last + lastEnd) / 2),
+        {"last scan cut in its middle", jpegfiles::cutAndEnded(jpeg, (last + lastEnd) / 2),
          DataLength::shortOfPixels},
-        {"last scan's last 4 bytes gone", cutAndEnded(jpeg, lastEnd - 4),
-         DataLength::shortOfPixels},
-        {"first scan cut in its middle", cutAndEnded(jpeg, (first + firstEnd) / 2),
-         DataLength::shortOfPixels},
+        {"first scan cut in its middle", jpegfiles::cutAndEnded(jpeg, (first + firstEnd) / 2),
+         firstCut},
     };
+    // An arithmetic decoder reads zeros where the data end; a cut in the
+    // last few bytes leaves it nothing to tell.
+    if (!kind.arithmetic)
+      cases.push_back({"last scan's last 4 bytes gone", jpegfiles::cutAndEnded(jpeg, lastEnd - 4),
+                       DataLength::shortOfPixels});
+    if (kind.progressive)
+      cases.push_back({"cut at the last scan's start", jpegfiles::cutAndEnded(jpeg, last - 10),
+                       DataLength::scansMissing});
     // Cut right before a restart marker, the blocks of the intervals after
     // it are missing whole.
     size_t restart = lastEnd;
-    while (restart > last && !(jpeg[restart] == '\xFF' && isRestart(jpeg[restart + 1])))
+    while (restart > last && !(jpeg[restart] == '\xFF' && jpegfiles::isRestart(jpeg[restart + 1])))
       --restart;
     if (kind.restartRows > 0) {
       ASSERT_GT(restart, last) << kind.what << ": no restart marker in the last scan";
-      cases.push_back({"cut before the last restart marker", cutAndEnded(jpeg, restart),
+      cases.push_back({"cut before the last restart marker", jpegfiles::cutAndEnded(jpeg, restart),
                        DataLength::shortOfPixels});
     }
     for (const Case& c : cases)
@@ -382,8 +332,9 @@ TEST_F(DataLengthTest, TheDecoderRefusesAPictureCutShort)
 // marker: unreadable, its data short of pixels; whole, it is decoded.
 TEST_F(DataLengthTest, TheDecoderRefusesAJpegScanCutBeforeAnEndMarker)
 {
-  const std::string jpeg = libjpegEncoded({"progressive", JCS_RGB, 2, 2, true});
-  const kvdecode::WireAnswer cut = answerTo(tmp, cutAndEnded(jpeg, jpeg.size() - 40));
+  const std::string jpeg =
+      jpegfiles::encoded({"progressive", JCS_RGB, 2, 2, true}, 99, 61, jpegfiles::busy);
+  const kvdecode::WireAnswer cut = answerTo(tmp, jpegfiles::cutAndEnded(jpeg, jpeg.size() - 40));
   EXPECT_EQ(cut.status, kvdecode::WireStatus::unreadable);
   EXPECT_EQ(cut.detail, kvdecoder::kShortOfPixelsText);
   const kvdecode::WireAnswer whole = answerTo(tmp, jpeg);

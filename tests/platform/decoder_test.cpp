@@ -761,10 +761,10 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
 // frame): a JPEG cut short (an end marker put after the cut or not), a
 // PNG whose data hold fewer rows than its header, a GIF whose frame is cut
 // or whose codes end early, a TIFF or a BMP cut short. The same kinds
-// whole are decoded at their size, a JPEG with bytes after its end, a PNG
-// of one row, an interlaced PNG and an animated GIF (its first frame)
-// among them. The box, the preview, a play and a full-screen render say
-// "Picture damaged" for this outcome.
+// whole are decoded at their size, a JPEG with bytes after its end or
+// without its end marker, a PNG of one row, an interlaced PNG and an
+// animated GIF (its first frame) among them. The box, the preview, a play
+// and a full-screen render say "Picture damaged" for this outcome.
 TEST(DecoderTest, APictureWhoseDataEndEarlyIsDamaged)
 {
   using namespace shortpictures;
@@ -782,6 +782,8 @@ TEST(DecoderTest, APictureWhoseDataEndEarlyIsDamaged)
       {"jpeg", jpeg, Outcome::decoded, 300, 200},
       {"jpeg with bytes after its end", jpeg + std::string(500, '\x55'), Outcome::decoded, 300,
        200},
+      {"jpeg without its end marker, its data whole", jpeg.substr(0, jpeg.size() - 2),
+       Outcome::decoded, 300, 200},
       {"png of one row", png(100, 1, kAll), Outcome::decoded, 100, 1},
       {"interlaced png", png(30, 20, kAll, true), Outcome::decoded, 30, 20},
       {"gif", gif(40, 30, {1200}), Outcome::decoded, 40, 30},
@@ -790,7 +792,6 @@ TEST(DecoderTest, APictureWhoseDataEndEarlyIsDamaged)
       {"bmp", bmp, Outcome::decoded, 30, 20},
       {"bmp of run lengths", rleBmp(20, 10, 10, true), Outcome::decoded, 20, 10},
       {"jpeg cut at a third", jpeg.substr(0, jpeg.size() / 3), Outcome::unreadable},
-      {"jpeg without its end marker", jpeg.substr(0, jpeg.size() - 2), Outcome::unreadable},
       {"jpeg cut at a third, an end marker after the cut",
        jpeg.substr(0, jpeg.size() / 3) + "\xFF\xD9", Outcome::unreadable},
       {"png of 100 rows of 200", png(100, 200, 100), Outcome::unreadable},

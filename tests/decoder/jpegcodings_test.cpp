@@ -1,0 +1,293 @@
+// Every coding of a JPEG that libjpeg decodes is drawn, through the
+// decoder process as the program starts it: baseline, extended sequential,
+// progressive, arithmetic sequential and progressive, restart intervals;
+// whole, without their end marker, and as the same picture as a PNG
+// within a JPEG's error. Each cut short (an end marker put after the cut
+// or not) is damaged, and so is a progressive one cut at a scan's end. A
+// coding libjpeg does not read (12 bits a sample, lossless, hierarchical)
+// is a kind of picture not read, never a damaged one. The EXIF orientation
+// turns the picture as gdk-pixbuf turns it; Adobe's CMYK is inverted.
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/decoder.h"
+#include "platform/files.h"
+#include "platform/stillimage.h"
+#include "tests/decoder/jpegfiles.h"
+#include "tests/platform/tempfolder.h"
+
+namespace jpegcodings_test {
+
+namespace {
+
+using namespace std::string_literals;
+using jpegfiles::JpegKind;
+using kvdecode::Outcome;
+
+constexpr int kWidth = 96, kHeight = 64;
+
+// Gradients a JPEG keeps within a few steps, every channel its own, with
+// a little grain that leaves every block coefficients to code.
+JSAMPLE gradient(int x, int y, int c)
+{
+  return JSAMPLE(10 + x + y + c * 30 + (x * 37 + y * 61 + c * 17) % 13);
+}
+
+// Decodes every file through the decoder, all in one batch: the outcome
+// and pixels of each.
+std::vector<kvdecode::Job> decodeAll(const std::vector<std::string>& files)
+{
+  TempFolder tmp;
+  std::vector<kvfs::ReadableFile> opened(files.size());
+  std::vector<kvdecode::Job> jobs(files.size());
+  for (size_t k = 0; k < files.size(); ++k) {
+    const FileRef file = tmp.write("picture" + std::to_string(k), files[k]);
+    EXPECT_EQ(kvfs::openToRead(file.path(), opened[k]), 0);
+    jobs[k].file = &opened[k];
+    jobs[k].request.deadline = std::chrono::minutes(5);
+  }
+  kvdecode::decodeAll(jobs);
+  return jobs;
+}
+
+// How far apart two pictures of one size are, channel by channel: on
+// average and at most.
+struct Difference
+{
+  double mean = 0;
+  int largest = 0;
+};
+
+Difference differenceOf(const kvimg::Pixels& a, const kvimg::Pixels& b)
+{
+  Difference d;
+  if (a.argb.size() != b.argb.size() || a.argb.empty())
+    return Difference{255, 255};
+  int64_t sum = 0;
+  for (size_t i = 0; i < a.argb.size(); ++i) {
+    const int apart = std::abs(int(a.argb[i]) - int(b.argb[i]));
+    sum += apart;
+    d.largest = std::max(d.largest, apart);
+  }
+  d.mean = double(sum) / double(a.argb.size());
+  return d;
+}
+
+// The gradient as a PNG, as the program draws a lossless picture of it.
+std::string gradientPng()
+{
+  std::vector<uint8_t> argb(size_t(kWidth) * kHeight * 4);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* p = &argb[(size_t(y) * kWidth + size_t(x)) * 4];
+      p[0] = 255;
+      for (int c = 0; c < 3; ++c)
+        p[1 + c] = gradient(x, y, c);
+    }
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(kvimg::encodePng(kvimg::Rows{argb.data(), kWidth * 4, kWidth, kHeight, 32, false},
+                               &bytes, nullptr));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The JPEG with its frame header's marker, or its sample precision,
+// replaced: the codings libjpeg does not decode, their headers alone
+// (libjpeg never comes to their data).
+std::string withFrame(const std::string& jpeg, uint8_t marker, uint8_t precision = 8)
+{
+  std::string patched = jpeg;
+  const size_t frame = jpegfiles::frameAt(jpeg);
+  patched[frame + 1] = char(marker);
+  patched[frame + 4] = char(precision);
+  return patched;
+}
+
+struct Coding
+{
+  JpegKind kind;
+  uint8_t frameMarker;  // the frame header libjpeg writes for it
+  bool likeThePng;      // close enough to compare (not the coarse extended one)
+};
+
+// Every coding libjpeg writes, each whole, without its end marker, cut at
+// its middle without and with an end marker, and a progressive one cut at
+// the start of its last scan with an end marker: decoded whole, damaged
+// cut. The arithmetic ones show the gradient as the PNG does.
+TEST(JpegCodings, EveryCodingIsDrawnAndEveryCutIsDamaged)
+{
+  const Coding codings[] = {
+      {{"baseline, 4:2:0"}, 0xC0, true},
+      {{"baseline, 4:4:4", JCS_RGB, 1, 1}, 0xC0, true},
+      {{"baseline, restart markers", JCS_RGB, 2, 2, false, false, 1}, 0xC0, true},
+      {{"extended sequential", JCS_RGB, 2, 2, false, false, 0, true}, 0xC1, false},
+      {{"progressive", JCS_RGB, 2, 2, true}, 0xC2, true},
+      {{"progressive, restart markers", JCS_RGB, 2, 2, true, false, 2}, 0xC2, true},
+      {{"arithmetic sequential", JCS_RGB, 2, 2, false, true}, 0xC9, true},
+      {{"arithmetic sequential, 4:4:4", JCS_RGB, 1, 1, false, true}, 0xC9, true},
+      {{"arithmetic, restart markers", JCS_RGB, 2, 2, false, true, 1}, 0xC9, true},
+      {{"arithmetic progressive", JCS_RGB, 2, 2, true, true}, 0xCA, true},
+      {{"arithmetic greyscale", JCS_GRAYSCALE, 1, 1, false, true}, 0xC9, false},
+  };
+  struct Case
+  {
+    std::string what;
+    std::string bytes;
+    Outcome outcome;
+    bool likeThePng = false;
+  };
+  std::vector<Case> cases = {{"the png", gradientPng(), Outcome::decoded}};
+  for (const Coding& coding : codings) {
+    const std::string jpeg = jpegfiles::encoded(coding.kind, kWidth, kHeight, gradient);
+    ASSERT_EQ(uint8_t(jpeg[jpegfiles::frameAt(jpeg) + 1]), coding.frameMarker) << coding.kind.what;
+    const size_t lastScan = jpeg.rfind("\xFF\xDA"s);
+    const size_t middle = (jpegfiles::scanDataAt(jpeg, jpeg.find("\xFF\xDA"s)) + jpeg.size()) / 2;
+    const std::string name = coding.kind.what;
+    cases.push_back({name, jpeg, Outcome::decoded, coding.likeThePng});
+    cases.push_back({name + ", no end marker", jpeg.substr(0, jpeg.size() - 2), Outcome::decoded});
+    cases.push_back({name + ", cut", jpeg.substr(0, middle), Outcome::unreadable});
+    cases.push_back({name + ", cut, an end marker after", jpegfiles::cutAndEnded(jpeg, middle),
+                     Outcome::unreadable});
+    if (coding.kind.progressive)
+      cases.push_back({name + ", cut at its last scan, an end marker after",
+                       jpegfiles::cutAndEnded(jpeg, lastScan), Outcome::unreadable});
+  }
+  const std::string baseline = jpegfiles::encoded({"baseline"}, kWidth, kHeight, gradient);
+  cases.push_back({"12 bits a sample", withFrame(baseline, 0xC1, 12), Outcome::pictureKindNotRead});
+  cases.push_back({"lossless", withFrame(baseline, 0xC3), Outcome::pictureKindNotRead});
+  cases.push_back({"hierarchical", withFrame(baseline, 0xC5), Outcome::pictureKindNotRead});
+  cases.push_back({"arithmetic lossless", withFrame(baseline, 0xCB), Outcome::pictureKindNotRead});
+
+  std::vector<std::string> files;
+  for (const Case& c : cases)
+    files.push_back(c.bytes);
+  const std::vector<kvdecode::Job> jobs = decodeAll(files);
+  const kvimg::Pixels& png = jobs[0].pixels;
+  ASSERT_EQ(jobs[0].outcome, Outcome::decoded);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    EXPECT_EQ(jobs[k].outcome, cases[k].outcome) << jobs[k].detail;
+    if (cases[k].outcome == Outcome::decoded) {
+      EXPECT_EQ(jobs[k].pixels.width, kWidth);
+      EXPECT_EQ(jobs[k].pixels.height, kHeight);
+    }
+    // Within a JPEG's error of quality 90.
+    if (cases[k].likeThePng) {
+      const Difference apart = differenceOf(jobs[k].pixels, png);
+      EXPECT_LE(apart.mean, 4.0);
+      EXPECT_LE(apart.largest, 32);
+    }
+    if (cases[k].outcome != Outcome::decoded)
+      EXPECT_TRUE(kvdecode::lastingOutcome(jobs[k]));
+  }
+}
+
+// --- The EXIF orientation
+
+enum Corner
+{
+  kTopLeft,
+  kTopRight,
+  kBottomLeft,
+  kBottomRight,
+};
+
+// Red, green, blue and white quarters, at the corners above.
+constexpr uint8_t kCornerColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+JSAMPLE quarters(int x, int y, int c)
+{
+  const int corner = (y < kHeight / 2 ? 0 : 2) + (x < kWidth / 2 ? 0 : 1);
+  return kCornerColours[corner][c];
+}
+
+// An APP1 segment of EXIF whose first directory holds the orientation, in
+// either byte order.
+std::string exifSegment(int orientation, bool bigEndian)
+{
+  const auto u16 = [bigEndian](unsigned v) {
+    return bigEndian ? std::string{char(v >> 8), char(v)} : std::string{char(v), char(v >> 8)};
+  };
+  const auto u32 = [&](unsigned v) {
+    return bigEndian ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
+  };
+  const std::string tiff = (bigEndian ? "MM"s : "II"s) + u16(42) + u32(8) + u16(1) + u16(0x0112) +
+                           u16(3) + u32(1) + u16(unsigned(orientation)) + u16(0) + u32(0);
+  const std::string data = "Exif\0\0"s + tiff;
+  return "\xFF\xE1"s + char((data.size() + 2) >> 8) + char(data.size() + 2) + data;
+}
+
+// Where each corner of the picture is seen, for each orientation: 2
+// mirrored, 3 turned half round, 4 upside down, 5 mirrored along the
+// diagonal from the top left, 6 turned a quarter clockwise, 7 mirrored
+// along the other diagonal, 8 turned a quarter anticlockwise. Seen at the
+// top left, top right, bottom left, bottom right.
+constexpr Corner kSeen[9][4] = {
+    {},
+    {kTopLeft, kTopRight, kBottomLeft, kBottomRight},
+    {kTopRight, kTopLeft, kBottomRight, kBottomLeft},
+    {kBottomRight, kBottomLeft, kTopRight, kTopLeft},
+    {kBottomLeft, kBottomRight, kTopLeft, kTopRight},
+    {kTopLeft, kBottomLeft, kTopRight, kBottomRight},
+    {kBottomLeft, kTopLeft, kBottomRight, kTopRight},
+    {kBottomRight, kTopRight, kBottomLeft, kTopLeft},
+    {kTopRight, kBottomRight, kTopLeft, kBottomLeft},
+};
+
+TEST(JpegCodings, TheExifOrientationTurnsThePicture)
+{
+  const std::string jpeg = jpegfiles::encoded({"4:4:4", JCS_RGB, 1, 1}, kWidth, kHeight, quarters);
+  std::vector<std::string> files;
+  for (int orientation = 1; orientation <= 8; ++orientation)
+    files.push_back(jpeg.substr(0, 2) + exifSegment(orientation, orientation % 2 == 0) +
+                    jpeg.substr(2));
+  const std::vector<kvdecode::Job> jobs = decodeAll(files);
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+    const kvdecode::Job& job = jobs[size_t(orientation - 1)];
+    ASSERT_EQ(job.outcome, Outcome::decoded) << job.detail;
+    const bool turned = orientation >= 5;
+    ASSERT_EQ(job.pixels.width, turned ? kHeight : kWidth);
+    ASSERT_EQ(job.pixels.height, turned ? kWidth : kHeight);
+    // A few pixels in from each corner, clear of the quarters' edges.
+    const int32_t w = job.pixels.width, h = job.pixels.height;
+    const int32_t at[4][2] = {{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}};
+    for (int corner = 0; corner < 4; ++corner) {
+      const uint8_t* p = &job.pixels.argb[(size_t(at[corner][1]) * w + size_t(at[corner][0])) * 4];
+      const uint8_t* expected = kCornerColours[kSeen[orientation][corner]];
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(p[1 + c], expected[c], 8) << "corner " << corner << ", channel " << c;
+    }
+  }
+}
+
+// Adobe's CMYK is stored inverted (255 for no ink): each of C, M and Y
+// times K gives the colour. Grey is the same in red, green and blue.
+TEST(JpegCodings, CmykAndGreyComeAsTheirColours)
+{
+  static const JSAMPLE kInks[2][4] = {{200, 100, 50, 255}, {200, 100, 50, 128}};
+  const std::vector<std::string> files = {
+      jpegfiles::encoded({"CMYK", JCS_CMYK, 1, 1}, 16, 16,
+                         [](int, int, int c) { return kInks[0][c]; }),
+      jpegfiles::encoded({"CMYK", JCS_CMYK, 1, 1}, 16, 16,
+                         [](int, int, int c) { return kInks[1][c]; }),
+      jpegfiles::encoded({"grey", JCS_GRAYSCALE, 1, 1}, 16, 16,
+                         [](int, int, int) { return JSAMPLE(77); }),
+  };
+  const uint8_t expected[][3] = {{200, 100, 50}, {100, 50, 25}, {77, 77, 77}};
+  const std::vector<kvdecode::Job> jobs = decodeAll(files);
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(jobs[k].outcome, Outcome::decoded) << jobs[k].detail;
+    const uint8_t* p = &jobs[k].pixels.argb[(8 * 16 + 8) * 4];
+    EXPECT_EQ(p[0], 255);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(p[1 + c], expected[k][c], 2) << "channel " << c;
+  }
+}
+
+}  // namespace
+
+}  // namespace jpegcodings_test
