@@ -7,15 +7,17 @@
 #include <filesystem>
 #include <string>
 
-#include "app/browserreader.h"
+#include "app/browserlooks.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
+#include "app/maindoc.h"
 #include "app/startup.h"
 #include "document/treefile.h"
 #include "foundation/appshell.h"
 #include "foundation/filerefs.h"
 #include "foundation/iodata.h"
 #include "platform/ipc.h"
+#include "ui/registry.h"
 
 namespace {
 
@@ -314,60 +316,63 @@ int16_t OpcodeFileHandler(const uint8_t* data, size_t length)
 
 namespace {
 
-// The file of the paths to show, as the browser's reader finds them: any
-// file at all among them, and the record of the one to show (none when
-// none can be).
-struct FileToShow
+// An item named to be shown, as the browser's reader found it: a folder
+// (shown by the start-up's own request handler), or a file, with its
+// record when it is there.
+struct NamedFile
 {
-  bool anyFile = false;
+  bool folder = false;
   bool found = false;
   frefinfos record;
+
+  bool IsTree() const { return found && record.type == kTreeFileType; }
 };
 
-FileToShow fileToShow(const std::vector<std::string>& paths)
+NamedFile lookAtNamed(const FileRef& file)
 {
-  // Showing each file in turn would leave the last one shown: only that one
-  // is shown, once. A tree file is preferred to any other kind.
-  FileToShow answer;
-  FileRef shown;
-  bool shownIsTree = false;
-  for (const std::string& path : paths) {
-    FileRef file = FileRef::fromPath(path);
-    // Folders are shown by the start-up's own request handler.
-    if (kvfs::isFolder(file))
-      continue;
-    answer.anyFile = true;
-    // A missing file is named by the start-up's alert.
-    if (!kvfs::exists(file))
-      continue;
-    const bool isTree = xFile_getType(file) == kTreeFileType;
-    if (isTree || !shownIsTree) {
-      shown = file;
-      shownIsTree = isTree;
-    }
-  }
-  answer.found = !shown.empty() && App_FSSpec2frefinfos(shown, &answer.record);
-  return answer;
+  NamedFile named;
+  named.folder = kvfs::isFolder(file);
+  named.found = !named.folder && App_FSSpec2frefinfos(file, &named.record);
+  return named;
 }
 
-void showFile(FileToShow answer)
+void showFile(std::vector<NamedFile> named, BrowserRequest request)
 {
+  // Showing each file in turn would leave the last one shown: only that one
+  // is shown, once. A tree file is preferred to any other kind; a missing
+  // file is named by the start-up's alert.
+  bool anyFile = false;
+  const NamedFile* shown = nullptr;
+  for (const NamedFile& file : named) {
+    anyFile = anyFile || !file.folder;
+    if (file.found && (file.IsTree() || !shown || !shown->IsTree()))
+      shown = &file;
+  }
   // The last window closed while the files were looked at: the program
   // ends, and opens none for them.
-  if (!answer.anyFile || kvui::isApplicationLoopEnding())
+  if (!anyFile || kvui::isApplicationLoopEnding())
     return;
   DoGeneralCommand(kOpenBrowserCommand, nullptr);
-  if (answer.found)
-    sendShowFile(&answer.record);
+  const auto* browser = dynamic_cast<const IB_MainDoc*>(gCurDoc);
+  if (!shown || (browser && !browser->Wants(request)))
+    return;
+  // The browser's 'ofsr' answers the request of the look.
+  const BrowserAnswerInHand answering(request);
+  frefinfos record = shown->record;
+  sendShowFile(&record);
 }
 
 }  // namespace
 
 int16_t AEOpenDocument(const std::vector<std::string>& paths)
 {
-  // Looked at on the browser's reader: a file on a slow disk never holds
-  // the window.
-  Browser_LookThen<FileToShow>([paths] { return fileToShow(paths); }, showFile);
+  // Looked at on the browser's reader, each item on the lanes of its own
+  // disk: a file on a slow disk never holds the window. Numbered as asked:
+  // a look answered after a later one's is dropped.
+  std::vector<FileRef> items;
+  for (const std::string& path : paths)
+    items.push_back(FileRef::fromPath(path));
+  Browser_LookAtEach<NamedFile>(Browser_NewRequest(), items, lookAtNamed, showFile);
   return 0;
 }
 

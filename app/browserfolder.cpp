@@ -46,9 +46,8 @@ std::string readEmptyText(const BrowserFolder& f)
       return "This folder cannot be read: " + App_FileFailureText(err, false) + ".";
     if (Browser_HoldsOwnTrees(f.shown))
       return "The trees of this folder are shown from the folder that holds it.";
-    for (const FolderEntry& entry : kvfs::listFolder(f.shown))
-      if (entry.info.targetIsFolder)
-        return "No trees in this folder or in the two levels of folders below it.";
+    if (Browser_HoldsFolders(f.shown))
+      return "No trees in this folder or in the two levels of folders below it.";
     return "This folder holds no trees.";
   }
   const FileRef holder = f.Button(f.selected);
@@ -70,7 +69,8 @@ void readPage(BrowserFolder& f)
 // selected.
 void listSubfolders(BrowserFolder& f)
 {
-  f.listed = Browser_ListSubfolders(f.shown);
+  f.linksTo.clear();
+  f.listed = Browser_ListSubfolders(f.shown, {}, &f.linksTo);
   f.selected = 0;
   showGroup(f, 0);
   f.firstFile = 0;
@@ -171,7 +171,8 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   const int32_t position = file ? trees.Find(file->name) : 0;
   if (position < 0)
     return false;
-  std::vector<std::string> listed = Browser_ListSubfolders(parent, holder.name);
+  std::map<std::string, std::string> linksTo;
+  std::vector<std::string> listed = Browser_ListSubfolders(parent, holder.name, &linksTo);
   // The listing is in the folder's order: byte-wise by name.
   const auto found = std::lower_bound(listed.begin(), listed.end(), holder.name);
   if (found == listed.end() || *found != holder.name)
@@ -181,6 +182,7 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   f.shown = parent;
   f.top = parent;
   f.listed = std::move(listed);
+  f.linksTo = std::move(linksTo);
   showGroup(f, f.GroupOf(index));
   f.selected = int16_t(index - f.firstListed);
   f.trees = std::move(trees);
@@ -236,6 +238,14 @@ int32_t BrowserFolder::GroupOf(int32_t index) const
 FileRef BrowserFolder::Button(int16_t k) const
 {
   return k >= 0 && k < ButtonCount() ? shown.child(listed[size_t(firstListed + k)]) : FileRef{};
+}
+
+FileRef BrowserFolder::PlaceOf(const std::string& name) const
+{
+  const auto link = linksTo.find(name);
+  if (link != linksTo.end() && !link->second.empty())
+    return FileRef::fromPath(link->second);
+  return shown.child(name);
 }
 
 std::string BrowserFolder::PageText() const

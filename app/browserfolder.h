@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct BrowserFolder
   // folder's order; the buttons show them from firstListed on.
   std::vector<std::string> listed;
   int32_t firstListed = 0;
+  // Where the listed subfolders that are links lead, by their text.
+  std::map<std::string, std::string> linksTo;
   // The selected subfolder, by its button (0 .. buttons - 1).
   int16_t selected = 0;
   // The selected subfolder's trees, and the first one of the page.
@@ -51,6 +54,9 @@ struct BrowserFolder
   int32_t GroupOf(int32_t index) const;
   // Button k's subfolder; empty for a button without one.
   FileRef Button(int16_t k) const;
+  // Where the listed subfolder of that name lies: where it leads when it is
+  // a link, by the link's text (the disk a move into it reads).
+  FileRef PlaceOf(const std::string& name) const;
   bool HasSelection() const { return selected >= 0 && selected < ButtonCount(); }
   // Why the page from firstFile on holds no tree, in the program's words.
   std::string PageText() const;

@@ -1,9 +1,14 @@
 #include "app/browserlisting.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
+#include "app/browserdisks.h"
 #include "document/treefile.h"
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
@@ -79,15 +84,110 @@ bool walkStopped()
   return kvquit::requested() || (tWalksStop != nullptr && tWalksStop->load());
 }
 
-// A tree file among the folder's items (gIOdata's type list is the tree
-// type): a file, or a link to one, of that type.
-// A quit ends the search (each item may cost a read): nothing found.
-bool holdsTreeAmong(const FileRef& folder, const std::vector<FolderEntry>& entries)
+// One item of a folder as the browser's walks see it. An item on another
+// disk than the folder (a mount point in it, a link whose text leads to
+// another disk) is not looked at: a walk of the folder touches its own disk
+// alone, so that a disk beside it that does not answer never holds it up.
+struct WalkItem
 {
-  for (const FolderEntry& entry : entries) {
+  std::string name;
+  FileInfo info;
+  bool elsewhere = false;  // on another disk: only what its place tells is known
+  std::string leadsTo;     // a link: where its text leads
+};
+
+// Where the link `name` in the open folder leads, by its text.
+std::string linkTarget(int folderFd, const char* name, const std::string& folder)
+{
+  char text[4096];
+  const ssize_t length = ::readlinkat(folderFd, name, text, sizeof text);
+  if (length <= 0 || size_t(length) >= sizeof text)
+    return {};
+  return Browser_LinkLeadsTo(folder, std::string_view(text, size_t(length)));
+}
+
+// The item's status, asked of the open folder by its name; a link is
+// followed only where its text leads to the folder's own disk.
+void lookAt(int folderFd, const std::string& folder, const std::string& disk, WalkItem& item)
+{
+  struct stat st;
+  // An item gone since the folder was read is listed without its status.
+  if (::fstatat(folderFd, item.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return;
+  FileInfo& info = item.info;
+  info.isFolder = S_ISDIR(st.st_mode);
+  info.isLink = S_ISLNK(st.st_mode);
+  info.targetIsFolder = info.isFolder;
+  info.targetIsFile = S_ISREG(st.st_mode);
+  if (info.isLink) {
+    item.leadsTo = linkTarget(folderFd, item.name.c_str(), folder);
+    if (item.leadsTo.empty() || Browser_DiskOf(item.leadsTo) != disk) {
+      item.elsewhere = !item.leadsTo.empty();
+      return;
+    }
+    const bool reached = ::fstatat(folderFd, item.name.c_str(), &st, 0) == 0;
+    info.targetIsFolder = reached && S_ISDIR(st.st_mode);
+    info.targetIsFile = reached && S_ISREG(st.st_mode);
+  }
+  info.size = info.targetIsFile ? int64_t(st.st_size) : 0;
+  kvfs::readTypeAndCreator(folder + "/" + item.name, info.fileType, info.creator);
+}
+
+// The folder's items, sorted by name byte-wise, each looked at but those on
+// another disk; a walk no longer wanted ends between two items, with what
+// it found by then.
+std::vector<WalkItem> itemsOf(const FileRef& folder)
+{
+  std::vector<WalkItem> items;
+  const std::string path = folder.path();
+  DIR* dir = path.empty() ? nullptr : ::opendir(path.c_str());
+  if (!dir)
+    return items;
+  const std::vector<std::string> mounts = Browser_MountsIn(path);
+  const std::string disk = Browser_DiskOf(path);
+  const std::string inside = path == "/" ? std::string() : path;
+  while (!walkStopped()) {
+    const dirent* entry = ::readdir(dir);
+    if (!entry)
+      break;
+    WalkItem item;
+    item.name = entry->d_name;
+    if (item.name == "." || item.name == "..")
+      continue;
+    if (std::find(mounts.begin(), mounts.end(), item.name) != mounts.end()) {
+      // A folder another disk is mounted on.
+      item.elsewhere = true;
+      item.info.isFolder = item.info.targetIsFolder = true;
+    } else {
+      lookAt(::dirfd(dir), inside, disk, item);
+    }
+    items.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  std::sort(items.begin(), items.end(),
+            [](const WalkItem& a, const WalkItem& b) { return a.name < b.name; });
+  return items;
+}
+
+// An item on another disk that may be a subfolder with trees: a folder
+// mounted there, or a link whose name does not say it is a tree file.
+bool maybeSubfolder(const WalkItem& item)
+{
+  return item.info.isFolder || kvfs::typeFromName(item.name) != kTreeFileType;
+}
+
+// A tree file among the folder's items (gIOdata's type list is the tree
+// type): a file, or a link to one, of that type; a link to another disk
+// whose name says so.
+// A quit ends the search (each item may cost a read): nothing found.
+bool holdsTreeAmong(const FileRef& folder, const std::vector<WalkItem>& items)
+{
+  for (const WalkItem& item : items) {
     if (walkStopped())
       return false;
-    if (!entry.info.targetIsFolder && matchtypeprocptr(folder.child(entry.name), entry.info))
+    if (item.elsewhere
+            ? !maybeSubfolder(item)
+            : !item.info.targetIsFolder && matchtypeprocptr(folder.child(item.name), item.info))
       return true;
   }
   return false;
@@ -95,20 +195,20 @@ bool holdsTreeAmong(const FileRef& folder, const std::vector<FolderEntry>& entri
 
 bool holdsOwnTrees(const FileRef& folder)
 {
-  return holdsTreeAmong(folder, kvfs::listFolder(folder));
+  return holdsTreeAmong(folder, itemsOf(folder));
 }
 
 // One of the folder's subfolders (chain: the folder's, the folder's own id
-// last) holds a tree itself.
-bool holdsTreesBelow(const FileRef& folder, const std::vector<FolderEntry>& entries,
+// last) holds a tree itself; those on another disk are not looked into.
+bool holdsTreesBelow(const FileRef& folder, const std::vector<WalkItem>& items,
                      const FolderChain& chain)
 {
-  for (const FolderEntry& entry : entries) {
+  for (const WalkItem& item : items) {
     if (walkStopped())
       return false;
-    const FileRef item = folder.child(entry.name);
+    const FileRef child = folder.child(item.name);
     kvfs::FolderId id;
-    if (takenSubfolder(item, entry.info, chain, id) && holdsOwnTrees(item))
+    if (!item.elsewhere && takenSubfolder(child, item.info, chain, id) && holdsOwnTrees(child))
       return true;
   }
   return false;
@@ -127,33 +227,42 @@ BrowserWalksStop::~BrowserWalksStop()
 }
 
 std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
-                                                const std::string& holdsOwnTrees)
+                                                const std::string& holdsOwnTrees,
+                                                std::map<std::string, std::string>* linksTo)
 {
   SetTypeList(kTreeFileType);
   FolderChain chain = chainOf(folder);
   std::vector<std::string> names;
-  for (FolderEntry& entry : kvfs::listFolder(folder)) {
+  const auto take = [&](WalkItem& item) {
+    if (linksTo && item.info.isLink)
+      (*linksTo)[item.name] = item.leadsTo;
+    names.push_back(std::move(item.name));
+  };
+  for (WalkItem& entry : itemsOf(folder)) {
     if (walkStopped())
       break;
+    // On another disk: listed without a look, as a folder that cannot be
+    // read is, since it may hold trees.
+    if (entry.elsewhere) {
+      if (maybeSubfolder(entry))
+        take(entry);
+      continue;
+    }
     const FileRef item = folder.child(entry.name);
     kvfs::FolderId id;
     if (!takenSubfolder(item, entry.info, chain, id))
       continue;
-    if (!holdsOwnTrees.empty() && entry.name == holdsOwnTrees) {
-      names.push_back(std::move(entry.name));
-      continue;
-    }
-    if (kvfs::canListFolder(item) != 0) {
-      names.push_back(std::move(entry.name));
+    if ((!holdsOwnTrees.empty() && entry.name == holdsOwnTrees) || kvfs::canListFolder(item) != 0) {
+      take(entry);
       continue;
     }
     // Its own trees first: one listing of it answers most folders.
-    const std::vector<FolderEntry> inside = kvfs::listFolder(item);
+    const std::vector<WalkItem> inside = itemsOf(item);
     chain.push_back(id);
     const bool holds = holdsTreeAmong(item, inside) || holdsTreesBelow(item, inside, chain);
     chain.pop_back();
     if (holds)
-      names.push_back(std::move(entry.name));
+      take(entry);
   }
   return names;
 }
@@ -198,7 +307,15 @@ bool Browser_HoldsOwnTrees(const FileRef& folder)
 bool Browser_HoldsTreesBelow(const FileRef& folder)
 {
   SetTypeList(kTreeFileType);
-  return holdsTreesBelow(folder, kvfs::listFolder(folder), chainOf(folder));
+  return holdsTreesBelow(folder, itemsOf(folder), chainOf(folder));
+}
+
+bool Browser_HoldsFolders(const FileRef& folder)
+{
+  for (const WalkItem& item : itemsOf(folder))
+    if (item.elsewhere ? maybeSubfolder(item) : item.info.targetIsFolder)
+      return true;
+  return false;
 }
 
 std::vector<FileRef> Browser_ListTrees(const FileRef& folder)

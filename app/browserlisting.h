@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,17 @@
 // trees itself, or says why it cannot be read. Never through the tree
 // lister below. `holdsOwnTrees` names a subfolder the caller has just found
 // trees in (by its listing of them): it is taken without being listed again.
-std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
-                                                const std::string& holdsOwnTrees = {});
+//
+// The listing touches the folder's own disk alone (app/browserdisks.h): a
+// folder another disk is mounted on, and a link whose text leads to
+// another disk (but for one whose name says it is a tree file), is listed
+// without being looked into, as one the user may not read is; whether it
+// holds trees is found once it is entered. `linksTo`, when given, gets
+// where each link listed leads, by its text: the disk a move into it goes
+// to.
+std::vector<std::string> Browser_ListSubfolders(
+    const FileRef& folder, const std::string& holdsOwnTrees = {},
+    std::map<std::string, std::string>* linksTo = nullptr);
 
 // While one lives, the walks here on its thread also end, between two
 // items, once `stop` is raised (a folder no longer wanted): what they
@@ -69,8 +79,11 @@ std::string Browser_SubfolderRefusal(BrowserSubfolderUse use);
 // The folder holds a tree file itself (links to files followed).
 bool Browser_HoldsOwnTrees(const FileRef& folder);
 // One of the subfolders that Browser_ListSubfolders would list holds a
-// tree file itself.
+// tree file itself (those on another disk are not looked into).
 bool Browser_HoldsTreesBelow(const FileRef& folder);
+// The folder holds a folder, or a link to one (those on another disk
+// taken for folders).
+bool Browser_HoldsFolders(const FileRef& folder);
 
 // Lists the tree files (gIOdata's type list) of the folder itself, in
 // order: the items the browser's pages show.

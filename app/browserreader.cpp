@@ -6,9 +6,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
+#include "app/browserdisks.h"
 #include "platform/threadstart.h"
 
 namespace {
@@ -17,20 +21,45 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<int64_t> gStuckAfterMs{400};
 
+// How long a lane's thread waits for work before it ends: a disk looked at
+// once holds no thread for the rest of the program.
+constexpr std::chrono::seconds kIdleThreadEnds{20};
+
+// Threads left in a call, of all disks.
+std::atomic<int> gStuckInAll{0};
+
+std::chrono::milliseconds stuckAfter()
+{
+  return std::chrono::milliseconds(gStuckAfterMs.load());
+}
+
+// A task as a lane keeps it: since when it was handed over, and what to
+// call once it has taken the stuck time.
+struct Task
+{
+  std::function<void()> run;
+  std::function<void()> onLong;
+  Clock::time_point since;
+};
+
+// What the lanes' look found to call: each task's onLong, once.
+using LongCalls = std::vector<std::function<void()>>;
+
 // A reader: tasks run one after the other, in the order they were given
 // (an urgent one before those waiting), on a thread of the lane's. When the
 // task under way has run longer than the stuck time while others wait (a
 // call on a disk that does not answer), the lane hands the waiting tasks
-// to a new thread and leaves the old one to end once its call returns: a
-// request never waits behind a read stuck in a call. A task left behind
-// still hands back its answer; the work it belongs to drops it when no
-// longer wanted.
+// to a new thread and leaves the old one to end once its call returns,
+// within its disk's bound of such threads and the bound of all.
 class Lane
 {
 public:
-  void push(std::function<void()> task, bool urgent)
+  void countStuckIn(std::atomic<int>* diskStuck) { diskStuck_ = diskStuck; }
+
+  void push(Task task, bool urgent)
   {
     std::unique_lock<std::mutex> hold(lock_);
+    const bool timed = bool(task.onLong);
     if (urgent)
       tasks_.push_front(std::move(task));
     else
@@ -43,7 +72,7 @@ public:
     const bool behindOne = running_;
     hold.unlock();
     wake_.notify_all();
-    if (behindOne)
+    if (behindOne || timed)
       watchLanes();
   }
 
@@ -54,34 +83,56 @@ public:
   }
 
   // Hands the waiting tasks to a new thread when the task under way has
-  // been stuck since `since`; true while tasks wait behind a running one
-  // (the lane wants looking at again).
-  bool relieve(Clock::time_point now)
+  // been stuck since it started, and gathers the onLong calls due; true
+  // while the lane wants looking at again (tasks wait behind a running
+  // one, or a task's onLong is not due yet).
+  bool relieve(Clock::time_point now, LongCalls& due)
   {
     std::unique_lock<std::mutex> hold(lock_);
+    bool again = gatherLong(now, due);
     if (!running_ || tasks_.empty())
-      return false;
-    const auto stuckAfter = std::chrono::milliseconds(gStuckAfterMs.load());
-    if (now - since_ < stuckAfter || leftBehind_ >= kMostLeftBehind)
+      return again;
+    if (now - started_ < stuckAfter() || diskStuck_->load() >= kBrowserStuckPerDisk ||
+        gStuckInAll.load() >= kBrowserStuckInAll)
       return true;
     // The running task's thread ends once its call returns; its task
     // counts as left behind until then.
     if (!startWorker())
       return true;
     ++leftBehind_;
+    ++*diskStuck_;
+    ++gStuckInAll;
     running_ = false;
+    runningLong_ = nullptr;
     hold.unlock();
     wake_.notify_all();
-    return false;
+    return again;
   }
 
 private:
-  // At most this many threads left in a call at once; past it, tasks wait.
-  static constexpr int kMostLeftBehind = 16;
-
   bool idleLocked() const
   {
     return !running_ && leftBehind_ == 0 && inPlace_ == 0 && tasks_.empty();
+  }
+
+  // The onLong calls of the tasks handed over at least the stuck time ago,
+  // each taken once; true while one is still to come.
+  bool gatherLong(Clock::time_point now, LongCalls& due)
+  {
+    bool pending = false;
+    const auto take = [&](std::function<void()>& onLong, Clock::time_point since) {
+      if (!onLong)
+        return;
+      if (now - since >= stuckAfter())
+        due.push_back(std::exchange(onLong, nullptr));
+      else
+        pending = true;
+    };
+    if (running_)
+      take(runningLong_, runningSince_);
+    for (Task& task : tasks_)
+      take(task.onLong, task.since);
+    return pending;
   }
 
   // Starts a thread that serves the lane from now on (lock_ held, so that
@@ -99,11 +150,11 @@ private:
   void runInPlace(std::unique_lock<std::mutex>& hold)
   {
     while (!tasks_.empty()) {
-      std::function<void()> task = std::move(tasks_.front());
+      Task task = std::move(tasks_.front());
       tasks_.pop_front();
       ++inPlace_;
       hold.unlock();
-      task();
+      task.run();
       hold.lock();
       --inPlace_;
     }
@@ -115,28 +166,39 @@ private:
   {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-      wake_.wait(hold, [&] { return worker_ != id || !tasks_.empty(); });
+      const bool woken =
+          wake_.wait_for(hold, kIdleThreadEnds, [&] { return worker_ != id || !tasks_.empty(); });
       if (worker_ != id)
         return;
-      std::function<void()> task = std::move(tasks_.front());
+      if (!woken) {
+        // Nothing to do for a while: the next task starts a thread again.
+        workerAlive_ = false;
+        return;
+      }
+      Task task = std::move(tasks_.front());
       tasks_.pop_front();
       running_ = true;
-      since_ = Clock::now();
+      started_ = Clock::now();
+      runningSince_ = task.since;
+      runningLong_ = std::move(task.onLong);
       const bool othersWait = !tasks_.empty();
       hold.unlock();
       if (othersWait)
         watchLanes();
-      task();
-      task = nullptr;
+      task.run();
+      task.run = nullptr;
       hold.lock();
       if (worker_ != id) {
         // Left behind while in the task: another thread serves the lane.
         --leftBehind_;
+        --*diskStuck_;
+        --gStuckInAll;
         if (idleLocked())
           idle_.notify_all();
         return;
       }
       running_ = false;
+      runningLong_ = nullptr;
       if (idleLocked())
         idle_.notify_all();
     }
@@ -147,35 +209,86 @@ private:
   std::mutex lock_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::deque<std::function<void()>> tasks_;
+  std::deque<Task> tasks_;
+  std::atomic<int>* diskStuck_ = nullptr;
   uint64_t worker_ = 0;  // the thread that serves the lane
   bool workerAlive_ = false;
-  bool running_ = false;     // the serving thread is in a task
-  Clock::time_point since_;  // since when
-  int leftBehind_ = 0;       // threads in a task the lane no longer waits for
-  int inPlace_ = 0;          // tasks run on the threads that pushed them
+  bool running_ = false;               // the serving thread is in a task
+  Clock::time_point started_;          // since when
+  Clock::time_point runningSince_;     // when that task was handed over
+  std::function<void()> runningLong_;  // and its onLong, not called yet
+  int leftBehind_ = 0;                 // threads in a task the lane no longer waits for
+  int inPlace_ = 0;                    // tasks run on the threads that pushed them
 };
 
-// The ordered reader and the readers beside it, taken in turn. They live as
-// long as the program: a quit never waits for their threads, which the
-// process's end stops wherever they are.
+// One disk's lanes. They live as long as the program: a quit never waits
+// for their threads, which the process's end stops wherever they are.
 constexpr size_t kReadersAside = 4;
 
-struct Lanes
+struct Disk
 {
+  Disk()
+  {
+    ordered.countStuckIn(&stuck);
+    for (Lane& lane : aside)
+      lane.countStuckIn(&stuck);
+    looks.countStuckIn(&stuck);
+  }
+
+  template <class Visit>
+  void eachLane(Visit visit)
+  {
+    visit(ordered);
+    for (Lane& lane : aside)
+      visit(lane);
+    visit(looks);
+  }
+
+  std::atomic<int> stuck{0};  // threads of its lanes left in a call
   Lane ordered;
   std::array<Lane, kReadersAside> aside;
   Lane looks;
+  std::atomic<size_t> nextAside{0};
 };
 
-Lanes& lanes()
+struct Disks
 {
-  static Lanes* all = new Lanes;
+  std::mutex lock;
+  std::map<std::string, std::unique_ptr<Disk>> named;
+};
+
+Disks& disks()
+{
+  static Disks* all = new Disks;
   return *all;
 }
 
+Disk& diskNamed(const std::string& name)
+{
+  Disks& all = disks();
+  const std::lock_guard<std::mutex> hold(all.lock);
+  std::unique_ptr<Disk>& disk = all.named[name];
+  if (!disk)
+    disk = std::make_unique<Disk>();
+  return *disk;
+}
+
+std::vector<Disk*> everyDisk()
+{
+  Disks& all = disks();
+  const std::lock_guard<std::mutex> hold(all.lock);
+  std::vector<Disk*> out;
+  for (auto& [name, disk] : all.named)
+    out.push_back(disk.get());
+  return out;
+}
+
+// The disk of the tasks that name none.
+const std::string kUnnamedDisk = "(unnamed)";
+
 // One thread looks, while a task runs, at whether tasks wait behind one
-// stuck in a call, and relieves its lane.
+// stuck in a call, and relieves its lane; it also calls the onLong of the
+// tasks that take long.
 struct LaneWatch
 {
   std::mutex lock;
@@ -193,10 +306,12 @@ LaneWatch& laneWatch()
 bool relieveAll()
 {
   const auto now = Clock::now();
-  bool again = lanes().ordered.relieve(now);
-  for (Lane& lane : lanes().aside)
-    again = lane.relieve(now) || again;
-  again = lanes().looks.relieve(now) || again;
+  bool again = false;
+  LongCalls due;
+  for (Disk* disk : everyDisk())
+    disk->eachLane([&](Lane& lane) { again = lane.relieve(now, due) || again; });
+  for (std::function<void()>& call : due)
+    call();
   return again;
 }
 
@@ -209,7 +324,8 @@ void watchLoop()
     watch.asked = false;
     // Looked at a few times a stuck time while anything waits.
     do {
-      const auto step = std::chrono::milliseconds(std::max<int64_t>(gStuckAfterMs.load() / 4, 10));
+      const auto step =
+          std::max<std::chrono::milliseconds>(stuckAfter() / 4, std::chrono::milliseconds(10));
       watch.wake.wait_for(hold, step);
       hold.unlock();
       const bool again = relieveAll();
@@ -233,25 +349,45 @@ void Lane::watchLanes()
   watch.wake.notify_one();
 }
 
-std::atomic<size_t> gNextAside{0};
+Task taskOf(std::function<void()> run, std::function<void()> onLong = {})
+{
+  return Task{std::move(run), std::move(onLong), Clock::now()};
+}
 
 bool gReadsInPlace = false;
 
 }  // namespace
 
+std::string Browser_DiskOfPlace(const FileRef& place)
+{
+  return Browser_DiskOf(place.path());
+}
+
+void Browser_ReadOn(const std::string& disk, std::function<void()> task, bool urgent,
+                    std::function<void()> onLong)
+{
+  diskNamed(disk).ordered.push(taskOf(std::move(task), std::move(onLong)), urgent);
+}
+
+void Browser_ReadAsideOn(const std::string& disk, std::function<void()> task, bool urgent)
+{
+  Disk& d = diskNamed(disk);
+  d.aside[d.nextAside++ % kReadersAside].push(taskOf(std::move(task)), urgent);
+}
+
+void Browser_LookOn(const std::string& disk, std::function<void()> task)
+{
+  diskNamed(disk).looks.push(taskOf(std::move(task)), false);
+}
+
 void Browser_Read(std::function<void()> task, bool urgent)
 {
-  lanes().ordered.push(std::move(task), urgent);
+  Browser_ReadOn(kUnnamedDisk, std::move(task), urgent);
 }
 
 void Browser_ReadAside(std::function<void()> task, bool urgent)
 {
-  lanes().aside[gNextAside++ % kReadersAside].push(std::move(task), urgent);
-}
-
-void Browser_Look(std::function<void()> task)
-{
-  lanes().looks.push(std::move(task), false);
+  Browser_ReadAsideOn(kUnnamedDisk, std::move(task), urgent);
 }
 
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout)
@@ -261,10 +397,9 @@ bool Browser_ReaderIdle(std::chrono::milliseconds timeout)
     return std::max(std::chrono::milliseconds(0),
                     std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
   };
-  bool idle = lanes().ordered.waitIdle(left());
-  for (Lane& lane : lanes().aside)
-    idle = lane.waitIdle(left()) && idle;
-  idle = lanes().looks.waitIdle(left()) && idle;
+  bool idle = true;
+  for (Disk* disk : everyDisk())
+    disk->eachLane([&](Lane& lane) { idle = lane.waitIdle(left()) && idle; });
   return idle;
 }
 

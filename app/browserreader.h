@@ -1,42 +1,67 @@
-// The browser's reader: the one thread on which the browser windows' file
+// The browser's reader: the threads on which the browser windows' file
 // system calls run, never the main thread's. A folder's listing, the read
 // of every tree file for a box or the preview, its inputs' stamps, heads
 // and kinds, and the search for an input not beside its tree are tasks
 // handed to it; each hands its answer back through the main loop
 // (kvui::postFromThread) and checks a cancel flag of the work it belongs
 // to, so that an answer no longer wanted is dropped and a new folder or
-// page never waits behind the old one's reads. A disk may take seconds a
-// call (a network share far away): the window answers meanwhile, and a
-// quit does not wait for a task stuck in a call, and no request waits
-// behind one: a task that has run longer than the stuck time (a call on a
-// disk that does not answer) while others wait is left to its thread, and
-// a new thread takes the tasks after it. A task so left still hands back
-// its answer, which the work it belongs to drops when no longer wanted.
+// page never waits behind the old one's reads.
+//
+// A disk may take seconds a call (a network share far away), or hang for
+// good (a server gone): the window answers meanwhile, a quit does not wait
+// for a task stuck in a call, and a disk holds only its own requests. Each
+// task goes to the lanes of the disk it reads (app/browserdisks.h; tasks
+// that name no disk share the lanes of one of their own): one lane for
+// what needs an order, a few beside it for reads that need none, one for
+// looks at what the user named. A task that has run longer than the stuck
+// time while others wait behind it (a call on a disk that does not answer)
+// is left to its thread, and a new thread takes the tasks after it; its
+// answer, when it comes, is dropped by the work it belongs to when no
+// longer wanted. The threads so left in calls are bounded for each disk
+// (past the bound its tasks wait for one of them to return) and for all
+// disks together: the bound of all never holds up a disk that has none of
+// its own stuck, whose lanes are served by their own threads.
 //
 // Where the system has no thread to spare, the tasks run in place, on the
-// main thread, as every work queue's do.
+// thread that hands them over, as every work queue's do.
 //
 // Any thread may hand it work; the browser hands it from the main thread.
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <utility>
+#include <string>
 
-#include "platform/ui.h"
+#include "platform/files.h"
 
-// Runs `task` on the reader, after those handed before it (an urgent one
-// before the others waiting: the preview of the tree the user chose).
+// How many threads left in a call each disk may hold, and all disks
+// together.
+inline constexpr int kBrowserStuckPerDisk = 16;
+inline constexpr int kBrowserStuckInAll = 64;
+
+// The disk a task for `place` goes to (Browser_DiskOf of its path).
+std::string Browser_DiskOfPlace(const FileRef& place);
+
+// Runs `task` on the disk's ordered lane, after those handed before it (an
+// urgent one before the others waiting: the preview of the tree the user
+// chose). `onLong`, when given, is called (on another thread) once the
+// task has waited or run for the stuck time without ending: what waits for
+// it may say what it waits for.
+void Browser_ReadOn(const std::string& disk, std::function<void()> task, bool urgent = false,
+                    std::function<void()> onLong = {});
+// Runs `task` on one of a few lanes of the disk beside it, for reads that
+// need no order among them (each tree's read for its box): a far disk
+// answers several calls at once as fast as one.
+void Browser_ReadAsideOn(const std::string& disk, std::function<void()> task, bool urgent = false);
+// Runs `task` on the disk's lane for looks at what the user named (a
+// folder or file handed over or on the command line): they never wait
+// behind a folder being read.
+void Browser_LookOn(const std::string& disk, std::function<void()> task);
+
+// The same for tasks that name no disk: they share the lanes of one.
 void Browser_Read(std::function<void()> task, bool urgent = false);
-// Runs `task` on one of a few readers beside it, for reads that need no
-// order among them (each tree's read for its box): a far disk answers
-// several calls at once as fast as one.
 void Browser_ReadAside(std::function<void()> task, bool urgent = false);
-// Runs `task` on a reader of its own for looks at what the user named (a
-// folder or file handed over or on the command line), in order: they never
-// wait behind a folder being read.
-void Browser_Look(std::function<void()> task);
+
 // Waits up to `timeout` until the readers have nothing to do: false when
 // one still has then (a call stuck on a slow disk).
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout);
@@ -51,21 +76,3 @@ std::chrono::milliseconds Browser_SetStuckAfter(std::chrono::milliseconds after)
 // returns the setting it replaces.
 bool Browser_SetReadsInPlace(bool inPlace);
 bool Browser_ReadsInPlace();
-
-// Runs `read` on the readers' look (Browser_Look), then `use` with its
-// answer on the main thread (through the main loop), once the application
-// loop is back at its top: never inside an alert or a dialog open
-// meanwhile. Both at once where reads are in place.
-template <class Answer>
-void Browser_LookThen(std::function<Answer()> read, std::function<void(Answer)> use)
-{
-  if (Browser_ReadsInPlace()) {
-    use(read());
-    return;
-  }
-  Browser_Look([read = std::move(read), use = std::move(use)] {
-    auto answer = std::make_shared<Answer>(read());
-    kvui::postFromThread(
-        [answer, use] { kvui::postTopLevelCommand([answer, use] { use(std::move(*answer)); }); });
-  });
-}

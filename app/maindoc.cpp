@@ -238,6 +238,9 @@ void IB_MainDoc::ShowStartFolder()
   // The preferences' last folder while it is one, else the examples: looked
   // at on the reader, the window shown at once and saying "Reading...".
   const FileRef remembered = gPrefs.lastFolder;
+  // Older than any request: whatever the user names meanwhile is shown
+  // instead.
+  const FolderRequest first{remembered.empty() ? gAppInfos.applicationFolder : remembered, 0};
   MoveFolder(
       [remembered](BrowserFolder& f) {
         if (!remembered.empty() && kvfs::isFolder(remembered))
@@ -250,25 +253,21 @@ void IB_MainDoc::ShowStartFolder()
         move.rememberedGone = !remembered.empty();
         return move;
       },
-      FolderMoveKind::outright);
+      FolderMoveKind::outright, first);
   folderAsked_ = remembered;
 }
 
 void IB_MainDoc::AskForGoneFolderLater()
 {
   // Asked once the program runs its loop, the window shown by then, and
-  // after what was named meanwhile (the command line, a hand-over) has
-  // been looked at on the reader: a folder shown from it asks nothing.
+  // once every item named meanwhile (the command line, a hand-over) has
+  // been looked at, however long each look takes: a folder shown from them
+  // asks nothing.
   const std::shared_ptr<std::atomic<bool>> closed = closed_;
-  auto ask = [this, closed] {
+  Browser_WhenLooksAnswered([this, closed] {
     if (!closed->load())
       AskForGoneFolder();
-  };
-  if (Browser_ReadsInPlace()) {
-    kvui::postTopLevelCommand(ask);
-    return;
-  }
-  Browser_Look([ask] { kvui::postFromThread([ask] { kvui::postTopLevelCommand(ask); }); });
+  });
 }
 
 void IB_MainDoc::AskForGoneFolder()
@@ -307,24 +306,6 @@ Rect IB_MainDoc::WindowBounds() const
   return RectFromUI(content);
 }
 
-namespace {
-
-// The item the command line or another start named last, while it is
-// still looked at: the folder the preferences keep if a quit comes first.
-FileRef gItemNamedUnread;
-
-}  // namespace
-
-void Browser_NoteItemNamed(const FileRef& item)
-{
-  gItemNamedUnread = item;
-}
-
-void Browser_ForgetItemNamed()
-{
-  gItemNamedUnread = FileRef{};
-}
-
 void IB_MainDoc::StoreInPreferences()
 {
   if (stored_)
@@ -336,8 +317,8 @@ void IB_MainDoc::StoreInPreferences()
   }
   // What the user named and is still looked at, or a folder the user
   // asked for and still being read, is the one shown.
-  if (!gItemNamedUnread.empty())
-    gPrefs.lastFolder = gItemNamedUnread;
+  if (!Browser_ItemNamedUnread().empty())
+    gPrefs.lastFolder = Browser_ItemNamedUnread();
   else if (folderRead_ && !folderAsked_.empty())
     gPrefs.lastFolder = folderAsked_;
   else if (!shownFolder.empty())
@@ -380,11 +361,12 @@ void IB_MainDoc::UpdateWindow()
   redrawNeeded = 1;
 }
 
-void IB_MainDoc::ShowFolder(const FileRef& shown)
+void IB_MainDoc::ShowFolder(const FileRef& shown, BrowserRequest request)
 {
+  if (!MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_Show(f, shown); },
+                  FolderMoveKind::outright, {shown, request}))
+    return;
   folderGone_ = false;
-  MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_Show(f, shown); },
-             FolderMoveKind::outright);
   folderAsked_ = shown;
 }
 
@@ -401,8 +383,21 @@ void IB_MainDoc::Browser_Init(bool ask)
   ShowFolder(shownFolder);
 }
 
-void IB_MainDoc::MoveFolder(FolderMoveProc move, FolderMoveKind kind)
+bool IB_MainDoc::Wants(BrowserRequest request) const
 {
+  // Moves waiting behind the one read were asked after it.
+  const BrowserRequest waiting = waitingMoves_.empty() ? 0 : waitingMoves_.back().request.number;
+  return request >= std::max(newestRequest_, waiting);
+}
+
+bool IB_MainDoc::MoveFolder(FolderMoveProc move, FolderMoveKind kind, const FolderRequest& request)
+{
+  // An answer to a request older than one asked or taken since (a look at
+  // a named item that took longer than a later one's) changes nothing.
+  if (!Wants(request.number))
+    return false;
+  // Items named before and still looked at are no longer wanted.
+  Browser_DropLooksBefore(request.number);
   // A within move ("More folders...", the parent folder) behind another
   // starts from the folder that one leaves: it waits for it, so that a
   // burst of clicks on "More folders..." goes through the groups one after
@@ -410,18 +405,24 @@ void IB_MainDoc::MoveFolder(FolderMoveProc move, FolderMoveKind kind)
   // whose buttons were clicked: it drops the answer of the one still read,
   // and of those waiting, and stops its walks between two items.
   if (kind == FolderMoveKind::within && folderRead_ && folderReadWithin_) {
-    waitingMoves_.push_back(WaitingMove{std::move(move)});
-    return;
+    waitingMoves_.push_back(WaitingMove{std::move(move), 0, request});
+    return true;
   }
   if (kind != FolderMoveKind::within)
     waitingMoves_.clear();
-  const bool named = kind == FolderMoveKind::named;
+  folderReadWithin_ = kind == FolderMoveKind::within;
+  ReadFolder(std::move(move), request, kind == FolderMoveKind::named);
+  return true;
+}
+
+void IB_MainDoc::ReadFolder(FolderMoveProc move, const FolderRequest& request, bool named)
+{
   if (folderRead_)
     folderRead_->store(true);
   folderAsked_ = FileRef{};
+  newestRequest_ = std::max(newestRequest_, request.number);
   auto stop = std::make_shared<std::atomic<bool>>(false);
   folderRead_ = stop;
-  folderReadWithin_ = kind == FolderMoveKind::within;
   auto next = std::make_shared<BrowserFolder>(folderModel_);
   if (Browser_ReadsInPlace()) {
     const BrowserFolderMove moved = move(*next);
@@ -430,23 +431,35 @@ void IB_MainDoc::MoveFolder(FolderMoveProc move, FolderMoveKind kind)
     return;
   }
   ShowReading();
-  Browser_Read(
-      [this, next, move = std::move(move), stop, named] {
+  const BrowserRequest number = request.number;
+  // Once the read takes long, the window says which folder it waits for.
+  auto sayFolder = [this, stop, where = request.where] {
+    kvui::postFromThread([this, stop, where] {
+      if (!stop->load())
+        SayReading(where);
+    });
+  };
+  Browser_ReadOn(
+      Browser_DiskOfPlace(request.where),
+      [this, next, move = std::move(move), stop, named, number] {
+        // Dropped while it waited: nothing is read for it.
+        if (stop->load())
+          return;
         BrowserFolderMove moved;
         {
           const BrowserWalksStop walks(stop.get());
           moved = move(*next);
         }
-        kvui::postFromThread([this, next, moved, stop, named] {
+        kvui::postFromThread([this, next, moved, stop, named, number] {
           // Dropped when another move came since, or the window closed
-          // (which raises the flag).
-          if (stop->load())
+          // (which raises the flag). Moves waiting for it start from it.
+          if (stop->load() || number < newestRequest_)
             return;
           folderRead_.reset();
-          TakeFolderWhenFree(std::move(*next), moved, named);
+          TakeFolderWhenFree(std::move(*next), moved, named, number);
         });
       },
-      true);
+      true, std::move(sayFolder));
 }
 
 void IB_MainDoc::ShowReading()
@@ -457,26 +470,51 @@ void IB_MainDoc::ShowReading()
   if (drawing_)
     drawing_->EndAll();
   RestartDrawing();
+  SayReading(FileRef{});
+}
+
+void IB_MainDoc::SayReading(const FileRef& folder)
+{
+  std::string text = kReadingText;
+  if (!folder.empty())
+    text = "Reading " + Browser_QuotedName(folder.name.empty() ? folder.path() : folder.name) +
+           "\xE2\x80\xA6";
   if (set) {
     Str255 name;
-    SetPString(name, kReadingText);
+    SetPString(name, utf8Prefix(text, 255).c_str());
     set->SetuitemNameNR(kItemFileName, name);
   }
   if (filesOnPage == 0)
-    emptyPageText = kReadingText;
+    emptyPageText = text;
   RedrawAll();
 }
 
-void IB_MainDoc::TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove& move, bool named)
+void IB_MainDoc::ShowNotReading()
+{
+  RestartDrawing();
+  // The name of the selected tree, which "Reading..." stood in for.
+  if (set) {
+    Str255 name = {0};
+    if (HasSelectedFile())
+      pascalName(pageFiles[selectedFile], name);
+    set->SetuitemNameNR(kItemFileName, name);
+  }
+  if (filesOnPage == 0)
+    emptyPageText = EmptyPageText();
+  RedrawAll();
+}
+
+void IB_MainDoc::TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove& move, bool named,
+                                    BrowserRequest request)
 {
   // The page, the buttons and the preview are a play's or a render's while
   // one runs: the folder is taken once the application loop is back at its
-  // top.
+  // top, unless something newer was asked meanwhile.
   if (Playback_isBusy()) {
     auto held = std::make_shared<BrowserFolder>(std::move(next));
     const std::shared_ptr<std::atomic<bool>> closed = closed_;
-    kvui::postTopLevelCommand([this, held, move, named, closed] {
-      if (!closed->load())
+    kvui::postTopLevelCommand([this, held, move, named, closed, request] {
+      if (!closed->load() && request >= newestRequest_)
         TakeFolder(std::move(*held), move, named);
     });
     return;
@@ -490,24 +528,29 @@ void IB_MainDoc::StartWaitingMove()
     return;
   WaitingMove waiting = std::move(waitingMoves_.front());
   waitingMoves_.pop_front();
+  folderReadWithin_ = true;
   if (waiting.moreFolders > 0) {
-    MoveFolder([times = waiting.moreFolders](BrowserFolder& f) {
-      return BrowserFolder_MoreFolders(f, times);
-    });
+    ReadFolder([times = waiting.moreFolders](
+                   BrowserFolder& f) { return BrowserFolder_MoreFolders(f, times); },
+               waiting.request, false);
     return;
   }
-  MoveFolder(std::move(waiting.move));
+  ReadFolder(std::move(waiting.move), waiting.request, false);
 }
 
 void IB_MainDoc::MoreFolders()
 {
+  const FolderRequest request{folderModel_.shown, Browser_NewRequest()};
   if (folderRead_ && folderReadWithin_) {
+    Browser_DropLooksBefore(request.number);
     if (waitingMoves_.empty() || waitingMoves_.back().moreFolders == 0)
       waitingMoves_.push_back(WaitingMove{});
     ++waitingMoves_.back().moreFolders;
+    waitingMoves_.back().request = request;
     return;
   }
-  MoveFolder([](BrowserFolder& f) { return BrowserFolder_MoreFolders(f, 1); });
+  MoveFolder([](BrowserFolder& f) { return BrowserFolder_MoreFolders(f, 1); },
+             FolderMoveKind::within, request);
 }
 
 void IB_MainDoc::TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named)
@@ -525,21 +568,14 @@ void IB_MainDoc::TakeFolder(BrowserFolder next, const BrowserFolderMove& move, b
 void IB_MainDoc::TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move, bool named)
 {
   if (move.askForFolder) {
+    // The window says what it shows while the question is asked, and after
+    // a cancel.
+    ShowNotReading();
     Browser_Init(true);
     return;
   }
   if (move.unchanged) {
-    RestartDrawing();
-    // The name of the selected tree, which "Reading..." stood in for.
-    if (set) {
-      Str255 name = {0};
-      if (HasSelectedFile())
-        pascalName(pageFiles[selectedFile], name);
-      set->SetuitemNameNR(kItemFileName, name);
-    }
-    if (filesOnPage == 0)
-      emptyPageText = EmptyPageText();
-    RedrawAll();
+    ShowNotReading();
     if (!move.cannotOpen.empty())
       Browser_SayCannotOpen(move.cannotOpen, move.cannotOpenError);
     else if (!move.alert.empty())
@@ -915,7 +951,9 @@ bool IB_MainDoc::FinishDrawingForTests(int32_t timeoutMs)
 
 void IB_MainDoc::ListAgain()
 {
-  MoveFolder(BrowserFolder_ListAgain);
+  const FileRef selected = folderModel_.Button(folderModel_.selected);
+  MoveFolder(BrowserFolder_ListAgain, FolderMoveKind::within,
+             {selected.empty() ? folderModel_.shown : selected, Browser_NewRequest()});
 }
 
 void IB_MainDoc::draw_kv_icon(int16_t k)
@@ -1232,22 +1270,23 @@ void IB_MainDoc::OpenInTreeEditor()
     Browser_SayWhy("Kovrelin is not running: the tree cannot be opened in it.");
 }
 
-void IB_MainDoc::ShowFile(const frefinfos& record)
+void IB_MainDoc::ShowFile(const frefinfos& record, BrowserRequest request)
 {
   MoveFolder([record](BrowserFolder& f) { return BrowserFolder_ShowFile(f, record); },
-             FolderMoveKind::named);
+             FolderMoveKind::named, {record.parent, request});
 }
 
-void IB_MainDoc::ShowTreeFolder(const FileRef& shown)
+void IB_MainDoc::ShowTreeFolder(const FileRef& shown, BrowserRequest request)
 {
-  MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_ShowNamed(f, shown); },
-             FolderMoveKind::named);
-  folderAsked_ = shown;
+  if (MoveFolder([shown](BrowserFolder& f) { return BrowserFolder_ShowNamed(f, shown); },
+                 FolderMoveKind::named, {shown, request}))
+    folderAsked_ = shown;
 }
 
 void IB_MainDoc::ParentFolder()
 {
-  MoveFolder(BrowserFolder_Parent);
+  MoveFolder(BrowserFolder_Parent, FolderMoveKind::within,
+             {folderModel_.shown.parentRef(), Browser_NewRequest()});
 }
 
 void IB_MainDoc::OpenSubfolder(int16_t k)
@@ -1264,7 +1303,7 @@ void IB_MainDoc::OpenSubfolder(int16_t k)
     return;
   MoveFolder(
       [name = clicked.name](BrowserFolder& f) { return BrowserFolder_OpenSubfolder(f, name); },
-      FolderMoveKind::clicked);
+      FolderMoveKind::clicked, {folderModel_.PlaceOf(clicked.name), Browser_NewRequest()});
 }
 
 bool IB_MainDoc::ActsOnPage(int32_t command)
@@ -1314,7 +1353,7 @@ int16_t IB_MainDoc::DoDocCommand(int32_t command, void* data)
       // Without a record there is nothing to show: left to the others.
       if (!data)
         return kEdocNotHandled;
-      ShowFile(*static_cast<const frefinfos*>(data));
+      ShowFile(*static_cast<const frefinfos*>(data), Browser_RequestOfCommand());
       return 0;
     default:
       return kEdocNotHandled;

@@ -29,6 +29,7 @@
 
 #include "app/browserfolder.h"
 #include "app/browserlisting.h"
+#include "app/browserlooks.h"
 #include "app/pagedrawing.h"
 #include "document/soundfunc.h"
 #include "engine/gfunc.h"
@@ -90,14 +91,20 @@ public:
   void DoDisplayMessage();
   // The 'wsiz' steps: title, port bounds, redraw.
   void UpdateWindow();
+  // Every request for a folder is numbered (Browser_NewRequest,
+  // app/browserlooks.h), and the window takes an answer only while it
+  // asked for nothing newer since, nor took anything newer: whether it
+  // still wants the answer to `request`.
+  bool Wants(BrowserRequest request) const;
   // Shows the folder: it becomes the shown and the top folder, listed.
-  void ShowFolder(const FileRef& shown);
+  void ShowFolder(const FileRef& shown, BrowserRequest request = Browser_NewRequest());
   // A folder the user named (command line, open request, folder dialog):
   // one that cannot be read is said in an alert with the system's reason,
   // and the browser stays as it was; else shown as ShowFolder does; but a folder that holds tree
   // files itself is shown as its parent's selected subfolder, in the group of buttons that holds
-  // it, so that its own trees appear, the first one selected.
-  void ShowTreeFolder(const FileRef& folder);
+  // it, so that its own trees appear, the first one selected. Nothing when
+  // the window took or asked for something newer than `request`.
+  void ShowTreeFolder(const FileRef& folder, BrowserRequest request = Browser_NewRequest());
 
   // With ask, the folder dialog chooses the folder, shown as
   // ShowTreeFolder shows it; a cancel changes nothing. Without, the shown
@@ -219,7 +226,7 @@ private:
   // A record that names no file changes nothing; a file that cannot be
   // shown so (not a tree file, gone by the time its folder is listed, not
   // among its folder's trees) changes nothing and is named in an alert.
-  void ShowFile(const frefinfos& record);
+  void ShowFile(const frefinfos& record, BrowserRequest request);
   // Commands 95..116; the last button of a folder with more subfolders
   // than buttons shows the next ones. A subfolder is looked at as it is
   // when its button is clicked: one that can no longer be entered is
@@ -231,10 +238,13 @@ private:
   // the folder holds them.
   void ShowSubfolderGroup();
   // Reads the folder that `move` makes of a copy of the window's on the
-  // browser's reader, saying "Reading..." meanwhile, then takes it (once a
-  // play or render under way has ended); a newer move, or the window's
-  // close, drops it. With named, a folder the user named: the remembered
-  // folder that had gone is no longer asked for.
+  // browser's reader, on the lanes of the disk of `where` (the folder it
+  // goes to), saying "Reading..." meanwhile, and the folder's name once the
+  // read takes long; then takes it (once a play or render under way has
+  // ended). A newer request, or the window's close, drops it; a request
+  // older than one the window asked or took is dropped at once. With named,
+  // a folder the user named: the remembered folder that had gone is no
+  // longer asked for.
   using FolderMoveProc = std::function<BrowserFolderMove(BrowserFolder&)>;
   enum class FolderMoveKind
   {
@@ -244,9 +254,25 @@ private:
     outright,  // a folder shown as it is
     named,     // a folder or file the user named
   };
-  void MoveFolder(FolderMoveProc move, FolderMoveKind kind = FolderMoveKind::within);
+  struct FolderRequest
+  {
+    FileRef where;
+    BrowserRequest number = 0;
+  };
+  // False, with nothing done, for a request older than one asked or taken.
+  bool MoveFolder(FolderMoveProc move, FolderMoveKind kind, const FolderRequest& request);
+  // Reads the move at once, the one read before dropped.
+  void ReadFolder(FolderMoveProc move, const FolderRequest& request, bool named);
+  // The page's drawing ended, and "Reading..." said.
   void ShowReading();
-  void TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove& move, bool named);
+  // "Reading..." in the file name's item (and a page without trees'
+  // place); with a folder, "Reading “name”...".
+  void SayReading(const FileRef& folder);
+  // The file name's item names the selected tree again, and a page without
+  // trees says why, after a read that changed nothing.
+  void ShowNotReading();
+  void TakeFolderWhenFree(BrowserFolder next, const BrowserFolderMove& move, bool named,
+                          BrowserRequest request);
   // Takes the folder read, then starts the move waiting for it.
   void TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named);
   void TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move, bool named);
@@ -332,6 +358,9 @@ private:
   // The folder move being read, raised to drop it; and, raised when the
   // window closes, whether it has.
   std::shared_ptr<std::atomic<bool>> folderRead_;
+  // The newest request the window asked for or took (moves waiting behind
+  // the one read apart): an answer to an older one is dropped.
+  BrowserRequest newestRequest_ = 0;
   // The move being read goes from the folder another move left (a
   // within move): the next within move waits for it.
   bool folderReadWithin_ = false;
@@ -346,16 +375,11 @@ private:
   {
     FolderMoveProc move;      // none for presses of "More folders..."
     int32_t moreFolders = 0;  // how many presses
+    FolderRequest request;    // the last press's
   };
   std::deque<WaitingMove> waitingMoves_;
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
-
-// The item the command line or another start named last, noted while it
-// is looked at (a quit meanwhile keeps it in the preferences), and
-// forgotten once its look is answered.
-void Browser_NoteItemNamed(const FileRef& item);
-void Browser_ForgetItemNamed();
 
 // The browser's command callback.
 int16_t IB_MainDoc_Command(Edoc* doc, int32_t command, void* data);

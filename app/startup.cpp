@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/appevents.h"
-#include "app/browserreader.h"
+#include "app/browserlooks.h"
 #include "app/dispatch.h"
 #include "app/filerefs.h"
 #include "app/inputsearch.h"
@@ -222,21 +222,17 @@ struct HandedItem
   bool folder = false;
 };
 
-std::vector<HandedItem> lookAtHanded(const std::vector<std::string>& paths)
+HandedItem lookAtHanded(const FileRef& item)
 {
-  std::vector<HandedItem> items;
-  for (const std::string& path : paths) {
-    HandedItem handed{FileRef::fromPath(path)};
-    handed.reach = kvfs::reachItem(handed.item);
-    handed.folder = handed.reach == 0 && kvfs::isFolder(handed.item);
-    items.push_back(std::move(handed));
-  }
-  return items;
+  HandedItem handed{item};
+  handed.reach = kvfs::reachItem(item);
+  handed.folder = handed.reach == 0 && kvfs::isFolder(item);
+  return handed;
 }
 
-void openHanded(const std::vector<HandedItem>& items)
+void openHanded(const std::vector<HandedItem>& items, BrowserRequest request)
 {
-  Browser_ForgetItemNamed();
+  Browser_ForgetItemNamed(request);
   // The last window closed while the items were looked at: the program
   // ends, and opens none for them.
   if (kvui::isApplicationLoopEnding())
@@ -258,9 +254,9 @@ void openHanded(const std::vector<HandedItem>& items)
     if (!gCurDoc)
       DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
     auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
-    if (!browser || !browser->window)
+    if (!browser || !browser->window || !browser->Wants(request))
       continue;
-    browser->ShowTreeFolder(item);
+    browser->ShowTreeFolder(item, request);
     kvui::selectWindow(browser->window);
   }
   if (!missing.empty())
@@ -271,11 +267,17 @@ void openHanded(const std::vector<HandedItem>& items)
 
 void KVapp_OpenDocuments(const std::vector<std::string>& paths)
 {
-  // Looked at on the browser's reader: a path on a slow disk never holds
-  // the window.
-  if (!paths.empty())
-    Browser_NoteItemNamed(FileRef::fromPath(paths.back()));
-  Browser_LookThen<std::vector<HandedItem>>([paths] { return lookAtHanded(paths); }, openHanded);
+  // Looked at on the browser's reader, each item on the lanes of its own
+  // disk: a path on a slow disk never holds the window, nor a path on
+  // another. Numbered as asked: a look answered after a later one's is
+  // dropped.
+  const BrowserRequest request = Browser_NewRequest();
+  std::vector<FileRef> items;
+  for (const std::string& path : paths)
+    items.push_back(FileRef::fromPath(path));
+  if (!items.empty())
+    Browser_NoteItemNamed(items.back(), request);
+  Browser_LookAtEach<HandedItem>(request, items, lookAtHanded, openHanded);
 }
 
 namespace {
