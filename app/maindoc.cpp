@@ -730,17 +730,20 @@ void IB_MainDoc::Browser_lastpage()
 
 void IB_MainDoc::Browser_draw(const Rect& update)
 {
-  // With option held a whole redraw writes the page's trees back. While a
-  // play or a render runs, what is on screen is drawn again and nothing is
-  // started: the page and the preview are drawn once it has ended.
+  // The page an Alt-held click asked for is drawn anew with its trees
+  // written back; no other drawing writes (a resize, a hand-over, a folder
+  // read). While a play or a render runs, what is on screen is drawn again
+  // and nothing is started: the page and the preview are drawn once it has
+  // ended.
   if (Playback_isBusy() && (pageStale_ || previewStale_))
     PutOff(kPutOffDrawing);
-  if (!Playback_isBusy() && (pageStale_ || (gopt && redrawNeeded))) {
+  const bool writeBack = !Playback_isBusy() && TakeWriteBack();
+  if (!Playback_isBusy() && (pageStale_ || writeBack)) {
     pageStale_ = false;
     writeBackTried_ = 0;
     writeBackFailures_.clear();
     writeBackFirstBoxes_.clear();
-    drawing_->StartPage(pageFiles, thumbnailBoxes, filesOnPage, gopt);
+    drawing_->StartPage(pageFiles, thumbnailBoxes, filesOnPage, writeBack);
   }
   for (int16_t k = 0; k < filesOnPage && k < kBrowserPageFiles; ++k)
     if (meets(thumbnailBoxes[k], update))
@@ -752,6 +755,25 @@ void IB_MainDoc::Browser_draw(const Rect& update)
   }
   if (meets(previewBox, update))
     Browser_drawpreview();
+}
+
+void IB_MainDoc::AskWriteBack()
+{
+  // The page the click shows: the one of the folder read it started, or,
+  // with nothing to read, the one it showed at once.
+  writeBackAsked_ = folderRead_ ? folderRead_ : std::make_shared<std::atomic<bool>>(false);
+}
+
+bool IB_MainDoc::TakeWriteBack()
+{
+  // While the asked folder is read, the page on screen is still the one
+  // before: it is not written. A move asked since (a hand-over, another
+  // click) raised the read's flag: nothing is written for it.
+  if (!writeBackAsked_ || writeBackAsked_ == folderRead_)
+    return false;
+  const bool asked = !writeBackAsked_->load();
+  writeBackAsked_.reset();
+  return asked;
 }
 
 void IB_MainDoc::NoteNotWritten(int box, const std::string& reason)
@@ -1323,19 +1345,26 @@ int16_t IB_MainDoc::DoDocCommand(int32_t command, void* data)
     SelectFile(int16_t(command - kFirstThumbnailOpcode));
     return 0;
   }
-  if (command >= kFirstSubfolderOpcode && command <= kLastSubfolderOpcode) {
+  // A folder or page button clicked with Alt held (the event's own state)
+  // lists its page anew and writes its trees back.
+  const bool listsPage = (command >= kFirstSubfolderOpcode && command <= kLastSubfolderOpcode) ||
+                         command == 93 || command == 94;
+  if (listsPage)
+    writeBackAsked_.reset();
+  if (command >= kFirstSubfolderOpcode && command <= kLastSubfolderOpcode)
     OpenSubfolder(int16_t(command - kFirstSubfolderOpcode));
+  if (command == 93)
+    Browser_nextpage();
+  if (command == 94)
+    Browser_lastpage();
+  if (listsPage) {
+    if (gopt)
+      AskWriteBack();
     return 0;
   }
   switch (command) {
     case 92:
       ParentFolder();
-      return 0;
-    case 93:
-      Browser_nextpage();
-      return 0;
-    case 94:
-      Browser_lastpage();
       return 0;
     case 90:
       PlaySelected();

@@ -309,6 +309,10 @@ private:
   // At the end of a drawing that re-listed trees: one alert naming how
   // many were not written back and why, when any was not.
   void ReportWriteBack();
+  // The page the click being answered lists is to be written back; and
+  // whether the page drawn now is that page (the ask is then used up).
+  void AskWriteBack();
+  bool TakeWriteBack();
   // Page drawing's reports: a box done, the preview's tree read.
   void ShowDrawnBox(int box);
   void PreviewRead(bool ok, const std::string& failure, PageDrawing::Document document,
@@ -352,6 +356,10 @@ private:
   std::vector<std::pair<std::string, int32_t>> writeBackFailures_;
   // The first box that gave each of those reasons.
   std::vector<int> writeBackFirstBoxes_;
+  // A write-back an Alt-held click asked for: the flag of the folder read
+  // that click started (raised when another move replaces it), done by the
+  // drawing of the page that read shows, then forgotten.
+  std::shared_ptr<std::atomic<bool>> writeBackAsked_;
   // What the window shows of the file system: the folders, the listed
   // subfolders and the selected one's trees.
   BrowserFolder folderModel_;

@@ -16,7 +16,6 @@
 #include "document/stillcache.h"
 #include "document/treefile.h"
 #include "engine/treemanage.h"
-#include "foundation/filerefs.h"
 #include "foundation/workqueue.h"
 #include "platform/decoder.h"
 #include "platform/filewatch.h"
@@ -225,7 +224,8 @@ struct BoxRead
     notWritten,
   } writeBack = WriteBack::none;
   std::string notWrittenReason;
-  // Written: the tree file's stamp as it was read and as the write left it.
+  // Written: the tree file's stamp as it was read, and the stamp of the
+  // file the write made, taken through the descriptor that wrote it.
   kvfs::FileStamp stampRead;
   kvfs::FileStamp stampWritten;
   // The preview only.
@@ -263,11 +263,29 @@ std::vector<kvfs::FileStamp> inputStampsOf(const FileRef& file)
   return stamps;
 }
 
-// With option held: the tree written back in the current format; a tree
-// whose input file is missing is left alone (its reference would be
-// lost), one whose input was refused too, without a word (reader).
+// Why the write-back left a tree as it was, in the window's words; the
+// file layer's own words where the program's list has none (a file the
+// write-back could not replace whole).
+std::string writeBackFailureText(OSErr err)
+{
+  switch (err) {
+    case kvfs::kHardLinkedErr:
+    case kvfs::kOthersFileErr:
+    case kvfs::kSharedFolderErr:
+    case kvfs::kOthersLinkErr:
+      return kvfs::replaceFailureText(err);
+    default:
+      return App_FileFailureText(err, true);
+  }
+}
+
+// With option held: the tree written back in the current format over the
+// file as it was read (its stamp before the read); a tree whose input file
+// is missing is left alone (its reference would be lost), one whose input
+// was refused too, without a word; one another program saved meanwhile
+// too: its box follows that change (reader).
 void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfileProblem& problem,
-             sSoundfunc* sound, BoxRead* out)
+             sSoundfunc* sound, const kvfs::FileStamp& stampRead, BoxRead* out)
 {
   if (read != kTreeReadOK) {
     if (labelOf(read, problem, doc) != nullptr) {
@@ -278,18 +296,18 @@ void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfilePr
   }
   if (labelOf(read, problem, doc) != nullptr || KV_inputMissing(doc))
     return;
-  frefinfos ref;
-  ref.type = xFile_getType(file);
-  frefinfos_setName(&ref, file.name);
-  ref.parent = file.parentRef();
-  // A file the user made read-only, or one the disk cannot take, stays
-  // as it was.
-  if (OSErr err = arb_WRITE(doc, &ref, sound); err != 0) {
+  // A file the user made read-only, one the disk cannot take, or one the
+  // write-back could not keep whole, stays as it was.
+  kvfs::FileStamp written;
+  const OSErr err = KV_writeTreeBack(doc, file, sound, stampRead, &written);
+  if (err == kvfs::kChangedErr)
+    return;
+  if (err != 0) {
     out->writeBack = BoxRead::WriteBack::notWritten;
-    out->notWrittenReason = App_FileFailureText(err, true);
+    out->notWrittenReason = writeBackFailureText(err);
   } else {
     out->writeBack = BoxRead::WriteBack::written;
-    out->stampWritten = KV_fileStampNow(file);
+    out->stampWritten = written;
   }
 }
 
@@ -354,7 +372,7 @@ BoxRead readBox(int b, const FileRef& file, const Rect& rect, const sSoundfunc* 
   out.readFrom = filesReadFrom(file, treeStamp, doc.get());
   out.stampRead = treeStamp;
   if (b != PageDrawing::kPreview && writeBack)
-    rewrite(doc.get(), file, read, problem, &sound, &out);
+    rewrite(doc.get(), file, read, problem, &sound, treeStamp, &out);
   out.label = labelOf(read, problem, doc.get());
   if (out.label != nullptr) {
     out.again = drawnAgainFor(doc.get());

@@ -92,10 +92,12 @@ public:
   PageDrawing& operator=(const PageDrawing&) = delete;
 
   // Starts the thumbnails of a page of `count` files in their boxes; ends
-  // those of the page before. With writeBack, each tree is written back in
-  // the current format once, after this first read (option held as the
-  // page was drawn): a box read again by itself never writes, and the
-  // write is no change for the page's boxes or the preview to follow.
+  // those of the page before. With writeBack (the user asked for it), each
+  // tree is written back in the current format once, after this first
+  // read, over the file only while it is as that read found it (one saved
+  // by another program meanwhile is left to it, and its box follows the
+  // change): a box read again by itself never writes, and the write is no
+  // change for the page's boxes or the preview to follow.
   void StartPage(const FileRef* files, const Rect* boxes, int count, bool writeBack);
   // Starts the preview of `file` in `box`, its tree also read into a
   // document of the window's own (told through previewRead), its sound

@@ -121,6 +121,11 @@ const unsigned char* recordAt(const unsigned char* section, int i)
   return section + kComponentRecordsOffset + size_t(i) * kComponentRecordSize;
 }
 
+unsigned char* recordAt(unsigned char* section, int i)
+{
+  return section + kComponentRecordsOffset + size_t(i) * kComponentRecordSize;
+}
+
 void writePalette(const cpalette* palette, unsigned char* p)
 {
   be::put_u32(p, uint32_t(palette->count));
@@ -325,10 +330,70 @@ std::string fileSystemName(const frefinfos& record)
   return s;
 }
 
-OSErr writeTreeContents(sfuncSystem* doc, const unsigned char* record, const FileRef& temp)
+// The bytes of a component section that the document does not hold, kept
+// as the section was read where a record of `section` still stands for
+// the same member in the same slot: the inlet codes of a component's
+// inputs past its family's count (the binding clears them and no
+// evaluation reads them), the unused word of each record (offset 52), the
+// records past the count, and the trailer's unused bytes (14,218, 14,219,
+// 14,224, 14,226 and 14,227). The section writer sets all of these to
+// zero.
+void keepUnheldSectionBytes(const unsigned char* asRead, unsigned char* section)
+{
+  constexpr size_t kUnusedWord = 52;
+  const int count = std::min<int>(be::get_u16(section + kSectionCount), kMaxComponents);
+  const bool sameCount =
+      be::get_u16(asRead + kSectionCount) == be::get_u16(section + kSectionCount);
+  for (int i = 0; i < kMaxComponents; i++) {
+    const unsigned char* was = recordAt(asRead, i);
+    unsigned char* rec = recordAt(section, i);
+    if (i >= count) {
+      if (sameCount)
+        std::memcpy(rec, was, kComponentRecordSize);
+      continue;
+    }
+    const uint16_t family = be::get_u16(rec + kRecFamily);
+    if (be::get_u16(was + kRecFamily) != family ||
+        be::get_u16(was + kRecFuncID) != be::get_u16(rec + kRecFuncID))
+      continue;
+    const int inputs = KV_familyInputs(family);
+    for (int k = inputs > 0 ? inputs : 4; k < 4; k++)
+      std::memcpy(rec + kRecInletCodes + 2 * size_t(k), was + kRecInletCodes + 2 * size_t(k), 2);
+    std::memcpy(rec + kUnusedWord, was + kUnusedWord, 4);
+  }
+  for (size_t at :
+       {kSectionSelection2Offset + 2, kSectionSelection2Offset + 3, kSectionMagicOffset + 4,
+        kSectionRootSlotOffset + 1, kSectionRootSlotOffset + 2})
+    section[at] = asRead[at];
+}
+
+// The compiled sub-tree sections just written from `end` back keep what
+// keepUnheldSectionBytes keeps of the sections as read, in their order.
+OSErr keepSectionsAsRead(int16_t fork, int64_t end, const std::vector<unsigned char>& asRead)
+{
+  const int64_t written = (end - int64_t(kTreeRecordSize)) / int64_t(kComponentSectionSize);
+  const int64_t read = int64_t(asRead.size() / kComponentSectionSize);
+  std::vector<unsigned char> section(kComponentSectionSize);
+  for (int64_t k = 0; k < std::min(written, read); k++) {
+    const int64_t at = int64_t(kTreeRecordSize) + k * int64_t(kComponentSectionSize);
+    size_t got = 0;
+    if (OSErr err = kvfs::readFork(fork, at, section.size(), section.data(), got))
+      return err;
+    keepUnheldSectionBytes(asRead.data() + size_t(k) * kComponentSectionSize, section.data());
+    if (OSErr err = kvfs::writeFork(fork, at, section.size(), section.data()))
+      return err;
+  }
+  return 0;
+}
+
+// Writes the record and the document's compiled sub-trees into `temp`;
+// with `sectionsAsRead` (the file's own sections, written back) they keep
+// what the document does not hold of those.
+OSErr writeTreeContents(sfuncSystem* doc, const unsigned char* record, const FileRef& temp,
+                        const std::vector<unsigned char>* sectionsAsRead = nullptr)
 {
   OSErr err = 0;
-  int16_t fork = kvfs::openFork(temp, fsWrPerm, &err);
+  int16_t fork = kvfs::openFork(temp, fsRdWrPerm, &err);
   if (fork == 0)
     return err != 0 ? err : ioErr;
   err = kvfs::writeFork(fork, 0, kTreeRecordSize, record);
@@ -336,6 +401,8 @@ OSErr writeTreeContents(sfuncSystem* doc, const unsigned char* record, const Fil
     std::vector<unsigned char> section(kComponentSectionSize);
     int64_t offset = int64_t(kTreeRecordSize);
     err = smalltree_AddInFile(doc, section.data(), fork, &offset);
+    if (err == 0 && sectionsAsRead)
+      err = keepSectionsAsRead(fork, offset, *sectionsAsRead);
   }
   OSErr closeErr = kvfs::closeFork(fork);
   return err != 0 ? err : closeErr;
@@ -673,18 +740,83 @@ int16_t arb_READInputNames(sfuncSystem* doc, const FileRef& file)
   return readTreeFile(doc, file, true, false, nullptr, nullptr, false);
 }
 
+namespace {
+
+// The document's fields written into a record (the record's other bytes
+// stay as they are).
+void fillRecord(sfuncSystem* doc, sSoundfunc* sound, unsigned char* record)
+{
+  arb_writeSTFileformat(&doc->tree, record, keyCountOf(doc));
+  arb_writeArbreMisc(doc, record);
+  arb_setInputRefs(doc, record);
+  be::put_u16(record + kOffSoundPath, doc->movie.soundPathStraight);
+  if (sound)
+    arb_writeSoundSettings(sound, record);
+}
+
+// The record and the document's compiled sub-trees written into the
+// replacement's temporary file (keeping what the document does not hold
+// of `sectionsAsRead`, when given), which then takes the file's place.
+OSErr writeReplacement(sfuncSystem* doc, const unsigned char* record,
+                       kvfs::FileReplacement& replacement,
+                       const std::vector<unsigned char>* sectionsAsRead = nullptr)
+{
+  OSErr err = writeTreeContents(doc, record, replacement.temporary(), sectionsAsRead);
+  if (err == 0)
+    err = kvfs::setTypeAndCreator(replacement.temporary(), kTreeFileType, kTreeFileCreator);
+  if (err == 0)
+    err = replacement.commit();
+  return err;
+}
+
+// A tree file as it lies on disk: its record in the current layout (an
+// older file's widened as the reader widens it) and the compiled sub-tree
+// sections that follow it.
+struct FileAsRead
+{
+  std::vector<unsigned char> record = std::vector<unsigned char>(kTreeRecordSize, 0);
+  std::vector<unsigned char> sections;
+};
+
+OSErr readOwnFile(const FileRef& file, FileAsRead& out)
+{
+  ForkReader in(file);
+  auto failure = [&in] { return in.error() != 0 ? in.error() : kvfs::kChangedErr; };
+  if (!in.open())
+    return in.error() != 0 ? in.error() : fnfErr;
+  unsigned char head[2] = {0, 0};
+  if (in.read(0, sizeof head, head) != sizeof head)
+    return failure();
+  const int16_t version = be::get_i16(head);
+  if (version < kFirstReadTreeVersion || version > kTreeVersion)
+    return kvfs::kChangedErr;
+  const bool narrow = version < kFirstWideTreeVersion;
+  std::vector<unsigned char> raw(narrow ? kNarrowTreeRecordSize : kTreeRecordSize);
+  if (in.read(0, raw.size(), raw.data()) != raw.size())
+    return failure();
+  if (narrow)
+    arb_widenTreeRecord(raw.data(), out.record.data());
+  else
+    out.record = raw;
+  std::vector<unsigned char> section(kComponentSectionSize);
+  for (int k = 0; k < kEmbeddedTrees; k++) {
+    const int64_t at = int64_t(raw.size()) + int64_t(k) * int64_t(kComponentSectionSize);
+    if (in.read(at, section.size(), section.data()) != section.size())
+      break;
+    out.sections.insert(out.sections.end(), section.begin(), section.end());
+  }
+  return in.error();
+}
+
+}  // namespace
+
 OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound)
 {
   ref->type = kTreeFileType;
   arb_RecomputeFlags(doc, true);
 
   std::vector<unsigned char> record(kTreeRecordSize, 0);
-  arb_writeSTFileformat(&doc->tree, record.data(), keyCountOf(doc));
-  arb_writeArbreMisc(doc, record.data());
-  arb_setInputRefs(doc, record.data());
-  be::put_u16(record.data() + kOffSoundPath, doc->movie.soundPathStraight);
-  if (sound)
-    arb_writeSoundSettings(sound, record.data());
+  fillRecord(doc, sound, record.data());
 
   if (ref->name[0] == 0 || ref->parent.empty())
     return paramErr;
@@ -692,11 +824,31 @@ OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound)
   kvfs::FileReplacement replacement;
   OSErr err = replacement.begin(target);
   if (err == 0)
-    err = writeTreeContents(doc, record.data(), replacement.temporary());
+    err = writeReplacement(doc, record.data(), replacement);
+  return err;
+}
+
+OSErr KV_writeTreeBack(sfuncSystem* doc, const FileRef& file, sSoundfunc* sound,
+                       const kvfs::FileStamp& read, kvfs::FileStamp* written)
+{
+  arb_RecomputeFlags(doc, true);
+  kvfs::FileReplacement replacement;
+  OSErr err = replacement.begin(file, {.onlyOverRead = true, .read = read, .onlyWhole = true});
+  // The file's own bytes under the document's fields: what the document
+  // does not hold stays as the file has it. Read once the replacement
+  // found the file as it was read; a change since is caught before the
+  // rename.
+  FileAsRead asRead;
   if (err == 0)
-    err = kvfs::setTypeAndCreator(replacement.temporary(), kTreeFileType, kTreeFileCreator);
-  if (err == 0)
-    err = replacement.commit();
+    err = readOwnFile(replacement.finalTarget(), asRead);
+  if (err == 0) {
+    std::vector<unsigned char> record = asRead.record;
+    fillRecord(doc, sound, record.data());
+    keepUnheldSectionBytes(asRead.record.data(), record.data());
+    err = writeReplacement(doc, record.data(), replacement, &asRead.sections);
+  }
+  if (err == 0 && written)
+    *written = replacement.written();
   return err;
 }
 

@@ -116,6 +116,18 @@ int16_t arb_READInputNames(sfuncSystem* doc, const FileRef& file);
 // half-written file in its place. Returns 0, or the first failure.
 OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound);
 
+// Writes `doc`, read from `file`, back over it in the current format (the
+// browser's write-back), with `sound` as arb_WRITE does: over the file's
+// own record, so that every byte the document does not hold stays as the
+// file has it (an older file's record widened as the reader widens it);
+// only while the file is as `read` (its stamp taken before the read) says,
+// and only a file a replacement keeps whole (kvfs::ReplaceRules). Returns
+// 0 with the new file's stamp in `written`, or why not: kvfs::kChangedErr
+// when the file moved since it was read (nothing is written), the
+// replacement's refusals, or a failure of the write.
+OSErr KV_writeTreeBack(sfuncSystem* doc, const FileRef& file, sSoundfunc* sound,
+                       const kvfs::FileStamp& read, kvfs::FileStamp* written);
+
 // Appends the tree-file extension ".kovr" to a name the program makes
 // (unless it already ends with it).
 void arb_MakeTreeFileName(StringPtr name);

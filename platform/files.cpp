@@ -1328,7 +1328,7 @@ std::string replaceFailureText(OSErr err)
     case kChangedErr:
       return "it changed since it was read";
     case kHardLinkedErr:
-      return "it has other links (hard links)";
+      return "it has other hard links";
     case kOthersFileErr:
       return "it belongs to another user";
     case kSharedFolderErr:

@@ -620,6 +620,13 @@ void inputActivate(Window* target, bool active)
 {
   if (!known(target))
     return;
+  // A window that loses the focus hears no more of the keyboard: a key
+  // held then is let go elsewhere (Alt of Alt+Tab), so none counts as held
+  // any longer; the next event in the program's windows says again what is.
+  if (!active)
+    inputModifiers(target, 0);
+  if (!known(target))
+    return;
   noteActivation(active);
   deliver(makeEvent(activateEvt, target, uint16_t(S().modifiers | (active ? activeFlag : 0))));
 }

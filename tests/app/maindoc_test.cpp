@@ -1230,10 +1230,10 @@ TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)
   struct stat before;
   ASSERT_EQ(::stat(tmp.ref("s/" + longName).path().c_str(), &before), 0);
   browser->ShowFolder(tmp.root());
-  gopt = 1;
-  browser->redrawNeeded = 1;
-  browser->Draw();
+  gopt = 1;  // the folder's button clicked with Alt held
+  command(95);
   gopt = 0;
+  browser->Draw();
   ASSERT_TRUE(browser->FinishDrawingForTests());
   std::ifstream in(tmp.ref("s/zz.kovr").path(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
@@ -1251,9 +1251,9 @@ TEST_F(BrowserTest, OptionRedrawRewritesReadableTreesAndLeavesDamagedOnes)
             3);
 }
 
-// Each kind of file, written by the re-listing (a drawing with option
-// held) and by the preferences: the mode, the links and the file replaced
-// or kept.
+// Each kind of file, written by the re-listing (its folder's button
+// clicked with Alt held) and by the preferences: the mode, the links and
+// the file replaced or kept.
 TEST_F(BrowserTest, WritersKeepModesAndLinksAndLeaveReadOnlyFilesAlone)
 {
   enum class Writer
@@ -1306,10 +1306,10 @@ TEST_F(BrowserTest, WritersKeepModesAndLinksAndLeaveReadOnlyFilesAlone)
 
       if (writer == Writer::relisting) {
         browser->ShowFolder(tmp.root());
-        gopt = 1;
-        browser->redrawNeeded = 1;
-        browser->Draw();
+        gopt = 1;  // the folder's button clicked with Alt held
+        command(95);
         gopt = 0;
+        browser->Draw();
         ASSERT_TRUE(browser->FinishDrawingForTests());
         kvui::runApplicationLoop();  // the alert waits for the loop's top
         EXPECT_EQ(gAlertTexts,
@@ -1367,10 +1367,10 @@ TEST_F(BrowserTest, AReListingThatCannotWriteSaysItOnce)
     SCOPED_TRACE(c.reason);
     gAlertTexts.clear();
     kvfs::setWriteFaultForTests(c.fault);
-    gopt = 1;
-    browser->redrawNeeded = 1;
-    browser->Draw();
+    gopt = 1;  // the folder's button clicked with Alt held
+    command(95);
     gopt = 0;
+    browser->Draw();
     ASSERT_TRUE(browser->FinishDrawingForTests());
     kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
     kvui::runApplicationLoop();
