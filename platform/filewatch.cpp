@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/disklanes.h"
+#include "platform/disks.h"
 #include "platform/sanitizers.h"
 #include "platform/threadstart.h"
 #include "platform/ui.h"
@@ -35,18 +37,28 @@ constexpr bool kMonitorsByDefault = false;
 constexpr bool kMonitorsByDefault = true;
 #endif
 
+// The looks' threads, one for each disk: a look (one stat where nothing
+// changed) that takes this long is stuck on a disk that does not answer,
+// and the looks behind it go to another thread, at most this many left so
+// for each disk. The lanes are tended this often while looks wait.
+constexpr kvsys::DiskLanes::Bounds kLookLanes{
+    .stuckAfter = milliseconds(2000), .stuckPerDisk = 4, .idleEnd = milliseconds(10000)};
+constexpr milliseconds kTendEvery{500};
+
 // What the tests may set, and the counts they read. Never freed: the
-// module's thread may outlive the program's static objects.
+// looks' threads may outlive the program's static objects.
 struct Settings
 {
   std::atomic<int64_t> quietMs{kQuiet.count()};
   std::atomic<int64_t> slowLookMs{kSlowLook.count()};
+  std::atomic<int64_t> trustedLookMs{kTrustedLook.count()};
   std::atomic<bool> monitors{kMonitorsByDefault};
   std::mutex takerLock;
   std::function<kvfs::FileStamp(const std::string&)> taker;
   std::atomic<int> monitorsMade{0};
   std::atomic<int> monitorsAlive{0};
   std::atomic<int> stampsTaken{0};
+  std::atomic<int> filesOpened{0};
 };
 
 Settings& settings()
@@ -55,18 +67,70 @@ Settings& settings()
   return *all;
 }
 
-kvfs::FileStamp stampNow(const std::string& path)
+std::function<kvfs::FileStamp(const std::string&)> stampTaker()
 {
-  ++settings().stampsTaken;
-  std::function<kvfs::FileStamp(const std::string&)> taker;
-  {
-    const std::lock_guard<std::mutex> hold(settings().takerLock);
-    taker = settings().taker;
-  }
-  if (taker)
-    return taker(path);
+  const std::lock_guard<std::mutex> hold(settings().takerLock);
+  return settings().taker;
+}
+
+int64_t nanosecondsOf(const struct timespec& t)
+{
+  return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec);
+}
+
+// The stamp stat gives the file (links followed): empty where it is not a
+// regular file. It differs from the last one whenever the stamp
+// kvfs::openToRead gives does (a change of the file, of its mode or of its
+// links sets its status change time).
+kvfs::FileStamp glanceAt(const std::string& path)
+{
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return {};
+  return kvfs::FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                         nanosecondsOf(st.st_mtim), nanosecondsOf(st.st_ctim)};
+}
+
+kvfs::FileStamp stampOpened(const std::string& path)
+{
+  ++settings().filesOpened;
   kvfs::ReadableFile file;
   return kvfs::openToRead(path, file) == 0 ? file.stamp() : kvfs::FileStamp{};
+}
+
+// What a look saw of a file: the stamp stat gave, and the stamp to compare
+// with the watchers' (openToRead's), taken again only when the glance
+// differs from the last look's.
+struct Seen
+{
+  kvfs::FileStamp glance;
+  kvfs::FileStamp stamp;
+};
+
+// What a look found: the file as seen, and the path's facts where the file
+// was no longer as the last look saw it (or at the first look).
+struct Found
+{
+  Seen seen;
+  std::optional<PathFacts> facts;
+};
+
+// A look at a file (a disk's thread): one stat where nothing changed.
+Found lookAt(const std::string& path, const std::optional<Seen>& last)
+{
+  ++settings().stampsTaken;
+  const auto taker = stampTaker();
+  const kvfs::FileStamp glance = taker ? taker(path) : glanceAt(path);
+  if (last && last->glance == glance)
+    return Found{*last, std::nullopt};
+  const kvfs::FileStamp stamp = taker ? glance : stampOpened(path);
+  return Found{Seen{glance, stamp}, pathFactsOf(path)};
+}
+
+// The disk a file's looks go to: its stamp's device, else the path's mount.
+std::string diskOf(const std::string& path, const kvfs::FileStamp& stamp)
+{
+  return stamp.device != 0 ? kvfs::diskOfDevice(stamp.device) : kvfs::diskOfPath(path);
 }
 
 // The folder a path names its file in ("." for a bare name).
@@ -167,6 +231,10 @@ PathFacts pathFactsOf(const std::string& path)
       facts.links = uint64_t(st.st_nlink);
       break;
     }
+    if (path.find('/', end + 1) == std::string::npos) {
+      facts.folderDevice = uint64_t(st.st_dev);
+      facts.folderInode = uint64_t(st.st_ino);
+    }
   }
   return facts;
 }
@@ -229,7 +297,7 @@ struct WatchState
 };
 
 // A path that one watch or more names, on the module's thread: its monitor,
-// its next look, and the last stamp taken.
+// its next look, and what the looks saw.
 struct WatchedPath
 {
   struct Watcher
@@ -244,40 +312,65 @@ struct WatchedPath
     Clock::time_point at;
   };
 
-  WatchedPath(Module& owner, std::string name);
+  WatchedPath(Module& owner, std::string name, uint64_t number, std::string onDisk);
   ~WatchedPath();
   WatchedPath(const WatchedPath&) = delete;
   WatchedPath& operator=(const WatchedPath&) = delete;
 
-  // Whether the monitor tells of every change, as the last look found.
+  // Whether the monitor tells of every change, as the last facts found.
   bool seesChanges() const { return monitor != nullptr && trusted; }
   // Whether every watcher was given this stamp.
   bool matchesAll(const kvfs::FileStamp& stamp) const;
   void lookIn(milliseconds delay);
+  // A look within `delay` at the latest: one due sooner is kept.
+  void lookWithin(milliseconds delay);
   void cancelLook();
+  // Gives the path the monitor its facts allow: made again where the folder
+  // it watched is no longer the path's, dropped where it would have to ask
+  // another disk. True when one was made.
+  bool monitorAsFactsAllow(const PathFacts& facts, WatchProbe& probe);
+  void dropMonitor();
 
   Module& module;
   const std::string path;
+  const uint64_t serial;  // tells this path's looks from those of one named alike before
+  std::string disk;       // where its looks run
   const milliseconds quiet;
   const milliseconds slowLook;
+  const milliseconds trustedLook;
   GFileMonitor* monitor = nullptr;
   bool monitorWatching = false;  // a kernel monitor that holds its watch
-  bool trusted = false;          // monitorSeesEveryChange at the last look
+  uint64_t monitorFolderDevice = 0;
+  uint64_t monitorFolderInode = 0;
+  bool trusted = false;  // monitorSeesEveryChange by the last facts
   GSource* timer = nullptr;
   Clock::time_point lookDue;  // while a timer is set
+  bool looking = false;       // a look is under way on its disk's thread
+  bool lookWanted = false;    // and another fell due meanwhile
   uint64_t events = 0;
   std::optional<Clock::time_point> lastEvent;
   std::optional<Look> last;
+  std::optional<Seen> seen;
   std::vector<Watcher> watchers;
 };
 
-// The module's thread and what it shares with the main thread.
-struct Module
+// The module's thread and what it shares with the main thread and the
+// looks' threads.
+struct Module : std::enable_shared_from_this<Module>
 {
   struct Request
   {
     std::shared_ptr<WatchState> watch;
     bool join = true;  // false: the watch stops
+  };
+  // A look's answer, for the path of that name and serial.
+  struct Looked
+  {
+    std::string path;
+    uint64_t serial = 0;
+    uint64_t events = 0;        // the path's monitor's events when it was asked for
+    Clock::time_point askedAt;  // no later than its stamp was taken
+    Found found;
   };
 
   Module() = default;
@@ -288,6 +381,8 @@ struct Module
   // Main thread.
   void push(Request request);
   void end();
+  // A disk's thread.
+  void answer(Looked looked);
 
   // The module's thread.
   void run();
@@ -295,9 +390,13 @@ struct Module
   void join(const std::shared_ptr<WatchState>& watch);
   void forget(const std::shared_ptr<WatchState>& watch);
   void look(WatchedPath& path);
+  void take(const Looked& looked);
+  void judge(WatchedPath& path, const Looked& looked);
   void fireWatchersNotGiven(const WatchedPath& path, const kvfs::FileStamp& stamp);
   void post(const std::shared_ptr<WatchState>& watch);
   void settleIdle(WatchedPath& path);
+  WatchedPath* pathOf(const std::string& name, uint64_t serial);
+  void tendLanes();
 
   GMainContext* const context = g_main_context_new();
   WatchProbe probe;  // the module's thread only
@@ -306,8 +405,13 @@ struct Module
 
   std::mutex lock;  // held briefly, never across a call on the file system
   std::vector<Request> requests;
+  std::vector<Looked> answers;
 
-  std::map<std::string, std::unique_ptr<WatchedPath>> paths;  // the module's thread only
+  // The module's thread only.
+  std::map<std::string, std::unique_ptr<WatchedPath>> paths;
+  uint64_t lastSerial = 0;
+  kvsys::DiskLanes lanes{kLookLanes};
+  GSource* tendTimer = nullptr;
 };
 
 namespace {
@@ -356,6 +460,12 @@ gboolean onLookDue(gpointer data)
   return G_SOURCE_REMOVE;
 }
 
+gboolean onTendDue(gpointer data)
+{
+  static_cast<Module*>(data)->tendLanes();
+  return G_SOURCE_REMOVE;
+}
+
 void onMonitorEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer data)
 {
   // Where the monitor sees every change, each event puts the look off by a
@@ -364,16 +474,15 @@ void onMonitorEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer d
   // decide whether the file is still.
   auto* path = static_cast<WatchedPath*>(data);
   ++path->events;
-  const Clock::time_point now = Clock::now();
-  path->lastEvent = now;
-  if (path->seesChanges() || path->timer == nullptr || path->lookDue > now + path->quiet)
+  path->lastEvent = Clock::now();
+  if (path->seesChanges())
     path->lookIn(path->quiet);
+  else
+    path->lookWithin(path->quiet);
 }
 
 GFileMonitor* monitorFor(const std::string& path, milliseconds quiet)
 {
-  if (!settings().monitors)
-    return nullptr;
   GFile* file = g_file_new_for_path(path.c_str());
   GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
   g_object_unref(file);
@@ -384,6 +493,15 @@ GFileMonitor* monitorFor(const std::string& path, milliseconds quiet)
   ++settings().monitorsMade;
   ++settings().monitorsAlive;
   return monitor;
+}
+
+// Whether a path may have a monitor: GIO's asks the path's folder on the
+// module's thread (as it is made, and again while the folder is missing),
+// so only where that is a local disk, reached through no link.
+bool mayHaveMonitor(const PathFacts& facts)
+{
+  return settings().monitors && facts.fileSystemType &&
+         kernelTellsChangesOn(*facts.fileSystemType) && !facts.throughSymbolicLink;
 }
 
 // Runs the watch's `changed` once on the main thread, unless it was stopped
@@ -405,26 +523,20 @@ void deliver(const std::shared_ptr<WatchState>& watch)
 
 // ---- One path -----------------------------------------------------------
 
-WatchedPath::WatchedPath(Module& owner, std::string name)
+WatchedPath::WatchedPath(Module& owner, std::string name, uint64_t number, std::string onDisk)
     : module(owner),
       path(std::move(name)),
+      serial(number),
+      disk(std::move(onDisk)),
       quiet(settings().quietMs.load()),
       slowLook(settings().slowLookMs.load()),
-      monitor(monitorFor(path, quiet))
-{
-  if (monitor != nullptr)
-    g_signal_connect(monitor, "changed", G_CALLBACK(onMonitorEvent), this);
-}
+      trustedLook(settings().trustedLookMs.load())
+{}
 
 WatchedPath::~WatchedPath()
 {
   cancelLook();
-  if (monitor != nullptr) {
-    g_signal_handlers_disconnect_by_data(monitor, this);
-    g_file_monitor_cancel(monitor);
-    g_object_unref(monitor);
-    --settings().monitorsAlive;
-  }
+  dropMonitor();
 }
 
 bool WatchedPath::matchesAll(const kvfs::FileStamp& stamp) const
@@ -443,6 +555,12 @@ void WatchedPath::lookIn(milliseconds delay)
   g_source_attach(timer, module.context);
 }
 
+void WatchedPath::lookWithin(milliseconds delay)
+{
+  if (timer == nullptr || lookDue > Clock::now() + delay)
+    lookIn(delay);
+}
+
 void WatchedPath::cancelLook()
 {
   if (timer == nullptr)
@@ -450,6 +568,40 @@ void WatchedPath::cancelLook()
   g_source_destroy(timer);
   g_source_unref(timer);
   timer = nullptr;
+}
+
+bool WatchedPath::monitorAsFactsAllow(const PathFacts& facts, WatchProbe& probe)
+{
+  if (!mayHaveMonitor(facts)) {
+    dropMonitor();
+    return false;
+  }
+  if (monitor != nullptr && monitorFolderDevice == facts.folderDevice &&
+      monitorFolderInode == facts.folderInode)
+    return false;
+  dropMonitor();
+  monitor = monitorFor(path, quiet);
+  if (monitor == nullptr)
+    return false;
+  g_signal_connect(monitor, "changed", G_CALLBACK(onMonitorEvent), this);
+  monitorFolderDevice = facts.folderDevice;
+  monitorFolderInode = facts.folderInode;
+  monitorWatching = isKernelMonitor(monitor) && probe.canWatch(folderOf(path));
+  return true;
+}
+
+void WatchedPath::dropMonitor()
+{
+  if (monitor == nullptr)
+    return;
+  g_signal_handlers_disconnect_by_data(monitor, this);
+  g_file_monitor_cancel(monitor);
+  g_object_unref(monitor);
+  monitor = nullptr;
+  monitorWatching = false;
+  // Its events say nothing of the monitor made next.
+  lastEvent.reset();
+  --settings().monitorsAlive;
 }
 
 // ---- The module's thread ------------------------------------------------
@@ -465,13 +617,26 @@ void Module::push(Request request)
   g_main_context_wakeup(context);
 }
 
+void Module::answer(Looked looked)
+{
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (ended)
+      return;
+    answers.push_back(std::move(looked));
+  }
+  g_main_context_wakeup(context);
+}
+
 void Module::end()
 {
   std::vector<Request> dropped;
+  std::vector<Looked> droppedAnswers;
   {
     const std::lock_guard<std::mutex> hold(lock);
     ended = true;
     dropped.swap(requests);
+    droppedAnswers.swap(answers);
   }
   g_main_context_wakeup(context);
 }
@@ -483,6 +648,12 @@ void Module::run()
     takeRequests();
     g_main_context_iteration(context, TRUE);
   }
+  lanes.close();  // a look under way on a disk that hangs is left to its thread
+  if (tendTimer != nullptr) {
+    g_source_destroy(tendTimer);
+    g_source_unref(tendTimer);
+    tendTimer = nullptr;
+  }
   paths.clear();
   probe.close();  // here: closing an inotify instance may take a while
   g_main_context_pop_thread_default(context);
@@ -491,9 +662,11 @@ void Module::run()
 void Module::takeRequests()
 {
   std::vector<Request> taken;
+  std::vector<Looked> looked;
   {
     const std::lock_guard<std::mutex> hold(lock);
     taken.swap(requests);
+    looked.swap(answers);
   }
   for (const Request& request : taken) {
     if (request.join)
@@ -501,6 +674,8 @@ void Module::takeRequests()
     else
       forget(request.watch);
   }
+  for (const Looked& answer : looked)
+    take(answer);
 }
 
 void Module::join(const std::shared_ptr<WatchState>& watch)
@@ -509,11 +684,9 @@ void Module::join(const std::shared_ptr<WatchState>& watch)
     return;  // stopped already: its leaving follows
   for (const WatchedFile& file : watch->files) {
     std::unique_ptr<WatchedPath>& slot = paths[file.path];
-    if (!slot) {
-      slot = std::make_unique<WatchedPath>(*this, file.path);
-      slot->monitorWatching = slot->monitor != nullptr && isKernelMonitor(slot->monitor) &&
-                              probe.canWatch(folderOf(file.path));
-    }
+    if (!slot)
+      slot = std::make_unique<WatchedPath>(*this, file.path, ++lastSerial,
+                                           diskOf(file.path, file.stamp));
     WatchedPath& path = *slot;
     path.watchers.push_back(WatchedPath::Watcher{watch, file.stamp});
     // The newcomer's stamp is compared at once, unless the monitor is
@@ -536,19 +709,95 @@ void Module::forget(const std::shared_ptr<WatchState>& watch)
   }
 }
 
-// Takes the path's stamp. A stamp some watcher was not given fires it once
-// the file has been still a quiet time: the same stamp was taken a quiet
-// time earlier with no event in between, or, where the monitor sees every
-// change, its last event was a quiet time ago.
+// Hands the look to the thread of the path's disk; one look at a time for
+// each path.
 void Module::look(WatchedPath& path)
 {
   if (ended)
     return;
-  const WatchedPath::Look now{stampNow(path.path), path.events, Clock::now()};
-  path.trusted = monitorSeesEveryChange(path.monitorWatching, pathFactsOf(path.path));
-  const bool same = path.last && path.last->stamp == now.stamp && path.last->events == now.events;
-  if (!same)
+  if (path.looking) {
+    path.lookWanted = true;
+    return;
+  }
+  path.looking = true;
+  path.lookWanted = false;
+  Looked asked{path.path, path.serial, path.events, Clock::now(), {}};
+  lanes.run(path.disk,
+            [module = weak_from_this(), asked = std::move(asked), last = path.seen]() mutable {
+              asked.found = lookAt(asked.path, last);
+              if (const std::shared_ptr<Module> alive = module.lock())
+                alive->answer(std::move(asked));
+            });
+  if (tendTimer == nullptr) {
+    tendTimer = g_timeout_source_new(guint(kTendEvery.count()));
+    g_source_set_callback(tendTimer, onTendDue, this, nullptr);
+    g_source_attach(tendTimer, context);
+  }
+}
+
+// Tends the lanes every kTendEvery while looks wait on them.
+void Module::tendLanes()
+{
+  g_source_unref(tendTimer);
+  tendTimer = nullptr;
+  if (!lanes.tend())
+    return;
+  tendTimer = g_timeout_source_new(guint(kTendEvery.count()));
+  g_source_set_callback(tendTimer, onTendDue, this, nullptr);
+  g_source_attach(tendTimer, context);
+}
+
+WatchedPath* Module::pathOf(const std::string& name, uint64_t serial)
+{
+  const auto found = paths.find(name);
+  return found != paths.end() && found->second->serial == serial ? found->second.get() : nullptr;
+}
+
+// A look's answer: the path's facts and monitor follow what it found, then
+// its stamp is judged, and a look that fell due meanwhile (a newcomer, the
+// monitor's events) is taken after it.
+void Module::take(const Looked& looked)
+{
+  WatchedPath* path = pathOf(looked.path, looked.serial);
+  if (path == nullptr)
+    return;  // let go while it was looked at
+  path->looking = false;
+  const bool eventsMeanwhile = path->events != looked.events;
+  const bool wanted = path->lookWanted;
+  path->seen = looked.found.seen;
+  bool monitorMade = false;
+  if (const std::optional<PathFacts>& facts = looked.found.facts) {
+    monitorMade = path->monitorAsFactsAllow(*facts, probe);
+    path->trusted = monitorSeesEveryChange(path->monitorWatching, *facts);
+    path->disk = diskOf(path->path, looked.found.seen.stamp);
+  }
+  judge(*path, looked);
+  path = pathOf(looked.path, looked.serial);  // it may have fired its last watcher
+  if (path == nullptr)
+    return;
+  // A new monitor tells only of what comes after it: a change just before
+  // it is found by a look now.
+  if (monitorMade || wanted)
+    path->lookWithin(milliseconds(0));
+  else if (eventsMeanwhile)
+    path->lookWithin(path->quiet);
+}
+
+// A stamp some watcher was not given fires it once the file has been still
+// a quiet time: the same stamp was seen a quiet time earlier with no event
+// in between, or, where the monitor sees every change, its last event was
+// a quiet time ago.
+void Module::judge(WatchedPath& path, const Looked& looked)
+{
+  const WatchedPath::Look now{looked.found.seen.stamp, looked.events, Clock::now()};
+  const bool sameStamp = path.last && path.last->stamp == now.stamp;
+  if (!sameStamp || path.last->events != now.events) {
+    // A change no event told of: the monitor's last event says nothing of
+    // when the file was last written.
+    if (path.last && !sameStamp && path.last->events == now.events)
+      path.lastEvent.reset();
     path.last = now;
+  }
   if (path.matchesAll(now.stamp)) {
     settleIdle(path);
     return;
@@ -556,26 +805,24 @@ void Module::look(WatchedPath& path)
   Clock::time_point stillSince = path.last->at;
   if (path.seesChanges() && path.lastEvent)
     stillSince = std::min(stillSince, *path.lastEvent);
-  const Clock::duration still = now.at - stillSince;
-  if (still < path.quiet) {
-    path.lookIn(std::chrono::ceil<milliseconds>(path.quiet - still));
+  // Still from stillSince (when the stamp was seen first, no earlier) to
+  // when this look was asked for (when its stamp was taken, no later).
+  if (looked.askedAt - stillSince < path.quiet) {
+    path.lookIn(std::chrono::ceil<milliseconds>(path.quiet - (now.at - stillSince)));
     return;
   }
   const std::string name = path.path;
+  const uint64_t serial = path.serial;
   fireWatchersNotGiven(path, now.stamp);  // may drop the path
-  const auto left = paths.find(name);
-  if (left != paths.end())
-    settleIdle(*left->second);
+  if (WatchedPath* left = pathOf(name, serial))
+    settleIdle(*left);
 }
 
-// A path that matches its watchers waits for its monitor's next event, or
-// is looked at again later where no monitor tells of its changes.
+// A path that matches its watchers is looked at again later: often where
+// no monitor tells of its changes, seldom where one does.
 void Module::settleIdle(WatchedPath& path)
 {
-  if (path.seesChanges())
-    path.cancelLook();
-  else
-    path.lookIn(path.slowLook);
+  path.lookIn(path.seesChanges() ? path.trustedLook : path.slowLook);
 }
 
 void Module::fireWatchersNotGiven(const WatchedPath& path, const kvfs::FileStamp& stamp)
@@ -655,10 +902,11 @@ void endAll()
     ending->end();
 }
 
-void setTimesForTests(milliseconds quiet, milliseconds slowLook)
+void setTimesForTests(milliseconds quiet, milliseconds slowLook, milliseconds trustedLook)
 {
   settings().quietMs = quiet.count();
   settings().slowLookMs = slowLook.count();
+  settings().trustedLookMs = trustedLook.count();
 }
 
 void setMonitorsForTests(bool use)
@@ -675,7 +923,8 @@ void setStampTakerForTests(std::function<kvfs::FileStamp(const std::string&)> ta
 Counts countsForTests()
 {
   const Settings& s = settings();
-  return Counts{s.monitorsMade.load(), s.monitorsAlive.load(), s.stampsTaken.load()};
+  return Counts{s.monitorsMade.load(), s.monitorsAlive.load(), s.stampsTaken.load(),
+                s.filesOpened.load()};
 }
 
 }  // namespace kvwatch

@@ -15,21 +15,35 @@
 // A stamp that differs already when the Watch starts (the file changed
 // between its read and the watch) fires too, once still.
 //
-// The stamps are taken, and GIO's file monitors run, on one thread of this
+// The watches are kept, and GIO's file monitors run, on one thread of this
 // module for all watches, in a GLib main context of its own (never the
-// toolkit's loop): nothing here waits on the file system on the main thread.
-// One monitor serves every watch that names a path. A path whose monitor
-// sees every change (monitorSeesEveryChange) and that matches its stamps is
-// never looked at; any other path (no monitor, or one that may miss
-// changes) has its stamp taken every kSlowLook, its monitor's events only
-// bringing a look sooner. Where the monitor sees every change, a file is
-// still once a quiet time passed since its last event: a file changed every
-// second or two fires after each change.
+// toolkit's loop); the looks at the files run off that thread, on a thread
+// for each disk (kvsys::DiskLanes, by kvfs::diskOfDevice of the stamp
+// given, else kvfs::diskOfPath): a disk that no longer answers holds only
+// the looks at its own files, and nothing here waits on the file system on
+// the main thread or on the module's thread.
+//
+// A look costs one stat where nothing changed: the stamp stat gives, taken
+// with every look, is compared with the last look's, and only where it
+// differs is the file opened for its stamp and its path looked at again
+// (pathFactsOf: the file system, the links in the path, the file's hard
+// links). From those facts the module decides whether to give the path a
+// monitor (only on a file system whose changes the kernel hears of, for a
+// path through no symbolic link: a monitor never asks another disk) and
+// whether that monitor sees every change (monitorSeesEveryChange). A path
+// whose monitor sees every change is looked at every kTrustedLook, its
+// monitor's events putting the look off while they come: a change told to
+// no folder the monitor watches (a write through a hard link made since, a
+// folder above renamed and the path made again) is found so, and the path
+// looked at again. Any other path is looked at every kSlowLook, its
+// monitor's events only bringing a look sooner. The monitor is made again
+// once the folder it watches is no longer the path's.
 //
 // Where the system has no thread to spare, the watches made meanwhile wait
-// without a look, and the next Watch made tries to start the thread again.
-// A stamp call stuck on a slow disk holds only this module's thread: no
-// Watch's end and no quit wait for it.
+// without a look, and the next Watch made tries to start the thread again;
+// a disk's looks wait likewise for a thread of their own. A call stuck on
+// a slow disk holds only the looks at that disk: no Watch's end and no quit
+// wait for it.
 //
 // Main thread: a Watch is made, moved and destroyed there, where `changed`
 // runs too (through kvui::postFromThread). The settings for tests may be
@@ -54,6 +68,9 @@ inline constexpr std::chrono::milliseconds kQuiet{500};
 // How often a path whose monitor may miss changes (or that has none) is
 // looked at.
 inline constexpr std::chrono::milliseconds kSlowLook{1000};
+// How often a path whose monitor sees every change is looked at all the
+// same: a change out of the monitor's sight is drawn within a few seconds.
+inline constexpr std::chrono::milliseconds kTrustedLook{2000};
 
 // A file as it was read: its path and the stamp it had then (an empty stamp
 // for a file that was missing).
@@ -113,6 +130,10 @@ struct PathFacts
   uint64_t links = 1;
   // Whether some component of the path is a symbolic link.
   bool throughSymbolicLink = false;
+  // The folder the path names its file in, as lstat finds it (0 and 0 when
+  // it is missing): what a monitor of the path watches.
+  uint64_t folderDevice = 0;
+  uint64_t folderInode = 0;
 };
 
 // The path's facts as the file system gives them now: statfs and an lstat
@@ -136,22 +157,25 @@ bool kernelTellsChangesOn(int64_t fileSystemType);
 // elsewhere, if at all).
 bool monitorSeesEveryChange(bool monitorWatching, const PathFacts& facts);
 
-// For tests: the quiet time and the slow look's interval, for the paths
-// watched from then on.
-void setTimesForTests(std::chrono::milliseconds quiet, std::chrono::milliseconds slowLook);
+// For tests: the quiet time and the looks' intervals, for the paths watched
+// from then on.
+void setTimesForTests(std::chrono::milliseconds quiet, std::chrono::milliseconds slowLook,
+                      std::chrono::milliseconds trustedLook = kTrustedLook);
 // For tests: whether paths watched from then on get a file monitor (false:
 // the slow look, as where none can be had).
 void setMonitorsForTests(bool use);
-// For tests: takes a file's stamp in place of kvfs::openToRead (a call that
-// blocks as a slow disk does); an empty function restores it.
+// For tests: takes a file's stamp in place of stat and kvfs::openToRead (a
+// call that blocks as a slow disk does); an empty function restores them.
 void setStampTakerForTests(std::function<kvfs::FileStamp(const std::string&)> taker);
 // For tests: the file monitors made since the start and those alive now,
-// and the stamps taken since the start.
+// the looks taken since the start (a stamp each), and the files opened for
+// their stamp since the start.
 struct Counts
 {
   int monitorsMade = 0;
   int monitorsAlive = 0;
   int stampsTaken = 0;
+  int filesOpened = 0;
 };
 Counts countsForTests();
 

@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kQuiet = 200ms;
 constexpr std::chrono::milliseconds kSlowLook = 250ms;
+constexpr std::chrono::milliseconds kTrustedLook = 300ms;
 // Long enough for any look, event and post under a sanitizer: only a fault
 // reaches it.
 constexpr std::chrono::milliseconds kBound = 10s;
@@ -94,6 +95,37 @@ struct Fired
   }
 };
 
+// A disk that does not answer: a call through the gate waits until it
+// opens (or the bound passes).
+struct Gate
+{
+  std::mutex lock;
+  std::condition_variable changed;
+  int entered = 0;
+  bool open = false;
+
+  void pass()
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ++entered;
+    changed.notify_all();
+    changed.wait_for(hold, kBound, [&] { return open; });
+  }
+  bool awaitEntered()
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, kBound, [&] { return entered > 0; });
+  }
+  void release()
+  {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      open = true;
+    }
+    changed.notify_all();
+  }
+};
+
 // The slow look, or the file monitors, by the test's parameter.
 struct FileWatch : testing::TestWithParam<bool>
 {
@@ -101,7 +133,7 @@ struct FileWatch : testing::TestWithParam<bool>
   {
     kvui::startScripted();
     kvui::pump();
-    kvwatch::setTimesForTests(kQuiet, kSlowLook);
+    kvwatch::setTimesForTests(kQuiet, kSlowLook, kTrustedLook);
     kvwatch::setMonitorsForTests(GetParam());
   }
   void TearDown() override
@@ -453,39 +485,179 @@ TEST_P(FileWatch, AFileBehindALinkIsFollowed)
 // watch's end nor the module's end.
 TEST_P(FileWatch, AHangingStampCallHoldsNoEnd)
 {
-  struct Gate
-  {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool entered = false;
-    bool open = false;
-  };
   const auto gate = std::make_shared<Gate>();
   kvwatch::setStampTakerForTests([gate](const std::string&) {
-    std::unique_lock<std::mutex> hold(gate->lock);
-    gate->entered = true;
-    gate->changed.notify_all();
-    gate->changed.wait_for(hold, kBound, [&] { return gate->open; });
+    gate->pass();
     return kvfs::FileStamp{};
   });
   const FileRef file = folder.write("file", "as read");
   Fired fired;
   auto watching = std::make_unique<kvwatch::Watch>(watch(file, fired));
-  {
-    std::unique_lock<std::mutex> hold(gate->lock);
-    ASSERT_TRUE(gate->changed.wait_for(hold, kBound, [&] { return gate->entered; }));
-  }
+  ASSERT_TRUE(gate->awaitEntered());
   const Clock::time_point asked = Clock::now();
   watching.reset();
   kvwatch::endAll();
   EXPECT_LT(Clock::now() - asked, 1s);
-  {
-    const std::lock_guard<std::mutex> hold(gate->lock);
-    gate->open = true;
-  }
-  gate->changed.notify_all();
+  gate->release();
   kvwatch::setStampTakerForTests({});
   EXPECT_FALSE(pumpUntil([&] { return fired.count > 0; }, kNothingWithin));
+}
+
+// A disk that does not answer holds only the looks at its own files: a
+// file on another disk is followed meanwhile, as is one whose looks share
+// the held disk's thread (a path through a link may lead to another disk),
+// and the held watches end at once.
+TEST_P(FileWatch, ADiskThatHangsHoldsOnlyItsOwnFiles)
+{
+  struct Case
+  {
+    const char* name;
+    bool sameDisk;  // the held file's stamp names the local file's device
+  };
+  const Case cases[] = {
+      {"on another disk", false},
+      {"on the same disk's thread", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileRef local = folder.write(std::string(c.name) + "/picture", "as read");
+    const FileRef held = folder.ref(std::string(c.name) + "/far/picture");
+    const std::string heldPath = held.path();
+    const auto gate = std::make_shared<Gate>();
+    kvwatch::setStampTakerForTests([gate, heldPath](const std::string& path) {
+      if (path == heldPath)
+        gate->pass();
+      return stampOf(FileRef::fromPath(path));
+    });
+    // Device numbers of no disk here, or the local file's.
+    kvfs::FileStamp heldStamp{0xFA0001, 1, 2, 3, 4};
+    if (c.sameDisk)
+      heldStamp.device = stampOf(local).device;
+    Fired heldFired, localFired;
+    auto heldWatch = std::make_unique<kvwatch::Watch>(
+        std::vector<kvwatch::WatchedFile>{{heldPath, heldStamp}}, heldFired.callback());
+    ASSERT_TRUE(gate->awaitEntered());
+    const kvwatch::Watch localWatch = watch(local, localFired);
+    const FileRef replacement = folder.write(std::string(c.name) + "/picture.new", "replaced");
+    std::filesystem::rename(replacement.path(), local.path());
+    EXPECT_TRUE(pumpUntil([&] { return localFired.count > 0; }, kBound));
+
+    const Clock::time_point asked = Clock::now();
+    heldWatch.reset();
+    EXPECT_LT(Clock::now() - asked, 1s);
+    gate->release();
+    kvwatch::setStampTakerForTests({});
+    EXPECT_EQ(heldFired.count, 0);
+  }
+}
+
+// What stat gives after bytes are written over the file's own, of the same
+// length, with its modification time kept (touch -r): only the status
+// change time tells of the write.
+void writeKeepingTime(const FileRef& file, const std::string& bytes)
+{
+  const auto written = std::filesystem::last_write_time(file.path());
+  std::ofstream(file.path(), std::ios::binary) << bytes;
+  std::filesystem::last_write_time(file.path(), written);
+}
+
+// A hard link made after the watch began in a folder of its own, and the
+// file then written through it (told to that folder alone): the watch
+// fires, and a watch of the file as then read follows the next write
+// through the link.
+TEST_P(FileWatch, AHardLinkMadeLaterIsFollowed)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(const FileRef&, const std::string&)> write;
+  };
+  const Case cases[] = {
+      {"written in place",
+       [](const FileRef& f, const std::string& bytes) {
+         std::ofstream(f.path(), std::ios::binary) << bytes;
+       }},
+      {"written in place, its modification time kept", writeKeepingTime},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = "case" + std::to_string(k++);
+    const FileRef file = folder.write(base + "/mine/picture", "version 0");
+    Fired fired;
+    const int looked = stampsTaken();
+    const kvwatch::Watch first = watch(file, fired);
+    ASSERT_TRUE(stampsTakenReach(looked + 2));  // its monitor, where it has one, is made
+
+    const FileRef link = folder.ref(base + "/theirs/picture");
+    std::filesystem::create_directories(link.parent);
+    std::filesystem::create_hard_link(file.path(), link.path());
+    c.write(link, "version 1");
+    EXPECT_TRUE(pumpUntil([&] { return fired.count > 0; }, kBound));
+    EXPECT_EQ(contentOf(file), "version 1");
+
+    Fired again;
+    const int lookedAgain = stampsTaken();
+    const kvwatch::Watch second = watch(file, again);
+    ASSERT_TRUE(stampsTakenReach(lookedAgain + 2));
+    c.write(link, "version 2");
+    EXPECT_TRUE(pumpUntil([&] { return again.count > 0; }, kBound));
+  }
+}
+
+// A folder above the file renamed and the path made again with a new file
+// (the monitor watches the folder that moved away): the watch fires, and a
+// watch of the new file follows its next change.
+TEST_P(FileWatch, APathMadeAgainIsFollowed)
+{
+  struct Case
+  {
+    const char* name;
+    std::string renamed;  // the folder renamed, under the case's own
+  };
+  const Case cases[] = {
+      {"the file's folder", "W/x"},
+      {"a folder two levels above", "W"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = "case" + std::to_string(k++) + "/";
+    const FileRef file = folder.write(base + "W/x/a", "the first picture");
+    Fired fired;
+    const int looked = stampsTaken();
+    const kvwatch::Watch first = watch(file, fired);
+    ASSERT_TRUE(stampsTakenReach(looked + 2));
+
+    std::filesystem::rename(folder.ref(base + c.renamed).path(),
+                            folder.ref(base + c.renamed + ".old").path());
+    folder.write(base + "W/x/a", "the second picture");
+    EXPECT_TRUE(pumpUntil([&] { return fired.count > 0; }, kBound));
+
+    Fired again;
+    const int lookedAgain = stampsTaken();
+    const kvwatch::Watch second = watch(file, again);
+    ASSERT_TRUE(stampsTakenReach(lookedAgain + 2));
+    std::ofstream(file.path()) << "the third picture";
+    EXPECT_TRUE(pumpUntil([&] { return again.count > 0; }, kBound));
+  }
+}
+
+// Where nothing changes a look is one stat: a file is opened for its stamp
+// at its first look only, whether a monitor tells of its changes (a file
+// of one link) or not (one of two).
+TEST_P(FileWatch, ALookAtAFileAsReadOpensItNoMore)
+{
+  const FileRef plain = folder.write("plain", "as read");
+  const FileRef linked = folder.write("linked", "as read");
+  std::filesystem::create_hard_link(linked.path(), folder.ref("linked.other").path());
+  const kvwatch::Counts before = kvwatch::countsForTests();
+  Fired fired;
+  const kvwatch::Watch watching({{plain.path(), stampOf(plain)}, {linked.path(), stampOf(linked)}},
+                                fired.callback());
+  ASSERT_TRUE(stampsTakenReach(before.stampsTaken + 10));
+  EXPECT_EQ(kvwatch::countsForTests().filesOpened - before.filesOpened, 2);
+  EXPECT_EQ(fired.count, 0);
 }
 
 // Without a thread to spare a watch waits; the next watch made starts the
