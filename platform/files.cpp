@@ -1113,12 +1113,11 @@ OSErr FileReplacement::makeTemporary(bool hadOriginal)
   // a private file are never readable by others in between.
   const mode_t createMode = hadOriginal ? 0600 : 0666;
   int fd = -1;
-  if (!namedTemporariesForTests() && descriptorPathsWork()) {
+  // A file system without unnamed files (FUSE without them, older
+  // kernels) refuses them in one way or another: a named one is made
+  // instead, whose failure, if any, tells the reason.
+  if (!namedTemporariesForTests() && descriptorPathsWork())
     fd = ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode);
-    // A file system without unnamed files says so in one of these.
-    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-      return errnoToOSErr(errno);
-  }
   if (fd < 0) {
     const std::string stem = temporaryStem(final_.name);
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -1163,6 +1162,10 @@ OSErr FileReplacement::nameTemporary()
     const std::string name = nextTemporaryName(stem);
     int linked =
         ::linkat(AT_FDCWD, descriptorPath(fd_).c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW);
+    // The descriptor itself, where the path of /proc is refused (a process
+    // that may search every folder may link it so).
+    if (linked != 0 && errno != EEXIST)
+      linked = ::linkat(fd_, "", folderFd_, name.c_str(), AT_EMPTY_PATH);
     if (linked != 0 && errno == EEXIST)
       continue;
     if (linked != 0)
