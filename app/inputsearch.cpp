@@ -37,6 +37,9 @@ std::set<std::string> gCancelled;
 // A refused choice is asked for once more: two choices in all.
 constexpr int kChoices = 2;
 
+// The file chosen earlier for the name, while it is there: asks the disk,
+// on the browser's reader. A chosen file that has gone is forgotten, so
+// that the name may be asked for again.
 bool chosenEarlier(const std::string& name, FileRef* file)
 {
   FileRef chosen;
@@ -47,10 +50,22 @@ bool chosenEarlier(const std::string& name, FileRef* file)
       return false;
     chosen = it->second;
   }
-  if (!kvfs::isRegularFile(chosen))
+  if (!kvfs::isRegularFile(chosen)) {
+    const std::lock_guard<std::mutex> hold(gChosenLock);
+    if (auto it = gChosen.find(name); it != gChosen.end() && it->second == chosen)
+      gChosen.erase(it);
     return false;
+  }
   *file = chosen;
   return true;
+}
+
+// Whether a file was chosen for the name, by the table alone: the main
+// thread asks it, and never waits on a disk.
+bool choseFor(const std::string& name)
+{
+  const std::lock_guard<std::mutex> hold(gChosenLock);
+  return gChosen.count(name) != 0;
 }
 
 void showFolder(const FileRef& folder)
@@ -137,12 +152,14 @@ std::optional<ChosenVerdict> checkChosenAnswering(const FileRef& file)
 
 // The places a missing input is looked for by name: beside the tree, the
 // folders files were found in, the application's and the resources'
-// folders; each path once.
+// folders; each path once. By the paths alone, never asking a disk (the
+// main thread, the only one that adds to the folder history, reads it):
+// two paths to one folder are both watched.
 std::vector<std::string> placesOf(const std::string& name, const FileRef& folder)
 {
   std::vector<FileRef> folders{folder};
-  for (const FileRef& place : App_DirlistNow())
-    folders.push_back(place);
+  const uint32_t history = std::min(gAppInfos.directoryHistoryCount, kDirectoryHistorySize);
+  folders.insert(folders.end(), gAppInfos.directoryHistory, gAppInfos.directoryHistory + history);
   folders.insert(folders.end(),
                  {gAppInfos.applicationFolder, kvfs::resourcesFolder(), kvfs::executableFolder()});
   std::vector<std::string> paths;
@@ -242,7 +259,7 @@ bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& nam
     if (kvquit::requested())
       break;
     FileRef file;
-    if (gCancelled.count(name) != 0 || chosenEarlier(name, &file))
+    if (gCancelled.count(name) != 0 || choseFor(name))
       continue;
     if (!askUser(name, folder, &file)) {
       gCancelled.insert(name);
