@@ -8,10 +8,10 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "app/browserdisks.h"
 #include "document/treefile.h"
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
+#include "platform/disks.h"
 #include "platform/quitwatch.h"
 
 namespace {
@@ -96,14 +96,18 @@ struct WalkItem
   std::string leadsTo;     // a link: where its text leads
 };
 
-// Where the link `name` in the open folder leads, by its text.
+// Where the link `name` in the open folder leads, by its text alone: the
+// absolute path, "." and ".." parts resolved by the text.
 std::string linkTarget(int folderFd, const char* name, const std::string& folder)
 {
   char text[4096];
   const ssize_t length = ::readlinkat(folderFd, name, text, sizeof text);
   if (length <= 0 || size_t(length) >= sizeof text)
     return {};
-  return Browser_LinkLeadsTo(folder, std::string_view(text, size_t(length)));
+  const std::string_view target(text, size_t(length));
+  return FileRef::fromPath(target.front() == '/' ? std::string(target)
+                                                 : folder + "/" + std::string(target))
+      .path();
 }
 
 // The item's status, asked of the open folder by its name; a link is
@@ -121,7 +125,7 @@ void lookAt(int folderFd, const std::string& folder, const std::string& disk, Wa
   info.targetIsFile = S_ISREG(st.st_mode);
   if (info.isLink) {
     item.leadsTo = linkTarget(folderFd, item.name.c_str(), folder);
-    if (item.leadsTo.empty() || Browser_DiskOf(item.leadsTo) != disk) {
+    if (item.leadsTo.empty() || kvfs::diskOfPath(item.leadsTo) != disk) {
       item.elsewhere = !item.leadsTo.empty();
       return;
     }
@@ -143,8 +147,7 @@ std::vector<WalkItem> itemsOf(const FileRef& folder)
   DIR* dir = path.empty() ? nullptr : ::opendir(path.c_str());
   if (!dir)
     return items;
-  const std::vector<std::string> mounts = Browser_MountsIn(path);
-  const std::string disk = Browser_DiskOf(path);
+  const std::string disk = kvfs::diskOfPath(path);
   const std::string inside = path == "/" ? std::string() : path;
   while (!walkStopped()) {
     const dirent* entry = ::readdir(dir);
@@ -154,8 +157,10 @@ std::vector<WalkItem> itemsOf(const FileRef& folder)
     item.name = entry->d_name;
     if (item.name == "." || item.name == "..")
       continue;
-    if (std::find(mounts.begin(), mounts.end(), item.name) != mounts.end()) {
-      // A folder another disk is mounted on.
+    // A folder another disk is mounted on (known by the mount table alone:
+    // a look at it would ask that disk).
+    const bool mayBeMount = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
+    if (mayBeMount && kvfs::diskOfPath(inside + "/" + item.name) != disk) {
       item.elsewhere = true;
       item.info.isFolder = item.info.targetIsFolder = true;
     } else {

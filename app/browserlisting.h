@@ -31,7 +31,7 @@
 // lister below. `holdsOwnTrees` names a subfolder the caller has just found
 // trees in (by its listing of them): it is taken without being listed again.
 //
-// The listing touches the folder's own disk alone (app/browserdisks.h): a
+// The listing touches the folder's own disk alone (platform/disks.h): a
 // folder another disk is mounted on, and a link whose text leads to
 // another disk (but for one whose name says it is a tree file), is listed
 // without being looked into, as one the user may not read is; whether it

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/browserdisks.h"
+#include "platform/disks.h"
 #include "platform/threadstart.h"
 
 namespace {
@@ -360,7 +360,7 @@ bool gReadsInPlace = false;
 
 std::string Browser_DiskOfPlace(const FileRef& place)
 {
-  return Browser_DiskOf(place.path());
+  return kvfs::diskOfPath(place.path());
 }
 
 void Browser_ReadOn(const std::string& disk, std::function<void()> task, bool urgent,

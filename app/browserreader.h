@@ -10,7 +10,7 @@
 // A disk may take seconds a call (a network share far away), or hang for
 // good (a server gone): the window answers meanwhile, a quit does not wait
 // for a task stuck in a call, and a disk holds only its own requests. Each
-// task goes to the lanes of the disk it reads (app/browserdisks.h; tasks
+// task goes to the lanes of the disk it reads (platform/disks.h; tasks
 // that name no disk share the lanes of one of their own): one lane for
 // what needs an order, a few beside it for reads that need none, one for
 // looks at what the user named. A task that has run longer than the stuck
@@ -39,7 +39,7 @@
 inline constexpr int kBrowserStuckPerDisk = 16;
 inline constexpr int kBrowserStuckInAll = 64;
 
-// The disk a task for `place` goes to (Browser_DiskOf of its path).
+// The disk a task for `place` goes to (kvfs::diskOfPath of its path).
 std::string Browser_DiskOfPlace(const FileRef& place);
 
 // Runs `task` on the disk's ordered lane, after those handed before it (an

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/appevents.h"
-#include "app/browserdisks.h"
 #include "app/browserlisting.h"
 #include "app/browserlooks.h"
 #include "app/browserreader.h"
@@ -76,50 +75,7 @@ struct StuckAfter
   std::chrono::milliseconds before;
 };
 
-// ---- Which disk a path is on -----------------------------------------------------------
-
-TEST(BrowserDisks, APathIsOnTheDiskOfTheLongestMountPointAboveIt)
-{
-  const std::vector<BrowserMount> mounts = Browser_ParseMounts(
-      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "30 22 0:52 / /mnt/far rw - fuse.farfs farfs rw\n"
-      "31 22 0:53 / /mnt/far\\040away rw - nfs server:/x rw\n"
-      "32 22 8:1 /home /home rw - ext4 /dev/sda1 rw\n"
-      "33 30 0:60 / /mnt/far/inner rw - tmpfs tmpfs rw\n"
-      "34 22 0:70 / /mnt/farther rw - tmpfs tmpfs rw\n"
-      "a line that does not hold together\n"
-      "35 22 0:80 / /srv rw - tmpfs tmpfs rw\n"
-      "36 22 0:81 / /srv rw - tmpfs tmpfs rw\n");
-  ASSERT_EQ(mounts.size(), 8u);
-  EXPECT_EQ(mounts[2].point, "/mnt/far away");
-  const struct
-  {
-    const char* path;
-    const char* disk;
-  } cases[] = {
-      {"/", "8:1"},
-      {"/etc/hosts", "8:1"},
-      {"/mnt/far", "0:52"},
-      {"/mnt/far/a/b", "0:52"},
-      {"/mnt/farther/a", "0:70"},  // a mount point holds only what lies below it
-      {"/mnt/far away/a", "0:53"},
-      {"/mnt/far/inner/a", "0:60"},
-      {"/home/user", "8:1"},  // another mount of the same file system
-      {"/srv/a", "0:81"},     // the one mounted last over the same place
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(Browser_DiskIn(mounts, c.path), c.disk) << c.path;
-  EXPECT_EQ(Browser_DiskIn({}, "/a"), "");
-
-  EXPECT_EQ(Browser_LinkLeadsTo("/a/b", "../c"), "/a/c");
-  EXPECT_EQ(Browser_LinkLeadsTo("/a/b", "/x/./y/"), "/x/y");
-  EXPECT_EQ(Browser_LinkLeadsTo("/a", "c/../d"), "/a/d");
-
-  // The kernel's own table: /proc is a file system of its own.
-  EXPECT_NE(Browser_DiskOf("/proc/self"), Browser_DiskOf("/"));
-  const std::vector<std::string> inRoot = Browser_MountsIn("/");
-  EXPECT_NE(std::find(inRoot.begin(), inRoot.end(), "proc"), inRoot.end());
-}
+// ---- What a listing looks at -----------------------------------------------------------
 
 // A link to a folder on another disk is listed as a subfolder without
 // being looked into (that disk may not answer), and a move into it reads
@@ -133,16 +89,19 @@ TEST(BrowserDisks, AListingLeavesAloneWhatLiesOnAnotherDisk)
   std::filesystem::create_symlink("/proc/version", tmp.ref("top/far.kovr").path());
   tmp.folder("named/one");
   std::filesystem::create_directory_symlink("/proc", tmp.ref("named/one/elsewhere").path());
+  std::filesystem::create_directory_symlink("./own/../own", tmp.ref("top/near").path());
   std::map<std::string, std::string> linksTo;
   EXPECT_EQ(Browser_ListSubfolders(tmp.ref("top"), {}, &linksTo),
-            (std::vector<std::string>{"elsewhere", "own"}));
+            (std::vector<std::string>{"elsewhere", "near", "own"}));
   EXPECT_EQ(linksTo["elsewhere"], "/proc");
+  EXPECT_EQ(linksTo["near"], tmp.ref("top/own").path());
   EXPECT_TRUE(Browser_HoldsOwnTrees(tmp.ref("top")));
   EXPECT_TRUE(Browser_HoldsFolders(tmp.ref("named/one")));
 
   BrowserFolder folder;
   BrowserFolder_Show(folder, tmp.ref("top"));
   EXPECT_EQ(folder.PlaceOf("elsewhere"), FileRef::fromPath("/proc"));
+  EXPECT_EQ(folder.PlaceOf("near"), tmp.ref("top/own"));
   EXPECT_EQ(folder.PlaceOf("own"), tmp.ref("top/own"));
   EXPECT_NE(Browser_DiskOfPlace(folder.PlaceOf("elsewhere")),
             Browser_DiskOfPlace(folder.PlaceOf("own")));
