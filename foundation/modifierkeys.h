@@ -1,7 +1,10 @@
 // The modifier keys as the last mouse or key event left them: 1 while the key
 // was held, 0 otherwise. The window and dialog event handlers store them from
 // the event's modifier flags (storeModifierKeys); everything else only reads
-// them. All start at 0.
+// them. All start at 0. A window that loses the focus is told that every key
+// was let go (the window layer), so that none stays held past a key let go
+// in another program's window (Alt of Alt+Tab); what a click asks with a key
+// held is read from that click's own event.
 //
 // Main thread only. They change whenever the window is answered, also while
 // a play or a render runs its frames on other threads, so no render, decode
