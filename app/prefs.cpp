@@ -26,18 +26,22 @@
 // checked, and a value out of its range keeps its default.
 #include "app/prefs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
 
 #include "document/soundfunc.h"
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
+#include "foundation/iodata.h"
 #include "platform/threadstart.h"
 
 AppPrefs gPrefs;
@@ -541,36 +545,151 @@ FileRef KVprefs_TakeSetAside()
 
 namespace {
 
-std::function<void()> gWriteSeam;
+using Clock = std::chrono::steady_clock;
+using WriteSeam = std::function<void(PrefsWriteStep)>;
 
-// The disk's part of a write: any thread.
-OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes,
-                     const std::function<void()>& seam)
-{
-  if (OSErr err = makePreferencesFolder(file.parentRef()))
-    return err;
-  kvfs::FileReplacement replacement;
-  OSErr err = replacement.begin(file);
-  if (err == 0)
-    err = replacement.write(0, bytes.data(), bytes.size());
-  if (err == 0)
-    err = kvfs::setTypeAndCreator(replacement.temporary(), kPrefsFileType, fourcc("Qjpr"));
-  if (err == 0 && seam)
-    seam();
-  if (err == 0)
-    err = replacement.commit();
-  return err;
-}
+WriteSeam gWriteSeam;
+
+// How long a write given up waits for its temporary file to be removed: a
+// disk that holds one call may answer another.
+constexpr std::chrono::milliseconds kLeftoverRemovalWait{1000};
 
 // What the writing thread and the caller share; it lives as long as either
 // needs it.
 struct PrefsWriter
 {
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable changed;
+  PrefsWriteStep step = PrefsWriteStep::folder;
+  Clock::time_point stepBegan = Clock::now();
+  bool givenUp = false;
   bool done = false;
   OSErr err = 0;
+
+  // Begins the next step, unless the caller gave the write up: false then.
+  bool begin(PrefsWriteStep next)
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (givenUp)
+      return false;
+    step = next;
+    stepBegan = Clock::now();
+    changed.notify_all();
+    return true;
+  }
+  void finish(OSErr result)
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    err = result;
+    changed.notify_all();
+  }
 };
+
+// The disk's part of a write, on any thread: each step begun through the
+// writer (when there is one), so that the caller sees the disk answer, and
+// none after the caller gave the write up; the replacement removes its
+// temporary file then.
+OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, const WriteSeam& seam,
+                     PrefsWriter* writer)
+{
+  const auto begin = [&](PrefsWriteStep step) {
+    if (writer && !writer->begin(step))
+      return false;
+    if (seam)
+      seam(step);
+    return true;
+  };
+  if (!begin(PrefsWriteStep::folder))
+    return userCanceledErr;
+  if (OSErr err = makePreferencesFolder(file.parentRef()))
+    return err;
+  if (!begin(PrefsWriteStep::newFile))
+    return userCanceledErr;
+  kvfs::FileReplacement replacement;
+  if (OSErr err = replacement.begin(file))
+    return err;
+  if (!begin(PrefsWriteStep::contents))
+    return userCanceledErr;
+  OSErr err = replacement.write(0, bytes.data(), bytes.size());
+  if (err == 0)
+    err = kvfs::setTypeAndCreator(replacement.temporary(), kPrefsFileType, fourcc("Qjpr"));
+  if (err == 0 && !begin(PrefsWriteStep::replacement))
+    return userCanceledErr;
+  if (err == 0)
+    err = replacement.commit();
+  return err;
+}
+
+// The names this process gives the temporary files of a replacement of
+// `file` while they have one, as kvfs::FileReplacement makes them:
+// ".NAME.kvPID-N".
+bool ownTemporaryOf(const FileRef& file, const std::string& name)
+{
+  const std::string stem = "." + file.name + ".kv" + std::to_string(::getpid()) + "-";
+  return name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0 &&
+         name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+}
+
+// Removes what a write given up may have left beside the file: a
+// temporary file under this process's name (which a rename still to come
+// then no longer finds, so that the old file stays). On a thread of its
+// own, waited for a little: the disk may hold these calls as it holds the
+// writer's.
+void removeLeftovers(const FileRef& file)
+{
+  auto removed = std::make_shared<PrefsWriter>();
+  auto remove = [removed, file] {
+    // Beside the file the links end at, where the replacement wrote.
+    FileRef target;
+    if (kvfs::resolveLinks(file, target) != 0)
+      target = file;
+    std::error_code ignored;
+    for (std::filesystem::directory_iterator item(target.parent, ignored), end; item != end;
+         item.increment(ignored)) {
+      const std::string name = item->path().filename().string();
+      if (ownTemporaryOf(target, name))
+        kvfs::deleteFile(FileRef{target.parent, name});
+    }
+    removed->finish(0);
+  };
+  if (!kvsys::startDetachedThread(remove))
+    return;
+  std::unique_lock<std::mutex> lock(removed->mutex);
+  removed->changed.wait_for(lock, kLeftoverRemovalWait, [&] { return removed->done; });
+}
+
+// Waits while the writer answers within the bounds: its outcome, or the
+// step it was given up at.
+PrefsWriteOutcome awaitWriter(PrefsWriter& writer, const FileRef& file,
+                              const PrefsWriteBounds& bounds)
+{
+  const Clock::time_point wholeEnd = Clock::now() + bounds.whole;
+  std::unique_lock<std::mutex> lock(writer.mutex);
+  while (!writer.done) {
+    const Clock::time_point stepEnd = writer.stepBegan + bounds.step;
+    const Clock::time_point now = Clock::now();
+    if (now >= stepEnd || now >= wholeEnd) {
+      writer.givenUp = true;
+      const PrefsWriteOutcome outcome{false, 0, now >= stepEnd, writer.step};
+      lock.unlock();
+      if (outcome.heldAt != PrefsWriteStep::folder)
+        removeLeftovers(file);
+      return outcome;
+    }
+    writer.changed.wait_until(lock, std::min(stepEnd, wholeEnd));
+  }
+  return PrefsWriteOutcome{true, writer.err};
+}
+
+// "5 s", "0.3 s".
+std::string secondsText(std::chrono::milliseconds span)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, span.count() % 1000 == 0 ? "%.0f s" : "%.1f s",
+                double(span.count()) / 1000.0);
+  return text;
+}
 
 }  // namespace
 
@@ -580,10 +699,10 @@ OSErr WritePreferences()
   FileRef file = KVprefs_File();
   if (file.empty())
     return dirNFErr;
-  return writePrefsFile(file, KVprefs_Serialise(gPrefs), gWriteSeam);
+  return writePrefsFile(file, KVprefs_Serialise(gPrefs), gWriteSeam, nullptr);
 }
 
-PrefsWriteOutcome KVprefs_WriteWithin(std::chrono::milliseconds bound)
+PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds)
 {
   copyCompressionFromToolbox(&gPrefs.render);
   FileRef file = KVprefs_File();
@@ -591,21 +710,40 @@ PrefsWriteOutcome KVprefs_WriteWithin(std::chrono::milliseconds bound)
     return PrefsWriteOutcome{true, dirNFErr};
   auto writer = std::make_shared<PrefsWriter>();
   auto write = [writer, file, bytes = KVprefs_Serialise(gPrefs), seam = gWriteSeam] {
-    const OSErr err = writePrefsFile(file, bytes, seam);
-    std::lock_guard<std::mutex> lock(writer->mutex);
-    writer->done = true;
-    writer->err = err;
-    writer->finished.notify_all();
+    writer->finish(writePrefsFile(file, bytes, seam, writer.get()));
   };
   if (!kvsys::startDetachedThread(write))
     write();
-  std::unique_lock<std::mutex> lock(writer->mutex);
-  if (!writer->finished.wait_for(lock, bound, [&] { return writer->done; }))
-    return PrefsWriteOutcome{false, 0};
-  return PrefsWriteOutcome{true, writer->err};
+  return awaitWriter(*writer, file, bounds);
 }
 
-void KVprefs_SetWriteSeamForTests(std::function<void()> seam)
+std::string KVprefs_GivenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds)
+{
+  const std::string why =
+      outcome.stalled
+          ? "the disk did not answer within " + secondsText(bounds.step)
+          : "the disk answered too slowly to finish within " + secondsText(bounds.whole);
+  const std::string path = KVprefs_File().path();
+  const std::string kept = "; the preferences saved before are kept";
+  switch (outcome.heldAt) {
+    case PrefsWriteStep::folder:
+      return "the preferences could not be saved to " + path + ": " + why +
+             " as their folder was looked for" + kept;
+    case PrefsWriteStep::newFile:
+      return "the preferences could not be saved to " + path + ": " + why +
+             " as the new file was made" + kept;
+    case PrefsWriteStep::contents:
+      return "the preferences could not be saved to " + path + ": " + why +
+             " as the new file was written" + kept;
+    case PrefsWriteStep::replacement:
+      break;
+  }
+  return "the preferences may not have been saved to " + path + ": " + why +
+         " as the new file took the old one's place; the file holds the preferences saved "
+         "before, or these if the disk finishes, each whole";
+}
+
+void KVprefs_SetWriteSeamForTests(WriteSeam seam)
 {
   gWriteSeam = std::move(seam);
 }

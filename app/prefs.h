@@ -84,27 +84,52 @@ FileRef KVprefs_TakeSetAside();
 // as it was). The caller says so to the user. dirNFErr, and nothing
 // written, when there is no preferences folder.
 OSErr WritePreferences();
-// How long a quit waits for the preferences to be written: a disk that
-// answers writes them in a few calls well within it.
-inline constexpr std::chrono::milliseconds kPrefsWriteBound{1000};
+// The steps of the preferences' write, each a few file system calls.
+enum class PrefsWriteStep
+{
+  folder,       // the preferences folder made when missing
+  newFile,      // the new file made beside the old one
+  contents,     // its bytes, type and creator written
+  replacement,  // given the old one's mode, flushed to the disk and renamed over it
+};
+// How long a quit waits for the preferences to be written: while the disk
+// answers, each step within `step` and the whole within `whole`. A disk
+// far away (a network share at 400 ms a call) writes them in a few
+// seconds; one that does not answer is given up at the first step it holds.
+struct PrefsWriteBounds
+{
+  std::chrono::milliseconds step{5000};
+  std::chrono::milliseconds whole{20000};
+};
+inline constexpr PrefsWriteBounds kPrefsWriteBounds{};
 
 struct PrefsWriteOutcome
 {
-  bool finished = true;  // false: the bound passed first
+  bool finished = true;  // false: given up at `heldAt`
   OSErr err = 0;         // once finished: WritePreferences' answer
+  // Once given up: whether a step did not answer within its bound (else
+  // the steps answered, too slowly for the whole's), and which.
+  bool stalled = false;
+  PrefsWriteStep heldAt = PrefsWriteStep::folder;
 };
-// WritePreferences with a bound: what goes to the disk is written on a
-// thread of its own, and the caller waits for it at most `bound`, so that a
-// disk that does not answer (a far share, a server gone) never holds it
-// longer. A write not finished by then goes on alone, left to the end of
-// the process: it writes a temporary file beside the old one and renames
-// it over the old one only once it is whole, so whatever moment it stops
-// at, the file is the old one or the new one, each whole. Without a thread
-// to spare the write runs in place.
-PrefsWriteOutcome KVprefs_WriteWithin(std::chrono::milliseconds bound);
-// For tests: runs on the writing thread once the temporary file is whole,
-// before it replaces the old one (empty: nothing runs).
-void KVprefs_SetWriteSeamForTests(std::function<void()> seam);
+// WritePreferences with bounds: what goes to the disk is written on a
+// thread of its own while the caller waits, as long as the disk answers
+// within `bounds`. A write given up goes no further: its temporary file is
+// removed, at once where the disk lets it (the writer's call may still be
+// held), else by the writer once its call returns, or by the next write
+// after the process has gone; the old file stays whole, or the new one
+// whole replaces it if the disk finishes a rename given up. Without a
+// thread to spare the write runs in place, unbounded.
+PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds);
+// What a write given up left, in words true to the step it was given up
+// at: "the preferences could not be saved to <file>: the disk did not
+// answer within 5 s as the new file was written; the preferences saved
+// before are kept"; "may not have been saved" when the rename was under
+// way.
+std::string KVprefs_GivenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds);
+// For tests: runs on the writing thread at the start of each step, as its
+// first call (empty: nothing runs).
+void KVprefs_SetWriteSeamForTests(std::function<void(PrefsWriteStep)> seam);
 
 // The defaults (window, picture, last folder, rendering), then the file.
 void InitPreferencesnGlobals();

@@ -49,6 +49,9 @@ constexpr normalcolor kShadowColor{255, 0, 255, 0};
 // before the process is ended as it stands: the workers' end (500 ms) and
 // the freeing of what is left.
 constexpr std::chrono::milliseconds kShutdownGrace{1200};
+// What may follow the preferences' bounds before the rest of the end: a
+// write given up has its temporary file removed (a second at most).
+constexpr std::chrono::milliseconds kGivenUpGrace{1000};
 
 void onOpenRequest(const std::vector<std::string>& paths, void*)
 {
@@ -58,9 +61,11 @@ void onOpenRequest(const std::vector<std::string>& paths, void*)
 
 // The desktop ends the session: the program ends as its Quit does (the
 // browsers close and keep their place and folder, then the preferences are
-// written).
+// written). The windows go at once, whatever the quit then waits for (a
+// play that waits on a disk first ends).
 void onSessionEnd(kvui::SessionEnd)
 {
+  kvui::withdrawEveryWindow();
   DoGeneralCommand(int32_t(fourcc("quit")), nullptr);
 }
 
@@ -137,36 +142,35 @@ void makeWorld()
   KV_SetFileDialogs(xEFILE_GET, xEFILE_PUT);
 }
 
-// Writes the preferences, waiting for the disk at most kPrefsWriteBound;
-// one that cannot be written keeps the old file and is said: in an alert
-// after the user's Quit, on standard error when the session ended from
-// outside and nobody is there to answer an alert, or when the disk did not
-// answer in time (the window is gone at once, and stays gone).
-void SavePreferences(int status)
+// Writes the preferences while the disk answers within the bounds; one that
+// cannot be written keeps the old file and is said: in an alert after the
+// user's Quit, when the disk gave its reason; on standard error when the
+// session ended from outside and nobody is there to answer an alert, and
+// when the disk did not answer (the windows are gone, and stay gone). What
+// it said, empty when the preferences were saved.
+std::string SavePreferences(int status, const PrefsWriteBounds& bounds)
 {
   if (KVprefs_File().empty())
-    return;  // said at the start: the settings are not kept
-  const PrefsWriteOutcome outcome = KVprefs_WriteWithin(kPrefsWriteBound);
+    return {};  // said at the start: the settings are not kept
+  const PrefsWriteOutcome outcome = KVprefs_WriteWithin(bounds);
   if (!outcome.finished) {
-    std::fprintf(stderr,
-                 "kovrelin-browser: the preferences could not be saved to %s: the disk did not "
-                 "answer within %lld s; the ones saved before are kept\n",
-                 KVprefs_File().path().c_str(),
-                 static_cast<long long>(kPrefsWriteBound.count() / 1000));
-    return;
+    const std::string text = KVprefs_GivenUpText(outcome, bounds);
+    std::fprintf(stderr, "kovrelin-browser: %s\n", text.c_str());
+    return text;
   }
   if (outcome.err == 0)
-    return;
+    return {};
   const std::string reason = App_FileFailureText(outcome.err, true);
   if (kvui::sessionEnd() == kvui::SessionEnd::none) {
     // The user's answer is waited for: no disk holds the end meanwhile.
     kvquit::cancelEnd();
     Browser_SayWhy("The preferences could not be saved: " + reason + ".");
     kvquit::endWithin(kShutdownGrace, status);
-  } else {
-    std::fprintf(stderr, "kovrelin-browser: the preferences could not be saved to %s: %s\n",
-                 KVprefs_File().path().c_str(), reason.c_str());
+    return reason;
   }
+  std::fprintf(stderr, "kovrelin-browser: the preferences could not be saved to %s: %s\n",
+               KVprefs_File().path().c_str(), reason.c_str());
+  return reason;
 }
 
 // A preferences file that could not be read and was set aside at this start
@@ -336,18 +340,28 @@ void KVapp_Startup()
   AppEventHandler(AppEvent{fourcc("cmds"), 1, fourcc("new "), 0, 0});
 }
 
-bool KVapp_Shutdown()
+std::string KVapp_WithdrawThenSave(int status, const PrefsWriteBounds& bounds)
 {
-  // The bus name goes first, before anything that can wait: a start from
-  // now on shows its own window instead of handing its folders to a
-  // program that ends.
+  // The windows go first, before anything that can wait: nothing a thread
+  // waits for from here (a disk that does not answer, a worker stuck in a
+  // call) keeps one on screen. Whatever it waits for, the program ends
+  // within the preferences' bounds and a grace.
+  kvui::withdrawEveryWindow();
+  kvquit::endWithin(bounds.whole + kGivenUpGrace + kShutdownGrace, status);
+  // The bus name next: a start from now on shows its own window instead of
+  // handing its folders to a program that ends, and reads the preferences
+  // whole, as they were or as written (a write replaces the file whole).
   kvipc::releaseNameAtOnce();
   kvipc::stop();
-  // Whatever a thread waits for from here (a disk that does not answer, a
-  // worker stuck in a call), the program ends within the bound.
+  std::string said = SavePreferences(status, bounds);
+  kvquit::endWithin(kShutdownGrace, status);
+  return said;
+}
+
+bool KVapp_Shutdown()
+{
   const int status = KVapp_ExitStatus(kvui::sessionEnd());
-  kvquit::endWithin(kPrefsWriteBound + kShutdownGrace, status);
-  SavePreferences(status);
+  KVapp_WithdrawThenSave(status, kPrefsWriteBounds);
   // No worker still decodes, reads or renders for a window as the program
   // ends; one stuck in a call on a slow disk is not waited for.
   if (!PageDrawing::EndEverything(std::chrono::milliseconds(500)))
@@ -403,9 +417,12 @@ int KVapp_main(const std::vector<std::string>& paths)
     // What the workers still hold is left to the process's end: freeing it
     // under them could end the program with a fault instead of its status.
     std::fflush(nullptr);
-    std::_Exit(status);
+    kvquit::exitNow(status);
   }
   kvui::stop();
+  // A thread still held in a call on a disk that does not answer keeps the
+  // process until the call returns: the display is let go before.
+  kvui::closeDisplay();
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/prefs.h"
 #include "platform/ui.h"
 
 inline constexpr uint32_t kAppCreator = 0x516A7072;  // 'Qjpr'
@@ -49,10 +50,17 @@ std::string KVapp_MissingText(const std::vector<std::string>& paths);
 // application events, menus, the world record and its default picture;
 // then the first browser.
 void KVapp_Startup();
-// Writes the preferences, unless there is no folder for them (said at the
-// start); a failure is said: an alert after a Quit, a line on standard
-// error after a session end. Then shuts the UI library down. False, with
-// nothing after the preferences done, when a worker of the windows is still
-// in a call (a slow disk): the program must then end at once, as the
-// kernel finishes that call, never waiting for it.
+// The quit's first part (KVapp_WithdrawThenSave), then the UI library shut
+// down. False, with nothing after the preferences done, when a worker of
+// the windows is still in a call (a slow disk): the program must then end
+// at once, as the kernel finishes that call, never waiting for it.
 bool KVapp_Shutdown();
+// The quit's first part: every window taken off the screen, before
+// anything that can wait; the bus name let go; then the preferences
+// written while the disk answers within `bounds` (none written when there
+// is no folder for them, said at the start). The process ends by itself
+// within the bounds and a grace (kvquit::endWithin), whatever a thread
+// waits for. A failure is said: an alert after a Quit when the disk gave
+// its reason, else a line on standard error; what was said is returned,
+// empty when the preferences were saved.
+std::string KVapp_WithdrawThenSave(int status, const PrefsWriteBounds& bounds);

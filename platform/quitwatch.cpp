@@ -3,16 +3,25 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <string>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/threadstart.h"
 
@@ -97,7 +106,7 @@ void watchdog()
         break;
       const int64_t left = deadline - monotonicNow();
       if (left <= 0)
-        ::_exit(status);
+        exitNow(status);
       const timespec nap = timespecOf(std::min(left, kLook));
       clock_nanosleep(CLOCK_MONOTONIC, 0, &nap, nullptr);
     }
@@ -108,7 +117,7 @@ void endAfterGrace(int)
 {
   int status = 0;
   nearestDeadline(&status);
-  ::_exit(status);
+  exitNow(status);
 }
 
 // The grace timer in the watchdog's place: SIGALRM, which nothing else in
@@ -170,14 +179,66 @@ void unblockInChild()
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// An end signal pending on one thread, sent to it alone.
+struct PendingOnThread
+{
+  pid_t thread = 0;
+  int signal = 0;
+  bool operator==(const PendingOnThread&) const = default;
+};
+
+// The signals pending on the thread alone, from the "SigPnd" line of its
+// status (signal n at bit n - 1); 0 when it has ended.
+uint64_t signalsPendingOn(const std::string& statusPath)
+{
+  const int fd = ::open(statusPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return 0;
+  char text[8192];
+  size_t used = 0;
+  for (ssize_t n;
+       used + 1 < sizeof text && (n = ::read(fd, text + used, sizeof text - 1 - used)) > 0;)
+    used += size_t(n);
+  ::close(fd);
+  text[used] = '\0';
+  const char* line = std::strstr(text, "\nSigPnd:");
+  return line ? std::strtoull(line + std::strlen("\nSigPnd:"), nullptr, 16) : 0;
+}
+
+// The end signals pending on the process's threads, each sent to one
+// thread alone: a thread that blocks them keeps them pending for good.
+std::vector<PendingOnThread> endSignalsPendingOnThreads()
+{
+  std::vector<PendingOnThread> found;
+  std::error_code ignored;
+  for (std::filesystem::directory_iterator task("/proc/self/task", ignored), end; task != end;
+       task.increment(ignored)) {
+    const uint64_t pending = signalsPendingOn(task->path().string() + "/status");
+    for (int signal : kEndSignals)
+      if ((pending >> (signal - 1)) & 1u)
+        found.push_back(PendingOnThread{pid_t(std::atoi(task->path().filename().c_str())), signal});
+  }
+  return found;
+}
+
 void hear(EndSignalHeard heard)
 {
   gHearer.store(pid_t(::syscall(SYS_gettid)));
   const sigset_t set = endSignalSet();
+  std::vector<PendingOnThread> told;
   for (;;) {
-    const int signal = sigwaitinfo(&set, nullptr);
-    if (signal > 0)
+    const timespec look = timespecOf(nanosecondsOf(kPendingLook));
+    const int signal = sigtimedwait(&set, nullptr, &look);
+    if (signal > 0) {
       heard(signal);
+      continue;
+    }
+    for (const PendingOnThread& pending : endSignalsPendingOnThreads()) {
+      if (std::find(told.begin(), told.end(), pending) != told.end())
+        continue;
+      told.push_back(pending);
+      heard(pending.signal);
+    }
   }
 }
 
@@ -207,7 +268,8 @@ void noteEndSignal()
   const int saved = errno;
   wakeEveryWait();
   int64_t unset = 0;
-  if (gSignalDeadline.compare_exchange_strong(unset, monotonicNow() + nanosecondsOf(kQuitGrace)))
+  if (gQuitDeadline.load() == 0 &&
+      gSignalDeadline.compare_exchange_strong(unset, monotonicNow() + nanosecondsOf(kQuitGrace)))
     deadlinesChanged();
   errno = saved;
 }
@@ -216,6 +278,7 @@ void endWithin(std::chrono::milliseconds grace, int status)
 {
   gQuitStatus.store(status);
   gQuitDeadline.store(monotonicNow() + nanosecondsOf(grace));
+  gSignalDeadline.store(0);
   deadlinesChanged();
 }
 
@@ -225,16 +288,30 @@ void cancelEnd()
   deadlinesChanged();
 }
 
+void exitNow(int status)
+{
+  const int display = gDisplayFd.load();
+  if (display >= 0)
+    ::shutdown(display, SHUT_RDWR);
+  ::_exit(status);
+}
+
+void blockEndSignals()
+{
+  const sigset_t set = endSignalSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 bool hearEndSignals(EndSignalHeard heard)
 {
   static pid_t hearingIn = 0;
   if (hearingIn == getpid())
     return true;
-  const sigset_t set = endSignalSet();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  blockEndSignals();
   start();
   gHearer.store(0);  // a forked process's is its parent's
   if (!kvsys::startDetachedThread([heard] { hear(heard); })) {
+    const sigset_t set = endSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     return false;
   }

@@ -56,6 +56,15 @@ void setEndSignalsEndAtOnce(bool atOnce);
 void startScripted();
 // Closes every window and stops the layer.
 void stop();
+// Takes every window of the program off the screen at once, the server
+// told before it returns: for a quit, before anything that can wait, so
+// that nothing a thread still waits for keeps a window on screen. The
+// windows stay, hidden, until they are disposed.
+void withdrawEveryWindow();
+// Closes the connection to the display, once the layer has stopped: the
+// server lets go of all the program had there, whatever thread keeps the
+// process a while longer.
+void closeDisplay();
 bool isStarted();
 bool isScriptedBackend();
 // True on the thread that started the layer.

@@ -16,6 +16,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <optional>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/ipc.h"
@@ -1311,6 +1312,47 @@ bool startGtk()
   gAskedFrame.reset();
   watchDisplayLoss();
   return true;
+}
+
+void withdrawEveryWindow()
+{
+  if (!isStarted())
+    return;
+  for (WindowRef w : windows())
+    hideWindow(w);
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || gDisplayGone || isScriptedBackend())
+    return;
+  // A window the server has lost already (destroyed from outside) is no
+  // error to end the program on.
+  const bool x11 = GDK_IS_X11_DISPLAY(display);
+  if (x11)
+    gdk_x11_display_error_trap_push(display);
+  // The toolkit's own windows too: a dialog, a chooser, a menu.
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* t = toplevels; t; t = t->next)
+    gtk_widget_hide(GTK_WIDGET(t->data));
+  g_list_free(toplevels);
+  // The server has unmapped them once it answers.
+  gdk_display_sync(display);
+  if (x11)
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+void closeDisplay()
+{
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || isStarted() || gDisplayGone || !GDK_IS_X11_DISPLAY(display))
+    return;
+  // Once the server has done what was asked (the windows destroyed), the
+  // connection is shut: GTK's own close warns of its cleanup at this
+  // point, and nothing of the toolkit runs after it anyway. A later call
+  // of Xlib would find it lost, which the program's handler takes quietly.
+  Display* x = gdk_x11_display_get_xdisplay(display);
+  XSync(x, False);
+  kvquit::setDisplayFd(-1);
+  gDisplayGone = true;
+  ::shutdown(ConnectionNumber(x), SHUT_RDWR);
 }
 
 // ---- Widgets above the content (menu bars) -----------------------------------------------

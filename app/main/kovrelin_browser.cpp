@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/quitwatch.h"
 
 #ifndef KV_VERSION
 #error "KV_VERSION must name the program's version"
@@ -68,6 +69,10 @@ Request readArguments(int argc, char** argv, std::vector<std::string>* paths)
 
 int main(int argc, char** argv)
 {
+  // Before any thread starts, the libraries' own among them: each inherits
+  // the mask, so that an end signal is only ever heard by the thread kept
+  // for it, never by one held in a call on a disk that does not answer.
+  kvquit::blockEndSignals();
   std::vector<std::string> paths;
   switch (readArguments(argc, argv, &paths)) {
     case Request::help:

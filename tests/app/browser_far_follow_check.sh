@@ -10,6 +10,10 @@
 #  2. within 20 s of the disk answering again, after it failed every call
 #     (EIO) while the page was turned and back (the first page's arrow
 #     back reads the page anew: every box and the preview refused).
+# Then the disk hangs (every call held, a server gone) and Play is
+# clicked, which looks at tree 0's picture again and waits: SIGTERM takes
+# the window away within 3 s, the disk still held, and once the disk
+# answers the program has ended within 5 s, status 0.
 # usage: sh browser_far_follow_check.sh PROGRAM FARFS EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 farfs=$2 examples=$3 work=$4
@@ -87,6 +91,28 @@ clicked=$(now)
 within 20 like_fresh ||
   fail "20 s after the disk answered again, the window differs from a fresh start's in:$bad"
 echo "the page and the preview drawn by $(echo "$looked - $clicked" | bc) s after the disk answered"
-quit_browser "the disk answering again"
+
+# ---- 3. Play on the disk held, then SIGTERM --------------------------------------------
+
+# The Play button's text in the highlight colour (green): a play runs.
+play_lit() {
+  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
+  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
+    -gt 30 ]
+}
+window_gone() { ! xwininfo -id "$wid" 2> /dev/null | grep -q "IsViewable"; }
+
+farfs_hang
+click_at $play_button
+await 30 play_lit || held_fail "Play is not lit after its click, the disk held"
+clicked=$(now)
+kill -TERM "$(program_pid)"
+within 3 window_gone || held_fail "the window still shows 3 s after SIGTERM, Play waiting on the held disk"
+echo "Play waiting on the held disk: the window gone by $(echo "$looked - $clicked" | bc) s after SIGTERM"
+released=$(now)
+farfs_release
+await_gone "$pid" 5 || fail "the program still runs 5 s after the far disk's release"
+echo "  the program ended $(seconds_since "$released") s after the release"
+ended_cleanly "SIGTERM during Play on the held disk"
 farfs_unmount
 echo "browser_far_follow_check passed"

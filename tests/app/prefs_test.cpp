@@ -11,10 +11,12 @@
 #include <mutex>
 #include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
+#include "platform/threadstart.h"
 #include "tests/platform/tempfolder.h"
 
 namespace prefs_test {
@@ -432,56 +434,153 @@ TEST_F(PrefsTest, AFullDiskKeepsTheOldFileWhole)
             1);
 }
 
-// A write the disk holds (the writing thread held just before the new
-// file replaces the old one) ends the caller's wait at the bound: the old
-// file is still whole then, and stays so until the new one, whole too,
-// replaces it once the disk answers. A disk that answers is waited for.
-TEST_F(PrefsTest, AWriteTheDiskHoldsEndsTheWaitAtTheBoundAndKeepsTheOldFileWhole)
+// The names in the preferences folder other than the file itself: none
+// once a write has ended, however it ended.
+std::vector<std::string> othersInFolder()
+{
+  std::vector<std::string> others;
+  for (const auto& item : std::filesystem::directory_iterator(KVprefs_File().parent))
+    if (item.path().filename() != KVprefs_File().name)
+      others.push_back(item.path().filename().string());
+  return others;
+}
+
+// A disk that answers, however slowly, is waited for: each step answering
+// within its bound, the file is written whole, its steps in order, with
+// no other file left.
+TEST_F(PrefsTest, ASlowDiskIsWaitedForWhileEachStepAnswers)
 {
   using namespace std::chrono_literals;
-  gPrefs = moved();
-  const PrefsWriteOutcome answered = KVprefs_WriteWithin(20s);
-  EXPECT_TRUE(answered.finished);
-  EXPECT_EQ(answered.err, 0);
-  const std::vector<uint8_t> before = fileBytes(KVprefs_File().path());
-  ASSERT_EQ(before, KVprefs_Serialise(gPrefs));
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool held = false, letGo = false, goneOn = false;
-  KVprefs_SetWriteSeamForTests([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    held = true;
-    changed.notify_all();
-    changed.wait(lock, [&] { return letGo; });
-    goneOn = true;
-    changed.notify_all();
+  std::vector<PrefsWriteStep> steps;
+  KVprefs_SetWriteSeamForTests([&](PrefsWriteStep step) {
+    steps.push_back(step);
+    std::this_thread::sleep_for(150ms);  // each call a network share's time
   });
-  gPrefs.windowBounds = Rect{1, 2, 300, 400};
-  const std::vector<uint8_t> after = KVprefs_Serialise(gPrefs);
-  const auto asked = std::chrono::steady_clock::now();
-  const PrefsWriteOutcome outcome = KVprefs_WriteWithin(200ms);
-  const auto waited = std::chrono::steady_clock::now() - asked;
+  gPrefs = moved();
+  const PrefsWriteOutcome outcome = KVprefs_WriteWithin(PrefsWriteBounds{1s, 20s});
   KVprefs_SetWriteSeamForTests(nullptr);
-  EXPECT_FALSE(outcome.finished);
-  EXPECT_LT(waited, 2s);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
+  EXPECT_EQ(steps,
+            (std::vector<PrefsWriteStep>{PrefsWriteStep::folder, PrefsWriteStep::newFile,
+                                         PrefsWriteStep::contents, PrefsWriteStep::replacement}));
+  EXPECT_TRUE(othersInFolder().empty());
+}
+
+// A step that does not answer is given up at its bound, whichever it is,
+// with words true to it; the temporary file goes, at once or once the
+// held call returns, and the file is the old one whole (or, for a rename
+// given up under way, either whole). A disk that answers each step too
+// slowly for the whole's bound is given up too, and said so.
+TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
+{
+  using namespace std::chrono_literals;
+  struct Case
   {
-    std::unique_lock<std::mutex> lock(mutex);
-    EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return held; }));
+    PrefsWriteStep heldAt;
+    bool stalled;  // else every step answers after 1 s
+    const char* said;
+  };
+  const Case cases[] = {
+      {PrefsWriteStep::folder, true,
+       "could not be saved to %: the disk did not answer within 0.3 s as their folder was "
+       "looked for; the preferences saved before are kept"},
+      {PrefsWriteStep::newFile, true,
+       "could not be saved to %: the disk did not answer within 0.3 s as the new file was "
+       "made; the preferences saved before are kept"},
+      {PrefsWriteStep::contents, true,
+       "could not be saved to %: the disk did not answer within 0.3 s as the new file was "
+       "written; the preferences saved before are kept"},
+      {PrefsWriteStep::replacement, true,
+       "may not have been saved to %: the disk did not answer within 0.3 s as the new file took "
+       "the old one's place; the file holds the preferences saved before, or these"},
+      {PrefsWriteStep::newFile, false,
+       "could not be saved to %: the disk answered too slowly to finish within 1.5 s as the "
+       "new file was made; the preferences saved before are kept"},
+  };
+  // Temporary files under a name, as where the file system makes no
+  // unnamed ones: the case where one could be left.
+  kvfs::setReplaceSeamForTests(kvfs::ReplaceSeam{true, nullptr});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    gPrefs = moved();
+    ASSERT_EQ(WritePreferences(), 0);
+    const std::vector<uint8_t> before = fileBytes(KVprefs_File().path());
+    gPrefs.windowBounds = Rect{1, 2, 300, 400};
+    const std::vector<uint8_t> after = KVprefs_Serialise(gPrefs);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false, heldStepDone = false;
+    KVprefs_SetWriteSeamForTests([&](PrefsWriteStep step) {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!c.stalled)
+        changed.wait_for(lock, 1s, [&] { return letGo; });
+      else if (step == c.heldAt)
+        changed.wait(lock, [&] { return letGo; });
+      heldStepDone = heldStepDone || step == c.heldAt;
+      changed.notify_all();
+    });
+    const PrefsWriteBounds bounds =
+        c.stalled ? PrefsWriteBounds{300ms, 20s} : PrefsWriteBounds{1500ms, 1500ms};
+    const int threadsBefore = kvsys::runningThreadsForTests();
+    const auto asked = std::chrono::steady_clock::now();
+    const PrefsWriteOutcome outcome = KVprefs_WriteWithin(bounds);
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_EQ(outcome.stalled, c.stalled);
+    EXPECT_EQ(outcome.heldAt, c.heldAt);
+    EXPECT_GE(waited, c.stalled ? bounds.step : bounds.whole);
+    EXPECT_LT(waited, 5s);
+    std::string said = c.said;
+    said.replace(said.find('%'), 1, KVprefs_File().path());
+    const std::string text = KVprefs_GivenUpText(outcome, bounds);
+    EXPECT_NE(text.find(said), std::string::npos) << text;
+    // Nothing is left beside the file as the wait ends, the writer still
+    // held in its call: a process that ends now leaves nothing either.
+    EXPECT_TRUE(othersInFolder().empty());
+
+    // The held call returns: the writer goes no further than removing
+    // what it made, and ends.
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      letGo = true;
+      changed.notify_all();
+      EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return heldStepDone; }));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (kvsys::runningThreadsForTests() > threadsBefore &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(othersInFolder().empty());
+    const std::vector<uint8_t> now = fileBytes(KVprefs_File().path());
+    if (c.heldAt == PrefsWriteStep::replacement)
+      EXPECT_TRUE(now == before || now == after);
+    else
+      EXPECT_EQ(now, before);
+    KVprefs_SetWriteSeamForTests(nullptr);
   }
-  EXPECT_EQ(fileBytes(KVprefs_File().path()), before);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    letGo = true;
-  }
-  changed.notify_all();
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (fileBytes(KVprefs_File().path()) != after && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(fileBytes(KVprefs_File().path()), after);
-  // The writer is out of the seam, whose state lives on this stack.
-  std::unique_lock<std::mutex> lock(mutex);
-  EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return goneOn; }));
+  kvfs::setReplaceSeamForTests({});
+}
+
+// A temporary file a writer left when its process was killed (the
+// program's pattern, its process gone) is removed by the next process's
+// write.
+TEST_F(PrefsTest, ATemporaryFileOfAKilledWriterGoesAtTheNextWrite)
+{
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0)
+    _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  gPrefs = moved();
+  const std::string leftover = "." + KVprefs_File().name + ".kv" + std::to_string(gone) + "-0";
+  writeBytes(KVprefs_File().parentRef().child(leftover).path(), {1, 2, 3});
+  ASSERT_EQ(othersInFolder(), std::vector<std::string>{leftover});
+  ASSERT_EQ(KVprefs_WriteWithin(kPrefsWriteBounds).err, 0);
+  EXPECT_TRUE(othersInFolder().empty());
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
 }
 
 }  // namespace

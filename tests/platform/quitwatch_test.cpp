@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -216,6 +218,138 @@ TEST(QuitWatchdog, EndSignalsAreHeardWhateverTheMainThreadIsHeldIn)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_LT(Clock::now() - signalled, kvquit::kQuitGrace + 1s);
   }
+}
+
+// An end signal sent to one thread alone (tgkill) is heard as one sent to
+// the process is, whichever thread it is given to: the main thread, a
+// worker of the program's, or a thread that blocks every signal as the
+// libraries' threads do; each is held in a call meanwhile. (What the
+// program does once it heard one, the tests above show.)
+TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
+{
+  enum class Target
+  {
+    mainThread,
+    worker,
+    threadBlockingEverySignal,
+  };
+  for (const Target target :
+       {Target::mainThread, Target::worker, Target::threadBlockingEverySignal}) {
+    SCOPED_TRACE(int(target));
+    Pipe told;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      kvquit::blockEndSignals();
+      static int tellFd = -1;
+      tellFd = told.write;
+      if (!kvquit::hearEndSignals([](int signal) {
+            const char heard = char(signal);
+            [[maybe_unused]] const ssize_t n = ::write(tellFd, &heard, 1);
+            _exit(0);
+          }))
+        _exit(4);
+      int never[2];
+      if (pipe(never) != 0)
+        _exit(3);
+      const auto heldInARead = [&] {
+        const pid_t tid = pid_t(::syscall(SYS_gettid));
+        [[maybe_unused]] const ssize_t n = ::write(told.write, &tid, sizeof tid);
+        char byte;
+        [[maybe_unused]] const ssize_t got = ::read(never[0], &byte, 1);
+      };
+      std::thread held;
+      if (target == Target::worker && !kvsys::startThread(held, heldInARead))
+        _exit(5);
+      if (target == Target::threadBlockingEverySignal)
+        held = std::thread([&] {
+          sigset_t every;
+          sigfillset(&every);
+          pthread_sigmask(SIG_BLOCK, &every, nullptr);
+          heldInARead();
+        });
+      if (target == Target::mainThread)
+        heldInARead();
+      held.join();
+      _exit(2);
+    }
+    ::close(told.write);  // a child that died early reads as the end
+    told.write = -1;
+    pid_t tid = 0;
+    ASSERT_EQ(::read(told.read, &tid, sizeof tid), ssize_t(sizeof tid));
+    const auto signalled = Clock::now();
+    ASSERT_EQ(::syscall(SYS_tgkill, child, tid, SIGTERM), 0);
+    if (kvquit::waitReadable(told.read, signalled + 10s) != kvquit::Wait::ready) {
+      ::kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      FAIL() << "not heard 10 s after it was sent";
+    }
+    char heard = 0;
+    ASSERT_EQ(::read(told.read, &heard, 1), 1);
+    EXPECT_EQ(heard, char(SIGTERM));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(Clock::now() - signalled, kvquit::kPendingLook + 1s);
+  }
+}
+
+// A quit under way keeps its own grace over an end signal's, the one that
+// came before it and any that come after: its windows are gone, and what
+// it still does (the preferences written on a slow disk) is left to end.
+TEST(QuitWatchdog, AQuitUnderWayKeepsItsGraceOverEndSignals)
+{
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kvquit::start();
+    kvquit::noteEndSignal();
+    kvquit::endWithin(kvquit::kQuitGrace + 1s, 7);
+    kvquit::noteEndSignal();
+    int never[2];
+    if (pipe(never) != 0)
+      _exit(3);
+    char byte;
+    [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+    _exit(2);
+  }
+  const auto started = Clock::now();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+  EXPECT_GE(Clock::now() - started, kvquit::kQuitGrace + 900ms);
+}
+
+// The process that ends so shuts the display's connection first: the
+// server sees it end even while the connection is held elsewhere (here by
+// a process the child forked; in the program, by a thread the kernel holds
+// in a call, which keeps the process).
+TEST(QuitWatchdog, EndingNowShutsTheDisplayConnection)
+{
+  int display[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, display), 0);
+  Pipe keeperGone;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kvquit::setDisplayFd(display[0]);
+    if (fork() == 0) {  // holds the connection until the test ends
+      ::close(keeperGone.write);
+      char byte;
+      [[maybe_unused]] const ssize_t n = ::read(keeperGone.read, &byte, 1);
+      _exit(0);
+    }
+    kvquit::exitNow(6);
+  }
+  ::close(display[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 6) << status;
+  char byte;
+  EXPECT_EQ(::read(display[1], &byte, 1), 0) << "the server would still see the connection";
+  ::close(display[1]);
+  ::close(keeperGone.write);  // the keeper ends
+  keeperGone.write = -1;
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/prefs.h"
+#include "app/startup.h"
+#include "foundation/appshell.h"
+#include "platform/quitwatch.h"
+#include "platform/ui.h"
+#include "tests/platform/tempfolder.h"
+
+namespace quit_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A window shown on the scripted backend and preferences in a folder of
+// the test's own. The grace the quit sets for the process's end is
+// withdrawn after each test, however it ends.
+struct QuitTest : testing::Test
+{
+  void SetUp() override
+  {
+    kvui::startScripted();
+    window = kvui::newWindow(kvui::WindowKind::document, kvui::Rect{40, 40, 240, 340}, "Browser");
+    kvui::showWindow(window);
+    setenv("XDG_CONFIG_HOME", config.root().path().c_str(), 1);
+    ASSERT_TRUE(KVprefs_ChooseFolder());
+    KVprefs_Defaults(&gPrefs);
+    gPrefs.windowBounds = Rect{100, 120, 500, 900};
+    gPrefs.lastFolder = config.root();
+  }
+  void TearDown() override
+  {
+    kvquit::cancelEnd();
+    KVprefs_SetWriteSeamForTests(nullptr);
+    kvui::stop();
+    unsetenv("XDG_CONFIG_HOME");
+    gAppInfos.preferencesFolder = FileRef{};
+  }
+
+  TempFolder config;
+  kvui::WindowRef window = nullptr;
+};
+
+// At a quit the window goes first: every step of the preferences' write,
+// each a slow disk's time, runs with it gone, and the write is whole.
+TEST_F(QuitTest, TheWindowGoesBeforeThePreferencesAreWritten)
+{
+  std::vector<bool> shownAtStep;
+  KVprefs_SetWriteSeamForTests([&](PrefsWriteStep) {
+    shownAtStep.push_back(kvui::isWindowVisible(window));
+    std::this_thread::sleep_for(150ms);
+  });
+  EXPECT_EQ(KVapp_WithdrawThenSave(0, PrefsWriteBounds{1s, 20s}), "");
+  EXPECT_EQ(shownAtStep, std::vector<bool>(4, false));
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
+}
+
+// A disk that stops answering during the write: the window is gone, the
+// write given up at its bound, and what is said is true to it.
+TEST_F(QuitTest, AWriteHeldByTheDiskIsGivenUpWithTheWindowGone)
+{
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool letGo = false, shownWhenHeld = true, answered = false;
+  KVprefs_SetWriteSeamForTests([&](PrefsWriteStep step) {
+    if (step != PrefsWriteStep::contents)
+      return;
+    std::unique_lock<std::mutex> lock(mutex);
+    shownWhenHeld = kvui::isWindowVisible(window);
+    changed.wait(lock, [&] { return letGo; });
+    answered = true;
+    changed.notify_all();
+  });
+  const auto asked = std::chrono::steady_clock::now();
+  const std::string said = KVapp_WithdrawThenSave(0, PrefsWriteBounds{300ms, 20s});
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+  EXPECT_FALSE(shownWhenHeld);
+  EXPECT_EQ(said, "the preferences could not be saved to " + KVprefs_File().path() +
+                      ": the disk did not answer within 0.3 s as the new file was written; the "
+                      "preferences saved before are kept");
+  EXPECT_FALSE(std::filesystem::exists(KVprefs_File().path()));
+  // The writer is out of the seam, whose state lives on this stack.
+  std::unique_lock<std::mutex> lock(mutex);
+  letGo = true;
+  changed.notify_all();
+  EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return answered; }));
+}
+
+}  // namespace
+
+}  // namespace quit_test
