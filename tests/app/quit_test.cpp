@@ -15,6 +15,7 @@
 #include "foundation/appshell.h"
 #include "platform/quitwatch.h"
 #include "platform/ui.h"
+#include "platform/ui_pvt.h"
 #include "tests/platform/tempfolder.h"
 
 namespace quit_test {
@@ -54,6 +55,11 @@ struct QuitTest : testing::Test
     gAppInfos.preferencesFolder = FileRef{};
   }
 
+  // Whether the window is on screen, as the writing thread sees it (the
+  // layer's own questions answer on the main thread only, which waits
+  // meanwhile).
+  bool shownToWriter() const { return window->visible; }
+
   TempFolder config;
   kvui::WindowRef window = nullptr;
 };
@@ -64,7 +70,7 @@ TEST_F(QuitTest, TheWindowGoesBeforeThePreferencesAreWritten)
 {
   std::vector<bool> shownAtStep;
   KVprefs_SetWriteSeamForTests([&](PrefsWriteStep) {
-    shownAtStep.push_back(kvui::isWindowVisible(window));
+    shownAtStep.push_back(shownToWriter());
     std::this_thread::sleep_for(150ms);
   });
   EXPECT_EQ(KVapp_WithdrawThenSave(0, PrefsWriteBounds{1s, 20s}), "");
@@ -83,7 +89,7 @@ TEST_F(QuitTest, AWriteHeldByTheDiskIsGivenUpWithTheWindowGone)
     if (step != PrefsWriteStep::contents)
       return;
     std::unique_lock<std::mutex> lock(mutex);
-    shownWhenHeld = kvui::isWindowVisible(window);
+    shownWhenHeld = shownToWriter();
     changed.wait(lock, [&] { return letGo; });
     answered = true;
     changed.notify_all();
