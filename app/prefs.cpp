@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -638,7 +639,8 @@ bool ownTemporaryOf(const FileRef& file, const std::string& name)
 // writer's.
 void removeLeftovers(const FileRef& file)
 {
-  auto removed = std::make_shared<PrefsWriter>();
+  auto removed = std::make_shared<std::promise<void>>();
+  std::future<void> done = removed->get_future();
   auto remove = [removed, file] {
     // Beside the file the links end at, where the replacement wrote.
     FileRef target;
@@ -651,12 +653,10 @@ void removeLeftovers(const FileRef& file)
       if (ownTemporaryOf(target, name))
         kvfs::deleteFile(FileRef{target.parent, name});
     }
-    removed->finish(0);
+    removed->set_value();
   };
-  if (!kvsys::startDetachedThread(remove))
-    return;
-  std::unique_lock<std::mutex> lock(removed->mutex);
-  removed->changed.wait_for(lock, kLeftoverRemovalWait, [&] { return removed->done; });
+  if (kvsys::startDetachedThread(remove))
+    done.wait_for(kLeftoverRemovalWait);
 }
 
 // Waits while the writer answers within the bounds: its outcome, or the
