@@ -473,11 +473,11 @@ void IB_MainDoc::ShowReading()
   SayReading(FileRef{});
 }
 
-void IB_MainDoc::SayReading(const FileRef& folder)
+void IB_MainDoc::SayReading(const FileRef& place)
 {
   std::string text = kReadingText;
-  if (!folder.empty())
-    text = "Reading " + Browser_QuotedName(folder.name.empty() ? folder.path() : folder.name) +
+  if (!place.empty())
+    text = "Reading " + Browser_QuotedName(place.name.empty() ? place.path() : place.name) +
            "\xE2\x80\xA6";
   if (set) {
     Str255 name;

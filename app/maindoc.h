@@ -266,8 +266,8 @@ private:
   // The page's drawing ended, and "Reading..." said.
   void ShowReading();
   // "Reading..." in the file name's item (and a page without trees'
-  // place); with a folder, "Reading “name”...".
-  void SayReading(const FileRef& folder);
+  // place); with a place, "Reading “name”...".
+  void SayReading(const FileRef& place);
   // The file name's item names the selected tree again, and a page without
   // trees says why, after a read that changed nothing.
   void ShowNotReading();

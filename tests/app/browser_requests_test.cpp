@@ -403,6 +403,31 @@ TEST_F(BrowserRequestsTest, AnOlderReadAnsweredLastIsDropped)
   }
 }
 
+// Clicks on a subfolder that is a link to a disk that does not answer wait
+// on that disk alone: a local subfolder clicked after twenty of them is
+// shown at once, and stays shown once that disk answers.
+TEST_F(BrowserRequestsTest, ClicksOnALinkToAHeldDiskHoldOnlyThatDisk)
+{
+  std::filesystem::create_directory_symlink("/proc", tmp.ref("b/elsewhere").path());
+  openOnM();
+  browser->ShowFolder(tmp.ref("b"));
+  ASSERT_TRUE(browser->FinishFolderReadForTests());
+  ASSERT_EQ(selectedSubfolderName(), "elsewhere");
+  Gate disk;
+  Browser_ReadOn(Browser_DiskOfPlace(FileRef::fromPath("/proc")), [&] { disk.Pass(); });
+  ASSERT_TRUE(disk.AwaitArrived(1));
+  for (int click = 0; click < 20; ++click)
+    IB_MainDoc_Command(browser, kFirstSubfolder + 0, nullptr);
+  IB_MainDoc_Command(browser, kFirstSubfolder + 1, nullptr);
+  ASSERT_TRUE(browser->FinishFolderReadForTests(5000));
+  EXPECT_EQ(selectedSubfolderName(), "two");
+  disk.Open();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(browser->shownFolder, tmp.ref("b"));
+  EXPECT_EQ(selectedSubfolderName(), "two");
+  EXPECT_EQ(browser->pageFiles[0], tmp.ref("b/two/t0.kovr"));
+}
+
 // With the remembered folder gone, the question waits for every named item
 // to be answered, however long a look takes and whatever reads go past it;
 // it is not asked when a named folder is shown.
@@ -449,8 +474,7 @@ TEST_F(BrowserRequestsTest, TheGoneFolderQuestionWaitsForEveryNamedItem)
     look.Open();
     ASSERT_TRUE(settle());
     EXPECT_EQ(kvui::script::lastChooser().runs, asked + c.questions);
-    if (c.questions == 0)
-      EXPECT_EQ(browser->shownFolder, named);
+    EXPECT_EQ(browser->shownFolder == named, c.questions == 0);
     IB_MainDoc_Command(browser, int32_t(fourcc("clos")), nullptr);
   }
 }
