@@ -84,11 +84,12 @@ TEST_F(QuitTest, AWriteHeldByTheDiskIsGivenUpWithTheWindowGone)
 {
   std::mutex mutex;
   std::condition_variable changed;
-  bool letGo = false, shownWhenHeld = true, answered = false;
+  bool held = false, shownWhenHeld = true, letGo = false, answered = false;
   KVprefs_SetWriteSeamForTests([&](PrefsWriteStep step) {
     if (step != PrefsWriteStep::contents)
       return;
     std::unique_lock<std::mutex> lock(mutex);
+    held = true;
     shownWhenHeld = shownToWriter();
     changed.wait(lock, [&] { return letGo; });
     answered = true;
@@ -97,13 +98,14 @@ TEST_F(QuitTest, AWriteHeldByTheDiskIsGivenUpWithTheWindowGone)
   const auto asked = std::chrono::steady_clock::now();
   const std::string said = KVapp_WithdrawThenSave(0, PrefsWriteBounds{300ms, 20s});
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
-  EXPECT_FALSE(shownWhenHeld);
   EXPECT_EQ(said, "the preferences could not be saved to " + KVprefs_File().path() +
                       ": the disk did not answer within 0.3 s as the new file was written; the "
                       "preferences saved before are kept");
   EXPECT_FALSE(std::filesystem::exists(KVprefs_File().path()));
-  // The writer is out of the seam, whose state lives on this stack.
   std::unique_lock<std::mutex> lock(mutex);
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(shownWhenHeld);
+  // The writer is out of the seam, whose state lives on this stack.
   letGo = true;
   changed.notify_all();
   EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return answered; }));
