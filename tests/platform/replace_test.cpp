@@ -199,7 +199,7 @@ TEST(ReplaceFile, AReplacementLeftUncommittedRemovesItsTemporaryFile)
 {
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
-    kvfs::setReplaceSeamForTests({.namedTemporaries = named});
+    kvfs::setReplaceSeamForTests({.namedTemporaries = named, .hook = {}});
     TempFolder tmp;
     const FileRef file = tmp.write("tree.kovr", kOld);
     {
