@@ -36,6 +36,10 @@ constexpr std::chrono::milliseconds kRetryDelay{2000};
 // How many times a box is decoded again for files that changed while they
 // were read: a file that never stays still starts no more decoders.
 constexpr int kMaxChangedRetries = 8;
+// How many times a box is decoded again for a picture or a movie refused
+// as too slow (its decoder held up, or its processor time used up once):
+// a file slow every time is then kept refused.
+constexpr int kMaxSlowRetries = 2;
 
 using Flag = std::shared_ptr<std::atomic<bool>>;
 
@@ -115,13 +119,16 @@ void release(PageDrawing::Box& box)
 
 // Why the tree read into `doc` is drawn again by itself: an input was
 // refused for a movie another program is still writing (a recording under
-// way), or for a file that changed while it was read or since it was
-// decoded ahead. Once the file is left alone it may well be read.
+// way), for a file that changed while it was read or since it was decoded
+// ahead, or as too slow to decode (the decoder held up, or the machine
+// slow for a while). Once the file is left alone, or the machine has room
+// again, it may well be read.
 enum class Again
 {
   no,
   recording,
   changed,
+  tooSlow,
 };
 
 Again drawnAgainFor(const sfuncSystem* doc)
@@ -133,6 +140,9 @@ Again drawnAgainFor(const sfuncSystem* doc)
     if (why == KV_inputChangedText(KVinputKind::Picture) ||
         why == KV_inputChangedText(KVinputKind::Movie))
       again = Again::changed;
+    if (again == Again::no && (why == kvdecode::reasonText(kvdecode::Outcome::tooSlow) ||
+                               why == kvdecode::reasonText(kvdecode::Outcome::tooSlow, true)))
+      again = Again::tooSlow;
   }
   return again;
 }
@@ -586,7 +596,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     if (done.label != nullptr) {
       finish(b, done.label, AccessPix{});
       if (done.again != Again::no)
-        retryLater(b, flag, std::move(done.inputStamps), done.again == Again::changed);
+        retryLater(b, flag, std::move(done.inputStamps), done.again);
       return;
     }
     int32_t dest[2];
@@ -708,12 +718,15 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   }
 
   // The box is looked at again once kRetryDelay has passed, unless its page
-  // or preview ended meanwhile; one refused for a changed file too many
-  // times keeps its label until its page or preview is shown again.
+  // or preview ended meanwhile; one refused for a changed file, or as too
+  // slow, too many times keeps its label until its page or preview is
+  // shown again (the retries of both count together, each kind with its
+  // own bound).
   void retryLater(int b, const Flag& flag, std::vector<kvfs::FileStamp> stamps,
-                  bool changed = false)
+                  Again again = Again::no)
   {
-    if (changed && ++changedRetries[b] > kMaxChangedRetries)
+    const int bound = again == Again::tooSlow ? kMaxSlowRetries : kMaxChangedRetries;
+    if ((again == Again::changed || again == Again::tooSlow) && ++changedRetries[b] > bound)
       return;
     retries.push_back(Retry{b, flag, std::move(stamps)});
     postRetry();

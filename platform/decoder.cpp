@@ -6,6 +6,7 @@
 #include <csignal>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <sys/epoll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,7 +28,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the decoder's resident memory is looked at while it works.
+// How often the decoder's resident memory, processor time and state are
+// looked at while it works.
 constexpr std::chrono::milliseconds kMemoryWatch{10};
 // Decoders that run at once (decodeAll), at most one a processor.
 constexpr size_t kParallelDecoders = 4;
@@ -131,14 +133,62 @@ Outcome outcomeOfStatus(WireStatus status)
   return Outcome::unreadable;
 }
 
+// The files whose decoders used up their processor time, each with how
+// many times, the most recent last: a file refused so once is tried again,
+// and refused so kTimesTooSlowKept times it is its own cost. Shared by the
+// decode workers and the main thread.
+class SlowFiles
+{
+public:
+  // One more decode of the file (as a picture or as a movie) used up its
+  // processor time: how many have now.
+  int count(const kvfs::FileStamp& stamp, bool movie)
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    auto found = std::find_if(files_.begin(), files_.end(),
+                              [&](const File& f) { return f.stamp == stamp && f.movie == movie; });
+    File file = found != files_.end() ? *found : File{stamp, movie, 0};
+    if (found != files_.end())
+      files_.erase(found);
+    ++file.times;
+    if (files_.size() >= kKept)
+      files_.erase(files_.begin());
+    files_.push_back(file);
+    return file.times;
+  }
+
+  static SlowFiles& shared()
+  {
+    static SlowFiles* files = new SlowFiles;
+    return *files;
+  }
+
+private:
+  static constexpr size_t kKept = 64;
+  struct File
+  {
+    kvfs::FileStamp stamp;
+    bool movie;
+    int times;
+  };
+  std::mutex lock_;
+  std::vector<File> files_;
+};
+
+// The job's decoder used up its processor time.
+Outcome usedUpItsTime(Job* job)
+{
+  job->processorLimit = true;
+  job->timesTooSlow = SlowFiles::shared().count(job->file->stamp(), job->request.movie);
+  return Outcome::tooSlow;
+}
+
 // What a decoder that ended by itself gave the job.
 Outcome ended(const Decoder& decoder, const WireRequest& request, Job* job)
 {
   const int status = decoder.status();
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
-    job->processorLimit = true;
-    return Outcome::tooSlow;
-  }
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+    return usedUpItsTime(job);
   const std::vector<uint8_t> bytes = readAnswer(decoder.answerFd());
   WireAnswer answer;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
@@ -163,8 +213,10 @@ WireRequest wireRequestOf(const kvfs::ReadableFile& file, const Request& request
   w.fileBytes = file.size();
   w.maxPixels = request.limits.pixels;
   w.memoryBytes = request.memoryBytes;
-  const double seconds = std::chrono::duration<double>(request.deadline).count();
-  w.cpuSeconds = std::clamp<int64_t>(int64_t(std::ceil(seconds)), 1, 3600);
+  // The decoder's own limit stands behind the program's watch: SIGXCPU a
+  // little after the program would have ended it.
+  const double seconds = std::chrono::duration<double>(request.processorTime).count();
+  w.cpuSeconds = std::clamp<int64_t>(int64_t(std::ceil(seconds)) + 1, 1, 3600);
   w.page = request.page;
   w.width = request.width;
   w.height = request.height;
@@ -174,13 +226,13 @@ WireRequest wireRequestOf(const kvfs::ReadableFile& file, const Request& request
   return w;
 }
 
-// A job whose decoder is under way, when it must be done, and the memory
-// it held when last looked at.
+// A job whose decoder is under way, the time it has waited, and the
+// memory it held when last looked at.
 struct Running
 {
   Job* job;
   WireRequest wire;
-  Clock::time_point deadline;
+  WaitedTime waited;
   std::unique_ptr<Decoder> decoder;
   int64_t resident = 0;
 };
@@ -232,11 +284,9 @@ public:
     for (start(); !running_.empty() || (queued() && roomCameBack()); start()) {
       if (running_.empty())
         continue;
-      Clock::time_point wake = Clock::now() + kMemoryWatch;
-      for (const Running& r : running_)
-        wake = std::min(wake, r.deadline);
       // Readable as soon as any decoder under way ends.
-      if (kvquit::waitReadable(anyEnded_, wake) == kvquit::Wait::quit || cancelled())
+      if (kvquit::waitReadable(anyEnded_, Clock::now() + kMemoryWatch) == kvquit::Wait::quit ||
+          cancelled())
         return quit();
       settle();
       shareMemory();
@@ -314,7 +364,7 @@ private:
     job.outcome = cancelled() ? Outcome::quit : refusedAtOnce(job);
     if (job.outcome != Outcome::decoded)
       return Begun::done;
-    Running r{&job, wireRequestOf(*job.file, job.request), Clock::now() + job.request.deadline,
+    Running r{&job, wireRequestOf(*job.file, job.request), WaitedTime(Clock::now()),
               std::make_unique<Decoder>()};
     switch (r.decoder->start(*job.file, r.wire, std::exchange(roomTaken_, false))) {
       case Decoder::Start::started:
@@ -333,10 +383,11 @@ private:
     return Begun::started;
   }
 
-  // Settles every decoder under way that has ended, passed its deadline or
-  // holds more memory than its job allows. A deadline passed beside other
-  // decoders says as much of them as of the file: that job runs again, by
-  // itself, with a deadline of its own.
+  // Settles every decoder under way that has ended, used up its processor
+  // time, waited past its deadline or holds more memory than its job
+  // allows. A deadline passed beside other decoders says as much of them
+  // as of the file: that job runs again, by itself, with a deadline of its
+  // own.
   void settle()
   {
     const bool crowded = running_.size() > 1;
@@ -346,7 +397,13 @@ private:
         job.outcome = ended(*r.decoder, r.wire, &job);
         return true;
       }
-      if (Clock::now() >= r.deadline) {
+      const Decoder::Look look = r.decoder->look();
+      if (look.known && look.processor >= job.request.processorTime) {
+        job.outcome = usedUpItsTime(&job);
+        return true;
+      }
+      r.waited.look(Clock::now(), look.stopped);
+      if (r.waited.waited() >= job.request.deadline) {
         job.outcome = Outcome::tooSlow;
         if (crowded)
           putBack_.push_back(&job);
@@ -464,12 +521,20 @@ void noteChangedFiles(std::vector<Job>& jobs)
       continue;
     job.outcome = Outcome::changed;
     job.processorLimit = false;
+    job.timesTooSlow = 0;
     job.tracks.clear();
     job.detail = "the file changed while it was read";
   }
 }
 
 }  // namespace
+
+void WaitedTime::look(Clock::time_point now, bool stopped)
+{
+  if (!stopped)
+    waited_ += std::min<Clock::duration>(now - last_, kLongestGap);
+  last_ = now;
+}
 
 void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel)
 {
@@ -478,6 +543,7 @@ void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel)
     job.pixels = kvimg::Pixels{};
     job.detail.clear();
     job.processorLimit = false;
+    job.timesTooSlow = 0;
     job.tracks.clear();
   }
   Batch(jobs, cancel).run();
@@ -496,7 +562,7 @@ bool lastingOutcome(const Job& job)
     case Outcome::pictureKindNotRead:
       return true;
     case Outcome::tooSlow:
-      return job.processorLimit;
+      return job.processorLimit && job.timesTooSlow >= kTimesTooSlowKept;
     default:
       return false;
   }

@@ -11,9 +11,13 @@
 // the pixel bound, the file's size, an address-space and a processor-time
 // limit and a system-call filter (no new process, no socket, no file opened
 // for writing); it ends with the program. It checks the size the file's
-// header announces before any decode. The program keeps the wall-clock
-// deadline and watches the decoder's resident memory, and ends it past
-// either. The pixels come back through a shared memory file.
+// header announces before any decode. The program watches the processor
+// time the decoder has used, its resident memory and the time it has
+// waited, and ends it past any of their bounds. A decode is too slow for
+// the processor time it took, never for time that passed while it could
+// not run: stopped (SIGSTOP, a debugger), the machine asleep, the program
+// itself held up, or waiting for a processor the machine gave others. The
+// pixels come back through a shared memory file.
 //
 // Any thread: decode waits through kvquit::waitReadable, so that a quit
 // ends the wait (and the decoder) at once; decodeAll also ends at once when
@@ -35,8 +39,14 @@ class ReadableFile;
 
 namespace kvdecode {
 
-// How long one picture or one page may take to decode, wall clock.
-inline constexpr std::chrono::milliseconds kDeadline{10000};
+// The processor time one picture or one page may take to decode (all
+// the decoder's threads together).
+inline constexpr std::chrono::milliseconds kProcessorTime{10000};
+// How long a decoder may take on the wall clock, counted while it could
+// run (kvdecode::WaitedTime): far longer than its processor time, for a
+// decoder that waits (a disk that answers slowly, processors the machine
+// gives others).
+inline constexpr std::chrono::milliseconds kDeadline{60000};
 // The most memory the decoder may hold: a picture at the pixel bound
 // (64 Mpixels) twice (the library's pixels and ours, 512 MiB), and the
 // libraries.
@@ -59,6 +69,7 @@ struct Request
   bool movie = false;
   std::string name;
   kvimg::ReadLimits limits;
+  std::chrono::milliseconds processorTime = kProcessorTime;
   std::chrono::milliseconds deadline = kDeadline;
   int64_t memoryBytes = kMemoryBytes;
 };
@@ -67,7 +78,7 @@ enum class Outcome
 {
   decoded,
   tooLarge,            // the file or the size its header announces is past the limits
-  tooSlow,             // the deadline or the processor-time limit passed
+  tooSlow,             // its processor time used up, or the deadline passed
   tooMuchMemory,       // the decoder needed more memory than memoryBytes
   unreadable,          // damaged, or not a PDF (for a page)
   notAPicture,         // a picture was asked for: the file (empty, text, ...) shows none
@@ -99,6 +110,9 @@ struct Job
   // The decoder used up its processor time (not only the wall-clock
   // deadline): the file's own cost, whatever else the machine did.
   bool processorLimit = false;
+  // How many decodes of the file, as it is now, used up their processor
+  // time, this one among them (kept for the program's last few such files).
+  int timesTooSlow = 0;
   // A movie's tracks, as the movie decoder described them.
   std::vector<kvmovie::Track> tracks;
 };
@@ -111,12 +125,17 @@ struct Job
 void decodeAll(std::vector<Job>& jobs, const std::atomic<bool>* cancel = nullptr);
 
 // Whether the job's outcome is the file's own, the same at every decode
-// (its header past the bounds, damaged or unreadable data, more memory or
-// processor time than one decoder may have): such a refusal is kept until
-// the file changes. A wall-clock deadline passed while the machine was
-// busy, a decoder ended from outside or that did not start, a file that
-// changed during the read, a quit or a cancel say nothing of the file.
+// (its header past the bounds, damaged or unreadable data, more memory
+// than one decoder may have, its processor time used up a second time):
+// such a refusal is kept until the file changes. Processor time used up
+// once may be the machine's (a processor slowed down, its cache shared)
+// and is tried again; a wall-clock deadline passed, a decoder ended from
+// outside or that did not start, a file that changed during the read, a
+// quit or a cancel say nothing of the file.
 bool lastingOutcome(const Job& job);
+// How many decodes of a file must use up their processor time before its
+// refusal is kept.
+inline constexpr int kTimesTooSlowKept = 2;
 
 // Why a file was not decoded, as the end of a sentence in the program's
 // words ("it takes too long to draw"); empty for decoded. A movie's

@@ -4,6 +4,7 @@
 // to reap is shared, under a lock.
 #pragma once
 
+#include <chrono>
 #include <sys/types.h>
 
 #include "platform/decodewire.h"
@@ -40,6 +41,15 @@ public:
   void kill();
   // Its resident memory now, in bytes.
   int64_t residentBytes() const;
+  // What the system says of it now: the processor time it has used (all
+  // its threads), and whether it is stopped (SIGSTOP, a debugger's stop).
+  struct Look
+  {
+    bool known = false;  // false when the system said nothing
+    std::chrono::milliseconds processor{0};
+    bool stopped = false;
+  };
+  Look look() const;
   // Readable once the process has ended.
   int endFd() const { return pidfd_; }
   // Its exit status, once it ended by itself.
@@ -56,6 +66,26 @@ private:
   int pixels_ = -1;  // the shared memory file
   int status_ = 0;
   bool holdsRoom_ = false;
+};
+
+// The time a decoder is counted to have waited, on the steady clock, from
+// the program's looks at it: the time between two looks, save where the
+// later look found it stopped, and no more than kLongestGap of one gap (the
+// program looks every few milliseconds; a longer gap is time it was held
+// up itself, stopped or asleep with the machine, as the decoder was).
+class WaitedTime
+{
+public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kLongestGap{250};
+
+  explicit WaitedTime(Clock::time_point start) : last_(start) {}
+  void look(Clock::time_point now, bool stopped);
+  Clock::duration waited() const { return waited_; }
+
+private:
+  Clock::time_point last_;
+  Clock::duration waited_{0};
 };
 
 // Reaps, without waiting, the decoders that were killed but had not ended

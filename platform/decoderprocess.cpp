@@ -189,6 +189,35 @@ int64_t Decoder::residentBytes() const
   return read == 2 ? resident * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
+Decoder::Look Decoder::look() const
+{
+  Look look;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid_));
+  FILE* f = std::fopen(path, "re");
+  if (f == nullptr)
+    return look;
+  char line[1024];
+  const size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = '\0';
+  // The fields after the program's name (in parentheses, which the name
+  // may hold too): its state, then ten fields, then the processor time it
+  // used in user and in system mode, in clock ticks.
+  const char* after = std::strrchr(line, ')');
+  char state = 0;
+  unsigned long long user = 0, system = 0;
+  if (after == nullptr ||
+      std::sscanf(after + 1, " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu %llu", &state, &user,
+                  &system) != 3)
+    return look;
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  look.known = ticks > 0;
+  look.processor = std::chrono::milliseconds(ticks > 0 ? (user + system) * 1000 / ticks : 0);
+  look.stopped = state == 'T' || state == 't';
+  return look;
+}
+
 bool Decoder::ended()
 {
   if (pid_ < 0)

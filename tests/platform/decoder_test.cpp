@@ -36,16 +36,18 @@ namespace {
 using kvdecode::Outcome;
 using std::chrono::milliseconds;
 
-// A bound no case meets, however busy the machine: the deadline of a case
-// that another bound (memory, a kill, a quit) or a decode that succeeds must
-// end, and what meddling cases wait for otherwise.
+// A bound no case meets, however busy the machine: the deadline and the
+// processor time of a case that another bound (memory, a kill, a quit) or a
+// decode that succeeds must end, and what meddling cases wait for
+// otherwise.
 constexpr auto kOutOfReach = std::chrono::minutes(5);
 
-// A request whose deadline is out of reach.
+// A request whose deadline and processor time are out of reach.
 kvdecode::Request Unhurried()
 {
   kvdecode::Request request;
   request.deadline = kOutOfReach;
+  request.processorTime = kOutOfReach;
   return request;
 }
 
@@ -345,8 +347,8 @@ std::vector<Case> Cases()
        .request =
            [page](kvdecode::Request& r) {
              page(100, 50)(r);
-             r.deadline = milliseconds(300);
-             // Only the deadline may end it: memory to spare.
+             r.processorTime = milliseconds(300);
+             // Only its processor time may end it: memory to spare.
              r.memoryBytes = int64_t(1) << 30;
            }},
       {.name = "damaged png",
@@ -673,8 +675,9 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
          r.memoryBytes = int64_t(160) << 20;  // only this bound may end it
        },
        "", Meddling::none, false, Outcome::tooMuchMemory, true},
+      // Once: the machine may have been slow (ProcessorTimeUsedUpTwiceIsKept).
       {"its processor time used up", RedHalfPdf(), [](kvdecode::Request&) {},
-       Script("kill -s XCPU $$"), Meddling::none, false, Outcome::tooSlow, true},
+       Script("kill -s XCPU $$"), Meddling::none, false, Outcome::tooSlow, false},
       {"wall deadline passed while the machine did other work", RedHalfPdf(),
        slowPage(milliseconds(300)), sleepLong, Meddling::none, false, Outcome::tooSlow, false},
       {"decoder killed from outside", SlowPdf(), slowPage(kOutOfReach), "", Meddling::killDecoder,
