@@ -92,15 +92,18 @@ BytesReader bytesReaderOf(const uint8_t* head, size_t n)
 }
 
 // A JPEG, read by libjpeg itself and judged as it decodes.
-WireAnswer answerJpeg(const kvfs::ReadableFile& file, kvimg::Pixels* out)
+WireAnswer answerJpeg(const kvfs::ReadableFile& file, const WireRequest& request,
+                      kvimg::Pixels* out)
 {
   FileWindow window(file);
-  const JpegRead read = readJpeg(window, out);
+  const JpegRead read = readJpeg(window, out, request.maxPixels);
   switch (read.status) {
     case JpegRead::Status::decoded:
       return decoded(*out);
     case JpegRead::Status::codingNotRead:
       return refused(WireStatus::pictureKindNotRead, read.detail);
+    case JpegRead::Status::tooLarge:
+      return refused(WireStatus::tooLarge, read.detail);
     case JpegRead::Status::noMemory:
       return refused(WireStatus::noMemory, read.detail);
     default:
@@ -114,7 +117,7 @@ WireAnswer answerPicture(const kvfs::ReadableFile& file, const WireRequest& requ
   if (announcedSize(file, request.maxPixels) == Announced::tooLarge)
     return refused(WireStatus::tooLarge, kvimg::kTooLargeText);
   if (kvsniff::typeOfBytes(head, n) == fourcc("JPEG"))
-    return answerJpeg(file, out);
+    return answerJpeg(file, request, out);
   if (const char* endsEarly = endsEarlyText(dataLength(file)))
     return refused(WireStatus::unreadable, endsEarly);
   std::string why;

@@ -278,7 +278,7 @@ DataLength tiffLength(const kvfs::ReadableFile& file)
 // whose coded data are corrupt, has no length to say.
 DataLength jpegLength(FileWindow& r)
 {
-  const JpegRead read = readJpeg(r, nullptr);
+  const JpegRead read = readJpeg(r, nullptr, 0);
   switch (read.status) {
     case JpegRead::Status::decoded:
       return DataLength::whole;

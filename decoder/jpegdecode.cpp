@@ -392,7 +392,7 @@ JpegRead judgedByLayout(const JpegLayout& layout)
 
 }  // namespace
 
-JpegRead readJpeg(FileWindow& file, kvimg::Pixels* out)
+JpegRead readJpeg(FileWindow& file, kvimg::Pixels* out, int64_t maxPixels)
 {
   const JpegLayout layout = walkJpeg(file);
   JpegRead read = judgedByLayout(layout);
@@ -401,9 +401,11 @@ JpegRead readJpeg(FileWindow& file, kvimg::Pixels* out)
   if (out != nullptr) {
     *out = kvimg::Pixels{};
     const JpegFrame& frame = layout.frame;
-    if (!kvimg::sizeAllowed(frame.width, frame.height))
-      return JpegRead{JpegRead::Status::failed, DataLength::unknown,
-                      "no frame of a picture's size"};
+    if (frame.width == 0 || frame.height == 0)
+      return JpegRead{JpegRead::Status::failed, DataLength::unknown, "no frame of a picture"};
+    if (!kvimg::sizeAllowed(frame.width, frame.height) ||
+        int64_t(frame.width) * frame.height > maxPixels)
+      return JpegRead{JpegRead::Status::tooLarge, DataLength::unknown, kvimg::kTooLargeText};
     out->width = frame.width;
     out->height = frame.height;
     out->argb.resize(size_t(frame.width) * size_t(frame.height) * 4);

@@ -39,6 +39,7 @@ struct JpegRead
     endsEarly,      // its data end before its picture does (length says how)
     corrupt,        // a code of its data is not one its tables hold
     failed,         // libjpeg refused it (detail is its message)
+    tooLarge,       // its frame holds more than maxPixels pixels
     noMemory,
   };
   Status status = Status::failed;
@@ -47,10 +48,11 @@ struct JpegRead
 };
 
 // Reads the JPEG, decoding its pixels into *out (4 bytes each, alpha,
-// red, green, blue; left empty unless decoded). With `out` null the
-// coded data are decoded all the same, the pixels at an eighth of the
-// size and dropped: the judgement alone.
-JpegRead readJpeg(FileWindow& file, kvimg::Pixels* out);
+// red, green, blue; left empty unless decoded) when its frame holds no
+// more than maxPixels. With `out` null the coded data are decoded all the
+// same, the pixels at an eighth of the size and dropped: the judgement
+// alone.
+JpegRead readJpeg(FileWindow& file, kvimg::Pixels* out, int64_t maxPixels);
 
 // The reason given for a JPEG whose code is corrupt.
 inline constexpr const char* kCorruptText = "its coded data are corrupt";

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "decoder/answer.h"
 #include "platform/decoder.h"
+#include "platform/decodewire.h"
 #include "platform/files.h"
 #include "platform/stillimage.h"
 #include "tests/decoder/jpegfiles.h"
@@ -179,8 +182,9 @@ TEST(JpegCodings, EveryCodingIsDrawnAndEveryCutIsDamaged)
       EXPECT_LE(apart.mean, 4.0);
       EXPECT_LE(apart.largest, 32);
     }
-    if (cases[k].outcome != Outcome::decoded)
+    if (cases[k].outcome != Outcome::decoded) {
       EXPECT_TRUE(kvdecode::lastingOutcome(jobs[k]));
+    }
   }
 }
 
@@ -286,6 +290,62 @@ TEST(JpegCodings, CmykAndGreyComeAsTheirColours)
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(p[1 + c], expected[k][c], 2) << "channel " << c;
   }
+}
+
+// Bytes damaged anywhere (a spread of them each set to 0, to 0xFF and to
+// itself with a bit turned) and the file cut at a spread of places, in
+// every coding, an EXIF segment before the frame: each answer is a picture
+// of the size its frame header says or a refusal with its reason, never a
+// crash, a read out of bounds or a hang (the sanitizers watch).
+TEST(JpegCodings, DamagedBytesAreRefusedOrDrawnNeverACrash)
+{
+  const JpegKind kinds[] = {
+      {"baseline, restart markers", JCS_RGB, 2, 2, false, false, 1},
+      {"progressive", JCS_RGB, 2, 2, true},
+      {"arithmetic", JCS_RGB, 2, 2, false, true},
+      {"arithmetic progressive, restart markers", JCS_RGB, 2, 2, true, true, 1},
+  };
+  TempFolder tmp;
+  int decoded = 0, refused = 0;
+  const auto answer = [&](const std::string& bytes) {
+    // Each case a file of its own: a file cut to nothing and written again
+    // is written out to the disk at once (ext4's guard of replaced data).
+    const FileRef file = tmp.write("damaged" + std::to_string(decoded + refused), bytes);
+    kvfs::ReadableFile opened;
+    ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+    kvdecode::WireRequest request;
+    request.fileBytes = opened.size();
+    request.maxPixels = int64_t(1) << 20;
+    kvimg::Pixels pixels;
+    const kvdecode::WireAnswer a = kvdecoder::answerRequest(opened, request, &pixels);
+    ::unlink(file.path().c_str());
+    if (a.status == kvdecode::WireStatus::decoded) {
+      ++decoded;
+      EXPECT_GT(pixels.width, 0);
+      EXPECT_EQ(pixels.argb.size(), size_t(pixels.width) * size_t(pixels.height) * 4);
+    } else {
+      ++refused;
+      EXPECT_FALSE(a.detail.empty());
+      EXPECT_TRUE(pixels.argb.empty());
+    }
+  };
+  for (const JpegKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    const std::string made = jpegfiles::encoded(kind, 40, 24, jpegfiles::busy);
+    const std::string jpeg = made.substr(0, 2) + exifSegment(6, true) + made.substr(2);
+    for (size_t at = 3; at < jpeg.size(); at += 5) {
+      for (const char value : {'\x00', '\xFF', char(jpeg[at] ^ 0x10)}) {
+        std::string damaged = jpeg;
+        damaged[at] = value;
+        answer(damaged);
+      }
+      if (at % 15 == 3)
+        answer(jpeg.substr(0, at));
+    }
+  }
+  // Most damage shows; some is drawn (a byte of a coefficient).
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(decoded, 0);
 }
 
 }  // namespace
