@@ -201,11 +201,15 @@ stage "format check"
 
 # gcc warns at the Release build's -O3 of code it passes at -O2, and the
 # sanitizers' checks change what it sees: a fresh clone's Release build of
-# the program, the decoder, the resources, the tools and the GoogleTest
-# programs (as the README's Release build with its tests makes them) is
-# built as it is, with warnings as errors. The libraries are compiled in
-# the same batches of sources as in the sanitizer builds (the same code at
-# -O3, in about half the processor time).
+# what the run command builds (the program, the decoders, the resources,
+# the examples) and of the tools is built as it is, with warnings as
+# errors. The GoogleTest programs, which the sanitizer build compiles and
+# runs, are read by gcc for its warnings alone (KV_TEST_DIAGNOSTICS in
+# tests/CMakeLists.txt: gcc warns of test code that clang passes), not
+# compiled at -O3 once more: that took more than half the stage's
+# processor time. The libraries are compiled in the same batches of
+# sources as in the sanitizer builds (the same code at -O3, in about half
+# the processor time).
 #
 # Render bands and document copies evaluate on several threads at once, the
 # sound plays from a ring task and the device callback, and the browser
@@ -215,7 +219,7 @@ stage "format check"
 release_and_tsan_builds() {
   stage "Release build"
   cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_WERROR=ON \
-    -DKV_UNITY_LIBRARIES=ON
+    -DKV_UNITY_LIBRARIES=ON -DKV_TEST_DIAGNOSTICS=ON
   cmake --build "$release" -j "$jobs"
   stage "ThreadSanitizer build"
   # At -O1: the build takes a seventh less processor time than at -O2, and
