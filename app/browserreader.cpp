@@ -283,9 +283,6 @@ std::vector<Disk*> everyDisk()
   return out;
 }
 
-// The disk of the tasks that name none.
-const std::string kUnnamedDisk = "(unnamed)";
-
 // One thread looks, while a task runs, at whether tasks wait behind one
 // stuck in a call, and relieves its lane; it also calls the onLong of the
 // tasks that take long.
@@ -378,16 +375,6 @@ void Browser_ReadAsideOn(const std::string& disk, std::function<void()> task, bo
 void Browser_LookOn(const std::string& disk, std::function<void()> task)
 {
   diskNamed(disk).looks.push(taskOf(std::move(task)), false);
-}
-
-void Browser_Read(std::function<void()> task, bool urgent)
-{
-  Browser_ReadOn(kUnnamedDisk, std::move(task), urgent);
-}
-
-void Browser_ReadAside(std::function<void()> task, bool urgent)
-{
-  Browser_ReadAsideOn(kUnnamedDisk, std::move(task), urgent);
 }
 
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout)

@@ -58,10 +58,6 @@ void Browser_ReadAsideOn(const std::string& disk, std::function<void()> task, bo
 // behind a folder being read.
 void Browser_LookOn(const std::string& disk, std::function<void()> task);
 
-// The same for tasks that name no disk: they share the lanes of one.
-void Browser_Read(std::function<void()> task, bool urgent = false);
-void Browser_ReadAside(std::function<void()> task, bool urgent = false);
-
 // Waits up to `timeout` until the readers have nothing to do: false when
 // one still has then (a call stuck on a slow disk).
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout);

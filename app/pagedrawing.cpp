@@ -504,7 +504,10 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     if (jobs.empty())
       return;
     const bool urgent = jobs.front().box == kPreview;
-    Browser_Read(
+    // The page's trees lie in one folder: their reads go to that folder's
+    // disk, so that a disk that hangs holds only its own pages.
+    Browser_ReadOn(
+        Browser_DiskOfPlace(jobs.front().file),
         [jobs = std::move(jobs), flag, weak = weak_from_this()]() mutable {
           if (flag->load())
             return;
@@ -565,19 +568,22 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       // The preview's read goes first on the reader itself: the tree the
       // user chose is read at once, always by the same thread.
       const bool chosen = job.box == kPreview;
-      (chosen ? Browser_Read : Browser_ReadAside)(
-          [job = std::move(job), flag, weak = weak_from_this()] {
-            if (flag->load())
-              return;
-            auto done = std::make_shared<BoxRead>(
-                readBox(job.box, job.file, job.rect, job.windowSound.get(), job.writeBack));
-            kvui::postFromThread([weak, done, flag] {
-              auto work = weak.lock();
-              if (work && !flag->load())
-                work->landed(std::move(*done));
-            });
-          },
-          chosen);
+      const std::string disk = Browser_DiskOfPlace(job.file);
+      auto task = [job = std::move(job), flag, weak = weak_from_this()] {
+        if (flag->load())
+          return;
+        auto done = std::make_shared<BoxRead>(
+            readBox(job.box, job.file, job.rect, job.windowSound.get(), job.writeBack));
+        kvui::postFromThread([weak, done, flag] {
+          auto work = weak.lock();
+          if (work && !flag->load())
+            work->landed(std::move(*done));
+        });
+      };
+      if (chosen)
+        Browser_ReadOn(disk, std::move(task), true);
+      else
+        Browser_ReadAsideOn(disk, std::move(task));
     }
   }
 
@@ -756,7 +762,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     std::vector<FileRef> files;
     for (const Retry& r : due)
       files.push_back(boxAt(r.box)->file);
-    Browser_Read(
+    Browser_ReadOn(
+        Browser_DiskOfPlace(files.front()),
         [files = std::move(files), due = std::move(due), weak = weak_from_this()]() mutable {
           for (size_t k = 0; k < due.size(); ++k) {
             if (due[k].flag->load())

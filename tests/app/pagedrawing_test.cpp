@@ -61,9 +61,12 @@ namespace {
 class ReaderHeldBusy
 {
 public:
-  ReaderHeldBusy() : stuckAfter_(Browser_SetStuckAfter(std::chrono::hours(1)))
+  // Holds the reader of the disk the folder is on, which the folder's
+  // pages are read on.
+  explicit ReaderHeldBusy(const FileRef& folder)
+      : stuckAfter_(Browser_SetStuckAfter(std::chrono::hours(1)))
   {
-    Browser_Read([state = state_] {
+    Browser_ReadOn(Browser_DiskOfPlace(folder), [state = state_] {
       std::unique_lock<std::mutex> hold(state->lock);
       state->holding = true;
       state->wake.notify_all();
@@ -452,7 +455,7 @@ TEST_F(PageDrawingTest, ABoxRefusedForAMovieBeingWrittenIsDrawnAgainOnceItIsWrit
   };
   PageDrawing drawing(window);
   const Rect box{10, 10, 58, 74};
-  ReaderHeldBusy held;
+  ReaderHeldBusy held(folder);
   drawing.StartPage(&tree, &box, 1, false);
   drawing.StartPreview(tree, box, preview.sound);
   // The movie's decoder found it changing as it read it, before the boxes

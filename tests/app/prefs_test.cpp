@@ -575,7 +575,10 @@ TEST_F(PrefsTest, ATemporaryFileOfAKilledWriterGoesAtTheNextWrite)
     _exit(0);
   ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
   gPrefs = moved();
-  const std::string leftover = "." + KVprefs_File().name + ".kv" + std::to_string(gone) + "-0";
+  // Built by appending: gcc 12 at -O3 warns falsely (-Wrestrict) of a
+  // chain of + that starts from a literal.
+  std::string leftover(".");
+  leftover.append(KVprefs_File().name).append(".kv").append(std::to_string(gone)).append("-0");
   writeBytes(KVprefs_File().parentRef().child(leftover).path(), {1, 2, 3});
   ASSERT_EQ(othersInFolder(), std::vector<std::string>{leftover});
   ASSERT_EQ(KVprefs_WriteWithin(kPrefsWriteBounds).err, 0);
