@@ -167,6 +167,11 @@ private:
     for (size_t c = 0; c < componentIds_.size(); ++c)
       if (6 + 3 * int64_t(c) >= length || !r_.bytes(at + 6 + 3 * int64_t(c), &componentIds_[c], 1))
         return false;
+    // Components of one id (some writers number them all 0) cannot be
+    // told apart by the scans: their coverage goes unjudged.
+    std::vector<uint8_t> ids = componentIds_;
+    std::sort(ids.begin(), ids.end());
+    idsRepeat_ = std::adjacent_find(ids.begin(), ids.end()) != ids.end();
     return true;
   }
 
@@ -238,9 +243,9 @@ private:
 
   JpegLayout finished()
   {
-    layout_.scansComplete =
-        !coded_.empty() &&
+    const bool allCoded =
         std::all_of(coded_.begin(), coded_.end(), [](uint64_t c) { return c == kAllCoefficients; });
+    layout_.scansComplete = !coded_.empty() && (idsRepeat_ || allCoded);
     return std::move(layout_);
   }
 
@@ -248,6 +253,7 @@ private:
   JpegLayout layout_;
   std::vector<uint8_t> componentIds_;  // of the frame, in its order
   std::vector<uint64_t> coded_;        // by component: the coefficients coded whole
+  bool idsRepeat_ = false;             // two of the frame's components share an id
   bool inScan_ = false;
   bool zerosTold_ = false;  // the scan's end goes to arithmeticScanEnds
   bool exifSeen_ = false;

@@ -3,7 +3,8 @@
 // progressive, arithmetic sequential and progressive, restart intervals;
 // whole, without their end marker, and as the same picture as a PNG
 // within a JPEG's error. Each cut short (an end marker put after the cut
-// or not) is damaged, and so is a progressive one cut at a scan's end. A
+// or not) is damaged, and so is a progressive one cut at a scan's end;
+// one whose components are all numbered 0 in one scan is drawn. A
 // coding libjpeg does not read (12 bits a sample, lossless, hierarchical)
 // is a kind of picture not read, never a damaged one. The EXIF orientation
 // turns the picture as gdk-pixbuf turns it; Adobe's CMYK is inverted.
@@ -158,6 +159,8 @@ TEST(JpegCodings, EveryCodingIsDrawnAndEveryCutIsDamaged)
                        jpegfiles::cutAndEnded(jpeg, lastScan), Outcome::unreadable});
   }
   const std::string baseline = jpegfiles::encoded({"baseline"}, kWidth, kHeight, gradient);
+  cases.push_back({"components all numbered 0", jpegfiles::componentsNumberedZero(baseline),
+                   Outcome::decoded, true});
   cases.push_back({"12 bits a sample", withFrame(baseline, 0xC1, 12), Outcome::pictureKindNotRead});
   cases.push_back({"lossless", withFrame(baseline, 0xC3), Outcome::pictureKindNotRead});
   cases.push_back({"hierarchical", withFrame(baseline, 0xC5), Outcome::pictureKindNotRead});

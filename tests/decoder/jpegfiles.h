@@ -125,4 +125,25 @@ inline size_t frameAt(const std::string& jpeg)
   return std::string::npos;
 }
 
+// The JPEG with every component numbered 0, in its frame header and in
+// its scans' headers, as some writers number them.
+inline std::string componentsNumberedZero(std::string jpeg)
+{
+  for (size_t at = 2; at + 4 <= jpeg.size() && uint8_t(jpeg[at + 1]) != 0xD9;) {
+    const uint8_t m = uint8_t(jpeg[at + 1]);
+    const size_t length = size_t(uint8_t(jpeg[at + 2])) << 8 | uint8_t(jpeg[at + 3]);
+    if (at == frameAt(jpeg))
+      for (size_t c = 0; c < uint8_t(jpeg[at + 9]); ++c)
+        jpeg[at + 10 + 3 * c] = 0;
+    if (m != 0xDA) {
+      at += 2 + length;
+      continue;
+    }
+    for (size_t c = 0; c < uint8_t(jpeg[at + 4]); ++c)
+      jpeg[at + 5 + 2 * c] = 0;
+    at = scanDataEnd(jpeg, at + 2 + length);
+  }
+  return jpeg;
+}
+
 }  // namespace jpegfiles
