@@ -10,6 +10,14 @@
 #  2. within 20 s of the disk answering again, after it failed every call
 #     (EIO) while the page was turned and back (the first page's arrow
 #     back reads the page anew: every box and the preview refused).
+# Then, the disk held (every call waits, a server gone) once a look at its
+# files waits on it, a local folder of one tree naming one picture is
+# handed over by a second start: its page must show within 20 s, and its
+# box be drawn anew within 20 s of each change of its picture: replaced
+# by a rename over it; written through a hard link made since in another
+# folder, its modification time kept; a folder two levels above renamed
+# and the path made again with another picture. The disk answers again
+# and "trees" is handed over again.
 # Then the disk hangs (every call held, a server gone) and Play is
 # clicked, which looks at tree 0's picture again and waits: SIGTERM takes
 # the window away within 3 s, the disk still held, and once the disk
@@ -20,8 +28,9 @@ program=$1 farfs=$2 examples=$3 work=$4
 . "$(dirname "$0")/browser_farfs_lib.sh"
 farfs_sweep "$work"
 source="$work/source"
-rm -rf "$work" && mkdir -p "$work/config" "$work/pictures" "$source/trees" "$source/other" ||
-  exit 1
+near="$work/near/W/x"
+rm -rf "$work" && mkdir -p "$work/config" "$work/pictures" "$source/trees" "$source/other" \
+  "$near" "$work/links" || exit 1
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 . "$(dirname "$0")/browser_layout_lib.sh"
@@ -42,7 +51,9 @@ for k in 0 1; do
   convert -size 96x72 "gradient:white-hsl($((k * 40 + 180)),100%,50%)" \
     "$work/pictures/later_$k.png" || fail "no PNG made"
 done
-python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
+cp "$work/pictures/first_2.png" "$near/p.png" || exit 1
+python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs "$near/t.kovr=p.png" ||
+  fail "no trees made"
 cp "$examples/Gallery/Julia set.kovr" "$source/other/" || exit 1
 farfs_mount "$source" "$work/far"
 trees="$work/far/trees"
@@ -92,7 +103,50 @@ within 20 like_fresh ||
   fail "20 s after the disk answered again, the window differs from a fresh start's in:$bad"
 echo "the page and the preview drawn by $(echo "$looked - $clicked" | bc) s after the disk answered"
 
-# ---- 3. Play on the disk held, then SIGTERM --------------------------------------------
+# ---- 3. The disk held, a local folder handed over and its picture changed ----------------
+
+# Some thread of the program waits for the far disk.
+far_held() { [ -n "$(farfs_held_threads "$(program_pid)")" ]; }
+near_redrawn() { differs_from near_box $(thumb_box 0) && [ "$n" -gt 300 ]; }
+# After a change of the local picture: the box drawn anew, then kept.
+redrawn() { # what
+  clicked=$(now)
+  within 20 near_redrawn || held_fail "$1: the box not drawn anew 20 s after, the far disk held"
+  echo "  $1: the box drawn anew by $(echo "$looked - $clicked" | bc) s after"
+  await 20 steady $(thumb_box 0) || held_fail "$1: the box never settled"
+  remember near_box $(thumb_box 0)
+}
+
+farfs_hang
+await 20 far_held || held_fail "nothing waits for the held disk 20 s after it was held"
+echo "the far disk held:"
+(
+  timeout 60 "$program" "$near" > "$work/near.txt" 2>&1
+  echo $? > "$work/near.status"
+) &
+clicked=$(now)
+within 20 other_page_shown || held_fail "the local folder not shown 20 s after its handing over"
+echo "  the local folder shown by $(echo "$looked - $clicked" | bc) s after its handing over"
+await 20 steady $(thumb_box 0) || held_fail "the local box never settled"
+remember near_box $(thumb_box 0)
+cp "$work/pictures/later_0.png" "$near/p.new" && mv "$near/p.new" "$near/p.png" || exit 1
+redrawn "its picture replaced by a rename"
+ln "$near/p.png" "$work/links/p.png" && touch -r "$near/p.png" "$work/links/stamp" &&
+  cat "$work/pictures/first_3.png" > "$work/links/p.png" &&
+  touch -r "$work/links/stamp" "$work/links/p.png" || exit 1
+redrawn "written through a hard link made since, its modification time kept"
+mv "$work/near/W" "$work/near/W.old" && mkdir -p "$near" &&
+  cp "$work/near/W.old/x/t.kovr" "$near/" && cp "$work/pictures/first_4.png" "$near/p.png" ||
+  exit 1
+redrawn "a folder two levels above renamed, the path made again"
+await 60 test -s "$work/near.status" || held_fail "the start handing the local folder over never ended"
+[ "$(cat "$work/near.status")" -eq 0 ] ||
+  held_fail "the start handing the local folder over ended with $(cat "$work/near.status")"
+farfs_release
+timeout 60 "$program" "$trees" > "$work/trees.txt" 2>&1 || fail "the start handing \"trees\" over again failed"
+await 60 settled || fail "\"trees\" handed over again never settled"
+
+# ---- 4. Play on the disk held, then SIGTERM --------------------------------------------
 
 # The Play button's text in the highlight colour (green): a play runs.
 play_lit() {
