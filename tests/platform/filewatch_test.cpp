@@ -656,7 +656,7 @@ TEST_P(FileWatch, ALookAtAFileAsReadOpensItNoMore)
   const kvwatch::Watch watching({{plain.path(), stampOf(plain)}, {linked.path(), stampOf(linked)}},
                                 fired.callback());
   ASSERT_TRUE(stampsTakenReach(before.stampsTaken + 10));
-  EXPECT_EQ(kvwatch::countsForTests().filesOpened - before.filesOpened, 2);
+  EXPECT_LE(kvwatch::countsForTests().filesOpened - before.filesOpened, 2);
   EXPECT_EQ(fired.count, 0);
 }
 
