@@ -467,12 +467,18 @@ QTstillBatch::QTstillBatch(const std::vector<QTstillRequest>& requests, Order or
     : work_(std::make_shared<Work>())
 {
   const bool alone = order == Order::alone;
-  const std::lock_guard<std::mutex> hold(pendingLock());
+  // The files are opened before the lock is taken: an open that waits on a
+  // disk that does not answer holds this batch alone, never another disk's.
+  std::vector<std::pair<StillFile, StillCache::Key>> opened;
   for (const QTstillRequest& r : requests) {
     StillFile still;
     if (!openStillOrMovie(r, still))
       continue;
     const StillCache::Key key = keyOf(still, r.width, r.height);
+    opened.emplace_back(std::move(still), key);
+  }
+  const std::lock_guard<std::mutex> hold(pendingLock());
+  for (auto& [still, key] : opened) {
     if (StillCache::shared().knows(key) ||
         std::find(work_->keys.begin(), work_->keys.end(), key) != work_->keys.end())
       continue;
