@@ -19,6 +19,16 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The code the child exited with, once it has ended; -1 when a signal
+// ended it, -2 when it was no child to wait for.
+int exitCodeOf(pid_t child)
+{
+  int status = 0;
+  if (waitpid(child, &status, 0) != child)
+    return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 struct Pipe
 {
   int read = -1;
@@ -115,10 +125,8 @@ TEST(QuitWatchdog, EndsAProcessHeldInABlockingRead)
     ASSERT_EQ(::read(started.read, &byte, 1), 1);
     const auto signalled = Clock::now();
     ASSERT_EQ(kill(child, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(exitCodeOf(child), 0);
     const auto took = Clock::now() - signalled;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_GE(took, kvquit::kQuitGrace - 100ms);
     EXPECT_LT(took, 5s);
   }
@@ -157,9 +165,7 @@ TEST(QuitWatchdog, AQuitsGraceEndsTheProcessWithItsStatus)
       _exit(2);
     }
     const auto started = Clock::now();
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    EXPECT_EQ(exitCodeOf(child), 9);
     EXPECT_GE(Clock::now() - started, c.withdrawnFirst ? 450ms : 150ms);
     EXPECT_LT(Clock::now() - started, 3s);
   }
@@ -213,9 +219,7 @@ TEST(QuitWatchdog, EndSignalsAreHeardWhateverTheMainThreadIsHeldIn)
     ASSERT_EQ(kill(child, endSignal), 0);
     ASSERT_EQ(::read(heard.read, &byte, 1), 1);
     EXPECT_EQ(byte, char(endSignal));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(exitCodeOf(child), 0);
     EXPECT_LT(Clock::now() - signalled, kvquit::kQuitGrace + 1s);
   }
 }
@@ -287,9 +291,7 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
     char heard = 0;
     ASSERT_EQ(::read(told.read, &heard, 1), 1);
     EXPECT_EQ(heard, char(SIGTERM));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(exitCodeOf(child), 0);
     EXPECT_LT(Clock::now() - signalled, kvquit::kPendingLook + 1s);
   }
 }
@@ -314,9 +316,7 @@ TEST(QuitWatchdog, AQuitUnderWayKeepsItsGraceOverEndSignals)
     _exit(2);
   }
   const auto started = Clock::now();
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+  EXPECT_EQ(exitCodeOf(child), 7);
   EXPECT_GE(Clock::now() - started, kvquit::kQuitGrace + 900ms);
 }
 
@@ -342,9 +342,7 @@ TEST(QuitWatchdog, EndingNowShutsTheDisplayConnection)
     kvquit::exitNow(6);
   }
   ::close(display[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 6) << status;
+  EXPECT_EQ(exitCodeOf(child), 6);
   char byte;
   EXPECT_EQ(::read(display[1], &byte, 1), 0) << "the server would still see the connection";
   ::close(display[1]);

@@ -27,15 +27,6 @@ const std::string kNew = "the tree written back";
 const std::string kSaved = "saved by another program meanwhile";
 constexpr uid_t kOtherUser = 12345;
 
-std::vector<std::string> namesIn(const FileRef& folder)
-{
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder.path()))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct stat statOf(const FileRef& file)
 {
   struct stat st

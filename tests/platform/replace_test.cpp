@@ -33,16 +33,6 @@ bool isLink(const std::string& path)
   return fs::is_symlink(fs::symlink_status(path));
 }
 
-// The names in the folder, in order.
-std::vector<std::string> namesIn(const FileRef& folder)
-{
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder.path()))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct FaultScope
 {
   explicit FaultScope(kvfs::WriteFault fault) { kvfs::setWriteFaultForTests(fault); }

@@ -2,6 +2,7 @@
 // everything in it when the test ends.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -168,4 +170,14 @@ inline bool FinishesWithoutWaitingOn(const FileRef& pipe, const std::function<vo
   }
   reader.join();
   return inTime;
+}
+
+// The names in the folder, in byte order.
+inline std::vector<std::string> namesIn(const FileRef& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
