@@ -19,6 +19,17 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// A child that ends on its own: the display's connection an earlier test
+// of this process opened is this process's, which the child's end must not
+// shut (the program forks only to run another program).
+pid_t forkLeavingTheDisplay()
+{
+  const pid_t child = fork();
+  if (child == 0)
+    kvquit::setDisplayFd(-1);
+  return child;
+}
+
 // The code the child exited with, once it has ended; -1 when a signal
 // ended it, -2 when it was no child to wait for.
 int exitCodeOf(pid_t child)
@@ -102,7 +113,7 @@ TEST(QuitWatchdog, EndsAProcessHeldInABlockingRead)
   for (bool withThread : {true, false}) {
     SCOPED_TRACE(withThread ? "watchdog thread" : "no thread to spare");
     Pipe started;
-    const pid_t child = fork();
+    const pid_t child = forkLeavingTheDisplay();
     ASSERT_GE(child, 0);
     if (child == 0) {
       kvsys::refuseThreadStartsForTests(withThread ? 0 : 1);
@@ -146,7 +157,7 @@ TEST(QuitWatchdog, AQuitsGraceEndsTheProcessWithItsStatus)
        {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
     SCOPED_TRACE(std::string(c.withThread ? "watchdog thread" : "no thread to spare") +
                  (c.withdrawnFirst ? ", a grace withdrawn first" : ""));
-    const pid_t child = fork();
+    const pid_t child = forkLeavingTheDisplay();
     ASSERT_GE(child, 0);
     if (child == 0) {
       kvsys::refuseThreadStartsForTests(c.withThread ? 0 : 1);
@@ -180,7 +191,7 @@ TEST(QuitWatchdog, EndSignalsAreHeardWhateverTheMainThreadIsHeldIn)
   for (int endSignal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(endSignal == SIGTERM ? "SIGTERM" : "SIGHUP");
     Pipe heard;
-    const pid_t child = fork();
+    const pid_t child = forkLeavingTheDisplay();
     ASSERT_GE(child, 0);
     if (child == 0) {
       static int tellFd = -1;
@@ -241,7 +252,7 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
        {Target::mainThread, Target::worker, Target::threadBlockingEverySignal}) {
     SCOPED_TRACE(int(target));
     Pipe told;
-    const pid_t child = fork();
+    const pid_t child = forkLeavingTheDisplay();
     ASSERT_GE(child, 0);
     if (child == 0) {
       kvquit::blockEndSignals();
@@ -301,7 +312,7 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
 // it still does (the preferences written on a slow disk) is left to end.
 TEST(QuitWatchdog, AQuitUnderWayKeepsItsGraceOverEndSignals)
 {
-  const pid_t child = fork();
+  const pid_t child = forkLeavingTheDisplay();
   ASSERT_GE(child, 0);
   if (child == 0) {
     kvquit::start();
@@ -329,7 +340,7 @@ TEST(QuitWatchdog, EndingNowShutsTheDisplayConnection)
   int display[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, display), 0);
   Pipe keeperGone;
-  const pid_t child = fork();
+  const pid_t child = forkLeavingTheDisplay();
   ASSERT_GE(child, 0);
   if (child == 0) {
     kvquit::setDisplayFd(display[0]);
