@@ -260,7 +260,13 @@ cmake --build "$build" -j "$jobs"
 # private bus of their own for this run.
 stage "ctest"
 (
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
+  # The leak check's tracer does not follow the blocks of thread-local
+  # storage that libraries loaded later (GIO's modules) hand out: with
+  # clang 14's runtime on Debian 12's glibc it read a range of a thread
+  # that was ending and stopped the whole program ("Tracer caught signal
+  # 11") after every test had passed. The program's own thread-local
+  # storage, and the blocks it points to, are still scanned.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
   cd "$build"
