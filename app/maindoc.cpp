@@ -917,8 +917,11 @@ void IB_MainDoc::AskForMissingInputs(const FileRef& file)
     return;
   // Asked once the drawing or the command under way is over: the question's
   // alerts run loops that draw this window, which reads the world's tree.
-  kvui::postTopLevelCommand([this, file, names] {
-    if (!isOpen(this) || !HasSelectedFile() || !(pageFiles[selectedFile] == file))
+  // And once every item named to the program (on the command line, handed
+  // over) is answered, with no folder read under way: the folder named
+  // replaces this one, whose question is then no longer wanted.
+  Browser_WhenLooksAnswered([this, file, names] {
+    if (!isOpen(this) || folderRead_ || !HasSelectedFile() || !(pageFiles[selectedFile] == file))
       return;
     // A file chosen is read again by the preview and by the thumbnails.
     if (App_AskForInputs(file.parentRef(), names)) {
