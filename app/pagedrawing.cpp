@@ -505,9 +505,11 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       return;
     const bool urgent = jobs.front().box == kPreview;
     // The page's trees lie in one folder: their reads go to that folder's
-    // disk, so that a disk that hangs holds only its own pages.
+    // disk, so that a disk that hangs holds only its own pages. (Named
+    // before the jobs are moved into the task.)
+    const std::string disk = Browser_DiskOfPlace(jobs.front().file);
     Browser_ReadOn(
-        Browser_DiskOfPlace(jobs.front().file),
+        disk,
         [jobs = std::move(jobs), flag, weak = weak_from_this()]() mutable {
           if (flag->load())
             return;
@@ -762,9 +764,9 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     std::vector<FileRef> files;
     for (const Retry& r : due)
       files.push_back(boxAt(r.box)->file);
+    const std::string disk = Browser_DiskOfPlace(files.front());
     Browser_ReadOn(
-        Browser_DiskOfPlace(files.front()),
-        [files = std::move(files), due = std::move(due), weak = weak_from_this()]() mutable {
+        disk, [files = std::move(files), due = std::move(due), weak = weak_from_this()]() mutable {
           for (size_t k = 0; k < due.size(); ++k) {
             if (due[k].flag->load())
               continue;
