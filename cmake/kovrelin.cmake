@@ -16,6 +16,31 @@ if(KV_UNITY_LIBRARIES)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
 endif()
 
+# The standard headers that most of the libraries' sources read, directly
+# or through the project's headers. With KV_PRECOMPILED_HEADERS a clang
+# build's libraries read them from a header compiled once a library
+# (kv_precompile_std_headers): reading them was two thirds of the time
+# clang spent reading a unit, and the sanitizer build's libraries compile
+# in 14% less processor time so. gcc builds leave it off: gcc takes what it
+# finds in standard headers read through a precompiled header for the
+# code's own, and at -O1 it warns of a string's copy there
+# (-Warray-bounds) that it passes without one.
+set(KV_PRECOMPILED_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint>
+    <cstdio> <cstdlib> <cstring> <functional> <iterator> <memory> <mutex> <numbers> <string>
+    <string_view> <utility> <vector>)
+
+# kv_precompile_std_headers(TARGET)
+# A library (any target with C++ sources of its own) reads the standard
+# headers above from a precompiled header, in a clang build with
+# KV_PRECOMPILED_HEADERS on.
+function(kv_precompile_std_headers target)
+  get_target_property(type ${target} TYPE)
+  if(KV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"
+     AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_precompile_headers(${target} PRIVATE ${KV_PRECOMPILED_STD_HEADERS})
+  endif()
+endfunction()
+
 # kv_unity_groups(TARGET source...)
 # Puts a library's sources into unity batches that cannot change what a file
 # means: scripts/unity_groups.py keeps apart files whose file-local names the

@@ -244,7 +244,8 @@ stage "ASan+UBSan build"
 # targets are built and run here rather than in a clang build of their
 # own (CMakeLists.txt, KV_FUZZ_COVERAGE). gcc's warnings still fail the
 # run at -O3 and at -O1, clang's here. A folder configured with another
-# compiler is configured afresh.
+# compiler is configured afresh. The libraries read the standard headers
+# from a precompiled header (KV_PRECOMPILED_HEADERS, cmake/kovrelin.cmake).
 cc=$(command -v clang || command -v clang-14) &&
   cxx=$(command -v clang++ || command -v clang++-14) ||
   { echo "test.sh: clang is not installed (deps/debian-packages.txt lists it)" >&2; exit 1; }
@@ -253,7 +254,8 @@ if [ -f "$build/CMakeCache.txt" ] &&
   rm -rf "$build"
 fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_UNITY_TEST_BATCH=0
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_UNITY_TEST_BATCH=0 \
+  -DKV_PRECOMPILED_HEADERS=ON
 cmake --build "$build" -j "$jobs"
 
 # Window tests need a display and a session bus: a virtual X server and a
