@@ -29,15 +29,29 @@ set(KV_PRECOMPILED_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cs
     <cstdio> <cstdlib> <cstring> <functional> <iterator> <memory> <mutex> <numbers> <string>
     <string_view> <utility> <vector>)
 
-# kv_precompile_std_headers(TARGET)
-# A library (any target with C++ sources of its own) reads the standard
-# headers above from a precompiled header, in a clang build with
-# KV_PRECOMPILED_HEADERS on.
+# kv_precompile_std_headers(TARGET [HEADER...])
+# TARGET (any target with C++ sources of its own) reads the standard
+# headers above, and the HEADERs given, from a precompiled header of its
+# own, in a clang build with KV_PRECOMPILED_HEADERS on.
 function(kv_precompile_std_headers target)
   get_target_property(type ${target} TYPE)
   if(KV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"
      AND NOT type STREQUAL "INTERFACE_LIBRARY")
-    target_precompile_headers(${target} PRIVATE ${KV_PRECOMPILED_STD_HEADERS})
+    target_precompile_headers(${target} PRIVATE ${KV_PRECOMPILED_STD_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
+# kv_share_precompiled_headers(TARGET OWNER [HEADER...])
+# Programs compiled alike (the test programs, the tools) share one
+# precompiled header rather than each compiling its own: OWNER's, made by
+# kv_precompile_std_headers with the HEADERs given for the first TARGET
+# that names OWNER. Clang takes it from a program compiled at the same
+# optimisation level whose macros, where both define them, say the same.
+function(kv_share_precompiled_headers target owner)
+  if(target STREQUAL owner)
+    kv_precompile_std_headers(${target} ${ARGN})
+  elseif(KV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_precompile_headers(${target} REUSE_FROM ${owner})
   endif()
 endfunction()
 
@@ -146,6 +160,13 @@ function(kv_add_tests name)
     return()
   endif()
   add_executable(test_${name} ${sources})
+  # The test programs share one precompiled header, the first one's.
+  get_property(header_owner GLOBAL PROPERTY kv_test_header_owner)
+  if(NOT header_owner)
+    set(header_owner test_${name})
+    set_property(GLOBAL PROPERTY kv_test_header_owner ${header_owner})
+  endif()
+  kv_share_precompiled_headers(test_${name} ${header_owner} <gtest/gtest.h> <gmock/gmock.h>)
   # Compiled in batches of test files (each file keeps its names in a
   # namespace of its own): GoogleTest's headers and the assertion templates
   # are then compiled once a batch rather than once a file, which more than
