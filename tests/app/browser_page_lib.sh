@@ -52,15 +52,28 @@ at_5s() {
   while at_most "$(seconds_since "$started")" 5; do sleep 0.1; done
 }
 # Runs the check (a shell function) until it holds on a look taken at most
-# SECONDS after $clicked; status 1 when none did.
+# SECONDS after $clicked ($looked); status 1 when none did. The looks come
+# 0.1 s apart at first, then a tenth of the time gone since $clicked apart,
+# at most a twentieth of SECONDS and 1 s: a look takes a screenshot and an
+# ImageMagick run or more, and one every 0.1 s through the minutes a far
+# disk or a render may take kept a processor busy for the check alone,
+# while a look late by a twentieth of the time allowed still tells a wait
+# near its limit from one over it.
 within() { # seconds check
   limit=$1
   shift
   while :; do
     looked=$(now)
-    at_most "$(seconds_since "$clicked")" "$limit" || return 1
+    pause=$(awk -v t="$looked" -v from="$clicked" -v limit="$limit" 'BEGIN {
+      gone = t - from
+      if (gone > limit) exit 1
+      pause = gone / 10; most = limit / 20
+      if (most > 1) most = 1
+      if (pause > most) pause = most
+      if (pause < 0.1) pause = 0.1
+      printf "%.2f", pause }') || return 1
     "$@" && return 0
-    sleep 0.1
+    sleep "$pause"
   done
 }
 
