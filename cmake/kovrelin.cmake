@@ -178,9 +178,10 @@ function(kv_add_tests name)
   # assertions for the most part, is compiled without optimisation (the
   # libraries it checks keep the build type's -O2): that takes about 60%
   # less time than -O1, and the tests run as fast, their time spent in the
-  # libraries. The warnings that only an optimising compile finds still fail
-  # the run: the Release check compiles the same programs at -O3, the
-  # ThreadSanitizer build the threaded ones at -O1, with warnings as errors.
+  # libraries. gcc's warnings of the test code still fail the run: the
+  # Release check reads every program's sources for them
+  # (KV_TEST_DIAGNOSTICS), and the ThreadSanitizer build compiles the
+  # threaded ones at -O1, with warnings as errors.
   if(KV_SANITIZE)
     target_compile_options(test_${name} PRIVATE -O0)
   endif()

@@ -29,33 +29,35 @@ children_cpu_seconds() { # pid
 }
 
 # Each stage's budget of processor seconds (user and system, of all its
-# processes): what the stage may take on a fresh two-processor machine
-# (Debian 12, no compiler cache) for the whole run to end within 45 minutes
-# there. Processor time hardly depends on how many processors share the
-# work, so the budgets hold on a larger machine too; a machine slower per
-# processor, or one shared with other work, may go over them. A stage over
-# its budget is said loudly at the end of the report but does not fail the
-# run: a slow machine must not turn a passing run into a failing one. The
-# Release and ThreadSanitizer builds run beside the others and are checked
-# on lines of their own; the stage that waits for them has no budget.
+# processes): what the stage may take on two processors of the slowest
+# machine the run was measured on (Debian 12, no compiler cache), so that
+# the whole run ends within 45 minutes there. Processor time hardly depends
+# on how many processors share the work, so the budgets hold on a larger
+# machine too; a machine slower still, or one shared with other work, may
+# go over them. A stage over its budget is said loudly at the end of the
+# report but does not fail the run: a slow machine must not turn a passing
+# run into a failing one. The Release and ThreadSanitizer builds run beside
+# the others and are checked on lines of their own; the stage that waits
+# for them has no budget.
+#
+# The slowest machine took, stage for stage, 2.5 times the processor time
+# of a faster one for the sanitizer build and the Release check, 1.7 times
+# for the ThreadSanitizer build (at -O1), 2.0 times for ctest and 2.2 times
+# for the ThreadSanitizer tests. Each budget is the most the stage took in
+# two whole runs on two processors of the faster machine, times its
+# factor, and about a twentieth more. The stages together may take the
+# 5,400 processor seconds of 45 minutes on two processors; the whole run
+# is asked to keep within 4,300 of them, a margin for the tests to come.
 declare -A stage_budget=(
   ["install packages"]=60
   ["format check"]=25
-  ["ASan+UBSan build"]=920
-  ["ctest"]=2280
-  ["Release build"]=1190
-  ["ThreadSanitizer build"]=560
-  ["ThreadSanitizer tests"]=330
+  ["ASan+UBSan build"]=1150
+  ["ctest"]=2100
+  ["Release build"]=960
+  ["ThreadSanitizer build"]=580
+  ["ThreadSanitizer tests"]=350
 )
-# Each stage's budget is the most it took in two whole runs on two
-# processors and about a twentieth more: a stage beside another takes more
-# processor time when the other keeps the second processor busy (the
-# ThreadSanitizer build took 411 s in one run and 526 s in another). The
-# whole run's budget is less than their sum, as the stages do not all take
-# their most in one run: 45 minutes of wall time on two processors hold
-# 5,400 processor seconds, and the run keeps 400 of them for a machine
-# slower per processor.
-total_budget=5000
+total_budget=4300
 wall_budget=2700
 
 # The line of a stage's times, with its budget and a loud mark when it went
