@@ -55,7 +55,7 @@ declare -A stage_budget=(
   ["ctest"]=2100
   ["Release build"]=960
   ["ThreadSanitizer build"]=580
-  ["ThreadSanitizer tests"]=350
+  ["ThreadSanitizer tests"]=380
 )
 total_budget=4300
 wall_budget=2700
