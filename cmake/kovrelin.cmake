@@ -41,14 +41,16 @@ function(kv_precompile_std_headers target)
   endif()
 endfunction()
 
-# kv_share_precompiled_headers(TARGET OWNER [HEADER...])
-# Programs compiled alike (the test programs, the tools) share one
-# precompiled header rather than each compiling its own: OWNER's, made by
-# kv_precompile_std_headers with the HEADERs given for the first TARGET
-# that names OWNER. Clang takes it from a program compiled at the same
-# optimisation level whose macros, where both define them, say the same.
-function(kv_share_precompiled_headers target owner)
-  if(target STREQUAL owner)
+# kv_share_precompiled_headers(TARGET GROUP [HEADER...])
+# Programs compiled alike (GROUP: the test programs, the tools) share one
+# precompiled header rather than each compiling its own: that of the
+# group's first program, made by kv_precompile_std_headers with the HEADERs
+# given. Clang takes it from a program compiled at the same optimisation
+# level whose macros, where both define them, say the same.
+function(kv_share_precompiled_headers target group)
+  get_property(owner GLOBAL PROPERTY kv_${group}_header_owner)
+  if(NOT owner)
+    set_property(GLOBAL PROPERTY kv_${group}_header_owner ${target})
     kv_precompile_std_headers(${target} ${ARGN})
   elseif(KV_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_precompile_headers(${target} REUSE_FROM ${owner})
@@ -160,13 +162,7 @@ function(kv_add_tests name)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  # The test programs share one precompiled header, the first one's.
-  get_property(header_owner GLOBAL PROPERTY kv_test_header_owner)
-  if(NOT header_owner)
-    set(header_owner test_${name})
-    set_property(GLOBAL PROPERTY kv_test_header_owner ${header_owner})
-  endif()
-  kv_share_precompiled_headers(test_${name} ${header_owner} <gtest/gtest.h> <gmock/gmock.h>)
+  kv_share_precompiled_headers(test_${name} tests <gtest/gtest.h> <gmock/gmock.h>)
   # Compiled in batches of test files (each file keeps its names in a
   # namespace of its own): GoogleTest's headers and the assertion templates
   # are then compiled once a batch rather than once a file, which more than
