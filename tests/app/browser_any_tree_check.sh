@@ -128,7 +128,6 @@ unlike=d0000
 reference many "$work/many"
 unlike=""
 echo "fresh windows drawn (the slowest in $draw_time s)"
-# (await keeps its own count in $limit.)
 show_time=$((draw_time + 10))
 
 # ---- 1. Trees of any name ------------------------------------------------------------

@@ -13,6 +13,22 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # ends each program itself, and ctest's bound ends a check that hangs.
 session_seconds=3600
 
+# The check's clock: the wall clock less the time that other work on the
+# machine kept the check's processes (the X server, the program, the
+# check's tools) from a processor, as tests/support/load_clock.py measures
+# it from the moment the check sources this file. Every wait and time limit
+# below counts on it (now), so that a limit holds a program to what it does
+# on a machine of its own, however busy others keep the machine; on an idle
+# machine it is the wall clock. The display wrapper names the root of the
+# check's processes (KV_CHECK_ROOT); by hand it is the check's shell. The
+# clock is no child of the check's shell (a wait for all children would
+# wait for it), and ends once the check has ended. Helpers in other
+# languages read the seconds lost from the file KV_LOAD_CLOCK.
+load_clock=$(mktemp)
+export KV_LOAD_CLOCK="$load_clock"
+(python3 "$(dirname "$0")/../support/load_clock.py" "${KV_CHECK_ROOT:-$$}" "$$" "$load_clock" \
+   > /dev/null 2>&1 &)
+
 # The bound of a wait for a render to end (the full screen, a page of
 # thumbnails), whose time follows the screen's size, the machine's speed
 # and the load beside it: generous for one processor under the sanitizers
@@ -80,27 +96,28 @@ pixels_differing() { # fuzz a.png b.png
 shot() { x_import -window "$wid" "$work/$1.png"; }
 
 # Runs the check (a shell function) every half second until it holds, for at
-# most $1 seconds: a loaded machine renders slowly, a fast one is not kept
-# waiting. Status 1 when it never held.
+# most $1 seconds of the check's clock (now): a loaded machine renders
+# slowly, a fast one is not kept waiting. Status 1 when it never held.
 await() {
-  limit=$(( $1 * 2 )); shift
-  i=0
-  while [ "$i" -lt "$limit" ]; do
+  await_limit=$1
+  shift
+  await_from=$(now)
+  while :; do
     "$@" && return 0
+    at_most "$(seconds_since "$await_from")" "$await_limit" || return 1
     sleep 0.5
-    i=$((i + 1))
   done
-  return 1
 }
 
 # Starts a fresh browser on FOLDER with the check's own open_browser and
 # waits for the check's settled; $draw_time is the longest such a start took.
 draw_time=0
 open_settled() { # folder
-  started=$(date +%s)
+  started=$(now)
   open_browser "$1"
   await 120 settled || fail "the fresh window on $1 never settled"
-  took=$(( $(date +%s) - started ))
+  took=$(seconds_since "$started" | cut -d. -f1)
+  took=${took:-0}
   [ "$took" -gt "$draw_time" ] && draw_time=$took
 }
 
@@ -112,20 +129,20 @@ start_browser() { # [folder]
   await_window 90 || fail "no window"
 }
 
-# Sets $wid to the browser's window once it shows, waiting at most SECONDS;
-# status 1 when none showed. xdotool's search ends with an X error when a
-# window it looks at goes away meanwhile (another program's, a closing
-# one): it is then asked again.
+# Sets $wid to the browser's window once it shows, waiting at most SECONDS
+# of the check's clock; status 1 when none showed. xdotool's search ends
+# with an X error when a window it looks at goes away meanwhile (another
+# program's, a closing one): it is then asked again.
 await_window() { # seconds
   wid=""
-  until_seconds=$(($(date +%s) + $1))
-  while [ -z "$wid" ] && [ "$(date +%s)" -lt "$until_seconds" ]; do
-    wid=$(timeout $((until_seconds - $(date +%s) + 1)) \
-            xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" 2> /dev/null |
-            head -n 1)
-    [ -n "$wid" ] || sleep 0.2
+  window_from=$(now)
+  while :; do
+    wid=$(timeout "$1" xdotool search --sync --onlyvisible --name "^Kovrelin Browser$" \
+            2> /dev/null | head -n 1)
+    [ -n "$wid" ] && return 0
+    at_most "$(seconds_since "$window_from")" "$1" || return 1
+    sleep 0.2
   done
-  [ -n "$wid" ]
 }
 
 # The first visible window whose name matches PATTERN. xdotool's search ends
@@ -135,11 +152,17 @@ named_window() { # pattern
   xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1 | grep .
 }
 
-# Waits at most SECONDS for the process PID to end, looking every 0.05 s;
-# status 1 when it is still running.
+# Waits at most SECONDS of the check's clock for the process PID to end,
+# looking every 0.05 s; status 1 when it is still running. The looks alone
+# take SECONDS of the wall clock at least; only then is the clock read, so
+# that a quick end costs no more than the looks.
 await_gone() { # pid seconds
   i=0
-  while kill -0 "$1" 2> /dev/null && [ "$i" -lt $(($2 * 20)) ]; do
+  gone_from=$(now)
+  while kill -0 "$1" 2> /dev/null; do
+    if [ "$i" -ge $(($2 * 20)) ]; then
+      at_most "$(seconds_since "$gone_from")" "$2" || break
+    fi
     sleep 0.05
     i=$((i + 1))
   done
@@ -169,7 +192,10 @@ prefs_hold_folder() { # what folder
 
 # Timing a start and an end signal, for the checks of files that could hold
 # the program up ($pid is the timeout wrapper; the program is its child).
-now() { date +%s.%N; }
+now() {
+  awk -v t="$(date +%s.%N)" 'BEGIN { lost = 0; if ((getline v < ARGV[1]) > 0) lost = v
+                                     printf "%.3f\n", t - lost }' "$load_clock"
+}
 seconds_since() { echo "$(now) - $1" | bc; }
 at_most() { awk -v t="$1" -v limit="$2" 'BEGIN { exit !(t <= limit) }'; }
 program_pid() { pgrep -P "$pid"; }

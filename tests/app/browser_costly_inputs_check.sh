@@ -6,10 +6,10 @@
 #     stroked segments; a GIF another process keeps growing; /proc/kmsg
 #     (when it can be read: as root); an ffconcat playlist naming a pipe.
 #     The window shows within 20 s; the program and all its processes stay
-#     under 1 GB resident for 30 s; SIGTERM then ends it within 5 s with
-#     status 0 and no decoder is left; the thumbnails of the pictures that
-#     were refused carry labels, the too-large and the too-slow ones
-#     different labels.
+#     under 1 GB resident for 30 s and until the thumbnails of the pictures
+#     that were refused carry labels, the too-large and the too-slow ones
+#     different labels; SIGTERM then ends it within 5 s with status 0 and
+#     no decoder is left.
 #  2. SIGTERM 3 s after a start on the costly PDF alone, while it is being
 #     decoded: the program ends within 5 s with status 0, no decoder left.
 # usage: sh browser_costly_inputs_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
@@ -136,18 +136,43 @@ ended_without_decoders() { # what
 echo "costly inputs:"
 start_within 20 "$work/h/costly"
 peak=0
-while at_most "$(seconds_since "$started")" 30; do
+# Keeps the peak of the family's resident memory; fails past 1 GB.
+memory_watched() {
   kb=$(family_rss_kb)
   [ "$kb" -gt "$peak" ] && peak=$kb
   [ "$peak" -lt 1048576 ] || fail "the program and its processes hold $peak kB"
+}
+while at_most "$(seconds_since "$started")" 30; do
+  memory_watched
   sleep 0.25
 done
-echo "  peak resident memory of all its processes: $peak kB"
 menu_height || fail "no menu bar"
-shot costly
-for k in 0 2 3; do crop costly "thumb$k" $(thumb_box $k); done
-[ "$(crop_difference thumb0 thumb3)" -gt 20 ] ||
+# The share of thumbnail K's pixels, in the last shot, that are the label
+# box's grey, in percent.
+label_grey() { # k
+  set -- $(thumb_box "$1")
+  convert "$work/costly.png" -crop "$1x$2+$3+$(($4 + menu))" +repage -fill black \
+    +opaque "rgb(85,85,85)" -fill white -opaque "rgb(85,85,85)" -colorspace gray \
+    -format "%[fx:round(100*mean)]" info:
+}
+# The refused pictures' thumbnails all show labels, the too-large one's
+# and the too-slow one's different. The too-slow PDF is refused for the
+# processor time its decoder used, again on each of its retries: a machine
+# that gives the decoder a part of a processor takes longer to get there.
+labels_settled() {
+  memory_watched
+  shot costly || return 1
+  for k in 0 2 3; do
+    [ "$(label_grey $k)" -gt 50 ] || return 1
+    crop costly "thumb$k" $(thumb_box $k)
+  done
+  [ "$(crop_difference thumb0 thumb3)" -gt 20 ]
+}
+if ! await "$render_seconds" labels_settled; then
+  for k in 0 2 3; do [ "$(label_grey $k)" -gt 50 ] || fail "thumbnail $k shows no label"; done
   fail "the too-large and the too-slow picture carry the same label"
+fi
+echo "  peak resident memory of all its processes: $peak kB"
 [ "$(crop_difference thumb0 thumb2)" -le 20 ] ||
   fail "the two pictures too large to use are labelled differently"
 ended_without_decoders "costly inputs"

@@ -182,14 +182,14 @@ reach() { # where
   esac
 }
 
-# Waits (at most 20 s) for the process PID to end, $began (date +%s%N)
-# being when it was asked to; $took is the milliseconds it took. A process
+# Waits (at most 20 s) for the process PID to end, $began (now, the check's
+# clock) being when it was asked to; $took is the milliseconds it took. A process
 # that does not end on its own is ended here, after its threads were shown:
 # no case leaves a process behind.
 await_end() { # pid
   await_gone "$1" 20
   gone=$?
-  took=$((($(date +%s%N) - began) / 1000000))
+  took=$(awk -v t="$(now)" -v b="$began" 'BEGIN { printf "%d", (t - b) * 1000 }')
   [ "$gone" -eq 0 ] && return 0
   trap "kill -KILL $1 2> /dev/null; kill \"\$server\" 2> /dev/null" EXIT
   fail "$case_name: still running after $took ms"
@@ -198,7 +198,7 @@ await_end() { # pid
 # Ends the session HOW and waits for the program's end ($took).
 end_session() { # how
   running=$(pgrep -P "$pid")
-  began=$(date +%s%N)
+  began=$(now)
   case $1 in
     display-lost) kill "$server" ;;
     *) kill -s "$1" "$running" ;;
@@ -243,7 +243,7 @@ for how in TERM HUP; do
   "$program" "$work/other" > "$work/second.txt" 2>&1 &
   second=$!
   await 20 handing_over || fail "$case_name: the second start did not reach the bus"
-  began=$(date +%s%N)
+  began=$(now)
   kill -s "$how" "$second"
   await_end "$second"
   wait "$second"

@@ -40,7 +40,9 @@ heard="python3 $(dirname "$0")/sound_heard.py"
 
 # The sound trees play mono (their root is of family 21).
 channels=1
-now() { date +%s.%N; }
+# The wall clock, as the sound's times are noted (the waits count on the
+# check's clock, now).
+wall_now() { date +%s.%N; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
 # Seconds of sound heard between two times, into $heard_seconds.
 sound_between() { # from to
@@ -58,7 +60,7 @@ sound_below() { # from to most
 }
 # Waits until the time T has come.
 sleep_until() { # t
-  wait_for=$(awk -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; print (d > 0 ? d : 0) }')
+  wait_for=$(awk -v t="$1" -v n="$(wall_now)" 'BEGIN { d = t - n; print (d > 0 ? d : 0) }')
   sleep "$wait_for"
 }
 
@@ -97,17 +99,17 @@ select_tree $sine
 remember name_sine 320 20 244 188
 play_plain || fail "Play is lit before any play"
 
-t1=$(now)
+t1=$(wall_now)
 click_at $play_button
 await 10 play_lit || fail "Play is not lit during the first play"
 shot play_1
 sleep_until "$(plus $t1 2.5)"
-t2=$(now)
+t2=$(wall_now)
 click_at $play_button
 await 5 play_plain || fail "Play is still lit after the second click"
 shot play_2
 sleep_until "$(plus $t2 4.2)"
-t3=$(now)
+t3=$(wall_now)
 click_at $play_button
 await 10 play_lit || fail "Play is not lit during the third play"
 shot play_3
@@ -118,7 +120,7 @@ shot play_3
 # machine, and the clicks must come while the plays run.
 sleep_until "$(plus $t3 2.5)"
 before=$(visible)
-t4=$(now)
+t4=$(wall_now)
 click_at $preview_centre
 await 5 play_plain || fail "a click on the preview did not stop the play"
 sleep 1.5
@@ -131,7 +133,7 @@ sound_below "$(plus $t2 1)" "$(plus $t2 4)" 0.25 ||
 stopped=$heard_seconds
 sound_at_least "$t3" "$t4" 1 || fail "no sound after the third click: $heard_seconds s"
 echo "Play, Play, Play: sound, $stopped s of sound in the 3 s from 1 s after the stop, sound"
-sound_below "$(plus $t4 1)" "$(now)" 0.1 ||
+sound_below "$(plus $t4 1)" "$(wall_now)" 0.1 ||
   fail "$heard_seconds s of sound after the click on the preview"
 
 click_at $play_button
@@ -148,11 +150,11 @@ echo "the click that stops a play renders and selects nothing"
 click_at $(thumbnail $empty_place)
 sleep 1
 name_is sine || fail "a click on an empty place changed the name"
-t5=$(now)
+t5=$(wall_now)
 click_at $play_button
 await 10 play_lit || fail "Play after the empty place is not lit"
 sleep_until "$(plus $t5 2.5)"
-t6=$(now)
+t6=$(wall_now)
 click_at $play_button
 await 5 play_plain || fail "Play did not stop"
 sound_at_least "$t5" "$t6" 1 || fail "Play after the empty place played $heard_seconds s of sound"
@@ -167,9 +169,9 @@ for tree in $short_sine $short_blend; do
   await 10 play_lit || fail "Play of thumbnail $tree is not lit"
   rest_pointer
   await 20 play_plain || fail "Play of thumbnail $tree is still lit after its end"
-  ended=$(now)
+  ended=$(wall_now)
   sleep 1
-  sound_below "$ended" "$(now)" 0.1 ||
+  sound_below "$ended" "$(wall_now)" 0.1 ||
     fail "$heard_seconds s of sound after the end of thumbnail $tree's play"
 done
 echo "the plays that end by themselves leave Play plain"

@@ -153,14 +153,14 @@ quit_browser "the session of hand-overs"
 # ---- 2. A folder of 20,000 trees ------------------------------------------------------
 
 # Seconds since the given moment, to a tenth.
-since() { echo "$(date +%s.%N) $1" | awk '{ printf "%.1f", $1 - $2 }'; }
+since() { echo "$(now) $1" | awk '{ printf "%.1f", $1 - $2 }'; }
 open_browser "$work/Many"
 await 120 settled || fail "the window on Many never settled"
-began=$(date +%s.%N)
+began=$(now)
 hand_over "$work/big/s/t00001.kovr"
 expect_like 300 first "t00001 handed over" folders name preview
 first_time=$(since "$began")
-began=$(date +%s.%N)
+began=$(now)
 hand_over "$work/big/s/t$big_trees.kovr"
 expect_like 300 last "t$big_trees handed over" folders name preview
 last_time=$(since "$began")
@@ -171,7 +171,7 @@ within "$last_time" "$first_time" ||
   fail "t$big_trees took $last_time s, more than $slack s over t00001's $first_time s"
 quit_browser "the session in the large folder"
 
-began=$(date +%s.%N)
+began=$(now)
 open_browser "$work/big/s/t$big_trees.kovr"
 expect_like 300 last "t$big_trees on the command line" folders name preview
 start_time=$(since "$began")

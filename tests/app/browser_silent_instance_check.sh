@@ -16,8 +16,6 @@ cp -r "$examples/Patterns" "$work/trees" && cp -r "$examples/Patterns" "$work/ot
 export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_check_lib.sh"
 
-now() { date +%s.%N; }
-seconds_since() { echo "$(now) - $1" | bc; }
 browsers() { xdotool search --onlyvisible --name "^Kovrelin Browser$" 2> /dev/null; }
 
 start_browser "$work/trees"

@@ -11,7 +11,7 @@
 #     drawn Option check box                 the same once the dialog was moved
 #   Return / Escape in the picture and       OK / Cancel
 #     movie settings
-#   the browser left idle for 10 s           next to no processor time (at most 3%)
+#   the browser left idle for 10 s           at most 40 wakeups of all its threads
 #
 # Positions are the windows' insides (xwininfo's absolute upper-left
 # corner), which is what the program saves and restores.
@@ -126,18 +126,43 @@ await 20 browser_count_is 1 || fail "close request: $(browsers | wc -l) browsers
 kill -0 "$pid" 2> /dev/null || fail "close request: the program ended with a browser left"
 row "close request" "one browser stays"
 
-# ---- Idle: next to no processor time ---------------------------------------
-# Once what the close requests started has settled; clock ticks are
-# hundredths of a second: at most 3% of the 10 seconds (a loop that polls
-# or spins takes far more), with room for a loaded machine.
+# ---- Idle: the program sleeps ---------------------------------------------
+# Once what the close requests started has settled, the threads of an idle
+# program wait for events: it wakes for what happens (here nothing), not
+# for a timer. Wakeups are counted, not processor time: a thread's
+# voluntary and involuntary context switches (/proc/PID/task/TID/status)
+# are how often it ran again, which a loaded machine hardly changes, while
+# the processor time a wakeup takes grows with the load and with the
+# sanitizers. The threads are looked at every second, so that one born
+# during the span counts with all its switches; one that ended counts with
+# those of its last look. At most 40 in 10 s, all threads together: a
+# program that sleeps stays far below it, one that polls every 0.1 s (10
+# a second on one thread alone) is far above it.
 sleep 3
 running=$(pgrep -P "$pid" | head -n 1)
 ticks() { awk '{ print $14 + $15 }' "/proc/$running/stat"; }
+# "TID SWITCHES" for each thread of the program.
+switches() {
+  grep -H "ctxt_switches" /proc/"$running"/task/*/status 2> /dev/null |
+    awk -F'[/:]' '{ n[$5] += $NF } END { for (t in n) print t, n[t] }'
+}
+switches > "$work/switches.first"
+cp "$work/switches.first" "$work/switches.last"
 before=$(ticks)
-sleep 10
+for second in 1 2 3 4 5 6 7 8 9 10; do
+  sleep 1
+  # The latest count of each thread seen so far.
+  switches | awk 'NR == FNR { n[$1] = $2; next } { n[$1] = $2 }
+                  END { for (t in n) print t, n[t] }' "$work/switches.last" - > "$work/switches.now"
+  mv "$work/switches.now" "$work/switches.last"
+done
 used=$(($(ticks) - before))
-[ "$used" -le 30 ] || fail "idle: $used hundredths of a second of processor time in 10 s"
-row "the browser idle for 10 s" "$used hundredths of a second of processor time"
+wakeups=$(awk 'NR == FNR { first[$1] = $2; next } { n += $2 - ($1 in first ? first[$1] : 0) }
+               END { print n + 0 }' "$work/switches.first" "$work/switches.last")
+threads=$(wc -l < "$work/switches.last")
+[ "$wakeups" -le 40 ] ||
+  fail "idle: $wakeups wakeups of its $threads threads in 10 s ($used hundredths of a second of processor time)"
+row "the browser idle for 10 s" "$wakeups wakeups of its threads, $used hundredths of a second"
 keys_to "$one" ctrl+q
 ended_cleanly "the last browser"
 

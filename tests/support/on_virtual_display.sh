@@ -47,6 +47,9 @@ if [ -z "$server" ]; then
   echo "FAIL: no virtual X server could be started"
   exit 1
 fi
+# The checks' clock (tests/support/load_clock.py) counts the waits of every
+# process under this one: the server, the bus, the check and the program.
+export KV_CHECK_ROOT=$$
 DISPLAY=":$n" dbus-run-session -- sh "$here/with_window_manager.sh" "$manager" "$@"
 status=$?
 kill "$server" 2> /dev/null
