@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <signal.h>
 #include <sys/resource.h>
@@ -192,6 +193,67 @@ bool runAnswering(const std::function<void()>& work, const std::function<bool()>
   }
   working.join();
   return true;
+}
+
+namespace {
+
+// A work run by runLeavable, shared by its thread and the caller: whoever
+// of the two comes last to its end decides what becomes of what it made.
+struct Leavable
+{
+  enum Phase
+  {
+    running,
+    ended,
+    left,
+  };
+  std::function<void(const std::atomic<bool>&)> work;
+  std::function<void()> whenLeft;
+  std::atomic<bool> stop{false};
+  std::mutex lock;
+  std::condition_variable endedSignal;
+  Phase phase = running;
+};
+
+}  // namespace
+
+RunEnd runLeavable(std::function<void(const std::atomic<bool>& stop)> work,
+                   std::function<void()> whenLeft, const std::function<bool()>& answer,
+                   std::chrono::milliseconds interval, const std::function<void()>& leaving)
+{
+  auto run = std::make_shared<Leavable>();
+  run->work = std::move(work);
+  run->whenLeft = std::move(whenLeft);
+  if (!startDetachedThread([run] {
+        run->work(run->stop);
+        bool wasLeft = false;
+        {
+          const std::lock_guard<std::mutex> hold(run->lock);
+          wasLeft = run->phase == Leavable::left;
+          run->phase = wasLeft ? Leavable::left : Leavable::ended;
+          run->endedSignal.notify_one();
+        }
+        if (wasLeft && run->whenLeft)
+          run->whenLeft();
+      })) {
+    run->work(run->stop);
+    return RunEnd::inPlace;
+  }
+  std::unique_lock<std::mutex> held(run->lock);
+  while (!run->endedSignal.wait_for(held, interval,
+                                    [&run] { return run->phase == Leavable::ended; })) {
+    held.unlock();
+    const bool stop = answer();
+    held.lock();
+    if (stop && run->phase == Leavable::running) {
+      run->stop.store(true);
+      if (leaving)
+        leaving();
+      run->phase = Leavable::left;
+      return RunEnd::left;
+    }
+  }
+  return RunEnd::ended;
 }
 
 bool takeProcessRoom()

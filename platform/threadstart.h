@@ -35,9 +35,34 @@ bool startDetachedThread(std::function<void()> body);
 // `answer` says true, `stop` is raised, for `work` to end soon. The window
 // stays answered after a stop, until `work` has ended. Returns once `work`
 // has ended: true; false when no thread could be had and `work` ran on
-// the calling thread, `answer` not called.
+// the calling thread, `answer` not called. Only for work that makes no
+// call on a disk (runLeavable is for that).
 bool runAnswering(const std::function<void()>& work, const std::function<bool()>& answer,
                   std::atomic<bool>& stop, std::chrono::milliseconds interval);
+
+// What became of the work runLeavable ran.
+enum class RunEnd
+{
+  ended,    // it ended while the caller waited: what it made is the caller's
+  left,     // a stop left it running: what it makes is dropped
+  inPlace,  // no thread could be had: it ran on the calling thread
+};
+
+// Runs `work` on a thread of its own while the calling thread calls
+// `answer` every `interval` (a window answered meanwhile). Once `answer`
+// says true, the flag handed to `work` is raised, for it to end soon, and
+// this returns at once without waiting for it: `work` may be held in a
+// call on a disk that does not answer, for good. `leaving` (when given)
+// then runs on the calling thread before `work` can see it left, to let go
+// of what the caller shares with it; `work` must own, by shared ownership,
+// all it still uses, never the caller's stack. Once a work left has ended,
+// `whenLeft` (when given) runs on its thread, for what only it still
+// holds. Without a thread, `work` runs here, the flag never raised and
+// `answer` not called.
+RunEnd runLeavable(std::function<void(const std::atomic<bool>& stop)> work,
+                   std::function<void()> whenLeft, const std::function<bool()>& answer,
+                   std::chrono::milliseconds interval,
+                   const std::function<void()>& leaving = nullptr);
 
 // Takes room for one process of the program's own (a decoder) in the
 // count its threads share: false when that room is full (the process is

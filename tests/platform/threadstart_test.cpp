@@ -1,9 +1,12 @@
 #include "platform/threadstart.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -166,6 +169,98 @@ TEST(ThreadStart, WorkRunsAwayWhileTheCallerAnswersUntilItStops)
                                    std::chrono::milliseconds(1)));
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_EQ(answers, 0);
+}
+
+// Awaits `condition` with a generous limit; false when it never held.
+template <class Condition>
+bool awaitTrue(Condition condition)
+{
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Work stopped while a call blocks (a read of a pipe nobody writes, as a
+// read on a disk that does not answer): the caller gets the stop at once,
+// what it shares with the work is let go before the work can see it left,
+// and the work ends by itself once the read is answered, its flag raised,
+// owning what it uses until then.
+TEST(ThreadStart, AStopLeavesWorkHeldInACallToEndByItself)
+{
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  struct Seen
+  {
+    std::atomic<bool> inRead{false};
+    std::atomic<bool> readEnded{false};
+    std::atomic<bool> stopRaised{false};
+    std::atomic<bool> whenLeftRan{false};
+  };
+  const auto seen = std::make_shared<Seen>();
+  auto owned = std::make_shared<int>(0);  // what only the work holds once left
+  const std::weak_ptr<int> ownedWatch = owned;
+  bool readEndedAtLeaving = true;
+  const int readEnd = fds[0];
+  const kvsys::RunEnd end = kvsys::runLeavable(
+      [seen, owned, readEnd](const std::atomic<bool>& stop) {
+        seen->inRead = true;
+        char byte = 0;
+        EXPECT_EQ(read(readEnd, &byte, 1), 1);
+        seen->readEnded = true;
+        seen->stopRaised = stop.load();
+      },
+      [seen, owned] { seen->whenLeftRan = true; }, [&seen] { return seen->inRead.load(); },
+      std::chrono::milliseconds(1), [&] { readEndedAtLeaving = seen->readEnded.load(); });
+  owned.reset();
+  EXPECT_EQ(end, kvsys::RunEnd::left);
+  EXPECT_FALSE(readEndedAtLeaving);
+  EXPECT_FALSE(seen->readEnded.load());
+  EXPECT_FALSE(seen->whenLeftRan.load());
+  EXPECT_FALSE(ownedWatch.expired());
+
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(awaitTrue([&] { return seen->whenLeftRan.load(); })) << "the work left never ended";
+  EXPECT_TRUE(seen->readEnded.load());
+  EXPECT_TRUE(seen->stopRaised.load());
+  EXPECT_TRUE(awaitTrue([&] { return ownedWatch.expired(); }))
+      << "the work left keeps what it used";
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// Work that is not stopped ends while the caller waits (or on the
+// caller's thread when none can be had): what it made is the caller's, and
+// nothing is let go.
+TEST(ThreadStart, LeavableWorkNotStoppedIsTheCallers)
+{
+  const struct
+  {
+    int refused;
+    kvsys::RunEnd end;
+  } cases[] = {{0, kvsys::RunEnd::ended}, {1, kvsys::RunEnd::inPlace}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.refused << " starts refused");
+    kvsys::refuseThreadStartsForTests(c.refused);
+    std::thread::id ranOn;
+    bool let = false;
+    bool stopSeen = true;
+    const kvsys::RunEnd end = kvsys::runLeavable(
+        [&](const std::atomic<bool>& stop) {
+          ranOn = std::this_thread::get_id();
+          stopSeen = stop.load();
+        },
+        [&] { let = true; }, [] { return false; }, std::chrono::milliseconds(1),
+        [&] { let = true; });
+    kvsys::refuseThreadStartsForTests(0);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(ranOn == std::this_thread::get_id(), c.end == kvsys::RunEnd::inPlace);
+    EXPECT_FALSE(stopSeen);
+    EXPECT_FALSE(let);
+  }
 }
 
 }  // namespace
