@@ -5,6 +5,9 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "document/inputslots.h"
 #include "document/movies.h"
@@ -150,6 +153,9 @@ int16_t KV_openSlotMovie(KVinputSlot* slot, const FileRef& file, const Rect& tar
 
 namespace {
 
+// How often the thread that waits for a frame drawn away calls its wait.
+constexpr std::chrono::milliseconds kFrameWaitInterval{10};
+
 KVmovieFrameWait gFrameWait = nullptr;
 bool gDrawingAway = false;
 
@@ -158,19 +164,92 @@ void drawFrame(KVinputSlot* slot, int32_t time)
   DisplayMovieFrame(&slot->movie, time, slot->picture, slot->movie.box, slot->movieMode == 1);
 }
 
-// Draws the frame on a thread of its own while this one waits, calling the
-// wait; a stop ends the drawing at the movie's next packet. The slot is the
-// caller's throughout: the thread is joined before this returns. Without a
-// thread to spare the frame is drawn here, the wait not called meanwhile.
+// A frame drawn on a thread of its own: the movie lent to it, and a block
+// of its own that it draws the part of the frame's box inside the slot's
+// buffer into. The drawing and the slot's thread share it: a stop leaves
+// the drawing running with it (held in a read on a disk that does not
+// answer), and the drawing touches neither the slot nor its buffer.
+struct FrameAway
+{
+  kvmovie::Movie* movie = nullptr;
+  int track = -1;
+  int32_t time = 0;
+  // Where the block lies in the slot's buffer (pixels from its bounds'
+  // top left).
+  int32_t left = 0;
+  int32_t top = 0;
+  std::vector<uint8_t> pixels;
+  kvmovie::FrameTarget target;
+  bool drawn = false;
+};
+
+// Sets the drawing's block over the part of `dest` inside the buffer;
+// false when none is.
+bool aimAt(FrameAway& away, const Offworld gw, const Rect& dest)
+{
+  if (gw->pixels.pixelSize != 32)
+    return false;
+  const Rect& b = gw->pixels.bounds;
+  const int32_t x0 = std::max(dest.left, b.left), x1 = std::min(dest.right, b.right);
+  const int32_t y0 = std::max(dest.top, b.top), y1 = std::min(dest.bottom, b.bottom);
+  if (x0 >= x1 || y0 >= y1)
+    return false;
+  away.left = x0 - b.left;
+  away.top = y0 - b.top;
+  away.pixels.assign(size_t(x1 - x0) * size_t(y1 - y0) * 4, 0);
+  kvmovie::FrameTarget& t = away.target;
+  t.base = away.pixels.data();
+  t.rowBytes = (x1 - x0) * 4;
+  t.width = x1 - x0;
+  t.height = y1 - y0;
+  t.left = dest.left - x0;
+  t.top = dest.top - y0;
+  t.right = dest.right - x0;
+  t.bottom = dest.bottom - y0;
+  return true;
+}
+
+// Copies the drawn block into the slot's buffer, under the lock of the
+// frames' pixels (a sound play reads the buffer meanwhile).
+void putBlock(const FrameAway& away, Offworld gw)
+{
+  const kvmovie::FrameTarget& t = away.target;
+  const PixMap& pm = gw->pixels;
+  const std::lock_guard<std::mutex> hold(KV_movieFramePixelsLock());
+  for (int32_t y = 0; y < t.height; ++y)
+    std::memcpy(pm.baseAddr + int64_t(away.top + y) * pm.rowBytes + int64_t(away.left) * 4,
+                away.pixels.data() + int64_t(y) * t.rowBytes, size_t(t.rowBytes));
+}
+
+// Draws the frame on a thread of its own while this one calls the wait. A
+// stop returns at once: the drawing is left to end when its disk answers,
+// its frame dropped, and it closes the movie it was lent; the slot then
+// draws from a copy of the movie that opens the file anew, and keeps the
+// frame it showed. Without a thread to spare the frame is drawn here, the
+// wait not called meanwhile.
 void drawFrameAway(KVinputSlot* slot, int32_t time)
 {
-  std::atomic<bool> stop{false};
-  kvmovie::setMovieCancel(slot->movie.movie, &stop);
+  MovieInputWork* work = &slot->movie;
+  auto away = std::make_shared<FrameAway>();
+  if (slot->picture == nullptr ||
+      !KV_movieFrameToDraw(work, time, slot->movieMode == 1, &away->track, &away->time) ||
+      !aimAt(*away, slot->picture, work->box))
+    return;
+  away->movie = work->movie;
   gDrawingAway = true;
-  kvsys::runAnswering([&] { drawFrame(slot, time); }, gFrameWait, stop,
-                      std::chrono::milliseconds(10));
+  const kvsys::RunEnd end = kvsys::runLeavable(
+      [away](const std::atomic<bool>& stop) {
+        kvmovie::setMovieCancel(away->movie, &stop);
+        away->drawn = kvmovie::drawFrame(away->movie, away->track, away->time, away->target);
+        kvmovie::setMovieCancel(away->movie, nullptr);
+      },
+      [away] { kvmovie::closeMovie(away->movie); }, gFrameWait, kFrameWaitInterval,
+      [work] { KV_standInForMovie(work, kvmovie::unopenedCopy(work->movie)); });
   gDrawingAway = false;
-  kvmovie::setMovieCancel(slot->movie.movie, nullptr);
+  if (end == kvsys::RunEnd::left || !away->drawn)
+    return;
+  putBlock(*away, slot->picture);
+  KV_keepDrawnFrame(work);
 }
 
 }  // namespace

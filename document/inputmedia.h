@@ -62,9 +62,11 @@ int16_t KV_openSlotPicture(KVinputSlot* slot, const FileRef& file, const Rect& t
 void KV_showSlotMovieFrame(KVinputSlot* slot, int32_t time);
 // What the thread that asked for a movie frame does while the frame is
 // decoded elsewhere (a play answers its window: a frame of a large movie
-// takes seconds); called every few milliseconds, true to stop the frame
-// (the slot then keeps the frame it showed). Null draws on the calling
-// thread. Returns the wait set before.
+// takes seconds, one on a disk that hangs for ever); called every few
+// milliseconds, true to stop the frame. A stop returns at once, whatever
+// the disk does: the slot keeps the frame it showed, and its movie opens
+// its file anew at the next frame drawn. Null draws on the calling thread.
+// Returns the wait set before.
 using KVmovieFrameWait = bool (*)();
 KVmovieFrameWait KV_setMovieFrameWait(KVmovieFrameWait wait);
 // The slot's movie clock; false when no movie is open.

@@ -344,20 +344,59 @@ int32_t KV_movieDrawTime(const MovieInputWork* work, int32_t time, bool loop)
   return std::clamp(time, 0, std::max(0, duration));
 }
 
+namespace {
+
+bool drawnDirectly(const MovieInputWork* work)
+{
+  return work->mediaType == fourcc("vide") || work->mediaType == fourcc("moov");
+}
+
+}  // namespace
+
+bool KV_movieFrameToDraw(const MovieInputWork* work, int32_t time, bool loop, int* track,
+                         int32_t* drawTime)
+{
+  if (work->movie == nullptr || work->hasVisualTrack == 0 ||
+      (drawnDirectly(work) && work->sampleDescription == nullptr))
+    return false;
+  *track = chosenTrack(work);
+  *drawTime = KV_movieDrawTime(work, time, loop);
+  return true;
+}
+
+void KV_keepDrawnFrame(MovieInputWork* work)
+{
+  if (work->movie != nullptr && drawnDirectly(work))
+    keepSampleData(work);
+}
+
+void KV_standInForMovie(MovieInputWork* work, kvmovie::Movie* standIn)
+{
+  {
+    const std::lock_guard<std::mutex> hold(framesLock());
+    const auto kept = firstFrames().find(work->movie);
+    if (kept != firstFrames().end()) {
+      StillCache::Pixels frame = std::move(kept->second);
+      firstFrames().erase(kept);
+      if (standIn != nullptr)
+        firstFrames()[standIn] = std::move(frame);
+    }
+  }
+  work->movie = standIn;
+}
+
 OSErr DisplayMovieFrame(MovieInputWork* work, int32_t time, Offworld gw, Rect dest, bool loop)
 {
   if (work->movie == nullptr)
     return 0;
   if (gw == nullptr)
     return kvfs::kParamErr;
-  time = KV_movieDrawTime(work, time, loop);
-  const bool direct = work->mediaType == fourcc("vide") || work->mediaType == fourcc("moov");
-  if (work->hasVisualTrack == 0 || (direct && work->sampleDescription == nullptr))
+  int track = -1;
+  if (!KV_movieFrameToDraw(work, time, loop, &track, &time))
     return 0;
-  if (!drawInto(work->movie, chosenTrack(work), time, gw, dest))
+  if (!drawInto(work->movie, track, time, gw, dest))
     return kMovieFrameErr;
-  if (direct)
-    keepSampleData(work);
+  KV_keepDrawnFrame(work);
   return 0;
 }
 

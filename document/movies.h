@@ -90,6 +90,20 @@ int32_t KV_movieDrawTime(const MovieInputWork* work, int32_t time, bool loop);
 // (the buffer keeps what it held) when the frame cannot be decoded;
 // paramErr for a null buffer. Nothing for a record without a movie.
 OSErr DisplayMovieFrame(MovieInputWork* work, int32_t time, Offworld gw, Rect dest, bool loop);
+// The frame DisplayMovieFrame draws for `time`: the index of its track
+// (0-based) and its time; false when it draws none (no movie, no visual
+// track, or no sample description for a track drawn directly).
+bool KV_movieFrameToDraw(const MovieInputWork* work, int32_t time, bool loop, int* track,
+                         int32_t* drawTime);
+// What DisplayMovieFrame keeps of a frame drawn, done once a frame has
+// been drawn elsewhere: the compressed bytes of a track drawn directly, in
+// the sample-data handle.
+void KV_keepDrawnFrame(MovieInputWork* work);
+// Puts `standIn` (kvmovie::unopenedCopy of the record's movie, or null) in
+// the record's place of its movie, which has been lent to a drawing left
+// running on another thread and is that drawing's to close; the first
+// frame kept for the movie is kept for the stand-in.
+void KV_standInForMovie(MovieInputWork* work, kvmovie::Movie* standIn);
 // Held while DisplayMovieFrame writes a frame's pixels. A sound play reads
 // the buffers of the document's movie inputs on a thread of its own while
 // the play that shows the tree draws their frames: it holds this lock while

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/ffmpeg_pvt.h"
@@ -506,6 +507,19 @@ Movie* knownMovie(const std::string& path, const kvfs::FileStamp& stamp, std::ve
   movie->tracks = std::move(tracks);
   movie->knownStamp = stamp;
   return movie.release();
+}
+
+Movie* unopenedCopy(const Movie* movie)
+{
+  if (movie == nullptr || movie->source.file != nullptr)
+    return nullptr;
+  const kvfs::FileStamp* stamp = movie->format ? inputStamp(movie->format.get()) : nullptr;
+  try {
+    return knownMovie(movie->source.path, stamp != nullptr ? *stamp : movie->knownStamp,
+                      movie->tracks);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void setMovieCancel(Movie* movie, const std::atomic<bool>* cancel)

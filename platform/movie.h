@@ -89,6 +89,12 @@ bool loadMovieLibraries(std::string* why = nullptr);
 // then refuses a file that is no longer the one described
 // (kBeingWrittenText).
 Movie* knownMovie(const std::string& path, const kvfs::FileStamp& stamp, std::vector<Track> tracks);
+// A movie of the same file, tracks and stamp as `movie`, its file not
+// opened: as a known movie, it opens it at the first frame drawn and
+// refuses a file changed since. It stands in for a movie lent to a drawing
+// that was left running on another thread. Null for a movie read from a
+// file its caller opened, or when out of memory.
+Movie* unopenedCopy(const Movie* movie);
 // Gives the movie a flag that, once raised from another thread, ends the
 // drawing under way at its next packet or read (drawFrame is then false,
 // with nothing drawn, and the next drawing starts afresh); null for none.
@@ -144,5 +150,10 @@ bool scalePixels(const uint8_t* argb, int32_t rowBytes, int32_t width, int32_t h
 
 // How many times the movie has sought since it was opened.
 int64_t seekCount(const Movie* movie);
+
+// For tests: `hold` is called on the reading thread before each read of a
+// movie's file (a test holds the read there in a call that blocks); null
+// for none.
+void holdReadsForTests(void (*hold)());
 
 }  // namespace kvmovie

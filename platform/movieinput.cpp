@@ -52,9 +52,13 @@ int mustEnd(void* opaque)
   return cancelled || kvquit::requested() || Clock::now() > source->deadline ? 1 : 0;
 }
 
+std::atomic<void (*)()> gReadHold{nullptr};
+
 int readCheckedSource(void* opaque, uint8_t* buffer, int size)
 {
   auto* source = static_cast<CheckedSource*>(opaque);
+  if (const auto hold = gReadHold.load())
+    hold();
   if (mustEnd(source))
     return AVERROR_EXIT;
   OSErr err = 0;
@@ -336,3 +340,12 @@ void closeInput(AVFormatContext* format)
 }
 
 }  // namespace kvmovie::ff
+
+namespace kvmovie {
+
+void holdReadsForTests(void (*hold)())
+{
+  ff::gReadHold.store(hold);
+}
+
+}  // namespace kvmovie

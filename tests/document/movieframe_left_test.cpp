@@ -1,0 +1,145 @@
+// A movie frame drawn away while a play waits, left behind by a stop: the
+// frame's read is held in a real blocking call (a read of a pipe nobody
+// writes, as a read on a disk that does not answer). The stop returns at
+// once, the slot keeps the frame it showed, the drawing touches nothing of
+// the slot, and once its read is answered it ends by itself, its frame
+// dropped and its movie closed. The fixture is made at test time by ffmpeg.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "document/inputmedia.h"
+#include "document/movies.h"
+#include "imaging/offworld.h"
+#include "platform/movie.h"
+#include "platform/threadstart.h"
+#include "tests/platform/tempfolder.h"
+
+namespace movieframe_left_test {
+
+namespace {
+
+// The pipe a held read waits on, and whether a read has come to it.
+int gHoldPipe[2] = {-1, -1};
+std::atomic<bool> gReadHeld{false};
+
+void holdOnThePipe()
+{
+  gReadHeld = true;
+  char byte = 0;
+  if (read(gHoldPipe[0], &byte, 1) != 1)
+    ADD_FAILURE() << "the held read was not released by the test";
+}
+
+// The play's wait: a stop once the frame's read is held.
+bool stopOnceHeld()
+{
+  return gReadHeld.load();
+}
+
+std::vector<uint8_t> pixelsOf(Offworld gw)
+{
+  const PixMap& pm = gw->pixels;
+  return std::vector<uint8_t>(
+      pm.baseAddr, pm.baseAddr + size_t(pm.rowBytes) * (pm.bounds.bottom - pm.bounds.top));
+}
+
+template <class Condition>
+bool awaitTrue(Condition condition)
+{
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class MovieFrameLeft : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    folder_ = new TempFolder;
+    const std::string command =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=30 -t 4 -c:v mjpeg '" +
+        folder_->ref("clip.mov").path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  static void TearDownTestSuite()
+  {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override { ASSERT_EQ(pipe(gHoldPipe), 0); }
+  void TearDown() override
+  {
+    kvmovie::holdReadsForTests(nullptr);
+    KV_setMovieFrameWait(nullptr);
+    close(gHoldPipe[0]);
+    close(gHoldPipe[1]);
+    gReadHeld = false;
+  }
+
+  static TempFolder* folder_;
+};
+TempFolder* MovieFrameLeft::folder_ = nullptr;
+
+// Whether the slot and its buffer are let go before the held read is
+// answered (the window closed after the stop), or kept and drawn again.
+TEST_F(MovieFrameLeft, AStopLeavesTheHeldFrameBehindAndDropsIt)
+{
+  for (const bool freedBeforeTheAnswer : {true, false}) {
+    SCOPED_TRACE(freedBeforeTheAnswer ? "slot freed before the answer" : "slot kept");
+    gReadHeld = false;
+    KVinputSlot slot{};
+    KV_initSlotMedia(&slot);
+    ASSERT_EQ(KV_openSlotMovie(&slot, folder_->ref("clip.mov"), Rect{0, 0, 48, 64}), 0);
+    ASSERT_EQ(slot.movieMultiFrame, 1);
+    const std::vector<uint8_t> shown = pixelsOf(slot.picture);
+    const kvmovie::Movie* lent = slot.movie.movie;
+    const int threadsBefore = kvsys::runningThreadsForTests();
+
+    kvmovie::holdReadsForTests(holdOnThePipe);
+    KV_setMovieFrameWait(stopOnceHeld);
+    KV_showSlotMovieFrame(&slot, 2 * slot.movie.timeScale);
+    KV_setMovieFrameWait(nullptr);
+    kvmovie::holdReadsForTests(nullptr);
+
+    // The stop came back while the read is still held.
+    ASSERT_TRUE(gReadHeld.load());
+    EXPECT_GT(kvsys::runningThreadsForTests(), threadsBefore);
+    EXPECT_EQ(pixelsOf(slot.picture), shown);
+    ASSERT_NE(slot.movie.movie, nullptr);
+    EXPECT_NE(slot.movie.movie, lent);
+    EXPECT_FALSE(kvmovie::movieIsOpen(slot.movie.movie));
+    if (freedBeforeTheAnswer) {
+      KV_closeSlotMovie(&slot);
+      KV_freeSlotBuffer(&slot);
+    }
+
+    ASSERT_EQ(write(gHoldPipe[1], "x", 1), 1);
+    EXPECT_TRUE(awaitTrue([&] { return kvsys::runningThreadsForTests() <= threadsBefore; }))
+        << "the drawing left behind never ended";
+    if (freedBeforeTheAnswer)
+      continue;
+    // Its frame is dropped; the slot draws the next one from its file
+    // opened anew.
+    EXPECT_EQ(pixelsOf(slot.picture), shown);
+    KV_showSlotMovieFrame(&slot, 2 * slot.movie.timeScale);
+    EXPECT_NE(pixelsOf(slot.picture), shown);
+    EXPECT_TRUE(kvmovie::movieIsOpen(slot.movie.movie));
+    KV_closeSlotMovie(&slot);
+    KV_freeSlotBuffer(&slot);
+  }
+}
+
+}  // namespace
+
+}  // namespace movieframe_left_test
