@@ -121,12 +121,19 @@ family_rss_kb() {
   echo "$total"
 }
 
+# Whether the process PID has ended (a zombie has).
+decoder_ended() { # pid
+  ! kill -0 "$1" 2> /dev/null || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2> /dev/null)" = Z ]
+}
 # SIGTERM ends the program within 5 s with status 0, and no decoder is left.
 ended_without_decoders() { # what
   running=$(decoders)
   terminate_within_5s "$1"
+  # A decoder ends with the program (its parent's death signal), and is
+  # then reaped by whoever took it over: it may show as a zombie for a
+  # moment, longer on a loaded machine.
   for p in $running; do
-    kill -0 "$p" 2> /dev/null && fail "$1: decoder $p left running"
+    await 5 decoder_ended "$p" || fail "$1: decoder $p left running"
   done
   echo "  no decoder left (of ${running:-none} running at the signal)"
 }
