@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/files_pvt.h"
+#include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
 
 namespace fs = std::filesystem;
@@ -77,8 +80,6 @@ bool operator==(const FileRef& a, const FileRef& b)
 
 namespace kvfs {
 
-namespace {
-
 OSErr errnoToOSErr(int e)
 {
   switch (e) {
@@ -118,6 +119,40 @@ OSErr errnoToOSErr(int e)
       return ioErr;
   }
 }
+
+namespace {
+
+thread_local std::shared_ptr<DiskCallClock> tWatchedCalls;
+
+}  // namespace
+
+void watchDiskCalls(std::shared_ptr<DiskCallClock> clock)
+{
+  tWatchedCalls = std::move(clock);
+}
+
+int64_t diskCallClockNow()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+DiskCallMark::DiskCallMark()
+{
+  if (tWatchedCalls)
+    tWatchedCalls->callBeganNs.store(std::max<int64_t>(diskCallClockNow(), 1));
+}
+
+DiskCallMark::~DiskCallMark()
+{
+  if (tWatchedCalls) {
+    tWatchedCalls->callBeganNs.store(0);
+    tWatchedCalls->callsDone.fetch_add(1);
+  }
+}
+
+namespace {
 
 // Nanoseconds since the epoch, held to what int64_t counts: a file may be
 // dated anywhere (touch -d 2300-01-01), and the years before 1678 or past
@@ -330,29 +365,34 @@ FileRef refOfPath(const std::string& path)
   return FileRef{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Copies the user's extended attributes (the type and creator codes among
-// them) of the file at `from` (a link there is not followed) onto the open
-// file, where the writer has not set them itself; what cannot be copied is
-// left out.
+// Copies the extended attributes of the file at `from` (a link there is
+// not followed) onto the open file, where the writer has not set them
+// itself: the user's (the type and creator codes among them), the access
+// and default ACLs (system.posix_acl_*), and those of the system's that
+// this process may set (security.*, trusted.* for root). What cannot be
+// set is left out: the file is still written.
 void copyExtendedAttributes(const std::string& from, int fd)
 {
-  ssize_t size = ::llistxattr(from.c_str(), nullptr, 0);
+  ssize_t size = diskCall([&] { return ::llistxattr(from.c_str(), nullptr, 0); });
   if (size <= 0)
     return;
   std::string names(size_t(size), '\0');
-  size = ::llistxattr(from.c_str(), names.data(), names.size());
+  size = diskCall([&] { return ::llistxattr(from.c_str(), names.data(), names.size()); });
   for (size_t at = 0; size > 0 && at < size_t(size); at += std::strlen(names.c_str() + at) + 1) {
     const char* name = names.c_str() + at;
-    if (std::strncmp(name, "user.", 5) != 0)
-      continue;
     std::vector<char> value(256);
-    ssize_t n = ::lgetxattr(from.c_str(), name, value.data(), value.size());
+    ssize_t n =
+        diskCall([&] { return ::lgetxattr(from.c_str(), name, value.data(), value.size()); });
     if (n < 0 && errno == ERANGE) {
-      value.resize(size_t(std::max<ssize_t>(::lgetxattr(from.c_str(), name, nullptr, 0), 0)));
-      n = ::lgetxattr(from.c_str(), name, value.data(), value.size());
+      value.resize(size_t(std::max<ssize_t>(
+          diskCall([&] { return ::lgetxattr(from.c_str(), name, nullptr, 0); }), 0)));
+      n = diskCall([&] { return ::lgetxattr(from.c_str(), name, value.data(), value.size()); });
     }
+    // The user's attributes the writer set itself stay; an ACL the new
+    // file took from its folder's default gives way to the file's own.
+    const int flags = std::strncmp(name, "user.", 5) == 0 ? XATTR_CREATE : 0;
     if (n >= 0)
-      ::fsetxattr(fd, name, value.data(), size_t(n), XATTR_CREATE);
+      diskCall([&] { return ::fsetxattr(fd, name, value.data(), size_t(n), flags); });
   }
 }
 
@@ -924,14 +964,6 @@ std::string descriptorPath(int fd)
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// A link is followed for a write only where this user or the system made
-// it: another user's link could lead the write to any file this user may
-// write (as the kernel's protected_symlinks rule does in sticky folders).
-bool mayFollowToWrite(const struct stat& link)
-{
-  return link.st_uid == ::geteuid() || link.st_uid == 0;
-}
-
 // Whether another user may rename or remove in the folder what this user
 // made there: the folder is another user's (not the system's), or others
 // may write in it without the sticky bit that keeps each one's names his.
@@ -952,37 +984,64 @@ OSErr notWholeReason(const struct stat& st)
   return st.st_nlink > 1 ? kHardLinkedErr : 0;
 }
 
-// Opens the folder a file is replaced in: the folder itself, or the folder
-// a link in its place leads to where that link may be followed.
-OSErr openFolderToWrite(const std::string& path, int& fd)
+// A 64-bit FNV-1a hash.
+uint64_t hashed(std::string_view text, uint64_t hash = 14695981039346656037ull)
 {
-  fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0)
-    return 0;
-  if (errno != ELOOP && errno != ENOTDIR)
-    return errnoToOSErr(errno);
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0)
-    return errnoToOSErr(errno);
-  if (!S_ISLNK(st.st_mode))
-    return dirNFErr;
-  if (!mayFollowToWrite(st))
-    return kOthersLinkErr;
-  fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd >= 0 ? 0 : errnoToOSErr(errno);
+  for (const char c : text) {
+    hash ^= uint8_t(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
-// The stem of the names of a file's temporary files (".NAME.kvPID"); the
+std::string firstLineOf(const char* file)
+{
+  std::string line;
+  if (FILE* in = std::fopen(file, "re")) {
+    char text[256];
+    if (std::fgets(text, sizeof text, in))
+      line = text;
+    std::fclose(in);
+  }
+  return line;
+}
+
+// What a process id means something in: this machine (its host name), this
+// boot (the kernel's boot id, new at every start) and this pid namespace.
+// Hashed into twelve hex digits, it marks the names of this process's
+// temporary files, so that a later run on the same machine, boot and
+// namespace may tell by the process id whether their maker is gone, and no
+// other may.
+const std::string& processPlace()
+{
+  static const std::string place = [] {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    char ns[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+    uint64_t hash = hashed(host);
+    hash = hashed(firstLineOf("/proc/sys/kernel/random/boot_id"), hash);
+    hash = hashed(n > 0 ? std::string_view(ns, size_t(n)) : std::string_view("no namespace"), hash);
+    char text[13];
+    std::snprintf(text, sizeof text, "%012llx", (unsigned long long)(hash >> 16));
+    return std::string(text);
+  }();
+  return place;
+}
+
+// The stem of the names of a file's temporary files (".NAME.kvPID-"); the
 // name's start only, so that the whole name stays within 255 bytes.
-std::string temporaryStem(const std::string& name)
+std::string temporaryStem(std::string_view name, pid_t pid)
 {
-  return "." + name.substr(0, 200) + ".kv" + std::to_string(::getpid());
+  return "." + std::string(name.substr(0, 200)) + ".kv" + std::to_string(pid) + "-";
 }
 
-std::string nextTemporaryName(const std::string& stem)
+// ".NAME.kvPID-N-PLACE": N counts this process's temporary files.
+std::string nextTemporaryName(std::string_view name)
 {
   static std::atomic<unsigned> serial{0};
-  return stem + "-" + std::to_string(serial.fetch_add(1));
+  return temporaryStem(name, ::getpid()) + std::to_string(serial.fetch_add(1)) + "-" +
+         processPlace();
 }
 
 bool allDigits(std::string_view text)
@@ -991,18 +1050,24 @@ bool allDigits(std::string_view text)
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The process that made a temporary file, from a name of the pattern
-// (".NAME.kvPID-N"); 0 for any other name.
+// The process that made a temporary file, from a name of the pattern whose
+// place is this process's own (".NAME.kvPID-N-PLACE"); 0 for any other
+// name: a name another machine, boot or pid namespace made, or a user's
+// file that merely looks alike.
 pid_t makerOfTemporary(std::string_view name)
 {
+  const std::string& place = processPlace();
+  if (name.size() < place.size() + 1 || !name.ends_with("-" + place) || name.front() != '.')
+    return 0;
+  name.remove_suffix(place.size() + 1);
   const size_t dash = name.rfind('-');
-  if (name.empty() || name.front() != '.' || dash == std::string_view::npos)
+  if (dash == std::string_view::npos || !allDigits(name.substr(dash + 1)))
     return 0;
   const size_t kv = name.rfind(".kv", dash);
   if (kv == std::string_view::npos || kv < 2)
     return 0;
   const std::string_view pid = name.substr(kv + 3, dash - kv - 3);
-  if (!allDigits(pid) || !allDigits(name.substr(dash + 1)))
+  if (!allDigits(pid))
     return 0;
   const unsigned long value = std::stoul(std::string(pid));
   return value > 0 && value <= unsigned(std::numeric_limits<pid_t>::max()) ? pid_t(value) : 0;
@@ -1010,8 +1075,9 @@ pid_t makerOfTemporary(std::string_view name)
 
 // Removes the temporary files an earlier process of the program left in
 // the folder (cut before it could remove them): regular files of this
-// user under a name of the pattern whose process is gone. Once per folder
-// and process: what this process leaves it removes itself.
+// user, with no other name, under a name of the pattern that this
+// machine, boot and pid namespace made, whose process is gone. Once per
+// folder and process: what this process leaves it removes itself.
 void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::string& path)
 {
   {
@@ -1023,7 +1089,8 @@ void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::s
     if (!swept.insert(key).second)
       return;
   }
-  const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listFd =
+      diskCall([&] { return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
   if (!dir) {
     if (listFd >= 0)
@@ -1031,16 +1098,17 @@ void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::s
     return;
   }
   const pid_t self = ::getpid();
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = diskCall([&] { return ::readdir(dir); })) {
     if (kvquit::requested())
       break;
     const pid_t maker = makerOfTemporary(entry->d_name);
     if (maker == 0 || maker == self || ::kill(maker, 0) == 0 || errno != ESRCH)
       continue;
     struct stat st;
-    if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid())
-      ::unlinkat(folderFd, entry->d_name, 0);
+    if (diskCall([&] { return ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW); }) ==
+            0 &&
+        S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1)
+      diskCall([&] { return ::unlinkat(folderFd, entry->d_name, 0); });
   }
   ::closedir(dir);
 }
@@ -1063,32 +1131,37 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
     abandon();
     return err;
   };
-  FileRef resolved;
-  if (OSErr err = resolveLinksToWrite(target, resolved))
+  // The folder is opened by a walk, part by part, so that no link on the
+  // way leads the write anywhere but where this user or root pointed it.
+  const std::string path = target.path();
+  WalkedTarget walked;
+  if (OSErr err = walkToWrite(path.front() == '/' ? path : FileRef::fromPath(path).path(), walked))
     return err;
-  if (OSErr err = openFolderToWrite(resolved.parent, folderFd_))
-    return err;
+  folderFd_ = walked.folder.release();
+  const FileRef resolved = walked.file;
   struct stat folder;
-  if (::fstat(folderFd_, &folder) != 0)
+  if (diskCall([&] { return ::fstat(folderFd_, &folder); }) != 0)
     return fail(errnoToOSErr(errno));
   if (rules.onlyWhole && othersMayRenameIn(folder))
     return fail(kSharedFolderErr);
   struct stat st;
-  hadOriginal_ = ::fstatat(folderFd_, resolved.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  hadOriginal_ = diskCall([&] {
+                   return ::fstatat(folderFd_, resolved.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+                 }) == 0;
   if (!hadOriginal_ && errno != ENOENT)
     return fail(errnoToOSErr(errno));
   if (!hadOriginal_ && rules.onlyOverRead)
     return fail(kChangedErr);
   if (hadOriginal_) {
-    // A link where the links were followed to a file: the folder changed
-    // since.
+    // A link where the walk followed the links to a file: the folder
+    // changed since.
     if (S_ISLNK(st.st_mode))
       return fail(kChangedErr);
     if (!S_ISREG(st.st_mode))
       return fail(notRegularFileErr(st.st_mode));
     if ((st.st_mode & S_IWUSR) == 0)
       return fail(fLckdErr);
-    if (::faccessat(folderFd_, resolved.name.c_str(), W_OK, 0) != 0)
+    if (diskCall([&] { return ::faccessat(folderFd_, resolved.name.c_str(), W_OK, 0); }) != 0)
       return fail(errno == EACCES || errno == EPERM ? wrPermErr : errnoToOSErr(errno));
     if (const OSErr whole = rules.onlyWhole ? notWholeReason(st) : 0)
       return fail(whole);
@@ -1117,13 +1190,15 @@ OSErr FileReplacement::makeTemporary(bool hadOriginal)
   // kernels) refuses them in one way or another: a named one is made
   // instead, whose failure, if any, tells the reason.
   if (!namedTemporariesForTests() && descriptorPathsWork())
-    fd = ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode);
+    fd = diskCall(
+        [&] { return ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode); });
   if (fd < 0) {
-    const std::string stem = temporaryStem(final_.name);
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      const std::string name = nextTemporaryName(stem);
-      fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    createMode);
+      const std::string name = nextTemporaryName(final_.name);
+      fd = diskCall([&] {
+        return ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        createMode);
+      });
       if (fd >= 0)
         tempName_ = name;
       else if (errno != EEXIST)
@@ -1134,7 +1209,7 @@ OSErr FileReplacement::makeTemporary(bool hadOriginal)
   }
   fd_ = fd;
   struct stat st;
-  if (::fstat(fd_, &st) != 0)
+  if (diskCall([&] { return ::fstat(fd_, &st); }) != 0)
     return errnoToOSErr(errno);
   device_ = uint64_t(st.st_dev);
   inode_ = uint64_t(st.st_ino);
@@ -1145,27 +1220,42 @@ OSErr FileReplacement::makeTemporary(bool hadOriginal)
   return 0;
 }
 
-bool FileReplacement::nameHoldsTemporary() const
+bool FileReplacement::nameHolds(const std::string& name, uint64_t device, uint64_t inode) const
 {
   struct stat st;
-  return !tempName_.empty() &&
-         ::fstatat(folderFd_, tempName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(st.st_mode) && uint64_t(st.st_dev) == device_ && uint64_t(st.st_ino) == inode_;
+  return !name.empty() &&
+         diskCall([&] { return ::fstatat(folderFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) ==
+             0 &&
+         S_ISREG(st.st_mode) && uint64_t(st.st_dev) == device && uint64_t(st.st_ino) == inode;
+}
+
+bool FileReplacement::nameHoldsTemporary() const
+{
+  return nameHolds(tempName_, device_, inode_);
 }
 
 OSErr FileReplacement::nameTemporary()
 {
   if (!tempName_.empty())
     return 0;
-  const std::string stem = temporaryStem(final_.name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = nextTemporaryName(stem);
-    int linked =
-        ::linkat(AT_FDCWD, descriptorPath(fd_).c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW);
+    const std::string name = nextTemporaryName(final_.name);
+    int linked = diskCall([&] {
+      return ::linkat(AT_FDCWD, descriptorPath(fd_).c_str(), folderFd_, name.c_str(),
+                      AT_SYMLINK_FOLLOW);
+    });
     // The descriptor itself, where the path of /proc is refused (a process
-    // that may search every folder may link it so).
-    if (linked != 0 && errno != EEXIST)
-      linked = ::linkat(fd_, "", folderFd_, name.c_str(), AT_EMPTY_PATH);
+    // that may search every folder may link it so); its failure says less
+    // than the first one's (ENOENT to a process that may not), unless the
+    // first was a refusal of the path itself.
+    const int first = errno;
+    if (linked != 0 && (first == ENOENT || first == EPERM || first == EACCES || first == EXDEV)) {
+      linked = diskCall([&] { return ::linkat(fd_, "", folderFd_, name.c_str(), AT_EMPTY_PATH); });
+      if (linked != 0 && errno == ENOENT)
+        errno = first;
+    } else if (linked != 0) {
+      errno = first;
+    }
     if (linked != 0 && errno == EEXIST)
       continue;
     if (linked != 0)
@@ -1177,11 +1267,14 @@ OSErr FileReplacement::nameTemporary()
   return dupFNErr;
 }
 
-OSErr FileReplacement::checkTarget() const
+OSErr FileReplacement::checkTarget(struct stat& st) const
 {
-  struct stat st;
-  if (::fstatat(folderFd_, final_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (diskCall([&] {
+        return ::fstatat(folderFd_, final_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      }) != 0) {
+    st = {};
     return errno != ENOENT ? errnoToOSErr(errno) : (rules_.onlyOverRead ? kChangedErr : 0);
+  }
   if (S_ISLNK(st.st_mode))
     return kChangedErr;
   if (rules_.onlyOverRead && !(stampOf(st) == rules_.read))
@@ -1189,19 +1282,68 @@ OSErr FileReplacement::checkTarget() const
   return rules_.onlyWhole ? notWholeReason(st) : 0;
 }
 
-OSErr FileReplacement::renameIntoPlace()
+namespace {
+
+// Whether the file system refused an exchange as something it cannot do
+// (rather than a reason of the files').
+bool exchangeUnsupported(int error)
+{
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+}  // namespace
+
+OSErr FileReplacement::exchangeIntoPlace(const struct stat& old, bool& exchanged)
+{
+  exchanged = false;
+  if (diskCall([&] {
+        return ::renameat2(folderFd_, tempName_.c_str(), folderFd_, final_.name.c_str(),
+                           RENAME_EXCHANGE);
+      }) != 0)
+    return exchangeUnsupported(errno) ? 0 : errno == ENOENT ? kChangedErr : errnoToOSErr(errno);
+  exchanged = true;
+  // The file replaced is now under the temporary name: it must still be
+  // the file compared, as it was read, or another program saved it after
+  // the compare; then it goes back to its name and nothing is written.
+  struct stat now;
+  const bool same = diskCall([&] {
+                      return ::fstatat(folderFd_, tempName_.c_str(), &now, AT_SYMLINK_NOFOLLOW);
+                    }) == 0 &&
+                    S_ISREG(now.st_mode) && now.st_dev == old.st_dev && now.st_ino == old.st_ino &&
+                    stampOf(now).size == rules_.read.size &&
+                    stampOf(now).modifiedNs == rules_.read.modifiedNs;
+  if (!same) {
+    if (diskCall([&] {
+          return ::renameat2(folderFd_, tempName_.c_str(), folderFd_, final_.name.c_str(),
+                             RENAME_EXCHANGE);
+        }) != 0)
+      return ioErr;  // both files are kept, under the two names
+    return kChangedErr;
+  }
+  diskCall([&] { return ::unlinkat(folderFd_, tempName_.c_str(), 0); });
+  tempName_.clear();
+  return 0;
+}
+
+OSErr FileReplacement::renameIntoPlace(const struct stat& old)
 {
   // The name must still hold the file written: another user who may
   // rename in the folder could have put a link to any file in its place.
   if (!nameHoldsTemporary())
     return kSharedFolderErr;
-  if (::renameat(folderFd_, tempName_.c_str(), folderFd_, final_.name.c_str()) != 0)
+  // A write only over what was read exchanges the two files, so that the
+  // file replaced is looked at once more after it left its name.
+  if (rules_.onlyOverRead) {
+    bool exchanged = false;
+    const OSErr err = exchangeIntoPlace(old, exchanged);
+    if (err != 0 || exchanged)
+      return err;
+  }
+  if (diskCall([&] {
+        return ::renameat(folderFd_, tempName_.c_str(), folderFd_, final_.name.c_str());
+      }) != 0)
     return errnoToOSErr(errno);
   tempName_.clear();
-  struct stat st;
-  if (::fstatat(folderFd_, final_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      uint64_t(st.st_dev) != device_ || uint64_t(st.st_ino) != inode_)
-    return kSharedFolderErr;
   return 0;
 }
 
@@ -1214,9 +1356,9 @@ void FileReplacement::setAttributes()
   // The owner where this process may give it (root), else the group where
   // it is one of the user's; the mode last, since a change of owner clears
   // the set-id bits.
-  if (::fchown(fd_, uid_t(owner_), gid_t(group_)) != 0)
-    (void)::fchown(fd_, uid_t(-1), gid_t(group_));
-  ::fchmod(fd_, mode_t(mode_));
+  if (diskCall([&] { return ::fchown(fd_, uid_t(owner_), gid_t(group_)); }) != 0)
+    diskCall([&] { return ::fchown(fd_, uid_t(-1), gid_t(group_)); });
+  diskCall([&] { return ::fchmod(fd_, mode_t(mode_)); });
 }
 
 OSErr FileReplacement::write(int64_t offset, const void* bytes, size_t count)
@@ -1255,25 +1397,29 @@ OSErr FileReplacement::commit()
   if (hadOriginal_)
     setAttributes();
   OSErr err = gWriteFault.load() == WriteFault::noSpace ? dskFulErr : 0;
-  if (err == 0 && ::fsync(fd_) != 0)
+  if (err == 0 && diskCall([&] { return ::fsync(fd_); }) != 0)
     err = errnoToOSErr(errno);
   struct stat made;
   if (err == 0 && ::fstat(fd_, &made) != 0)
     err = errnoToOSErr(errno);
   if (err == 0)
     err = nameTemporary();
+  struct stat old = {};
   if (err == 0) {
     atStep(ReplaceStep::beforeRename, final_);
-    err = checkTarget();
+    err = checkTarget(old);
   }
-  if (err == 0)
-    err = renameIntoPlace();
+  if (err == 0) {
+    atStep(ReplaceStep::afterCompare, final_);
+    err = renameIntoPlace(old);
+  }
   if (err == 0) {
     // The rename is kept through a crash too; and the stamp is the file's
     // as it stands (a rename sets its status change time), unless another
     // program wrote it in between: then its stamp as written, which the
-    // file no longer has.
-    ::fsync(folderFd_);
+    // file no longer has. Nothing after the rename fails the write: it
+    // has happened.
+    diskCall([&] { return ::fsync(folderFd_); });
     struct stat now;
     const bool same = ::fstat(fd_, &now) == 0 && now.st_size == made.st_size &&
                       nanosecondsSinceEpoch(now.st_mtim) == nanosecondsSinceEpoch(made.st_mtim);
@@ -1286,7 +1432,7 @@ OSErr FileReplacement::commit()
 void FileReplacement::abandon()
 {
   if (fd_ >= 0 && nameHoldsTemporary())
-    ::unlinkat(folderFd_, tempName_.c_str(), 0);
+    diskCall([&] { return ::unlinkat(folderFd_, tempName_.c_str(), 0); });
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
@@ -1295,6 +1441,17 @@ void FileReplacement::abandon()
     ::close(folderFd_);
   folderFd_ = -1;
   temporary_ = FileRef{};
+}
+
+const std::string& temporaryPlace()
+{
+  return processPlace();
+}
+
+bool isOwnTemporaryOf(std::string_view fileName, std::string_view name)
+{
+  const std::string stem = temporaryStem(fileName, ::getpid());
+  return name.starts_with(stem) && makerOfTemporary(name) == ::getpid();
 }
 
 OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count)
@@ -1338,16 +1495,19 @@ std::string replaceFailureText(OSErr err)
       return "another user may rename what its folder holds";
     case kOthersLinkErr:
       return "it is reached through another user's link";
+    case kLinkLoopErr:
+      return "its links lead round in a circle";
+    case fnfErr:
+    case dirNFErr:
+      return "a folder on its way does not exist";
+    case kNoAnswerErr:
+      return "the disk does not answer";
     default:
       return "file-system error " + std::to_string(err);
   }
 }
 
-namespace {
-
-// resolveLinks; with toWrite, a link this user may not follow to write
-// gives kOthersLinkErr.
-OSErr followLinks(const FileRef& ref, FileRef& resolved, bool toWrite)
+OSErr resolveLinks(const FileRef& ref, FileRef& resolved)
 {
   constexpr int kMaxLinks = 40;
   std::string path = ref.path();
@@ -1365,8 +1525,6 @@ OSErr followLinks(const FileRef& ref, FileRef& resolved, bool toWrite)
       resolved = refOfPath(path);
       return 0;
     }
-    if (toWrite && !mayFollowToWrite(st))
-      return kOthersLinkErr;
     std::error_code ec;
     const std::string link = fs::read_symlink(path, ec).string();
     if (ec || link.empty())
@@ -1376,16 +1534,16 @@ OSErr followLinks(const FileRef& ref, FileRef& resolved, bool toWrite)
   return fnfErr;
 }
 
-}  // namespace
-
-OSErr resolveLinks(const FileRef& ref, FileRef& resolved)
-{
-  return followLinks(ref, resolved, false);
-}
-
 OSErr resolveLinksToWrite(const FileRef& ref, FileRef& resolved)
 {
-  return followLinks(ref, resolved, true);
+  const std::string path = ref.path();
+  if (path.empty())
+    return fnfErr;
+  WalkedTarget walked;
+  if (OSErr err = walkToWrite(path.front() == '/' ? path : FileRef::fromPath(path).path(), walked))
+    return err;
+  resolved = walked.file;
+  return 0;
 }
 
 OSErr reachItem(const FileRef& ref)

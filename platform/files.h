@@ -16,11 +16,15 @@
 // for a failure.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct stat;
 
 using OSErr = int16_t;
 
@@ -306,31 +310,39 @@ OSErr renameItem(const FileRef& ref, std::string_view newName);
 //   ... write r.temporary() (its forks, r.write, or a library by path) ...
 //   if (err == 0) err = r.commit();   // else the destructor removes it
 //
-// The temporary file is made exclusively in the folder, through a
-// descriptor of that folder opened without following a link in its place:
+// The folder is opened by a walk of the path, part by part, each part
+// relative to the last one's descriptor without following a link
+// (kvfs::walkToWrite): a link anywhere on the way, the last part too, is
+// followed only where this user or the system made it, its owner and
+// target read through its own descriptor. The temporary file is made
+// exclusively in the folder, through the walk's descriptor:
 // unnamed (O_TMPFILE) where the file system has it, else under a name of
-// the program's own pattern (".NAME.kvPID-N") made with O_EXCL and
+// the program's own pattern (see temporaryPlace) made with O_EXCL and
 // O_NOFOLLOW. It is written, given its owner, mode and extended attributes
 // and flushed through the descriptor that made it, never opened again by
 // name: temporary() names that descriptor (/proc/self/fd/N), so that a
 // library that writes by path writes the same file whatever another user
 // does to the folder's names meanwhile. Commit gives it a name and renames
-// that name over the file, relative to the folder's descriptor, and looks
-// that the name then holds the file written.
+// that name over the file, relative to the folder's descriptor. A write
+// only over what was read exchanges the two files (RENAME_EXCHANGE, where
+// the file system has it) and looks at the file replaced once more under
+// the temporary name: another program's save that landed after the last
+// compare is put back at its name, and the write is dropped (kChangedErr).
 //
 // The file replaced is the one at the end of the target's symbolic links
 // (a link to a link too): the links stay and point at the new contents. A
 // link is followed only where this user or the system made it
 // (kOthersLinkErr otherwise): another user's link could lead the write to
 // any file this user may write. The new file takes the old one's
-// permission bits, its extended attributes (type and creator codes), and
-// its owner and group where this process may set them. A file whose
+// permission bits, its extended attributes (type and creator codes, its
+// ACLs, and the system's that this process may set), and its owner and
+// group where this process may set them. A file whose
 // owner's write bit is off is the user's way of saying "keep it": it is
 // refused (fLckdErr), as is one this user may not write (wrPermErr), whose
 // owner a replacement would change. The temporary file never outlives the
 // FileReplacement; those an earlier process of the program left (its
-// pattern, its process gone) are removed at the first replacement in
-// their folder.
+// pattern and this machine's, boot's and pid namespace's mark, its process
+// gone) are removed at the first replacement in their folder.
 //
 // Reasons: fLckdErr (read-only file), wrPermErr (the user may not write the
 // file), permErr (the folder does not let a file be made), wPrErr (read-only
@@ -393,10 +405,12 @@ public:
 
 private:
   OSErr makeTemporary(bool hadOriginal);
+  bool nameHolds(const std::string& name, uint64_t device, uint64_t inode) const;
   bool nameHoldsTemporary() const;
   OSErr nameTemporary();
-  OSErr checkTarget() const;
-  OSErr renameIntoPlace();
+  OSErr checkTarget(struct stat& st) const;
+  OSErr exchangeIntoPlace(const struct stat& old, bool& exchanged);
+  OSErr renameIntoPlace(const struct stat& old);
   void setAttributes();
 
   FileRef final_;
@@ -413,6 +427,19 @@ private:
   uint32_t group_ = 0;
   FileStamp written_;
 };
+
+// A replacement's temporary file, while it has a name, is called
+// ".NAME.kvPID-N-PLACE": NAME the start of the file's name, PID the
+// process that made it, N its count of them, and PLACE twelve hex digits
+// that stand for the machine, the boot and the pid namespace of that
+// process, in which alone a process id names a process. A folder's
+// temporaries of this PLACE whose process is gone are removed at the
+// first replacement in the folder; no other name is ever removed.
+// This process's PLACE.
+const std::string& temporaryPlace();
+// Whether `name` is one this process gives the temporary files of a
+// replacement of the file called `fileName`.
+bool isOwnTemporaryOf(std::string_view fileName, std::string_view name);
 
 // Replaces the file's contents with the bytes, as FileReplacement does.
 OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count);
@@ -437,6 +464,39 @@ OSErr reachItem(const FileRef& ref);
 // and searched, else the reason (permErr for a folder of mode 000).
 OSErr canListFolder(const FileRef& folder);
 
+// --- How long a disk call has gone unanswered ----------------------------------
+
+// A caller that gives a write up when its disk stops answering bounds one
+// call, never how many calls a step needs: a far disk answers each request
+// slowly, and a call by path is a request for each part of the path. The
+// layer's calls of a replacement and of a walk, on a thread watched so,
+// mark when each began and count those done.
+struct DiskCallClock
+{
+  std::atomic<int64_t> callBeganNs{0};  // steady clock; 0 between two calls
+  std::atomic<uint64_t> callsDone{0};
+};
+// Watches this thread's calls with the clock (empty: no longer).
+void watchDiskCalls(std::shared_ptr<DiskCallClock> clock);
+// The steady clock in the clock's nanoseconds.
+int64_t diskCallClockNow();
+
+// Marks one call of the caller's own on the watched thread.
+class DiskCallMark
+{
+public:
+  DiskCallMark();
+  ~DiskCallMark();
+  DiskCallMark(const DiskCallMark&) = delete;
+  DiskCallMark& operator=(const DiskCallMark&) = delete;
+};
+template <class Call>
+auto diskCall(Call&& call) -> decltype(call())
+{
+  const DiskCallMark mark;
+  return call();
+}
+
 // --- Failure seam for tests ------------------------------------------------
 
 // A failure the file layer makes its writes meet, for tests that must see
@@ -460,13 +520,15 @@ void setWriteFaultForTests(WriteFault fault);
 // (`file` is that name: at once for a named temporary file, at the commit
 // for an unnamed one); the file is about to be replaced (`file` is the
 // target, links followed: after this the stamp is compared and the
-// rename made). With namedTemporaries the temporary file is made under a
+// rename made); the stamp has just been compared (`file` is the target:
+// the rename comes next). With namedTemporaries the temporary file is made under a
 // name at once, as on a file system without O_TMPFILE. Called on the
 // replacing thread; stays until set again. Never set by the program.
 enum class ReplaceStep
 {
   temporaryNamed,
   beforeRename,
+  afterCompare,
 };
 struct ReplaceSeam
 {

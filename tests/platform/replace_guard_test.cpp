@@ -94,34 +94,42 @@ TEST(ReplaceGuard, AFileThatMovedBeforeTheRenameKeepsWhatAnotherProgramMadeOfIt)
        kOld.c_str()},
       {"removed", [](const FileRef& t) { fs::remove(t.path()); }, nullptr},
   };
-  for (const bool named : {false, true})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << (named ? ", named" : ", unnamed"));
-      TempFolder tmp;
-      const FileRef tree = tmp.write("tree.kovr", kOld);
-      const kvfs::FileStamp read = stampNow(tree);
-      SeamScope seam(
-          {.namedTemporaries = named, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
-             if (step == kvfs::ReplaceStep::beforeRename) {
-               EXPECT_EQ(f, tree);
-               c.meanwhile(f);
-             }
-           }});
-      kvfs::FileStamp written;
-      const OSErr err = writeBack(tree, read, &written);
-      EXPECT_EQ(err, c.moved ? kvfs::kChangedErr : 0);
-      if (c.after) {
-        EXPECT_EQ(TempFolder::read(tree), c.after);
-        EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
-      } else {
-        EXPECT_TRUE(namesIn(tmp.root()).empty());
+  // Before the compare, and after it, as the rename is about to be made:
+  // a save that lands there is found by a look at the file replaced once
+  // it has left its name, and put back.
+  for (const kvfs::ReplaceStep when :
+       {kvfs::ReplaceStep::beforeRename, kvfs::ReplaceStep::afterCompare})
+    for (const bool named : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << (named ? ", named" : ", unnamed")
+                     << (when == kvfs::ReplaceStep::afterCompare ? ", after the compare"
+                                                                 : ", before the compare"));
+        TempFolder tmp;
+        const FileRef tree = tmp.write("tree.kovr", kOld);
+        const kvfs::FileStamp read = stampNow(tree);
+        SeamScope seam(
+            {.namedTemporaries = named, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
+               if (step == when) {
+                 EXPECT_EQ(f, tree);
+                 c.meanwhile(f);
+               }
+             }});
+        kvfs::FileStamp written;
+        const OSErr err = writeBack(tree, read, &written);
+        EXPECT_EQ(err, c.moved ? kvfs::kChangedErr : 0);
+        if (c.after) {
+          EXPECT_EQ(TempFolder::read(tree), c.after);
+          EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
+        } else {
+          EXPECT_TRUE(namesIn(tmp.root()).empty());
+        }
+        // The write is known by the file it made, as the file then stands.
+        if (!c.moved) {
+          EXPECT_EQ(written, stampNow(tree));
+          EXPECT_NE(written.inode, read.inode);
+        }
       }
-      // The write is known by the file it made, as the file then stands.
-      if (!c.moved) {
-        EXPECT_EQ(written, stampNow(tree));
-        EXPECT_NE(written.inode, read.inode);
-      }
-    }
 }
 
 // Another user who may rename in the folder puts a link to a private file
@@ -256,25 +264,42 @@ pid_t deadProcess()
 }
 
 // Temporary files of the program's pattern whose process is gone are
-// removed at the first replacement in their folder; a living process's,
-// another user's and every other name stay.
-TEST(ReplaceGuard, TemporaryFilesOfAProcessGoneAreRemoved)
+// removed at the first replacement in their folder, where their name says
+// this machine, boot and pid namespace; a living process's, another
+// user's, another place's (another machine, boot or pid namespace, where
+// the process id names some other process) and every look-alike of the
+// user's stay.
+TEST(ReplaceGuard, OnlyTemporaryFilesOfAProcessGoneHereAreRemoved)
 {
   TempFolder tmp;
-  const pid_t dead = deadProcess();
-  const std::string deadPid = std::to_string(dead);
+  const std::string here = kvfs::temporaryPlace();
+  ASSERT_EQ(here.size(), 12u);
+  const std::string elsewhere = here == "000000000000" ? "000000000001" : "000000000000";
+  const std::string dead = std::to_string(deadProcess());
   const std::string self = std::to_string(::getpid());
-  const std::vector<std::string> gone = {".tree.kovr.kv" + deadPid + "-0",
-                                         ".other.kovr.kv" + deadPid + "-12"};
-  std::vector<std::string> kept = {".tree.kovr.kv" + self + "-7", ".tree.kovr.kv1-0",
-                                   ".tree.kovr.kv" + deadPid + "-x",
-                                   "tree.kovr.kv" + deadPid + "-0", "tree.kovr"};
+  const std::vector<std::string> gone = {".tree.kovr.kv" + dead + "-0-" + here,
+                                         ".other.kovr.kv" + dead + "-12-" + here};
+  std::vector<std::string> kept = {
+      ".tree.kovr.kv" + self + "-7-" + here,  // this process's own, in use
+      ".tree.kovr.kv1-0-" + here,             // a living process's
+      ".tree.kovr.kv" + dead + "-0-" + elsewhere,
+      ".holiday notes.kv" + dead + "-2",  // the user's look-alikes
+      ".tree.kovr.kv" + dead + "-0",
+      ".tree.kovr.kv" + dead + "-x-" + here,
+      "tree.kovr.kv" + dead + "-0-" + here,
+      "tree.kovr"};
   for (const std::string& name : gone)
     tmp.write(name, "half a tree");
   for (const std::string& name : kept)
     tmp.write(name, name == "tree.kovr" ? kOld : "another file");
+  // One of the pattern with a second name is the user's too.
+  const std::string linked = ".linked.kovr.kv" + dead + "-1-" + here;
+  tmp.write(linked, "kept by its other name");
+  ASSERT_EQ(::link(tmp.ref(linked).path().c_str(), tmp.ref("other name").path().c_str()), 0);
+  kept.push_back(linked);
+  kept.push_back("other name");
   if (::geteuid() == 0) {
-    const FileRef theirs = tmp.write(".theirs.kovr.kv" + deadPid + "-3", "theirs");
+    const FileRef theirs = tmp.write(".theirs.kovr.kv" + dead + "-3-" + here, "theirs");
     ASSERT_EQ(::chown(theirs.path().c_str(), kOtherUser, kOtherUser), 0);
     kept.push_back(theirs.name);
   }
@@ -282,6 +307,9 @@ TEST(ReplaceGuard, TemporaryFilesOfAProcessGoneAreRemoved)
   ASSERT_EQ(kvfs::replaceFileContents(tmp.ref("tree.kovr"), kNew.data(), kNew.size()), 0);
   EXPECT_EQ(namesIn(tmp.root()), kept);
   EXPECT_EQ(TempFolder::read(tmp.ref("tree.kovr")), kNew);
+  EXPECT_TRUE(kvfs::isOwnTemporaryOf("tree.kovr", ".tree.kovr.kv" + self + "-7-" + here));
+  EXPECT_FALSE(kvfs::isOwnTemporaryOf("tree.kovr", ".tree.kovr.kv" + dead + "-7-" + here));
+  EXPECT_FALSE(kvfs::isOwnTemporaryOf("tree.kovr", ".tree.kovr.kv" + self + "-7-" + elsewhere));
 }
 
 }  // namespace
