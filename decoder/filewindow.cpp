@@ -23,7 +23,12 @@ bool FileWindow::load(int64_t at, size_t count)
 
 bool FileWindow::bytes(int64_t at, uint8_t* out, size_t count)
 {
-  if (at < 0 || at > size_ - int64_t(count) || !load(at, count))
+  if (at < 0 || count > uint64_t(size_) || at > size_ - int64_t(count))
+    return false;
+  // No bytes: nothing to copy (an empty buffer may have no storage at all).
+  if (count == 0)
+    return true;
+  if (!load(at, count))
     return false;
   std::memcpy(out, window_.data() + (at - windowAt_), count);
   return true;

@@ -25,7 +25,7 @@ public:
   bool failed() const { return failed_; }
 
   // The `count` bytes at `at`; false when the file ends first or a read
-  // fails.
+  // fails. A count of 0 reads nothing (`out` may then be null).
   bool bytes(int64_t at, uint8_t* out, size_t count);
   // The bytes from `at` on that the window holds (at least one unless the
   // file ends at `at` or a read fails), in *data; their count.

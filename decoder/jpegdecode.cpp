@@ -375,17 +375,22 @@ JpegRead endsEarly(DataLength length)
 }
 
 // What the layout says before any decode: a coding not read, a file that
-// ends before its frame's scans, scans that leave coefficients uncoded.
-// Decoded when it says nothing.
+// ends before its frame's scans, scans that leave coefficients uncoded
+// (whatever the walk met after them: the end marker, or a segment libjpeg
+// refuses, which it may meet only once it has drawn what the scans hold).
+// Decoded when it says nothing, or when a read failed (the walk then knows
+// nothing of the scans).
 JpegRead judgedByLayout(const JpegLayout& layout)
 {
   if (layout.frame.marker != 0)
     if (const char* notRead = jpegCodingNotRead(layout.frame))
       return JpegRead{JpegRead::Status::codingNotRead, DataLength::unknown, notRead};
+  if (layout.end == JpegEnd::readFailed || layout.scansComplete)
+    return JpegRead{JpegRead::Status::decoded, DataLength::whole, {}};
   const bool ended = layout.end == JpegEnd::inScanData || layout.end == JpegEnd::inSegment;
-  if (ended && !layout.scansComplete)
+  if (ended)
     return endsEarly(DataLength::cutShort);
-  if (layout.end == JpegEnd::endOfImage && layout.frame.marker != 0 && !layout.scansComplete)
+  if (layout.frame.marker != 0)
     return endsEarly(DataLength::scansMissing);
   return JpegRead{JpegRead::Status::decoded, DataLength::whole, {}};
 }

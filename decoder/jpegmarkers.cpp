@@ -24,7 +24,9 @@ constexpr uint8_t kEndOfImage = 0xD9;
 constexpr uint8_t kStartOfScan = 0xDA;
 constexpr uint8_t kTemporary = 0x01;  // TEM
 constexpr uint8_t kHierarchy = 0xDE;  // DHP: the frames of a hierarchical picture follow
-constexpr uint8_t kExif = 0xE1;       // APP1
+constexpr uint8_t kLineCount = 0xDC;  // DNL
+constexpr uint8_t kExif = 0xE1;       // APP1: EXIF, XMP, or anything
+constexpr uint8_t kComment = 0xFE;    // COM
 
 constexpr uint64_t kAllCoefficients = ~uint64_t(0);
 // The arithmetic-coded scans whose ends are kept: far more than any coder
@@ -41,6 +43,15 @@ bool isRestartMarker(uint8_t m)
 bool isFrameMarker(uint8_t m)
 {
   return m >= 0xC0 && m <= 0xCF && m != kHuffmanTables && m != kExtension && m != kConditioning;
+}
+
+// The segments libjpeg passes over by their length (the application
+// segments, comments, DNL): one whose length field says less than its own
+// two bytes it reads as empty, and it looks for the next marker right
+// after that field. Every other segment of such a length it refuses.
+bool isPassedOver(uint8_t m)
+{
+  return (m >= 0xE0 && m <= 0xEF) || m == kComment || m == kLineCount;
 }
 
 // Moves `at` to the next marker at or after it: a 0xFF followed by a byte
@@ -66,10 +77,13 @@ uint32_t exifNumber(const uint8_t* p, int bytes, bool bigEndian)
   return v;
 }
 
+// An APP1 segment's data are EXIF's when they start so; then TIFF's.
+constexpr uint8_t kExifHead[6] = {'E', 'x', 'i', 'f', 0, 0};
+
 int exifOrientation(const std::vector<uint8_t>& segment)
 {
-  constexpr size_t kTiffAt = 6;  // after "Exif\0\0"
-  if (segment.size() < kTiffAt + 8 || std::memcmp(segment.data(), "Exif\0\0", 6) != 0)
+  constexpr size_t kTiffAt = sizeof kExifHead;
+  if (segment.size() < kTiffAt + 8 || std::memcmp(segment.data(), kExifHead, sizeof kExifHead) != 0)
     return 1;
   const uint8_t* tiff = segment.data() + kTiffAt;
   const size_t size = segment.size() - kTiffAt;
@@ -119,6 +133,10 @@ public:
       if (!r_.bytes(at, m + 2, 2))
         return ended(segmentAt);
       const int64_t length = be::get_u16(m + 2);
+      if (length < 2 && isPassedOver(m[1])) {
+        at += 2;
+        continue;
+      }
       if (length < 2)
         return unknown();
       if (length > r_.size() - at)
@@ -140,13 +158,23 @@ private:
       return scan(at, length);
     if (marker == kHierarchy)
       layout_.frame.hierarchy = true;
-    if (marker == kExif && !exifSeen_) {
-      exifSeen_ = true;
-      std::vector<uint8_t> data(static_cast<size_t>(length));
-      if (r_.bytes(at, data.data(), data.size()))
-        layout_.orientation = exifOrientation(data);
-    }
+    if (marker == kExif && !exifSeen_)
+      exif(at, length);
     return true;
+  }
+
+  // An APP1 segment: the first whose data are EXIF's gives the
+  // orientation. Others before it (XMP, empty ones) are passed over.
+  void exif(int64_t at, int64_t length)
+  {
+    uint8_t head[sizeof kExifHead];
+    if (length < int64_t(sizeof head) || !r_.bytes(at, head, sizeof head) ||
+        std::memcmp(head, kExifHead, sizeof head) != 0)
+      return;
+    exifSeen_ = true;
+    std::vector<uint8_t> data(static_cast<size_t>(length));
+    if (r_.bytes(at, data.data(), data.size()))
+      layout_.orientation = exifOrientation(data);
   }
 
   // The frame header: precision, height, width, then each component's id,
@@ -226,7 +254,7 @@ private:
   JpegLayout ended(int64_t at)
   {
     if (r_.failed())
-      return unknown();
+      return unknown();  // a read that failed
     const bool inScan = inScan_;
     endScan(r_.size());
     layout_.end = inScan ? JpegEnd::inScanData : JpegEnd::inSegment;
@@ -236,7 +264,7 @@ private:
 
   JpegLayout unknown()
   {
-    layout_.end = JpegEnd::unknown;
+    layout_.end = r_.failed() ? JpegEnd::readFailed : JpegEnd::unknown;
     layout_.decodedBytes = r_.size();
     return finished();
   }
@@ -256,7 +284,7 @@ private:
   bool idsRepeat_ = false;             // two of the frame's components share an id
   bool inScan_ = false;
   bool zerosTold_ = false;  // the scan's end goes to arithmeticScanEnds
-  bool exifSeen_ = false;
+  bool exifSeen_ = false;   // an EXIF APP1 came: later ones do not count
 };
 
 }  // namespace

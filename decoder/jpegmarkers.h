@@ -2,11 +2,14 @@
 // reads it: a segment's length passes over its data (an EXIF thumbnail's
 // own end marker among them), a scan's coded data run to the next marker
 // (past stuffed bytes and restart markers), and bytes where a marker
-// should be are passed over to the next one. Every frame header is known
-// for what it codes (SOF0-3, 5-7, 9-11 and 13-15: Huffman or arithmetic,
-// sequential, progressive, lossless or hierarchical), and so are the
-// tables segments (DHT, DQT, the arithmetic conditioning of DAC), the
-// restart interval (DRI) and the EXIF orientation (APP1).
+// should be are passed over to the next one. An application segment, a
+// comment or a DNL whose length field says less than its own two bytes
+// is empty, as libjpeg reads it. Every frame header is known for what it
+// codes (SOF0-3, 5-7, 9-11 and 13-15: Huffman or arithmetic, sequential,
+// progressive, lossless or hierarchical), and so are the tables segments
+// (DHT, DQT, the arithmetic conditioning of DAC), the restart interval
+// (DRI) and the EXIF orientation (the first APP1 segment that is EXIF;
+// XMP and others may come before it).
 //
 // Pure functions of the file's bytes; one thread at a time per window.
 #pragma once
@@ -41,7 +44,8 @@ enum class JpegEnd
   endOfImage,  // at the end marker (EOI)
   inScanData,  // the file ends in a scan's coded data, no end marker after them
   inSegment,   // the file ends in a segment, or before any frame's scan
-  unknown,     // a segment of a length no JPEG has, or a read that failed
+  unknown,     // a segment libjpeg refuses (a header of a length no JPEG has)
+  readFailed,  // a read failed: the walk knows nothing past it
 };
 
 struct JpegLayout
@@ -59,9 +63,10 @@ struct JpegLayout
   // as zero bytes, which a coder leaves out at the end however many.
   std::vector<int64_t> arithmeticScanEnds;
   // Every sample of every component has its coefficients all coded, each
-  // to its last bit, by the scans seen: a sequential frame's components
-  // each in a scan, a progressive frame's every coefficient brought down to
-  // its last bit (a successive approximation of 0).
+  // to its last bit, by the scans seen up to where the walk ended, however
+  // it ended: a sequential frame's components each in a scan, a
+  // progressive frame's every coefficient brought down to its last bit (a
+  // successive approximation of 0).
   bool scansComplete = false;
   // The EXIF orientation (1 to 8; 1 without one or for a value no EXIF
   // orientation has).

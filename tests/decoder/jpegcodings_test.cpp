@@ -3,14 +3,17 @@
 // progressive, arithmetic sequential and progressive, restart intervals;
 // whole, without their end marker, and as the same picture as a PNG
 // within a JPEG's error. Each cut short (an end marker put after the cut
-// or not) is damaged, and so is a progressive one cut at a scan's end;
-// one whose components are all numbered 0 in one scan is drawn. A
-// coding libjpeg does not read (12 bits a sample, lossless, hierarchical)
-// is a kind of picture not read, never a damaged one. The EXIF orientation
-// turns the picture as gdk-pixbuf turns it; Adobe's CMYK is inverted.
+// or not) is damaged, and so is a progressive one cut at a scan's end,
+// whatever segment follows; one whose components are all numbered 0 in
+// one scan is drawn. A coding libjpeg does not read (12 bits a sample,
+// lossless, hierarchical) is a kind of picture not read, never a damaged
+// one. The EXIF orientation (the first APP1 that is EXIF) turns the
+// picture as gdk-pixbuf turns it; Adobe's CMYK is inverted. Damaged bytes
+// and segments of any length are answered, never a crash.
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -109,6 +112,32 @@ std::string withFrame(const std::string& jpeg, uint8_t marker, uint8_t precision
   return patched;
 }
 
+// A segment put into a JPEG, and what it is.
+struct Segment
+{
+  std::string what;
+  std::string bytes;
+};
+
+// What may follow a progressive JPEG cut at a scan's end: nothing, a
+// comment of a length shorter than its length field, a scan header of no
+// length, a marker libjpeg does not know.
+const Segment kAfterACut[] = {
+    {"nothing", ""},
+    {"a comment of length 0", "\xFF\xFE\x00\x00"s},
+    {"a comment of length 1", "\xFF\xFE\x00\x01"s},
+    {"a scan header of length 0", "\xFF\xDA\x00\x00"s},
+    {"a JPG0 segment, which libjpeg does not know", "\xFF\xF0\x00\x04\x12\x34"s},
+};
+
+// Segments libjpeg passes over before a frame: an empty APP1, and APP1s
+// and comments shorter than their length fields (read as empty).
+const Segment kFirstSegments[] = {
+    {"an empty APP1", "\xFF\xE1\x00\x02"s},
+    {"an APP1 of length 0", "\xFF\xE1\x00\x00"s},
+    {"a comment of length 1", "\xFF\xFE\x00\x01"s},
+};
+
 struct Coding
 {
   JpegKind kind;
@@ -118,8 +147,10 @@ struct Coding
 
 // Every coding libjpeg writes, each whole, without its end marker, cut at
 // its middle without and with an end marker, and a progressive one cut at
-// the start of its last scan with an end marker: decoded whole, damaged
-// cut. The arithmetic ones show the gradient as the PNG does.
+// the start of its last scan, or after its third scan whatever segment
+// follows, with an end marker: decoded whole, damaged cut. The arithmetic
+// ones show the gradient as the PNG does, and so does a baseline one
+// after segments libjpeg passes over.
 TEST(JpegCodings, EveryCodingIsDrawnAndEveryCutIsDamaged)
 {
   const Coding codings[] = {
@@ -154,13 +185,22 @@ TEST(JpegCodings, EveryCodingIsDrawnAndEveryCutIsDamaged)
     cases.push_back({name + ", cut", jpeg.substr(0, middle), Outcome::unreadable});
     cases.push_back({name + ", cut, an end marker after", jpegfiles::cutAndEnded(jpeg, middle),
                      Outcome::unreadable});
-    if (coding.kind.progressive)
-      cases.push_back({name + ", cut at its last scan, an end marker after",
-                       jpegfiles::cutAndEnded(jpeg, lastScan), Outcome::unreadable});
+    if (!coding.kind.progressive)
+      continue;
+    cases.push_back({name + ", cut at its last scan, an end marker after",
+                     jpegfiles::cutAndEnded(jpeg, lastScan), Outcome::unreadable});
+    // Whatever segment follows the cut, its coverage is judged.
+    const std::string cut = jpegfiles::cutAfterScan(jpeg, 2);
+    for (const Segment& after : kAfterACut)
+      cases.push_back({name + ", cut after its third scan, " + after.what + ", an end marker after",
+                       cut + after.bytes + "\xFF\xD9"s, Outcome::unreadable});
   }
   const std::string baseline = jpegfiles::encoded({"baseline"}, kWidth, kHeight, gradient);
   cases.push_back({"components all numbered 0", jpegfiles::componentsNumberedZero(baseline),
                    Outcome::decoded, true});
+  for (const Segment& first : kFirstSegments)
+    cases.push_back({"baseline, " + first.what + " first",
+                     "\xFF\xD8"s + first.bytes + baseline.substr(2), Outcome::decoded, true});
   cases.push_back({"12 bits a sample", withFrame(baseline, 0xC1, 12), Outcome::pictureKindNotRead});
   cases.push_back({"lossless", withFrame(baseline, 0xC3), Outcome::pictureKindNotRead});
   cases.push_back({"hierarchical", withFrame(baseline, 0xC5), Outcome::pictureKindNotRead});
@@ -243,17 +283,39 @@ constexpr Corner kSeen[9][4] = {
     {kTopRight, kBottomRight, kTopLeft, kBottomLeft},
 };
 
+// Each orientation in an EXIF segment of its own, in either byte order;
+// then orientation 6 behind other APP1 segments (XMP, empty, of length 0)
+// or before a second EXIF: the first APP1 that is EXIF counts, and the
+// picture is the same as with its EXIF segment alone.
 TEST(JpegCodings, TheExifOrientationTurnsThePicture)
 {
   const std::string jpeg = jpegfiles::encoded({"4:4:4", JCS_RGB, 1, 1}, kWidth, kHeight, quarters);
-  std::vector<std::string> files;
+  struct Case
+  {
+    std::string what;
+    std::string segments;  // after the start marker
+    int orientation;
+  };
+  std::vector<Case> cases;
   for (int orientation = 1; orientation <= 8; ++orientation)
-    files.push_back(jpeg.substr(0, 2) + exifSegment(orientation, orientation % 2 == 0) +
-                    jpeg.substr(2));
+    cases.push_back({"orientation " + std::to_string(orientation),
+                     exifSegment(orientation, orientation % 2 == 0), orientation});
+  const std::string xmp = jpegfiles::segment(
+      0xE1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"s);
+  const std::string exif6 = exifSegment(6, true);
+  cases.push_back({"an XMP APP1 before the EXIF", xmp + exif6, 6});
+  cases.push_back({"an empty APP1 before the EXIF", "\xFF\xE1\x00\x02"s + exif6, 6});
+  cases.push_back({"an APP1 of length 0 before the EXIF", "\xFF\xE1\x00\x00"s + exif6, 6});
+  cases.push_back({"a second EXIF after the first", exif6 + exifSegment(3, false), 6});
+  cases.push_back({"an empty APP1 alone", "\xFF\xE1\x00\x02"s, 1});
+  std::vector<std::string> files;
+  for (const Case& c : cases)
+    files.push_back(jpeg.substr(0, 2) + c.segments + jpeg.substr(2));
   const std::vector<kvdecode::Job> jobs = decodeAll(files);
-  for (int orientation = 1; orientation <= 8; ++orientation) {
-    SCOPED_TRACE(testing::Message() << "orientation " << orientation);
-    const kvdecode::Job& job = jobs[size_t(orientation - 1)];
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    const int orientation = cases[k].orientation;
+    const kvdecode::Job& job = jobs[k];
     ASSERT_EQ(job.outcome, Outcome::decoded) << job.detail;
     const bool turned = orientation >= 5;
     ASSERT_EQ(job.pixels.width, turned ? kHeight : kWidth);
@@ -267,6 +329,7 @@ TEST(JpegCodings, TheExifOrientationTurnsThePicture)
       for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(p[1 + c], expected[c], 8) << "corner " << corner << ", channel " << c;
     }
+    EXPECT_TRUE(job.pixels.argb == jobs[size_t(orientation - 1)].pixels.argb);
   }
 }
 
@@ -295,27 +358,19 @@ TEST(JpegCodings, CmykAndGreyComeAsTheirColours)
   }
 }
 
-// Bytes damaged anywhere (a spread of them each set to 0, to 0xFF and to
-// itself with a bit turned) and the file cut at a spread of places, in
-// every coding, an EXIF segment before the frame: each answer is a picture
-// of the size its frame header says or a refusal with its reason, never a
-// crash, a read out of bounds or a hang (the sanitizers watch).
-TEST(JpegCodings, DamagedBytesAreRefusedOrDrawnNeverACrash)
+// Answers files in the test's own process, as the decoder process does,
+// and counts the pictures and the refusals: each answer a picture whose
+// pixels fill its size, or a refusal with its reason and no pixels.
+class InProcess
 {
-  const JpegKind kinds[] = {
-      {"baseline, restart markers", JCS_RGB, 2, 2, false, false, 1},
-      {"progressive", JCS_RGB, 2, 2, true},
-      {"arithmetic", JCS_RGB, 2, 2, false, true},
-      {"arithmetic progressive, restart markers", JCS_RGB, 2, 2, true, true, 1},
-  };
-  TempFolder tmp;
-  int decoded = 0, refused = 0;
-  const auto answer = [&](const std::string& bytes) {
-    // Each case a file of its own: a file cut to nothing and written again
-    // is written out to the disk at once (ext4's guard of replaced data).
-    const FileRef file = tmp.write("damaged" + std::to_string(decoded + refused), bytes);
+public:
+  kvdecode::WireStatus answer(const std::string& bytes)
+  {
+    // Each file of its own: a file cut to nothing and written again is
+    // written out to the disk at once (ext4's guard of replaced data).
+    const FileRef file = tmp_.write("answered" + std::to_string(decoded + refused), bytes);
     kvfs::ReadableFile opened;
-    ASSERT_EQ(kvfs::openToRead(file.path(), opened), 0);
+    EXPECT_EQ(kvfs::openToRead(file.path(), opened), 0);
     kvdecode::WireRequest request;
     request.fileBytes = opened.size();
     request.maxPixels = int64_t(1) << 20;
@@ -331,8 +386,32 @@ TEST(JpegCodings, DamagedBytesAreRefusedOrDrawnNeverACrash)
       EXPECT_FALSE(a.detail.empty());
       EXPECT_TRUE(pixels.argb.empty());
     }
-  };
-  for (const JpegKind& kind : kinds) {
+    return a.status;
+  }
+
+  int decoded = 0, refused = 0;
+
+private:
+  TempFolder tmp_;
+};
+
+// The codings the damage below is done to.
+const JpegKind kDamagedKinds[] = {
+    {"baseline, restart markers", JCS_RGB, 2, 2, false, false, 1},
+    {"progressive", JCS_RGB, 2, 2, true},
+    {"arithmetic", JCS_RGB, 2, 2, false, true},
+    {"arithmetic progressive, restart markers", JCS_RGB, 2, 2, true, true, 1},
+};
+
+// Bytes damaged anywhere (a spread of them each set to 0, to 0xFF and to
+// itself with a bit turned) and the file cut at a spread of places, in
+// every coding, an EXIF segment before the frame: each answer is a picture
+// of the size its frame header says or a refusal with its reason, never a
+// crash, a read out of bounds or a hang (the sanitizers watch).
+TEST(JpegCodings, DamagedBytesAreRefusedOrDrawnNeverACrash)
+{
+  InProcess in;
+  for (const JpegKind& kind : kDamagedKinds) {
     SCOPED_TRACE(kind.what);
     const std::string made = jpegfiles::encoded(kind, 40, 24, jpegfiles::busy);
     const std::string jpeg = made.substr(0, 2) + exifSegment(6, true) + made.substr(2);
@@ -340,15 +419,74 @@ TEST(JpegCodings, DamagedBytesAreRefusedOrDrawnNeverACrash)
       for (const char value : {'\x00', '\xFF', char(jpeg[at] ^ 0x10)}) {
         std::string damaged = jpeg;
         damaged[at] = value;
-        answer(damaged);
+        in.answer(damaged);
       }
       if (at % 15 == 3)
-        answer(jpeg.substr(0, at));
+        in.answer(jpeg.substr(0, at));
     }
   }
   // Most damage shows; some is drawn (a byte of a coefficient).
-  EXPECT_GT(refused, 0);
-  EXPECT_GT(decoded, 0);
+  EXPECT_GT(in.refused, 0);
+  EXPECT_GT(in.decoded, 0);
+}
+
+// Segments of random bytes, of every marker a JPEG holds and of some it
+// may not, of every kind of length (shorter than the length field itself,
+// empty, short of what the marker needs, running past the file's end),
+// put after the start marker, before the frame, after the first scan and
+// before the end marker, in every coding: each answer is a picture or a
+// refusal with its reason, never a crash or a read out of bounds (the
+// sanitizers watch). A progressive JPEG cut after its third scan is
+// refused whatever segment follows.
+TEST(JpegCodings, SegmentsOfAnyLengthAreRefusedOrDrawnNeverACrash)
+{
+  // APPn (JFIF, EXIF, ICC, Adobe, the last), comment, the tables, the
+  // restart interval, frames, scan, DNL, DHP, JPG0 and a reserved marker.
+  const uint8_t markers[] = {0xE0, 0xE1, 0xE2, 0xEE, 0xEF, 0xFE, 0xC4, 0xDB, 0xCC,
+                             0xDD, 0xC0, 0xC2, 0xDA, 0xDC, 0xDE, 0xF0, 0x02};
+  // Each length field; kRandomLength draws one; 0xFFFF runs past the file.
+  constexpr int kRandomLength = -1;
+  const int lengths[] = {0, 1, 2, 3, 4, 5, 8, 19, kRandomLength, 0xFFFF};
+  std::mt19937 random(7);  // seeded: a failure repeats
+  const auto randomBytes = [&random](size_t count) {
+    std::string bytes(count, '\0');
+    for (char& b : bytes)
+      b = char(random() & 0xFF);
+    return bytes;
+  };
+  const auto segmentOf = [&](uint8_t marker, int length) {
+    if (length == kRandomLength)
+      length = 2 + int(random() % 300);
+    // Past the file's end: a few bytes of it there.
+    std::string data = randomBytes(length == 0xFFFF ? 40 : size_t(std::max(length - 2, 0)));
+    // An EXIF head, so that the orientation's directory is read.
+    if (marker == 0xE1 && random() % 2 == 0)
+      data.replace(0, std::min<size_t>(data.size(), 14), "Exif\0\0MM\0*\0\0\0\x08"s, 0,
+                   std::min<size_t>(data.size(), 14));
+    return "\xFF"s + char(marker) + char(length >> 8) + char(length & 0xFF) + data;
+  };
+  InProcess in;
+  for (const JpegKind& kind : kDamagedKinds) {
+    SCOPED_TRACE(kind.what);
+    const std::string jpeg = jpegfiles::encoded(kind, 40, 24, jpegfiles::busy);
+    const size_t places[] = {
+        2, jpegfiles::frameAt(jpeg),
+        jpegfiles::scanDataEnd(jpeg, jpegfiles::scanDataAt(jpeg, jpegfiles::scanAt(jpeg, 0))),
+        jpeg.size() - 2};
+    const std::string cut = kind.progressive ? jpegfiles::cutAfterScan(jpeg, 2) : "";
+    for (const uint8_t marker : markers)
+      for (const int length : lengths) {
+        SCOPED_TRACE(testing::Message() << "marker " << int(marker) << ", length " << length);
+        for (const size_t at : places)
+          in.answer(jpeg.substr(0, at) + segmentOf(marker, length) + jpeg.substr(at));
+        if (kind.progressive) {
+          EXPECT_NE(in.answer(cut + segmentOf(marker, length) + "\xFF\xD9"s),
+                    kvdecode::WireStatus::decoded);
+        }
+      }
+  }
+  EXPECT_GT(in.refused, 0);
+  EXPECT_GT(in.decoded, 0);
 }
 
 }  // namespace

@@ -125,6 +125,36 @@ inline size_t frameAt(const std::string& jpeg)
   return std::string::npos;
 }
 
+// Where the header of scan `n` (from 0) is: the segments walked one after
+// another, each scan's coded data passed over.
+inline size_t scanAt(const std::string& jpeg, int n)
+{
+  for (size_t at = 2; at + 4 <= jpeg.size() && uint8_t(jpeg[at + 1]) != 0xD9;) {
+    const size_t after = at + 2 + (size_t(uint8_t(jpeg[at + 2])) << 8 | uint8_t(jpeg[at + 3]));
+    if (uint8_t(jpeg[at + 1]) != 0xDA) {
+      at = after;
+      continue;
+    }
+    if (n-- == 0)
+      return at;
+    at = scanDataEnd(jpeg, after);
+  }
+  return std::string::npos;
+}
+
+// The JPEG cut where the coded data of scan `n` (from 0) end.
+inline std::string cutAfterScan(const std::string& jpeg, int n)
+{
+  return jpeg.substr(0, scanDataEnd(jpeg, scanDataAt(jpeg, scanAt(jpeg, n))));
+}
+
+// A segment of `marker` holding `data`, its length field counting itself.
+inline std::string segment(uint8_t marker, const std::string& data)
+{
+  const size_t length = data.size() + 2;
+  return "\xFF"s + char(marker) + char(length >> 8) + char(length & 0xFF) + data;
+}
+
 // The JPEG with every component numbered 0, in its frame header and in
 // its scans' headers, as some writers number them.
 inline std::string componentsNumberedZero(std::string jpeg)
