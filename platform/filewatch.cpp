@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <linux/magic.h>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -51,7 +54,6 @@ struct Settings
 {
   std::atomic<int64_t> quietMs{kQuiet.count()};
   std::atomic<int64_t> slowLookMs{kSlowLook.count()};
-  std::atomic<int64_t> trustedLookMs{kTrustedLook.count()};
   std::atomic<bool> monitors{kMonitorsByDefault};
   std::mutex takerLock;
   std::function<kvfs::FileStamp(const std::string&)> taker;
@@ -59,6 +61,7 @@ struct Settings
   std::atomic<int> monitorsAlive{0};
   std::atomic<int> stampsTaken{0};
   std::atomic<int> filesOpened{0};
+  std::atomic<int> moduleWakeups{0};
 };
 
 Settings& settings()
@@ -203,6 +206,113 @@ private:
   int fd_ = -1;
 };
 
+// Watches the folders above each trusted path's file for a rename or
+// removal of their own: a folder above that moves takes the path's folder
+// along, and neither that folder's monitor nor the file's hears of it (the
+// path may then be made again elsewhere). Watches only these events, so
+// that a busy folder above (/tmp) wakes nothing. The module's thread only.
+class AncestorWatch
+{
+public:
+  AncestorWatch() = default;
+  ~AncestorWatch() { close(); }
+  AncestorWatch(const AncestorWatch&) = delete;
+  AncestorWatch& operator=(const AncestorWatch&) = delete;
+
+  // Watches every folder on `path` above its file for it, its folder
+  // included: false when one could not be watched (the user's inotify
+  // watches used up, a folder missing), the path then watched by none.
+  bool watch(const std::string& path, GMainContext* context, GUnixFDSourceFunc moved, gpointer data)
+  {
+    forget(path);
+    if (fd_ < 0 && !open(context, moved, data))
+      return false;
+    std::vector<int>& mine = watches_[path];
+    for (std::string folder = folderOf(path); folder != "/" && folder != ".";
+         folder = folderOf(folder)) {
+      const int wd = ::inotify_add_watch(
+          fd_, folder.c_str(), IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
+      if (wd < 0) {
+        forget(path);
+        return false;
+      }
+      if (paths_[wd].insert(path).second)
+        mine.push_back(wd);
+    }
+    return true;
+  }
+
+  void forget(const std::string& path)
+  {
+    const auto found = watches_.find(path);
+    if (found == watches_.end())
+      return;
+    for (const int wd : found->second) {
+      const auto users = paths_.find(wd);
+      if (users == paths_.end())
+        continue;
+      users->second.erase(path);
+      if (users->second.empty()) {
+        ::inotify_rm_watch(fd_, wd);
+        paths_.erase(users);
+      }
+    }
+    watches_.erase(found);
+  }
+
+  // The paths one of whose folders moved or went since the last call; they
+  // are watched no more.
+  std::vector<std::string> takeMoved()
+  {
+    std::set<std::string> moved;
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= n;) {
+        struct inotify_event event;
+        std::memcpy(&event, buffer + at, sizeof event);
+        at += ssize_t(sizeof event) + ssize_t(event.len);
+        const auto users = paths_.find(event.wd);
+        if (users != paths_.end())
+          moved.insert(users->second.begin(), users->second.end());
+      }
+    }
+    for (const std::string& path : moved)
+      forget(path);
+    return std::vector<std::string>(moved.begin(), moved.end());
+  }
+
+  void close()
+  {
+    if (source_ != nullptr) {
+      g_source_destroy(source_);
+      g_source_unref(source_);
+      source_ = nullptr;
+    }
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+    paths_.clear();
+    watches_.clear();
+  }
+
+private:
+  bool open(GMainContext* context, GUnixFDSourceFunc moved, gpointer data)
+  {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0)
+      return false;
+    source_ = g_unix_fd_source_new(fd_, G_IO_IN);
+    g_source_set_callback(source_, G_SOURCE_FUNC(moved), data, nullptr);
+    g_source_attach(source_, context);
+    return true;
+  }
+
+  int fd_ = -1;
+  GSource* source_ = nullptr;
+  std::map<int, std::set<std::string>> paths_;       // the paths each watch is for
+  std::map<std::string, std::vector<int>> watches_;  // the watches of each path
+};
+
 // Whether GIO made the monitor on the kernel's inotify, not its polling
 // fallback (taken, without a word, where no inotify instance can be had),
 // which looks only every few seconds and not at every field of the stamp.
@@ -337,7 +447,6 @@ struct WatchedPath
   std::string disk;       // where its looks run
   const milliseconds quiet;
   const milliseconds slowLook;
-  const milliseconds trustedLook;
   GFileMonitor* monitor = nullptr;
   bool monitorWatching = false;  // a kernel monitor that holds its watch
   uint64_t monitorFolderDevice = 0;
@@ -397,9 +506,11 @@ struct Module : std::enable_shared_from_this<Module>
   void settleIdle(WatchedPath& path);
   WatchedPath* pathOf(const std::string& name, uint64_t serial);
   void tendLanes();
+  void foldersMoved();
 
   GMainContext* const context = g_main_context_new();
-  WatchProbe probe;  // the module's thread only
+  WatchProbe probe;         // the module's thread only
+  AncestorWatch ancestors;  // likewise; outlives the paths
   std::atomic<bool> ended{false};
   bool threadStarted = false;  // under Current's lock
 
@@ -411,6 +522,7 @@ struct Module : std::enable_shared_from_this<Module>
   std::map<std::string, std::unique_ptr<WatchedPath>> paths;
   uint64_t lastSerial = 0;
   kvsys::DiskLanes lanes{kLookLanes};
+  int looksOut = 0;  // handed to the lanes and not answered yet
   GSource* tendTimer = nullptr;
 };
 
@@ -466,6 +578,12 @@ gboolean onTendDue(gpointer data)
   return G_SOURCE_REMOVE;
 }
 
+gboolean onFoldersMoved(gint, GIOCondition, gpointer data)
+{
+  static_cast<Module*>(data)->foldersMoved();
+  return G_SOURCE_CONTINUE;
+}
+
 void onMonitorEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer data)
 {
   // Where the monitor sees every change, each event puts the look off by a
@@ -484,7 +602,11 @@ void onMonitorEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer d
 GFileMonitor* monitorFor(const std::string& path, milliseconds quiet)
 {
   GFile* file = g_file_new_for_path(path.c_str());
-  GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+  // The file's own inode is watched too: a write or a link made through
+  // another of its names is told to it alone.
+  GFileMonitor* monitor = g_file_monitor_file(
+      file, GFileMonitorFlags(G_FILE_MONITOR_WATCH_MOVES | G_FILE_MONITOR_WATCH_HARD_LINKS),
+      nullptr, nullptr);
   g_object_unref(file);
   if (monitor == nullptr)
     return nullptr;
@@ -529,14 +651,14 @@ WatchedPath::WatchedPath(Module& owner, std::string name, uint64_t number, std::
       serial(number),
       disk(std::move(onDisk)),
       quiet(settings().quietMs.load()),
-      slowLook(settings().slowLookMs.load()),
-      trustedLook(settings().trustedLookMs.load())
+      slowLook(settings().slowLookMs.load())
 {}
 
 WatchedPath::~WatchedPath()
 {
   cancelLook();
   dropMonitor();
+  module.ancestors.forget(path);
 }
 
 bool WatchedPath::matchesAll(const kvfs::FileStamp& stamp) const
@@ -647,6 +769,7 @@ void Module::run()
   while (!ended) {
     takeRequests();
     g_main_context_iteration(context, TRUE);
+    ++settings().moduleWakeups;
   }
   lanes.close();  // a look under way on a disk that hangs is left to its thread
   if (tendTimer != nullptr) {
@@ -655,6 +778,7 @@ void Module::run()
     tendTimer = nullptr;
   }
   paths.clear();
+  ancestors.close();
   probe.close();  // here: closing an inotify instance may take a while
   g_main_context_pop_thread_default(context);
 }
@@ -721,6 +845,7 @@ void Module::look(WatchedPath& path)
   }
   path.looking = true;
   path.lookWanted = false;
+  ++looksOut;
   Looked asked{path.path, path.serial, path.events, Clock::now(), {}};
   lanes.run(path.disk,
             [module = weak_from_this(), asked = std::move(asked), last = path.seen]() mutable {
@@ -758,6 +883,12 @@ WatchedPath* Module::pathOf(const std::string& name, uint64_t serial)
 // monitor's events) is taken after it.
 void Module::take(const Looked& looked)
 {
+  // With no look out the lanes need no tending: nothing wakes the thread.
+  if (--looksOut == 0 && tendTimer != nullptr) {
+    g_source_destroy(tendTimer);
+    g_source_unref(tendTimer);
+    tendTimer = nullptr;
+  }
   WatchedPath* path = pathOf(looked.path, looked.serial);
   if (path == nullptr)
     return;  // let go while it was looked at
@@ -768,7 +899,11 @@ void Module::take(const Looked& looked)
   bool monitorMade = false;
   if (const std::optional<PathFacts>& facts = looked.found.facts) {
     monitorMade = path->monitorAsFactsAllow(*facts, probe);
-    path->trusted = monitorSeesEveryChange(path->monitorWatching, *facts);
+    // Trusted only while every folder on its way is watched for a move.
+    path->trusted = monitorSeesEveryChange(path->monitorWatching, *facts) &&
+                    ancestors.watch(path->path, context, onFoldersMoved, this);
+    if (!path->trusted)
+      ancestors.forget(path->path);
     path->disk = diskOf(path->path, looked.found.seen.stamp);
   }
   judge(*path, looked);
@@ -818,11 +953,31 @@ void Module::judge(WatchedPath& path, const Looked& looked)
     settleIdle(*left);
 }
 
-// A path that matches its watchers is looked at again later: often where
-// no monitor tells of its changes, seldom where one does.
+// A path that matches its watchers is looked at again later where no
+// monitor tells of its changes, and not at all where one does: its monitor
+// and the watch on its folders bring the next look.
 void Module::settleIdle(WatchedPath& path)
 {
-  path.lookIn(path.seesChanges() ? path.trustedLook : path.slowLook);
+  if (path.seesChanges())
+    path.cancelLook();
+  else
+    path.lookIn(path.slowLook);
+}
+
+// A folder on the way to trusted paths moved or went: each is looked at
+// now, its facts taken afresh (the file itself may be as it was), and its
+// monitor made again for the folder the path names now.
+void Module::foldersMoved()
+{
+  for (const std::string& name : ancestors.takeMoved()) {
+    const auto found = paths.find(name);
+    if (found == paths.end())
+      continue;
+    WatchedPath& path = *found->second;
+    path.trusted = false;
+    path.seen.reset();
+    path.lookWithin(milliseconds(0));
+  }
 }
 
 void Module::fireWatchersNotGiven(const WatchedPath& path, const kvfs::FileStamp& stamp)
@@ -902,11 +1057,10 @@ void endAll()
     ending->end();
 }
 
-void setTimesForTests(milliseconds quiet, milliseconds slowLook, milliseconds trustedLook)
+void setTimesForTests(milliseconds quiet, milliseconds slowLook)
 {
   settings().quietMs = quiet.count();
   settings().slowLookMs = slowLook.count();
-  settings().trustedLookMs = trustedLook.count();
 }
 
 void setMonitorsForTests(bool use)
@@ -924,7 +1078,7 @@ Counts countsForTests()
 {
   const Settings& s = settings();
   return Counts{s.monitorsMade.load(), s.monitorsAlive.load(), s.stampsTaken.load(),
-                s.filesOpened.load()};
+                s.filesOpened.load(), s.moduleWakeups.load()};
 }
 
 }  // namespace kvwatch

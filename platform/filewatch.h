@@ -31,13 +31,14 @@
 // monitor (only on a file system whose changes the kernel hears of, for a
 // path through no symbolic link: a monitor never asks another disk) and
 // whether that monitor sees every change (monitorSeesEveryChange). A path
-// whose monitor sees every change is looked at every kTrustedLook, its
-// monitor's events putting the look off while they come: a change told to
-// no folder the monitor watches (a write through a hard link made since, a
-// folder above renamed and the path made again) is found so, and the path
-// looked at again. Any other path is looked at every kSlowLook, its
-// monitor's events only bringing a look sooner. The monitor is made again
-// once the folder it watches is no longer the path's.
+// whose monitor sees every change is not looked at again until its monitor
+// tells of an event (putting the look off while they come) or a folder on
+// its way is renamed or removed (each watched for that alone): the monitor
+// watches the file's own inode as well as its folder, so that a write or a
+// link made through another of its names is told too. Any other path is
+// looked at every kSlowLook, its monitor's events only bringing a look
+// sooner. The monitor is made again once the folder it watches is no
+// longer the path's.
 //
 // Where the system has no thread to spare, the watches made meanwhile wait
 // without a look, and the next Watch made tries to start the thread again;
@@ -68,9 +69,6 @@ inline constexpr std::chrono::milliseconds kQuiet{500};
 // How often a path whose monitor may miss changes (or that has none) is
 // looked at.
 inline constexpr std::chrono::milliseconds kSlowLook{1000};
-// How often a path whose monitor sees every change is looked at all the
-// same: a change out of the monitor's sight is drawn within a few seconds.
-inline constexpr std::chrono::milliseconds kTrustedLook{2000};
 
 // A file as it was read: its path and the stamp it had then (an empty stamp
 // for a file that was missing).
@@ -157,10 +155,9 @@ bool kernelTellsChangesOn(int64_t fileSystemType);
 // elsewhere, if at all).
 bool monitorSeesEveryChange(bool monitorWatching, const PathFacts& facts);
 
-// For tests: the quiet time and the looks' intervals, for the paths watched
-// from then on.
-void setTimesForTests(std::chrono::milliseconds quiet, std::chrono::milliseconds slowLook,
-                      std::chrono::milliseconds trustedLook = kTrustedLook);
+// For tests: the quiet time and the slow look's interval, for the paths
+// watched from then on.
+void setTimesForTests(std::chrono::milliseconds quiet, std::chrono::milliseconds slowLook);
 // For tests: whether paths watched from then on get a file monitor (false:
 // the slow look, as where none can be had).
 void setMonitorsForTests(bool use);
@@ -168,14 +165,16 @@ void setMonitorsForTests(bool use);
 // call that blocks as a slow disk does); an empty function restores them.
 void setStampTakerForTests(std::function<kvfs::FileStamp(const std::string&)> taker);
 // For tests: the file monitors made since the start and those alive now,
-// the looks taken since the start (a stamp each), and the files opened for
-// their stamp since the start.
+// the looks taken since the start (a stamp each), the files opened for
+// their stamp since the start, and how often the module's thread woke from
+// its wait.
 struct Counts
 {
   int monitorsMade = 0;
   int monitorsAlive = 0;
   int stampsTaken = 0;
   int filesOpened = 0;
+  int moduleWakeups = 0;
 };
 Counts countsForTests();
 

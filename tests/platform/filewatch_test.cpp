@@ -29,7 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kQuiet = 200ms;
 constexpr std::chrono::milliseconds kSlowLook = 250ms;
-constexpr std::chrono::milliseconds kTrustedLook = 300ms;
 // Long enough for any look, event and post under a sanitizer: only a fault
 // reaches it.
 constexpr std::chrono::milliseconds kBound = 10s;
@@ -133,7 +132,7 @@ struct FileWatch : testing::TestWithParam<bool>
   {
     kvui::startScripted();
     kvui::pump();
-    kvwatch::setTimesForTests(kQuiet, kSlowLook, kTrustedLook);
+    kvwatch::setTimesForTests(kQuiet, kSlowLook);
     kvwatch::setMonitorsForTests(GetParam());
   }
   void TearDown() override
@@ -336,6 +335,67 @@ TEST_P(FileWatch, ChangesOutOfTheMonitorsSightFire)
   std::filesystem::rename(folder.ref("current.new").path(), folder.ref("current").path());
   EXPECT_TRUE(pumpUntil([&] { return hardLinkFired.count > 0; }, kBound));
   EXPECT_TRUE(pumpUntil([&] { return folderLinkFired.count > 0; }, kBound));
+}
+
+// A file on a local disk, of one link and through no symbolic link, whose
+// monitor sees every change, is not looked at while nothing happens: the
+// module's thread sleeps until its monitor or a folder above tells of
+// something. Replaced by a rename, it fires within a quiet time and the
+// time a look and a post take, and its folder renamed away fires it too.
+TEST_P(FileWatch, AnIdleLocalFileWakesNothingAndItsChangesFirePromptly)
+{
+  if (!GetParam())
+    GTEST_SKIP() << "without a monitor the slow look is the watch";
+  struct Case
+  {
+    const char* name;
+    std::function<void(const FileRef&)> change;
+  };
+  const Case cases[] = {
+      {"replaced by a rename",
+       [](const FileRef& file) {
+         std::ofstream(file.path() + ".new", std::ios::binary) << "a new picture";
+         std::filesystem::rename(file.path() + ".new", file.path());
+       }},
+      {"a folder above renamed away",
+       [](const FileRef& file) {
+         const std::string above = std::filesystem::path(file.parent).parent_path().string();
+         std::filesystem::rename(above, above + ".old");
+       }},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileRef file =
+        folder.write("case" + std::to_string(k++) + "/above/here/picture", "as read");
+    Fired fired;
+    const int looked = stampsTaken();
+    const kvwatch::Watch watching = watch(file, fired);
+    ASSERT_TRUE(stampsTakenReach(looked + 2));  // the first look, and one as its monitor came
+
+    // Settled once a while passes without a wakeup; then none for longer
+    // than several slow looks would take.
+    int wakeups = kvwatch::countsForTests().moduleWakeups;
+    const Clock::time_point settleBound = Clock::now() + kBound;
+    for (;;) {
+      std::this_thread::sleep_for(kQuiet);
+      const int now = kvwatch::countsForTests().moduleWakeups;
+      if (now == wakeups)
+        break;
+      wakeups = now;
+      ASSERT_LT(Clock::now(), settleBound) << "the module's thread never settled";
+    }
+    const kvwatch::Counts before = kvwatch::countsForTests();
+    std::this_thread::sleep_for(kNothingWithin);
+    const kvwatch::Counts after = kvwatch::countsForTests();
+    EXPECT_EQ(after.moduleWakeups, before.moduleWakeups);
+    EXPECT_EQ(after.stampsTaken, before.stampsTaken);
+
+    const Clock::time_point changed = Clock::now();
+    c.change(file);
+    ASSERT_TRUE(pumpUntil([&] { return fired.count > 0; }, kBound));
+    EXPECT_LT(fired.at - changed, kQuiet + 3s);
+  }
 }
 
 // Files saved again every 1.8 quiet times, never still for two quiet times
