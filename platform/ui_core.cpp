@@ -75,6 +75,10 @@ struct State
   // task or a command.
   const Event* inHand = nullptr;
   std::string activationToken;
+  // The backend waits for input: what a toolkit callback posts meanwhile
+  // (a D-Bus request, a menu's choice) ends the wait, which may have no
+  // timeout.
+  bool inWait = false;
 };
 
 State& S()
@@ -329,7 +333,11 @@ bool processInput(bool wait, int32_t timeoutMs)
 {
   if (!S().posted.empty())
     return runPosted();
-  bool got = S().backend.processInput(wait && !threadPostsWaiting(), timeoutMs);
+  State& s = S();
+  const bool waiting = wait && !threadPostsWaiting();
+  s.inWait = waiting;
+  bool got = s.backend.processInput(waiting, timeoutMs);
+  s.inWait = false;
   takeThreadPosts();
   return runPosted() || got;
 }
@@ -1277,6 +1285,27 @@ bool clipboardBlock(const std::string& mimeType, std::vector<uint8_t>* out)
 namespace {
 
 // The commands held for the loop's top, in order, each as a handler.
+// A post made inside the backend's wait (by a toolkit callback) ends it.
+void endWaitForPost()
+{
+  State& s = S();
+  if (s.inWait && s.backend.wake) {
+    s.inWait = false;
+    s.backend.wake();
+  }
+}
+
+// Whether the loop has work of its own before it may wait for input: posts,
+// a kept release, an update for a window that draws itself, a command.
+bool workWaiting()
+{
+  const State& s = S();
+  if (!s.posted.empty() || s.releasePending || (s.depth == 0 && !s.topLevel.empty()))
+    return true;
+  return std::any_of(s.windows.begin(), s.windows.end(),
+                     [](const Window* w) { return w->visible && w->invalid && w->handler; });
+}
+
 bool runTopLevelCommands()
 {
   State& s = S();
@@ -1304,12 +1333,15 @@ void postTask(std::function<void()> task)
     return;
   }
   S().posted.push_back(Posted{std::move(task), true});
+  endWaitForPost();
 }
 
 void detail::postInput(std::function<void()> record)
 {
-  if (allowed() && record)
+  if (allowed() && record) {
     S().posted.push_back(Posted{std::move(record), false});
+    endWaitForPost();
+  }
 }
 
 void postFromThread(std::function<void()> task)
@@ -1375,10 +1407,12 @@ bool runApplicationLoop()
   // it (Ctrl+Q handled while the start pumped its events): its windows are
   // closed already, and nothing would ask again.
   l.quit = l.quit || l.sessionEnd != SessionEnd::none;
-  constexpr int32_t kWaitMs = 100;
   bool spent = false;
   while (!l.quit) {
-    bool got = processInput(true, kWaitMs);
+    // Waits for input with no timeout while nothing is left to do: an idle
+    // program sleeps until the toolkit, a thread's post or a timer of its
+    // own wakes it.
+    bool got = processInput(true, workWaiting() ? 0 : detail::kWaitForever);
     pump();
     settleActivation();
     got = runTopLevelCommands() || got;

@@ -876,22 +876,27 @@ bool gtkProcessInput(bool wait, int32_t timeoutMs)
       endSession(SessionEnd::displayLost);
       return true;
     }
+    // The session's end runs from the loop's next turn.
     if (wait)
-      g_usleep(gulong(std::max(timeoutMs, 1)) * 1000);
+      g_usleep(gulong(timeoutMs >= 1 ? timeoutMs : 100) * 1000);
     return false;
   }
   uint64_t before = gInputCount;
-  if (!wait) {
+  if (!wait || timeoutMs == 0) {
     if (!gtk_events_pending())
       return false;
     gtk_main_iteration_do(FALSE);
     return true;
   }
+  // Without a timeout the wait ends only for what comes: input, a post
+  // from a thread (gtkWake) or the display's loss. GLib's own sources
+  // (GTK's timers) run meanwhile, as in any GTK program.
   bool over = false;
-  guint source = g_timeout_add(guint(std::max(timeoutMs, 1)), onWaitOver, &over);
+  const guint source =
+      timeoutMs == detail::kWaitForever ? 0 : g_timeout_add(guint(timeoutMs), onWaitOver, &over);
   while (!over && gInputCount == before && !gDisplayGone)
     gtk_main_iteration_do(TRUE);
-  if (!over)
+  if (source != 0 && !over)
     g_source_remove(source);
   return gInputCount != before;
 }

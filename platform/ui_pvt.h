@@ -75,6 +75,9 @@ int32_t gtkPopUpMenu(const std::vector<MenuEntry>& entries, Point where,
 // and drag shapes; "" when there is none.
 std::string cursorShape(int16_t id);
 
+// processInput's timeout for a wait that ends only when something comes.
+inline constexpr int32_t kWaitForever = -1;
+
 struct Backend
 {
   bool scripted = false;
@@ -98,7 +101,8 @@ struct Backend
   void (*beep)() = nullptr;
   bool (*setCursor)(int16_t id) = nullptr;
   // Handles what the user did, through the input calls below. With wait,
-  // blocks up to timeoutMs for something; false when nothing came.
+  // blocks up to timeoutMs for something (kWaitForever: until something
+  // comes); false when nothing came.
   bool (*processInput)(bool wait, int32_t timeoutMs) = nullptr;
   // Ends processInput's wait from any thread (null: it does not wait).
   void (*wake)() = nullptr;
