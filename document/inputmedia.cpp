@@ -243,7 +243,7 @@ void drawFrameAway(KVinputSlot* slot, int32_t time)
         away->drawn = kvmovie::drawFrame(away->movie, away->track, away->time, away->target);
         kvmovie::setMovieCancel(away->movie, nullptr);
       },
-      [away] { kvmovie::closeMovie(away->movie); }, gFrameWait, kFrameWaitInterval,
+      [away] { kvmovie::closeMovieHere(away->movie); }, gFrameWait, kFrameWaitInterval,
       [work] { KV_standInForMovie(work, kvmovie::unopenedCopy(work->movie)); });
   gDrawingAway = false;
   if (end == kvsys::RunEnd::left || !away->drawn)

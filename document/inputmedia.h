@@ -72,6 +72,8 @@ KVmovieFrameWait KV_setMovieFrameWait(KVmovieFrameWait wait);
 // The slot's movie clock; false when no movie is open.
 bool KV_slotMovieClock(const KVinputSlot* slot, int32_t* timeScale, int32_t* duration,
                        int32_t* rate100);
+// Closes the slot's movie (CloseMovie4Render): at once, whatever its
+// file's disk does, the file itself closed on a thread of its own.
 void KV_closeSlotMovie(KVinputSlot* slot);
 void KV_freeSlotBuffer(KVinputSlot* slot);
 

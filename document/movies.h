@@ -113,7 +113,9 @@ std::mutex& KV_movieFramePixelsLock();
 // Draws time 0 into the record's box; 1, or 0 when no movie is open.
 int16_t DisplayFirstFrame(MovieInputWork* work, Offworld gw);
 
-// Closes the movie, forgets the file and disposes of both handles.
+// Closes the movie, forgets the file and disposes of both handles. Returns
+// at once: an open movie's file is closed on a thread of its own
+// (kvmovie::closeMovie), for its disk may not answer.
 void CloseMovie4Render(MovieInputWork* work);
 
 // A 32-bit buffer over `bounds` into *gw: 0, or the creation error (*gw

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "platform/ffmpeg_pvt.h"
 #include "platform/files.h"
+#include "platform/threadstart.h"
 
 namespace kvmovie {
 
@@ -534,9 +537,78 @@ bool movieIsOpen(const Movie* movie)
   return movie != nullptr && movie->format != nullptr;
 }
 
+namespace {
+
+// The closes under way on threads of their own. Never freed: a close may
+// still end while the process exits.
+struct Closes
+{
+  std::mutex lock;
+  std::condition_variable ended;
+  int running = 0;
+};
+
+Closes& closes()
+{
+  static auto* under = new Closes;
+  return *under;
+}
+
+std::atomic<void (*)()> gCloseHold{nullptr};
+
+void closeHere(Movie* movie)
+{
+  if (const auto hold = gCloseHold.load())
+    hold();
+  delete movie;
+}
+
+void closeEnded()
+{
+  Closes& c = closes();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  --c.running;
+  c.ended.notify_all();
+}
+
+}  // namespace
+
 void closeMovie(Movie* movie)
 {
-  delete movie;
+  // A movie reading a file its caller opened closes nothing of a disk's,
+  // and its caller closes that file once this has returned; an unopened
+  // known movie holds no file.
+  if (movie == nullptr || movie->source.file != nullptr || !movie->format) {
+    delete movie;
+    return;
+  }
+  {
+    Closes& c = closes();
+    const std::lock_guard<std::mutex> hold(c.lock);
+    ++c.running;
+  }
+  // The movie is the thread's, or this one's again when no thread starts.
+  auto owned = std::make_shared<std::unique_ptr<Movie>>(movie);
+  if (!kvsys::startDetachedThread([owned] {
+        closeHere(owned->release());
+        closeEnded();
+      })) {
+    closeHere(owned->release());
+    closeEnded();
+  }
+}
+
+void closeMovieHere(Movie* movie)
+{
+  if (movie != nullptr)
+    closeHere(movie);
+}
+
+bool awaitMovieCloses(std::chrono::milliseconds limit)
+{
+  Closes& c = closes();
+  std::unique_lock<std::mutex> held(c.lock);
+  return c.ended.wait_for(held, limit, [&c] { return c.running == 0; });
 }
 
 const std::string& moviePath(const Movie* movie)
@@ -610,6 +682,11 @@ bool scalePixels(const uint8_t* argb, int32_t rowBytes, int32_t width, int32_t h
 int64_t seekCount(const Movie* movie)
 {
   return movie->seeks;
+}
+
+void holdClosesForTests(void (*hold)())
+{
+  gCloseHold.store(hold);
 }
 
 }  // namespace kvmovie

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -103,8 +104,19 @@ void setMovieCancel(Movie* movie, const std::atomic<bool>* cancel);
 // Whether the movie's file is open (a known movie's only once a frame was
 // drawn).
 bool movieIsOpen(const Movie* movie);
-// Closes a movie and frees its decoder; nothing for null.
+// Closes a movie and frees its decoder; nothing for null. A movie whose
+// file the movie layer opened is closed on a thread of its own, for the
+// close of a file waits on its disk (a network share flushes it, a FUSE
+// server is asked), which may not answer for good: the call returns at
+// once, whatever thread makes it. Without a thread to spare, and for a
+// movie read from its caller's file or one not opened, it closes here.
 void closeMovie(Movie* movie);
+// The same on the calling thread, which then waits on the disk: for a
+// thread that answers nobody (a drawing left behind by a stop).
+void closeMovieHere(Movie* movie);
+// Waits at most `limit` for the closes closeMovie handed to threads of
+// their own: true once none is under way.
+bool awaitMovieCloses(std::chrono::milliseconds limit);
 
 // The path the movie was opened from.
 const std::string& moviePath(const Movie* movie);
@@ -155,5 +167,8 @@ int64_t seekCount(const Movie* movie);
 // movie's file (a test holds the read there in a call that blocks); null
 // for none.
 void holdReadsForTests(void (*hold)());
+// For tests: `hold` is called on the thread that closes a movie, before
+// the movie is closed; null for none.
+void holdClosesForTests(void (*hold)());
 
 }  // namespace kvmovie

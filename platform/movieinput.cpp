@@ -126,12 +126,14 @@ AVIOContext* openCheckedSource(const std::string& path, OSErr& refused)
 }
 
 // Frees the context, its buffer (the library may have replaced the one it
-// was given) and closes its file.
+// was given) and closes its file, last: a close may wait on the file's disk
+// for as long as it does not answer, and nothing of the libraries' is then
+// left to free after it (the process may be ending meanwhile).
 void closeCheckedSource(AVIOContext* io)
 {
   if (io == nullptr)
     return;
-  delete static_cast<CheckedSource*>(io->opaque);
+  const std::unique_ptr<CheckedSource> source(static_cast<CheckedSource*>(io->opaque));
   ff::lib().av_freep(&io->buffer);
   ff::lib().avio_context_free(&io);
 }

@@ -3,7 +3,9 @@
 // writes, as a read on a disk that does not answer). The stop returns at
 // once, the slot keeps the frame it showed, the drawing touches nothing of
 // the slot, and once its read is answered it ends by itself, its frame
-// dropped and its movie closed. The fixture is made at test time by ffmpeg.
+// dropped and its movie closed. A movie's close is held the same way: the
+// slot's close returns at once, the file let go once the pipe is written.
+// The fixture is made at test time by ffmpeg.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +36,24 @@ void holdOnThePipe()
   char byte = 0;
   if (read(gHoldPipe[0], &byte, 1) != 1)
     ADD_FAILURE() << "the held read was not released by the test";
+}
+
+// A close held on the pipe, away from the test's thread; one made on the
+// test's thread is noted and not held (it would hold the test for good).
+std::thread::id gTestThread;
+std::atomic<bool> gCloseHeld{false};
+std::atomic<bool> gClosedOnTestThread{false};
+
+void holdCloseOnThePipe()
+{
+  if (std::this_thread::get_id() == gTestThread) {
+    gClosedOnTestThread = true;
+    return;
+  }
+  gCloseHeld = true;
+  char byte = 0;
+  if (read(gHoldPipe[0], &byte, 1) != 1)
+    ADD_FAILURE() << "the held close was not released by the test";
 }
 
 // The play's wait: a stop once the frame's read is held.
@@ -81,10 +101,14 @@ protected:
   void TearDown() override
   {
     kvmovie::holdReadsForTests(nullptr);
+    kvmovie::holdClosesForTests(nullptr);
+    kvsys::refuseThreadStartsForTests(0);
     KV_setMovieFrameWait(nullptr);
     close(gHoldPipe[0]);
     close(gHoldPipe[1]);
     gReadHeld = false;
+    gCloseHeld = false;
+    gClosedOnTestThread = false;
   }
 
   static TempFolder* folder_;
@@ -136,6 +160,57 @@ TEST_F(MovieFrameLeft, AStopLeavesTheHeldFrameBehindAndDropsIt)
     EXPECT_NE(pixelsOf(slot.picture), shown);
     EXPECT_TRUE(kvmovie::movieIsOpen(slot.movie.movie));
     KV_closeSlotMovie(&slot);
+    KV_freeSlotBuffer(&slot);
+  }
+}
+
+// A window closed after a play that stopped between frames: the slot's
+// movie has its file open, on a disk that may not answer. Its close comes
+// back at once and the file is let go away from the caller, once the disk
+// answers; a movie whose file was never opened, and a close without a
+// thread to spare, close in place.
+TEST_F(MovieFrameLeft, AClosedMovieLetsGoOfItsFileAwayFromTheCaller)
+{
+  struct Case
+  {
+    const char* name;
+    bool fileOpened;  // a later frame was drawn: the movie's file is open
+    bool noThread;    // no thread can be had
+    bool closedAway;  // the close is held on a thread of its own
+  };
+  const Case cases[] = {
+      {"file open", true, false, true},
+      {"first frame only", false, false, false},
+      {"file open, no thread to spare", true, true, false},
+  };
+  gTestThread = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCloseHeld = false;
+    gClosedOnTestThread = false;
+    KVinputSlot slot{};
+    KV_initSlotMedia(&slot);
+    ASSERT_EQ(KV_openSlotMovie(&slot, folder_->ref("clip.mov"), Rect{0, 0, 48, 64}), 0);
+    if (c.fileOpened)
+      KV_showSlotMovieFrame(&slot, 2 * slot.movie.timeScale);
+    ASSERT_EQ(kvmovie::movieIsOpen(slot.movie.movie), c.fileOpened);
+
+    kvmovie::holdClosesForTests(holdCloseOnThePipe);
+    if (c.noThread)
+      kvsys::refuseThreadStartsForTests(1);
+    KV_closeSlotMovie(&slot);
+    kvsys::refuseThreadStartsForTests(0);
+    EXPECT_EQ(slot.movie.movie, nullptr);
+    EXPECT_EQ(gClosedOnTestThread.load(), c.fileOpened && c.noThread);
+    if (c.closedAway) {
+      ASSERT_TRUE(awaitTrue([] { return gCloseHeld.load(); })) << "the close never began";
+      EXPECT_FALSE(kvmovie::awaitMovieCloses(std::chrono::milliseconds(0)));
+      ASSERT_EQ(write(gHoldPipe[1], "x", 1), 1);
+    }
+    EXPECT_TRUE(kvmovie::awaitMovieCloses(std::chrono::seconds(60)))
+        << "the close left behind never ended";
+    EXPECT_FALSE(gCloseHeld.load() && !c.closedAway);
+    kvmovie::holdClosesForTests(nullptr);
     KV_freeSlotBuffer(&slot);
   }
 }
