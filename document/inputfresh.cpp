@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,54 +26,31 @@ constexpr std::chrono::milliseconds kWaitInterval{10};
 // it takes them for changed (a disk that does not answer).
 constexpr std::chrono::milliseconds kChangeLookBound{100};
 
-// Every slot fed from a file of its own.
-std::vector<int> fileSlots(const sfuncSystem* doc)
+// Decodes the stills of `stills` (called on the thread that decodes, with
+// the flag that stops it) on a thread of its own while this one calls the
+// wait: the batch is made there too, for making it opens the files, and
+// kept into the still cache there, so that what was decoded before a stop
+// serves the next read. A stop returns at once, the thread left to end
+// when its disk answers. True when stopped, by then or at a last look once
+// the decode has ended (a quit ends the decoders before the wait may see
+// it). Without a wait, or a thread, all of it runs here.
+using StillsToDecode = std::function<std::vector<QTstillRequest>()>;
+bool decodeAhead(StillsToDecode stills, const KVinputWait& wait)
 {
-  std::vector<int> slots;
-  for (int s = 0; s < kInputSlots; ++s)
-    if (KVfileInput input; KV_slotFileInput(doc, s, &input))
-      slots.push_back(s);
-  return slots;
-}
-
-// The pictures and movies' first frames of the slots' files, at the size
-// the slots open them.
-std::vector<QTstillRequest> stillsOf(const sfuncSystem* doc, const std::vector<int>& slots)
-{
-  std::vector<QTstillRequest> stills;
-  for (int s : slots)
-    if (KVfileInput input; KV_slotFileInput(doc, s, &input))
-      stills.push_back(KV_stillRequestOf(input));
-  return stills;
-}
-
-// Decodes the batch on a thread of its own while this one calls the wait;
-// a wait that asks for a stop cancels the decode (its decoders killed).
-// True when stopped, by then or at a last look once the decode has ended
-// (a quit ends the decoders before the wait may see it). Without a wait,
-// or a thread, the batch decodes here.
-bool decodeAnswering(QTstillBatch& batch, const KVinputWait& wait)
-{
+  const auto decode = [stills = std::move(stills)](const std::atomic<bool>* stop) {
+    QTstillBatch batch(stills(), QTstillBatch::Order::alone);
+    if (batch.empty())
+      return;
+    batch.decode(stop);
+    batch.keep();
+  };
   if (!wait) {
-    batch.decode(nullptr);
+    decode(nullptr);
     return false;
   }
-  std::atomic<bool> cancel{false};
-  kvsys::runAnswering([&] { batch.decode(&cancel); }, wait, cancel, kWaitInterval);
-  return cancel.load() || wait();
-}
-
-// The stills decoded ahead, all at once, into the still cache, so that the
-// openings that follow find each picture, frame or refusal kept; what was
-// decoded before a stop serves the next read. True when stopped.
-bool decodeAhead(const std::vector<QTstillRequest>& stills, const KVinputWait& wait)
-{
-  QTstillBatch batch(stills, QTstillBatch::Order::alone);
-  if (batch.empty())
-    return false;
-  const bool stopped = decodeAnswering(batch, wait);
-  batch.keep();
-  return stopped;
+  const kvsys::RunEnd end = kvsys::runLeavable(
+      [decode](const std::atomic<bool>& stop) { decode(&stop); }, nullptr, wait, kWaitInterval);
+  return end == kvsys::RunEnd::left || wait();
 }
 
 // The stills of the readings' files at the size `target`.
@@ -275,29 +254,81 @@ KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait&
 
 void KV_reloadInputsAnswering(sfuncSystem* doc, const KVinputWait& wait)
 {
+  // The slots' files are taken here, with no file call; their kinds (a
+  // look at their bytes) on the thread that decodes.
+  auto readings = std::make_shared<std::vector<KVslotReading>>(KV_slotReadings(doc));
+  const Rect target = KV_inputRenderRect();
+  const bool stopped = decodeAhead(
+      [readings, target] {
+        std::vector<KVslotReading*> all;
+        for (KVslotReading& reading : *readings)
+          all.push_back(&reading);
+        return stillsOf(all, target);
+      },
+      wait);
+  if (stopped)
+    return;
   // Where a wait answers the window, this thread decodes nothing itself.
   const QTnoDecodeInPlace away{bool(wait)};
-  if (decodeAhead(stillsOf(doc, fileSlots(doc)), wait))
-    return;
   Kovrelin_ReloadInput(doc);
   KV_readChangedInputsAgain(doc, wait);
 }
 
 std::string KV_inputRefusalAnswering(const FileRef& file, const KVinputWait& wait)
 {
-  // Where a wait answers the window, this thread decodes nothing itself.
-  const QTnoDecodeInPlace away{bool(wait)};
-  const KVinputKind kind = KV_inputKindOf(file);
-  if (kind == KVinputKind::None)
-    return KV_inputRefusal(file);
-  const QTstillRequest still = KV_stillRequestOf(KVfileInput{file, kind, false});
-  std::string why;
-  for (int round = 0; round < kInputReadRounds; ++round) {
-    if (decodeAhead({still}, wait))
-      return kvdecode::reasonText(kvdecode::Outcome::decoderStopped, kind == KVinputKind::Movie);
-    why = KV_inputRefusal(file);
-    if (why != KV_inputChangedText(kind))
-      break;
+  // The file is looked at, decoded and opened on a thread of its own while
+  // a wait answers the window; a stop leaves it there.
+  struct Refusal
+  {
+    // The kind its bytes show, once looked at; written by the thread that
+    // looks, read here also after a stop left it.
+    std::atomic<KVinputKind> kind{KVinputKind::None};
+    std::string why;
+    bool stopped = false;
+  };
+  auto refusal = std::make_shared<Refusal>();
+  const auto find = [file, refusal, decodeInPlace = !wait](const std::atomic<bool>* stop) {
+    // Where a wait answers the window, the file is opened only as far as a
+    // round decoded it ahead, as the window's thread would.
+    const QTnoDecodeInPlace away{!decodeInPlace};
+    const KVinputKind kind = KV_inputKindOf(file);
+    refusal->kind = kind;
+    if (kind == KVinputKind::None) {
+      refusal->why = KV_inputRefusal(file);
+      return;
+    }
+    const QTstillRequest still = KV_stillRequestOf(KVfileInput{file, kind, false});
+    for (int round = 0; round < kInputReadRounds; ++round) {
+      QTstillBatch batch({still}, QTstillBatch::Order::alone);
+      if (!batch.empty()) {
+        batch.decode(stop);
+        batch.keep();
+      }
+      if (stop != nullptr && stop->load()) {
+        refusal->stopped = true;
+        return;
+      }
+      refusal->why = KV_inputRefusal(file);
+      if (refusal->why != KV_inputChangedText(kind))
+        break;
+    }
+  };
+  // The decoder's "not decoded" reason, for a movie when its bytes showed
+  // one, or, not looked at yet, when its name says so.
+  const auto stopped = [&file, &refusal] {
+    KVinputKind kind = refusal->kind.load();
+    if (kind == KVinputKind::None)
+      kind = KV_inputKindOfType(kvfs::typeFromName(file.name));
+    return kvdecode::reasonText(kvdecode::Outcome::decoderStopped, kind == KVinputKind::Movie);
+  };
+  if (!wait) {
+    find(nullptr);
+    return refusal->why;
   }
-  return why;
+  const kvsys::RunEnd end = kvsys::runLeavable(
+      [find](const std::atomic<bool>& stop) { find(&stop); }, nullptr, wait, kWaitInterval);
+  // A quit ends the decoders before the wait may see it.
+  if (end == kvsys::RunEnd::left || refusal->stopped || wait())
+    return stopped();
+  return refusal->why;
 }

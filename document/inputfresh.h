@@ -73,11 +73,15 @@ KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait&
 
 // Opens every file-fed slot of the document again (Kovrelin_ReloadInput),
 // at the render size as it is now, its stills decoded ahead while the wait
-// answers; then reads again, in rounds, those that changed meanwhile.
-// Nothing is reopened after a stop.
+// answers (their files looked at and opened on a worker); then reads
+// again, in rounds, those that changed meanwhile. Nothing is reopened
+// after a stop, which returns at once even while the worker waits on a
+// disk.
 void KV_reloadInputsAnswering(sfuncSystem* doc, const KVinputWait& wait);
 
 // Why the file cannot feed an input slot (KV_inputRefusal), its picture or
-// first frame decoded ahead while the wait answers, in rounds while it
-// keeps changing; after a stop, the decoder's "not decoded" reason.
+// first frame decoded ahead, in rounds while it keeps changing: with a
+// wait, all of it on a worker while the wait answers. After a stop, which
+// returns at once even while the worker waits on a disk, the decoder's
+// "not decoded" reason.
 std::string KV_inputRefusalAnswering(const FileRef& file, const KVinputWait& wait);

@@ -53,6 +53,19 @@ std::vector<uint8_t> firstFrameOf(const FileRef& movie)
   return pixels;
 }
 
+// Whether the condition holds within a generous limit.
+template <class Condition>
+bool awaitTrue(Condition condition)
+{
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 class InputFreshTest : public ::testing::Test
 {
 protected:
@@ -503,6 +516,95 @@ TEST_F(InputFreshTest, AnInputChangedAtEveryDecodeIsReadInRoundsThenRefusedAsCha
       EXPECT_TRUE(KV_inputsChangedSinceRead(doc_)) << "the next look reads it again";
     }
   }
+}
+
+// The settings' reload decodes every slot's still on a worker, the files
+// looked at there too, while the wait answers: a stop returns with every
+// slot as it was, the decoders ended, and the wait called on this thread
+// alone; a reload without a stop shows the file as it is now.
+TEST_F(InputFreshTest, TheReloadDecodesAwayAndAStopLeavesTheSlots)
+{
+  kvinputtree::writeMovie(movie_.path(), "color=c=blue:size=32x24");
+  TempFolder decoders;
+  kvdecode::setProgramForTesting(kvstandin::writeDecoder(decoders, "exec sleep 600"));
+  const KVinputSlot before = doc_->inputs[0];
+  const std::thread::id reader = std::this_thread::get_id();
+  bool elsewhere = false;
+  const auto net = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  KV_reloadInputsAnswering(doc_, [&] {
+    elsewhere = elsewhere || std::this_thread::get_id() != reader;
+    return !kvstandin::decodersStarted(decoders).empty() || std::chrono::steady_clock::now() > net;
+  });
+  kvdecode::setProgramForTesting("");
+  EXPECT_FALSE(elsewhere);
+  const std::vector<int> started = kvstandin::decodersStarted(decoders);
+  ASSERT_FALSE(started.empty());
+  for (int pid : started)
+    EXPECT_TRUE(awaitTrue([pid] { return !kvstandin::running(pid); }))
+        << "a decoder outlived the stop";
+  const KVinputSlot& slot = doc_->inputs[0];
+  EXPECT_EQ(slot.picture, before.picture);
+  EXPECT_EQ(slot.movie.movie, before.movie.movie);
+  EXPECT_TRUE(pixelsOf(slot.picture) == first_);
+
+  KV_reloadInputsAnswering(doc_, [] { return false; });
+  EXPECT_EQ(slot.movieOpen, 1);
+  EXPECT_TRUE(pixelsOf(slot.picture) != first_);
+  EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+}
+
+// Why a chosen file cannot feed a slot, asked while a wait answers: the
+// file is looked at and opened on a worker (here its opening held, as a
+// disk that hangs holds it), and a stop returns at once with the decoder's
+// "not decoded" reason; the held opening ends by itself once the disk
+// answers. Without a wait, the answer is the file's.
+TEST_F(InputFreshTest, AFileCheckWaitingOnTheDiskStopsAtOnce)
+{
+  using Clock = std::chrono::steady_clock;
+  kvinputtree::writeMovie(movie_.path(), "color=c=blue:size=32x24");
+  struct Disk
+  {
+    std::atomic<bool> hangs{true};
+    std::atomic<bool> reached{false};
+    std::atomic<bool> onCaller{false};
+    std::atomic<bool> released{false};
+  };
+  auto disk = std::make_shared<Disk>();
+  const std::thread::id caller = std::this_thread::get_id();
+  KV_setOpeningHookForTests([disk, caller](KVopeningStep step, const FileRef&) {
+    if (step != KVopeningStep::looked)
+      return;
+    if (std::this_thread::get_id() == caller) {
+      disk->onCaller = true;  // held here, it would hold the test
+      return;
+    }
+    const auto net = Clock::now() + std::chrono::seconds(60);
+    disk->reached = true;
+    while (disk->hangs && Clock::now() < net)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    disk->released = true;
+  });
+  Clock::time_point stopAsked{};
+  const std::string why = KV_inputRefusalAnswering(movie_, [&] {
+    if (disk->reached && stopAsked == Clock::time_point{})
+      stopAsked = Clock::now();
+    return disk->reached.load();
+  });
+  const auto returned = Clock::now();
+  EXPECT_FALSE(disk->onCaller.load());
+  ASSERT_TRUE(disk->reached.load());
+  EXPECT_LT(returned - stopAsked, std::chrono::seconds(1));
+  EXPECT_EQ(why, kvdecode::reasonText(kvdecode::Outcome::decoderStopped, true));
+  EXPECT_FALSE(disk->released.load());
+
+  disk->hangs = false;
+  EXPECT_TRUE(awaitTrue([&disk] { return disk->released.load(); }))
+      << "the held opening never ended";
+  KV_setOpeningHookForTests(nullptr);
+  EXPECT_EQ(KV_inputRefusalAnswering(movie_, {}), "");
+  const FileRef text = folder_.root().child("notes.txt");
+  std::ofstream(text.path()) << "not a picture";
+  EXPECT_EQ(KV_inputRefusalAnswering(text, [] { return false; }), KV_inputRefusal(text));
 }
 
 }  // namespace
