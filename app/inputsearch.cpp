@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,11 +78,15 @@ void showFolder(const FileRef& folder)
 }
 
 // What a check of a chosen file found: why it cannot feed an input (empty
-// when it can), and the file's stamp as the check first found it.
+// when it can), the file's stamp as the check first found it, and whether
+// the file held still through the check (the same stamp before and after
+// its opening, which did not say it changed either). A verdict on a file
+// that moved says nothing of what the file holds now.
 struct ChosenVerdict
 {
   std::string why;
   kvfs::FileStamp stamp;
+  bool still = false;
 };
 
 bool saysChanged(const std::string& why)
@@ -99,7 +104,8 @@ ChosenVerdict checkChosen(const FileRef& file)
   for (int round = 0; round < kInputReadRounds && !kvquit::requested(); ++round) {
     verdict.stamp = KV_fileStampNow(file);
     verdict.why = KV_inputRefusal(file);
-    if (!saysChanged(verdict.why))
+    verdict.still = !saysChanged(verdict.why) && KV_fileStampNow(file) == verdict.stamp;
+    if (verdict.still)
       break;
   }
   return verdict;
@@ -173,52 +179,139 @@ std::vector<std::string> placesOf(const std::string& name, const FileRef& folder
   return paths;
 }
 
-// While the question for a missing file is up, its places are watched: a
-// file that arrives at one (or one refused before that changes since) and
-// is then still answers the question, as if the user had chosen it.
-std::vector<kvwatch::Watch> watchForArrival(const std::vector<std::string>& paths,
-                                            const std::map<std::string, kvfs::FileStamp>& refused)
+// Told of each check of a file that arrived (tests only).
+std::function<void(const std::string&, const kvfs::FileStamp&, bool)> gArrivalJudgedHook;
+
+// While the question for a missing file is up, its places are watched, and
+// the files checked before from the stamp they were checked at: a file that
+// arrives at one, or one checked before that changes since, is checked
+// once still (the file watch's quiet time), away from the main thread, the
+// question up meanwhile. Only a file that held still through its check and can feed
+// the input answers the question, as if the user had chosen it; any other
+// answers nothing and is said nowhere (a copy under way may have stopped
+// half written, a file may have moved under its check), and is watched
+// again from the stamp it was judged at, so that it is judged once more
+// when it changes and is still again.
+class ArrivalWatch : public std::enable_shared_from_this<ArrivalWatch>
 {
-  std::vector<kvwatch::Watch> watches;
-  for (const std::string& path : paths) {
-    const auto seen = refused.find(path);
-    const kvfs::FileStamp stamp = seen != refused.end() ? seen->second : kvfs::FileStamp{};
-    watches.emplace_back(std::vector<kvwatch::WatchedFile>{{path, stamp}},
-                         [path] { kvui::answerChooser({path}); });
+public:
+  explicit ArrivalWatch(std::vector<std::string> paths) : paths_(std::move(paths))
+  {
+    watches_.resize(paths_.size());
   }
-  return watches;
+
+  // Watches each path from its stamp in `judged`, else as missing.
+  void start(const std::map<std::string, kvfs::FileStamp>& judged)
+  {
+    for (size_t k = 0; k < paths_.size(); ++k) {
+      const auto seen = judged.find(paths_[k]);
+      watch(k, seen != judged.end() ? seen->second : kvfs::FileStamp{});
+    }
+  }
+
+  // The path this watch answered the question with; empty while it did not.
+  const std::string& answered() const { return answered_; }
+
+private:
+  void watch(size_t k, const kvfs::FileStamp& stamp)
+  {
+    watches_[k] = kvwatch::Watch({{paths_[k], stamp}}, [weak = weak_from_this(), k] {
+      if (const std::shared_ptr<ArrivalWatch> arrival = weak.lock())
+        arrival->arrived(k);
+    });
+  }
+
+  // The file changed and is still: checked on a thread of its own, its
+  // verdict handed back through the main loop, dropped once the question
+  // is over.
+  void arrived(size_t k)
+  {
+    if (!answered_.empty() || kvquit::requested())
+      return;
+    auto check = [weak = weak_from_this(), k, file = FileRef::fromPath(paths_[k])] {
+      ChosenVerdict verdict = checkChosen(file);
+      kvui::postFromThread([weak, k, verdict = std::move(verdict)] {
+        if (const std::shared_ptr<ArrivalWatch> arrival = weak.lock())
+          arrival->judged(k, verdict);
+      });
+    };
+    // Without a thread to spare the question is answered with the file,
+    // whose check after the question then runs where it may.
+    if (!kvsys::startDetachedThread(check) && kvui::answerChooser({paths_[k]}))
+      answered_ = paths_[k];
+  }
+
+  void judged(size_t k, const ChosenVerdict& verdict)
+  {
+    if (!answered_.empty() || kvquit::requested())
+      return;
+    const bool answers = verdict.still && verdict.why.empty();
+    if (answers && kvui::answerChooser({paths_[k]}))
+      answered_ = paths_[k];
+    else
+      watch(k, verdict.stamp);
+    if (gArrivalJudgedHook)
+      gArrivalJudgedHook(paths_[k], verdict.stamp, answers);
+  }
+
+  const std::vector<std::string> paths_;
+  std::vector<kvwatch::Watch> watches_;
+  std::string answered_;
+};
+
+// The paths watched while the question is up: the places the name was
+// looked for, and the files judged before.
+std::vector<std::string> watchedPaths(std::vector<std::string> places,
+                                      const std::map<std::string, kvfs::FileStamp>& judged)
+{
+  for (const auto& entry : judged)
+    if (std::find(places.begin(), places.end(), entry.first) == places.end())
+      places.push_back(entry.first);
+  return places;
 }
 
 // "Where is NAME?" until the user chooses a file that opens as a picture or
 // a movie, or one arrives where the name was looked for; false on a cancel,
 // after the last refused choice, or once a quit is asked for (the chosen
-// file's decode then ends at once, and nothing more is said or asked).
+// file's decode then ends at once, and nothing more is said or asked). Only
+// a refusal of the user's own choice, made on a file that held still, is
+// said and counts: a file that moved while it was checked, or one that
+// arrived by itself, is asked for again without a word, and answers the
+// question by itself once it is still and can be used.
 bool askUser(const std::string& name, const FileRef& folder, FileRef* chosen)
 {
   const std::vector<std::string> places = placesOf(name, folder);
-  std::map<std::string, kvfs::FileStamp> refused;
-  for (int k = 0; k < kChoices && !kvquit::requested(); ++k) {
+  // The files checked and not taken, with the stamp each was checked at.
+  std::map<std::string, kvfs::FileStamp> judged;
+  int refusals = 0;
+  while (refusals < kChoices && !kvquit::requested()) {
     // Set again each time: the alert between two questions may use the block.
     Str255 pascalName;
     SetPString(pascalName, name.c_str());
     PSTRING_2_HFS(pascalName, gIOdata.searchName);
     SetGraphicTypeList();
     FileRef file;
+    bool arrived = false;
     {
-      const std::vector<kvwatch::Watch> arrival = watchForArrival(places, refused);
+      const auto arrival = std::make_shared<ArrivalWatch>(watchedPaths(places, judged));
+      arrival->start(judged);
       // Mode 0 searches nothing: only the dialog is left.
       if (xFile_Locate(&file, folder, 0, 0) != 1)
         return false;
+      arrived = arrival->answered() == file.path();
     }
     // Read away from the main thread, the windows answered meanwhile.
     const std::optional<ChosenVerdict> verdict = checkChosenAnswering(file);
     if (!verdict || kvquit::requested())
       return false;
-    if (verdict->why.empty()) {
+    if (verdict->still && verdict->why.empty()) {
       *chosen = file;
       return true;
     }
-    refused[file.path()] = verdict->stamp;
+    judged[file.path()] = verdict->stamp;
+    if (!verdict->still || arrived)
+      continue;
+    ++refusals;
     Browser_SayWhy(Browser_QuotedName(file.name) + " cannot be used for " +
                    Browser_QuotedName(name) + ": " + verdict->why + ".");
   }
@@ -275,6 +368,12 @@ bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& nam
   if (chose)
     KV_forgetInputSearches();
   return chose;
+}
+
+void App_setArrivalJudgedHookForTests(
+    std::function<void(const std::string& path, const kvfs::FileStamp& stamp, bool answers)> hook)
+{
+  gArrivalJudgedHook = std::move(hook);
 }
 
 void App_ForgetInputAnswers()

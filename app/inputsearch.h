@@ -15,15 +15,24 @@
 // the rest of the run, and its folder joins the folders searched.
 //
 // While the question is up, the places the name was looked for (beside the
-// tree and the search's folders) are watched: a file that arrives at one
-// and is then still answers the question as if the user had chosen it. The
-// chosen file is opened (its stamp, head, kind and decode) on a thread of
-// its own, the windows answered meanwhile.
+// tree and the search's folders) are watched, and the files checked before
+// too: a file that arrives at one, or changes since its check, is checked
+// once it is still, the question still up, and answers the question as if
+// the user had chosen it only when it held still through its check and can
+// be used. The chosen file is opened (its stamp, head, kind and decode) on a
+// thread of its own, the windows answered meanwhile. Only a refusal of the
+// user's own choice, checked on a file that held still, is said (and
+// counts): a choice that moved while it was checked is asked for again
+// without a word, and a file that arrived by itself and cannot be used
+// leaves the question up; either answers by itself once it is still and
+// can be used. A copy under way is never refused aloud for what it held
+// half written.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,3 +55,8 @@ bool App_MayAskForInputs(const FileRef& folder, const std::vector<std::string>& 
 bool App_AskForInputs(const FileRef& folder, const std::vector<std::string>& names);
 // Forgets the chosen files and the cancels.
 void App_ForgetInputAnswers();
+// For tests: called on the main thread once a file that arrived where a
+// question's name is looked for was checked, with the stamp it was checked
+// at and whether it answers the question (null: none).
+void App_setArrivalJudgedHookForTests(
+    std::function<void(const std::string& path, const kvfs::FileStamp& stamp, bool answers)> hook);

@@ -2,6 +2,8 @@
 // label of a tree file the reader refuses, and the "Where is" question for an
 // input file that a tree names but that is nowhere to be found, on the
 // scripted backend (its chooser counts the dialogs).
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -737,6 +739,116 @@ TEST_F(BrowserInputsTest, AQuestionIsAnsweredByItsFilesArrival)
     if (browser->previewValid) {
       EXPECT_NE(browser->PreviewDocument().inputs[0].picture, gDefaultPictureGW);
     }
+  }
+  kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
+}
+
+// A question for a missing picture is answered only by the file whole and
+// still. A copy writes its first half where the name is looked for, and the
+// rest later: once the half was checked and left alone, while the half is
+// read, or between its look and its read. The half never answers the
+// question and nothing is said of it; the whole file answers it, nobody
+// choosing, the question asked once. A choice of the user's that moves
+// under its check is not refused either: it is taken as it holds still.
+TEST_F(BrowserInputsTest, OnlyAWholeStillFileAnswersTheQuestion)
+{
+  kvwatch::setTimesForTests(std::chrono::milliseconds(100), std::chrono::milliseconds(200));
+  const std::string picture = tmp.ref("whole.png").path();
+  writePicture(picture);
+  const std::string whole = TempFolder::read(FileRef::fromPath(picture));
+  const std::string half = whole.substr(0, whole.size() / 2);
+  // When the rest of the file is written.
+  enum class Rest
+  {
+    halfChecked,  // once the half's check has answered, the question still up
+    atLook,       // as the half's opening has taken its stamp
+    atRead,       // as the half's read has answered
+  };
+  const struct
+  {
+    const char* what;
+    Rest rest;
+    bool chosenByUser;
+  } cases[] = {
+      {"the rest written once the half was checked", Rest::halfChecked, false},
+      {"the rest written between the half's look and its read", Rest::atLook, false},
+      {"the rest written while the half is read", Rest::atRead, false},
+      {"the user's choice of the half, the rest written while it is read", Rest::atRead, true},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    App_ForgetInputAnswers();
+    const std::string name = "copied" + std::to_string(++round) + ".png";
+    const FileRef folder = tmp.folder("copies" + std::to_string(round));
+    const std::string path = folder.child(name).path();
+    auto restWritten = std::make_shared<std::atomic<bool>>(false);
+    const auto writeRest = [path, whole, half, restWritten] {
+      if (restWritten->exchange(true))
+        return;
+      std::ofstream(path, std::ios::binary | std::ios::app) << whole.substr(half.size());
+    };
+    const auto isHalf = [path, half] {
+      std::error_code ec;
+      return std::filesystem::file_size(path, ec) == half.size();
+    };
+    KV_setOpeningHookForTests([&c, path, isHalf, writeRest](KVopeningStep step, const FileRef& f) {
+      if (f.path() != path || !isHalf())
+        return;
+      if ((c.rest == Rest::atLook && step == KVopeningStep::looked) ||
+          (c.rest == Rest::atRead && step == KVopeningStep::read))
+        writeRest();
+    });
+    // The stamps each check of an arrived file answered for.
+    std::vector<std::pair<int64_t, bool>> checked;
+    App_setArrivalJudgedHookForTests(
+        [&](const std::string& at, const kvfs::FileStamp& stamp, bool answers) {
+          if (at != path)
+            return;
+          checked.emplace_back(stamp.size, answers);
+          if (c.rest == Rest::halfChecked && stamp.size == int64_t(half.size()))
+            writeRest();
+        });
+    const auto writeHalf = [path, half] { std::ofstream(path, std::ios::binary) << half; };
+    if (c.chosenByUser) {
+      writeHalf();
+      kvui::script::ChooserAnswer answer;
+      answer.paths = {path};
+      kvui::script::chooserAnswer(answer);
+    }
+    if (!c.chosenByUser) {
+      // Nobody answers: the chooser stays up for 30 s, then is cancelled.
+      kvui::script::ChooserAnswer nobody;
+      nobody.cancel = true;
+      nobody.upMs = 30000;
+      kvui::script::chooserAnswer(nobody);
+    }
+    gAlertTexts.clear();
+    const int32_t before = dialogs();
+    bool chose = false;
+    kvui::postTask([&] { chose = App_AskForInputs(folder, {name}); });
+    // Run while the question is up.
+    if (!c.chosenByUser)
+      kvui::postTask(writeHalf);
+    kvui::runApplicationLoop();
+    KV_setOpeningHookForTests(nullptr);
+    App_setArrivalJudgedHookForTests(nullptr);
+
+    EXPECT_TRUE(chose);
+    EXPECT_TRUE(restWritten->load()) << "the half was never opened";
+    EXPECT_EQ(gAlertTexts, std::vector<std::string>{});
+    EXPECT_EQ(dialogs() - before, 1);
+    EXPECT_EQ(kvui::script::lastChooser().answeredByCode, !c.chosenByUser);
+    for (const auto& [size, answers] : checked)
+      EXPECT_EQ(answers, size == int64_t(whole.size())) << "a check of " << size << " bytes";
+    if (c.rest == Rest::halfChecked) {
+      EXPECT_NE(std::find(checked.begin(), checked.end(), std::pair{int64_t(half.size()), false}),
+                checked.end())
+          << "the half was not checked";
+    }
+    FileRef spec = folder.child(name), found;
+    ASSERT_TRUE(App_resolveInput(&spec, tmp.ref("elsewhere"), &found, kInputSearchMode, 2));
+    EXPECT_EQ(found.path(), path);
   }
   kvwatch::setTimesForTests(kvwatch::kQuiet, kvwatch::kSlowLook);
 }
