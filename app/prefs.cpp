@@ -28,14 +28,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <future>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -43,6 +45,7 @@
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
 #include "foundation/iodata.h"
+#include "platform/pathwalk.h"
 #include "platform/threadstart.h"
 
 AppPrefs gPrefs;
@@ -428,16 +431,60 @@ void putAsideUnreadable(const FileRef& file)
   gAppInfos.preferencesFolder = FileRef{};
 }
 
+// The reason a folder could not be made or opened, from its errno.
+OSErr folderFailure(int error)
+{
+  switch (error) {
+    case EEXIST:
+      return dupFNErr;
+    case ENOENT:
+      return fnfErr;
+    case ENOTDIR:
+      return dirNFErr;
+    case EACCES:
+    case EPERM:
+      return permErr;
+    case EROFS:
+      return wPrErr;
+    case ENOSPC:
+    case EDQUOT:
+      return dskFulErr;
+    case ENAMETOOLONG:
+      return bdNamErr;
+    case ELOOP:
+      return kvfs::kLinkLoopErr;
+    case ETIMEDOUT:
+      return kvfs::kNoAnswerErr;
+    default:
+      return ioErr;
+  }
+}
+
 // Makes the preferences folder, and the configuration folder that holds it,
 // when they are missing; never more (a home folder gone since the start is
-// not made again).
+// not made again). Each is made relative to a descriptor of the folder
+// that holds it, opened by a walk: on a far disk a call by path pays a
+// request or two for each part of the path, and this write bounds each
+// call.
 OSErr makePreferencesFolder(const FileRef& folder)
 {
-  for (const FileRef& f : {folder.parentRef(), folder}) {
-    const OSErr err = kvfs::createFolder(f);
-    if (err != 0 && err != dupFNErr)
-      return err;
-  }
+  kvfs::WalkedTarget config;
+  if (OSErr err = kvfs::walkToWrite(folder.parent, config))
+    return err;
+  const std::string& configName = config.file.name;
+  if (kvfs::diskCall([&] { return ::mkdirat(config.folder.get(), configName.c_str(), 0777); }) !=
+          0 &&
+      errno != EEXIST)
+    return folderFailure(errno);
+  const kvfs::UniqueFd configFd(kvfs::diskCall([&] {
+    return ::openat(config.folder.get(), configName.c_str(),
+                    O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }));
+  if (!configFd.valid())
+    return folderFailure(errno);
+  if (kvfs::diskCall([&] { return ::mkdirat(configFd.get(), folder.name.c_str(), 0777); }) != 0 &&
+      errno != EEXIST)
+    return folderFailure(errno);
   return 0;
 }
 
@@ -546,25 +593,109 @@ FileRef KVprefs_TakeSetAside()
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using WriteSeam = std::function<void(PrefsWriteStep)>;
+using ClockSeam = std::function<int64_t()>;
 
 WriteSeam gWriteSeam;
+ClockSeam gClockSeam;
 
-// How long a write given up waits for its temporary file to be removed: a
-// disk that holds one call may answer another.
+// How often a waiter looks at the calls of the thread it waits for.
+constexpr int64_t kLookNs = 250'000'000;
+// A waiter that wakes this much later than it asked did not run meanwhile:
+// the process was stopped (SIGSTOP, a debugger) or the machine slept.
+// Time it did not run is not the disk's: the call under way is given its
+// whole bound again from the wake.
+constexpr int64_t kLateWakeNs = 750'000'000;
+// How long a write given up waits at least for its temporary file's
+// removal, beyond what the whole's bound has left: a disk that holds one
+// call may answer another.
 constexpr std::chrono::milliseconds kLeftoverRemovalWait{1000};
 
-// What the writing thread and the caller share; it lives as long as either
-// needs it.
-struct PrefsWriter
+int64_t nanoseconds(std::chrono::milliseconds span)
 {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+}
+
+// The waiter's clock: the steady clock the disk calls are marked on (which
+// stands still while the machine sleeps), or a test's.
+int64_t waiterNow()
+{
+  return gClockSeam ? gClockSeam() : kvfs::diskCallClockNow();
+}
+
+// A thread's disk work and its waiter's view of it; it lives as long as
+// either needs it.
+struct DiskWork
+{
+  std::shared_ptr<kvfs::DiskCallClock> calls = std::make_shared<kvfs::DiskCallClock>();
   std::mutex mutex;
   std::condition_variable changed;
-  PrefsWriteStep step = PrefsWriteStep::folder;
-  Clock::time_point stepBegan = Clock::now();
   bool givenUp = false;
   bool done = false;
+
+  void finish()
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    changed.notify_all();
+  }
+};
+
+enum class Awaited
+{
+  done,
+  stalled,  // one call went unanswered for longer than the call's bound
+  tooLong,  // the calls answered, and the work ran longer than the whole's
+};
+
+// Waits for the work while each of its disk calls answers within `call`
+// and the wait has run at most `whole`; time the waiter did not run (a
+// stop, a sleep) counts for neither. The work is marked given up unless it
+// was done; `ran` receives the time waited, such time left out.
+Awaited awaitDiskWork(DiskWork& work, std::chrono::milliseconds call,
+                      std::chrono::milliseconds whole, int64_t* ran = nullptr)
+{
+  const int64_t callNs = nanoseconds(call), wholeNs = nanoseconds(whole);
+  int64_t waited = 0;
+  int64_t now = waiterNow();
+  // A call's allowance runs from when it began, or from the waiter's last
+  // wake after a stop, whichever is later.
+  int64_t resumed = now;
+  Awaited result = Awaited::done;
+  std::unique_lock<std::mutex> lock(work.mutex);
+  while (!work.done) {
+    const int64_t began = work.calls->callBeganNs.load();
+    if (began != 0 && now - std::max(began, resumed) >= callNs) {
+      result = Awaited::stalled;
+      break;
+    }
+    if (waited >= wholeNs) {
+      result = Awaited::tooLong;
+      break;
+    }
+    work.changed.wait_for(lock, std::chrono::nanoseconds(kLookNs));
+    const int64_t woke = waiterNow();
+    if (woke - now > kLookNs + kLateWakeNs) {
+      resumed = woke;
+      waited += kLookNs;
+    } else {
+      waited += std::max<int64_t>(woke - now, 0);
+    }
+    now = woke;
+  }
+  if (result != Awaited::done)
+    work.givenUp = true;
+  if (ran)
+    *ran = waited;
+  return result;
+}
+
+// What the writing thread and the caller share.
+struct PrefsWriter : DiskWork
+{
+  PrefsWriteStep step = PrefsWriteStep::folder;
+  // The file the replacement writes (links followed), once it has one.
+  FileRef target;
   OSErr err = 0;
 
   // Begins the next step, unless the caller gave the write up: false then.
@@ -574,23 +705,27 @@ struct PrefsWriter
     if (givenUp)
       return false;
     step = next;
-    stepBegan = Clock::now();
     changed.notify_all();
     return true;
+  }
+  void writes(const FileRef& file)
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    target = file;
   }
   void finish(OSErr result)
   {
     const std::lock_guard<std::mutex> lock(mutex);
-    done = true;
     err = result;
+    done = true;
     changed.notify_all();
   }
 };
 
 // The disk's part of a write, on any thread: each step begun through the
-// writer (when there is one), so that the caller sees the disk answer, and
+// writer (when there is one), so that the caller sees where it is, and
 // none after the caller gave the write up; the replacement removes its
-// temporary file then.
+// temporary file then. A test's seam runs as a disk call of the step's.
 OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, const WriteSeam& seam,
                      PrefsWriter* writer)
 {
@@ -598,7 +733,7 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
     if (writer && !writer->begin(step))
       return false;
     if (seam)
-      seam(step);
+      kvfs::diskCall([&] { seam(step); });
     return true;
   };
   if (!begin(PrefsWriteStep::folder))
@@ -610,11 +745,17 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
   kvfs::FileReplacement replacement;
   if (OSErr err = replacement.begin(file))
     return err;
+  if (writer)
+    writer->writes(replacement.finalTarget());
   if (!begin(PrefsWriteStep::contents))
     return userCanceledErr;
-  OSErr err = replacement.write(0, bytes.data(), bytes.size());
+  // Each marked as a call of its own: the layer marks its own calls of the
+  // replacement, not these.
+  OSErr err = kvfs::diskCall([&] { return replacement.write(0, bytes.data(), bytes.size()); });
   if (err == 0)
-    err = kvfs::setTypeAndCreator(replacement.temporary(), kPrefsFileType, fourcc("Qjpr"));
+    err = kvfs::diskCall([&] {
+      return kvfs::setTypeAndCreator(replacement.temporary(), kPrefsFileType, fourcc("Qjpr"));
+    });
   if (err == 0 && !begin(PrefsWriteStep::replacement))
     return userCanceledErr;
   if (err == 0)
@@ -622,64 +763,52 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
   return err;
 }
 
-// The names this process gives the temporary files of a replacement of
-// `file` while they have one, as kvfs::FileReplacement makes them:
-// ".NAME.kvPID-N".
-bool ownTemporaryOf(const FileRef& file, const std::string& name)
+// Removes this process's own temporary files of `fileName` in the folder
+// (never another process's, nor another machine's on a shared disk),
+// each call marked as a disk call.
+void removeOwnTemporaries(int folderFd, const std::string& fileName)
 {
-  const std::string stem = "." + file.name + ".kv" + std::to_string(::getpid()) + "-";
-  return name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0 &&
-         name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+  const int listFd =
+      kvfs::diskCall([&] { return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!dir) {
+    if (listFd >= 0)
+      ::close(listFd);
+    return;
+  }
+  while (const dirent* entry = kvfs::diskCall([&] { return ::readdir(dir); }))
+    if (kvfs::isOwnTemporaryOf(fileName, entry->d_name))
+      kvfs::diskCall([&] { return ::unlinkat(folderFd, entry->d_name, 0); });
+  ::closedir(dir);
 }
 
 // Removes what a write given up may have left beside the file: a
-// temporary file under this process's name (which a rename still to come
-// then no longer finds, so that the old file stays). On a thread of its
-// own, waited for a little: the disk may hold these calls as it holds the
-// writer's.
-void removeLeftovers(const FileRef& file)
+// temporary file of this process's (which a rename still to come then no
+// longer finds, so that the old file stays). Beside `target`, the file the
+// replacement writes, when the writer got that far, else beside the file
+// a walk of the path finds. On a thread of its own, waited for while its
+// calls answer within `call`, for at most `whole`: the disk may hold these
+// calls as it holds the writer's.
+void removeLeftovers(const FileRef& file, const FileRef& target, std::chrono::milliseconds call,
+                     std::chrono::milliseconds whole)
 {
-  auto removed = std::make_shared<std::promise<void>>();
-  std::future<void> done = removed->get_future();
-  auto remove = [removed, file] {
-    // Beside the file the links end at, where the replacement wrote.
-    FileRef target;
-    if (kvfs::resolveLinks(file, target) != 0)
-      target = file;
-    std::error_code ignored;
-    for (std::filesystem::directory_iterator item(target.parent, ignored), end; item != end;
-         item.increment(ignored)) {
-      const std::string name = item->path().filename().string();
-      if (ownTemporaryOf(target, name))
-        kvfs::deleteFile(FileRef{target.parent, name});
+  auto work = std::make_shared<DiskWork>();
+  auto remove = [work, file, target] {
+    kvfs::watchDiskCalls(work->calls);
+    kvfs::WalkedTarget walked;
+    if (!target.empty()) {
+      const kvfs::UniqueFd at(kvfs::diskCall(
+          [&] { return ::open(target.parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+      if (at.valid())
+        removeOwnTemporaries(at.get(), target.name);
+    } else if (kvfs::walkToWrite(file.path(), walked) == 0) {
+      removeOwnTemporaries(walked.folder.get(), walked.file.name);
     }
-    removed->set_value();
+    kvfs::watchDiskCalls(nullptr);
+    work->finish();
   };
   if (kvsys::startDetachedThread(remove))
-    done.wait_for(kLeftoverRemovalWait);
-}
-
-// Waits while the writer answers within the bounds: its outcome, or the
-// step it was given up at.
-PrefsWriteOutcome awaitWriter(PrefsWriter& writer, const FileRef& file,
-                              const PrefsWriteBounds& bounds)
-{
-  const Clock::time_point wholeEnd = Clock::now() + bounds.whole;
-  std::unique_lock<std::mutex> lock(writer.mutex);
-  while (!writer.done) {
-    const Clock::time_point stepEnd = writer.stepBegan + bounds.step;
-    const Clock::time_point now = Clock::now();
-    if (now >= stepEnd || now >= wholeEnd) {
-      writer.givenUp = true;
-      const PrefsWriteOutcome outcome{false, 0, now >= stepEnd, writer.step};
-      lock.unlock();
-      if (outcome.heldAt != PrefsWriteStep::folder)
-        removeLeftovers(file);
-      return outcome;
-    }
-    writer.changed.wait_until(lock, std::min(stepEnd, wholeEnd));
-  }
-  return PrefsWriteOutcome{true, writer.err};
+    awaitDiskWork(*work, call, whole);
 }
 
 // "5 s", "0.3 s".
@@ -710,18 +839,38 @@ PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds)
     return PrefsWriteOutcome{true, dirNFErr};
   auto writer = std::make_shared<PrefsWriter>();
   auto write = [writer, file, bytes = KVprefs_Serialise(gPrefs), seam = gWriteSeam] {
-    writer->finish(writePrefsFile(file, bytes, seam, writer.get()));
+    kvfs::watchDiskCalls(writer->calls);
+    const OSErr err = writePrefsFile(file, bytes, seam, writer.get());
+    kvfs::watchDiskCalls(nullptr);
+    writer->finish(err);
   };
-  if (!kvsys::startDetachedThread(write))
+  if (!kvsys::startDetachedThread(write)) {
     write();
-  return awaitWriter(*writer, file, bounds);
+    return PrefsWriteOutcome{true, writer->err};
+  }
+  int64_t ran = 0;
+  const Awaited awaited = awaitDiskWork(*writer, bounds.call, bounds.whole, &ran);
+  std::unique_lock<std::mutex> lock(writer->mutex);
+  if (awaited == Awaited::done)
+    return PrefsWriteOutcome{true, writer->err};
+  const PrefsWriteOutcome outcome{false, 0, awaited == Awaited::stalled, writer->step};
+  const FileRef target = writer->target;
+  lock.unlock();
+  // Nothing is made before the new file's step.
+  if (outcome.heldAt != PrefsWriteStep::folder) {
+    const int64_t left = std::max<int64_t>(nanoseconds(bounds.whole) - ran, 0);
+    removeLeftovers(file, target, bounds.call,
+                    kLeftoverRemovalWait + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::nanoseconds(left)));
+  }
+  return outcome;
 }
 
 std::string KVprefs_GivenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds)
 {
   const std::string why =
       outcome.stalled
-          ? "the disk did not answer within " + secondsText(bounds.step)
+          ? "the disk did not answer within " + secondsText(bounds.call)
           : "the disk answered too slowly to finish within " + secondsText(bounds.whole);
   const std::string path = KVprefs_File().path();
   const std::string kept = "; the preferences saved before are kept";
@@ -746,6 +895,11 @@ std::string KVprefs_GivenUpText(const PrefsWriteOutcome& outcome, const PrefsWri
 void KVprefs_SetWriteSeamForTests(WriteSeam seam)
 {
   gWriteSeam = std::move(seam);
+}
+
+void KVprefs_SetClockForTests(std::function<int64_t()> now)
+{
+  gClockSeam = std::move(now);
 }
 
 void InitPreferencesnGlobals()

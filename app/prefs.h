@@ -84,7 +84,8 @@ FileRef KVprefs_TakeSetAside();
 // as it was). The caller says so to the user. dirNFErr, and nothing
 // written, when there is no preferences folder.
 OSErr WritePreferences();
-// The steps of the preferences' write, each a few file system calls.
+// The steps of the preferences' write, each many disk calls (a call by
+// path is a request for each part of the path).
 enum class PrefsWriteStep
 {
   folder,       // the preferences folder made when missing
@@ -92,14 +93,17 @@ enum class PrefsWriteStep
   contents,     // its bytes, type and creator written
   replacement,  // given the old one's mode, flushed to the disk and renamed over it
 };
-// How long a quit waits for the preferences to be written: while the disk
-// answers, each step within `step` and the whole within `whole`. A disk
-// far away (a network share at 400 ms a call) writes them in a few
-// seconds; one that does not answer is given up at the first step it holds.
+// How long a quit waits for the preferences to be written: as long as the
+// disk answers each call within `call`, never by how many calls a step
+// needs: a disk far away (a network share at 400 ms a request) is waited
+// for, one that holds a call longer (a server gone) is given up. `whole`
+// is the last resort the quit's own end is set by: a disk that answers
+// every call just within its bound is given up then. Time the program did
+// not run (a stop, a machine asleep) counts for neither.
 struct PrefsWriteBounds
 {
-  std::chrono::milliseconds step{5000};
-  std::chrono::milliseconds whole{20000};
+  std::chrono::milliseconds call{5000};
+  std::chrono::milliseconds whole{60000};
 };
 inline constexpr PrefsWriteBounds kPrefsWriteBounds{};
 
@@ -107,19 +111,23 @@ struct PrefsWriteOutcome
 {
   bool finished = true;  // false: given up at `heldAt`
   OSErr err = 0;         // once finished: WritePreferences' answer
-  // Once given up: whether a step did not answer within its bound (else
-  // the steps answered, too slowly for the whole's), and which.
+  // Once given up: whether a call did not answer within its bound (else
+  // the calls answered, too slowly for the whole's), and the step it was
+  // given up at.
   bool stalled = false;
   PrefsWriteStep heldAt = PrefsWriteStep::folder;
 };
 // WritePreferences with bounds: what goes to the disk is written on a
 // thread of its own while the caller waits, as long as the disk answers
 // within `bounds`. A write given up goes no further: its temporary file is
-// removed, at once where the disk lets it (the writer's call may still be
-// held), else by the writer once its call returns, or by the next write
-// after the process has gone; the old file stays whole, or the new one
-// whole replaces it if the disk finishes a rename given up. Without a
-// thread to spare the write runs in place, unbounded.
+// removed, by this process alone (a file of its own name, never another
+// process's), at once where the disk lets it (the writer's call may still
+// be held; this waits for the removal while the disk answers, within what
+// the whole's bound has left and a second more), else by the writer once
+// its call returns, or by the next write after the process has gone; the
+// old file stays whole, or the new one whole replaces it if the disk
+// finishes a rename given up. Without a thread to spare the write runs in
+// place, unbounded.
 PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds);
 // What a write given up left, in words true to the step it was given up
 // at: "the preferences could not be saved to <file>: the disk did not
@@ -128,8 +136,12 @@ PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds);
 // way.
 std::string KVprefs_GivenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds);
 // For tests: runs on the writing thread at the start of each step, as its
-// first call (empty: nothing runs).
+// first disk call (empty: nothing runs).
 void KVprefs_SetWriteSeamForTests(std::function<void(PrefsWriteStep)> seam);
+// For tests: the clock the waiter reads, in the nanoseconds of
+// kvfs::diskCallClockNow (empty: that clock), so that a test can make the
+// waiter find it woke far later than it asked, as after a stop.
+void KVprefs_SetClockForTests(std::function<int64_t()> now);
 
 // The defaults (window, picture, last folder, rendering), then the file.
 void InitPreferencesnGlobals();

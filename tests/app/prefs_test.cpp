@@ -1,18 +1,24 @@
 #include "app/prefs.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <random>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
@@ -412,9 +418,10 @@ TEST_F(PrefsTest, AWriteThatCannotBeMadeGivesItsReason)
   std::filesystem::remove(KVprefs_File().path());
   ASSERT_EQ(::mkfifo(KVprefs_File().path().c_str(), 0600), 0);
   EXPECT_EQ(WritePreferences(), kvfs::kSpecialFileErr);
-  // A home folder gone since the start is not made again.
+  // A home folder gone since the start is not made again: a folder on the
+  // way is missing.
   gAppInfos.preferencesFolder = tmp.ref("home/.config/kovrelin");
-  EXPECT_EQ(WritePreferences(), fnfErr);
+  EXPECT_EQ(WritePreferences(), dirNFErr);
   EXPECT_FALSE(std::filesystem::exists(tmp.ref("home").path()));
 }
 
@@ -445,10 +452,21 @@ std::vector<std::string> othersInFolder()
   return others;
 }
 
-// A disk that answers, however slowly, is waited for: each step answering
+// A temporary file's name as another machine's process of this one's
+// number gives it to the preferences: the pattern, another place.
+std::string foreignTemporary()
+{
+  const std::string place =
+      kvfs::temporaryPlace() == "0123456789ab" ? "ba9876543210" : "0123456789ab";
+  std::string name(".");
+  name.append(KVprefs_File().name).append(".kv").append(std::to_string(::getpid()));
+  return name.append("-0-").append(place);
+}
+
+// A disk that answers, however slowly, is waited for: each call answering
 // within its bound, the file is written whole, its steps in order, with
 // no other file left.
-TEST_F(PrefsTest, ASlowDiskIsWaitedForWhileEachStepAnswers)
+TEST_F(PrefsTest, ASlowDiskIsWaitedForWhileEachCallAnswers)
 {
   using namespace std::chrono_literals;
   std::vector<PrefsWriteStep> steps;
@@ -468,11 +486,176 @@ TEST_F(PrefsTest, ASlowDiskIsWaitedForWhileEachStepAnswers)
   EXPECT_TRUE(othersInFolder().empty());
 }
 
-// A step that does not answer is given up at its bound, whichever it is,
-// with words true to it; the temporary file goes, at once or once the
-// held call returns, and the file is the old one whole (or, for a rename
-// given up under way, either whole). A disk that answers each step too
-// slowly for the whole's bound is given up too, and said so.
+// A folder served through the tests' far disk (tests/tools/farfs.c), every
+// request to it late by the delay: a call by path pays one for each part
+// of the path, and a step of the write is many calls. Unmounted, its
+// server ended, with the object; not mounted where no FUSE mount can be
+// made (why() says why).
+class FarDisk
+{
+public:
+  FarDisk(const TempFolder& work, int delayMs)
+  {
+    const std::string farfs = std::string(KV_BINARY_DIR) + "/tests/tools/kv_farfs";
+    if (::access(farfs.c_str(), X_OK) != 0) {
+      why_ = "no " + farfs;
+      return;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      why_ = "no /dev/fuse to open";
+      return;
+    }
+    const std::string source = work.folder("source").path();
+    mount_ = work.folder("far").path();
+    const std::string control = work.ref("far.control").path();
+    const std::string delay = std::to_string(delayMs);
+    server_ = ::fork();
+    if (server_ == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 1);
+      ::dup2(quiet, 2);
+      ::execl(farfs.c_str(), farfs.c_str(), source.c_str(), mount_.c_str(), control.c_str(),
+              delay.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!mountedNow() && std::chrono::steady_clock::now() < deadline) {
+      if (server_ < 0 || ::waitpid(server_, nullptr, WNOHANG) != 0) {
+        server_ = -1;
+        why_ = "farfs ended at once: no FUSE mount can be made here";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    mounted_ = mountedNow();
+    if (!mounted_)
+      why_ = "farfs not mounted 30 s after its start";
+  }
+  ~FarDisk()
+  {
+    if (mounted_ && ::umount2(mount_.c_str(), MNT_DETACH) != 0)
+      std::system(("fusermount3 -uz '" + mount_ + "'").c_str());
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+  }
+  FarDisk(const FarDisk&) = delete;
+  FarDisk& operator=(const FarDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  const std::string& path() const { return mount_; }
+
+private:
+  // From the kernel's table: a look at the folder itself would wait on it.
+  bool mountedNow() const
+  {
+    std::ifstream mounts("/proc/self/mounts");
+    std::string device, point, rest;
+    while (mounts >> device >> point && std::getline(mounts, rest))
+      if (point == mount_)
+        return true;
+    return false;
+  }
+
+  std::string mount_;
+  std::string why_;
+  pid_t server_ = -1;
+  bool mounted_ = false;
+};
+
+// The preferences on a disk far away, every request to it 100 ms late:
+// each call answers within its bound of 1 s, though a step of many calls
+// takes longer, and the write is waited for: the file whole, the folder
+// made, no other file beside it.
+TEST_F(PrefsTest, AFarDiskIsWaitedForWhileEachCallAnswers)
+{
+  using namespace std::chrono_literals;
+  TempFolder farWork;
+  FarDisk far(farWork, 100);
+  if (!far.mounted())
+    GTEST_SKIP() << far.why();
+  setenv("XDG_CONFIG_HOME", (far.path() + "/config").c_str(), 1);
+  ASSERT_TRUE(KVprefs_ChooseFolder());
+  std::vector<std::chrono::steady_clock::time_point> stepBegan;
+  KVprefs_SetWriteSeamForTests(
+      [&](PrefsWriteStep) { stepBegan.push_back(std::chrono::steady_clock::now()); });
+  gPrefs = moved();
+  const PrefsWriteBounds bounds{1s, 120s};
+  const PrefsWriteOutcome outcome = KVprefs_WriteWithin(bounds);
+  const auto ended = std::chrono::steady_clock::now();
+  KVprefs_SetWriteSeamForTests(nullptr);
+  EXPECT_TRUE(outcome.finished) << KVprefs_GivenUpText(outcome, bounds);
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
+  EXPECT_TRUE(othersInFolder().empty());
+  // A bound on a step would have given it up.
+  ASSERT_EQ(stepBegan.size(), 4u);
+  stepBegan.push_back(ended);
+  std::chrono::steady_clock::duration longest{};
+  for (size_t k = 1; k < stepBegan.size(); ++k)
+    longest = std::max(longest, stepBegan[k] - stepBegan[k - 1]);
+  EXPECT_GT(longest, bounds.call);
+}
+
+// Time the process did not run (a stop, as a laptop's sleep stops it) is
+// not the disk's: the waiter's clock jumps 10 s while a call is under
+// way, beyond the call's bound and the whole's, and the write is still
+// waited for and finishes whole.
+TEST_F(PrefsTest, TimeTheProcessDidNotRunIsNotHeldAgainstTheDisk)
+{
+  using namespace std::chrono_literals;
+  std::atomic<int64_t> jumped{0};
+  std::atomic<int> looks{0};
+  KVprefs_SetClockForTests([&] {
+    ++looks;
+    return kvfs::diskCallClockNow() + jumped.load();
+  });
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, letGo = false;
+  KVprefs_SetWriteSeamForTests([&](PrefsWriteStep step) {
+    if (step != PrefsWriteStep::contents)
+      return;
+    std::unique_lock<std::mutex> lock(mutex);
+    held = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return letGo; });
+  });
+  gPrefs = moved();
+  PrefsWriteOutcome outcome;
+  std::thread quit([&] { outcome = KVprefs_WriteWithin(PrefsWriteBounds{1s, 5s}); });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return held; }));
+  }
+  const int looksBefore = looks.load();
+  jumped = int64_t(10'000'000'000);
+  // The waiter has looked at the held call on the clock after the jump.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (looks.load() < looksBefore + 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    letGo = true;
+    changed.notify_all();
+  }
+  quit.join();
+  KVprefs_SetWriteSeamForTests(nullptr);
+  KVprefs_SetClockForTests(nullptr);
+  EXPECT_TRUE(outcome.finished) << KVprefs_GivenUpText(outcome, PrefsWriteBounds{1s, 5s});
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
+  EXPECT_TRUE(othersInFolder().empty());
+}
+
+// A call that does not answer is given up at its bound, whichever step it
+// is in, with words true to it; this process's temporary file goes, at
+// once or once the held call returns, another machine's of the same
+// name stays, and the file is the old one whole (or, for a rename given
+// up under way, either whole). A disk that answers each call too slowly
+// for the whole's bound is given up too, and said so.
 TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
 {
   using namespace std::chrono_literals;
@@ -506,6 +689,10 @@ TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
     SCOPED_TRACE(c.said);
     gPrefs = moved();
     ASSERT_EQ(WritePreferences(), 0);
+    // Another machine's write of the same name in a folder both share, by
+    // a process of this one's number: never this process's to remove.
+    const std::string foreign = foreignTemporary();
+    writeBytes(KVprefs_File().parentRef().child(foreign).path(), {7});
     const std::vector<uint8_t> before = fileBytes(KVprefs_File().path());
     gPrefs.windowBounds = Rect{1, 2, 300, 400};
     const std::vector<uint8_t> after = KVprefs_Serialise(gPrefs);
@@ -531,15 +718,16 @@ TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
     EXPECT_FALSE(outcome.finished);
     EXPECT_EQ(outcome.stalled, c.stalled);
     EXPECT_EQ(outcome.heldAt, c.heldAt);
-    EXPECT_GE(waited, c.stalled ? bounds.step : bounds.whole);
+    EXPECT_GE(waited, c.stalled ? bounds.call : bounds.whole);
     EXPECT_LT(waited, 5s);
     std::string said = c.said;
     said.replace(said.find('%'), 1, KVprefs_File().path());
     const std::string text = KVprefs_GivenUpText(outcome, bounds);
     EXPECT_NE(text.find(said), std::string::npos) << text;
-    // Nothing is left beside the file as the wait ends, the writer still
-    // held in its call: a process that ends now leaves nothing either.
-    EXPECT_TRUE(othersInFolder().empty());
+    // Nothing of this process's is left beside the file as the wait ends,
+    // the writer still held in its call: a process that ends now leaves
+    // nothing either.
+    EXPECT_EQ(othersInFolder(), std::vector<std::string>{foreign});
 
     // The held call returns: the writer goes no further than removing
     // what it made, and ends.
@@ -553,20 +741,21 @@ TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
     while (kvsys::runningThreadsForTests() > threadsBefore &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(othersInFolder().empty());
+    EXPECT_EQ(othersInFolder(), std::vector<std::string>{foreign});
     const std::vector<uint8_t> now = fileBytes(KVprefs_File().path());
     if (c.heldAt == PrefsWriteStep::replacement)
       EXPECT_TRUE(now == before || now == after);
     else
       EXPECT_EQ(now, before);
     KVprefs_SetWriteSeamForTests(nullptr);
+    std::filesystem::remove(KVprefs_File().parentRef().child(foreign).path());
   }
   kvfs::setReplaceSeamForTests({});
 }
 
 // A temporary file a writer left when its process was killed (the
-// program's pattern, its process gone) is removed by the next process's
-// write.
+// program's pattern and this machine's place, its process gone) is
+// removed by the next process's write.
 TEST_F(PrefsTest, ATemporaryFileOfAKilledWriterGoesAtTheNextWrite)
 {
   const pid_t gone = fork();
@@ -578,7 +767,8 @@ TEST_F(PrefsTest, ATemporaryFileOfAKilledWriterGoesAtTheNextWrite)
   // Built by appending: gcc 12 at -O3 warns falsely (-Wrestrict) of a
   // chain of + that starts from a literal.
   std::string leftover(".");
-  leftover.append(KVprefs_File().name).append(".kv").append(std::to_string(gone)).append("-0");
+  leftover.append(KVprefs_File().name).append(".kv").append(std::to_string(gone)).append("-0-");
+  leftover.append(kvfs::temporaryPlace());
   writeBytes(KVprefs_File().parentRef().child(leftover).path(), {1, 2, 3});
   ASSERT_EQ(othersInFolder(), std::vector<std::string>{leftover});
   ASSERT_EQ(KVprefs_WriteWithin(kPrefsWriteBounds).err, 0);
