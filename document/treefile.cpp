@@ -386,24 +386,59 @@ OSErr keepSectionsAsRead(int16_t fork, int64_t end, const std::vector<unsigned c
   return 0;
 }
 
+// What a write-back keeps of the file it writes over: the compiled
+// sub-tree sections as read (what the document does not hold of them), and
+// the bytes after the last section the document reads, from `tailAt` of
+// `file` to its end, whatever they are.
+struct KeptOfFile
+{
+  std::vector<unsigned char> sections;
+  FileRef file;
+  int64_t tailAt = 0;
+};
+
+// Copies the bytes of `from` from `offset` to its end into the fork at
+// `at`, read as the file was when opened (a file changed meanwhile is
+// refused).
+OSErr copyTail(const FileRef& from, int64_t offset, int16_t fork, int64_t at)
+{
+  ForkReader in(from);
+  if (!in.open())
+    return in.error() != 0 ? in.error() : fnfErr;
+  std::vector<unsigned char> chunk(size_t(1) << 20);
+  for (;;) {
+    const size_t got = in.read(offset, chunk.size(), chunk.data());
+    if (in.error() != 0)
+      return in.error();
+    if (got == 0)
+      return 0;
+    if (OSErr err = kvfs::writeFork(fork, at, got, chunk.data()))
+      return err;
+    offset += int64_t(got);
+    at += int64_t(got);
+  }
+}
+
 // Writes the record and the document's compiled sub-trees into `temp`;
-// with `sectionsAsRead` (the file's own sections, written back) they keep
-// what the document does not hold of those.
+// with `kept` (the file's own, written back) the sections keep what the
+// document does not hold of those, and the file's bytes after them follow.
 OSErr writeTreeContents(sfuncSystem* doc, const unsigned char* record, const FileRef& temp,
-                        const std::vector<unsigned char>* sectionsAsRead = nullptr)
+                        const KeptOfFile* kept = nullptr)
 {
   OSErr err = 0;
   int16_t fork = kvfs::openFork(temp, fsRdWrPerm, &err);
   if (fork == 0)
     return err != 0 ? err : ioErr;
   err = kvfs::writeFork(fork, 0, kTreeRecordSize, record);
+  int64_t offset = int64_t(kTreeRecordSize);
   if (err == 0 && doc->compiledCount > 0) {
     std::vector<unsigned char> section(kComponentSectionSize);
-    int64_t offset = int64_t(kTreeRecordSize);
     err = smalltree_AddInFile(doc, section.data(), fork, &offset);
-    if (err == 0 && sectionsAsRead)
-      err = keepSectionsAsRead(fork, offset, *sectionsAsRead);
+    if (err == 0 && kept)
+      err = keepSectionsAsRead(fork, offset, kept->sections);
   }
+  if (err == 0 && kept)
+    err = copyTail(kept->file, kept->tailAt, fork, offset);
   OSErr closeErr = kvfs::closeFork(fork);
   return err != 0 ? err : closeErr;
 }
@@ -756,12 +791,11 @@ void fillRecord(sfuncSystem* doc, sSoundfunc* sound, unsigned char* record)
 
 // The record and the document's compiled sub-trees written into the
 // replacement's temporary file (keeping what the document does not hold
-// of `sectionsAsRead`, when given), which then takes the file's place.
+// of the file's, when given), which then takes the file's place.
 OSErr writeReplacement(sfuncSystem* doc, const unsigned char* record,
-                       kvfs::FileReplacement& replacement,
-                       const std::vector<unsigned char>* sectionsAsRead = nullptr)
+                       kvfs::FileReplacement& replacement, const KeptOfFile* kept = nullptr)
 {
-  OSErr err = writeTreeContents(doc, record, replacement.temporary(), sectionsAsRead);
+  OSErr err = writeTreeContents(doc, record, replacement.temporary(), kept);
   if (err == 0)
     err = kvfs::setTypeAndCreator(replacement.temporary(), kTreeFileType, kTreeFileCreator);
   if (err == 0)
@@ -770,12 +804,13 @@ OSErr writeReplacement(sfuncSystem* doc, const unsigned char* record,
 }
 
 // A tree file as it lies on disk: its record in the current layout (an
-// older file's widened as the reader widens it) and the compiled sub-tree
-// sections that follow it.
+// older file's widened as the reader widens it), the compiled sub-tree
+// sections that follow it, as many as the reader reads, and where the
+// bytes after those begin.
 struct FileAsRead
 {
   std::vector<unsigned char> record = std::vector<unsigned char>(kTreeRecordSize, 0);
-  std::vector<unsigned char> sections;
+  KeptOfFile kept;
 };
 
 OSErr readOwnFile(const FileRef& file, FileAsRead& out)
@@ -798,12 +833,17 @@ OSErr readOwnFile(const FileRef& file, FileAsRead& out)
     arb_widenTreeRecord(raw.data(), out.record.data());
   else
     out.record = raw;
+  // The sections the reader reads (loadTreeFile): one for each compiled
+  // sub-tree the record names, up to the file's end.
+  const int compiled = std::min(countCompiledTrees(out.record.data(), version), kEmbeddedTrees);
   std::vector<unsigned char> section(kComponentSectionSize);
-  for (int k = 0; k < kEmbeddedTrees; k++) {
-    const int64_t at = int64_t(raw.size()) + int64_t(k) * int64_t(kComponentSectionSize);
-    if (in.read(at, section.size(), section.data()) != section.size())
+  out.kept.file = file;
+  out.kept.tailAt = int64_t(raw.size());
+  for (int k = 0; k < compiled; k++) {
+    if (in.read(out.kept.tailAt, section.size(), section.data()) != section.size())
       break;
-    out.sections.insert(out.sections.end(), section.begin(), section.end());
+    out.kept.sections.insert(out.kept.sections.end(), section.begin(), section.end());
+    out.kept.tailAt += int64_t(section.size());
   }
   return in.error();
 }
@@ -845,7 +885,7 @@ OSErr KV_writeTreeBack(sfuncSystem* doc, const FileRef& file, sSoundfunc* sound,
     std::vector<unsigned char> record = asRead.record;
     fillRecord(doc, sound, record.data());
     keepUnheldSectionBytes(asRead.record.data(), record.data());
-    err = writeReplacement(doc, record.data(), replacement, &asRead.sections);
+    err = writeReplacement(doc, record.data(), replacement, &asRead.kept);
   }
   if (err == 0 && written)
     *written = replacement.written();

@@ -119,7 +119,9 @@ OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound);
 // Writes `doc`, read from `file`, back over it in the current format (the
 // browser's write-back), with `sound` as arb_WRITE does: over the file's
 // own record, so that every byte the document does not hold stays as the
-// file has it (an older file's record widened as the reader widens it);
+// file has it (an older file's record widened as the reader widens it),
+// the bytes after the last compiled sub-tree section the reader reads
+// too, whatever they are, after the sections written;
 // only while the file is as `read` (its stamp taken before the read) says,
 // and only a file a replacement keeps whole (kvfs::ReplaceRules). Returns
 // 0 with the new file's stamp in `written`, or why not: kvfs::kChangedErr

@@ -2,13 +2,17 @@
 // hold: the inlet codes past a member's inputs, the records' unused word,
 // the records past the count and the trailer's unused bytes, in the main
 // tree and in its compiled sub-trees, come back as the file had them, and
-// the file byte for byte; an older file comes back in the current format
-// and, written back again, stays so.
+// the file byte for byte, the bytes after its last section and its access
+// list too; an older file comes back in the current format and, written
+// back again, stays so.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/xattr.h>
 #include <vector>
 
 #include "document/treefile.h"
@@ -125,6 +129,69 @@ TEST_F(TreeWriteBack, AnOlderFileComesBackInTheCurrentFormatAndStaysSo)
   EXPECT_EQ(be::get_i16(once.data()), kTreeVersion);
   ASSERT_EQ(readAndWriteBack(file), 0);
   EXPECT_EQ(readAll(file), once);
+}
+
+// Bytes after the last section the reader reads are no part of the tree,
+// but the file's: a write-back keeps them after the sections it writes,
+// whatever came before them (a record alone, compiled sub-trees, an older
+// file's narrower record).
+TEST_F(TreeWriteBack, TheBytesAfterTheLastSectionAreKept)
+{
+  Bytes trailing(1000);
+  for (size_t i = 0; i < trailing.size(); ++i)
+    trailing[i] = static_cast<unsigned char>(i * 7 + 3);
+  for (const char* name :
+       {"one_component.kovr", "compiled_subtree.kovr", "version17_inputs.kovr"}) {
+    SCOPED_TRACE(name);
+    const FileRef plain = copyOfFixture(name);
+    ASSERT_EQ(readAndWriteBack(plain), 0);
+    const Bytes expected = [&] {
+      Bytes b = readAll(plain);
+      b.insert(b.end(), trailing.begin(), trailing.end());
+      return b;
+    }();
+    fs::remove(plain.path());
+    const FileRef file = copyOfFixture(name);
+    Bytes withTail = readAll(file);
+    withTail.insert(withTail.end(), trailing.begin(), trailing.end());
+    writeAll(file, withTail);
+    ASSERT_EQ(readAndWriteBack(file), 0);
+    EXPECT_EQ(readAll(file), expected);
+    fs::remove(file.path());
+  }
+}
+
+// A POSIX ACL on the tree (a user's own read right) stays through the
+// write-back. Where the file system keeps none, there is nothing to keep.
+TEST_F(TreeWriteBack, AnAccessListIsKept)
+{
+  const FileRef file = copyOfFixture("one_component.kovr");
+  // The list as the system stores it: version 2, then tag, rights and id
+  // of each entry, little-endian (owner rw, user 12345 r, group r, mask r,
+  // others none).
+  Bytes acl = {2, 0, 0, 0};
+  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+    for (int shift = 0; shift < 16; shift += 8)
+      acl.push_back(static_cast<unsigned char>(tag >> shift));
+    for (int shift = 0; shift < 16; shift += 8)
+      acl.push_back(static_cast<unsigned char>(perm >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      acl.push_back(static_cast<unsigned char>(id >> shift));
+  };
+  entry(0x01, 6, 0xFFFFFFFF);
+  entry(0x02, 4, 12345);
+  entry(0x04, 4, 0xFFFFFFFF);
+  entry(0x10, 4, 0xFFFFFFFF);
+  entry(0x20, 0, 0xFFFFFFFF);
+  if (::setxattr(file.path().c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no POSIX ACL on this file system: " << std::strerror(errno);
+  ASSERT_EQ(readAndWriteBack(file), 0);
+  Bytes kept(256);
+  const ssize_t n =
+      ::getxattr(file.path().c_str(), "system.posix_acl_access", kept.data(), kept.size());
+  ASSERT_GT(n, 0) << std::strerror(errno);
+  kept.resize(size_t(n));
+  EXPECT_EQ(kept, acl);
 }
 
 }  // namespace
