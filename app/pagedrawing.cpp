@@ -273,20 +273,13 @@ std::vector<kvfs::FileStamp> inputStampsOf(const FileRef& file)
   return stamps;
 }
 
-// Why the write-back left a tree as it was, in the window's words; the
-// file layer's own words where the program's list has none (a file the
-// write-back could not replace whole).
+// Why the write-back left a tree as it was, in the window's words: each
+// refusal its own (another user's link on the way, a folder others may
+// change, another user's file, other hard links, a full or read-only
+// disk, a link loop, a disk that did not answer).
 std::string writeBackFailureText(OSErr err)
 {
-  switch (err) {
-    case kvfs::kHardLinkedErr:
-    case kvfs::kOthersFileErr:
-    case kvfs::kSharedFolderErr:
-    case kvfs::kOthersLinkErr:
-      return kvfs::replaceFailureText(err);
-    default:
-      return App_FileFailureText(err, true);
-  }
+  return App_FileFailureText(err, true);
 }
 
 // With option held: the tree written back in the current format over the

@@ -140,6 +140,12 @@ std::string App_FileFailureText(OSErr err, bool writing)
     kSpecialFileInPlace,
     kNoAnswer,
     kChangedWhileRead,
+    kOthersLinkOnTheWay,
+    kSharedFolder,
+    kOthersFile,
+    kHardLinked,
+    kLinkLoop,
+    kDiskDidNotAnswer,
   };
   struct Reason
   {
@@ -147,12 +153,23 @@ std::string App_FileFailureText(OSErr err, bool writing)
     int16_t entry;
   };
   static constexpr Reason kReasons[] = {
-      {fLckdErr, kReadOnlyFile},       {wrPermErr, kPermissionDenied},
-      {dskFulErr, kDiskFull},          {kvfs::kShortWriteErr, kShortWrite},
-      {wPrErr, kReadOnlyDisk},         {fnfErr, kNoFolder},
-      {dirNFErr, kNoFolder},           {bdNamErr, kNameTooLong},
-      {notAFileErr, kFolderInPlace},   {kvfs::kSpecialFileErr, kSpecialFileInPlace},
-      {kvfs::kNoAnswerErr, kNoAnswer}, {kvfs::kChangedErr, kChangedWhileRead},
+      {fLckdErr, kReadOnlyFile},
+      {wrPermErr, kPermissionDenied},
+      {dskFulErr, kDiskFull},
+      {kvfs::kShortWriteErr, kShortWrite},
+      {wPrErr, kReadOnlyDisk},
+      {fnfErr, kNoFolder},
+      {dirNFErr, kNoFolder},
+      {bdNamErr, kNameTooLong},
+      {notAFileErr, kFolderInPlace},
+      {kvfs::kSpecialFileErr, kSpecialFileInPlace},
+      {kvfs::kNoAnswerErr, kNoAnswer},
+      {kvfs::kChangedErr, kChangedWhileRead},
+      {kvfs::kOthersLinkErr, kOthersLinkOnTheWay},
+      {kvfs::kSharedFolderErr, kSharedFolder},
+      {kvfs::kOthersFileErr, kOthersFile},
+      {kvfs::kHardLinkedErr, kHardLinked},
+      {kvfs::kLinkLoopErr, kLinkLoop},
   };
   int16_t entry = kInputOutput;
   if (err == permErr)
@@ -160,6 +177,8 @@ std::string App_FileFailureText(OSErr err, bool writing)
   for (const Reason& r : kReasons)
     if (r.err == err)
       entry = r.entry;
+  if (err == kvfs::kNoAnswerErr && writing)
+    entry = kDiskDidNotAnswer;
   Str255 text;
   GetIndString(text, kFileFailureListID, entry);
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);

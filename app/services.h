@@ -24,9 +24,12 @@ inline constexpr int16_t kFileFailureListID = 130;
 // answer.
 int16_t App_reportText(ConstStringPtr text, int32_t number);
 // The reason of a file-layer failure (platform/files.h) in words, as the
-// end of a sentence ("the disk is full"), from string list 130. A folder
-// that refuses a new file (permErr) is "not writable" when writing, and
-// "permission denied" when reading.
+// end of a sentence ("the disk is full"), from string list 130; each
+// refusal of a replacement in its own words (another user's link on the
+// way, a folder others may change, another user's file, other hard links,
+// a link loop). A folder that refuses a new file (permErr) is "not
+// writable" when writing, and "permission denied" when reading; a disk
+// that does not answer "did not answer" when writing.
 std::string App_FileFailureText(OSErr err, bool writing);
 
 // Installs App_reportText and App_GetObjetName as foundation's report and

@@ -71,6 +71,7 @@
 #include "foundation/pstrings.h"
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
+#include "platform/files.h"
 #include "tests/support/filerecord.h"
 #include "tests/tools/toolargs.h"
 
@@ -487,6 +488,22 @@ int renderAndWrite(sfuncSystem* doc, const Arguments& args)
   return written ? 0 : 1;
 }
 
+// Why the export could not write `path`, as far as the file layer tells:
+// the refusal a replacement of it meets at its start (another user's link
+// on the way, a folder others may change, a read-only disk, a link loop,
+// ...), else a reason met while it was written (a full disk).
+std::string exportRefusal(const std::string& path)
+{
+  kvfs::FileReplacement probe;
+  if (const OSErr refused = probe.begin(FileRef::fromPath(path)))
+    return kvfs::replaceFailureText(refused);
+  std::vector<unsigned char> byte(1, 0);
+  const OSErr written = probe.write(0, byte.data(), byte.size());
+  probe.abandon();
+  return written != 0 ? kvfs::replaceFailureText(written)
+                      : "the picture could not be encoded or written";
+}
+
 // Renders and writes the picture through the program's export.
 int exportPicture(sfuncSystem* doc, const Arguments& args)
 {
@@ -501,7 +518,10 @@ int exportPicture(sfuncSystem* doc, const Arguments& args)
   const int16_t result =
       Kovrelin_RenderToFile(recordOfPath(args.out, QZ_StillTypeOfName(args.out)), &job, doc);
   DisposePtr(access.base);
-  if (result != 0)
+  if (result == kRenderFileNotWritten)
+    std::fprintf(stderr, "render_tree: cannot export %s: %s\n", args.out.c_str(),
+                 exportRefusal(args.out).c_str());
+  else if (result != 0)
     std::fprintf(stderr, "render_tree: cannot export %s (%d)\n", args.out.c_str(), result);
   return result == 0 ? 0 : 1;
 }
