@@ -52,6 +52,8 @@ std::string readEmptyText(const BrowserFolder& f)
   }
   const FileRef holder = f.Button(f.selected);
   const std::string name = Browser_QuotedName(holder.name);
+  if (f.elsewhere.contains(holder.name))
+    return name + " is on another disk: click " + name + " to see its trees.";
   if (const OSErr err = kvfs::canListFolder(holder))
     return name + " cannot be read: " + App_FileFailureText(err, false) + ".";
   if (Browser_HoldsTreesBelow(holder))
@@ -67,25 +69,43 @@ void readPage(BrowserFolder& f)
 
 // The shown folder's subfolders that hold trees listed, the first
 // selected.
+// The shown folder's subfolders that hold trees listed, the first
+// selected.
 void listSubfolders(BrowserFolder& f)
 {
   f.linksTo.clear();
-  f.listed = Browser_ListSubfolders(f.shown, {}, &f.linksTo);
+  f.elsewhere.clear();
+  f.listed = Browser_ListSubfolders(f.shown, {}, &f.linksTo, &f.elsewhere);
   f.selected = 0;
   showGroup(f, 0);
   f.firstFile = 0;
 }
 
+// How a move reads the selected subfolder when it lies on another disk.
+enum class Elsewhere
+{
+  unread,  // its page says it is on another disk (the move reads the shown folder's disk)
+  read,    // listed (the move is onto it, on its disk's lanes)
+};
+
 // The selected subfolder's trees listed; with descend, a subfolder without
 // tree files of its own is entered.
-void listSelected(BrowserFolder& f, bool descend)
+void listSelected(BrowserFolder& f, bool descend, Elsewhere elsewhere = Elsewhere::unread)
 {
   if (!f.HasSelection()) {
     f.trees.Clear();
     readPage(f);
     return;
   }
-  f.trees.List(f.Button(f.selected));
+  const FileRef selected = f.Button(f.selected);
+  if (elsewhere == Elsewhere::unread && f.elsewhere.contains(selected.name)) {
+    f.trees.Clear();
+    readPage(f);
+    return;
+  }
+  if (elsewhere == Elsewhere::read)
+    f.elsewhere.erase(selected.name);
+  f.trees.List(selected);
   if (f.trees.Count() == 0 && descend) {
     // A subfolder whose tree files are all in its own subfolders: enter it.
     f.shown = f.Button(f.selected);
@@ -101,7 +121,10 @@ void listSelected(BrowserFolder& f, bool descend)
 bool keepUsable(BrowserFolder& f, int32_t index)
 {
   while (index < int32_t(f.listed.size())) {
-    if (Browser_SubfolderUse(f.shown, f.listed[size_t(index)]) == BrowserSubfolderUse::enter)
+    // One on another disk is judged once a move onto it reads its disk.
+    const std::string& name = f.listed[size_t(index)];
+    if (f.elsewhere.contains(name) ||
+        Browser_SubfolderUse(f.shown, name) == BrowserSubfolderUse::enter)
       return true;
     f.listed.erase(f.listed.begin() + index);
   }
@@ -172,7 +195,9 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   if (position < 0)
     return false;
   std::map<std::string, std::string> linksTo;
-  std::vector<std::string> listed = Browser_ListSubfolders(parent, holder.name, &linksTo);
+  std::set<std::string> elsewhere;
+  std::vector<std::string> listed =
+      Browser_ListSubfolders(parent, holder.name, &linksTo, &elsewhere);
   // The listing is in the folder's order: byte-wise by name.
   const auto found = std::lower_bound(listed.begin(), listed.end(), holder.name);
   if (found == listed.end() || *found != holder.name)
@@ -183,6 +208,8 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   f.top = parent;
   f.listed = std::move(listed);
   f.linksTo = std::move(linksTo);
+  f.elsewhere = std::move(elsewhere);
+  f.elsewhere.erase(holder.name);
   showGroup(f, f.GroupOf(index));
   f.selected = int16_t(index - f.firstListed);
   f.trees = std::move(trees);
@@ -203,7 +230,7 @@ BrowserFolderMove openListed(BrowserFolder& f, int32_t index)
   showGroup(f, f.GroupOf(index));
   f.selected = int16_t(index - f.firstListed);
   f.firstFile = 0;
-  listSelected(f, true);
+  listSelected(f, true, Elsewhere::read);
   return {};
 }
 
@@ -323,7 +350,7 @@ BrowserFolderMove BrowserFolder_Parent(BrowserFolder& folder)
 BrowserFolderMove BrowserFolder_ListAgain(BrowserFolder& folder)
 {
   folder.firstFile = 0;
-  listSelected(folder, false);
+  listSelected(folder, false, Elsewhere::read);
   return {};
 }
 

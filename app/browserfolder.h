@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,13 @@ struct BrowserFolder
   // folder's order; the buttons show them from firstListed on.
   std::vector<std::string> listed;
   int32_t firstListed = 0;
-  // Where the listed subfolders that are links lead, by their text.
+  // Where the listed subfolders that are links lead, walked as far as the
+  // listing read.
   std::map<std::string, std::string> linksTo;
+  // The listed subfolders on another disk than the shown folder (a mount
+  // point, a link that leads there): never read by a move of the shown
+  // folder, only by one onto them, on their own disk's lanes.
+  std::set<std::string> elsewhere;
   // The selected subfolder, by its button (0 .. buttons - 1).
   int16_t selected = 0;
   // The selected subfolder's trees, and the first one of the page.
@@ -55,7 +61,8 @@ struct BrowserFolder
   // Button k's subfolder; empty for a button without one.
   FileRef Button(int16_t k) const;
   // Where the listed subfolder of that name lies: where it leads when it is
-  // a link, by the link's text (the disk a move into it reads).
+  // a link, as far as the listing walked it (the place a move into it
+  // walks on from to its disk).
   FileRef PlaceOf(const std::string& name) const;
   bool HasSelection() const { return selected >= 0 && selected < ButtonCount(); }
   // Why the page from firstFile on holds no tree, in the program's words.

@@ -12,6 +12,7 @@
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
 #include "platform/disks.h"
+#include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
 
 namespace {
@@ -85,34 +86,83 @@ bool walkStopped()
 }
 
 // One item of a folder as the browser's walks see it. An item on another
-// disk than the folder (a mount point in it, a link whose text leads to
-// another disk) is not looked at: a walk of the folder touches its own disk
-// alone, so that a disk beside it that does not answer never holds it up.
+// disk than the folder (a mount point in it, a link that leads to another
+// disk) is not looked at: a walk of the folder touches its own disk alone,
+// so that a disk beside it that does not answer never holds it up.
 struct WalkItem
 {
   std::string name;
   FileInfo info;
   bool elsewhere = false;  // on another disk: only what its place tells is known
-  std::string leadsTo;     // a link: where its text leads
+  std::string leadsTo;     // a link: where it leads, walked as far as the folder's disks
 };
 
-// Where the link `name` in the open folder leads, by its text alone: the
-// absolute path, "." and ".." parts resolved by the text.
-std::string linkTarget(int folderFd, const char* name, const std::string& folder)
+// The disks a listing of the folder may read: the folder's own (by its
+// open descriptor: its path may pass a link) and those of the folders on
+// the way to it, which answered as it was opened.
+std::vector<std::string> disksOnTheWay(int folderFd, const std::string& folder)
 {
-  char text[4096];
-  const ssize_t length = ::readlinkat(folderFd, name, text, sizeof text);
-  if (length <= 0 || size_t(length) >= sizeof text)
-    return {};
-  const std::string_view target(text, size_t(length));
-  return FileRef::fromPath(target.front() == '/' ? std::string(target)
-                                                 : folder + "/" + std::string(target))
-      .path();
+  std::vector<std::string> disks;
+  struct stat st;
+  if (::fstat(folderFd, &st) == 0)
+    disks.push_back(kvfs::diskOfDevice(uint64_t(st.st_dev)));
+  for (size_t slash = 0; slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    std::string disk = kvfs::diskOfPath(slash == 0 ? std::string("/") : folder.substr(0, slash));
+    if (std::find(disks.begin(), disks.end(), disk) == disks.end())
+      disks.push_back(std::move(disk));
+  }
+  std::string own = kvfs::diskOfPath(folder);
+  if (std::find(disks.begin(), disks.end(), own) == disks.end())
+    disks.push_back(std::move(own));
+  return disks;
 }
 
-// The item's status, asked of the open folder by its name; a link is
-// followed only where its text leads to the folder's own disk.
-void lookAt(int folderFd, const std::string& folder, const std::string& disk, WalkItem& item)
+// The text of the link `name` in the open folder, read through the link's
+// own descriptor; empty when it cannot be read.
+std::string linkText(int folderFd, const char* name)
+{
+  const kvfs::UniqueFd link(::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!link.valid())
+    return {};
+  char text[4096];
+  const ssize_t length = ::readlinkat(link.get(), "", text, sizeof text);
+  if (length <= 0 || size_t(length) >= sizeof text)
+    return {};
+  return std::string(text, size_t(length));
+}
+
+// Follows the link `name` in the open folder as far as the disks the
+// listing may read, link by link (a link to a link too): its status where
+// it ends on one of them, else elsewhere, with where it leads.
+void followLink(int folderFd, const std::string& folder, const std::vector<std::string>& disks,
+                WalkItem& item)
+{
+  const std::string text = linkText(folderFd, item.name.c_str());
+  if (text.empty())
+    return;
+  kvfs::LinkWalk walk(text.front() == '/' ? text : folder + "/" + text);
+  while (!walk.done() && std::find(disks.begin(), disks.end(), walk.nextDisk()) != disks.end() &&
+         !walkStopped())
+    walk.step();
+  item.leadsTo = walk.path();
+  if (!walk.done()) {
+    item.elsewhere = true;
+    return;
+  }
+  struct stat st;
+  // A link that leads nowhere, or round a loop, leads to nothing.
+  const bool reached =
+      walk.error() == 0 && ::fstatat(AT_FDCWD, item.leadsTo.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  FileInfo& info = item.info;
+  info.targetIsFolder = reached && S_ISDIR(st.st_mode);
+  info.targetIsFile = reached && S_ISREG(st.st_mode);
+  info.size = info.targetIsFile ? int64_t(st.st_size) : 0;
+}
+
+// The item's status, asked of the open folder by its name, without
+// following a link; a link is followed by a walk of its own (followLink).
+void lookAt(int folderFd, const std::string& folder, const std::vector<std::string>& disks,
+            WalkItem& item)
 {
   struct stat st;
   // An item gone since the folder was read is listed without its status.
@@ -123,17 +173,12 @@ void lookAt(int folderFd, const std::string& folder, const std::string& disk, Wa
   info.isLink = S_ISLNK(st.st_mode);
   info.targetIsFolder = info.isFolder;
   info.targetIsFile = S_ISREG(st.st_mode);
-  if (info.isLink) {
-    item.leadsTo = linkTarget(folderFd, item.name.c_str(), folder);
-    if (item.leadsTo.empty() || kvfs::diskOfPath(item.leadsTo) != disk) {
-      item.elsewhere = !item.leadsTo.empty();
-      return;
-    }
-    const bool reached = ::fstatat(folderFd, item.name.c_str(), &st, 0) == 0;
-    info.targetIsFolder = reached && S_ISDIR(st.st_mode);
-    info.targetIsFile = reached && S_ISREG(st.st_mode);
-  }
   info.size = info.targetIsFile ? int64_t(st.st_size) : 0;
+  if (info.isLink) {
+    followLink(folderFd, folder, disks, item);
+    if (item.elsewhere)
+      return;
+  }
   kvfs::readTypeAndCreator(folder + "/" + item.name, info.fileType, info.creator);
 }
 
@@ -149,6 +194,7 @@ std::vector<WalkItem> itemsOf(const FileRef& folder)
     return items;
   const std::string disk = kvfs::diskOfPath(path);
   const std::string inside = path == "/" ? std::string() : path;
+  const std::vector<std::string> disks = disksOnTheWay(::dirfd(dir), path);
   while (!walkStopped()) {
     const dirent* entry = ::readdir(dir);
     if (!entry)
@@ -164,7 +210,7 @@ std::vector<WalkItem> itemsOf(const FileRef& folder)
       item.elsewhere = true;
       item.info.isFolder = item.info.targetIsFolder = true;
     } else {
-      lookAt(::dirfd(dir), inside, disk, item);
+      lookAt(::dirfd(dir), inside, disks, item);
     }
     items.push_back(std::move(item));
   }
@@ -233,7 +279,8 @@ BrowserWalksStop::~BrowserWalksStop()
 
 std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
                                                 const std::string& holdsOwnTrees,
-                                                std::map<std::string, std::string>* linksTo)
+                                                std::map<std::string, std::string>* linksTo,
+                                                std::set<std::string>* elsewhere)
 {
   SetTypeList(kTreeFileType);
   FolderChain chain = chainOf(folder);
@@ -249,8 +296,11 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
     // On another disk: listed without a look, as a folder that cannot be
     // read is, since it may hold trees.
     if (entry.elsewhere) {
-      if (maybeSubfolder(entry))
+      if (maybeSubfolder(entry)) {
+        if (elsewhere)
+          elsewhere->insert(entry.name);
         take(entry);
+      }
       continue;
     }
     const FileRef item = folder.child(entry.name);
@@ -326,7 +376,18 @@ bool Browser_HoldsFolders(const FileRef& folder)
 std::vector<FileRef> Browser_ListTrees(const FileRef& folder)
 {
   SetTypeList(kTreeFileType);
-  return ListFiles_searchproc(folder, matchtypeprocptr, 0);
+  std::vector<FileRef> trees;
+  for (const WalkItem& item : itemsOf(folder)) {
+    if (walkStopped())
+      break;
+    // A link to another disk counts by its name: its read waits on its own
+    // disk's lanes, never on the folder's.
+    FileRef tree = folder.child(item.name);
+    if (item.elsewhere ? !maybeSubfolder(item)
+                       : !item.info.targetIsFolder && matchtypeprocptr(tree, item.info))
+      trees.push_back(std::move(tree));
+  }
+  return trees;
 }
 
 BrowserTreeListProc Browser_SetTreeListProc(BrowserTreeListProc proc)

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,20 @@
 // lister below. `holdsOwnTrees` names a subfolder the caller has just found
 // trees in (by its listing of them): it is taken without being listed again.
 //
-// The listing touches the folder's own disk alone (platform/disks.h): a
-// folder another disk is mounted on, and a link whose text leads to
-// another disk (but for one whose name says it is a tree file), is listed
-// without being looked into, as one the user may not read is; whether it
-// holds trees is found once it is entered. `linksTo`, when given, gets
-// where each link listed leads, by its text: the disk a move into it goes
-// to.
+// The listing touches the folder's own disk alone (platform/disks.h) and
+// those on the way to it: a link is never followed by the kernel there but
+// walked link by link (kvfs::LinkWalk), and a folder another disk is
+// mounted on, and a link that leads to another disk, however many links on
+// (but for one whose name says it is a tree file), is listed without being
+// looked into, as one the user may not read is; whether it holds trees is
+// found once it is entered, on its own disk's lanes. `linksTo`, when
+// given, gets where each link listed leads, walked as far as the listing
+// reads: the place a move into it walks on from. `elsewhere`, when given,
+// gets the names of the subfolders listed so, on another disk.
 std::vector<std::string> Browser_ListSubfolders(
     const FileRef& folder, const std::string& holdsOwnTrees = {},
-    std::map<std::string, std::string>* linksTo = nullptr);
+    std::map<std::string, std::string>* linksTo = nullptr,
+    std::set<std::string>* elsewhere = nullptr);
 
 // While one lives, the walks here on its thread also end, between two
 // items, once `stop` is raised (a folder no longer wanted): what they
@@ -89,7 +94,9 @@ bool Browser_HoldsFolders(const FileRef& folder);
 // order: the items the browser's pages show.
 using BrowserTreeListProc = std::vector<FileRef> (*)(const FileRef& folder);
 
-// The folder's own tree files, links followed, subfolders not walked.
+// The folder's own tree files, subfolders not walked. A link is walked as
+// the subfolders' listing walks it: one that leads to another disk counts
+// by its name alone.
 std::vector<FileRef> Browser_ListTrees(const FileRef& folder);
 // Replaces the lister every BrowserListing uses from then on (null: the
 // default, Browser_ListTrees); returns the one it replaces. Tests count or

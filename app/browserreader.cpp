@@ -9,10 +9,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/disks.h"
+#include "platform/pathwalk.h"
 #include "platform/threadstart.h"
 
 namespace {
@@ -224,6 +226,10 @@ private:
 // One disk's lanes. They live as long as the program: a quit never waits
 // for their threads, which the process's end stops wherever they are.
 constexpr size_t kReadersAside = 4;
+// The lanes for the steps of walks that pass the disk: a walk's step is a
+// few looks at links and folders, never behind the disk's reads, and
+// several at once (each box of a page walks its own path).
+constexpr size_t kWalkLanes = 4;
 
 struct Disk
 {
@@ -233,6 +239,8 @@ struct Disk
     for (Lane& lane : aside)
       lane.countStuckIn(&stuck);
     looks.countStuckIn(&stuck);
+    for (Lane& lane : walks)
+      lane.countStuckIn(&stuck);
   }
 
   template <class Visit>
@@ -242,13 +250,17 @@ struct Disk
     for (Lane& lane : aside)
       visit(lane);
     visit(looks);
+    for (Lane& lane : walks)
+      visit(lane);
   }
 
   std::atomic<int> stuck{0};  // threads of its lanes left in a call
   Lane ordered;
   std::array<Lane, kReadersAside> aside;
   Lane looks;
+  std::array<Lane, kWalkLanes> walks;
   std::atomic<size_t> nextAside{0};
+  std::atomic<size_t> nextWalk{0};
 };
 
 struct Disks
@@ -353,28 +365,95 @@ Task taskOf(std::function<void()> run, std::function<void()> onLong = {})
 
 bool gReadsInPlace = false;
 
+// A disk name that stands for a path still to walk (Browser_DiskOfPlace):
+// the prefix, then the path.
+constexpr std::string_view kWalkPrefix = "walk:";
+
+// A task on its way to the disk its path's links end on: the walk, one
+// disk's stretch a step, each step on the walk lanes of the disk it reads.
+struct WalkingTask
+{
+  explicit WalkingTask(const std::string& path) : walk(path) {}
+  kvfs::LinkWalk walk;
+  // Hands the task to the lanes of the disk the walk ended on.
+  std::function<void(const std::string& disk)> arrive;
+  std::function<void()> onLong;
+};
+
+void walkOn(const std::shared_ptr<WalkingTask>& walking)
+{
+  if (walking->walk.done()) {
+    walking->arrive(walking->walk.disk());
+    return;
+  }
+  Disk& d = diskNamed(walking->walk.nextDisk());
+  d.walks[d.nextWalk++ % kWalkLanes].push(taskOf(
+                                              [walking] {
+                                                walking->walk.step();
+                                                walkOn(walking);
+                                              },
+                                              walking->onLong),
+                                          false);
+}
+
+// Runs `arrive` with the disk `disk` names: at once for a disk's own name,
+// once the path is walked for a walk's name (Browser_DiskOfPlace).
+// `onLong`, when given, is called at most once, by whichever stretch takes
+// the stuck time; the same once-only call goes to `arrive`.
+void toDisk(const std::string& disk, std::function<void()>& onLong,
+            std::function<void(const std::string&)> arrive)
+{
+  if (!disk.starts_with(kWalkPrefix)) {
+    arrive(disk);
+    return;
+  }
+  if (onLong) {
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    onLong = [once, call = std::move(onLong)] {
+      if (!once->exchange(true))
+        call();
+    };
+  }
+  auto walking = std::make_shared<WalkingTask>(disk.substr(kWalkPrefix.size()));
+  walking->arrive = std::move(arrive);
+  walking->onLong = onLong;
+  walkOn(walking);
+}
+
 }  // namespace
 
 std::string Browser_DiskOfPlace(const FileRef& place)
 {
-  return kvfs::diskOfPath(place.path());
+  const std::string path = place.path();
+  // Only a path from the root can be walked; any other names no disk.
+  if (path.empty() || path.front() != '/')
+    return kvfs::diskOfPath(path);
+  return std::string(kWalkPrefix) + path;
 }
 
 void Browser_ReadOn(const std::string& disk, std::function<void()> task, bool urgent,
                     std::function<void()> onLong)
 {
-  diskNamed(disk).ordered.push(taskOf(std::move(task), std::move(onLong)), urgent);
+  toDisk(disk, onLong, [task = std::move(task), urgent, onLong](const std::string& walked) mutable {
+    diskNamed(walked).ordered.push(taskOf(std::move(task), std::move(onLong)), urgent);
+  });
 }
 
 void Browser_ReadAsideOn(const std::string& disk, std::function<void()> task, bool urgent)
 {
-  Disk& d = diskNamed(disk);
-  d.aside[d.nextAside++ % kReadersAside].push(taskOf(std::move(task)), urgent);
+  std::function<void()> noLong;
+  toDisk(disk, noLong, [task = std::move(task), urgent](const std::string& walked) mutable {
+    Disk& d = diskNamed(walked);
+    d.aside[d.nextAside++ % kReadersAside].push(taskOf(std::move(task)), urgent);
+  });
 }
 
 void Browser_LookOn(const std::string& disk, std::function<void()> task)
 {
-  diskNamed(disk).looks.push(taskOf(std::move(task)), false);
+  std::function<void()> noLong;
+  toDisk(disk, noLong, [task = std::move(task)](const std::string& walked) mutable {
+    diskNamed(walked).looks.push(taskOf(std::move(task)), false);
+  });
 }
 
 bool Browser_ReaderIdle(std::chrono::milliseconds timeout)

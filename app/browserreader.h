@@ -39,9 +39,20 @@
 inline constexpr int kBrowserStuckPerDisk = 16;
 inline constexpr int kBrowserStuckInAll = 64;
 
-// The disk a task for `place` goes to (kvfs::diskOfPath of its path).
+// The disk a task for `place` goes to: the disk its path's links end on.
+// The name it gives tells the reader to walk the path first
+// (kvfs::LinkWalk): each link is read on the lanes of the disk it lies on,
+// each stretch after it on those of the disk it leads to (walk lanes of
+// their own, which never wait behind the disk's reads), and the task is
+// then queued on the lanes of the disk the walk ended on. A link into a
+// disk that does not answer so holds only the tasks that lead there. Two
+// places' names are alike only when their paths are: the name is no
+// disk's until walked.
 std::string Browser_DiskOfPlace(const FileRef& place);
 
+// Each of the three takes a disk's name (platform/disks.h) or a name
+// Browser_DiskOfPlace gave, whose path is walked first.
+//
 // Runs `task` on the disk's ordered lane, after those handed before it (an
 // urgent one before the others waiting: the preview of the tree the user
 // chose). `onLong`, when given, is called (on another thread) once the
