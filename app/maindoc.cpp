@@ -84,8 +84,7 @@ bool anyDocument()
 
 bool isOpen(const Edoc* browser)
 {
-  return std::find(std::begin(gDocRegistry), std::end(gDocRegistry), browser) !=
-         std::end(gDocRegistry);
+  return App_IsRegistered(browser);
 }
 
 // Holds a browser command that arrives inside another running handler (see

@@ -1,56 +1,67 @@
 #include "ui/registry.h"
 
+#include <algorithm>
+
 #include "foundation/appshell.h"
 #include "foundation/types.h"
 #include "ui/edoc.h"
 
 Edoc* gCurDoc = nullptr;
-Edoc* gDocRegistry[kDocRegistrySlots] = {};
+std::vector<Edoc*> gDocRegistry;
 
 void App_RegisterDoc(Edoc* doc)
 {
   if (gAppInfos.singleDocument) {
-    gDocRegistry[0] = doc;
+    if (gDocRegistry.empty())
+      gDocRegistry.push_back(doc);
+    else
+      gDocRegistry[0] = doc;
     return;
   }
-  for (Edoc*& slot : gDocRegistry)
-    if (!slot) {
-      slot = doc;
-      return;
-    }
+  const auto empty = std::find(gDocRegistry.begin(), gDocRegistry.end(), nullptr);
+  if (empty != gDocRegistry.end())
+    *empty = doc;
+  else
+    gDocRegistry.push_back(doc);
 }
 
 void App_UnRegisterDoc(Edoc* doc)
 {
   if (gAppInfos.singleDocument) {
-    gDocRegistry[0] = nullptr;
+    if (!gDocRegistry.empty())
+      gDocRegistry[0] = nullptr;
     return;
   }
-  for (Edoc*& slot : gDocRegistry)
-    if (slot == doc && doc) {
-      slot = nullptr;
-      return;
-    }
+  if (!doc)
+    return;
+  const auto slot = std::find(gDocRegistry.begin(), gDocRegistry.end(), doc);
+  if (slot != gDocRegistry.end())
+    *slot = nullptr;
+}
+
+bool App_IsRegistered(const Edoc* doc)
+{
+  return doc && std::find(gDocRegistry.begin(), gDocRegistry.end(), doc) != gDocRegistry.end();
 }
 
 int16_t App_CloseAllDoc()
 {
-  for (Edoc*& slot : gDocRegistry) {
-    Edoc* doc = slot;
+  // By index: a document's answer may open another, which may add a slot.
+  for (size_t i = 0; i < gDocRegistry.size(); ++i) {
+    Edoc* doc = gDocRegistry[i];
     if (!doc || !doc->callback)
       continue;
     if (doc->callback(doc, int32_t(fourcc("clos")), nullptr) != 0)
       return 2;
     // The callback may have unregistered or deleted the document already.
-    if (slot == doc)
-      slot = nullptr;
+    if (i < gDocRegistry.size() && gDocRegistry[i] == doc)
+      gDocRegistry[i] = nullptr;
   }
   return 0;
 }
 
 void App_ClearRegistry()
 {
-  for (Edoc*& slot : gDocRegistry)
-    slot = nullptr;
+  gDocRegistry.clear();
   gCurDoc = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/browserreader.h"
@@ -110,11 +111,9 @@ struct AppFixture : testing::Test
   }
   void TearDown() override
   {
-    for (Edoc*& doc : gDocRegistry) {
-      Edoc* d = doc;
-      doc = nullptr;
-      delete d;
-    }
+    // By index, each browser out of its slot before it is deleted.
+    for (size_t k = 0; k < gDocRegistry.size(); ++k)
+      delete std::exchange(gDocRegistry[k], nullptr);
     // The windows' page drawings ended with them: their workers finish
     // what they were doing, and what they sent back is dropped here, not in
     // the next test, whose world is another.

@@ -1,3 +1,8 @@
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "app/appevents.h"
 #include "app/maindoc.h"
 #include "sound/rtaudio.h"
@@ -235,6 +240,68 @@ TEST_F(DispatchTest, ClosingTheLastBrowserEndsTheProgram)
   kvui::script::windowEvent(second, kvui::windowClose);
   EXPECT_TRUE(kvui::runApplicationLoop());
   EXPECT_EQ(registered(), 0);
+}
+
+// However many browsers are open, each is found: a click on a folder
+// button of the last one, taken inside another handler (as during a play
+// in another window), is held and done once that handler ends; the
+// program ends with the last browser, by their close requests oldest first
+// or by Quit, and not before.
+TEST_F(DispatchTest, EveryBrowserIsFoundAndTheLastOneEndsTheProgram)
+{
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tests/fixtures/trees/one_component.kovr",
+                   std::ios::binary);
+  const std::string tree(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(tree.empty());
+  TempFolder trees;
+  for (const char* name : {"a/t0.kovr", "b/t0.kovr", "b/t1.kovr"})
+    trees.write(name, tree);
+  constexpr int kBrowsers = 34;
+  struct Case
+  {
+    const char* name;
+    bool quit;
+  };
+  for (const Case& c : {Case{"close requests", false}, Case{"Quit", true}}) {
+    SCOPED_TRACE(c.name);
+    gPrefs.lastFolder = trees.root();
+    std::vector<IB_MainDoc*> browsers;
+    for (int k = 0; k < kBrowsers; ++k) {
+      DoGeneralCommand(command("new "), nullptr);
+      browsers.push_back(browser());
+    }
+    ASSERT_EQ(registered(), kBrowsers);
+    IB_MainDoc* last = browsers.back();
+    ASSERT_EQ(last->subfolderCount, 2);
+    if (c.quit) {
+      kvui::script::windowEvent(last->window, kvui::commandEvt, fourcc("quit"));
+      EXPECT_TRUE(kvui::runApplicationLoop());
+      EXPECT_EQ(registered(), 0);
+      EXPECT_TRUE(kvui::windows().empty());
+      continue;
+    }
+    for (int k = 0; k < kBrowsers - 2; ++k)
+      kvui::script::windowEvent(browsers[k]->window, kvui::windowClose);
+    EXPECT_FALSE(kvui::runApplicationLoop());  // the script ran out: no quit
+    EXPECT_EQ(registered(), 2);
+
+    kvui::postTask([last] {
+      kvui::postTask([last] { IB_MainDoc_Command(last, 95 + 1, nullptr); });
+      kvui::pump();
+    });
+    kvui::pump();
+    EXPECT_EQ(last->selectedSubfolder, 0);  // held
+    EXPECT_FALSE(kvui::runApplicationLoop());
+    EXPECT_EQ(last->selectedSubfolder, 1);
+    EXPECT_EQ(last->filesOnPage, 2);
+
+    kvui::script::windowEvent(browsers[kBrowsers - 2]->window, kvui::windowClose);
+    EXPECT_FALSE(kvui::runApplicationLoop());
+    EXPECT_EQ(registered(), 1);
+    kvui::script::windowEvent(last->window, kvui::windowClose);
+    EXPECT_TRUE(kvui::runApplicationLoop());
+    EXPECT_EQ(registered(), 0);
+  }
 }
 
 TEST_F(DispatchTest, AdjustMenuFollowsTheBrowser)

@@ -154,6 +154,19 @@ TEST_F(MenusTest, TheWindowMenuNamesEachBrowserByItsFolder)
     EXPECT_EQ(kvui::windowTitle(browser->window), "Kovrelin Browser");
 }
 
+// Every browser has its entry by its folder, however many are open.
+TEST_F(MenusTest, TheWindowMenuNamesEveryBrowser)
+{
+  constexpr int kBrowsers = 34;
+  for (int k = 0; k < kBrowsers; ++k)
+    ASSERT_TRUE(kvmenu::chooseItem(kFileMenuID, 1));  // New Browser
+  const std::string folder = static_cast<IB_MainDoc*>(gCurDoc)->shownFolder.name;
+  ASSERT_FALSE(folder.empty());
+  ASSERT_EQ(kvmenu::itemCount(kvmenu::kWindowMenuID), kBrowsers);
+  for (int16_t k = 1; k <= kBrowsers; ++k)
+    EXPECT_EQ(kvmenu::itemText(kvmenu::kWindowMenuID, k), folder) << k;
+}
+
 }  // namespace
 
 }  // namespace menus_test

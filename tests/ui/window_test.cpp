@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,7 +115,8 @@ TEST_F(WindowTest, TitlesRegistryAndCurrentDocument)
 
   TestWindow floating(Rect{50, 50, 90, 90}, kFloatingWindowClass);
   EXPECT_EQ(kvui::windowKind(floating.window), kvui::WindowKind::floating);
-  EXPECT_EQ(gDocRegistry[2], nullptr);  // not a document
+  EXPECT_FALSE(App_IsRegistered(&floating));  // not a document
+  EXPECT_EQ(gDocRegistry.size(), 2u);
   EXPECT_EQ(gCurDoc, &a);
   EXPECT_EQ(kvui::windowTitle(floating.window), "");
 }
@@ -408,6 +411,86 @@ TEST_F(WindowTest, CloseRequestClosesItsWindowOnly)
     delete w;
   EXPECT_EQ(gCurDoc, nullptr);  // a deleted document is not left current
   EXPECT_TRUE(kvui::windows().empty());
+}
+
+// Documents past any fixed count are kept like the first ones: each found
+// in its slot, closed by its close request in any order, its slot taken
+// again by a later document, and asked in slot order by a close of all.
+TEST_F(WindowTest, TheRegistryKeepsAnyNumberOfDocuments)
+{
+  std::vector<TestWindow*> docs;
+  auto open = [&docs](int count) {
+    for (int k = 0; k < count; ++k)
+      docs.push_back(new TestWindow(Rect{100, 100, 200, 200}));
+  };
+  open(40);
+  ASSERT_EQ(gDocRegistry, std::vector<Edoc*>(docs.begin(), docs.end()));
+  EXPECT_EQ(gCurDoc, docs[39]);
+
+  const std::vector<size_t> closed = {0, 39, 33, 5, 32, 17, 36};
+  for (size_t k : closed) {
+    gCommands.clear();
+    kvui::script::windowEvent(docs[k]->window, kvui::windowClose);
+    kvui::pump();
+    EXPECT_EQ(gCommands.size(), 1u) << k;
+    EXPECT_FALSE(App_IsRegistered(docs[k])) << k;
+  }
+  for (size_t k = 0; k < 40; ++k) {
+    const bool isClosed = std::find(closed.begin(), closed.end(), k) != closed.end();
+    EXPECT_EQ(gDocRegistry[k], isClosed ? nullptr : docs[k]) << k;
+  }
+  // A click in a window far down the slots makes its document current.
+  kvui::selectWindow(docs[35]->window);
+  kvui::script::mouse({150, 150}, true);
+  kvui::script::mouse({150, 150}, false);
+  kvui::pump();
+  EXPECT_EQ(gCurDoc, docs[35]);
+
+  // The emptied slots are taken again, lowest first, then a new one.
+  open(8);
+  const size_t taken[] = {0, 5, 17, 32, 33, 36, 39, 40};
+  ASSERT_EQ(gDocRegistry.size(), 41u);
+  for (size_t j = 0; j < std::size(taken); ++j)
+    EXPECT_EQ(gDocRegistry[taken[j]], docs[40 + j]) << taken[j];
+
+  // A document deleted without its close leaves its slot empty.
+  delete docs[35];
+  docs[35] = nullptr;
+  EXPECT_EQ(gDocRegistry[35], nullptr);
+
+  // Close all asks in slot order and stops at the first refusal, here
+  // slot 37: slots 0 to 36 answered and emptied, the rest still asked next.
+  gCommands.clear();
+  gAnswers.assign(36, 0);  // slot 35 is empty and not asked
+  gAnswers.push_back(9);
+  EXPECT_EQ(App_CloseAllDoc(), 2);
+  EXPECT_EQ(gCommands.size(), 37u);
+  for (size_t k = 0; k < gDocRegistry.size(); ++k)
+    EXPECT_EQ(gDocRegistry[k] != nullptr, k >= 37) << k;
+  gCommands.clear();
+  EXPECT_EQ(App_CloseAllDoc(), 0);
+  EXPECT_EQ(gCommands.size(), 4u);
+  for (Edoc* doc : gDocRegistry)
+    EXPECT_EQ(doc, nullptr);
+
+  for (TestWindow* w : docs)
+    delete w;
+  EXPECT_EQ(gCurDoc, nullptr);
+  EXPECT_TRUE(kvui::windows().empty());
+}
+
+// Single-document mode keeps its one document in slot 0, however many come.
+TEST_F(WindowTest, SingleDocumentModeKeepsItsDocumentInSlotZero)
+{
+  initAppGlobals(nullptr, 1, fourcc("Qjpr"));
+  TestWindow a(Rect{100, 100, 200, 200});
+  TestWindow b(Rect{100, 300, 200, 400});
+  EXPECT_EQ(gDocRegistry, std::vector<Edoc*>{&b});
+  gAnswers = {0};
+  kvui::script::windowEvent(b.window, kvui::windowClose);
+  kvui::pump();
+  EXPECT_EQ(gDocRegistry, std::vector<Edoc*>{nullptr});
+  EXPECT_EQ(gCurDoc, nullptr);
 }
 
 TEST_F(WindowTest, ACallbackMayDeleteTheWindowItCloses)
