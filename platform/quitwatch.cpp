@@ -225,12 +225,14 @@ void hear(EndSignalHeard heard)
   const sigset_t set = endSignalSet();
   std::vector<PendingOnThread> told;
   for (;;) {
-    const timespec look = timespecOf(nanosecondsOf(kPendingLook));
-    const int signal = sigtimedwait(&set, nullptr, &look);
-    if (signal > 0) {
-      heard(signal);
+    // No timeout: an idle program's hearing thread sleeps until a signal
+    // comes.
+    const int signal = sigwaitinfo(&set, nullptr);
+    if (signal <= 0)
       continue;
-    }
+    heard(signal);
+    // A signal may be pending on other threads too (a sender that signals
+    // each thread alone): the kernel tells no other thread of those.
     for (const PendingOnThread& pending : endSignalsPendingOnThreads()) {
       if (std::find(told.begin(), told.end(), pending) != told.end())
         continue;

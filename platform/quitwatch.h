@@ -46,18 +46,18 @@ void start();
 // mask): called first thing in main, before any thread starts.
 void blockEndSignals();
 
-// How often the hearing thread looks for an end signal pending on another
-// thread (one sent to that thread alone, which blocks it).
-inline constexpr std::chrono::milliseconds kPendingLook{500};
-
 // Called with each end signal, on the thread that hears them.
 using EndSignalHeard = void (*)(int signal);
 // Blocks the end signals in the calling thread, and so in every thread it
 // starts from then on, and hears them on a thread of its own, which calls
 // `heard` with each (and starts the watchdog first): a signal sent to the
-// process at once, and one sent to a single thread, which stays pending
-// there as that thread blocks it, once a look at every thread's pending
-// signals (every kPendingLook) finds it, once for each thread and signal.
+// process, or to the hearing thread, at once; one a thread that lets them
+// in is given (started before they were blocked) is passed on at once. The
+// thread waits on the signals alone, with no timeout, so that an idle
+// program does not wake for it: one sent to a single thread that blocks
+// it stays pending there, which the kernel tells no other thread of, and
+// is heard (once for each thread and signal) when the hearing thread next
+// hears a signal and looks at every thread's pending signals.
 // Called on the main thread before any other thread starts, once a
 // process; a thread started before still passes the signals it is given
 // on to the hearing thread, and a process forked later starts with them

@@ -1,8 +1,11 @@
 #include "platform/quitwatch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <string>
@@ -235,35 +238,79 @@ TEST(QuitWatchdog, EndSignalsAreHeardWhateverTheMainThreadIsHeldIn)
   }
 }
 
-// An end signal sent to one thread alone (tgkill) is heard as one sent to
-// the process is, whichever thread it is given to: the main thread, a
-// worker of the program's, or a thread that blocks every signal as the
-// libraries' threads do; each is held in a call meanwhile. (What the
-// program does once it heard one, the tests above show.)
+// The thread whose end signals are let in: the hearing thread, in its
+// wait; 0 when none is (yet).
+pid_t threadLettingEndSignalsIn()
+{
+  std::error_code ignored;
+  for (std::filesystem::directory_iterator task("/proc/self/task", ignored), end; task != end;
+       task.increment(ignored)) {
+    std::ifstream status(task->path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigBlk:", 0) == 0 &&
+          ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u) == 0)
+        return pid_t(std::stoi(task->path().filename().string()));
+  }
+  return 0;
+}
+
+// How often a thread of this process has run again since it started.
+uint64_t switchesOf(pid_t thread)
+{
+  std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+  uint64_t n = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.find("ctxt_switches:") != std::string::npos)
+      n += std::stoull(line.substr(line.find(':') + 1));
+  return n;
+}
+
+// The hearing thread waits on the signals alone: with none coming it does
+// not run at all, however long it waits.
+TEST(QuitWatchdog, TheHearingThreadSleepsWhileNoSignalComes)
+{
+  const pid_t child = forkLeavingTheDisplay();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!kvquit::hearEndSignals([](int) { _exit(9); }))
+      _exit(4);
+    pid_t hearer = 0;
+    for (const auto bound = Clock::now() + 10s; hearer == 0; hearer = threadLettingEndSignalsIn())
+      if (Clock::now() > bound)
+        _exit(5);
+    const uint64_t before = switchesOf(hearer);
+    std::this_thread::sleep_for(2s);  // four looks of a thread that polled every 0.5 s
+    const uint64_t woke = switchesOf(hearer) - before;
+    _exit(woke == 0 ? 0 : int(10 + std::min<uint64_t>(woke, 100)));
+  }
+  EXPECT_EQ(exitCodeOf(child), 0) << "10 + the hearing thread's wakeups, or a failure below 10";
+}
+
+// An end signal sent to one thread alone (tgkill): one that lets the end
+// signals in (started before they were blocked) passes it on, heard at
+// once; one that blocks them, held in a call meanwhile (the main thread, a
+// worker of the program's, a thread that blocks every signal as the
+// libraries' threads do), keeps it pending, which the kernel tells no other
+// thread of: it is heard as soon as the hearing thread hears a signal
+// again (here one sent to the process).
 TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
 {
   enum class Target
   {
+    threadLettingThemIn,
     mainThread,
     worker,
     threadBlockingEverySignal,
   };
-  for (const Target target :
-       {Target::mainThread, Target::worker, Target::threadBlockingEverySignal}) {
+  for (const Target target : {Target::threadLettingThemIn, Target::mainThread, Target::worker,
+                              Target::threadBlockingEverySignal}) {
     SCOPED_TRACE(int(target));
     Pipe told;
     const pid_t child = forkLeavingTheDisplay();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      kvquit::blockEndSignals();
       static int tellFd = -1;
       tellFd = told.write;
-      if (!kvquit::hearEndSignals([](int signal) {
-            const char heard = char(signal);
-            [[maybe_unused]] const ssize_t n = ::write(tellFd, &heard, 1);
-            _exit(0);
-          }))
-        _exit(4);
       int never[2];
       if (pipe(never) != 0)
         _exit(3);
@@ -274,6 +321,21 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
         [[maybe_unused]] const ssize_t got = ::read(never[0], &byte, 1);
       };
       std::thread held;
+      if (target == Target::threadLettingThemIn)
+        held = std::thread([&] {
+          sigset_t ends;
+          sigemptyset(&ends);
+          for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            sigaddset(&ends, signal);
+          pthread_sigmask(SIG_UNBLOCK, &ends, nullptr);
+          heldInARead();
+        });
+      kvquit::blockEndSignals();
+      if (!kvquit::hearEndSignals([](int signal) {
+            const char heard = char(signal);
+            [[maybe_unused]] const ssize_t n = ::write(tellFd, &heard, 1);
+          }))
+        _exit(4);
       if (target == Target::worker && !kvsys::startThread(held, heldInARead))
         _exit(5);
       if (target == Target::threadBlockingEverySignal)
@@ -292,18 +354,21 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
     told.write = -1;
     pid_t tid = 0;
     ASSERT_EQ(::read(told.read, &tid, sizeof tid), ssize_t(sizeof tid));
-    const auto signalled = Clock::now();
     ASSERT_EQ(::syscall(SYS_tgkill, child, tid, SIGTERM), 0);
-    if (kvquit::waitReadable(told.read, signalled + 10s) != kvquit::Wait::ready) {
-      ::kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-      FAIL() << "not heard 10 s after it was sent";
+    std::string expected(1, char(SIGTERM));
+    if (target != Target::threadLettingThemIn) {
+      ASSERT_EQ(kill(child, SIGINT), 0);
+      expected = std::string(1, char(SIGINT)) + char(SIGTERM);
     }
-    char heard = 0;
-    ASSERT_EQ(::read(told.read, &heard, 1), 1);
-    EXPECT_EQ(heard, char(SIGTERM));
-    EXPECT_EQ(exitCodeOf(child), 0);
-    EXPECT_LT(Clock::now() - signalled, kvquit::kPendingLook + 1s);
+    std::string heard;
+    char byte = 0;
+    while (heard.size() < expected.size() &&
+           kvquit::waitReadable(told.read, Clock::now() + 10s) == kvquit::Wait::ready &&
+           ::read(told.read, &byte, 1) == 1)
+      heard += byte;
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(heard, expected);
   }
 }
 
