@@ -202,14 +202,13 @@ TEST_F(MovieFrameLeft, AClosedMovieLetsGoOfItsFileAwayFromTheCaller)
     kvsys::refuseThreadStartsForTests(0);
     EXPECT_EQ(slot.movie.movie, nullptr);
     EXPECT_EQ(gClosedOnTestThread.load(), c.fileOpened && c.noThread);
-    if (c.closedAway) {
-      ASSERT_TRUE(awaitTrue([] { return gCloseHeld.load(); })) << "the close never began";
+    if (c.closedAway && awaitTrue([] { return gCloseHeld.load(); })) {
       EXPECT_FALSE(kvmovie::awaitMovieCloses(std::chrono::milliseconds(0)));
       ASSERT_EQ(write(gHoldPipe[1], "x", 1), 1);
     }
+    EXPECT_EQ(gCloseHeld.load(), c.closedAway) << "the close was not held away from the caller";
     EXPECT_TRUE(kvmovie::awaitMovieCloses(std::chrono::seconds(60)))
         << "the close left behind never ended";
-    EXPECT_FALSE(gCloseHeld.load() && !c.closedAway);
     kvmovie::holdClosesForTests(nullptr);
     KV_freeSlotBuffer(&slot);
   }
