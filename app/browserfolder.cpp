@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/browserreader.h"
 #include "app/maindoc.h"
 #include "app/services.h"
 #include "document/treefile.h"
@@ -10,6 +11,7 @@
 #include "foundation/fileio.h"
 #include "foundation/filerefs.h"
 #include "foundation/folders.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -75,6 +77,7 @@ void listSubfolders(BrowserFolder& f)
 {
   f.linksTo.clear();
   f.elsewhere.clear();
+  f.unlooked.clear();
   f.listed = Browser_ListSubfolders(f.shown, {}, &f.linksTo, &f.elsewhere);
   f.selected = 0;
   showGroup(f, 0);
@@ -194,10 +197,12 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   const int32_t position = file ? trees.Find(file->name) : 0;
   if (position < 0)
     return false;
+  // Its siblings are looked into once its page shows.
   std::map<std::string, std::string> linksTo;
   std::set<std::string> elsewhere;
+  std::vector<std::string> unlooked;
   std::vector<std::string> listed =
-      Browser_ListSubfolders(parent, holder.name, &linksTo, &elsewhere);
+      Browser_ListSubfolders(parent, holder.name, &linksTo, &elsewhere, &unlooked);
   // The listing is in the folder's order: byte-wise by name.
   const auto found = std::lower_bound(listed.begin(), listed.end(), holder.name);
   if (found == listed.end() || *found != holder.name)
@@ -210,6 +215,7 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   f.linksTo = std::move(linksTo);
   f.elsewhere = std::move(elsewhere);
   f.elsewhere.erase(holder.name);
+  f.unlooked = std::move(unlooked);
   showGroup(f, f.GroupOf(index));
   f.selected = int16_t(index - f.firstListed);
   f.trees = std::move(trees);
@@ -383,4 +389,49 @@ BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::
   if (found == folder.listed.end())
     return unchangedSaying("");
   return openListed(folder, int32_t(found - folder.listed.begin()));
+}
+
+void BrowserFolder_LookAtUnlooked(const BrowserFolder& folder, BrowserLookedProc take)
+{
+  const FileRef shown = folder.shown;
+  // A copy: `take` may change the folder.
+  const std::vector<std::string> names = folder.unlooked;
+  for (const std::string& name : names) {
+    if (Browser_ReadsInPlace()) {
+      take(shown, name, Browser_SubfolderHoldsTrees(shown, name));
+      continue;
+    }
+    Browser_LookOn(Browser_DiskOfPlace(shown.child(name)), [shown, name, take] {
+      const bool holds = Browser_SubfolderHoldsTrees(shown, name);
+      kvui::postFromThread([shown, name, holds, take] {
+        kvui::postTopLevelCommand([shown, name, holds, take] { take(shown, name, holds); });
+      });
+    });
+  }
+}
+
+bool BrowserFolder_TakeLooked(BrowserFolder& folder, const FileRef& shown, const std::string& name,
+                              bool holdsTrees)
+{
+  const auto unlooked = std::find(folder.unlooked.begin(), folder.unlooked.end(), name);
+  if (!(folder.shown == shown) || unlooked == folder.unlooked.end())
+    return false;
+  folder.unlooked.erase(unlooked);
+  const auto at = std::lower_bound(folder.listed.begin(), folder.listed.end(), name);
+  if (!holdsTrees || (at != folder.listed.end() && *at == name))
+    return false;
+  const bool selection = folder.HasSelection();
+  const std::string selected =
+      selection ? folder.listed[size_t(folder.firstListed + folder.selected)] : std::string();
+  folder.listed.insert(at, name);
+  if (!selection)
+    return true;
+  // The selected subfolder stays selected, in the group of buttons that
+  // shows it now.
+  const int32_t index =
+      int32_t(std::lower_bound(folder.listed.begin(), folder.listed.end(), selected) -
+              folder.listed.begin());
+  showGroup(folder, folder.GroupOf(index));
+  folder.selected = int16_t(index - folder.firstListed);
+  return true;
 }

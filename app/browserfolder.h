@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -42,6 +43,11 @@ struct BrowserFolder
   // point, a link that leads there): never read by a move of the shown
   // folder, only by one onto them, on their own disk's lanes.
   std::set<std::string> elsewhere;
+  // The subfolders beside a named one not looked into yet, in order: the
+  // named folder's page comes first, and each of them is looked into by a
+  // task of its own (BrowserFolder_LookAtUnlooked), its button added once
+  // it is found to hold trees (BrowserFolder_TakeLooked).
+  std::vector<std::string> unlooked;
   // The selected subfolder, by its button (0 .. buttons - 1).
   int16_t selected = 0;
   // The selected subfolder's trees, and the first one of the page.
@@ -126,3 +132,18 @@ BrowserFolderMove BrowserFolder_MoreFolders(BrowserFolder& folder, int32_t times
 // button opens it: what a click names stays what it means when the move
 // waits behind a read. A name no longer listed changes nothing.
 BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::string& name);
+
+// Looks into each subfolder the folder has not looked into yet, each by a
+// task of its own on its disk's lanes for looks, and hands each answer to
+// `take` (the folder shown then, the name, whether it holds trees) on the
+// main thread once the application loop is back at its top; where reads
+// are in place, each at once.
+using BrowserLookedProc =
+    std::function<void(const FileRef& shown, const std::string& name, bool holdsTrees)>;
+void BrowserFolder_LookAtUnlooked(const BrowserFolder& folder, BrowserLookedProc take);
+// A subfolder looked into: no longer unlooked, and among the buttons when
+// it holds trees, the selected subfolder kept selected. False when nothing
+// shown changed (another folder shown, the subfolder looked into before,
+// or holding no trees).
+bool BrowserFolder_TakeLooked(BrowserFolder& folder, const FileRef& shown, const std::string& name,
+                              bool holdsTrees);

@@ -277,10 +277,29 @@ BrowserWalksStop::~BrowserWalksStop()
   tWalksStop = before_;
 }
 
+namespace {
+
+// The subfolder (its id `id`, of a folder whose chain is `chain`) holds a
+// tree itself or in one of its own subfolders, or may (it cannot be read).
+bool mayHoldTrees(const FileRef& item, const kvfs::FolderId& id, FolderChain& chain)
+{
+  if (kvfs::canListFolder(item) != 0)
+    return true;
+  // Its own trees first: one listing of it answers most folders.
+  const std::vector<WalkItem> inside = itemsOf(item);
+  chain.push_back(id);
+  const bool holds = holdsTreeAmong(item, inside) || holdsTreesBelow(item, inside, chain);
+  chain.pop_back();
+  return holds;
+}
+
+}  // namespace
+
 std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
                                                 const std::string& holdsOwnTrees,
                                                 std::map<std::string, std::string>* linksTo,
-                                                std::set<std::string>* elsewhere)
+                                                std::set<std::string>* elsewhere,
+                                                std::vector<std::string>* unlooked)
 {
   SetTypeList(kTreeFileType);
   FolderChain chain = chainOf(folder);
@@ -307,19 +326,30 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
     kvfs::FolderId id;
     if (!takenSubfolder(item, entry.info, chain, id))
       continue;
-    if ((!holdsOwnTrees.empty() && entry.name == holdsOwnTrees) || kvfs::canListFolder(item) != 0) {
+    if (!holdsOwnTrees.empty() && entry.name == holdsOwnTrees) {
       take(entry);
       continue;
     }
-    // Its own trees first: one listing of it answers most folders.
-    const std::vector<WalkItem> inside = itemsOf(item);
-    chain.push_back(id);
-    const bool holds = holdsTreeAmong(item, inside) || holdsTreesBelow(item, inside, chain);
-    chain.pop_back();
-    if (holds)
+    if (unlooked) {
+      unlooked->push_back(entry.name);
+      continue;
+    }
+    if (mayHoldTrees(item, id, chain))
       take(entry);
   }
   return names;
+}
+
+bool Browser_SubfolderHoldsTrees(const FileRef& folder, const std::string& name)
+{
+  SetTypeList(kTreeFileType);
+  const FileRef item = folder.child(name);
+  FileInfo info;
+  if (kvfs::getInfo(item, info) != 0)
+    return false;
+  FolderChain chain = chainOf(folder);
+  kvfs::FolderId id;
+  return takenSubfolder(item, info, chain, id) && mayHoldTrees(item, id, chain);
 }
 
 BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name)

@@ -42,10 +42,16 @@
 // given, gets where each link listed leads, walked as far as the listing
 // reads: the place a move into it walks on from. `elsewhere`, when given,
 // gets the names of the subfolders listed so, on another disk.
+// `unlooked`, when given, gets the subfolders on the folder's disk that
+// would be looked into (but holdsOwnTrees), in order, instead: they are not
+// listed, and Browser_SubfolderHoldsTrees tells of each later.
 std::vector<std::string> Browser_ListSubfolders(
     const FileRef& folder, const std::string& holdsOwnTrees = {},
     std::map<std::string, std::string>* linksTo = nullptr,
-    std::set<std::string>* elsewhere = nullptr);
+    std::set<std::string>* elsewhere = nullptr, std::vector<std::string>* unlooked = nullptr);
+// The folder's subfolder of that name, looked at as it is now, is one
+// Browser_ListSubfolders would list (looked into).
+bool Browser_SubfolderHoldsTrees(const FileRef& folder, const std::string& name);
 
 // While one lives, the walks here on its thread also end, between two
 // items, once `stop` is raised (a folder no longer wanted): what they

@@ -594,6 +594,17 @@ void IB_MainDoc::TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move
     ShowPage();
     selectedFile = move.selectedFile;
   }
+  // The subfolders beside a named one are looked into once its page
+  // shows, each by a task of its own: their buttons come as they answer.
+  BrowserFolder_LookAtUnlooked(
+      folderModel_,
+      [this, closed = closed_](const FileRef& shown, const std::string& name, bool holdsTrees) {
+        if (closed->load() || !BrowserFolder_TakeLooked(folderModel_, shown, name, holdsTrees))
+          return;
+        ShowSubfolderGroup();
+        HighlightSubfolder();
+        RedrawAll();
+      });
   if (!move.alert.empty())
     Browser_SayWhy(move.alert);
   if (move.showSelected) {

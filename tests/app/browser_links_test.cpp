@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/browserfolder.h"
 #include "app/browserlisting.h"
 #include "app/browserreader.h"
 #include "platform/disks.h"
@@ -323,6 +324,36 @@ TEST_F(BrowserLinksTest, AListingNeverFollowsALinkOntoAnotherDisk)
   EXPECT_EQ(listed.linksTo.at("Y"), other.Root() + "/trees");
   EXPECT_EQ(listed.trees,
             (std::vector<FileRef>{tmp.ref("browse/own.kovr"), tmp.ref("browse/x.kovr")}));
+}
+
+// A folder named by the user is shown with its own trees before any
+// subfolder beside it is looked into; each of those, looked into later,
+// gets its button when it holds trees (itself or a level below), the named
+// one staying selected.
+TEST(BrowserNamedFolder, ANamedFolderComesBeforeItsSiblings)
+{
+  TempFolder tmp;
+  for (const char* tree : {"parent/B/t.kovr", "parent/M/t.kovr", "parent/D/deeper/t.kovr"})
+    tmp.write(tree, "tree");
+  tmp.folder("parent/C");
+  tmp.write("parent/M/u.kovr", "tree");
+  BrowserFolder folder;
+  const BrowserFolderMove move = BrowserFolder_ShowNamed(folder, tmp.ref("parent/M"));
+  EXPECT_FALSE(move.unchanged);
+  EXPECT_EQ(folder.shown, tmp.ref("parent"));
+  EXPECT_EQ(folder.listed, (std::vector<std::string>{"M"}));
+  EXPECT_EQ(folder.unlooked, (std::vector<std::string>{"B", "C", "D"}));
+  EXPECT_EQ(folder.trees.Count(), 2);
+
+  EXPECT_FALSE(BrowserFolder_TakeLooked(folder, tmp.ref("elsewhere"), "B", true));
+  for (const std::string& name : std::vector<std::string>(folder.unlooked))
+    BrowserFolder_TakeLooked(folder, folder.shown, name,
+                             Browser_SubfolderHoldsTrees(folder.shown, name));
+  EXPECT_EQ(folder.listed, (std::vector<std::string>{"B", "D", "M"}));
+  EXPECT_TRUE(folder.unlooked.empty());
+  EXPECT_EQ(folder.Button(folder.selected).name, "M");
+  EXPECT_EQ(folder.trees.Count(), 2);
+  EXPECT_FALSE(BrowserFolder_TakeLooked(folder, folder.shown, "B", true));
 }
 
 }  // namespace
