@@ -179,7 +179,10 @@ void lookAt(int folderFd, const std::string& folder, const std::vector<std::stri
     if (item.elsewhere)
       return;
   }
-  kvfs::readTypeAndCreator(folder + "/" + item.name, info.fileType, info.creator);
+  // Only a file's stored type tells whether it is a tree: a folder's is
+  // never asked of a far disk.
+  if (!info.targetIsFolder)
+    kvfs::readTypeAndCreator(folder + "/" + item.name, info.fileType, info.creator);
 }
 
 // The folder's items, sorted by name byte-wise, each looked at but those on
