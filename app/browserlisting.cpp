@@ -181,8 +181,16 @@ void lookAt(int folderFd, const std::string& folder, const std::vector<std::stri
   }
   // Only a file's stored type tells whether it is a tree: a folder's is
   // never asked of a far disk.
-  if (!info.targetIsFolder)
-    kvfs::readTypeAndCreator(folder + "/" + item.name, info.fileType, info.creator);
+  if (info.targetIsFolder)
+    return;
+  // A file is asked through a descriptor of its own, opened in the open
+  // folder: a look by its path would ask a far disk for every part of the
+  // path again.
+  const kvfs::UniqueFd file(
+      info.isLink ? -1 : ::openat(folderFd, item.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  const std::string path =
+      file.valid() ? "/proc/self/fd/" + std::to_string(file.get()) : folder + "/" + item.name;
+  kvfs::readTypeAndCreator(path, info.fileType, info.creator);
 }
 
 // The folder's items, sorted by name byte-wise, each looked at but those on
@@ -211,6 +219,10 @@ std::vector<WalkItem> itemsOf(const FileRef& folder)
     const bool mayBeMount = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
     if (mayBeMount && kvfs::diskOfPath(inside + "/" + item.name) != disk) {
       item.elsewhere = true;
+      item.info.isFolder = item.info.targetIsFolder = true;
+    } else if (entry->d_type == DT_DIR) {
+      // The folder's listing tells a folder already: a far disk is asked
+      // nothing more for it.
       item.info.isFolder = item.info.targetIsFolder = true;
     } else {
       lookAt(::dirfd(dir), inside, disks, item);
@@ -323,6 +335,12 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
           elsewhere->insert(entry.name);
         take(entry);
       }
+      continue;
+    }
+    // A folder that is no link is taken as it is: it is looked into,
+    // and its place asked for, once it is looked at by itself.
+    if (unlooked && entry.info.isFolder && entry.name != holdsOwnTrees) {
+      unlooked->push_back(entry.name);
       continue;
     }
     const FileRef item = folder.child(entry.name);
