@@ -123,6 +123,10 @@ OSErr errnoToOSErr(int e)
 namespace {
 
 thread_local std::shared_ptr<DiskCallClock> tWatchedCalls;
+// Marks under way on this thread: a call made inside another's mark (a
+// caller's own mark around one of the layer's) is one call, timed from
+// the outer one's start.
+thread_local int tMarkDepth = 0;
 
 }  // namespace
 
@@ -140,13 +144,13 @@ int64_t diskCallClockNow()
 
 DiskCallMark::DiskCallMark()
 {
-  if (tWatchedCalls)
+  if (tMarkDepth++ == 0 && tWatchedCalls)
     tWatchedCalls->callBeganNs.store(std::max<int64_t>(diskCallClockNow(), 1));
 }
 
 DiskCallMark::~DiskCallMark()
 {
-  if (tWatchedCalls) {
+  if (--tMarkDepth == 0 && tWatchedCalls) {
     tWatchedCalls->callBeganNs.store(0);
     tWatchedCalls->callsDone.fetch_add(1);
   }
@@ -342,7 +346,8 @@ OSErr writeAllAt(int fd, int64_t offset, const void* buffer, size_t count)
   auto* bytes = static_cast<const unsigned char*>(buffer);
   size_t done = 0;
   while (done < stored) {
-    ssize_t n = ::pwrite(fd, bytes + done, stored - done, off_t(offset + int64_t(done)));
+    ssize_t n = diskCall(
+        [&] { return ::pwrite(fd, bytes + done, stored - done, off_t(offset + int64_t(done))); });
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -463,7 +468,7 @@ OSErr createFolder(const FileRef& ref)
   std::string path = ref.path();
   if (path.empty())
     return kParamErr;
-  if (::mkdir(path.c_str(), 0777) == 0)
+  if (diskCall([&] { return ::mkdir(path.c_str(), 0777); }) == 0)
     return 0;
   return errnoToOSErr(errno);
 }
@@ -614,11 +619,11 @@ OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator)
 {
   std::string path = ref.path();
   struct stat st;
-  if (!statPath(path, st, true))
+  if (!diskCall([&] { return statPath(path, st, true); }))
     return path.empty() ? fnfErr : errnoToOSErr(errno);
-  if (!writeCodeAttribute(path, kTypeAttribute, type))
+  if (!diskCall([&] { return writeCodeAttribute(path, kTypeAttribute, type); }))
     return errnoToOSErr(errno);
-  if (!writeCodeAttribute(path, kCreatorAttribute, creator))
+  if (!diskCall([&] { return writeCodeAttribute(path, kCreatorAttribute, creator); }))
     return errnoToOSErr(errno);
   return 0;
 }
