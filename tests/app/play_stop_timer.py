@@ -12,15 +12,21 @@ Escape, another click on Play, or the pointer moved to the screen's point
 X,Y (in another window) and a click there. Keys, moves and clicks go
 through the XTest extension, as a user's come. Prints the
 seconds from the stop to the first look at the button that finds no green
-(the play shown at rest). The window's pixels are read straight from the X
+(the play shown at rest). AFTER and the printed seconds count on the
+check's clock (check_clock.py): the time other work on the machine kept
+the check's processes from a processor is no part of them. The window's pixels are read straight from the X
 server, a few milliseconds a look. Talks to libX11 and libXtst through
 ctypes: no module beyond the standard library. Exits with 1 when the play
 never shows or never stops (each wait bounded only as a net).
 """
 import ctypes
 import ctypes.util
+import os
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_clock  # noqa: E402
 
 ALL_PLANES = 0xFFFFFFFF
 Z_PIXMAP = 2
@@ -132,7 +138,7 @@ def main():
         await_condition("no frame of the play shown",
                         lambda: pixels(display, window, PREVIEW, menu) != still)
     else:
-        time.sleep(after)
+        check_clock.sleep(after)
     if how == "escape":
         code = x11.XKeysymToKeycode(display, ESCAPE_KEYSYM)
         xtst.XTestFakeKeyEvent(display, code, 1, 0)
@@ -145,10 +151,10 @@ def main():
     else:
         click(display)
     x11.XSync(display, 0)
-    sent = time.monotonic()
+    sent = check_clock.now()
     await_condition("the play not shown stopped",
                     lambda: green_in_play(display, window, menu) == 0)
-    print("%.3f" % (time.monotonic() - sent))
+    print("%.3f" % max(check_clock.now() - sent, 0))
 
 
 main()

@@ -8,8 +8,10 @@ a window and calls it hung when no answer comes), and notes how long each
 answer took: the program answers only from its main loop. Prints the
 number of pings, the longest wait and how many waited more than LIMIT
 seconds (0.5 by default); exits with 1 when any did. A ping unanswered
-30 s after the end counts with the time it waited. Talks to libX11 through
-ctypes: no module beyond the standard library.
+30 s after the end counts with the time it waited. Every span counts on
+the check's clock (check_clock.py): the seconds other work on the machine
+kept the check's processes from a processor are no part of a wait. Talks
+to libX11 through ctypes: no module beyond the standard library.
 """
 import ctypes
 import ctypes.util
@@ -18,6 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_clock import now  # noqa: E402
 from x_protocols import CLIENT_MESSAGE, Event, protocols_message  # noqa: E402
 
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -52,15 +55,15 @@ def main():
     # The answer goes to the root window, for its window manager.
     x.XSelectInput(display, root, SUBSTRUCTURE_NOTIFY_MASK)
     waits = []
-    end = time.monotonic() + seconds
+    end = now() + seconds
     stamp = 1
-    while time.monotonic() < end:
+    while now() < end:
         event = protocols_message(protocols, window, ping, stamp, window)
-        sent = time.monotonic()
+        sent = now()
         x.XSendEvent(display, window, 0, NO_EVENT_MASK, ctypes.byref(event))
         x.XFlush(display)
         answered = False
-        while not answered and time.monotonic() < end + 30:
+        while not answered and now() < end + 30:
             while x.XPending(display):
                 got = Event()
                 x.XNextEvent(display, ctypes.byref(got))
@@ -69,7 +72,7 @@ def main():
                     answered = True
             if not answered:
                 time.sleep(0.002)
-        waits.append(time.monotonic() - sent)
+        waits.append(now() - sent)
         stamp += 1
         time.sleep(interval)
     late = sum(1 for w in waits if w > limit)
