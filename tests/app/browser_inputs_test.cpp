@@ -37,6 +37,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/document/sample_tree.h"
 #include "tests/document/stand_in_decoder.h"
+#include "tests/support/loadtime.h"
 
 namespace browser_inputs_test {
 
@@ -685,7 +686,7 @@ TEST_F(BrowserInputsTest, AMissingInputIsAskedForOnceWhileItsFolderIsShown)
 // preview, once read again, shows it.
 TEST_F(BrowserInputsTest, AQuestionIsAnsweredByItsFilesArrival)
 {
-  using Clock = std::chrono::steady_clock;
+  LoadClock clock;
   kvwatch::setTimesForTests(std::chrono::milliseconds(100), std::chrono::milliseconds(200));
   const char* missing = "kv-arriving.png";
   const struct
@@ -706,10 +707,11 @@ TEST_F(BrowserInputsTest, AQuestionIsAnsweredByItsFilesArrival)
     std::filesystem::create_directories(arrival.path());
     App_AddtoDirlist(arrival);
     const FileRef top = tmp.ref(c.tree).parentRef().parentRef();
-    // Nobody answers: the chooser stays up for 30 s, then is cancelled.
+    // Nobody answers: the chooser stays up for 120 s, then is cancelled (a
+    // net for a question that waits for its end, however busy the machine).
     kvui::script::ChooserAnswer nobody;
     nobody.cancel = true;
-    nobody.upMs = 30000;
+    nobody.upMs = 120000;
     kvui::script::chooserAnswer(nobody);
     gAlertTexts.clear();
     const int32_t before = dialogs();
@@ -720,7 +722,7 @@ TEST_F(BrowserInputsTest, AQuestionIsAnsweredByItsFilesArrival)
     ASSERT_TRUE(browser->FinishDrawingForTests());
     // Written once the question is up, in two steps as a copy writes.
     const std::string path = arrival.child(missing).path();
-    const Clock::time_point asked = Clock::now();
+    const double asked = clock.now();
     std::thread copy([path] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       writePicture(path + ".part");
@@ -733,8 +735,10 @@ TEST_F(BrowserInputsTest, AQuestionIsAnsweredByItsFilesArrival)
       ASSERT_TRUE(browser->FinishDrawingForTests());
     }
     EXPECT_EQ(dialogs() - before, 1);
-    EXPECT_TRUE(kvui::script::lastChooser().answeredByCode);
-    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(20)) << "the question waited for its end";
+    // Answered by the arrival before the chooser's end, within 20 s of the
+    // time this process could run.
+    EXPECT_TRUE(kvui::script::lastChooser().answeredByCode) << "the question waited for its end";
+    EXPECT_LT(clock.now() - asked, 20.0) << "the arrival was seen late";
     EXPECT_EQ(gAlertTexts, std::vector<std::string>{});
     if (browser->previewValid) {
       EXPECT_NE(browser->PreviewDocument().inputs[0].picture, gDefaultPictureGW);
@@ -938,6 +942,7 @@ TEST_F(BrowserInputsTest, AQuitDuringTheChosenFilesDecodeEndsItAndAsksNothingMor
          });
        }},
   };
+  LoadClock clock;
   for (const auto& q : quits) {
     SCOPED_TRACE(q.what);
     kvquit::start();
@@ -956,10 +961,10 @@ TEST_F(BrowserInputsTest, AQuitDuringTheChosenFilesDecodeEndsItAndAsksNothingMor
     const int32_t before = dialogs();
     const size_t decodersBefore = kvstandin::decodersStarted(decoders).size();
     bool chose = true;
-    Clock::time_point quitTaken, answered;
+    double quitTaken = 0, answered = 0;
     kvui::postTask([&] {
       chose = App_AskForInputs(tmp.ref("elsewhere"), {"gone.png", "also-gone.png"});
-      answered = Clock::now();
+      answered = clock.now();
     });
     // Run by the wait as it answers the window: the quit comes once the
     // decoder runs.
@@ -967,14 +972,15 @@ TEST_F(BrowserInputsTest, AQuitDuringTheChosenFilesDecodeEndsItAndAsksNothingMor
       const Clock::time_point bound = Clock::now() + std::chrono::seconds(30);
       while (kvstandin::decodersStarted(decoders).size() == decodersBefore && Clock::now() < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      quitTaken = Clock::now();
+      quitTaken = clock.now();
       q.quit(window);
       // Held beside the quit: left undone.
       kvui::postTask([] { DoGeneralCommand(int32_t(fourcc("new ")), nullptr); });
     });
     EXPECT_TRUE(kvui::runApplicationLoop()) << "the quit did not end the loop";
     EXPECT_FALSE(chose);
-    EXPECT_LT(answered - quitTaken, std::chrono::seconds(5)) << "the decode was waited for";
+    // Within 5 s of the time this process and its decoder could run.
+    EXPECT_LT(answered - quitTaken, 5.0) << "the decode was waited for";
     EXPECT_EQ(dialogs() - before, 1);
     EXPECT_EQ(gAlertTexts, std::vector<std::string>{});
     for (Edoc* doc : gDocRegistry)

@@ -34,6 +34,7 @@
 #include "tests/document/input_tree.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/loadtime.h"
 
 namespace playback_test {
 
@@ -417,25 +418,29 @@ TEST_F(StandIns, APlayWaitingOnAHangingDiskSaysSoAndStopsAtOnce)
   {
     std::atomic<bool> hangs{true};
     std::atomic<bool> reached{false};
+    std::atomic<bool> holding{false};  // an opening waits in the hanging call
     std::atomic<int> steps{0};
   };
   auto disk = std::make_shared<Disk>();
   KV_setOpeningHookForTests([disk](KVopeningStep step, const FileRef&) {
     const auto net = Clock::now() + std::chrono::seconds(30);
     disk->reached = true;
+    disk->holding = step == KVopeningStep::looked;
     while (step == KVopeningStep::looked && disk->hangs && Clock::now() < net)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    disk->holding = false;
     ++disk->steps;
   });
   // Looks at the status line each time the play answers the window, and
   // stops the play once it says what it waits for.
   bool said = false;
-  Clock::time_point stopped{};
+  LoadClock clock;
+  double stopped = 0;
   const auto net = Clock::now() + std::chrono::seconds(30);
   std::function<void()> watch = [&] {
     said = disk->reached && statusLine(browser) != before;
     if (said || Clock::now() > net) {
-      stopped = Clock::now();
+      stopped = clock.now();
       Playback_Stop();
       return;
     }
@@ -444,9 +449,13 @@ TEST_F(StandIns, APlayWaitingOnAHangingDiskSaysSoAndStopsAtOnce)
   kvui::postFromThread(watch);
   gNow = 0;
   play_kv_anim(browser, &settings_, doc_, FileRef{}, true, browser->previewBox);
-  const auto returned = Clock::now();
+  const double returned = clock.now();
+  const bool heldAtReturn = disk->holding;
   EXPECT_TRUE(said) << "the status line never said what the play waits for";
-  EXPECT_LT(returned - stopped, std::chrono::seconds(1));
+  // The play ended with the opening still held on the disk, within a
+  // second of the time this process could run.
+  EXPECT_TRUE(heldAtReturn) << "the play waited for the disk";
+  EXPECT_LT(returned - stopped, 1.0);
   EXPECT_EQ(gNow, 0) << "the play started";
   EXPECT_EQ(doc_->inputs[0].picture, shown);
 

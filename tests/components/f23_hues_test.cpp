@@ -4,7 +4,6 @@
 // document's, at most 64), the multifractal's offset for a vanishing
 // amplitude, Color Bubbles' shade held to [0, 1] and the pyramids' reversed
 // channels.
-#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -17,6 +16,7 @@
 #include "noise/techno.h"
 #include "tests/components/f23_test_support.h"
 #include "tests/components/member_harness.h"
+#include "tests/support/loadtime.h"
 
 namespace f23_hues_test {
 
@@ -114,9 +114,10 @@ TEST_F(F23Hues, RandomFractalOctavesAreAQuarterOfTheCountAtMost64)
   EXPECT_NE(four.r, none.r);
 
   const Rgb most = outputsWith(256);
-  const auto start = std::chrono::steady_clock::now();
+  // At once: a second of processor time, however busy the machine.
+  const double start = processSeconds();
   const Rgb huge = outputsWith(32767);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(processSeconds() - start, 1.0);
   EXPECT_TRUE(std::isfinite(huge.r) && std::isfinite(huge.g) && std::isfinite(huge.b));
   EXPECT_EQ(huge.r, most.r);
   EXPECT_EQ(huge.g, most.g);

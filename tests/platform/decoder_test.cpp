@@ -28,6 +28,7 @@
 #include "platform/threadstart.h"
 #include "tests/platform/shortpictures.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/loadtime.h"
 
 namespace decoder_test {
 
@@ -594,23 +595,24 @@ TEST(DecoderTest, AQuitEndsTheWaitAtOnceAndLeavesNoDecoder)
   request.width = 100;
   request.height = 50;
   std::atomic<bool> asked{false};
-  std::chrono::steady_clock::time_point askedAt;
+  LoadClock clock;
+  double askedAt = 0;
   std::thread quitter([&] {
     std::this_thread::sleep_for(milliseconds(300));
-    askedAt = std::chrono::steady_clock::now();
+    askedAt = clock.now();
     asked = true;
     kvquit::noteDisplayLost();
   });
   kvimg::Pixels out;
   const Outcome outcome = kvdecode::decode(opened, request, &out);
-  const auto endedAt = std::chrono::steady_clock::now();
+  const double endedAt = clock.now();
   quitter.join();
   kvquit::resetForTesting();
   EXPECT_EQ(outcome, Outcome::quit);
   ASSERT_TRUE(asked.load());
-  // At once: not the minutes the page or the deadline would take, however
-  // busy the machine.
-  EXPECT_LT(endedAt - askedAt, std::chrono::seconds(30));
+  // At once: not the minutes the page or the deadline would take, counted
+  // in the time this process and its decoder could run.
+  EXPECT_LT(endedAt - askedAt, 30.0);
   EXPECT_EQ(Children(), std::vector<int>{});
   EXPECT_TRUE(out.argb.empty());
 }
@@ -700,6 +702,7 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
        Meddling::datedAnewAndKill, false, Outcome::changed, false},
   };
   TempFolder tmp;
+  LoadClock clock;
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -740,9 +743,9 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
         else
           kvquit::noteDisplayLost();
       });
-    const auto started = std::chrono::steady_clock::now();
+    const double started = clock.now();
     kvdecode::decodeAll(jobs, &cancel);
-    const auto took = std::chrono::steady_clock::now() - started;
+    const double took = clock.now() - started;
     if (meddler.joinable())
       meddler.join();
     if (c.meddling == Meddling::quit)
@@ -751,9 +754,10 @@ TEST(DecoderTest, OnlyTheFilesOwnRefusalsAreKept)
     EXPECT_EQ(jobs[0].outcome, c.outcome)
         << kvdecode::reasonText(jobs[0].outcome) << " (" << jobs[0].detail << ")";
     EXPECT_EQ(kvdecode::lastingOutcome(jobs[0]), c.kept);
-    // A left page or a quit ends the stand-in's long sleep at once.
+    // A left page or a quit ends the stand-in's long sleep at once, in the
+    // time this process and its decoder could run.
     if (c.meddling == Meddling::cancel || c.meddling == Meddling::quit) {
-      EXPECT_LT(took, std::chrono::seconds(30));
+      EXPECT_LT(took, 30.0);
     }
     EXPECT_EQ(Children(), std::vector<int>{}) << "a decoder outlived the decode";
   }

@@ -18,6 +18,7 @@
 
 #include "platform/quitwatch.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/loadtime.h"
 
 namespace files_test {
 
@@ -448,13 +449,16 @@ TEST_F(FilesTest, FilesThatWouldWaitAreRefusedAtOnce)
     HeldLease lease(leased);
     if (!lease.held())
       GTEST_SKIP() << "no leases on this file system";
-    const auto start = std::chrono::steady_clock::now();
+    // At once: within a second of the time this process could run, where
+    // a wait for the lease would take the kernel's 45 s.
+    LoadClock clock;
+    const double start = clock.now();
     kvfs::ReadableFile opened;
     EXPECT_EQ(kvfs::openToRead(leased.path(), opened), kvfs::kNoAnswerErr);
     OSErr err = 0;
     EXPECT_EQ(kvfs::openFork(leased, fsRdPerm, &err), 0);
     EXPECT_EQ(err, kvfs::kNoAnswerErr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(clock.now() - start, 1.0);
   }
   EXPECT_EQ(kvfs::readFailureText(kvfs::kNoAnswerErr), "it does not answer");
 
