@@ -127,7 +127,24 @@ static int is_slow_path_at(int dirfd, const char* path)
     return 0;
   if (path[0] == '/')
     return under_prefix(path);
-  return dirfd != AT_FDCWD && is_slow_descriptor(dirfd);
+  if (dirfd == AT_FDCWD)
+    return 0;
+  if (is_slow_descriptor(dirfd))
+    return 1;
+  // A folder opened outside the slow folder, a part of the way at a time
+  // (a walk from "/"): the path it leads to with this name decides.
+  char link[64];
+  char folder[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+  const ssize_t n = NEXT(readlink)(link, folder, sizeof folder - 1);
+  if (n <= 0 || folder[0] != '/')
+    return 0;
+  folder[n] = '\0';
+  char whole[PATH_MAX];
+  if (snprintf(whole, sizeof whole, "%s/%s", strcmp(folder, "/") == 0 ? "" : folder, path) >=
+      (int)sizeof whole)
+    return 0;
+  return under_prefix(whole);
 }
 
 static int is_slow_path(const char* path)
