@@ -374,13 +374,17 @@ int16_t Kovrelin_RenderGWorld(renderjob* job, Offworld world, uint8_t antiAlias)
   return result;
 }
 
-int16_t Kovrelin_RenderToFile(const frefinfos& file, renderjob* job, sfuncSystem* doc)
+int16_t Kovrelin_RenderToFile(const frefinfos& file, renderjob* job, sfuncSystem* doc,
+                              QZWriteFailure* failure)
 {
   const int16_t result = KV_MultiProcRender(job, 1);
-  if (result != 0 || job->access == nullptr)
+  if (result != 0)
     return result;
-  job->access->bottomUp = 0;
-  if (!QZ_ExportBits(file, job->access, doc->rgbaOutput != 0, fourcc("Qjtt")))
+  // A job without a buffer rendered nothing to write: not written, never a
+  // success with no file.
+  if (job->access != nullptr)
+    job->access->bottomUp = 0;
+  if (!QZ_ExportBits(file, job->access, doc->rgbaOutput != 0, fourcc("Qjtt"), failure))
     return kRenderFileNotWritten;
   return 0;
 }

@@ -22,6 +22,8 @@
 #include "imaging/quartz.h"
 #include "platform/files.h"
 
+struct QZWriteFailure;
+
 // Still-compression settings of the rendering preferences.
 struct KVcompressionSettings
 {
@@ -91,9 +93,12 @@ int16_t Kovrelin_RenderGWorld(renderjob* job, Offworld world, uint8_t antiAlias)
 // type (QZ_ExportBits: 'PNGf' PNG, 'PDF ' PDF, 'PICT' PICT, 'JPEG' JPEG,
 // 'BMPf' BMP, anything else TIFF), creator 'Qjtt', with an alpha channel
 // when the document's output carries one and the type keeps it. The render
-// result, or kRenderFileNotWritten when the file could not be written.
+// result, or kRenderFileNotWritten when the file could not be written; then
+// *failure (when given) holds the reason the write met (the file layer's
+// error and its words, imaging/qzimages.h).
 inline constexpr int16_t kRenderFileNotWritten = -1;
-int16_t Kovrelin_RenderToFile(const frefinfos& file, renderjob* job, sfuncSystem* doc);
+int16_t Kovrelin_RenderToFile(const frefinfos& file, renderjob* job, sfuncSystem* doc,
+                              QZWriteFailure* failure = nullptr);
 
 // The render reduction of a preview: the destination divided by `factor`
 // (a factor of 0 or less counts as 1).

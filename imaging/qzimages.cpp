@@ -128,15 +128,71 @@ bool EndsWithIgnoringCase(const std::string& name, const char* suffix)
 }
 
 // Encodes rows in the format of a file type: the bitmap types of
-// QZ_EncodeStill, TIFF for every other.
-bool EncodeRows(OSType type, const kvimg::Rows& rows, std::vector<uint8_t>* bytes)
+// QZ_EncodeStill, TIFF for every other. False with the encoder's reason.
+bool EncodeRows(OSType type, const kvimg::Rows& rows, std::vector<uint8_t>* bytes,
+                std::string* why = nullptr)
 {
-  return QZ_EncodeStill(QZ_HasStillEncoder(type) ? type : fourcc("TIFF"), rows, bytes);
+  const StillKind* kind = KindOfType(QZ_HasStillEncoder(type) ? type : fourcc("TIFF"));
+  return kind->encode(rows, bytes, why);
 }
 
-void MarkFile(const std::string& path, OSType type, OSType creator)
+void MarkFile(const FileRef& file, OSType type, OSType creator)
 {
-  SetFileTypeAndCreator(FileRef::fromPath(path), type, creator);
+  SetFileTypeAndCreator(file, type, creator);
+}
+
+// Says why a write failed, where the caller asked; always false.
+bool Refuse(QZWriteFailure* failure, OSErr err, std::string why)
+{
+  if (failure != nullptr)
+    *failure = QZWriteFailure{err, std::move(why)};
+  return false;
+}
+
+// The record's file, named without a look at the disk: the replacement's
+// walk of its path meets whatever stands in the way (a missing folder, a
+// link), and its reason is the one the write had.
+bool TargetOf(const frefinfos& record, FileRef* target, QZWriteFailure* failure)
+{
+  if (!App_frefinfos2fSRef(record, target))
+    return Refuse(failure, 0, "the file has no name or no folder");
+  if (target->name.find('/') != std::string::npos)
+    return Refuse(failure, 0, "the file's name holds a slash");
+  return true;
+}
+
+// Replaces the file with the bytes as kvfs::FileReplacement does (mode,
+// owner and links kept; a read-only file refused), keeping the file
+// layer's reason on a failure. Nothing is left of a failed write and an
+// older file is untouched.
+bool ReplaceWith(const FileRef& target, const std::vector<uint8_t>& bytes, QZWriteFailure* failure)
+{
+  const OSErr err = kvfs::replaceFileContents(target, bytes.data(), bytes.size());
+  return err == 0 || Refuse(failure, err, kvfs::replaceFailureText(err));
+}
+
+// A one-page PDF whose media box is the image's size, the image filling it.
+bool WritePdf(const FileRef& target, CGImageRef image, QZWriteFailure* failure)
+{
+  const int32_t w = QZ_ImageGetWidth(image), h = QZ_ImageGetHeight(image);
+  if (!kvimg::sizeAllowed(w, h))
+    return Refuse(failure, 0, "the picture is too large to write");
+  struct Fill
+  {
+    CGImageRef image;
+    double w, h;
+  } fill{image, double(w), double(h)};
+  std::vector<uint8_t> bytes;
+  const bool recorded = QZ_PDFRecordBytes(
+      QZRect{0, 0, fill.w, fill.h},
+      [](CGContextRef ctx, void* refCon) {
+        const auto* f = static_cast<const Fill*>(refCon);
+        QZ_ContextDrawImage(ctx, QZRect{0, 0, f->w, f->h}, f->image);
+      },
+      &fill, &bytes);
+  if (!recorded)
+    return Refuse(failure, 0, "the PDF page could not be recorded");
+  return ReplaceWith(target, bytes, failure);
 }
 
 }  // namespace
@@ -349,12 +405,14 @@ QZImageOptions QZ_SetFileOptions(QZImageDestination*, float quality, bool hasAlp
 }
 
 bool QZ_RenderToFile(const frefinfos& record, RowSource* source, QZRowCallback rows, bool hasAlpha,
-                     OSType creator)
+                     OSType creator, QZWriteFailure* failure)
 {
-  if (source == nullptr || rows == nullptr || !kvimg::sizeAllowed(source->width, source->height))
-    return false;
-  const std::string path = xFile_CreateURL(record, creator);
-  if (path.empty())
+  if (source == nullptr || rows == nullptr)
+    return Refuse(failure, 0, "no picture to write");
+  if (!kvimg::sizeAllowed(source->width, source->height))
+    return Refuse(failure, 0, "the picture is too large to write");
+  FileRef target;
+  if (!TargetOf(record, &target, failure))
     return false;
   const bool grey = source->access != nullptr && source->access->pixelSize == 8;
   const int32_t bitsPerPixel = grey ? 8 : 32;
@@ -365,26 +423,32 @@ bool QZ_RenderToFile(const frefinfos& record, RowSource* source, QZRowCallback r
   if (record.type == fourcc("PDF ")) {
     CGImageRef image = QZ_ImageCreateWithRows(source->width, source->height, bitsPerPixel,
                                               source->rowBytes, layout, rows, source);
-    written = image != nullptr && QZ_CGImagewritePdf(path, image);
+    written = image != nullptr ? WritePdf(target, image, failure)
+                               : Refuse(failure, 0, "the picture could not be made");
     QZ_ImageRelease(image);
   } else {
     const size_t size = size_t(source->rowBytes) * size_t(source->height);
     std::vector<uint8_t> pixels(size, 0), bytes;
     const kvimg::Rows view{pixels.data(),  source->rowBytes, source->width,
                            source->height, bitsPerPixel,     hasAlpha && !grey};
-    written = rows(source, pixels.data(), 0, size) == size &&
-              EncodeRows(record.type, view, &bytes) &&
-              kvimg::replaceFile(path, bytes.data(), bytes.size());
+    std::string why;
+    if (rows(source, pixels.data(), 0, size) != size)
+      written = Refuse(failure, 0, "the picture's rows could not be read");
+    else if (!EncodeRows(record.type, view, &bytes, &why))
+      written = Refuse(failure, 0, why.empty() ? "the picture could not be encoded" : why);
+    else
+      written = ReplaceWith(target, bytes, failure);
   }
   if (written)
-    MarkFile(path, record.type, creator);
+    MarkFile(target, record.type, creator);
   return written;
 }
 
-bool QZ_ExportBits(const frefinfos& record, AccessPix* buffer, bool hasAlpha, OSType creator)
+bool QZ_ExportBits(const frefinfos& record, AccessPix* buffer, bool hasAlpha, OSType creator,
+                   QZWriteFailure* failure)
 {
   if (buffer == nullptr || buffer->base == nullptr)
-    return false;
+    return Refuse(failure, 0, "no picture to write");
   RowSource source;
   source.width = buffer->width;
   source.height = buffer->height;
@@ -392,7 +456,7 @@ bool QZ_ExportBits(const frefinfos& record, AccessPix* buffer, bool hasAlpha, OS
   source.access = buffer;
   return QZ_RenderToFile(record, &source,
                          buffer->pixelSize == 32 ? getbitsrender32 : getbitsrender8, hasAlpha,
-                         creator);
+                         creator, failure);
 }
 
 bool QZ_ExportGW(const frefinfos& record, Offworld world, Rect* r, bool hasAlpha, OSType creator)
@@ -430,29 +494,13 @@ bool QZ_SaveCGImageToXXX(const frefinfos& record, CGImageRef image, OSType creat
   const bool written = QZ_ImageDestinationFinalize(dest);
   QZ_ImageDestinationRelease(dest);
   if (written)
-    MarkFile(path, record.type, creator);
+    MarkFile(FileRef::fromPath(path), record.type, creator);
   return written;
 }
 
 bool QZ_CGImagewritePdf(const std::string& path, CGImageRef image)
 {
-  const int32_t w = QZ_ImageGetWidth(image), h = QZ_ImageGetHeight(image);
-  if (path.empty() || !kvimg::sizeAllowed(w, h))
-    return false;
-  struct Fill
-  {
-    CGImageRef image;
-    double w, h;
-  } fill{image, double(w), double(h)};
-  std::vector<uint8_t> bytes;
-  const bool recorded = QZ_PDFRecordBytes(
-      QZRect{0, 0, fill.w, fill.h},
-      [](CGContextRef ctx, void* refCon) {
-        const auto* f = static_cast<const Fill*>(refCon);
-        QZ_ContextDrawImage(ctx, QZRect{0, 0, f->w, f->h}, f->image);
-      },
-      &fill, &bytes);
-  return recorded && kvimg::replaceFile(path, bytes.data(), bytes.size());
+  return !path.empty() && WritePdf(FileRef::fromPath(path), image, nullptr);
 }
 
 bool QZ_RenameAsPdf(frefinfos* record)
@@ -475,7 +523,7 @@ bool QZ_SaveCGImage(frefinfos* record, CGImageRef image)
   const std::string path = xFile_CreateURL(*record, kQZApplicationCreator);
   if (!QZ_CGImagewritePdf(path, image))
     return false;
-  MarkFile(path, record->type, kQZApplicationCreator);
+  MarkFile(FileRef::fromPath(path), record->type, kQZApplicationCreator);
   return true;
 }
 

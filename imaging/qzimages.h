@@ -11,7 +11,7 @@
 // that is damaged or too costly is refused with a null or false result.
 //
 // Every writer builds the whole file in memory and writes it through a
-// temporary file renamed into place (kvimg::replaceFile): true means the
+// temporary file renamed into place (kvfs::FileReplacement): true means the
 // complete file is there; on failure nothing is left and an older file of
 // the same name is untouched. Type and creator are set after a success.
 //
@@ -119,18 +119,32 @@ void QZ_ImageDestinationRelease(QZImageDestination* dest);
 // touched.
 QZImageOptions QZ_SetFileOptions(QZImageDestination* dest, float quality, bool hasAlpha);
 
+// Why a picture file was not written. `err` is the file layer's reason when
+// the file could not be replaced (a read-only file, a folder missing on the
+// way, another user's link, a full disk: kvfs::FileReplacement's reasons),
+// taken from the write itself; 0 when the picture could not be made (too
+// large, no encoder, its encoding failed). `why` says it in a few words
+// either way: kvfs::replaceFailureText's for a reason of the file layer.
+struct QZWriteFailure
+{
+  OSErr err = 0;
+  std::string why;
+};
+
 // Writes the rows that `rows` delivers from `source` as the record's file
 // type: 'PDF ' a one-page PDF of width x height points filled by the image,
 // the types of QZ_EncodeStill in their format, anything else TIFF. An 8-bit
 // source gives grey without alpha (RGB for JPEG and BMP); a 32-bit one RGB,
 // plus unassociated alpha when hasAlpha is set (never for JPEG and BMP).
 // Then type and creator are set. False for a picture over 32767 pixels
-// a side or 1 GiB, or when the file could not be written whole.
+// a side or 1 GiB, or when the file could not be written whole; then
+// *failure (when given) says why.
 bool QZ_RenderToFile(const frefinfos& record, RowSource* source, QZRowCallback rows, bool hasAlpha,
-                     OSType creator);
+                     OSType creator, QZWriteFailure* failure = nullptr);
 // The whole buffer through QZ_RenderToFile; a 32-bit buffer with its
 // bottom-up flag set is written last row first.
-bool QZ_ExportBits(const frefinfos& record, AccessPix* buffer, bool hasAlpha, OSType creator);
+bool QZ_ExportBits(const frefinfos& record, AccessPix* buffer, bool hasAlpha, OSType creator,
+                   QZWriteFailure* failure = nullptr);
 // r (clipped into the buffer in place) or the whole buffer; false when the
 // buffer's pixels cannot be reached or are neither 8 nor 32 bits deep.
 bool QZ_ExportGW(const frefinfos& record, Offworld world, Rect* r, bool hasAlpha, OSType creator);

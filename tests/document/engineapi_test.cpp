@@ -1,14 +1,20 @@
 // The engine's application interface: world set-up, previews into a window
 // port, the band copies of window renders, animation previews with an
-// injected clock and keys, and releasing a document.
+// injected clock and keys, the reasons an export is not written, and
+// releasing a document.
 #include "document/engineapi.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -18,8 +24,11 @@
 #include "foundation/mempool.h"
 #include "imaging/offworld.h"
 #include "imaging/qzbitmaps.h"
+#include "imaging/qzimages.h"
 #include "platform/threadstart.h"
 #include "tests/document/sample_tree.h"
+#include "tests/platform/tempfolder.h"
+#include "tests/support/filerecord.h"
 
 namespace engineapi_test {
 
@@ -316,6 +325,98 @@ TEST_F(EngineApiTest, MovieIOStartsAtTheInFrame)
   Kovrelin_previewMovieIO(window.port(), doc_, kAnimKeysClamped, dest, 50, 50, 160, 120, 0, 0);
   EXPECT_NEAR(doc_->animation.frame, 50, 1e-3);
   EXPECT_EQ(window.flushes.size(), 1u);
+}
+
+// What a folder holds, its subfolders' items too (links not followed), each
+// with its bytes for a file.
+std::vector<std::string> Contents(const FileRef& folder)
+{
+  std::vector<std::string> items;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+    std::string item = entry.path().string();
+    if (std::filesystem::is_regular_file(entry.symlink_status()))
+      item += " = " + TempFolder::read(FileRef::fromPath(entry.path().string()));
+    items.push_back(item);
+  }
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+// Exports the document's 8 x 8 render to the path.
+int16_t ExportTo(sfuncSystem* doc, const FileRef& out, QZWriteFailure* failure)
+{
+  AccessPix buffer{};
+  renderjob job;
+  Kovrelin_SetUpQuartzRender(nullptr, &job, doc, nullptr, 8, 8, &buffer);
+  const int16_t result = Kovrelin_RenderToFile(
+      recordOfPath(out.path(), QZ_StillTypeOfName(out.name)), &job, doc, failure);
+  DisposePtr(buffer.base);
+  return result;
+}
+
+TEST_F(EngineApiTest, AnExportNotWrittenSaysTheReasonItsWriteMet)
+{
+  struct Case
+  {
+    const char* what;
+    const char* out;  // in the case's folder
+    void (*prepare)(const TempFolder& tmp);
+    OSErr err;
+    const char* words;
+    bool asRootAlone;  // only root may give a link to another user
+  } cases[] = {
+      {"a folder in place of the file", "f.png", [](const TempFolder& t) { t.folder("f.png"); },
+       notAFileErr, "it is a folder, not a file", false},
+      {"a read-only file", "r.tif",
+       [](const TempFolder& t) { ::chmod(t.write("r.tif", "older").path().c_str(), 0444); },
+       fLckdErr, "the file is read-only", false},
+      {"a read-only file, as a PDF", "r.pdf",
+       [](const TempFolder& t) { ::chmod(t.write("r.pdf", "older").path().c_str(), 0444); },
+       fLckdErr, "the file is read-only", false},
+      {"a missing folder on the way", "missing/m.png", [](const TempFolder&) {}, dirNFErr,
+       "a folder on its way does not exist", false},
+      {"a link loop", "loop.png",
+       [](const TempFolder& t) {
+         ::symlink("loop2.png", t.ref("loop.png").path().c_str());
+         ::symlink("loop.png", t.ref("loop2.png").path().c_str());
+       },
+       kvfs::kLinkLoopErr, "its links lead round in a circle", false},
+      {"another user's link on the way", "theirs/o.png",
+       [](const TempFolder& t) {
+         t.folder("real");
+         const std::string link = t.ref("theirs").path();
+         ::symlink("real", link.c_str());
+         ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+       },
+       kvfs::kOthersLinkErr, "it is reached through another user's link", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRootAlone && ::geteuid() != 0)
+      continue;
+    TempFolder tmp;
+    c.prepare(tmp);
+    const std::vector<std::string> before = Contents(tmp.root());
+    QZWriteFailure failure;
+    EXPECT_EQ(ExportTo(doc_, tmp.ref(c.out), &failure), kRenderFileNotWritten);
+    EXPECT_EQ(failure.err, c.err);
+    EXPECT_EQ(failure.why, c.words);
+    EXPECT_EQ(Contents(tmp.root()), before);  // no temporary file left, an older file kept
+  }
+}
+
+TEST_F(EngineApiTest, AnExportWithoutABufferIsNotWritten)
+{
+  TempFolder tmp;
+  renderjob job;
+  SetUpRender(doc_, &job, nullptr, nullptr, nullptr, nullptr);
+  QZWriteFailure failure;
+  EXPECT_EQ(Kovrelin_RenderToFile(recordOfPath(tmp.ref("x.png").path(), fourcc("PNGf")), &job, doc_,
+                                  &failure),
+            kRenderFileNotWritten);
+  EXPECT_EQ(failure.err, 0);
+  EXPECT_FALSE(failure.why.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.root().path()));
 }
 
 TEST_F(EngineApiTest, KillReleasesSlotsWithoutFreeingOthersBuffers)

@@ -1,11 +1,16 @@
 """Pictures written by `render_tree --export` read by ImageMagick: PNG and TIFF
 of the asked size, opaque for a tree whose output has no alpha channel, with
-one for a tree whose output component has four outputs.
+one for a tree whose output component has four outputs. An export that
+cannot be written fails and names the reason its write met, each its own
+(a folder in its place, a read-only file, a missing folder, a link loop,
+and, run as root, another user's link on the way), the folder left as it
+was.
 
 Usage: export_check.py RENDER_TREE WORKDIR
 """
 
 import os
+import shutil
 import subprocess
 import sys
 
@@ -17,6 +22,75 @@ import kovr_writer as kw  # noqa: E402
 def identify(path):
     return subprocess.run(["identify", "-format", "%m %w %h %[channels]", path],
                           capture_output=True, text=True).stdout.split()
+
+
+def make_folder(folder, name):
+    os.mkdir(os.path.join(folder, name))
+
+
+def make_read_only(folder, name):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write("older")
+    os.chmod(path, 0o444)
+
+
+def make_loop(folder, name):
+    os.symlink(name + ".2", os.path.join(folder, name))
+    os.symlink(name, os.path.join(folder, name + ".2"))
+
+
+def make_others_link(folder, name):
+    os.mkdir(os.path.join(folder, "real"))
+    os.symlink("real", os.path.join(folder, name))
+    os.lchown(os.path.join(folder, name), 65534, 65534)
+
+
+# (what, output name in its folder, the folder's preparation, the reason said)
+REFUSALS = [
+    ("a folder in place of the file", "f.png", make_folder, "it is a folder, not a file"),
+    ("a read-only file", "r.tif", make_read_only, "the file is read-only"),
+    ("a missing folder on the way", "missing/m.png", None, "a folder on its way does not exist"),
+    ("a link loop", "loop.png", make_loop, "its links lead round in a circle"),
+    ("another user's link on the way", "theirs/o.png", make_others_link,
+     "it is reached through another user's link"),
+]
+
+
+def contents(folder):
+    items = []
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            item = path
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as f:
+                    item += " = " + f.read().decode("latin-1")
+            items.append(item)
+    return sorted(items)
+
+
+def refusals(tool, work):
+    failures = []
+    shutil.rmtree(work, ignore_errors=True)
+    for number, (what, name, prepare, words) in enumerate(REFUSALS):
+        if prepare is make_others_link and os.geteuid() != 0:
+            continue  # only root may give a link to another user
+        folder = os.path.join(work, str(number))
+        os.makedirs(folder)
+        first = name.split("/")[0]
+        if prepare is not None:
+            prepare(folder, first)
+        before = contents(folder)
+        out = os.path.join(folder, name)
+        run = subprocess.run([tool, "builtin:2", out, "8", "8", "--export"],
+                             capture_output=True, text=True)
+        said = "render_tree: cannot export %s: %s" % (out, words)
+        if run.returncode != 1 or said not in run.stderr.splitlines():
+            failures.append("%s: status %d, said %r" % (what, run.returncode, run.stderr))
+        if contents(folder) != before:
+            failures.append("%s: the folder changed" % what)
+    return failures
 
 
 def main():
@@ -46,9 +120,7 @@ def main():
         info = identify(out) if run.returncode == 0 else []
         if info[:3] != [kind, "40", "30"] or info[3:4] not in (["srgba"], ["rgba"]):
             failures.append("%s of a four-output tree: %s" % (name, " ".join(info)))
-    bad = subprocess.run([tool, "builtin:2", "/nonexistent-folder/x.png", "8", "8", "--export"])
-    if bad.returncode == 0:
-        failures.append("an export that could not be written reported success")
+    failures += refusals(tool, os.path.join(work, "refused"))
     if failures:
         print("\n".join("FAIL " + f for f in failures))
         sys.exit(1)

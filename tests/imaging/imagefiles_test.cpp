@@ -266,8 +266,11 @@ TEST(ImageExportTest, ToolLargeAndBadRequestsAreRefused)
   wide.width = 40000;
   wide.height = 1;
   wide.access = &buffer.access;
+  QZWriteFailure failure;
   EXPECT_FALSE(QZ_RenderToFile(Record(tmp.root(), "w.tif", fourcc("TIFF")), &wide, getbitsrender32,
-                               false, 0));
+                               false, 0, &failure));
+  EXPECT_EQ(failure.err, 0);  // the picture's own reason, not the file layer's
+  EXPECT_EQ(failure.why, "the picture is too large to write");
   EXPECT_FALSE(
       QZ_ExportBits(Record(tmp.root().child("missing"), "x.tif"), &buffer.access, false, 0));
   EXPECT_FALSE(Save_CGImage(nullptr, nullptr));

@@ -33,7 +33,10 @@
 //   --export  writes OUT through the program's picture export instead
 //             (Kovrelin_RenderToFile: always anti-aliased; the still type
 //             that OUT's extension names, PAM excepted; an alpha channel
-//             when the output component has one and the type keeps it)
+//             when the output component has one and the type keeps it);
+//             a file it cannot write is named on standard error with the
+//             reason its write met ("render_tree: cannot export OUT: the
+//             file is read-only")
 //   --resources DIR  the folder of the default picture that stands in for
 //             missing picture inputs (a tree's inputs are looked for beside it)
 //   --octaves N  sets the document's octave count to N (0..32767) in memory,
@@ -71,7 +74,6 @@
 #include "foundation/pstrings.h"
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
-#include "platform/files.h"
 #include "tests/support/filerecord.h"
 #include "tests/tools/toolargs.h"
 
@@ -488,22 +490,6 @@ int renderAndWrite(sfuncSystem* doc, const Arguments& args)
   return written ? 0 : 1;
 }
 
-// Why the export could not write `path`, as far as the file layer tells:
-// the refusal a replacement of it meets at its start (another user's link
-// on the way, a folder others may change, a read-only disk, a link loop,
-// ...), else a reason met while it was written (a full disk).
-std::string exportRefusal(const std::string& path)
-{
-  kvfs::FileReplacement probe;
-  if (const OSErr refused = probe.begin(FileRef::fromPath(path)))
-    return kvfs::replaceFailureText(refused);
-  std::vector<unsigned char> byte(1, 0);
-  const OSErr written = probe.write(0, byte.data(), byte.size());
-  probe.abandon();
-  return written != 0 ? kvfs::replaceFailureText(written)
-                      : "the picture could not be encoded or written";
-}
-
 // Renders and writes the picture through the program's export.
 int exportPicture(sfuncSystem* doc, const Arguments& args)
 {
@@ -515,12 +501,13 @@ int exportPicture(sfuncSystem* doc, const Arguments& args)
     std::fprintf(stderr, "render_tree: no memory for %d x %d pixels\n", args.width, args.height);
     return 1;
   }
-  const int16_t result =
-      Kovrelin_RenderToFile(recordOfPath(args.out, QZ_StillTypeOfName(args.out)), &job, doc);
+  QZWriteFailure failure;
+  const int16_t result = Kovrelin_RenderToFile(recordOfPath(args.out, QZ_StillTypeOfName(args.out)),
+                                               &job, doc, &failure);
   DisposePtr(access.base);
   if (result == kRenderFileNotWritten)
     std::fprintf(stderr, "render_tree: cannot export %s: %s\n", args.out.c_str(),
-                 exportRefusal(args.out).c_str());
+                 failure.why.c_str());
   else if (result != 0)
     std::fprintf(stderr, "render_tree: cannot export %s (%d)\n", args.out.c_str(), result);
   return result == 0 ? 0 : 1;
