@@ -20,6 +20,7 @@
 
 #include "platform/disklanes.h"
 #include "platform/disks.h"
+#include "platform/pathwalk.h"
 #include "platform/sanitizers.h"
 #include "platform/threadstart.h"
 #include "platform/ui.h"
@@ -130,10 +131,11 @@ Found lookAt(const std::string& path, const std::optional<Seen>& last)
   return Found{Seen{glance, stamp}, pathFactsOf(path)};
 }
 
-// The disk a file's looks go to: its stamp's device, else the path's mount.
-std::string diskOf(const std::string& path, const kvfs::FileStamp& stamp)
+// The disk a file's looks go to: its stamp's device (the links followed);
+// without a stamp, none yet: the path's links are walked first (lookOn).
+std::string diskOf(const kvfs::FileStamp& stamp)
 {
-  return stamp.device != 0 ? kvfs::diskOfDevice(stamp.device) : kvfs::diskOfPath(path);
+  return stamp.device != 0 ? kvfs::diskOfDevice(stamp.device) : std::string();
 }
 
 // The folder a path names its file in ("." for a bare name).
@@ -499,6 +501,12 @@ struct Module : std::enable_shared_from_this<Module>
   void join(const std::shared_ptr<WatchState>& watch);
   void forget(const std::shared_ptr<WatchState>& watch);
   void look(WatchedPath& path);
+  // Runs the look on the lane of the path's disk: the disk its links end
+  // on, walked a disk at a time on each disk's own lane where no stamp
+  // names it, so that a link onto a disk that does not answer holds only
+  // the looks that lead there. Any thread.
+  void lookOn(const std::string& disk, const std::string& path, std::function<void()> look);
+  void walkThenLook(const std::shared_ptr<kvfs::LinkWalk>& walk, std::function<void()> look);
   void take(const Looked& looked);
   void judge(WatchedPath& path, const Looked& looked);
   void fireWatchersNotGiven(const WatchedPath& path, const kvfs::FileStamp& stamp);
@@ -809,8 +817,7 @@ void Module::join(const std::shared_ptr<WatchState>& watch)
   for (const WatchedFile& file : watch->files) {
     std::unique_ptr<WatchedPath>& slot = paths[file.path];
     if (!slot)
-      slot = std::make_unique<WatchedPath>(*this, file.path, ++lastSerial,
-                                           diskOf(file.path, file.stamp));
+      slot = std::make_unique<WatchedPath>(*this, file.path, ++lastSerial, diskOf(file.stamp));
     WatchedPath& path = *slot;
     path.watchers.push_back(WatchedPath::Watcher{watch, file.stamp});
     // The newcomer's stamp is compared at once, unless the monitor is
@@ -847,17 +854,38 @@ void Module::look(WatchedPath& path)
   path.lookWanted = false;
   ++looksOut;
   Looked asked{path.path, path.serial, path.events, Clock::now(), {}};
-  lanes.run(path.disk,
-            [module = weak_from_this(), asked = std::move(asked), last = path.seen]() mutable {
-              asked.found = lookAt(asked.path, last);
-              if (const std::shared_ptr<Module> alive = module.lock())
-                alive->answer(std::move(asked));
-            });
+  lookOn(path.disk, path.path,
+         [module = weak_from_this(), asked = std::move(asked), last = path.seen]() mutable {
+           asked.found = lookAt(asked.path, last);
+           if (const std::shared_ptr<Module> alive = module.lock())
+             alive->answer(std::move(asked));
+         });
   if (tendTimer == nullptr) {
     tendTimer = g_timeout_source_new(guint(kTendEvery.count()));
     g_source_set_callback(tendTimer, onTendDue, this, nullptr);
     g_source_attach(tendTimer, context);
   }
+}
+
+void Module::lookOn(const std::string& disk, const std::string& path, std::function<void()> look)
+{
+  if (!disk.empty() || path.empty() || path.front() != '/')
+    lanes.run(disk.empty() ? kvfs::diskOfPath(path) : disk, std::move(look));
+  else
+    walkThenLook(std::make_shared<kvfs::LinkWalk>(path), std::move(look));
+}
+
+void Module::walkThenLook(const std::shared_ptr<kvfs::LinkWalk>& walk, std::function<void()> look)
+{
+  if (walk->done()) {
+    lanes.run(walk->disk(), std::move(look));
+    return;
+  }
+  lanes.run(walk->nextDisk(), [module = weak_from_this(), walk, look = std::move(look)]() mutable {
+    walk->step();
+    if (const std::shared_ptr<Module> alive = module.lock())
+      alive->walkThenLook(walk, std::move(look));
+  });
 }
 
 // Tends the lanes every kTendEvery while looks wait on them.
@@ -904,7 +932,7 @@ void Module::take(const Looked& looked)
                     ancestors.watch(path->path, context, onFoldersMoved, this);
     if (!path->trusted)
       ancestors.forget(path->path);
-    path->disk = diskOf(path->path, looked.found.seen.stamp);
+    path->disk = diskOf(looked.found.seen.stamp);
   }
   judge(*path, looked);
   path = pathOf(looked.path, looked.serial);  // it may have fired its last watcher

@@ -19,9 +19,11 @@
 // module for all watches, in a GLib main context of its own (never the
 // toolkit's loop); the looks at the files run off that thread, on a thread
 // for each disk (kvsys::DiskLanes, by kvfs::diskOfDevice of the stamp
-// given, else kvfs::diskOfPath): a disk that no longer answers holds only
-// the looks at its own files, and nothing here waits on the file system on
-// the main thread or on the module's thread.
+// given, else the disk the path's links end on, walked a disk at a time on
+// each disk's own thread: kvfs::LinkWalk): a disk that no longer answers
+// holds only the looks at its own files and those whose links lead onto
+// it, and nothing here waits on the file system on the main thread or on
+// the module's thread.
 //
 // A look costs one stat where nothing changed: the stamp stat gives, taken
 // with every look, is compared with the last look's, and only where it

@@ -1,6 +1,7 @@
 #include "platform/quitwatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -321,6 +322,9 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
         [[maybe_unused]] const ssize_t got = ::read(never[0], &byte, 1);
       };
       std::thread held;
+      // The thread that lets the signals in says where it is only once
+      // they are heard: a signal given to it before would end the child.
+      std::atomic<bool> hearing{false};
       if (target == Target::threadLettingThemIn)
         held = std::thread([&] {
           sigset_t ends;
@@ -328,6 +332,8 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
           for (int signal : {SIGTERM, SIGHUP, SIGINT})
             sigaddset(&ends, signal);
           pthread_sigmask(SIG_UNBLOCK, &ends, nullptr);
+          while (!hearing.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
           heldInARead();
         });
       kvquit::blockEndSignals();
@@ -336,6 +342,7 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
             [[maybe_unused]] const ssize_t n = ::write(tellFd, &heard, 1);
           }))
         _exit(4);
+      hearing = true;
       if (target == Target::worker && !kvsys::startThread(held, heldInARead))
         _exit(5);
       if (target == Target::threadBlockingEverySignal)
