@@ -30,12 +30,6 @@ def now():
     return time.monotonic() - lost()
 
 
-def epoch():
-    """The check's clock on the scale of seconds since 1970, as the shell's
-    now (browser_check_lib.sh) gives it: stamps to compare with its."""
-    return time.time() - lost()
-
-
 def sleep(seconds):
     """Sleeps until SECONDS have passed on the check's clock."""
     until = now() + seconds
