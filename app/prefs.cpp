@@ -431,35 +431,6 @@ void putAsideUnreadable(const FileRef& file)
   gAppInfos.preferencesFolder = FileRef{};
 }
 
-// The reason a folder could not be made or opened, from its errno.
-OSErr folderFailure(int error)
-{
-  switch (error) {
-    case EEXIST:
-      return dupFNErr;
-    case ENOENT:
-      return fnfErr;
-    case ENOTDIR:
-      return dirNFErr;
-    case EACCES:
-    case EPERM:
-      return permErr;
-    case EROFS:
-      return wPrErr;
-    case ENOSPC:
-    case EDQUOT:
-      return dskFulErr;
-    case ENAMETOOLONG:
-      return bdNamErr;
-    case ELOOP:
-      return kvfs::kLinkLoopErr;
-    case ETIMEDOUT:
-      return kvfs::kNoAnswerErr;
-    default:
-      return ioErr;
-  }
-}
-
 // Makes the preferences folder, and the configuration folder that holds it,
 // when they are missing; never more (a home folder gone since the start is
 // not made again). Each is made relative to a descriptor of the folder
@@ -475,16 +446,16 @@ OSErr makePreferencesFolder(const FileRef& folder)
   if (kvfs::diskCall([&] { return ::mkdirat(config.folder.get(), configName.c_str(), 0777); }) !=
           0 &&
       errno != EEXIST)
-    return folderFailure(errno);
+    return kvfs::errnoToOSErr(errno);
   const kvfs::UniqueFd configFd(kvfs::diskCall([&] {
     return ::openat(config.folder.get(), configName.c_str(),
                     O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }));
   if (!configFd.valid())
-    return folderFailure(errno);
+    return kvfs::errnoToOSErr(errno);
   if (kvfs::diskCall([&] { return ::mkdirat(configFd.get(), folder.name.c_str(), 0777); }) != 0 &&
       errno != EEXIST)
-    return folderFailure(errno);
+    return kvfs::errnoToOSErr(errno);
   return 0;
 }
 

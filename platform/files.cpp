@@ -19,7 +19,6 @@
 #include <unistd.h>
 #include <utility>
 
-#include "platform/files_pvt.h"
 #include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
 

@@ -129,6 +129,9 @@ inline constexpr OSErr kOthersFileErr = -2107;
 inline constexpr OSErr kSharedFolderErr = -2108;
 inline constexpr OSErr kOthersLinkErr = -2109;
 
+// The layer's code for a system error number (errno).
+OSErr errnoToOSErr(int e);
+
 // --- Queries -------------------------------------------------------------
 
 bool exists(const FileRef& ref);         // links followed

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "platform/disks.h"
-#include "platform/files_pvt.h"
 
 namespace kvfs {
 
