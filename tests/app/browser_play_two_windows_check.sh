@@ -68,7 +68,10 @@ play_in() { # window
   in_window "$1"
   click_at $play_button
 }
-# Seconds of sound (the sine plays mono) between two times; and times.
+# The wall clock, as the sound's times are noted (the waits count on the
+# check's clock, now).
+wall_now() { date +%s.%N; }
+# Seconds of sound (the sine plays mono) between two wall times; and times.
 sound_seconds() { $heard seconds "$work/heard.txt" "$1" "$2" 1; }
 later() { echo "$1 + $2" | bc; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
@@ -105,9 +108,9 @@ not_playing "$A" && not_playing "$B" || fail "Play is lit before any play"
 
 play_in "$A"
 await 10 playing "$A" || fail "A's Play is not lit"
-t1=$(now)
+t1=$(wall_now)
 sleep 2.5
-t2=$(now)
+t2=$(wall_now)
 play_in "$B"
 await 10 playing "$B" || fail "Play in B while A plays did not play B's tree"
 await 10 not_playing "$A" || fail "A's Play is still lit after Play in B"
@@ -116,7 +119,7 @@ x_import -window root "$work/both_playing_B.png"
 sleep 3.5
 a_heard=$(sound_seconds "$t1" "$t2")
 below 1 "$a_heard" || fail "A's play gave $a_heard s of sound"
-a_after=$(sound_seconds "$(later "$t2" 1)" "$(now)")
+a_after=$(sound_seconds "$(later "$t2" 1)" "$(wall_now)")
 below "$a_after" 0.25 || fail "A's sound went on after Play in B: $a_after s"
 playing "$B" || fail "B's play ended by itself"
 play_in "$B"
@@ -131,20 +134,20 @@ echo "Play in A, then in B: B plays ($a_heard s of A's sound before, $a_after s 
 play_in "$B"
 await 10 playing "$B" || fail "B's Play is not lit"
 await 10 preview_moves "$B" || fail "B's preview does not play"
-t3=$(now)
+t3=$(wall_now)
 play_in "$A"
 await 10 playing "$A" || fail "Play in A while B plays did not play A's tree"
 await 10 not_playing "$B" || fail "B's Play is still lit after Play in A"
 await 10 preview_still "$B" || fail "B's preview still plays after Play in A"
 x_import -window root "$work/both_playing_A.png"
 sleep 3
-t4=$(now)
+t4=$(wall_now)
 play_in "$A"
 await 10 not_playing "$A" || fail "a second click in A did not stop A's play"
 a_heard=$(sound_seconds "$t3" "$t4")
 below 1 "$a_heard" || fail "A's play after B's gave $a_heard s of sound"
 sleep 2
-a_after=$(sound_seconds "$(later "$t4" 1)" "$(now)")
+a_after=$(sound_seconds "$(later "$t4" 1)" "$(wall_now)")
 below "$a_after" 0.1 || fail "A's sound went on after the second click: $a_after s"
 not_playing "$B" || fail "the second click in A played B"
 echo "Play in B, then in A: A plays ($a_heard s of sound), a second click stops it"
