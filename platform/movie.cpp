@@ -554,13 +554,20 @@ Closes& closes()
   return *under;
 }
 
-std::atomic<void (*)()> gCloseHold{nullptr};
+std::atomic<void (*)(const Movie*)> gCloseHold{nullptr};
 
 void closeHere(Movie* movie)
 {
   if (const auto hold = gCloseHold.load())
-    hold();
+    hold(movie);
   delete movie;
+}
+
+void closeBegun()
+{
+  Closes& c = closes();
+  const std::lock_guard<std::mutex> hold(c.lock);
+  ++c.running;
 }
 
 void closeEnded()
@@ -582,17 +589,28 @@ void closeMovie(Movie* movie)
     delete movie;
     return;
   }
-  {
-    Closes& c = closes();
-    const std::lock_guard<std::mutex> hold(c.lock);
-    ++c.running;
+  // The movie is the thread's, or this one's again when no thread starts:
+  // none to spare, or no memory to start one. Either way the close counted
+  // is ended, for awaitMovieCloses never to wait for one that is not under
+  // way.
+  std::shared_ptr<std::unique_ptr<Movie>> owned;
+  try {
+    owned = std::make_shared<std::unique_ptr<Movie>>(movie);
+  } catch (const std::bad_alloc&) {
+    closeHere(movie);
+    return;
   }
-  // The movie is the thread's, or this one's again when no thread starts.
-  auto owned = std::make_shared<std::unique_ptr<Movie>>(movie);
-  if (!kvsys::startDetachedThread([owned] {
-        closeHere(owned->release());
-        closeEnded();
-      })) {
+  closeBegun();
+  bool started = false;
+  try {
+    started = kvsys::startDetachedThread([owned] {
+      closeHere(owned->release());
+      closeEnded();
+    });
+  } catch (const std::bad_alloc&) {
+    // No memory to start the thread: closed here below.
+  }
+  if (!started) {
     closeHere(owned->release());
     closeEnded();
   }
@@ -684,7 +702,7 @@ int64_t seekCount(const Movie* movie)
   return movie->seeks;
 }
 
-void holdClosesForTests(void (*hold)())
+void holdClosesForTests(void (*hold)(const Movie* movie))
 {
   gCloseHold.store(hold);
 }

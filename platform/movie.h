@@ -167,8 +167,10 @@ int64_t seekCount(const Movie* movie);
 // movie's file (a test holds the read there in a call that blocks); null
 // for none.
 void holdReadsForTests(void (*hold)());
-// For tests: `hold` is called on the thread that closes a movie, before
-// the movie is closed; null for none.
-void holdClosesForTests(void (*hold)());
+// For tests: `hold` is called with the movie on the thread that closes
+// it, before it is closed (closeMovie's and closeMovieHere's closes, of
+// every movie of the process: a test tells its own by the pointer); null
+// for none.
+void holdClosesForTests(void (*hold)(const Movie* movie));
 
 }  // namespace kvmovie

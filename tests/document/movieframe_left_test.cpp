@@ -38,14 +38,30 @@ void holdOnThePipe()
     ADD_FAILURE() << "the held read was not released by the test";
 }
 
-// A close held on the pipe, away from the test's thread; one made on the
-// test's thread is noted and not held (it would hold the test for good).
+// The movie a drawing left behind was lent, and whether its close, the
+// drawing's last step, has come. Told by the pointer: a close on another
+// thread of the process (a drawing an earlier case left) is not this one.
+std::atomic<const kvmovie::Movie*> gLent{nullptr};
+std::atomic<bool> gLentClosed{false};
+
+void noteTheLentClose(const kvmovie::Movie* movie)
+{
+  if (movie == gLent.load())
+    gLentClosed = true;
+}
+
+// The test's own movie's close held on the pipe, away from the test's
+// thread; one made on the test's thread is noted and not held (it would
+// hold the test for good). Any other movie's close passes.
 std::thread::id gTestThread;
+std::atomic<const kvmovie::Movie*> gClosing{nullptr};
 std::atomic<bool> gCloseHeld{false};
 std::atomic<bool> gClosedOnTestThread{false};
 
-void holdCloseOnThePipe()
+void holdCloseOnThePipe(const kvmovie::Movie* movie)
 {
+  if (movie != gClosing.load())
+    return;
   if (std::this_thread::get_id() == gTestThread) {
     gClosedOnTestThread = true;
     return;
@@ -107,6 +123,9 @@ protected:
     close(gHoldPipe[0]);
     close(gHoldPipe[1]);
     gReadHeld = false;
+    gLent = nullptr;
+    gLentClosed = false;
+    gClosing = nullptr;
     gCloseHeld = false;
     gClosedOnTestThread = false;
   }
@@ -128,7 +147,9 @@ TEST_F(MovieFrameLeft, AStopLeavesTheHeldFrameBehindAndDropsIt)
     ASSERT_EQ(slot.movieMultiFrame, 1);
     const std::vector<uint8_t> shown = pixelsOf(slot.picture);
     const kvmovie::Movie* lent = slot.movie.movie;
-    const int threadsBefore = kvsys::runningThreadsForTests();
+    gLent = lent;
+    gLentClosed = false;
+    kvmovie::holdClosesForTests(noteTheLentClose);
 
     kvmovie::holdReadsForTests(holdOnThePipe);
     KV_setMovieFrameWait(stopOnceHeld);
@@ -136,9 +157,10 @@ TEST_F(MovieFrameLeft, AStopLeavesTheHeldFrameBehindAndDropsIt)
     KV_setMovieFrameWait(nullptr);
     kvmovie::holdReadsForTests(nullptr);
 
-    // The stop came back while the read is still held.
+    // The stop came back while the read is still held, the drawing still
+    // running with the movie it was lent.
     ASSERT_TRUE(gReadHeld.load());
-    EXPECT_GT(kvsys::runningThreadsForTests(), threadsBefore);
+    EXPECT_FALSE(gLentClosed.load());
     EXPECT_EQ(pixelsOf(slot.picture), shown);
     ASSERT_NE(slot.movie.movie, nullptr);
     EXPECT_NE(slot.movie.movie, lent);
@@ -149,7 +171,7 @@ TEST_F(MovieFrameLeft, AStopLeavesTheHeldFrameBehindAndDropsIt)
     }
 
     ASSERT_EQ(write(gHoldPipe[1], "x", 1), 1);
-    EXPECT_TRUE(awaitTrue([&] { return kvsys::runningThreadsForTests() <= threadsBefore; }))
+    EXPECT_TRUE(awaitTrue([] { return gLentClosed.load(); }))
         << "the drawing left behind never ended";
     if (freedBeforeTheAnswer)
       continue;
@@ -195,6 +217,7 @@ TEST_F(MovieFrameLeft, AClosedMovieLetsGoOfItsFileAwayFromTheCaller)
       KV_showSlotMovieFrame(&slot, 2 * slot.movie.timeScale);
     ASSERT_EQ(kvmovie::movieIsOpen(slot.movie.movie), c.fileOpened);
 
+    gClosing = slot.movie.movie;
     kvmovie::holdClosesForTests(holdCloseOnThePipe);
     if (c.noThread)
       kvsys::refuseThreadStartsForTests(1);
