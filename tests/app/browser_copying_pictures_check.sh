@@ -10,9 +10,26 @@
 set -u
 program=$1 examples=$2 work=$3 half_wait=${4:-8}
 here=$(dirname "$0")
-rm -rf "$work" && mkdir -p "$work/pictures" "$work/whole/trees" "$work/copy" "$work/config" ||
-  exit 1
-export XDG_CONFIG_HOME="$work/config"
+rm -rf "$work" && mkdir -p "$work" || exit 1
+# The pictures, the trees and the program itself lie in a private folder
+# of the check's own, away from the build folder: a missing input is
+# looked for several levels down from the tree's folder, its parent and the
+# program's folder, and the build folder holds the work of every other
+# check (huge and changing in a full run, with pictures of the same names).
+# The program runs from links in that folder, so that its own folder holds
+# only what it needs (its helpers, resources and examples); the screen shots and its output stay in
+# the work folder.
+box=$(mktemp -d) || exit 1
+trap 'rm -rf "$box"' EXIT
+mkdir -p "$box/pictures" "$box/whole/trees" "$box/copy" "$box/config" "$box/bin" || exit 1
+binary=$(dirname "$program")
+for part in "$(basename "$program")" kovrelin-decode kovrelin-decode-movie; do
+  ln "$binary/$part" "$box/bin/$part" 2> /dev/null || cp "$binary/$part" "$box/bin/$part" ||
+    exit 1
+done
+ln -s "$binary/Resources" "$box/bin/Resources" && ln -s "$examples" "$box/bin/examples" || exit 1
+program="$box/bin/$(basename "$program")"
+export XDG_CONFIG_HOME="$box/config"
 . "$here/browser_check_lib.sh"
 . "$here/browser_layout_lib.sh"
 . "$here/browser_page_lib.sh"
@@ -22,7 +39,7 @@ colours="red-blue yellow-green white-purple orange-navy"
 k=0
 for colour in $colours; do
   k=$((k + 1))
-  convert -size 96x72 "gradient:$colour" "$work/pictures/h$k.png" || fail "no picture made"
+  convert -size 96x72 "gradient:$colour" "$box/pictures/h$k.png" || fail "no picture made"
 done
 # The trees of a folder, each naming a picture of its own.
 make_trees() { # folder
@@ -32,28 +49,28 @@ make_trees() { # folder
 
 # ---- What a fresh start on the whole files shows -----------------------------------------
 
-make_trees "$work/whole/trees"
-cp "$work/pictures/"*.png "$work/whole/trees/" || fail "no pictures copied"
+make_trees "$box/whole/trees"
+cp "$box/pictures/"*.png "$box/whole/trees/" || fail "no pictures copied"
 settled() { menu_height && boxes_drawn 0 3 && preview_has_picture; }
-reference fresh "$work/whole/trees"
+reference fresh "$box/whole/trees"
 rm -rf "$XDG_CONFIG_HOME" && mkdir -p "$XDG_CONFIG_HOME" || exit 1
 
 # ---- The copy, the program started as it begins -------------------------------------------
 
-trees="$work/copy/trees"
+trees="$box/copy/trees"
 mkdir -p "$trees" && make_trees "$trees"
 sleep 0.3
 start_browser "$trees"
 where_is() { named_window "^Where is h1.png\?$"; }
 await 60 where_is > /dev/null || fail "no \"Where is h1.png?\" question"
 for k in 1 2 3 4; do
-  size=$(stat -c %s "$work/pictures/h$k.png")
-  head -c $((size / 2)) "$work/pictures/h$k.png" > "$trees/h$k.png" || fail "no half of h$k.png"
+  size=$(stat -c %s "$box/pictures/h$k.png")
+  head -c $((size / 2)) "$box/pictures/h$k.png" > "$trees/h$k.png" || fail "no half of h$k.png"
 done
 sleep "$half_wait"
 for k in 1 2 3 4; do
   size=$(stat -c %s "$trees/h$k.png")
-  tail -c +$((size + 1)) "$work/pictures/h$k.png" >> "$trees/h$k.png" ||
+  tail -c +$((size + 1)) "$box/pictures/h$k.png" >> "$trees/h$k.png" ||
     fail "the rest of h$k.png not written"
 done
 copied=$(now)
