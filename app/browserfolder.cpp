@@ -119,6 +119,18 @@ void listSelected(BrowserFolder& f, bool descend, Elsewhere elsewhere = Elsewher
   readPage(f);
 }
 
+// A listed subfolder not looked into yet is looked into now: true when it
+// holds no trees, which a fresh listing would not list. It is no longer
+// unlooked either way.
+bool lookedWithoutTrees(BrowserFolder& f, const std::string& name)
+{
+  const auto unlooked = std::find(f.unlooked.begin(), f.unlooked.end(), name);
+  if (unlooked == f.unlooked.end())
+    return false;
+  f.unlooked.erase(unlooked);
+  return !Browser_SubfolderHoldsTrees(f.shown, name);
+}
+
 // Drops the listed subfolders from `index` on that can no longer be used,
 // up to the first that can; false when none is left from there.
 bool keepUsable(BrowserFolder& f, int32_t index)
@@ -127,7 +139,8 @@ bool keepUsable(BrowserFolder& f, int32_t index)
     // One on another disk is judged once a move onto it reads its disk.
     const std::string& name = f.listed[size_t(index)];
     if (f.elsewhere.contains(name) ||
-        Browser_SubfolderUse(f.shown, name) == BrowserSubfolderUse::enter)
+        (!lookedWithoutTrees(f, name) &&
+         Browser_SubfolderUse(f.shown, name) == BrowserSubfolderUse::enter))
       return true;
     f.listed.erase(f.listed.begin() + index);
   }
@@ -157,7 +170,7 @@ void selectUsable(BrowserFolder& f, int32_t index)
 
 // Listed subfolder `index`, clicked, can no longer be entered: dropped, the
 // selection kept (or moved on when it was the one), and why said.
-BrowserFolderMove refuse(BrowserFolder& f, int32_t index, BrowserSubfolderUse use)
+BrowserFolderMove refuse(BrowserFolder& f, int32_t index, const std::string& why)
 {
   BrowserFolderMove move;
   const std::string name = f.listed[size_t(index)];
@@ -172,8 +185,7 @@ BrowserFolderMove refuse(BrowserFolder& f, int32_t index, BrowserSubfolderUse us
     f.selected = int16_t(kept - f.firstListed);
     move.pageKept = true;
   }
-  move.alert =
-      Browser_QuotedName(name) + " cannot be opened: " + Browser_SubfolderRefusal(use) + ".";
+  move.alert = Browser_QuotedName(name) + " cannot be opened: " + why + ".";
   return move;
 }
 
@@ -230,9 +242,13 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
 // longer be entered is dropped and said.
 BrowserFolderMove openListed(BrowserFolder& f, int32_t index)
 {
+  // One beside a named folder, clicked before its look came back, is
+  // looked into first.
+  if (lookedWithoutTrees(f, f.listed[size_t(index)]))
+    return refuse(f, index, "it holds no trees");
   const BrowserSubfolderUse use = Browser_SubfolderUse(f.shown, f.listed[size_t(index)]);
   if (use != BrowserSubfolderUse::enter)
-    return refuse(f, index, use);
+    return refuse(f, index, Browser_SubfolderRefusal(use));
   showGroup(f, f.GroupOf(index));
   f.selected = int16_t(index - f.firstListed);
   f.firstFile = 0;
@@ -417,20 +433,27 @@ bool BrowserFolder_TakeLooked(BrowserFolder& folder, const FileRef& shown, const
   if (!(folder.shown == shown) || unlooked == folder.unlooked.end())
     return false;
   folder.unlooked.erase(unlooked);
+  // One that holds trees is listed in its place already.
   const auto at = std::lower_bound(folder.listed.begin(), folder.listed.end(), name);
-  if (!holdsTrees || (at != folder.listed.end() && *at == name))
+  if (holdsTrees || at == folder.listed.end() || *at != name)
     return false;
+  const int32_t removed = int32_t(at - folder.listed.begin());
   const bool selection = folder.HasSelection();
-  const std::string selected =
-      selection ? folder.listed[size_t(folder.firstListed + folder.selected)] : std::string();
-  folder.listed.insert(at, name);
-  if (!selection)
+  const int32_t selected = folder.firstListed + folder.selected;
+  // The selected subfolder's page stays as it is shown: a click on it
+  // judges it again.
+  if (selection && removed == selected)
+    return false;
+  folder.listed.erase(at);
+  folder.linksTo.erase(name);
+  folder.elsewhere.erase(name);
+  if (!selection) {
+    showGroup(folder, folder.GroupOf(folder.firstListed));
     return true;
+  }
   // The selected subfolder stays selected, in the group of buttons that
-  // shows it now.
-  const int32_t index =
-      int32_t(std::lower_bound(folder.listed.begin(), folder.listed.end(), selected) -
-              folder.listed.begin());
+  // shows it now: the one a fresh listing shows it in.
+  const int32_t index = removed < selected ? selected - 1 : selected;
   showGroup(folder, folder.GroupOf(index));
   folder.selected = int16_t(index - folder.firstListed);
   return true;

@@ -44,9 +44,12 @@ struct BrowserFolder
   // folder, only by one onto them, on their own disk's lanes.
   std::set<std::string> elsewhere;
   // The subfolders beside a named one not looked into yet, in order: the
-  // named folder's page comes first, and each of them is looked into by a
-  // task of its own (BrowserFolder_LookAtUnlooked), its button added once
-  // it is found to hold trees (BrowserFolder_TakeLooked).
+  // named folder's page comes first, with them listed each in its place, so
+  // that its button is where a fresh listing puts it; each of them is then
+  // looked into by a task of its own (BrowserFolder_LookAtUnlooked), its
+  // button dropped when it is found to hold no trees
+  // (BrowserFolder_TakeLooked). A move that uses one before its answer
+  // looks into it itself.
   std::vector<std::string> unlooked;
   // The selected subfolder, by its button (0 .. buttons - 1).
   int16_t selected = 0;
@@ -141,9 +144,10 @@ BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::
 using BrowserLookedProc =
     std::function<void(const FileRef& shown, const std::string& name, bool holdsTrees)>;
 void BrowserFolder_LookAtUnlooked(const BrowserFolder& folder, BrowserLookedProc take);
-// A subfolder looked into: no longer unlooked, and among the buttons when
-// it holds trees, the selected subfolder kept selected. False when nothing
-// shown changed (another folder shown, the subfolder looked into before,
-// or holding no trees).
+// A subfolder looked into: no longer unlooked, and dropped from the buttons
+// when it holds no trees, the selected subfolder kept selected in the group
+// and place a fresh listing shows it in. False when nothing shown changed
+// (another folder shown, the subfolder looked into before, or holding
+// trees; the selected one, whose page shows, is kept).
 bool BrowserFolder_TakeLooked(BrowserFolder& folder, const FileRef& shown, const std::string& name,
                               bool holdsTrees);

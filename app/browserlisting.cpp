@@ -337,10 +337,11 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
       }
       continue;
     }
-    // A folder that is no link is taken as it is: it is looked into,
+    // A folder that is no link is listed as it is: it is looked into,
     // and its place asked for, once it is looked at by itself.
     if (unlooked && entry.info.isFolder && entry.name != holdsOwnTrees) {
       unlooked->push_back(entry.name);
+      take(entry);
       continue;
     }
     const FileRef item = folder.child(entry.name);
@@ -353,6 +354,7 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
     }
     if (unlooked) {
       unlooked->push_back(entry.name);
+      take(entry);
       continue;
     }
     if (mayHoldTrees(item, id, chain))

@@ -43,8 +43,9 @@
 // reads: the place a move into it walks on from. `elsewhere`, when given,
 // gets the names of the subfolders listed so, on another disk.
 // `unlooked`, when given, gets the subfolders on the folder's disk that
-// would be looked into (but holdsOwnTrees), in order, instead: they are not
-// listed, and Browser_SubfolderHoldsTrees tells of each later.
+// would be looked into (but holdsOwnTrees), in order, instead: they are
+// listed as they are, each in its place, and Browser_SubfolderHoldsTrees
+// tells later which of them a look would list.
 std::vector<std::string> Browser_ListSubfolders(
     const FileRef& folder, const std::string& holdsOwnTrees = {},
     std::map<std::string, std::string>* linksTo = nullptr,

@@ -595,7 +595,8 @@ void IB_MainDoc::TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move
     selectedFile = move.selectedFile;
   }
   // The subfolders beside a named one are looked into once its page
-  // shows, each by a task of its own: their buttons come as they answer.
+  // shows, each by a task of its own: the button of one without trees goes
+  // as it answers.
   BrowserFolder_LookAtUnlooked(
       folderModel_,
       [this, closed = closed_](const FileRef& shown, const std::string& name, bool holdsTrees) {

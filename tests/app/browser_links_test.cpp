@@ -6,6 +6,7 @@
 // writes to, until the test lets it go.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
@@ -327,9 +328,9 @@ TEST_F(BrowserLinksTest, AListingNeverFollowsALinkOntoAnotherDisk)
 }
 
 // A folder named by the user is shown with its own trees before any
-// subfolder beside it is looked into; each of those, looked into later,
-// gets its button when it holds trees (itself or a level below), the named
-// one staying selected.
+// subfolder beside it is looked into, each of those listed in its place;
+// looked into later, one without trees (itself or a level below) loses its
+// button, the named one staying selected.
 TEST(BrowserNamedFolder, ANamedFolderComesBeforeItsSiblings)
 {
   TempFolder tmp;
@@ -341,11 +342,12 @@ TEST(BrowserNamedFolder, ANamedFolderComesBeforeItsSiblings)
   const BrowserFolderMove move = BrowserFolder_ShowNamed(folder, tmp.ref("parent/M"));
   EXPECT_FALSE(move.unchanged);
   EXPECT_EQ(folder.shown, tmp.ref("parent"));
-  EXPECT_EQ(folder.listed, (std::vector<std::string>{"M"}));
+  EXPECT_EQ(folder.listed, (std::vector<std::string>{"B", "C", "D", "M"}));
   EXPECT_EQ(folder.unlooked, (std::vector<std::string>{"B", "C", "D"}));
+  EXPECT_EQ(folder.Button(folder.selected).name, "M");
   EXPECT_EQ(folder.trees.Count(), 2);
 
-  EXPECT_FALSE(BrowserFolder_TakeLooked(folder, tmp.ref("elsewhere"), "B", true));
+  EXPECT_FALSE(BrowserFolder_TakeLooked(folder, tmp.ref("elsewhere"), "C", false));
   for (const std::string& name : std::vector<std::string>(folder.unlooked))
     BrowserFolder_TakeLooked(folder, folder.shown, name,
                              Browser_SubfolderHoldsTrees(folder.shown, name));
@@ -354,6 +356,90 @@ TEST(BrowserNamedFolder, ANamedFolderComesBeforeItsSiblings)
   EXPECT_EQ(folder.Button(folder.selected).name, "M");
   EXPECT_EQ(folder.trees.Count(), 2);
   EXPECT_FALSE(BrowserFolder_TakeLooked(folder, folder.shown, "B", true));
+}
+
+// Beside many siblings, the named folder's button is in the group and place
+// a fresh listing of the parent shows it in: at once when every sibling
+// holds trees, and once the looks are in (answering in any order) when some
+// hold none.
+TEST(BrowserNamedFolder, ANamedFolderIsInTheGroupAFreshListingShows)
+{
+  struct Case
+  {
+    const char* what;
+    std::set<int> withoutTrees;
+  };
+  const Case cases[] = {
+      {"every sibling holds trees", {}},
+      {"five before it hold none", {3, 10, 20, 41, 49}},
+      {"some after it hold none", {51, 60, 79}},
+      {"some on either side hold none", {0, 22, 48, 70, 71}},
+  };
+  constexpr int kSiblings = 80;
+  constexpr int kNamed = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder tmp;
+    char name[8];
+    for (int k = 0; k < kSiblings; ++k) {
+      std::snprintf(name, sizeof name, "d%02d", k);
+      if (c.withoutTrees.contains(k))
+        tmp.write(std::string("parent/") + name + "/notes.txt", "no tree");
+      else
+        tmp.write(std::string("parent/") + name + "/t.kovr", "tree");
+    }
+    std::snprintf(name, sizeof name, "d%02d", kNamed);
+    const FileRef named = tmp.ref(std::string("parent/") + name);
+    BrowserFolder fresh;
+    BrowserFolder_Show(fresh, tmp.ref("parent"));
+    BrowserFolder_OpenSubfolder(fresh, name);
+    ASSERT_EQ(fresh.Button(fresh.selected), named);
+
+    BrowserFolder folder;
+    BrowserFolder_ShowNamed(folder, named);
+    EXPECT_EQ(folder.Button(folder.selected), named);
+    if (c.withoutTrees.empty()) {
+      EXPECT_EQ(folder.firstListed, fresh.firstListed);
+      EXPECT_EQ(folder.selected, fresh.selected);
+    }
+    // The answers come in any order: here the last first.
+    const std::vector<std::string> looks(folder.unlooked.rbegin(), folder.unlooked.rend());
+    for (const std::string& sibling : looks)
+      BrowserFolder_TakeLooked(folder, folder.shown, sibling,
+                               Browser_SubfolderHoldsTrees(folder.shown, sibling));
+    EXPECT_EQ(folder.listed, fresh.listed);
+    EXPECT_EQ(folder.firstListed, fresh.firstListed);
+    EXPECT_EQ(folder.selected, fresh.selected);
+    EXPECT_EQ(folder.Button(folder.selected), named);
+  }
+}
+
+// A sibling clicked before its look answers is looked into by the click: one
+// without trees is dropped and said, the named folder staying selected with
+// its page; one with trees opens.
+TEST(BrowserNamedFolder, ASiblingClickedBeforeItsLookIsLookedInto)
+{
+  TempFolder tmp;
+  for (const char* tree : {"parent/B/t.kovr", "parent/M/t.kovr"})
+    tmp.write(tree, "tree");
+  tmp.folder("parent/C");
+  BrowserFolder folder;
+  BrowserFolder_ShowNamed(folder, tmp.ref("parent/M"));
+  ASSERT_EQ(folder.listed, (std::vector<std::string>{"B", "C", "M"}));
+
+  const BrowserFolderMove refused = BrowserFolder_OpenSubfolder(folder, "C");
+  EXPECT_TRUE(refused.pageKept);
+  EXPECT_NE(refused.alert.find("holds no trees"), std::string::npos) << refused.alert;
+  EXPECT_EQ(folder.listed, (std::vector<std::string>{"B", "M"}));
+  EXPECT_EQ(folder.Button(folder.selected).name, "M");
+  EXPECT_EQ(folder.unlooked, (std::vector<std::string>{"B"}));
+  EXPECT_FALSE(BrowserFolder_TakeLooked(folder, folder.shown, "C", false));
+
+  const BrowserFolderMove opened = BrowserFolder_OpenSubfolder(folder, "B");
+  EXPECT_TRUE(opened.alert.empty());
+  EXPECT_EQ(folder.Button(folder.selected).name, "B");
+  EXPECT_EQ(folder.trees.Count(), 1);
+  EXPECT_TRUE(folder.unlooked.empty());
 }
 
 }  // namespace
