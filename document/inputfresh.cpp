@@ -26,33 +26,6 @@ constexpr std::chrono::milliseconds kWaitInterval{10};
 // it takes them for changed (a disk that does not answer).
 constexpr std::chrono::milliseconds kChangeLookBound{100};
 
-// Decodes the stills of `stills` (called on the thread that decodes, with
-// the flag that stops it) on a thread of its own while this one calls the
-// wait: the batch is made there too, for making it opens the files, and
-// kept into the still cache there, so that what was decoded before a stop
-// serves the next read. A stop returns at once, the thread left to end
-// when its disk answers. True when stopped, by then or at a last look once
-// the decode has ended (a quit ends the decoders before the wait may see
-// it). Without a wait, or a thread, all of it runs here.
-using StillsToDecode = std::function<std::vector<QTstillRequest>()>;
-bool decodeAhead(StillsToDecode stills, const KVinputWait& wait)
-{
-  const auto decode = [stills = std::move(stills)](const std::atomic<bool>* stop) {
-    QTstillBatch batch(stills(), QTstillBatch::Order::alone);
-    if (batch.empty())
-      return;
-    batch.decode(stop);
-    batch.keep();
-  };
-  if (!wait) {
-    decode(nullptr);
-    return false;
-  }
-  const kvsys::RunEnd end = kvsys::runLeavable(
-      [decode](const std::atomic<bool>& stop) { decode(&stop); }, nullptr, wait, kWaitInterval);
-  return end == kvsys::RunEnd::left || wait();
-}
-
 // The stills of the readings' files at the size `target`.
 std::vector<QTstillRequest> stillsOf(const std::vector<KVslotReading*>& readings,
                                      const Rect& target)
@@ -101,6 +74,9 @@ struct ReadAway
   // Whether an opening may decode what its round did not decode ahead
   // (only where nobody waits for the read and may stop it).
   bool decodeInPlace = true;
+  // Whether the first round opens every file again, changed or not (a
+  // reload), rather than only those that changed.
+  bool reopenAll = false;
 };
 
 // The rounds of a read: the files looked at, their stills decoded side by
@@ -109,7 +85,12 @@ struct ReadAway
 void readRounds(ReadAway& read)
 {
   const QTnoDecodeInPlace away{!read.decodeInPlace};
-  std::vector<KVslotReading*> due = dueReadings(read.readings);
+  std::vector<KVslotReading*> due;
+  if (read.reopenAll)
+    for (KVslotReading& reading : read.readings)
+      due.push_back(&reading);
+  else
+    due = dueReadings(read.readings);
   for (int round = 0; !due.empty(); ++round) {
     if (round == kInputReadRounds) {
       for (KVslotReading* reading : due)
@@ -231,12 +212,20 @@ KVinputWait KV_windowAnsweringWait()
   };
 }
 
-KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait& wait)
+namespace {
+
+// Reads the document's file-fed slots again, every one or those that
+// changed, on copies of what the slots keep: on a worker while the wait
+// answers, else here. What it made is taken into the slots here, once it
+// has ended; nothing after a stop.
+KVinputsReadAgain readSlotsAgain(sfuncSystem* doc, const KVinputWait& wait, bool reopenAll)
 {
+  // The slots' files are taken here, with no file call.
   auto read = std::make_shared<ReadAway>();
   read->readings = KV_slotReadings(doc);
   read->target = KV_inputRenderRect();
   read->decodeInPlace = !wait;
+  read->reopenAll = reopenAll;
   if (read->readings.empty())
     return {};
   if (!wait) {
@@ -252,26 +241,21 @@ KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait&
   return KVinputsReadAgain{slots, false};
 }
 
+}  // namespace
+
+KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait& wait)
+{
+  return readSlotsAgain(doc, wait, false);
+}
+
 void KV_reloadInputsAnswering(sfuncSystem* doc, const KVinputWait& wait)
 {
-  // The slots' files are taken here, with no file call; their kinds (a
-  // look at their bytes) on the thread that decodes.
-  auto readings = std::make_shared<std::vector<KVslotReading>>(KV_slotReadings(doc));
-  const Rect target = KV_inputRenderRect();
-  const bool stopped = decodeAhead(
-      [readings, target] {
-        std::vector<KVslotReading*> all;
-        for (KVslotReading& reading : *readings)
-          all.push_back(&reading);
-        return stillsOf(all, target);
-      },
-      wait);
-  if (stopped)
+  // Every file-fed slot's file is looked at, decoded and opened again away
+  // from this thread, then read again in rounds while it changes; the
+  // slots without a file of their own need no file call.
+  if (readSlotsAgain(doc, wait, true).stopped)
     return;
-  // Where a wait answers the window, this thread decodes nothing itself.
-  const QTnoDecodeInPlace away{bool(wait)};
-  Kovrelin_ReloadInput(doc);
-  KV_readChangedInputsAgain(doc, wait);
+  KV_reloadSlotsWithoutFile(doc);
 }
 
 std::string KV_inputRefusalAnswering(const FileRef& file, const KVinputWait& wait)

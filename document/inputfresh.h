@@ -71,12 +71,15 @@ struct KVinputsReadAgain
 // it runs on the calling thread.
 KVinputsReadAgain KV_readChangedInputsAgain(sfuncSystem* doc, const KVinputWait& wait = {});
 
-// Opens every file-fed slot of the document again (Kovrelin_ReloadInput),
-// at the render size as it is now, its stills decoded ahead while the wait
-// answers (their files looked at and opened on a worker); then reads
-// again, in rounds, those that changed meanwhile. Nothing is reopened
-// after a stop, which returns at once even while the worker waits on a
-// disk.
+// Opens every file-fed slot of the document again (as Kovrelin_ReloadInput
+// does), at the render size as it is now: with a wait, each file is looked
+// at, its still decoded and the file opened on a worker while the wait
+// answers, then read again, in rounds, while it changes; only what the
+// worker made is taken into the slots, here. The slots without a file of
+// their own are given the default picture. Nothing is reopened after a
+// stop, which returns within a fraction of a second even while the worker
+// waits on a disk. Without a wait, or a thread to spare, all of it runs on
+// the calling thread.
 void KV_reloadInputsAnswering(sfuncSystem* doc, const KVinputWait& wait);
 
 // Why the file cannot feed an input slot (KV_inputRefusal), its picture or

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -284,20 +285,6 @@ bool KV_slotFileChanged(const sfuncSystem* doc, int s)
   return slot != nullptr && !(KV_fileStampNow(slot->file) == slot->stamp);
 }
 
-bool KV_slotFileInput(const sfuncSystem* doc, int s, KVfileInput* input)
-{
-  const SlotFile* slot = slotFile(doc, s);
-  if (slot == nullptr)
-    return false;
-  const KVinputKind kind = KV_inputKindOf(slot->file);
-  if (kind == KVinputKind::None)
-    return false;
-  const uint8_t nativeSize =
-      slot->refusal ? slot->refusal->options.nativeSize : doc->inputs[s].nativeSize;
-  *input = KVfileInput{slot->file, kind, kind == KVinputKind::Picture && nativeSize != 0};
-  return true;
-}
-
 OSErr Kovrelin_opendefaultpicture(const FileRef& resources, const Rect* size)
 {
   FileRef file;
@@ -440,12 +427,21 @@ FirstLook lookAt(const FileRef& file)
   return look;
 }
 
-KVopeningHook gOpeningHook;
+// The hook is taken under its lock and called outside it, kept alive by
+// its caller: an opening on a worker may call it while a test puts
+// another in its place.
+std::mutex gOpeningHookLock;
+std::shared_ptr<const KVopeningHook> gOpeningHook;
 
 void atOpeningStep(KVopeningStep step, const FileRef& file)
 {
-  if (gOpeningHook)
-    gOpeningHook(step, file);
+  std::shared_ptr<const KVopeningHook> hook;
+  {
+    const std::lock_guard<std::mutex> hold(gOpeningHookLock);
+    hook = gOpeningHook;
+  }
+  if (hook)
+    (*hook)(step, file);
 }
 
 // What a slot is refused with when the read of its file, first found as
@@ -521,7 +517,9 @@ int16_t arb_opendirectinput(sfuncSystem* doc, KVinputSlot* slot, const FileRef& 
 
 void KV_setOpeningHookForTests(KVopeningHook hook)
 {
-  gOpeningHook = std::move(hook);
+  auto kept = hook ? std::make_shared<const KVopeningHook>(std::move(hook)) : nullptr;
+  const std::lock_guard<std::mutex> hold(gOpeningHookLock);
+  gOpeningHook = std::move(kept);
 }
 
 bool KV_findInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* found)
@@ -755,19 +753,16 @@ void arb_inputread(sfuncSystem* doc, const FileRef& treeFile, int16_t version)
 
 void Kovrelin_ReloadInput(sfuncSystem* doc)
 {
+  for (int s = 0; s < kInputSlots; ++s)
+    KV_reopenSlotFile(doc, s);  // opened again, or refused
+  KV_reloadSlotsWithoutFile(doc);
+}
+
+void KV_reloadSlotsWithoutFile(sfuncSystem* doc)
+{
   for (KVinputSlot& slot : doc->inputs) {
-    const int s = slotNumber(doc, &slot);
-    if (slotFile(doc, s) != nullptr) {
-      KV_reopenSlotFile(doc, s);  // opened again, or refused
+    if (slotFile(doc, slotNumber(doc, &slot)) != nullptr)
       continue;
-    }
-    const FileRef file = rememberedFile(doc, &slot);
-    if (slot.picture != nullptr && slot.sourceKind == kInputOwnFile && slot.file.name[0] != 0 &&
-        !file.empty()) {
-      KV_closeSlotMovie(&slot);
-      if (arb_opendirectinput(doc, &slot, file) == 0)
-        continue;
-    }
     if (slot.sourceKind != kInputOwnFile) {
       // Someone else's buffer (or the default picture): dropped, not freed.
       slot.picture = nullptr;

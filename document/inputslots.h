@@ -201,11 +201,6 @@ std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& tr
 // The still a slot opens the input from, decoded ahead: a picture at its
 // own size, or at the render size (a movie's first frame too).
 QTstillRequest KV_stillRequestOf(const KVfileInput& input);
-// The file slot s was opened from, or refused, as a picture or movie input
-// now (its kind as the file is now, its size as the tree asked); false for
-// a slot without a file of its own or a file of neither kind.
-bool KV_slotFileInput(const sfuncSystem* doc, int s, KVfileInput* input);
-
 // Finds and opens the file of slot s after a tree file was read: a file that
 // is nowhere gives the default picture (false); one that is found but does
 // not open gives the alert sound and the default picture (true).
@@ -217,8 +212,13 @@ void arb_inputread(sfuncSystem* doc, const FileRef& treeFile, int16_t version);
 
 // Reopens every file-fed slot, or gives it the default picture. A slot read
 // from a file keeps it: a file that no longer opens is refused, with its
-// label, and tried again once it changes.
+// label, and tried again once it changes. Its files are opened on the
+// calling thread; KV_reloadInputsAnswering opens them on a worker.
 void Kovrelin_ReloadInput(sfuncSystem* doc);
+// The part of a reload that makes no file call: every slot without a file
+// of its own is given the default picture (someone else's buffer dropped,
+// not freed), and the document's parameters are marked changed.
+void KV_reloadSlotsWithoutFile(sfuncSystem* doc);
 // Reopens one file-fed slot.
 void Kovrelin_ReloadTarget(sfuncSystem* doc, KVinputSlot* slot);
 

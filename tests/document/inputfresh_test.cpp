@@ -14,6 +14,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "document/inputmedia.h"
@@ -551,6 +553,98 @@ TEST_F(InputFreshTest, TheReloadDecodesAwayAndAStopLeavesTheSlots)
   EXPECT_EQ(slot.movieOpen, 1);
   EXPECT_TRUE(pixelsOf(slot.picture) != first_);
   EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+}
+
+// The reload opens its files on a worker: here the opening of the slot's
+// file is held in a read of a pipe, a real blocking call, as a disk that
+// does not answer holds it, and the caller's thread goes on calling the
+// wait meanwhile. A stop then returns at once and leaves the slot as it
+// was, the held opening ending by itself once the pipe is written; a
+// release written from the wait itself lets the reload end with the file
+// as it is now. An opening made on the caller's thread is noted, never
+// held (it would hold the test for good).
+TEST_F(InputFreshTest, TheReloadOpensItsFilesAwayFromTheCaller)
+{
+  using Clock = std::chrono::steady_clock;
+  struct Disk
+  {
+    Disk() { EXPECT_EQ(pipe(held), 0); }
+    ~Disk()
+    {
+      close(held[0]);
+      close(held[1]);
+    }
+    void release() { EXPECT_EQ(write(held[1], "x", 1), 1); }
+    int held[2] = {-1, -1};
+    std::atomic<bool> reached{false};
+    std::atomic<bool> onCaller{false};
+    std::atomic<bool> released{false};
+  };
+  struct Case
+  {
+    const char* name;
+    const char* movie;  // what the file holds now
+    bool stop;          // the wait stops once the opening is held
+  };
+  const Case cases[] = {
+      {"stopped while the opening is held", "color=c=blue:size=32x24", true},
+      {"released from the wait", "color=c=red:size=32x24", false},
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kvinputtree::writeMovie(movie_.path(), c.movie);
+    auto disk = std::make_shared<Disk>();
+    KV_setOpeningHookForTests(
+        [disk, caller, movie = movie_](KVopeningStep step, const FileRef& file) {
+          if (step != KVopeningStep::looked || !(file == movie))
+            return;
+          if (std::this_thread::get_id() == caller) {
+            disk->onCaller = true;
+            return;
+          }
+          disk->reached = true;
+          char byte = 0;
+          EXPECT_EQ(read(disk->held[0], &byte, 1), 1);
+          disk->released = true;
+        });
+    const KVinputSlot before = doc_->inputs[0];
+    const auto net = Clock::now() + std::chrono::seconds(60);
+    Clock::time_point stopAsked{};
+    bool writtenFromTheWait = false;
+    KV_reloadInputsAnswering(doc_, [&] {
+      if (!disk->reached || Clock::now() > net)
+        return Clock::now() > net;
+      if (c.stop) {
+        if (stopAsked == Clock::time_point{})
+          stopAsked = Clock::now();
+        return true;
+      }
+      if (!std::exchange(writtenFromTheWait, true))
+        disk->release();
+      return false;
+    });
+    const auto returned = Clock::now();
+    EXPECT_FALSE(disk->onCaller.load());
+    ASSERT_TRUE(disk->reached.load()) << "the opening was never held away from the caller";
+    const KVinputSlot& slot = doc_->inputs[0];
+    if (c.stop) {
+      EXPECT_LT(returned - stopAsked, std::chrono::seconds(1));
+      EXPECT_FALSE(disk->released.load());
+      EXPECT_EQ(slot.picture, before.picture);
+      EXPECT_EQ(slot.movie.movie, before.movie.movie);
+      EXPECT_TRUE(pixelsOf(slot.picture) == first_);
+      disk->release();
+    } else {
+      EXPECT_TRUE(disk->released.load());
+      EXPECT_EQ(slot.movieOpen, 1);
+      EXPECT_TRUE(pixelsOf(slot.picture) != first_);
+    }
+    EXPECT_TRUE(KV_refusedInputs(doc_).empty());
+    EXPECT_TRUE(awaitTrue([&disk] { return disk->released.load(); }))
+        << "the held opening never ended";
+    KV_setOpeningHookForTests(nullptr);
+  }
 }
 
 // Why a chosen file cannot feed a slot, asked while a wait answers: the
