@@ -7,7 +7,7 @@ wait for a processor, and a fixed limit on the wall clock then fails a
 good program. This clock measures that wait while the check runs, so that
 the checks' waits count only time in which their processes could run.
 
-Every 0.25 s it reads, for every thread of every process under ROOT (the
+Every 0.5 s it reads, for every thread of every process under ROOT (the
 check's display wrapper: the X server, the session bus, the check, the
 program and what they start), how long the thread waited on a run queue
 (/proc/TID/schedstat), and how much of the processors this process may use
@@ -29,7 +29,8 @@ import os
 import sys
 import time
 
-PERIOD = 0.25
+PERIOD = 0.5
+RESCAN = 2
 
 
 def stat_fields(pid):
@@ -67,6 +68,17 @@ def family(root):
         if p == root:
             members[pid] = ticks[pid]
     return members
+
+
+def known(members):
+    """The processor time of MEMBERS still alive, without looking for new
+    ones: a look at every process costs more than the rest of a tick."""
+    ticks = {}
+    for pid in members:
+        fields = stat_fields(pid)
+        if fields is not None:
+            ticks[pid] = sum(int(v) for v in fields[11:15])
+    return ticks
 
 
 def thread_waits(pids):
@@ -108,10 +120,16 @@ def main():
     members = family(root)
     waits = thread_waits(members)
     busy = busy_ticks(cpus)
+    tick = 0
     try:
         while os.path.exists("/proc/%d" % parent):
             time.sleep(PERIOD)
-            now_members = family(root)
+            # The processes under ROOT are looked for anew once a second;
+            # in between, those known are read. One born meanwhile counts
+            # from the next search on, its time until then as the check's
+            # own: the strict way.
+            tick += 1
+            now_members = family(root) if tick % RESCAN == 0 else known(members)
             now_waits = thread_waits(now_members)
             now_busy = busy_ticks(cpus)
             # A process reaped since the last look has moved its time into
