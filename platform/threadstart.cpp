@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <signal.h>
 #include <sys/resource.h>
 #include <system_error>
@@ -75,6 +76,8 @@ bool launch(Thread& thread, Body&& body)
     return true;
   } catch (const std::system_error&) {
     return false;  // EAGAIN at the process limit, or too little memory
+  } catch (const std::bad_alloc&) {
+    return false;  // no memory for the thread's own state
   }
 }
 
