@@ -330,6 +330,10 @@ bool gtkRunChooser(Chooser* c, ChooserReply* reply)
   // keep posting.
   for (int i = 0; i < 100 && gtk_events_pending(); ++i)
     gtk_main_iteration_do(FALSE);
+  // The window's removal goes to the X server now, not at the loop's next
+  // turn: the file chosen may be read first, on a disk that takes seconds.
+  if (GdkDisplay* display = gdk_display_get_default())
+    gdk_display_flush(display);
   return chosen;
 }
 
