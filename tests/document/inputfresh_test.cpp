@@ -30,6 +30,7 @@
 #include "tests/document/input_tree.h"
 #include "tests/document/stand_in_decoder.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/await.h"
 
 namespace inputfresh_test {
 
@@ -53,19 +54,6 @@ std::vector<uint8_t> firstFrameOf(const FileRef& movie)
   KV_closeSlotMovie(&probe);
   KV_freeSlotBuffer(&probe);
   return pixels;
-}
-
-// Whether the condition holds within a generous limit.
-template <class Condition>
-bool awaitTrue(Condition condition)
-{
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > limit)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 class InputFreshTest : public ::testing::Test

@@ -21,6 +21,7 @@
 #include "platform/movie.h"
 #include "platform/threadstart.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/await.h"
 
 namespace movieframe_left_test {
 
@@ -83,18 +84,6 @@ std::vector<uint8_t> pixelsOf(Offworld gw)
   const PixMap& pm = gw->pixels;
   return std::vector<uint8_t>(
       pm.baseAddr, pm.baseAddr + size_t(pm.rowBytes) * (pm.bounds.bottom - pm.bounds.top));
-}
-
-template <class Condition>
-bool awaitTrue(Condition condition)
-{
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > limit)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 class MovieFrameLeft : public ::testing::Test

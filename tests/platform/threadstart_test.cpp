@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/await.h"
+
 namespace {
 
 // A refused start runs nothing and leaves the thread as it was; the
@@ -169,19 +171,6 @@ TEST(ThreadStart, WorkRunsAwayWhileTheCallerAnswersUntilItStops)
                                    std::chrono::milliseconds(1)));
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_EQ(answers, 0);
-}
-
-// Awaits `condition` with a generous limit; false when it never held.
-template <class Condition>
-bool awaitTrue(Condition condition)
-{
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > limit)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // Work stopped while a call blocks (a read of a pipe nobody writes, as a
