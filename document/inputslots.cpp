@@ -72,11 +72,13 @@ struct SlotFile
   kvfs::FileStamp stamp;
   std::optional<SlotRefusal> refusal;
 };
-std::map<const sfuncSystem*, std::array<SlotFile, kInputSlots>> gSlotFiles;
+// Never freed, as their lock: a thread left in a call may end its
+// documents while the process ends.
+auto& gSlotFiles = *new std::map<const sfuncSystem*, std::array<SlotFile, kInputSlots>>;
 // The documents read with an input file that was found nowhere, each with
 // the names of those files.
-std::map<const sfuncSystem*, std::vector<std::string>> gMissingInputs;
-std::mutex gRegistryLock;
+auto& gMissingInputs = *new std::map<const sfuncSystem*, std::vector<std::string>>;
+std::mutex& gRegistryLock = *new std::mutex;
 using RegistryHeld = std::lock_guard<std::mutex>;
 
 int slotNumber(const sfuncSystem* doc, const KVinputSlot* slot)

@@ -109,17 +109,18 @@ void forgetFile(MovieInputWork* work)
 // at the slot's size (the still cache's pixels, held while the movie is
 // open): shown again once a play has moved the slot on.
 // Movies are opened by the browser's reader and the main thread, each its
-// own documents' movies: the map changes under framesLock.
+// own documents' movies: the map changes under framesLock. Never freed: a
+// thread left in a call may close its movie while the process ends.
 std::mutex& framesLock()
 {
-  static std::mutex lock;
-  return lock;
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
 }
 
 std::map<const kvmovie::Movie*, StillCache::Pixels>& firstFrames()
 {
-  static std::map<const kvmovie::Movie*, StillCache::Pixels> frames;
-  return frames;
+  static auto* const frames = new std::map<const kvmovie::Movie*, StillCache::Pixels>;
+  return *frames;
 }
 
 void closeMovie(MovieInputWork* work)
