@@ -47,24 +47,6 @@ picture_trees "$work/source/trees" 32
 farfs_mount "$work/source" "$work/far" "$delay_ms"
 far_folder="$work/far/trees"
 
-# A later start hands the FOLDERS over to the running program and ends,
-# status 0, with no window of its own; in the background, its status in
-# $work/NAME.status.
-hand_over() { # name folder...
-  name=$1
-  shift
-  rm -f "$work/$name.status"
-  (
-    timeout 60 "$program" "$@" > "$work/$name.txt" 2>&1
-    echo $? > "$work/$name.status"
-  ) &
-}
-# While the far disk is held, a failure lets it go first (held_fail).
-handed_over() { # name
-  await 60 test -s "$work/$1.status" || held_fail "the start handing $1 over did not end within 60 s"
-  [ "$(cat "$work/$1.status")" -eq 0 ] ||
-    held_fail "the start handing $1 over ended with $(cat "$work/$1.status"): $(cat "$work/$1.txt")"
-}
 # The program holds a descriptor of something on the far disk.
 reading() { ls -l "/proc/$(program_pid)/fd" 2> /dev/null | grep -Eq " $work/far(/|\$)"; }
 window_shown() { xwininfo -id "$wid" 2> /dev/null | grep -q "IsViewable"; }

@@ -38,23 +38,6 @@ farfs_mount "$work/source" "$work/far"
 farfs_hang
 echo "the far disk held"
 
-# A later start hands the FOLDERS over to the running program and ends,
-# status 0, with no window of its own; in the background, its status in
-# $work/NAME.status.
-hand_over() { # name folder...
-  name=$1
-  shift
-  rm -f "$work/$name.status"
-  (
-    timeout 60 "$program" "$@" > "$work/$name.txt" 2>&1
-    echo $? > "$work/$name.status"
-  ) &
-}
-handed_over() { # name
-  await 60 test -s "$work/$1.status" || held_fail "the start handing $1 over did not end within 60 s"
-  [ "$(cat "$work/$1.status")" -eq 0 ] ||
-    held_fail "the start handing $1 over ended with $(cat "$work/$1.status"): $(cat "$work/$1.txt")"
-}
 window_shown() { xwininfo -id "$wid" 2> /dev/null | grep -q "IsViewable"; }
 window_gone() { ! window_shown; }
 # The page of the folder of two trees: its two thumbnails drawn, the 14

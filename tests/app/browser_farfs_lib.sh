@@ -145,3 +145,22 @@ picture_trees() {
   done
   python3 "$(dirname "$0")/tree_naming.py" "$examples" $pairs || fail "no trees made"
 }
+
+# A later start hands the FOLDERS over to the running program and ends,
+# status 0, with no window of its own; in the background, its status in
+# $work/NAME.status.
+hand_over() { # name folder...
+  name=$1
+  shift
+  rm -f "$work/$name.status"
+  (
+    timeout 60 "$program" "$@" > "$work/$name.txt" 2>&1
+    echo $? > "$work/$name.status"
+  ) &
+}
+# While the far disk is held, a failure lets it go first (held_fail).
+handed_over() { # name
+  await 60 test -s "$work/$1.status" || held_fail "the start handing $1 over did not end within 60 s"
+  [ "$(cat "$work/$1.status")" -eq 0 ] ||
+    held_fail "the start handing $1 over ended with $(cat "$work/$1.status"): $(cat "$work/$1.txt")"
+}
