@@ -109,6 +109,29 @@ await() {
   done
 }
 
+# Whether the window WID is on screen.
+window_shown() { # wid
+  xwininfo -id "$1" 2> /dev/null | grep -q "Map State: IsViewable"
+}
+
+# Types PATH into the location entry of the file chooser DIALOG and takes it
+# with Return; status 0 once the dialog has gone. On a loaded machine the
+# entry can show after the first keys, which then go to the file list and
+# leave the dialog up: the path is typed again, at most three times in all,
+# while the dialog is still there to take the keys.
+take_in_chooser() { # dialog path
+  for take_try in 1 2 3; do
+    window_shown "$1" || return 0
+    xdotool windowfocus --sync "$1" key ctrl+l sleep 0.5 key ctrl+a type --delay 20 "$2" ||
+      continue
+    sleep 0.5
+    xdotool key Return
+    chooser_gone() { ! window_shown "$1"; }
+    await 10 chooser_gone "$1" && return 0
+  done
+  return 1
+}
+
 # Starts a fresh browser on FOLDER with the check's own open_browser and
 # waits for the check's settled; $draw_time is the longest such a start took.
 draw_time=0

@@ -94,10 +94,8 @@ rm -rf "$XDG_CONFIG_HOME" && mkdir -p "$XDG_CONFIG_HOME" || exit 1
 question="Where is gone.png"
 start_browser "$work/trees-gone"
 await 60 asked || fail "no \"Where is gone.png?\" question"
-xdotool windowfocus --sync "$dialog" key ctrl+l sleep 0.3 type --delay 20 "$work/slow/far.png"
-sleep 0.5
-xdotool key Return
-await 30 no_question || fail "the question did not take $work/slow/far.png"
+take_in_chooser "$dialog" "$work/slow/far.png" || fail "the question did not take $work/slow/far.png"
+await 30 no_question || fail "the question is still asked after $work/slow/far.png was taken"
 # The program holds a descriptor of the slow file while it opens it.
 opening() { ls -l "/proc/$(program_pid)/fd" 2> /dev/null | grep -q " $work/slow/far.png\$"; }
 await 20 opening || fail "the chosen file was never opened"

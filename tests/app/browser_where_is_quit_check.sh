@@ -42,10 +42,8 @@ quit_during_decode() { # how
   python3 "$here/window_maps.py" > "$maps" 2>&1 &
   watcher=$!
   await 10 watching || fail "$how: the windows shown cannot be watched"
-  xdotool windowfocus --sync "$dialog" key ctrl+l sleep 0.3 type --delay 20 "$work/pdfs/slow.pdf"
-  sleep 0.5
-  xdotool key Return
-  await 10 answered || fail "$how: the dialog did not take the PDF"
+  take_in_chooser "$dialog" "$work/pdfs/slow.pdf" || fail "$how: the dialog did not take the PDF"
+  await 10 answered || fail "$how: the question is still asked after the PDF was taken"
   seen_before_answer=$(wc -l < "$maps")
   await 10 decoding || fail "$how: no decoder reads the PDF"
   sleep 1 # the quit comes 1 s after the answer; the decode would take 10 s
