@@ -407,23 +407,71 @@ BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::
   return openListed(folder, int32_t(found - folder.listed.begin()));
 }
 
-void BrowserFolder_LookAtUnlooked(const BrowserFolder& folder, BrowserLookedProc take)
+void BrowserUnlookedLooks::Drop()
+{
+  if (wanted)
+    wanted->store(false);
+  wanted = nullptr;
+  asked.clear();
+}
+
+namespace {
+
+// Looks into names[next] on `disk`'s lane for what can wait, then hands
+// the next name to the same lane, so that the page's reads go between two
+// looks.
+void lookLaterInto(const std::string& disk, const FileRef& shown,
+                   std::shared_ptr<const std::vector<std::string>> names, size_t next,
+                   std::shared_ptr<std::atomic<bool>> wanted, BrowserLookedProc take)
+{
+  Browser_LookLaterOn(disk, [shown, names, next, wanted, take](const std::string& walked) {
+    if (!wanted->load())
+      return;
+    const std::string& name = (*names)[next];
+    const bool holds = Browser_SubfolderHoldsTrees(shown, name);
+    kvui::postFromThread([shown, name, holds, take] {
+      kvui::postTopLevelCommand([shown, name, holds, take] { take(shown, name, holds); });
+    });
+    if (next + 1 < names->size())
+      lookLaterInto(walked, shown, names, next + 1, wanted, take);
+  });
+}
+
+}  // namespace
+
+void BrowserFolder_LookAtUnlooked(const BrowserFolder& folder, BrowserUnlookedLooks& looks,
+                                  BrowserLookedProc take)
 {
   const FileRef shown = folder.shown;
-  // A copy: `take` may change the folder.
-  const std::vector<std::string> names = folder.unlooked;
-  for (const std::string& name : names) {
-    if (Browser_ReadsInPlace()) {
-      take(shown, name, Browser_SubfolderHoldsTrees(shown, name));
-      continue;
-    }
-    Browser_LookOn(Browser_DiskOfPlace(shown.child(name)), [shown, name, take] {
-      const bool holds = Browser_SubfolderHoldsTrees(shown, name);
-      kvui::postFromThread([shown, name, holds, take] {
-        kvui::postTopLevelCommand([shown, name, holds, take] { take(shown, name, holds); });
-      });
-    });
+  if (!(looks.shown == shown) || !looks.wanted) {
+    looks.Drop();
+    looks.shown = shown;
+    looks.wanted = std::make_shared<std::atomic<bool>>(true);
   }
+  // A copy: `take` may change the folder.
+  std::vector<std::string> names;
+  for (const std::string& name : folder.unlooked)
+    if (looks.asked.insert(name).second)
+      names.push_back(name);
+  if (Browser_ReadsInPlace()) {
+    for (const std::string& name : names)
+      take(shown, name, Browser_SubfolderHoldsTrees(shown, name));
+    return;
+  }
+  // Those that are no links lie on the shown folder's disk: one walk takes
+  // them all there.
+  auto onShownDisk = std::make_shared<std::vector<std::string>>();
+  for (const std::string& name : names) {
+    if (folder.linksTo.contains(name))
+      lookLaterInto(Browser_DiskOfPlace(shown.child(name)), shown,
+                    std::make_shared<const std::vector<std::string>>(1, name), 0, looks.wanted,
+                    take);
+    else
+      onShownDisk->push_back(name);
+  }
+  if (!onShownDisk->empty())
+    lookLaterInto(Browser_DiskOfPlace(shown), shown, std::move(onShownDisk), 0, looks.wanted,
+                  take);
 }
 
 bool BrowserFolder_TakeLooked(BrowserFolder& folder, const FileRef& shown, const std::string& name,

@@ -13,9 +13,11 @@
 // entered is dropped, with why.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,14 +138,32 @@ BrowserFolderMove BrowserFolder_MoreFolders(BrowserFolder& folder, int32_t times
 // waits behind a read. A name no longer listed changes nothing.
 BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::string& name);
 
-// Looks into each subfolder the folder has not looked into yet, each by a
-// task of its own on its disk's lanes for looks, and hands each answer to
-// `take` (the folder shown then, the name, whether it holds trees) on the
-// main thread once the application loop is back at its top; where reads
-// are in place, each at once.
+// The looks a window has handed over into the subfolders beside a named
+// folder: for which shown folder, the names handed over, and whether they
+// are still wanted (false once another folder is shown, or the window
+// closed: a look not started then reads nothing).
+struct BrowserUnlookedLooks
+{
+  FileRef shown;
+  std::set<std::string> asked;
+  std::shared_ptr<std::atomic<bool>> wanted;
+
+  // The looks not started yet read nothing.
+  void Drop();
+};
+
+// Looks into each subfolder the folder has not looked into yet and `looks`
+// has not handed over: one after the other, on its disk's lane for what
+// can wait (the subfolders on the shown folder's disk one walk to it, a
+// link each by its own), and hands each answer to `take` (the folder shown
+// then, the name, whether it holds trees) on the main thread once the
+// application loop is back at its top; where reads are in place, each at
+// once. Called at each move: a move within the shown folder hands over
+// nothing twice, one to another drops what was handed over before.
 using BrowserLookedProc =
     std::function<void(const FileRef& shown, const std::string& name, bool holdsTrees)>;
-void BrowserFolder_LookAtUnlooked(const BrowserFolder& folder, BrowserLookedProc take);
+void BrowserFolder_LookAtUnlooked(const BrowserFolder& folder, BrowserUnlookedLooks& looks,
+                                  BrowserLookedProc take);
 // A subfolder looked into: no longer unlooked, and dropped from the buttons
 // when it holds no trees, the selected subfolder kept selected in the group
 // and place a fresh listing shows it in. False when nothing shown changed

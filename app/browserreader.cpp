@@ -57,6 +57,11 @@ class Lane
 {
 public:
   void countStuckIn(std::atomic<int>* diskStuck) { diskStuck_ = diskStuck; }
+  // Makes the lane one that gives way: before each task its thread calls
+  // `wait` (which returns once the lanes it gives way to have nothing to
+  // do), and it is never relieved, so that its tasks take one of the
+  // disk's calls at a time and no thread of the disk's bound.
+  void giveWayWith(std::function<void()> wait) { giveWay_ = std::move(wait); }
 
   void push(Task task, bool urgent)
   {
@@ -84,6 +89,16 @@ public:
     return idle_.wait_for(hold, timeout, [this] { return idleLocked(); });
   }
 
+  // Waits until the lane has nothing to do: true when it had.
+  bool waitIdle()
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (idleLocked())
+      return false;
+    idle_.wait(hold, [this] { return idleLocked(); });
+    return true;
+  }
+
   // Hands the waiting tasks to a new thread when the task under way has
   // been stuck since it started, and gathers the onLong calls due; true
   // while the lane wants looking at again (tasks wait behind a running
@@ -92,7 +107,7 @@ public:
   {
     std::unique_lock<std::mutex> hold(lock_);
     bool again = gatherLong(now, due);
-    if (!running_ || tasks_.empty())
+    if (!running_ || tasks_.empty() || giveWay_)
       return again;
     if (now - started_ < stuckAfter() || diskStuck_->load() >= kBrowserStuckPerDisk ||
         gStuckInAll.load() >= kBrowserStuckInAll)
@@ -177,6 +192,13 @@ private:
         workerAlive_ = false;
         return;
       }
+      if (giveWay_) {
+        hold.unlock();
+        giveWay_();
+        hold.lock();
+        if (worker_ != id)
+          return;
+      }
       Task task = std::move(tasks_.front());
       tasks_.pop_front();
       running_ = true;
@@ -221,6 +243,7 @@ private:
   std::function<void()> runningLong_;  // and its onLong, not called yet
   int leftBehind_ = 0;                 // threads in a task the lane no longer waits for
   int inPlace_ = 0;                    // tasks run on the threads that pushed them
+  std::function<void()> giveWay_;      // waits for the lanes this one gives way to
 };
 
 // One disk's lanes. They live as long as the program: a quit never waits
@@ -241,6 +264,19 @@ struct Disk
     looks.countStuckIn(&stuck);
     for (Lane& lane : walks)
       lane.countStuckIn(&stuck);
+    later.countStuckIn(&stuck);
+    // Until one pass finds every other lane idle: a walk's last step, as it
+    // ends, hands its task to a reader already passed.
+    later.giveWayWith([this] {
+      for (bool waited = true; waited;) {
+        waited = ordered.waitIdle();
+        for (Lane& lane : aside)
+          waited = lane.waitIdle() || waited;
+        waited = looks.waitIdle() || waited;
+        for (Lane& lane : walks)
+          waited = lane.waitIdle() || waited;
+      }
+    });
   }
 
   template <class Visit>
@@ -252,6 +288,7 @@ struct Disk
     visit(looks);
     for (Lane& lane : walks)
       visit(lane);
+    visit(later);
   }
 
   std::atomic<int> stuck{0};  // threads of its lanes left in a call
@@ -259,6 +296,7 @@ struct Disk
   std::array<Lane, kReadersAside> aside;
   Lane looks;
   std::array<Lane, kWalkLanes> walks;
+  Lane later;  // gives way to all the others
   std::atomic<size_t> nextAside{0};
   std::atomic<size_t> nextWalk{0};
 };
@@ -453,6 +491,14 @@ void Browser_LookOn(const std::string& disk, std::function<void()> task)
   std::function<void()> noLong;
   toDisk(disk, noLong, [task = std::move(task)](const std::string& walked) mutable {
     diskNamed(walked).looks.push(taskOf(std::move(task)), false);
+  });
+}
+
+void Browser_LookLaterOn(const std::string& disk, std::function<void(const std::string&)> task)
+{
+  std::function<void()> noLong;
+  toDisk(disk, noLong, [task = std::move(task)](const std::string& walked) mutable {
+    diskNamed(walked).later.push(taskOf([task = std::move(task), walked] { task(walked); }), false);
   });
 }
 

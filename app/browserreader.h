@@ -68,6 +68,12 @@ void Browser_ReadAsideOn(const std::string& disk, std::function<void()> task, bo
 // folder or file handed over or on the command line): they never wait
 // behind a folder being read.
 void Browser_LookOn(const std::string& disk, std::function<void()> task);
+// Runs `task` on the disk's lane for what can wait (the subfolders beside a
+// named one looked into), one task at a time, each once the disk's other
+// lanes have nothing to do: on a slow disk they never take a call from
+// the page's reads. The task gets the name of the disk the walk ended on,
+// to hand the next such task to without a walk.
+void Browser_LookLaterOn(const std::string& disk, std::function<void(const std::string&)> task);
 
 // Waits up to `timeout` until the readers have nothing to do: false when
 // one still has then (a call stuck on a slow disk).

@@ -294,6 +294,7 @@ IB_MainDoc::~IB_MainDoc()
   previewDocument_.reset();
   // A folder still read is dropped, and so is one waiting for a play's end.
   closed_->store(true);
+  unlookedLooks_.Drop();
   if (folderRead_)
     folderRead_->store(true);
 }
@@ -598,7 +599,7 @@ void IB_MainDoc::TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move
   // shows, each by a task of its own: the button of one without trees goes
   // as it answers.
   BrowserFolder_LookAtUnlooked(
-      folderModel_,
+      folderModel_, unlookedLooks_,
       [this, closed = closed_](const FileRef& shown, const std::string& name, bool holdsTrees) {
         if (closed->load() || !BrowserFolder_TakeLooked(folderModel_, shown, name, holdsTrees))
           return;

@@ -387,6 +387,8 @@ private:
   };
   std::deque<WaitingMove> waitingMoves_;
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
+  // The looks handed over into the subfolders beside a named folder.
+  BrowserUnlookedLooks unlookedLooks_;
 };
 
 // The browser's command callback.

@@ -635,10 +635,12 @@ void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creat
   // file copied from anywhere), and then none is read.
   char names[512];
   const ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
-  if (size == 0)
+  // A disk without extended attributes (most far disks) says so at once:
+  // asking for each of them would cost a call each, answered the same.
+  if (size == 0 || (size < 0 && errno != ERANGE))
     return;
   auto listed = [&](const char* attribute) {
-    // A list too long for the buffer, or one that cannot be read: asked.
+    // A list too long for the buffer: asked.
     if (size < 0)
       return true;
     for (ssize_t at = 0; at < size; at += ssize_t(::strnlen(names + at, size_t(size - at))) + 1)

@@ -174,6 +174,38 @@ TEST(BrowserReaderDisks, ALongRequestIsToldOnce)
   EXPECT_EQ(told, 2);
 }
 
+// What can wait (the looks beside a named folder) runs once the disk's reads
+// are done, one task at a time, and one of them that holds the disk holds
+// no read: it is never relieved by another thread that would take a call.
+TEST(BrowserReaderDisks, WhatCanWaitGivesWayToTheDisksReads)
+{
+  const StuckAfter stuck(20ms);
+  const std::string disk = "disk with looks that can wait";
+  Gate reading;
+  Browser_ReadOn(disk, [&] { reading.Pass(); });
+  ASSERT_TRUE(reading.AwaitArrived(1));
+  auto later = std::make_shared<Gate>();
+  for (int k = 0; k < 3; ++k)
+    Browser_LookLaterOn(disk, [later, disk](const std::string& walked) {
+      EXPECT_EQ(walked, disk);
+      later->Pass();
+    });
+  EXPECT_FALSE(later->AwaitArrived(1, 1s));
+  reading.Open();
+  ASSERT_TRUE(later->AwaitArrived(1));
+
+  auto served = std::make_shared<Gate>();
+  served->Open();
+  Browser_ReadOn(disk, [served] { served->Pass(); });
+  Browser_ReadAsideOn(disk, [served] { served->Pass(); });
+  Browser_LookOn(disk, [served] { served->Pass(); });
+  EXPECT_TRUE(served->AwaitArrived(3, 5s));
+  EXPECT_EQ(later->Arrived(), 1);
+  later->Open();
+  EXPECT_TRUE(Browser_ReaderIdle(30s));
+  EXPECT_EQ(later->Arrived(), 3);
+}
+
 // ---- Requests of a window ---------------------------------------------------------------
 
 std::string sampleTree()
