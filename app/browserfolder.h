@@ -139,7 +139,8 @@ BrowserFolderMove BrowserFolder_MoreFolders(BrowserFolder& folder, int32_t times
 BrowserFolderMove BrowserFolder_OpenSubfolder(BrowserFolder& folder, const std::string& name);
 
 // The looks a window has handed over into the subfolders beside a named
-// folder: for which shown folder, the names handed over, and whether they
+// folder: for which shown folder, the names handed over and not answered
+// yet (the window takes a name out as its answer comes), and whether they
 // are still wanted (false once another folder is shown, or the window
 // closed: a look not started then reads nothing).
 struct BrowserUnlookedLooks

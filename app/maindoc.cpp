@@ -596,12 +596,17 @@ void IB_MainDoc::TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move
     selectedFile = move.selectedFile;
   }
   // The subfolders beside a named one are looked into once its page
-  // shows, each by a task of its own: the button of one without trees goes
-  // as it answers.
+  // shows, one after the other: the button of one without trees goes as
+  // it answers. One answered is no longer asked, so that a fresh listing
+  // of the same folder (named again) looks into it again.
   BrowserFolder_LookAtUnlooked(
       folderModel_, unlookedLooks_,
       [this, closed = closed_](const FileRef& shown, const std::string& name, bool holdsTrees) {
-        if (closed->load() || !BrowserFolder_TakeLooked(folderModel_, shown, name, holdsTrees))
+        if (closed->load())
+          return;
+        if (unlookedLooks_.shown == shown)
+          unlookedLooks_.asked.erase(name);
+        if (!BrowserFolder_TakeLooked(folderModel_, shown, name, holdsTrees))
           return;
         ShowSubfolderGroup();
         HighlightSubfolder();
