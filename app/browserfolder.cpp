@@ -470,8 +470,7 @@ void BrowserFolder_LookAtUnlooked(const BrowserFolder& folder, BrowserUnlookedLo
       onShownDisk->push_back(name);
   }
   if (!onShownDisk->empty())
-    lookLaterInto(Browser_DiskOfPlace(shown), shown, std::move(onShownDisk), 0, looks.wanted,
-                  take);
+    lookLaterInto(Browser_DiskOfPlace(shown), shown, std::move(onShownDisk), 0, looks.wanted, take);
 }
 
 bool BrowserFolder_TakeLooked(BrowserFolder& folder, const FileRef& shown, const std::string& name,
