@@ -1,10 +1,13 @@
 #include "app/browserlisting.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -21,36 +24,54 @@ std::atomic<BrowserTreeListProc> gTreeListProc{Browser_ListTrees};
 
 // Folders on disk (device and inode): the folder a listing is made of and
 // the folders above it, to keep a link that leads back up from being taken
-// for a subfolder.
-using FolderChain = std::vector<kvfs::FolderId>;
-
-FolderChain chainOf(const FileRef& folder)
+// for a subfolder, and the subfolders a look has gone down into. Only a
+// link needs it: the folders above are asked for (one look by path each, a
+// far disk asked for every part of each path) the first time a link is
+// met, never for a listing of folders and files alone.
+class FolderChain
 {
-  FolderChain chain;
-  for (FileRef place = folder;; place = place.parentRef()) {
-    kvfs::FolderId id;
-    if (kvfs::folderId(place, id))
-      chain.push_back(id);
-    if (place.name.empty())
-      break;
+public:
+  explicit FolderChain(FileRef folder) : folder_(std::move(folder)) {}
+
+  bool holds(const kvfs::FolderId& id)
+  {
+    if (std::find(below_.begin(), below_.end(), id) != below_.end())
+      return true;
+    if (!above_)
+      above_ = idsUpFrom(folder_);
+    return std::find(above_->begin(), above_->end(), id) != above_->end();
   }
-  return chain;
-}
+  void enter(const kvfs::FolderId& id) { below_.push_back(id); }
+  void leave() { below_.pop_back(); }
 
-bool onChain(const FolderChain& chain, const kvfs::FolderId& id)
-{
-  return std::find(chain.begin(), chain.end(), id) != chain.end();
-}
+private:
+  static std::vector<kvfs::FolderId> idsUpFrom(const FileRef& folder)
+  {
+    std::vector<kvfs::FolderId> ids;
+    for (FileRef place = folder;; place = place.parentRef()) {
+      kvfs::FolderId id;
+      if (kvfs::folderId(place, id))
+        ids.push_back(id);
+      if (place.name.empty())
+        break;
+    }
+    return ids;
+  }
+
+  FileRef folder_;
+  std::optional<std::vector<kvfs::FolderId>> above_;
+  std::vector<kvfs::FolderId> below_;
+};
 
 // The item, listed in a folder whose chain is `chain`, is a subfolder the
 // browser takes: a folder, or a link to a folder that is not on the chain.
 // Its own id goes to `id`.
-bool takenSubfolder(const FileRef& item, const FileInfo& info, const FolderChain& chain,
+bool takenSubfolder(const FileRef& item, const FileInfo& info, FolderChain& chain,
                     kvfs::FolderId& id)
 {
   if (!info.targetIsFolder || !kvfs::folderId(item, id))
     return false;
-  return !info.isLink || !onChain(chain, id);
+  return !info.isLink || !chain.holds(id);
 }
 
 // Why a listed item that takenSubfolder does not take is refused.
@@ -159,10 +180,34 @@ void followLink(int folderFd, const std::string& folder, const std::vector<std::
   info.size = info.targetIsFile ? int64_t(st.st_size) : 0;
 }
 
+// Whether the folder's disk may keep a file's stored type: a disk without
+// extended attributes (most far disks) says so for the folder itself, and
+// then none of its files is asked.
+bool keepsStoredTypes(int folderFd)
+{
+  const std::string path = "/proc/self/fd/" + std::to_string(folderFd);
+  return ::listxattr(path.c_str(), nullptr, 0) >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
+}
+
+// The stored type of a file in the open folder (none on a disk that keeps
+// none), asked through a descriptor of its own opened in the open folder:
+// a look by its path would ask a far disk for every part of the path again.
+void readStoredType(int folderFd, const std::string& folder, bool typesKept, WalkItem& item)
+{
+  if (!typesKept)
+    return;
+  FileInfo& info = item.info;
+  const kvfs::UniqueFd file(
+      info.isLink ? -1 : ::openat(folderFd, item.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  const std::string path =
+      file.valid() ? "/proc/self/fd/" + std::to_string(file.get()) : folder + "/" + item.name;
+  kvfs::readTypeAndCreator(path, info.fileType, info.creator);
+}
+
 // The item's status, asked of the open folder by its name, without
 // following a link; a link is followed by a walk of its own (followLink).
 void lookAt(int folderFd, const std::string& folder, const std::vector<std::string>& disks,
-            WalkItem& item)
+            bool typesKept, WalkItem& item)
 {
   struct stat st;
   // An item gone since the folder was read is listed without its status.
@@ -181,16 +226,17 @@ void lookAt(int folderFd, const std::string& folder, const std::vector<std::stri
   }
   // Only a file's stored type tells whether it is a tree: a folder's is
   // never asked of a far disk.
-  if (info.targetIsFolder)
-    return;
-  // A file is asked through a descriptor of its own, opened in the open
-  // folder: a look by its path would ask a far disk for every part of the
-  // path again.
-  const kvfs::UniqueFd file(
-      info.isLink ? -1 : ::openat(folderFd, item.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  const std::string path =
-      file.valid() ? "/proc/self/fd/" + std::to_string(file.get()) : folder + "/" + item.name;
-  kvfs::readTypeAndCreator(path, info.fileType, info.creator);
+  if (!info.targetIsFolder)
+    readStoredType(folderFd, folder, typesKept, item);
+}
+
+// A file the folder's listing says is a regular file, whose name says it
+// is a tree: its size, the one thing a status would add, matters only to a
+// file whose type its bytes may tell, so a far disk is asked nothing but
+// its stored type, where the disk keeps types.
+bool namedTreeFile(const dirent& entry)
+{
+  return entry.d_type == DT_REG && kvfs::typeFromName(entry.d_name) == kTreeFileType;
 }
 
 // The folder's items, sorted by name byte-wise, each looked at but those on
@@ -206,6 +252,7 @@ std::vector<WalkItem> itemsOf(const FileRef& folder)
   const std::string disk = kvfs::diskOfPath(path);
   const std::string inside = path == "/" ? std::string() : path;
   const std::vector<std::string> disks = disksOnTheWay(::dirfd(dir), path);
+  const bool typesKept = keepsStoredTypes(::dirfd(dir));
   while (!walkStopped()) {
     const dirent* entry = ::readdir(dir);
     if (!entry)
@@ -224,8 +271,11 @@ std::vector<WalkItem> itemsOf(const FileRef& folder)
       // The folder's listing tells a folder already: a far disk is asked
       // nothing more for it.
       item.info.isFolder = item.info.targetIsFolder = true;
+    } else if (namedTreeFile(*entry)) {
+      item.info.targetIsFile = true;
+      readStoredType(::dirfd(dir), inside, typesKept, item);
     } else {
-      lookAt(::dirfd(dir), inside, disks, item);
+      lookAt(::dirfd(dir), inside, disks, typesKept, item);
     }
     items.push_back(std::move(item));
   }
@@ -266,15 +316,19 @@ bool holdsOwnTrees(const FileRef& folder)
 
 // One of the folder's subfolders (chain: the folder's, the folder's own id
 // last) holds a tree itself; those on another disk are not looked into.
-bool holdsTreesBelow(const FileRef& folder, const std::vector<WalkItem>& items,
-                     const FolderChain& chain)
+bool holdsTreesBelow(const FileRef& folder, const std::vector<WalkItem>& items, FolderChain& chain)
 {
   for (const WalkItem& item : items) {
     if (walkStopped())
       return false;
     const FileRef child = folder.child(item.name);
+    // A folder that is no link is looked into as it is: its listing says
+    // whether it is still there.
     kvfs::FolderId id;
-    if (!item.elsewhere && takenSubfolder(child, item.info, chain, id) && holdsOwnTrees(child))
+    const bool taken = item.info.isFolder && !item.info.isLink
+                           ? true
+                           : takenSubfolder(child, item.info, chain, id);
+    if (!item.elsewhere && taken && holdsOwnTrees(child))
       return true;
   }
   return false;
@@ -302,9 +356,9 @@ bool mayHoldTrees(const FileRef& item, const kvfs::FolderId& id, FolderChain& ch
     return true;
   // Its own trees first: one listing of it answers most folders.
   const std::vector<WalkItem> inside = itemsOf(item);
-  chain.push_back(id);
+  chain.enter(id);
   const bool holds = holdsTreeAmong(item, inside) || holdsTreesBelow(item, inside, chain);
-  chain.pop_back();
+  chain.leave();
   return holds;
 }
 
@@ -317,7 +371,7 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
                                                 std::vector<std::string>* unlooked)
 {
   SetTypeList(kTreeFileType);
-  FolderChain chain = chainOf(folder);
+  FolderChain chain(folder);
   std::vector<std::string> names;
   const auto take = [&](WalkItem& item) {
     if (linksTo && item.info.isLink)
@@ -341,6 +395,12 @@ std::vector<std::string> Browser_ListSubfolders(const FileRef& folder,
     // and its place asked for, once it is looked at by itself.
     if (unlooked && entry.info.isFolder && entry.name != holdsOwnTrees) {
       unlooked->push_back(entry.name);
+      take(entry);
+      continue;
+    }
+    // The folder the caller has just listed trees in, no link: taken
+    // without a look at it (a far disk would be asked for its whole path).
+    if (entry.info.isFolder && !holdsOwnTrees.empty() && entry.name == holdsOwnTrees) {
       take(entry);
       continue;
     }
@@ -370,7 +430,7 @@ bool Browser_SubfolderHoldsTrees(const FileRef& folder, const std::string& name)
   FileInfo info;
   if (kvfs::getInfo(item, info) != 0)
     return false;
-  FolderChain chain = chainOf(folder);
+  FolderChain chain(folder);
   kvfs::FolderId id;
   return takenSubfolder(item, info, chain, id) && mayHoldTrees(item, id, chain);
 }
@@ -382,7 +442,8 @@ BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::strin
   if (kvfs::getInfo(item, info) != 0)
     return BrowserSubfolderUse::gone;
   kvfs::FolderId id;
-  if (takenSubfolder(item, info, chainOf(folder), id))
+  FolderChain chain(folder);
+  if (takenSubfolder(item, info, chain, id))
     return BrowserSubfolderUse::enter;
   return refusalOf(item, info);
 }
@@ -415,7 +476,8 @@ bool Browser_HoldsOwnTrees(const FileRef& folder)
 bool Browser_HoldsTreesBelow(const FileRef& folder)
 {
   SetTypeList(kTreeFileType);
-  return holdsTreesBelow(folder, itemsOf(folder), chainOf(folder));
+  FolderChain chain(folder);
+  return holdsTreesBelow(folder, itemsOf(folder), chain);
 }
 
 bool Browser_HoldsFolders(const FileRef& folder)
