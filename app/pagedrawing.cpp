@@ -18,6 +18,7 @@
 #include "engine/treemanage.h"
 #include "foundation/workqueue.h"
 #include "platform/decoder.h"
+#include "platform/disks.h"
 #include "platform/filewatch.h"
 #include "platform/movie.h"
 #include "platform/threadstart.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-// The trees whose pictures are decoded together, and how many pictures
-// make a group: the decoder runs several at once.
+// How many trees, and how many of their pictures, are decoded together at
+// most: the decoder runs several at once.
 constexpr size_t kGroupBoxes = 8;
 constexpr size_t kGroupStills = 4;
 // How long a box refused for a file still being written, or changed while
@@ -256,10 +257,10 @@ sfuncSystem* scratchDocument()
 
 // The pictures the tree names, at the size their slots use them, and the
 // first frames of its movies, at the render size (reader).
-std::vector<QTstillRequest> stillsOf(const FileRef& file)
+std::vector<QTstillRequest> stillsOf(const KVtreeFileBytes& tree)
 {
   std::vector<QTstillRequest> stills;
-  for (const KVfileInput& input : KV_fileInputsOf(scratchDocument(), file))
+  for (const KVfileInput& input : KV_fileInputsOfBytes(scratchDocument(), tree))
     stills.push_back(KV_stillRequestOf(input));
   return stills;
 }
@@ -317,13 +318,15 @@ void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfilePr
 // The preview's tree read into a document of the window's own, for its
 // commands, played and heard as the preview shows it, its sound settings
 // over the window's (reader).
-void readWindowDocument(const FileRef& file, const Rect& box, const sSoundfunc& sound, BoxRead* out)
+void readWindowDocument(const KVtreeFileBytes& tree, const Rect& box, const sSoundfunc& sound,
+                        BoxRead* out)
 {
   out->windowDocument = newDocument();
   sfuncSystem* doc = out->windowDocument.get();
   out->windowSound = sound;
   KVfileProblem problem;
-  out->windowRead = arb_READ(doc, file, true, true, &out->windowSound, &problem) == kTreeReadOK;
+  out->windowRead =
+      arb_READBytes(doc, tree, true, true, &out->windowSound, &problem) == kTreeReadOK;
   if (out->windowRead) {
     int32_t dest[2];
     packRect(box, dest);
@@ -348,20 +351,24 @@ std::vector<kvwatch::WatchedFile> filesReadFrom(const FileRef& tree, const kvfs:
   return files;
 }
 
-// The box's tree read into a document of its own (reader). Its inputs come
-// from the still cache, decoded ahead: one that changed since is refused as
-// changed, never decoded here, and the box is drawn again later.
-BoxRead readBox(int b, const FileRef& file, const Rect& rect, const sSoundfunc* windowSound,
+// The box's tree read into a document of its own (reader), from the bytes
+// the tree file's one opening read (the window's document too, for the
+// preview). Its inputs come from the still cache, decoded ahead: one that
+// changed since is refused as changed, never decoded here, and the box is
+// drawn again later.
+BoxRead readBox(int b, const KVtreeFileBytes& tree, const Rect& rect, const sSoundfunc* windowSound,
                 bool writeBack)
 {
   const QTnoDecodeInPlace away;
   BoxRead out;
   out.box = b;
-  // Taken before the first read: a tree refused (a disk giving EIO, gone)
-  // is followed as a tree read is, and drawn again once it reads.
-  const kvfs::FileStamp treeStamp = KV_fileStampNow(file);
+  const FileRef& file = tree.file;
+  // The stamp the file had as it was opened for these bytes (empty where
+  // it did not open): a tree refused (a disk giving EIO, gone) is followed
+  // as a tree read is, and drawn again once it reads.
+  const kvfs::FileStamp treeStamp = tree.stamp;
   if (windowSound != nullptr) {
-    readWindowDocument(file, rect, *windowSound, &out);
+    readWindowDocument(tree, rect, *windowSound, &out);
     if (!out.windowRead) {
       out.readFrom = filesReadFrom(file, treeStamp, out.windowDocument.get());
       return out;
@@ -371,7 +378,7 @@ BoxRead readBox(int b, const FileRef& file, const Rect& rect, const sSoundfunc* 
   sSoundfunc sound;  // the file's own, so that a write-back keeps them
   Kovrelin_SoundinfosInit(&sound);
   KVfileProblem problem;
-  const int16_t read = arb_READ(doc.get(), file, true, true, &sound, &problem);
+  const int16_t read = arb_READBytes(doc.get(), tree, true, true, &sound, &problem);
   out.readFrom = filesReadFrom(file, treeStamp, doc.get());
   out.stampRead = treeStamp;
   if (b != PageDrawing::kPreview && writeBack)
@@ -481,65 +488,108 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     // The tree is written back after its read. Only a page's first read of
     // its trees writes: a box read again by itself never does.
     bool writeBack = false;
+    // The tree file as its one opening read it (the reader's, once it did).
+    std::shared_ptr<const KVtreeFileBytes> tree;
   };
 
   Job jobOf(int b)
   {
-    return Job{b, boxAt(b)->file, boxAt(b)->rect, b == kPreview ? previewSound : nullptr};
+    Job job;
+    job.box = b;
+    job.file = boxAt(b)->file;
+    job.rect = boxAt(b)->rect;
+    job.windowSound = b == kPreview ? previewSound : nullptr;
+    return job;
   }
 
-  // The boxes' inputs listed on the reader, a few trees a batch, each batch
-  // handed to the decode worker as soon as it is made; the preview's first.
-  // A batch a task, so that the preview or a folder asked meanwhile is read
-  // between two.
+  // The trees whose pictures are decoded together, of one start of a page,
+  // of the preview or of a box read again: gathered as their files come
+  // back read, one group decoded at a time (a full one at once), so that
+  // the pictures of several trees are decoded together and none waits for
+  // a tree whose file is still being read.
+  struct Gathering
+  {
+    std::vector<Job> group;
+    std::vector<QTstillRequest> stills;
+    bool decoding = false;
+  };
+
+  // Each box's tree file read once, beside the others, on the reader of the
+  // disk its path ends on (the preview's first, on the reader itself): its
+  // bytes tell the tree's inputs and serve its read. A tree that names no
+  // picture or movie is read into its box's document there and then; the
+  // others wait for their pictures to be decoded.
   void list(std::vector<Job> jobs, const Flag& flag)
   {
-    if (jobs.empty())
+    const auto gathering = std::make_shared<Gathering>();
+    for (Job& job : jobs)
+      look(std::move(job), gathering, flag);
+  }
+
+  void look(Job job, const std::shared_ptr<Gathering>& gathering, const Flag& flag)
+  {
+    const bool chosen = job.box == kPreview;
+    const std::string disk = Browser_DiskOfPlace(job.file);
+    auto task = [job = std::move(job), gathering, flag, weak = weak_from_this()]() mutable {
+      if (flag->load())
+        return;
+      job.tree = std::make_shared<const KVtreeFileBytes>(KV_readTreeFileBytes(job.file));
+      std::vector<QTstillRequest> stills = stillsOf(*job.tree);
+      if (stills.empty()) {
+        readAndHandOver(job, flag, weak);
+        return;
+      }
+      kvui::postFromThread(
+          [weak, job = std::move(job), stills = std::move(stills), gathering, flag]() mutable {
+            if (auto work = weak.lock(); work && !flag->load())
+              work->gather(std::move(job), std::move(stills), gathering, flag);
+          });
+    };
+    if (chosen)
+      Browser_ReadOn(disk, std::move(task), true);
+    else
+      Browser_ReadAsideOn(disk, std::move(task));
+  }
+
+  void gather(Job job, std::vector<QTstillRequest> stills,
+              const std::shared_ptr<Gathering>& gathering, const Flag& flag)
+  {
+    gathering->group.push_back(std::move(job));
+    gathering->stills.insert(gathering->stills.end(), stills.begin(), stills.end());
+    if (!gathering->decoding || gathering->group.size() >= kGroupBoxes ||
+        gathering->stills.size() >= kGroupStills)
+      decodeGathered(gathering, flag);
+  }
+
+  void decodeGathered(const std::shared_ptr<Gathering>& gathering, const Flag& flag)
+  {
+    if (gathering->group.empty())
       return;
-    const bool urgent = jobs.front().box == kPreview;
-    // The page's trees lie in one folder: their reads go to that folder's
-    // disk, so that a disk that hangs holds only its own pages. (Named
-    // before the jobs are moved into the task.)
-    const std::string disk = Browser_DiskOfPlace(jobs.front().file);
-    Browser_ReadOn(
-        disk,
-        [jobs = std::move(jobs), flag, weak = weak_from_this()]() mutable {
-          if (flag->load())
-            return;
-          size_t next = 0;
-          std::vector<Job> group;
-          std::vector<QTstillRequest> stills;
-          while (next < jobs.size() && group.size() < kGroupBoxes && stills.size() < kGroupStills &&
-                 !flag->load()) {
-            const std::vector<QTstillRequest> own = stillsOf(jobs[next].file);
-            stills.insert(stills.end(), own.begin(), own.end());
-            group.push_back(jobs[next++]);
-          }
-          auto batch = std::make_shared<QTstillBatch>(stills);
-          jobs.erase(jobs.begin(), jobs.begin() + std::ptrdiff_t(next));
-          kvui::postFromThread(
-              [weak, group = std::move(group), batch, flag, rest = std::move(jobs)]() mutable {
-                auto work = weak.lock();
-                if (!work || flag->load())
-                  return;
-                work->decode(group, batch, flag);
-                work->list(std::move(rest), flag);
-              });
-        },
-        urgent);
+    gathering->decoding = true;
+    auto batch = std::make_shared<QTstillBatch>(std::exchange(gathering->stills, {}));
+    decode(std::exchange(gathering->group, {}), batch, flag,
+           [gathering, flag, weak = weak_from_this()] {
+             gathering->decoding = false;
+             if (auto work = weak.lock(); work && !flag->load())
+               work->decodeGathered(gathering, flag);
+           });
   }
 
   // The group's pictures decoded on the decode worker, then its trees read
-  // on the reader; at once when there is nothing to decode.
-  void decode(std::vector<Job> group, std::shared_ptr<QTstillBatch> batch, const Flag& flag)
+  // on the reader, and `then` called (main); at once when there is nothing
+  // to decode.
+  void decode(std::vector<Job> group, std::shared_ptr<QTstillBatch> batch, const Flag& flag,
+              std::function<void()> then)
   {
     if (batch->empty()) {
       read(std::move(group), flag);
+      then();
       return;
     }
     const bool urgent = group.front().box == kPreview;
     decodeWorker().push(
-        [batch, flag, group = std::move(group), weak = weak_from_this()]() mutable {
+        [batch, flag, group = std::move(group), then = std::move(then),
+         weak = weak_from_this()]() mutable {
           if (!flag->load())
             batch->decode(flag.get());
           // What was decoded serves the next page too, kept in the order
@@ -547,39 +597,48 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
           // to this one); a cancel keeps nothing (its outcome says nothing
           // of the files).
           batch->keep();
-          kvui::postFromThread([flag, group = std::move(group), weak] {
+          kvui::postFromThread([flag, group = std::move(group), then = std::move(then), weak] {
             if (auto work = weak.lock(); work && !flag->load())
               work->read(group, flag);
+            then();
           });
         },
         urgent);
   }
 
   // The group's trees read beside the reader, several at once, each handed
-  // to the main thread as it is read.
+  // to the main thread as it is read; on the lanes of the disk their files
+  // were opened on (the path walked again only for one that did not open).
   void read(std::vector<Job> group, const Flag& flag)
   {
     for (Job& job : group) {
       // The preview's read goes first on the reader itself: the tree the
       // user chose is read at once, always by the same thread.
       const bool chosen = job.box == kPreview;
-      const std::string disk = Browser_DiskOfPlace(job.file);
+      const std::string disk = job.tree->opened ? kvfs::diskOfDevice(job.tree->stamp.device)
+                                                : Browser_DiskOfPlace(job.file);
       auto task = [job = std::move(job), flag, weak = weak_from_this()] {
-        if (flag->load())
-          return;
-        auto done = std::make_shared<BoxRead>(
-            readBox(job.box, job.file, job.rect, job.windowSound.get(), job.writeBack));
-        kvui::postFromThread([weak, done, flag] {
-          auto work = weak.lock();
-          if (work && !flag->load())
-            work->landed(std::move(*done));
-        });
+        if (!flag->load())
+          readAndHandOver(job, flag, weak);
       };
       if (chosen)
         Browser_ReadOn(disk, std::move(task), true);
       else
         Browser_ReadAsideOn(disk, std::move(task));
     }
+  }
+
+  // The box's tree read from its bytes and handed to the main thread
+  // (reader).
+  static void readAndHandOver(const Job& job, const Flag& flag, const std::weak_ptr<Work>& weak)
+  {
+    auto done = std::make_shared<BoxRead>(
+        readBox(job.box, *job.tree, job.rect, job.windowSound.get(), job.writeBack));
+    kvui::postFromThread([weak, done, flag] {
+      auto work = weak.lock();
+      if (work && !flag->load())
+        work->landed(std::move(*done));
+    });
   }
 
   // A box's tree read: the preview's document handed to the window, a

@@ -17,17 +17,20 @@
 // render that uses the one it has.
 //
 // How a thumbnail travels, from the listing's page of files to the screen:
-//   StartPage (main) -> the tree's picture inputs, found as its read would
-//   find them (KV_fileInputsOf), and opened for the decoders, a few trees
-//   a batch (the reader, app/browserreader.h) -> the pictures the still
-//   cache does not know, decoded by the picture decoder at the size their
-//   slots use, several at once (the decode worker) -> kept in the still
-//   cache, and the tree read into a document of the box's own, which finds
-//   its pictures decoded and waits for nothing; or refused, with its label
-//   (the reader) -> rendered into a buffer of the box's size (the render
-//   worker, on every processor) -> kept in the box and told to the window
-//   (main), which copies it to the screen. The main thread only starts the
-//   work and takes its answers: it never waits on the file system.
+//   StartPage (main) -> the tree file opened once and read, each tree
+//   beside the others (the reader, app/browserreader.h), its bytes serving
+//   every read of it that follows, and its picture inputs found as its
+//   read would find them (KV_fileInputsOfBytes) -> a tree that names none
+//   read there and then into a document of the box's own; the others'
+//   pictures that the still cache does not know decoded by the picture
+//   decoder at the size their slots use, several trees' at once (the decode
+//   worker) -> kept in the still cache, and the tree read from its bytes
+//   into a document of the box's own, which finds its pictures decoded and
+//   waits for nothing; or refused, with its label (the reader) -> rendered
+//   into a buffer of the box's size (the render worker, on every processor)
+//   -> kept in the box and told to the window (main), which copies it to
+//   the screen. The main thread only starts the work and takes its
+//   answers: it never waits on the file system.
 // The preview travels the same way, first, and its tree is also read into
 // a document of the window's own, for the window's Play and Render.
 //

@@ -630,10 +630,14 @@ bool resolveInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* fou
 
 }  // namespace
 
-std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile)
+namespace {
+
+// The picture and movie inputs of the tree whose names were just read into
+// `scratch` (read: arb_READInputNames's result), which is emptied again.
+std::vector<KVfileInput> fileInputsRead(sfuncSystem* scratch, const FileRef& treeFile, int16_t read)
 {
   std::vector<KVfileInput> inputs;
-  if (arb_READInputNames(scratch, treeFile) == kTreeReadOK)
+  if (read == kTreeReadOK)
     for (const KVinputSlot& slot : scratch->inputs) {
       FileRef file;
       // Found where the tree's read finds it, the user never asked: a file
@@ -649,6 +653,18 @@ std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& tr
     }
   Kovrelin_kill(scratch);
   return inputs;
+}
+
+}  // namespace
+
+std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile)
+{
+  return fileInputsRead(scratch, treeFile, arb_READInputNames(scratch, treeFile));
+}
+
+std::vector<KVfileInput> KV_fileInputsOfBytes(sfuncSystem* scratch, const KVtreeFileBytes& tree)
+{
+  return fileInputsRead(scratch, tree.file, arb_READInputNamesBytes(scratch, tree));
 }
 
 void KV_forgetInputSearches()

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 
 struct GWorldRec;
+struct KVtreeFileBytes;
 
 // The shared default picture: made once at start-up, never freed.
 extern GWorldRec* gDefaultPictureGW;
@@ -198,6 +199,8 @@ struct KVfileInput
 // without opening them: the tree is read into `scratch`
 // (arb_READInputNames), which is emptied again.
 std::vector<KVfileInput> KV_fileInputsOf(sfuncSystem* scratch, const FileRef& treeFile);
+// The same of a tree file's bytes as one opening read them.
+std::vector<KVfileInput> KV_fileInputsOfBytes(sfuncSystem* scratch, const KVtreeFileBytes& tree);
 // The still a slot opens the input from, decoded ahead: a picture at its
 // own size, or at the render size (a movie's first frame too).
 QTstillRequest KV_stillRequestOf(const KVfileInput& input);

@@ -242,7 +242,8 @@ struct LoadedFile
 };
 
 // Reads and checks the record and the sub-tree sections that follow it.
-KVfileProblem loadTreeFile(ForkReader& in, int16_t version, bool tables, LoadedFile* file)
+template <class Reader>
+KVfileProblem loadTreeFile(Reader& in, int16_t version, bool tables, LoadedFile* file)
 {
   bool narrow = version < kFirstWideTreeVersion;
   size_t stored = narrow ? kNarrowTreeRecordSize : kTreeRecordSize;
@@ -706,15 +707,48 @@ KVtreeRefusal versionRefusal(int16_t version)
   return version > kTreeVersion ? KVtreeRefusal::newer : KVtreeRefusal::none;
 }
 
+// The bytes a tree file's opening read, read as a fork is.
+class BytesReader
+{
+public:
+  explicit BytesReader(const KVtreeFileBytes& file) : file_(file) {}
+  bool open() const { return file_.opened; }
+  OSErr error() const { return file_.error; }
+  size_t read(int64_t offset, size_t count, unsigned char* out) const
+  {
+    if (file_.error != 0 || offset < 0 || size_t(offset) >= file_.bytes.size())
+      return 0;
+    const size_t n = std::min(count, file_.bytes.size() - size_t(offset));
+    std::memcpy(out, file_.bytes.data() + offset, n);
+    return n;
+  }
+
+private:
+  const KVtreeFileBytes& file_;
+};
+
+// The most bytes a read of a tree file takes: the record and every
+// compiled sub-tree section it may name.
+constexpr size_t kMostTreeFileBytes = kTreeRecordSize + kEmbeddedTrees * kComponentSectionSize;
+
+void readBytesOf(const kvfs::ReadableFile& opened, KVtreeFileBytes* out)
+{
+  out->opened = true;
+  out->stamp = opened.stamp();
+  out->bytes.resize(size_t(std::min<int64_t>(opened.size(), int64_t(kMostTreeFileBytes))));
+  const int64_t got = opened.readAt(0, out->bytes.data(), out->bytes.size(), &out->error);
+  out->bytes.resize(got < 0 ? 0 : size_t(got));
+}
+
 // Reads the file; `forGood` a read that beeps at a file it refuses and
 // opens the tree's inputs, else only a look at what the file holds.
-int16_t readTreeFile(sfuncSystem* doc, const FileRef& file, bool full, bool tables,
+template <class Reader>
+int16_t readTreeFile(sfuncSystem* doc, const FileRef& file, Reader& in, bool full, bool tables,
                      sSoundfunc* sound, KVfileProblem* problem, bool forGood)
 {
   KVfileProblem ignored;
   KVfileProblem& why = problem ? *problem : ignored;
   why = {};
-  ForkReader in(file);
   // A file that cannot be opened, or whose read would wait or found it
   // changing, is refused as unreadable: what was read says nothing.
   auto unreadable = [&] {
@@ -767,12 +801,38 @@ int16_t readTreeFile(sfuncSystem* doc, const FileRef& file, bool full, bool tabl
 int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, sSoundfunc* sound,
                  KVfileProblem* problem)
 {
-  return readTreeFile(doc, file, full, tables, sound, problem, true);
+  ForkReader in(file);
+  return readTreeFile(doc, file, in, full, tables, sound, problem, true);
 }
 
 int16_t arb_READInputNames(sfuncSystem* doc, const FileRef& file)
 {
-  return readTreeFile(doc, file, true, false, nullptr, nullptr, false);
+  ForkReader in(file);
+  return readTreeFile(doc, file, in, true, false, nullptr, nullptr, false);
+}
+
+KVtreeFileBytes KV_readTreeFileBytes(const FileRef& file)
+{
+  KVtreeFileBytes out;
+  out.file = file;
+  kvfs::ReadableFile opened;
+  out.error = kvfs::openToRead(file.path(), opened);
+  if (out.error == 0)
+    readBytesOf(opened, &out);
+  return out;
+}
+
+int16_t arb_READBytes(sfuncSystem* doc, const KVtreeFileBytes& file, bool full, bool tables,
+                      sSoundfunc* sound, KVfileProblem* problem)
+{
+  BytesReader in(file);
+  return readTreeFile(doc, file.file, in, full, tables, sound, problem, true);
+}
+
+int16_t arb_READInputNamesBytes(sfuncSystem* doc, const KVtreeFileBytes& file)
+{
+  BytesReader in(file);
+  return readTreeFile(doc, file.file, in, true, false, nullptr, nullptr, false);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "document/soundfunc.h"
 #include "engine/gfunc.h"
@@ -108,6 +109,28 @@ int16_t arb_READ(sfuncSystem* doc, const FileRef& file, bool full, bool tables, 
 // their files (doc->inputs[s].file.name), nothing more. For a look at the
 // files a tree names before it is read for good.
 int16_t arb_READInputNames(sfuncSystem* doc, const FileRef& file);
+
+// A tree file as one opening read it, for several reads of the same bytes
+// (a box's document, the window's, the names of its inputs) without the
+// file opened again: as many bytes as any read of it takes (its record and
+// the compiled sub-tree sections that may follow), the file's stamp at that
+// opening (the stamp "before the read" of a write-back and of a watch), or
+// why it could not be opened or read.
+struct KVtreeFileBytes
+{
+  FileRef file;
+  bool opened = false;
+  OSErr error = 0;  // why it did not open, or why its read failed
+  kvfs::FileStamp stamp;
+  std::vector<unsigned char> bytes;
+};
+// The tree file opened by its path (links followed), as arb_READ opens it.
+KVtreeFileBytes KV_readTreeFileBytes(const FileRef& file);
+// arb_READ and arb_READInputNames of the bytes read so, alike in every
+// result, refusal and sound.
+int16_t arb_READBytes(sfuncSystem* doc, const KVtreeFileBytes& file, bool full, bool tables,
+                      sSoundfunc* sound, KVfileProblem* problem = nullptr);
+int16_t arb_READInputNamesBytes(sfuncSystem* doc, const KVtreeFileBytes& file);
 
 // Writes `doc` (and `sound`, when given, with its tag set) as a tree file
 // named `ref->name` in `ref->parent`, and sets ref->type to 'qjKv'. The file

@@ -11,8 +11,10 @@
 #include <iterator>
 #include <numbers>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "document/inputslots.h"
 #include "engine/render.h"
 #include "foundation/appshell.h"
 #include "foundation/bigendian.h"
@@ -500,6 +502,72 @@ TEST_F(TreeFileTest, DamagedFilesAreRefusedWithoutTouchingTheDocument)
     EXPECT_EQ(alerts_, 1);
     EXPECT_EQ(other_->tree.count, 0);
   }
+}
+
+// The bytes of one opening serve several reads (a box's, the window's, the
+// names of its inputs): each reads them as arb_READ reads the file, with
+// the same result, refusal, alert and document, and the stamp the file had
+// as it was opened.
+TEST_F(TreeFileTest, ReadingTheBytesOfOneOpeningIsReadingTheFile)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(Bytes&)> patch;
+  };
+  const Case cases[] = {
+      {"as written", [](Bytes&) {}},
+      {"version 13", [](Bytes& b) { putVersion(b, 13); }},
+      {"version 21", [](Bytes& b) { putVersion(b, 21); }},
+      {"a text file", [](Bytes& b) { b.assign(40000, 'x'); }},
+      {"function id 300", [](Bytes& b) { be::put_u16(&b[4 + 444 * 3 + 2], 300); }},
+      {"sub-tree section version 12", [](Bytes& b) { be::put_u16(&b[29256], 12); }},
+      {"sub-tree section cut short", [](Bytes& b) { b.resize(29256 + 100); }},
+      {"ends after its record", [](Bytes& b) { b.resize(kTreeRecordSize); }},
+      {"bytes after its sections", [](Bytes& b) { b.resize(b.size() + 300000, 7); }},
+      {"record cut short", [](Bytes& b) { b.resize(20000); }},
+      {"version only", [](Bytes& b) { b.resize(2); }},
+      {"empty file", [](Bytes& b) { b.clear(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = writeSample();
+    c.patch(bytes);
+    writeAll(file(), bytes);
+    alerts_ = 0;
+    KVfileProblem fromFile;
+    const int16_t fileRead = readBack(true, true, &fromFile);
+    const int fileAlerts = std::exchange(alerts_, 0);
+
+    const KVtreeFileBytes tree = KV_readTreeFileBytes(file());
+    EXPECT_TRUE(tree.opened);
+    EXPECT_EQ(tree.error, 0);
+    EXPECT_TRUE(tree.stamp == KV_fileStampNow(file()));
+    auto fromBytes = std::make_unique<sfuncSystem>();
+    arb_Init(fromBytes.get());
+    SetRndTempTables(fromBytes.get(), 3);
+    arb_setColorfunc(fromBytes.get(), 0, true);
+    sSoundfunc sound{};
+    KVfileProblem bytesProblem;
+    EXPECT_EQ(arb_READBytes(fromBytes.get(), tree, true, true, &sound, &bytesProblem), fileRead);
+    EXPECT_EQ(alerts_, fileAlerts);
+    EXPECT_EQ(bytesProblem.refusal, fromFile.refusal);
+    EXPECT_EQ(bytesProblem.offset, fromFile.offset);
+    EXPECT_EQ(bool(bytesProblem), bool(fromFile));
+    EXPECT_EQ(fromBytes->tree.version, other_->tree.version);
+    if (fileRead == kTreeReadOK)
+      expectSameDocument(*other_, *fromBytes);
+    arb_Clear(fromBytes.get(), true, true);
+  }
+
+  // A file that does not open is refused as one read by its path is.
+  const KVtreeFileBytes missing = KV_readTreeFileBytes(folder_.root().child("missing.kovr"));
+  EXPECT_FALSE(missing.opened);
+  KVfileProblem problem;
+  EXPECT_EQ(arb_READBytes(other_.get(), missing, true, true, nullptr, &problem),
+            kTreeReadCannotOpen);
+  EXPECT_EQ(problem.refusal, KVtreeRefusal::cannotRead);
+  EXPECT_EQ(problem.openError, fnfErr);
 }
 
 TEST_F(TreeFileTest, FileEndingAfterItsRecordLeavesTheCompiledTreeWithoutSubTree)
