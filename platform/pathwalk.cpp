@@ -202,7 +202,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
         folder = openRoot();
         if (!folder.valid())
           return errnoToOSErr(errno);
-        walked = "/";
+        walked.assign(1, '/');  // not = "/": gcc 12 warns of it at -O3 (a false overlap)
       }
       pushParts(parts, look.linkText);
       if (parts.empty())
@@ -286,7 +286,7 @@ void LinkWalk::step()
     if (S_ISLNK(look.st.st_mode)) {
       if (look.linkText.front() == '/') {
         folder_.reset();
-        walked_ = "/";
+        walked_.assign(1, '/');
       }
       pushParts(parts_, look.linkText);
       // The link's target may lie on another disk: the next step is
