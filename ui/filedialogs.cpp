@@ -138,6 +138,14 @@ void finishHookDrawing()
   d = HookDrawing{};
 }
 
+// The type of the file the hook previews: read from the disk only for a
+// hook that draws something (the generic one draws nothing). The read is
+// the main thread's, and a file on a slow disk held the whole dialog.
+OSType typeForHook(const NavUserData* block, const FileRef& file)
+{
+  return block->previewHook == GenericPreviewHookProc ? 0 : xFile_getType(file);
+}
+
 void callHook(NavUserData* block, const Rect& area, OSType type, FileRef* file, bool click)
 {
   gHookDrawing = HookDrawing{};
@@ -198,7 +206,7 @@ void drawCustomArea(kvui::Chooser* chooser, NavUserData* block)
   Rect area = customArea(chooser);
   if (!block->saveMode && block->selectionCount >= 1) {
     block->workingSpec = block->resultRef;
-    callHook(block, area, xFile_getType(block->resultRef), &block->workingSpec, false);
+    callHook(block, area, typeForHook(block, block->resultRef), &block->workingSpec, false);
   } else {
     callHook(block, area, 0, nullptr, false);
   }
@@ -245,11 +253,11 @@ void clickCustomArea(kvui::Chooser* chooser, NavUserData* block, const kvui::Eve
   } else if (block->previewHook && block->saveMode) {
     block->workingSpec = block->resultRef;
     block->workingSpec.name = kvui::chooserSaveName(chooser);
-    callHook(block, area, xFile_getType(block->resultRef), &block->workingSpec, true);
+    callHook(block, area, typeForHook(block, block->resultRef), &block->workingSpec, true);
     kvui::setChooserSaveName(chooser, block->workingSpec.name);
   } else if (block->previewHook && block->selectionCount >= 1) {
     block->workingSpec = block->resultRef;
-    callHook(block, area, xFile_getType(block->resultRef), &block->workingSpec, true);
+    callHook(block, area, typeForHook(block, block->resultRef), &block->workingSpec, true);
   }
 }
 

@@ -115,11 +115,12 @@ window_shown() { # wid
 }
 
 # Types PATH into the location entry of the file chooser DIALOG and takes it
-# with Return; status 0 once the dialog has gone. On a loaded machine the
-# entry can show after the first keys, which then go to the file list and
-# leave the dialog up: the path is typed again, at most three times in all,
-# while the dialog is still there to take the keys.
-take_in_chooser() { # dialog path
+# with Return; status 0 once the dialog has gone, each try waiting at most
+# SECONDS (20) of the check's clock. On a loaded machine the entry can show
+# after the first keys, which then go to the file list and leave the dialog
+# up: the path is typed again, at most three times in all, while the dialog
+# is still there to take the keys.
+take_in_chooser() { # dialog path [seconds]
   for take_try in 1 2 3; do
     window_shown "$1" || return 0
     xdotool windowfocus --sync "$1" key ctrl+l sleep 0.5 key ctrl+a type --delay 20 "$2" ||
@@ -127,7 +128,7 @@ take_in_chooser() { # dialog path
     sleep 0.5
     xdotool key Return
     chooser_gone() { ! window_shown "$1"; }
-    await 10 chooser_gone "$1" && return 0
+    await "${3:-20}" chooser_gone "$1" && return 0
   done
   return 1
 }

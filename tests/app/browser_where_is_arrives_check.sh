@@ -94,7 +94,9 @@ rm -rf "$XDG_CONFIG_HOME" && mkdir -p "$XDG_CONFIG_HOME" || exit 1
 question="Where is gone.png"
 start_browser "$work/trees-gone"
 await 60 asked || fail "no \"Where is gone.png?\" question"
-take_in_chooser "$dialog" "$work/slow/far.png" || fail "the question did not take $work/slow/far.png"
+# The chooser's filter reads the slow file's first bytes on the main thread
+# as it lists its folder: a try waits as long as the question did before.
+take_in_chooser "$dialog" "$work/slow/far.png" 30 || fail "the question did not take $work/slow/far.png"
 await 30 no_question || fail "the question is still asked after $work/slow/far.png was taken"
 # The program holds a descriptor of the slow file while it opens it.
 opening() { ls -l "/proc/$(program_pid)/fd" 2> /dev/null | grep -q " $work/slow/far.png\$"; }
