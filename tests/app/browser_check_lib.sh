@@ -110,7 +110,7 @@ await() {
 }
 
 # Whether the window WID is on screen.
-window_shown() { # wid
+window_viewable() { # wid
   xwininfo -id "$1" 2> /dev/null | grep -q "Map State: IsViewable"
 }
 
@@ -122,12 +122,12 @@ window_shown() { # wid
 # is still there to take the keys.
 take_in_chooser() { # dialog path [seconds]
   for take_try in 1 2 3; do
-    window_shown "$1" || return 0
+    window_viewable "$1" || return 0
     xdotool windowfocus --sync "$1" key ctrl+l sleep 0.5 key ctrl+a type --delay 20 "$2" ||
       continue
     sleep 0.5
     xdotool key Return
-    chooser_gone() { ! window_shown "$1"; }
+    chooser_gone() { ! window_viewable "$1"; }
     await "${3:-20}" chooser_gone "$1" && return 0
   done
   return 1
