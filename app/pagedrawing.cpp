@@ -561,18 +561,45 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       decodeGathered(gathering, flag);
   }
 
+  // The gathered group's batch made on the reader of the disk its first
+  // tree was opened on (the batch opens the pictures: never on the main
+  // thread, which a slow disk would hold), then decoded.
   void decodeGathered(const std::shared_ptr<Gathering>& gathering, const Flag& flag)
   {
     if (gathering->group.empty())
       return;
     gathering->decoding = true;
-    auto batch = std::make_shared<QTstillBatch>(std::exchange(gathering->stills, {}));
-    decode(std::exchange(gathering->group, {}), batch, flag,
-           [gathering, flag, weak = weak_from_this()] {
-             gathering->decoding = false;
-             if (auto work = weak.lock(); work && !flag->load())
-               work->decodeGathered(gathering, flag);
-           });
+    std::vector<Job> group = std::exchange(gathering->group, {});
+    const bool chosen = group.front().box == kPreview;
+    const std::string disk = diskOfJob(group.front());
+    auto task = [group = std::move(group), stills = std::exchange(gathering->stills, {}), gathering,
+                 flag, weak = weak_from_this()]() mutable {
+      if (flag->load())
+        return;
+      auto batch = std::make_shared<QTstillBatch>(stills);
+      kvui::postFromThread([group = std::move(group), batch, gathering, flag, weak]() mutable {
+        auto work = weak.lock();
+        if (!work || flag->load())
+          return;
+        work->decode(std::move(group), batch, flag, [gathering, flag, weak] {
+          gathering->decoding = false;
+          if (auto work = weak.lock(); work && !flag->load())
+            work->decodeGathered(gathering, flag);
+        });
+      });
+    };
+    if (chosen)
+      Browser_ReadOn(disk, std::move(task), true);
+    else
+      Browser_ReadAsideOn(disk, std::move(task));
+  }
+
+  // The lanes a job's reads go to: those of the disk its tree file was
+  // opened on, the path walked again only for one that did not open.
+  static std::string diskOfJob(const Job& job)
+  {
+    return job.tree->opened ? kvfs::diskOfDevice(job.tree->stamp.device)
+                            : Browser_DiskOfPlace(job.file);
   }
 
   // The group's pictures decoded on the decode worker, then its trees read
@@ -615,8 +642,7 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
       // The preview's read goes first on the reader itself: the tree the
       // user chose is read at once, always by the same thread.
       const bool chosen = job.box == kPreview;
-      const std::string disk = job.tree->opened ? kvfs::diskOfDevice(job.tree->stamp.device)
-                                                : Browser_DiskOfPlace(job.file);
+      const std::string disk = diskOfJob(job);
       auto task = [job = std::move(job), flag, weak = weak_from_this()] {
         if (!flag->load())
           readAndHandOver(job, flag, weak);
