@@ -583,8 +583,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
           return;
         work->decode(std::move(group), batch, flag, [gathering, flag, weak] {
           gathering->decoding = false;
-          if (auto work = weak.lock(); work && !flag->load())
-            work->decodeGathered(gathering, flag);
+          if (auto next = weak.lock(); next && !flag->load())
+            next->decodeGathered(gathering, flag);
         });
       });
     };
