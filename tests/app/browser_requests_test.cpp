@@ -524,6 +524,9 @@ TEST_F(BrowserRequestsTest, TheNameLineSaysWhatTheWindowWaitsFor)
   for (int32_t command : {int32_t(fourcc("broi")), int32_t(92)}) {
     SCOPED_TRACE(command);
     IB_MainDoc_Command(browser, command, nullptr);
+    // The parent folder's move reads on the reader first: its answer (the
+    // question, cancelled) is awaited, not only a moment with nothing to do.
+    ASSERT_TRUE(browser->FinishFolderReadForTests());
     ASSERT_TRUE(settle());
     EXPECT_EQ(fileNameItem(), "t0.kovr");
   }
