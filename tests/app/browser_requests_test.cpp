@@ -13,6 +13,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/appevents.h"
@@ -290,11 +291,16 @@ struct BrowserRequestsTest : AppFixture
     }
     return true;
   }
-  // Nothing is read or looked at any more, and every answer is in.
+  // Nothing is read or looked at any more, and every answer is in: found
+  // so twice, with the application loop run between, since an answer
+  // handed on as a command of the loop's top runs only there.
   bool settle()
   {
-    return pumpUntil([] {
-      return Browser_LooksUnderWay() == 0 && Browser_ReaderIdle(0ms) && !kvui::waitForThreadPost(0);
+    bool quietBefore = false;
+    return pumpUntil([&] {
+      const bool quiet =
+          Browser_LooksUnderWay() == 0 && Browser_ReaderIdle(0ms) && !kvui::waitForThreadPost(0);
+      return std::exchange(quietBefore, quiet) && quiet;
     });
   }
   std::string fileNameItem()
