@@ -1,13 +1,11 @@
 #include "app/browserlisting.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -180,15 +178,6 @@ void followLink(int folderFd, const std::string& folder, const std::vector<std::
   info.size = info.targetIsFile ? int64_t(st.st_size) : 0;
 }
 
-// Whether the folder's disk may keep a file's stored type: a disk without
-// extended attributes (most far disks) says so for the folder itself, and
-// then none of its files is asked.
-bool keepsStoredTypes(int folderFd)
-{
-  const std::string path = "/proc/self/fd/" + std::to_string(folderFd);
-  return ::listxattr(path.c_str(), nullptr, 0) >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
-}
-
 // The stored type of a file in the open folder (none on a disk that keeps
 // none), asked through a descriptor of its own opened in the open folder:
 // a look by its path would ask a far disk for every part of the path again.
@@ -252,7 +241,7 @@ std::vector<WalkItem> itemsOf(const FileRef& folder)
   const std::string disk = kvfs::diskOfPath(path);
   const std::string inside = path == "/" ? std::string() : path;
   const std::vector<std::string> disks = disksOnTheWay(::dirfd(dir), path);
-  const bool typesKept = keepsStoredTypes(::dirfd(dir));
+  const bool typesKept = kvfs::keepsStoredCodes(::dirfd(dir));
   while (!walkStopped()) {
     const dirent* entry = ::readdir(dir);
     if (!entry)
@@ -325,9 +314,8 @@ bool holdsTreesBelow(const FileRef& folder, const std::vector<WalkItem>& items, 
     // A folder that is no link is looked into as it is: its listing says
     // whether it is still there.
     kvfs::FolderId id;
-    const bool taken = item.info.isFolder && !item.info.isLink
-                           ? true
-                           : takenSubfolder(child, item.info, chain, id);
+    const bool taken =
+        (item.info.isFolder && !item.info.isLink) || takenSubfolder(child, item.info, chain, id);
     if (!item.elsewhere && taken && holdsOwnTrees(child))
       return true;
   }

@@ -241,6 +241,12 @@ constexpr uint32_t code(const char (&s)[5])
 constexpr const char* kTypeAttribute = "user.kovrelin.type";
 constexpr const char* kCreatorAttribute = "user.kovrelin.creator";
 
+// Whether a call's errno says the file system keeps no extended attributes.
+bool withoutAttributes(int error)
+{
+  return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 uint32_t readCodeAttribute(const std::string& path, const char* attribute)
 {
   unsigned char value[4];
@@ -260,7 +266,7 @@ bool writeCodeAttribute(const std::string& path, const char* attribute, uint32_t
     value[i] = uint8_t(code >> (24 - 8 * i));
   if (::setxattr(path.c_str(), attribute, value, sizeof value, 0) == 0)
     return true;
-  return errno == ENOTSUP || errno == EOPNOTSUPP || errno == EPERM;
+  return withoutAttributes(errno) || errno == EPERM;
 }
 
 // The table of open forks. Fork references are slot index + 1.
@@ -637,7 +643,7 @@ void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creat
   const ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
   // A disk without extended attributes (most far disks) says so at once:
   // asking for each of them would cost a call each, answered the same.
-  if (size == 0 || (size < 0 && errno != ERANGE))
+  if (size == 0 || (size < 0 && withoutAttributes(errno)))
     return;
   auto listed = [&](const char* attribute) {
     // A list too long for the buffer: asked.
@@ -652,6 +658,12 @@ void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creat
     type = readCodeAttribute(path, kTypeAttribute);
   if (listed(kCreatorAttribute))
     creator = readCodeAttribute(path, kCreatorAttribute);
+}
+
+bool keepsStoredCodes(int folderFd)
+{
+  const std::string path = "/proc/self/fd/" + std::to_string(folderFd);
+  return ::listxattr(path.c_str(), nullptr, 0) >= 0 || !withoutAttributes(errno);
 }
 
 // --- Data forks ----------------------------------------------------------------

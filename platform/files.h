@@ -194,6 +194,10 @@ inline constexpr int64_t kCompiledTreeFileSize = 14264;
 OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator);
 // Reads the stored codes; each is 0 when none was stored.
 void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creator);
+// Whether the disk of the open folder `folderFd` may keep stored codes: a
+// disk without extended attributes (most far disks) says so of the folder
+// itself, and then none of its files need be asked.
+bool keepsStoredCodes(int folderFd);
 
 // --- Reading a file a user or a tree names ------------------------------------
 
