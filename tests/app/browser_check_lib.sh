@@ -115,20 +115,23 @@ window_viewable() { # wid
 }
 
 # Types PATH into the location entry of the file chooser DIALOG and takes it
-# with Return; status 0 once the dialog has gone, each try waiting at most
-# SECONDS (20) of the check's clock. On a loaded machine the entry can show
-# after the first keys, which then go to the file list and leave the dialog
-# up: the path is typed again, at most three times in all, while the dialog
-# is still there to take the keys.
-take_in_chooser() { # dialog path [seconds]
+# with TAKE (a command; Return when none is given); status 0 once the dialog
+# has gone, each try waiting at most SECONDS (20) of the check's clock. On a
+# loaded machine the entry can show after the first keys, which then go to
+# the file list and leave the dialog up: the path is typed again, at most
+# three times in all, while the dialog is still there to take the keys.
+take_in_chooser() { # dialog path [seconds [take...]]
+  take_dialog=$1 take_path=$2 take_seconds=${3:-20}
+  shift 2
+  [ $# -gt 0 ] && shift
   for take_try in 1 2 3; do
-    window_viewable "$1" || return 0
-    xdotool windowfocus --sync "$1" key ctrl+l sleep 0.5 key ctrl+a type --delay 20 "$2" ||
-      continue
+    window_viewable "$take_dialog" || return 0
+    xdotool windowfocus --sync "$take_dialog" key ctrl+l sleep 0.5 key ctrl+a \
+      type --delay 20 "$take_path" || continue
     sleep 0.5
-    xdotool key Return
-    chooser_gone() { ! window_viewable "$1"; }
-    await "${3:-20}" chooser_gone "$1" && return 0
+    if [ $# -gt 0 ]; then "$@"; else xdotool key Return; fi
+    chooser_gone() { ! window_viewable "$take_dialog"; }
+    await "$take_seconds" chooser_gone && return 0
   done
   return 1
 }

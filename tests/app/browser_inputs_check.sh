@@ -121,18 +121,16 @@ quietly "the first copy selected again" $(thumbnail 0)
 
 # Types the path (or a name, taken from the folder shown) into the dialog
 # and takes it with Return, or with a click on its Open button.
+click_open_button() {
+  set -- $(xwininfo -id "$dialog" | awk '/^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print w, h }')
+  xdotool mousemove --window "$dialog" $(($1 - 49)) $(($2 - 24)) sleep 0.3 click 1
+}
 choose() { # path [key|mouse]
-  xdotool windowfocus --sync "$dialog"
-  xdotool key ctrl+l sleep 0.3 type --delay 20 "$1"
-  sleep 0.5
   if [ "${2:-key}" = mouse ]; then
-    set -- $(xwininfo -id "$dialog" | awk '/^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print w, h }')
-    xdotool mousemove --window "$dialog" $(($1 - 49)) $(($2 - 24)) sleep 0.3 click 1
+    take_in_chooser "$dialog" "$1" 20 click_open_button
   else
-    xdotool key Return
-  fi
-  gone() { ! where_is > /dev/null; }
-  await 10 gone || fail "the dialog did not take $1"
+    take_in_chooser "$dialog" "$1"
+  fi || fail "the dialog did not take $1"
 }
 alert_window() { xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1 | grep .; }
 alert_shown() { alert=$(alert_window); }

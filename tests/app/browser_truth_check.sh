@@ -137,21 +137,19 @@ browse_directory() {
   await 20 dialog_open || fail "no folder dialog"
 }
 dialog_closed() { ! dialog_open; }
-# Types the path into the folder dialog ($dialog): out of "Recent" first
-# (Home in the side bar), where a typed folder cannot be chosen.
-type_in_dialog() { # path
+# The folder dialog ($dialog), out of "Recent" (Home in the side bar), where
+# a typed folder cannot be chosen.
+dialog_at_home() {
   dialog=$(xdotool search --onlyvisible --name "Set directory to browse" | head -n 1)
   xdotool windowfocus --sync "$dialog"
-  xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1 key ctrl+l
-  xdotool type --delay 30 "$1/"
-  sleep 0.5
+  xdotool mousemove --window "$dialog" 57 59 click 1 sleep 1
 }
+# Return, with the pointer out of the browser's window before the choice.
+return_away() { xdotool mousemove 1020 760 sleep 0.2 key Return; }
 # Types the path into the folder dialog and chooses it with Return.
 choose_in_dialog() { # path
-  type_in_dialog "$1"
-  # The pointer leaves the browser's window before the choice.
-  xdotool mousemove 1020 760 sleep 0.2 key Return
-  await 10 dialog_closed || fail "the folder dialog did not take $1"
+  dialog_at_home
+  take_in_chooser "$dialog" "$1/" 20 return_away || fail "the folder dialog did not take $1"
 }
 hand_over() { # path
   timeout 30 "$program" "$1" > "$work/second.txt" 2>&1 || fail "the second start failed"
@@ -230,8 +228,11 @@ click_closing_button() { # window
   xdotool mousemove --window "$1" $((WIDTH - 56)) $((HEIGHT - 32)) sleep 0.2 click 1
 }
 # The Choose button of the folder dialog, at its bottom right.
+click_choose_button() {
+  xdotool mousemove --window "$dialog" $((WIDTH - 52)) $((HEIGHT - 24)) sleep 0.2 click 1
+}
 choose_by_click() { # path
-  type_in_dialog "$1"
+  dialog_at_home
   # Without a window manager GTK's dialog may be larger than the screen:
   # it is brought onto it, so that its Choose button can be reached.
   eval "$(xdotool getdisplaygeometry --shell)"
@@ -242,8 +243,7 @@ choose_by_click() { # path
       $((screen_height - 48))
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
   fi
-  xdotool mousemove --window "$dialog" $((WIDTH - 52)) $((HEIGHT - 24)) sleep 0.2 click 1
-  await 10 dialog_closed || fail "the folder dialog did not take $1"
+  take_in_chooser "$dialog" "$1/" 20 click_choose_button || fail "the folder dialog did not take $1"
 }
 dbus_open() { # path
   gdbus call --session --dest org.kovrelin.Qjpr --object-path /org/kovrelin/Qjpr \

@@ -109,12 +109,11 @@ closed() { ! chooser; }
 await 20 chooser || fail "File > Browse directory opened no dialog"
 sleep 1
 on_screen "$dialog" "the folder dialog"
-xdotool windowfocus --sync "$dialog" key ctrl+l sleep 0.5 type --delay 40 "$work/other/"
-sleep 1
 button_x=$((x + w - 52)) button_y=$((y + h - 24))
 echo "the folder dialog's Choose button at $button_x,$button_y"
-xdotool mousemove "$button_x" "$button_y" sleep 0.3 click 1
-await 10 closed || fail "a click on the Choose button at $button_x,$button_y did not take the folder"
+click_choose_button() { xdotool mousemove "$button_x" "$button_y" sleep 0.3 click 1; }
+take_in_chooser "$dialog" "$work/other/" 20 click_choose_button ||
+  fail "a click on the Choose button at $button_x,$button_y did not take the folder"
 quit_browser "the folder dialog"
 grep -aq "$work/other" "$prefs" || fail "the folder chosen is not the one shown"
 echo "the folder dialog's Choose button, on the screen, took the typed folder"
