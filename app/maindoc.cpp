@@ -82,7 +82,9 @@ bool anyDocument()
   return false;
 }
 
-bool isOpen(const Edoc* browser)
+// Whether the window that work was held for is still open: the ticket
+// tells it from another window opened since at its address.
+bool isOpen(const DocTicket& browser)
 {
   return App_IsRegistered(browser);
 }
@@ -97,8 +99,8 @@ bool holdNested(IB_MainDoc* browser, int32_t command, void* data)
   // Item commands carry the browser itself; other data is the caller's.
   if (data && data != browser)
     return false;
-  return App_HoldNestedCommand([browser, command] {
-    if (!isOpen(browser))
+  return App_HoldNestedCommand([browser, ticket = App_TicketOf(browser), command] {
+    if (!isOpen(ticket))
       return;
     if (command == int32_t(fourcc("clos")))
       browser->Close();
@@ -822,8 +824,8 @@ void IB_MainDoc::ReportWriteBack()
   writeBackFirstBoxes_.clear();
   // Said once the drawing is over: an alert's own loop must not run inside
   // the window's drawing.
-  kvui::postTopLevelCommand([this, text] {
-    if (isOpen(this))
+  kvui::postTopLevelCommand([ticket = App_TicketOf(this), text] {
+    if (isOpen(ticket))
       Browser_SayWhy(text);
   });
 }
@@ -876,8 +878,8 @@ void IB_MainDoc::PreviewRead(bool ok, const std::string& failure, PageDrawing::D
   if (!ok) {
     ClearPreview();
     if (command != 0)
-      kvui::postTopLevelCommand([this, failure] {
-        if (isOpen(this) && HasSelectedFile())
+      kvui::postTopLevelCommand([this, ticket = App_TicketOf(this), failure] {
+        if (isOpen(ticket) && HasSelectedFile())
           Browser_SayWhy(Browser_QuotedName(pageFiles[selectedFile].name) +
                          " cannot be shown: " + failure + ".");
       });
@@ -885,8 +887,8 @@ void IB_MainDoc::PreviewRead(bool ok, const std::string& failure, PageDrawing::D
   }
   AskForMissingInputs(pageFiles[selectedFile]);
   if (command != 0)
-    kvui::postTopLevelCommand([this, command] {
-      if (isOpen(this))
+    kvui::postTopLevelCommand([this, ticket = App_TicketOf(this), command] {
+      if (isOpen(ticket))
         IB_MainDoc_Command(this, command, nullptr);
     });
 }
@@ -937,8 +939,8 @@ void IB_MainDoc::AskForMissingInputs(const FileRef& file)
   // And once every item named to the program (on the command line, handed
   // over) is answered, with no folder read under way: the folder named
   // replaces this one, whose question is then no longer wanted.
-  Browser_WhenLooksAnswered([this, file, names] {
-    if (!isOpen(this) || folderRead_ || !HasSelectedFile() || !(pageFiles[selectedFile] == file))
+  Browser_WhenLooksAnswered([this, ticket = App_TicketOf(this), file, names] {
+    if (!isOpen(ticket) || folderRead_ || !HasSelectedFile() || !(pageFiles[selectedFile] == file))
       return;
     // A file chosen is read again by the preview and by the thumbnails.
     if (App_AskForInputs(file.parentRef(), names)) {

@@ -26,8 +26,27 @@ void App_RegisterDoc(Edoc* doc);
 // Clears the document's slot (slot 0 in single-document mode); nothing
 // when it holds none.
 void App_UnRegisterDoc(Edoc* doc);
+// Clears every slot that holds the document, in either mode: a document
+// being deleted.
+void App_ForgetDoc(const Edoc* doc);
 // Whether a slot holds the document (never for null).
 bool App_IsRegistered(const Edoc* doc);
+
+// A document as registered at one moment. Work held for a window keeps one:
+// a window closed and another opened at its address, or the same document
+// registered again, is another registration, which the ticket does not
+// match.
+struct DocTicket
+{
+  const Edoc* doc = nullptr;
+  uint64_t registration = 0;
+};
+// The document's ticket now; a document no slot holds gets one that never
+// matches.
+DocTicket App_TicketOf(const Edoc* doc);
+// Whether a slot still holds the ticket's document, under the registration
+// the ticket was taken of.
+bool App_IsRegistered(const DocTicket& ticket);
 // Sends 'clos' to every registered document with a command callback, in
 // slot order: a non-zero answer stops the walk and gives 2 (later documents
 // are not asked), a zero answer empties the slot. 0 when all closed.

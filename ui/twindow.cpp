@@ -237,9 +237,7 @@ TWindow::~TWindow()
   // A deleted document must be neither current nor registered.
   if (gCurDoc == this)
     gCurDoc = nullptr;
-  for (Edoc*& slot : gDocRegistry)
-    if (slot == this)
-      slot = nullptr;
+  App_ForgetDoc(this);
   if (fullScreenState == 2)
     kvui::setFullScreen(static_cast<kvui::WindowRef>(fullScreenContext), false);
   if (window)

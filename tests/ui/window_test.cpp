@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -477,6 +478,34 @@ TEST_F(WindowTest, TheRegistryKeepsAnyNumberOfDocuments)
     delete w;
   EXPECT_EQ(gCurDoc, nullptr);
   EXPECT_TRUE(kvui::windows().empty());
+}
+
+// Work held for a window runs only on that window: another window made at
+// the same address after it was deleted, or the same window registered
+// again, does not match the ticket the work took.
+TEST_F(WindowTest, ATicketMatchesOnlyTheRegistrationItWasTakenOf)
+{
+  alignas(TestWindow) unsigned char storage[sizeof(TestWindow)];
+  auto* first = new (storage) TestWindow(Rect{100, 100, 200, 200});
+  const DocTicket firstTicket = App_TicketOf(first);
+  EXPECT_TRUE(App_IsRegistered(firstTicket));
+  first->~TestWindow();
+  EXPECT_FALSE(App_IsRegistered(firstTicket));
+
+  auto* second = new (storage) TestWindow(Rect{100, 100, 200, 200});
+  ASSERT_EQ(static_cast<const Edoc*>(second), firstTicket.doc);
+  EXPECT_TRUE(App_IsRegistered(static_cast<const Edoc*>(second)));
+  EXPECT_FALSE(App_IsRegistered(firstTicket));
+  const DocTicket secondTicket = App_TicketOf(second);
+  EXPECT_TRUE(App_IsRegistered(secondTicket));
+
+  App_UnRegisterDoc(second);
+  EXPECT_EQ(App_TicketOf(second).registration, 0u);
+  App_RegisterDoc(second);
+  EXPECT_FALSE(App_IsRegistered(secondTicket));
+  EXPECT_TRUE(App_IsRegistered(App_TicketOf(second)));
+  second->~TestWindow();
+  EXPECT_FALSE(App_IsRegistered(DocTicket{}));
 }
 
 // Single-document mode keeps its one document in slot 0, however many come.
