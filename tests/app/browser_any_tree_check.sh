@@ -195,6 +195,16 @@ for k in $(seq 1 238); do
   click_at $more
 done
 rest_pointer
+# The last group holds d4998 and d4999 alone: the first column's buttons
+# below them carry no name (no light text). A loaded machine takes the
+# presses one after the other for a while after the last one; a click on a
+# folder before they are all taken would drop those still waiting.
+last_group_shown() {
+  x_import -window "$wid" -crop "78x232+7+$((83 + menu))" +repage "$work/column.png"
+  light=$(convert "$work/column.png" -colorspace Gray -threshold 70% -format "%[fx:mean*w*h]" info:)
+  [ "${light%.*}" -lt 50 ]
+}
+await 180 last_group_shown || fail "238 presses of More folders… did not reach the last group"
 await 120 settled || fail "the presses of More folders… never settled"
 click_at $(folder_button 1)
 rest_pointer
