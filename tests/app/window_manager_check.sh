@@ -177,7 +177,16 @@ run_dialog() { # kind action...
   shift
   timeout 60 "$probe" --gtk "$kind" > "$work/dialog.txt" 2>&1 &
   pid=$!
-  await 30 probe_window > /dev/null || fail "$kind: no dialog"
+  if ! await 30 probe_window > /dev/null; then
+    # Once, on a loaded machine beside another run, the probe found no
+    # display at its start, the server up and answering before and after:
+    # said, and the dialog started once more.
+    grep -q "no display" "$work/dialog.txt" || fail "$kind: no dialog"
+    echo "$kind: the probe found no display ($(xlsclients 2> /dev/null | wc -l) clients with windows); started again"
+    timeout 60 "$probe" --gtk "$kind" > "$work/dialog.txt" 2>&1 &
+    pid=$!
+    await 30 probe_window > /dev/null || fail "$kind: no dialog"
+  fi
   dialog=$(probe_window)
   sleep 1
   xdotool mousemove --window "$dialog" 300 230 sleep 0.3
