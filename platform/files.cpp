@@ -641,9 +641,10 @@ void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creat
   // file copied from anywhere), and then none is read.
   char names[512];
   const ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
-  // A disk without extended attributes (most far disks) says so at once:
-  // asking for each of them would cost a call each, answered the same.
-  if (size == 0 || (size < 0 && withoutAttributes(errno)))
+  // A disk without extended attributes (most far disks) says so at once,
+  // and so does a file gone or refused: asking for each attribute would
+  // cost a call each, answered the same. Only a list too long is asked on.
+  if (size == 0 || (size < 0 && errno != ERANGE))
     return;
   auto listed = [&](const char* attribute) {
     // A list too long for the buffer: asked.
