@@ -416,9 +416,13 @@ bool decodeWithLoader(const ReadLimits& limits, const char* tooLargeText, Pixels
 bool decodeLibraryFile(const kvfs::ReadableFile& file, const ReadLimits& limits, Pixels* out,
                        std::string* why)
 {
+  // Pieces of at most 1 MB, none larger than the file (reads stop at its
+  // size): the small pictures that are most of what is decoded cost no
+  // zero-filled megabyte each.
+  const size_t piece = size_t(std::clamp<int64_t>(file.size(), 1, int64_t(1) << 20));
   return decodeWithLoader(limits, kTooLargeText, out, why,
                           [&](GdkPixbufLoader* loader, const PixbufFeed& feed, GError** error) {
-                            std::vector<uint8_t> chunk(size_t(1) << 20);
+                            std::vector<uint8_t> chunk(piece);
                             for (int64_t at = 0; !feed.tooLarge;) {
                               const int64_t n = file.readAt(at, chunk.data(), chunk.size());
                               if (n < 0)
