@@ -213,6 +213,31 @@ stage "format check"
 # sources as in the sanitizer builds (the same code at -O3, in about half
 # the processor time).
 #
+# The sanitizer builds are clang's, the Release check gcc's: clang
+# compiles the sanitized code in about half gcc's processor time (the
+# ThreadSanitizer build in 28% less, its tests ran in 29% less), and the
+# libraries of the AddressSanitizer build carry the fuzz targets' coverage,
+# so that the fuzz targets are built and run there rather than in a clang
+# build of their own (CMakeLists.txt, KV_FUZZ_COVERAGE). gcc's warnings
+# still fail the run at -O3 (the Release check reads every source, the
+# GoogleTest programs' too), clang's in the sanitizer builds. A folder
+# configured with another compiler is configured afresh. The libraries read
+# the standard headers from a precompiled header (KV_PRECOMPILED_HEADERS,
+# cmake/kovrelin.cmake).
+cc=$(command -v clang || command -v clang-14) &&
+  cxx=$(command -v clang++ || command -v clang++-14) ||
+  { echo "test.sh: clang is not installed (deps/debian-packages.txt lists it)" >&2; exit 1; }
+configure_with_clang() { # folder cmake-option...
+  local folder=$1
+  shift
+  if [ -f "$folder/CMakeCache.txt" ] &&
+    ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx" "$folder/CMakeCache.txt"; then
+    rm -rf "$folder"
+  fi
+  cmake -S "$here" -B "$folder" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DKV_WERROR=ON -DKV_UNITY_TEST_BATCH=0 -DKV_PRECOMPILED_HEADERS=ON "$@"
+}
+
 # Render bands and document copies evaluate on several threads at once, the
 # sound plays from a ring task and the device callback, and the browser
 # answers its window while a play's frame, a page or a preview renders on
@@ -226,9 +251,8 @@ release_and_tsan_builds() {
   stage "ThreadSanitizer build"
   # At -O1: the build takes a seventh less processor time than at -O2, and
   # the threaded tests run as fast (the sanitizer's checks dominate them).
-  cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_WERROR=ON \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \
-    -DKV_UNITY_TEST_BATCH=0
+  configure_with_clang "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
   cmake --build "$tsan" -j "$jobs" --target test_engine test_components test_sound test_app
 }
 start_beside release_and_tsan_builds
@@ -239,25 +263,7 @@ stage "ASan+UBSan build"
 # test file's compile, and one unit reads them once; that takes a quarter
 # (a third) less processor time than batches of 8 files. (At the Release
 # check's -O3 the code generation is most of it: batches of 8 there.)
-#
-# This build is clang's, the Release check and the ThreadSanitizer build
-# gcc's: clang compiles the sanitized code in half gcc's processor time,
-# and its libraries carry the fuzz targets' coverage, so that the fuzz
-# targets are built and run here rather than in a clang build of their
-# own (CMakeLists.txt, KV_FUZZ_COVERAGE). gcc's warnings still fail the
-# run at -O3 and at -O1, clang's here. A folder configured with another
-# compiler is configured afresh. The libraries read the standard headers
-# from a precompiled header (KV_PRECOMPILED_HEADERS, cmake/kovrelin.cmake).
-cc=$(command -v clang || command -v clang-14) &&
-  cxx=$(command -v clang++ || command -v clang++-14) ||
-  { echo "test.sh: clang is not installed (deps/debian-packages.txt lists it)" >&2; exit 1; }
-if [ -f "$build/CMakeCache.txt" ] &&
-  ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$cxx" "$build/CMakeCache.txt"; then
-  rm -rf "$build"
-fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_UNITY_TEST_BATCH=0 \
-  -DKV_PRECOMPILED_HEADERS=ON
+configure_with_clang "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
 
 # Window tests need a display and a session bus: a virtual X server and a
