@@ -125,7 +125,8 @@ ended_with 0 "$work/other"
 # idle, renders a preview (the end comes right after the click: a preview
 # takes a fraction of a second), renders full screen (a tree taking seconds
 # at 1280 x 1024, still rendering when the end comes), waits after a
-# full-screen render, plays an animation or a sound, shows an alert or the
+# full-screen render (of a quick tree: what follows the render is the
+# same whatever it drew), plays an animation or a sound, shows an alert or the
 # folder dialog. The program ends within the time allowed
 # (2 s for a signal, 10 s for a lost display), with its status (1 for a lost
 # display, else 0) and its preferences written; each case prints the time
@@ -212,7 +213,6 @@ for where in idle preview full-screen render-wait play sound alert chooser; do
   folder=$work/trees/Blends kept=$work/trees screen=800x600
   case $where in
     full-screen) folder=$work/slow/Gallery kept=$work/slow screen=1280x1024 ;;
-    render-wait) folder=$work/slow/Gallery kept=$work/slow ;;
     sound) folder=$work/trees/Sound ;;
   esac
   for how in display-lost TERM HUP; do

@@ -5,7 +5,7 @@
 # pointer over the render, and under a window manager, which gives a new
 # window the keyboard unless it declines it. The screen is no larger than
 # the browser needs: the render's time grows with it.
-kv_add_display_check(NAME browser_render_keys_check WINDOW_MANAGER SCREEN 1280x1024x24
+kv_add_display_check(NAME browser_render_keys_check WINDOW_MANAGER SCREEN 800x600x24
   ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/browser_render_keys_check.sh
           $<TARGET_FILE:kovrelin-browser> ${PROJECT_BINARY_DIR}/examples @RUN@)
