@@ -322,3 +322,12 @@ bool matchnametypeprocptr(const FileRef& item, const FileInfo& info)
   // The name first: it is known without reading the file.
   return nameMatches(item, gIOdata.stripExtension != 0) && matchtypeprocptr(item, info);
 }
+
+bool nameMayMatch(MatchProcPtr match, const FileRef& item)
+{
+  if (match == matchnameprocptr)
+    return nameMatches(item, false);
+  if (match == matchnametypeprocptr)
+    return nameMatches(item, gIOdata.stripExtension != 0);
+  return true;
+}

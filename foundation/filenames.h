@@ -86,3 +86,7 @@ bool matchnameprocptr(const FileRef& item, const FileInfo& info);
 // Both of the above; with gIOdata's strip-extension flag set the item's
 // name loses its extension (as xRemoveExtension) before the comparison.
 bool matchnametypeprocptr(const FileRef& item, const FileInfo& info);
+// Whether `match` may accept an item of this name, known from the name
+// alone: false only for the routines above that compare names, where the
+// name differs. A walk reads the status of no item it would refuse so.
+bool nameMayMatch(MatchProcPtr match, const FileRef& item);

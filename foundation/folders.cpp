@@ -25,19 +25,38 @@ bool enterFolder(const FileRef& folder, FolderChain& chain)
   return true;
 }
 
+// The status of a listed item, asked only when the walk needs it: a folder
+// the listing names as such is known without it.
+FileInfo infoOf(const FileRef& item, kvfs::ListedKind kind, bool folderKnownEnough)
+{
+  FileInfo info;
+  if (kind == kvfs::ListedKind::kFolder && folderKnownEnough) {
+    info.isFolder = info.targetIsFolder = true;
+    return info;
+  }
+  // An item gone since the folder was read is taken without its status.
+  kvfs::getInfo(item, info);
+  return info;
+}
+
+// Only folders (links are not) are offered to the match: the status of the
+// other items is never asked.
 int32_t collectFolders(const FileRef& folder, MatchProcPtr match, FileRef* out, int32_t maximum,
                        int32_t depth, FolderChain& chain)
 {
   if (maximum < 1 || !enterFolder(folder, chain))
     return 0;
   int32_t stored = 0;
-  for (const FolderEntry& entry : kvfs::listFolder(folder)) {
+  for (const kvfs::ListedName& entry : kvfs::listFolderNames(folder)) {
     if (stored >= maximum || kvquit::requested())
       break;
-    if (!entry.info.isFolder)
+    if (entry.kind != kvfs::ListedKind::kFolder && entry.kind != kvfs::ListedKind::kUnknown)
       continue;
     FileRef item = folder.child(entry.name);
-    if (match(item, entry.info))
+    const FileInfo info = infoOf(item, entry.kind, false);
+    if (!info.isFolder)
+      continue;
+    if (match(item, info))
       out[stored++] = item;
     if (depth != 0)
       stored += collectFolders(item, match, out + stored, maximum - stored, depth - 1, chain);
@@ -78,16 +97,21 @@ void collectFiles(const FileRef& folder, MatchProcPtr match, FileSink& sink, int
 {
   if (sink.full() || !enterFolder(folder, chain))
     return;
-  for (const FolderEntry& entry : kvfs::listFolder(folder)) {
+  for (const kvfs::ListedName& entry : kvfs::listFolderNames(folder)) {
     if (sink.full() || kvquit::requested())
       break;
     FileRef item = folder.child(entry.name);
+    // A file of a name the match refuses is passed over unread: a search
+    // for one name in folders of thousands of files asks nothing of them.
+    if (entry.kind == kvfs::ListedKind::kFile && !nameMayMatch(match, item))
+      continue;
+    const FileInfo info = infoOf(item, entry.kind, depth != 0);
     // A link stands for its target, as an alias did.
-    if (entry.info.targetIsFolder && depth != 0) {
+    if (info.targetIsFolder && depth != 0) {
       collectFiles(item, match, sink, depth - 1, chain);
       continue;
     }
-    if (match(item, entry.info))
+    if (match(item, info))
       sink.take(std::move(item));
   }
   chain.pop_back();

@@ -478,9 +478,16 @@ OSErr createFolder(const FileRef& ref)
   return errnoToOSErr(errno);
 }
 
-std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err)
+namespace {
+
+// Reads the items of a folder (without "." and "..") into a list sorted by
+// name byte-wise (std::string compares as unsigned bytes: the old catalog
+// order), handing each to `take(dirFd, item, list)`. A quit ends the
+// listing between two items (kQuitErr).
+template <typename Entry, typename Take>
+std::vector<Entry> readFolder(const FileRef& folder, OSErr* err, Take take)
 {
-  std::vector<FolderEntry> entries;
+  std::vector<Entry> entries;
   const std::string folderPath = folder.path();
   DIR* dir = folderPath.empty() ? nullptr : ::opendir(folderPath.c_str());
   if (!dir) {
@@ -488,10 +495,7 @@ std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err)
       *err = folderPath.empty() ? fnfErr : errnoToOSErr(errno);
     return entries;
   }
-  // Each item's status is asked of the open folder by its name alone: a
-  // folder of many items is walked from its start once, not once an item.
   const int dirFd = ::dirfd(dir);
-  const std::string prefix = folderPath.back() == '/' ? folderPath : folderPath + "/";
   OSErr failure = 0;
   for (;;) {
     if (kvquit::requested()) {
@@ -504,27 +508,59 @@ std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err)
       failure = errno != 0 ? errnoToOSErr(errno) : OSErr(0);
       break;
     }
-    const char* name = item->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
       continue;
-    FolderEntry entry;
-    entry.name = name;
-    struct stat st;
-    // An item gone since the folder was read is listed without its status,
-    // as before.
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-      fillInfo(
-          st, prefix + entry.name,
-          [&](struct stat& target) { return ::fstatat(dirFd, name, &target, 0) == 0; }, entry.info);
-    entries.push_back(std::move(entry));
+    take(dirFd, *item, entries);
   }
   ::closedir(dir);
-  // std::string compares as unsigned bytes: the old catalog order.
   std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
   if (err)
     *err = failure;
   return entries;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err)
+{
+  // Each item's status is asked of the open folder by its name alone: a
+  // folder of many items is walked from its start once, not once an item.
+  const std::string folderPath = folder.path();
+  const std::string prefix =
+      !folderPath.empty() && folderPath.back() == '/' ? folderPath : folderPath + "/";
+  return readFolder<FolderEntry>(
+      folder, err, [&](int dirFd, const dirent& item, std::vector<FolderEntry>& entries) {
+        const char* name = item.d_name;
+        FolderEntry entry;
+        entry.name = name;
+        struct stat st;
+        // An item gone since the folder was read is listed without its
+        // status, as before.
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+          fillInfo(
+              st, prefix + entry.name,
+              [&](struct stat& target) { return ::fstatat(dirFd, name, &target, 0) == 0; },
+              entry.info);
+        entries.push_back(std::move(entry));
+      });
+}
+
+std::vector<ListedName> listFolderNames(const FileRef& folder, OSErr* err)
+{
+  return readFolder<ListedName>(folder, err,
+                                [](int, const dirent& item, std::vector<ListedName>& entries) {
+                                  ListedKind kind = ListedKind::kUnknown;
+                                  if (item.d_type == DT_DIR)
+                                    kind = ListedKind::kFolder;
+                                  else if (item.d_type == DT_REG)
+                                    kind = ListedKind::kFile;
+                                  else if (item.d_type == DT_LNK)
+                                    kind = ListedKind::kLink;
+                                  else if (item.d_type != DT_UNKNOWN)
+                                    kind = ListedKind::kOther;
+                                  entries.push_back(ListedName{item.d_name, kind});
+                                });
 }
 
 bool folderId(const FileRef& folder, FolderId& id)

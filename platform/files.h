@@ -152,6 +152,26 @@ OSErr createFolder(const FileRef& ref);
 // many items never holds the program's end up (err: kQuitErr).
 std::vector<FolderEntry> listFolder(const FileRef& folder, OSErr* err = nullptr);
 
+// What a folder's listing says of an item's kind without asking its status:
+// kUnknown where the file system does not say (a link is never followed).
+enum class ListedKind : uint8_t
+{
+  kFolder,
+  kFile,
+  kLink,
+  kOther,
+  kUnknown
+};
+struct ListedName
+{
+  std::string name;
+  ListedKind kind = ListedKind::kUnknown;
+};
+// The names of a folder's items, sorted, ended and failing as listFolder's,
+// with the kind the listing gives: no item's status is asked and no stored
+// code read, for walks that look closer at few of the items.
+std::vector<ListedName> listFolderNames(const FileRef& folder, OSErr* err = nullptr);
+
 // Identity of a folder on disk (device and inode), to notice loops of links.
 struct FolderId
 {

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -215,7 +216,31 @@ TEST_F(FilesTest, ListingIsSortedByteWiseAndReportsKinds)
   EXPECT_TRUE(link.info.targetIsFolder);
   EXPECT_TRUE(entries[6].info.isFolder);
 
+  // The names alone, in the same order, with the kinds the listing gives.
+  ASSERT_EQ(::mkfifo(root.child("pipe").path().c_str(), 0600), 0);
+  names.push_back("pipe");
+  std::sort(names.begin(), names.end());
+  err = 1;
+  const std::vector<kvfs::ListedName> listed = kvfs::listFolderNames(root, &err);
+  EXPECT_EQ(err, 0);
+  std::vector<std::string> listedNames;
+  for (const kvfs::ListedName& e : listed) {
+    listedNames.push_back(e.name);
+    if (e.kind == kvfs::ListedKind::kUnknown)
+      continue;  // a file system that does not say
+    using enum kvfs::ListedKind;
+    const kvfs::ListedKind expected = e.name == "m"      ? kFolder
+                                      : e.name == "link" ? kLink
+                                      : e.name == "pipe" ? kOther
+                                                         : kFile;
+    EXPECT_EQ(e.kind, expected) << e.name;
+  }
+  EXPECT_EQ(listedNames, names);
+
   kvfs::listFolder(root.child("nothere"), &err);
+  EXPECT_EQ(err, fnfErr);
+  err = 0;
+  EXPECT_TRUE(kvfs::listFolderNames(root.child("nothere"), &err).empty());
   EXPECT_EQ(err, fnfErr);
 }
 
