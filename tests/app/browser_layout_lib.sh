@@ -107,15 +107,17 @@ like() { # reference region...
 # -1.
 highlighted_button() {
   shot buttons
-  lit=-1
+  # One convert for the 22 buttons: the window's shot coloured once, then a
+  # crop of each button, whose counts come one a line in the buttons' order.
+  crops=""
   for k in $(seq 0 21); do
     set -- $(folder_button "$k")
-    pixels=$(convert "$work/buttons.png" -crop "78x24+$(($1 - 40))+$(($2 + menu - 12))" +repage \
-               -fuzz 8% -fill white -opaque "#36977E" -fill black +opaque white \
-               -format "%[fx:mean*w*h]" info:)
-    [ "${pixels%.*}" -gt 100 ] && lit=$k
+    crops="$crops ( -clone 0 -crop 78x24+$(($1 - 40))+$(($2 + menu - 12)) +repage )"
   done
-  echo "$lit"
+  # $crops unquoted: each of its words is an argument of its own.
+  convert "$work/buttons.png" -fuzz 8% -fill white -opaque "#36977E" -fill black +opaque white \
+    $crops -delete 0 -format "%[fx:mean*w*h]\n" info: |
+    awk -v lit=-1 '$1 > 100 { lit = NR - 1 } END { print lit }'
 }
 
 # Quits as a user does, with the key typed into the focused window; the
