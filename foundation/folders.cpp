@@ -26,11 +26,12 @@ bool enterFolder(const FileRef& folder, FolderChain& chain)
 }
 
 // The status of a listed item, asked only when the walk needs it: a folder
-// the listing names as such is known without it.
-FileInfo infoOf(const FileRef& item, kvfs::ListedKind kind, bool folderKnownEnough)
+// the listing names as such, entered rather than offered to the match, is
+// known without it.
+FileInfo infoOf(const FileRef& item, kvfs::ListedKind kind, bool enteredOnly)
 {
   FileInfo info;
-  if (kind == kvfs::ListedKind::kFolder && folderKnownEnough) {
+  if (kind == kvfs::ListedKind::kFolder && enteredOnly) {
     info.isFolder = info.targetIsFolder = true;
     return info;
   }
@@ -39,8 +40,17 @@ FileInfo infoOf(const FileRef& item, kvfs::ListedKind kind, bool folderKnownEnou
   return info;
 }
 
-// Only folders (links are not) are offered to the match: the status of the
-// other items is never asked.
+// Whether a walk may pass over an item unread: the match refuses its name,
+// and it is not a folder the walk would enter (at depth 0 it enters none).
+bool passedOverByName(MatchProcPtr match, const FileRef& item, kvfs::ListedKind kind, int32_t depth)
+{
+  const bool mayBeFolder = kind == kvfs::ListedKind::kFolder || kind == kvfs::ListedKind::kLink ||
+                           kind == kvfs::ListedKind::kUnknown;
+  return !(mayBeFolder && depth != 0) && !nameMayMatch(match, item);
+}
+
+// Only folders (links are not) are offered to the match: the status of an
+// item the listing names as of another kind is never asked.
 int32_t collectFolders(const FileRef& folder, MatchProcPtr match, FileRef* out, int32_t maximum,
                        int32_t depth, FolderChain& chain)
 {
@@ -53,7 +63,8 @@ int32_t collectFolders(const FileRef& folder, MatchProcPtr match, FileRef* out, 
     if (entry.kind != kvfs::ListedKind::kFolder && entry.kind != kvfs::ListedKind::kUnknown)
       continue;
     FileRef item = folder.child(entry.name);
-    const FileInfo info = infoOf(item, entry.kind, false);
+    FileInfo info;
+    kvfs::getInfo(item, info);  // one gone since the listing is no folder
     if (!info.isFolder)
       continue;
     if (match(item, info))
@@ -101,9 +112,9 @@ void collectFiles(const FileRef& folder, MatchProcPtr match, FileSink& sink, int
     if (sink.full() || kvquit::requested())
       break;
     FileRef item = folder.child(entry.name);
-    // A file of a name the match refuses is passed over unread: a search
-    // for one name in folders of thousands of files asks nothing of them.
-    if (entry.kind == kvfs::ListedKind::kFile && !nameMayMatch(match, item))
+    // A search for one name in folders of thousands of files asks nothing
+    // of the files of other names.
+    if (passedOverByName(match, item, entry.kind, depth))
       continue;
     const FileInfo info = infoOf(item, entry.kind, depth != 0);
     // A link stands for its target, as an alias did.

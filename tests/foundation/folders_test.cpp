@@ -184,6 +184,17 @@ TEST_F(FolderWalkTest, LinksAreFollowedButNeverInCircles)
   EXPECT_EQ(relative(tmp, out.data(), n), (Names{"sub"}));
 }
 
+// A search by name passes over the files of other names, but still enters
+// the folders and the links to folders it meets, whatever their names.
+TEST_F(FolderWalkTest, ASearchByNameEntersFoldersAndLinksOfOtherNames)
+{
+  std::filesystem::create_directory_symlink(tmp.ref("sub/deep").path(), tmp.ref("alias").path());
+  UTF8_2_HFS("e.txt", gIOdata.searchName);
+  const Names expected[] = {{}, {"alias/e.txt"}, {"alias/e.txt", "sub/deep/e.txt"}};
+  for (int32_t depth = 0; depth < 3; ++depth)
+    EXPECT_EQ(files(0, 16, depth, matchnameprocptr), expected[depth]) << "depth " << depth;
+}
+
 // Accepts every item and asks for a quit at the second it is shown, as an
 // end signal would in the middle of a walk.
 int32_t gShownBeforeQuit = 0;
