@@ -434,10 +434,12 @@ void IB_MainDoc::ReadFolder(FolderMoveProc move, const FolderRequest& request, b
   }
   ShowReading();
   const BrowserRequest number = request.number;
-  // Once the read takes long, the window says which folder it waits for.
+  // Once the read takes long, the window says which folder it waits for,
+  // while it still waits for it: the lanes may find the read long just as
+  // it ends, and their word then comes after the folder was taken.
   auto sayFolder = [this, stop, where = request.where] {
     kvui::postFromThread([this, stop, where] {
-      if (!stop->load())
+      if (!stop->load() && folderRead_ == stop)
         SayReading(where);
     });
   };
@@ -590,7 +592,8 @@ void IB_MainDoc::TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move
   ShowSubfolderGroup();
   if (move.pageKept) {
     HighlightSubfolder();
-    RedrawAll();
+    // The file name's line said "Reading..." for the move.
+    ShowNotReading();
   } else {
     if (set)
       previewBox = set->GetuitemBox(kItemPreview);

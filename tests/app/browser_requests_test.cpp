@@ -517,6 +517,36 @@ TEST_F(BrowserRequestsTest, TheGoneFolderQuestionWaitsForEveryNamedItem)
   }
 }
 
+// A click on a subfolder gone since the listing is refused and the page
+// stays: the file name's line, "Reading..." while the click was read,
+// names the selected tree again.
+TEST_F(BrowserRequestsTest, ARefusedSubfolderLeavesTheNameLineAsItWas)
+{
+  openOnM();
+  ASSERT_EQ(fileNameItem(), "t.kovr");
+  std::filesystem::remove_all(tmp.ref("m/s03").path());
+  IB_MainDoc_Command(browser, kFirstSubfolder + 3, nullptr);
+  ASSERT_TRUE(browser->FinishFolderReadForTests());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(selectedSubfolderName(), "s00");
+  EXPECT_EQ(fileNameItem(), "t.kovr");
+}
+
+// A read found long just as it ends (the lanes look at it on their own
+// thread): the window, once it shows the folder, names its tree, never the
+// folder it no longer waits for.
+TEST_F(BrowserRequestsTest, AReadFoundLongAsItEndsLeavesNoWordOfIt)
+{
+  openOnM();
+  const StuckAfter stuck(1ms);
+  for (int k = 0; k < 300; ++k) {
+    IB_MainDoc_Command(browser, kFirstSubfolder + 1 + k % 2, nullptr);
+    ASSERT_TRUE(browser->FinishFolderReadForTests());
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(fileNameItem(), "t.kovr") << "read " << k;
+  }
+}
+
 // A cancelled folder dialog leaves the file name's line as it was, asked
 // by Browse directory or by the parent folder at the top; a read that
 // takes long names the folder it waits for.
