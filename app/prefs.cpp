@@ -46,6 +46,7 @@
 #include "foundation/appshell.h"
 #include "foundation/iodata.h"
 #include "platform/pathwalk.h"
+#include "platform/replace.h"
 #include "platform/threadstart.h"
 
 AppPrefs gPrefs;
@@ -714,7 +715,7 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
   if (!begin(PrefsWriteStep::newFile))
     return userCanceledErr;
   kvfs::FileReplacement replacement;
-  if (OSErr err = replacement.begin(file))
+  if (OSErr err = replacement.begin(file, {.codes = {kPrefsFileType, fourcc("Qjpr")}}))
     return err;
   if (writer)
     writer->writes(replacement.finalTarget());
@@ -723,10 +724,6 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
   // Each marked as a call of its own: the layer marks its own calls of the
   // replacement, not these.
   OSErr err = kvfs::diskCall([&] { return replacement.write(0, bytes.data(), bytes.size()); });
-  if (err == 0)
-    err = kvfs::diskCall([&] {
-      return kvfs::setTypeAndCreator(replacement.temporary(), kPrefsFileType, fourcc("Qjpr"));
-    });
   if (err == 0 && !begin(PrefsWriteStep::replacement))
     return userCanceledErr;
   if (err == 0)

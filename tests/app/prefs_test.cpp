@@ -22,6 +22,7 @@
 
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
+#include "platform/replace.h"
 #include "platform/threadstart.h"
 #include "tests/platform/tempfolder.h"
 
@@ -684,7 +685,7 @@ TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
   };
   // Temporary files under a name, as where the file system makes no
   // unnamed ones: the case where one could be left.
-  kvfs::setReplaceSeamForTests(kvfs::ReplaceSeam{true, nullptr});
+  kvfs::setReplaceSeamForTests({.namedTemporaries = true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
     gPrefs = moved();

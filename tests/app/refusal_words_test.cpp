@@ -14,6 +14,7 @@
 #include "app/services.h"
 #include "document/treefile.h"
 #include "foundation/appshell.h"
+#include "platform/replace.h"
 #include "platform/resources.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
@@ -61,7 +62,11 @@ TEST_F(RefusalWords, EachReasonHasWordsOfItsOwn)
       {fLckdErr, "the file is read-only"},
       {permErr, "the folder is not writable"},
       {fnfErr, "the folder does not exist"},
-      {kvfs::kChangedErr, "it changed while it was read"},
+      {kvfs::kChangedErr, "another program saved it meanwhile; that save is kept"},
+      {kvfs::kOthersFolderErr, "the folder belongs to another user"},
+      {kvfs::kNamesTakenErr, "other users hold every name its temporary file could take"},
+      {kvfs::kHiddenAttributesErr,
+       "its disk does not show its attributes and access lists, which a new file would lose"},
   };
   std::set<std::string> said;
   for (const Case& c : cases) {
@@ -72,6 +77,7 @@ TEST_F(RefusalWords, EachReasonHasWordsOfItsOwn)
   // Only what the layer does not name is an input/output error.
   EXPECT_EQ(App_FileFailureText(ioErr, true), kInputOutput);
   EXPECT_EQ(App_FileFailureText(kvfs::kNoAnswerErr, false), "it does not answer");
+  EXPECT_EQ(App_FileFailureText(kvfs::kChangedErr, false), "it changed while it was read");
 }
 
 // The write-back refused on a real disk: the reason the layer found, said
@@ -127,6 +133,20 @@ TEST_F(RefusalWords, AWriteBackRefusedSaysWhy)
          return tmp.ref("via/t.kovr").path();
        },
        "another user's link is on its way"},
+      {"another user's folder", true,
+       [](const TempFolder& tmp, const std::string& tree) {
+         EXPECT_EQ(::chown(tmp.ref("s").path().c_str(), 12345, 12345), 0);
+         return tree;
+       },
+       "the folder belongs to another user"},
+      {"every temporary name taken", false,
+       [](const TempFolder& tmp, const std::string& tree) {
+         kvfs::setReplaceSeamForTests({.namedTemporaries = true, .foreseenNames = true});
+         for (uint64_t n = 0; n < 100; ++n)
+           tmp.write("s/" + kvfs::temporaryNameForTests("t.kovr", n), "another user's");
+         return tree;
+       },
+       "other users hold every name its temporary file could take"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +165,7 @@ TEST_F(RefusalWords, AWriteBackRefusedSaysWhy)
     const OSErr err =
         KV_writeTreeBack(&world->doc, FileRef::fromPath(given), &sound, read.stamp(), nullptr);
     kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
+    kvfs::setReplaceSeamForTests({});
     arb_Clear(&world->doc, true, true);
     gKovrelinWorld = nullptr;
     ASSERT_NE(err, 0);

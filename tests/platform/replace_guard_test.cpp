@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "tests/platform/tempfolder.h"
 
 namespace replace_guard_test {
@@ -208,7 +209,7 @@ TEST(ReplaceGuard, OnlyAFileKeptWholeIsReplaced)
        [](const FileRef& folder, const FileRef&) {
          ::chown(folder.path().c_str(), kOtherUser, kOtherUser);
        },
-       kvfs::kSharedFolderErr},
+       kvfs::kOthersFolderErr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
