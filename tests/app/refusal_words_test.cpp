@@ -9,7 +9,9 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/services.h"
 #include "document/treefile.h"
@@ -18,6 +20,7 @@
 #include "platform/resources.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/fardisk.h"
 
 namespace refusal_words_test {
 
@@ -171,6 +174,40 @@ TEST_F(RefusalWords, AWriteBackRefusedSaysWhy)
     ASSERT_NE(err, 0);
     EXPECT_EQ(App_FileFailureText(err, true), c.words);
   }
+}
+
+// A tree on a disk that does not show attributes (a FUSE disk without
+// them, as sshfs): its server may keep an access list and attributes that
+// a new file would not have, so the write-back leaves the tree, and says
+// why; an export there, aimed at that file by the user, writes it.
+TEST_F(RefusalWords, AWriteBackOnADiskThatHidesAttributesLeavesTheTree)
+{
+  TempFolder work;
+  FarDisk far(work, 0);
+  if (!far.mounted())
+    GTEST_SKIP() << far.why();
+  const FileRef tree = FileRef::fromPath(far.path() + "/t.kovr");
+  fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests/fixtures/trees/one_component.kovr", tree.path());
+  std::vector<char> names(64);
+  if (::listxattr(tree.path().c_str(), names.data(), names.size()) >= 0)
+    GTEST_SKIP() << "this far disk shows attributes";
+  auto world = kvsample::makeWorld(1);
+  sSoundfunc sound{};
+  ASSERT_EQ(arb_READ(&world->doc, tree, true, true, &sound), kTreeReadOK);
+  kvfs::ReadableFile read;
+  ASSERT_EQ(kvfs::openToRead(tree.path(), read), 0);
+  const OSErr err = KV_writeTreeBack(&world->doc, tree, &sound, read.stamp(), nullptr);
+  arb_Clear(&world->doc, true, true);
+  gKovrelinWorld = nullptr;
+  EXPECT_EQ(err, kvfs::kHiddenAttributesErr);
+  EXPECT_EQ(App_FileFailureText(err, true),
+            "its disk does not show its attributes and access lists, which a new file would lose");
+  kvfs::ReadableFile after;
+  ASSERT_EQ(kvfs::openToRead(tree.path(), after), 0);
+  EXPECT_EQ(after.stamp().inode, read.stamp().inode);
+  const std::string bytes = "an export";
+  EXPECT_EQ(kvfs::replaceFileContents(tree, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(TempFolder::read(tree), bytes);
 }
 
 }  // namespace
