@@ -434,47 +434,47 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
 
 // Opens the file the write replaces, relative to the folder and without
 // following a link, and checks it: the one descriptor every later look at
-// it goes through.
+// it goes through. It is first only named (O_PATH: a pipe or a device is
+// not opened for it), then, a regular file, opened again for reading
+// through that descriptor, so that both are the same file.
 OSErr FileReplacement::openOriginal()
 {
-  const char* name = final_.name.c_str();
-  int fd = diskCall([&] {
-    return ::openat(folder_.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  });
-  // A file this user may write but not read (mode 200) is still replaced:
-  // it is held by a descriptor that only names it.
-  if (fd < 0 && (errno == EACCES || errno == EPERM))
-    fd = diskCall([&] { return ::openat(folder_.get(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC); });
-  if (fd < 0) {
-    // A link where the walk followed the links to a file: the folder
-    // changed since.
-    if (errno == ELOOP)
-      return kChangedErr;
-    if (errno != ENOENT)
-      return errno == ENXIO || errno == ENODEV ? kSpecialFileErr : errnoToOSErr(errno);
-    return rules_.onlyOverRead ? kChangedErr : 0;
-  }
-  UniqueFd opened(fd);
+  UniqueFd named(diskCall([&] {
+    return ::openat(folder_.get(), final_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  }));
+  if (!named.valid())
+    return errno != ENOENT ? errnoToOSErr(errno) : rules_.onlyOverRead ? kChangedErr : 0;
   struct stat st;
-  if (diskCall([&] { return ::fstat(opened.get(), &st); }) != 0)
+  if (diskCall([&] { return ::fstat(named.get(), &st); }) != 0)
     return errnoToOSErr(errno);
+  // A link where the walk followed the links to a file: the folder
+  // changed since.
   if (S_ISLNK(st.st_mode))
     return kChangedErr;
   if (!S_ISREG(st.st_mode))
     return detail::notRegularFileErr(st.st_mode);
-  const bool readable = (::fcntl(opened.get(), F_GETFL) & O_PATH) == 0;
-  // A write over what was read reads the file again through this
-  // descriptor: one that may no longer be read changed since.
-  if (!readable && rules_.onlyOverRead)
+  UniqueFd readable(descriptorPathsWork() ? diskCall([&] {
+    return ::open(descriptorPath(named.get()).c_str(),
+                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  })
+                                          : -1);
+  struct stat again;
+  if (readable.valid() &&
+      (diskCall([&] { return ::fstat(readable.get(), &again); }) != 0 || !sameFile(again, st)))
+    return kChangedErr;
+  // A file this user may write but not read (mode 200) is still replaced,
+  // held by the descriptor that names it; a write over what was read reads
+  // it again, and one it can no longer read changed since.
+  if (!readable.valid() && rules_.onlyOverRead)
     return kChangedErr;
   originalStat_ = st;
-  if (readable) {
-    if (OSErr err = adoptToRead(opened.release(), original_))
+  hadOriginal_ = true;
+  if (readable.valid()) {
+    if (OSErr err = adoptToRead(readable.release(), original_))
       return err;
   } else {
-    originalPath_ = std::move(opened);
+    originalPath_ = std::move(named);
   }
-  hadOriginal_ = true;
   if (OSErr err = checkOriginal(st))
     return err;
   mode_ = uint32_t(st.st_mode & 07777);
