@@ -121,7 +121,7 @@ protected:
   {
     ManualSound::stop();
     Kovrelin_setPreviewClock(nullptr);
-    Playback_setSilenceProbeForTests(nullptr);
+    Playback_setDeviceProbeForTests(nullptr);
     AppFixture::TearDown();
     sound_.reset();
     arb_Clear(doc_, true, true);
@@ -262,7 +262,7 @@ TEST_F(Playback, ASilentPlaySaysSoInTheStatusLineOnlyWhileItPlays)
   const std::vector<uint8_t> before = statusLine(browser);
   ASSERT_FALSE(before.empty());
 
-  Playback_setSilenceProbeForTests([] { return true; });
+  Playback_setDeviceProbeForTests([] { return kvaudio::DeviceState::none; });
   StatusLineClock::window = browser;
   StatusLineClock::during.clear();
   Kovrelin_setPreviewClock(StatusLineClock::read);
