@@ -199,9 +199,10 @@ public:
     if (!owner_)
       return;
     current_ = this;
-    show(soundDeviceState());
-    if (!kvsys::startThread(thread_, [this, seen = shown_] { watch(seen); }))
-      return;  // no thread to spare: what the play found at its start is said
+    const kvaudio::DeviceState found = soundDeviceState();
+    show(found);
+    // Without a thread to spare, what the play found at its start is said.
+    kvsys::startThread(thread_, [this, found] { watch(found); });
   }
   ~DeviceWatch()
   {
@@ -244,7 +245,6 @@ private:
   // the default picture stands in for) or what the window shows there.
   void show(kvaudio::DeviceState state)
   {
-    shown_ = state;
     if (const char* text = Playback_DeviceText(state)) {
       Str255 line;
       setPascal(line, text);
@@ -266,7 +266,6 @@ private:
   Edoc* owner_;
   const sfuncSystem* doc_;
   const uint64_t id_;
-  kvaudio::DeviceState shown_ = kvaudio::DeviceState::playing;
   bool said_ = false;
   std::mutex lock_;
   std::condition_variable endWatch_;

@@ -40,8 +40,7 @@ enum class Answer
 
 struct Stream
 {
-  Backend backend = Backend::null;  // the manual backend's, or the null and SDL
-                                    // backends' until the device answers
+  bool manual = false;  // of the manual backend: no device thread, no SDL
   StreamRequest request;
   Clock::time_point openedAt;
   std::atomic<int32_t> framesPerCallback{0};
@@ -88,10 +87,10 @@ void awaitManualCallback()
 // ---- The device thread -----------------------------------------------------------------
 //
 // One thread runs every SDL audio call, in the order asked, so that a call
-// held by a sound server that does not answer holds nothing else; the
-// threads that ask never wait on it. It lives as long as the process (its
-// state is never destroyed: it may be inside SDL at the exit) and sleeps
-// while nothing is asked.
+// held by a sound server that does not answer holds nothing else: the
+// threads that ask wait on it at most a bound, a window's thread never. It
+// lives as long as the process (its state is never destroyed: it may be
+// inside SDL at the exit) and sleeps while nothing is asked.
 
 class DeviceThread
 {
@@ -436,7 +435,7 @@ Stream* openStream(const StreamRequest& request)
   s->scratch.assign(size_t(s->framesPerCallback.load()) * size_t(request.channels), 0.0f);
   std::lock_guard lock(gLock);
   if (gManual) {
-    s->backend = Backend::manual;
+    s->manual = true;
     s->answer.store(Answer::device);
     gLatestManual = s;
   } else if (!postDeviceJob(s, openDevice)) {
@@ -462,7 +461,7 @@ bool startStream(Stream* s)
   if (s->running.exchange(true))
     return true;
   s->startedAt.store(ticksNow());
-  if (s->backend == Backend::manual)
+  if (s->manual)
     return true;
   postDeviceJob(s, startDevice);
   const Answer answer = s->answer.load();
@@ -479,7 +478,7 @@ void stopStream(Stream* s)
 {
   if (!s || !s->running.exchange(false))
     return;
-  if (s->backend == Backend::manual) {
+  if (s->manual) {
     awaitManualCallback();
     return;
   }
@@ -498,7 +497,7 @@ void closeStream(Stream* s)
   if (!s)
     return;
   stopStream(s);
-  if (s->backend == Backend::manual) {
+  if (s->manual) {
     {
       std::lock_guard lock(gLock);
       if (gLatestManual == s)
@@ -528,7 +527,7 @@ DeviceState streamDeviceState(const Stream* s)
     case Answer::device:
       break;
   }
-  if (s->backend == Backend::manual)
+  if (s->manual)
     return DeviceState::playing;
   if (s->deviceGone.load(std::memory_order_relaxed))
     return DeviceState::gone;
@@ -571,7 +570,7 @@ Backend streamBackend(const Stream* s)
 {
   if (!s)
     return Backend::null;
-  if (s->backend == Backend::manual)
+  if (s->manual)
     return Backend::manual;
   return s->answer.load() == Answer::device ? Backend::sdl : Backend::null;
 }
@@ -592,7 +591,7 @@ bool isStreamDeviceAlive(const Stream* s)
     return false;
   if (streamBackend(s) == Backend::sdl)
     return !s->deviceGone.load(std::memory_order_relaxed);
-  return s->backend == Backend::manual || !s->request.capture;
+  return s->manual || !s->request.capture;
 }
 
 std::vector<Device> devices(bool capture)

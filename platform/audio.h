@@ -16,9 +16,10 @@
 // waiting for its device's answer (DeviceState::opening); a device that has
 // not answered within kDeviceAnswerBound is no device for that stream, which
 // then plays on the null output, and one that answers later is closed
-// unused. Each open that finds no device (and each after a device that went
-// away or stopped answering) starts SDL's audio afresh first: a sound server
-// that comes late, or comes back, is used.
+// unused. SDL's audio is started afresh (its drivers looked for again)
+// before an open that follows one that found no device, or a device that
+// went away or stopped answering, and an open that finds none is tried
+// once more so: a sound server that comes late, or comes back, is used.
 //
 // Samples are 32-bit floats, interleaved when there are two channels (left
 // first). A stream is opened stopped; the callback runs only between start

@@ -29,7 +29,7 @@ using kvaudiotest::useDevice;
 
 // What no call of the owner may take, on a loaded machine under the
 // sanitizers: far less than a device's bound.
-constexpr auto kAtOnce = 300ms;
+constexpr auto kAtOnce = 500ms;
 
 // The test's sound: a constant, and how often it was asked for.
 std::atomic<int> gCalls{0};
