@@ -27,23 +27,9 @@ pid=
 
 farfs_mount "$work/source" "$work/far"
 
-# How many of the first 4 subfolder buttons show a label: text pixels
-# inside the button, off its grey.
-labelled_buttons() {
-  shot buttons
-  count=0
-  for k in 0 1 2 3; do
-    set -- $(folder_button "$k")
-    ink=$(convert "$work/buttons.png" -crop "60x12+$(($1 - 30))+$(($2 + menu - 6))" +repage \
-            -fuzz 8% -fill black -opaque "#88888A" -fill white +opaque black \
-            -format "%[fx:mean*w*h]" info:)
-    [ "${ink%.*}" -gt 15 ] && count=$((count + 1))
-  done
-  echo "$count"
-}
 # "a trees"' page (one thumbnail) and both buttons, "a trees" highlighted.
 a_page_shown() {
-  other_page_shown && [ "$(labelled_buttons)" -eq 2 ] && [ "$(highlighted_button)" -eq 0 ]
+  other_page_shown && [ "$(labelled_buttons 4)" -eq 2 ] && [ "$(highlighted_button)" -eq 0 ]
 }
 alert_window() { xdotool search --onlyvisible --name "^Alert$" 2> /dev/null | head -n 1 | grep .; }
 alert_shown() { alert=$(alert_window); }
@@ -63,7 +49,7 @@ for k in 1 2; do
   clicked=$(now)
   within 5 a_page_shown ||
     held_fail "\"b-tofar\" clicked: its button, or \"a trees\"' page, not kept;" \
-      "$(labelled_buttons) buttons labelled, the highlighted one $(highlighted_button)"
+      "$(labelled_buttons 4) buttons labelled, the highlighted one $(highlighted_button)"
   echo "  \"b-tofar\" clicked: an alert, both buttons and the page kept"
   terminate_within_5s "  the alert open"
   farfs_release
