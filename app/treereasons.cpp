@@ -57,6 +57,7 @@ const InputLabel kInputLabels[] = {
     {reasonText(Outcome::unreadable), "Picture damaged"},
     {reasonText(Outcome::notAPicture), "Not a picture"},
     {kInputNeitherText, "Not a picture"},
+    {kInputTreeText, "A tree file"},
     {reasonText(Outcome::pictureKindNotRead), "Picture kind not read"},
     {reasonText(Outcome::tooLarge, kMovie), "Movie too large"},
     {reasonText(Outcome::tooSlow, kMovie), "Movie too slow"},

@@ -337,6 +337,7 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
       {kvdecode::reasonText(kvdecode::Outcome::pictureKindNotRead, true), "Picture kind not read"},
       {"it is a folder, not a picture", "A folder"},
       {"it is a folder, not a movie", "A folder"},
+      {"it is a tree file, not a picture or a movie", "A tree file"},
       {"it cannot be read (permission denied)", "Cannot be read"},
       {"it cannot be read (file-system error -36)", "Cannot be read"},
       {"it cannot be read as a movie", nullptr},
@@ -425,6 +426,9 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
   tmp.write("inputs/s/webp.jpg", webp);
   tmp.write("inputs/s/pic.svg",
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>\n");
+  // A tree under a picture's and a movie's name.
+  tmp.write("inputs/s/tree.png", fixtureTree());
+  tmp.write("inputs/s/tree.mov", fixtureTree());
   tmp.folder("inputs/s/dir.mov");
   tmp.folder("inputs/s/dir.mp4");
   tmp.folder("inputs/s/dir.png");
@@ -477,6 +481,8 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
       {"dir.mov", "A folder"},
       {"dir.mp4", "A folder"},
       {"dir.png", "A folder"},
+      {"tree.png", "A tree file"},
+      {"tree.mov", "A tree file"},
       {"future.mov", "Movie damaged"},
   };
   const auto labelOfRead = [&](const FileRef& tree) -> const char* {
