@@ -526,6 +526,11 @@ void inputMouse(Window* target, Point where, bool button, uint16_t modifiers)
   }
 }
 
+void inputPointer(Window* target, Point where, bool buttonHeld, uint16_t modifiers)
+{
+  inputMouse(target, where, buttonHeld && S().button, modifiers);
+}
+
 void settlePointer()
 {
   State& s = S();

@@ -229,7 +229,7 @@ void recordPointer(Window* target, double xRoot, double yRoot, guint state)
 {
   bool button = (state & GDK_BUTTON1_MASK) != 0;
   record([target, where = rootPoint(xRoot, yRoot), button, mods = modifiersOfGdkState(state)] {
-    detail::inputMouse(target, where, button, mods);
+    detail::inputPointer(target, where, button, mods);
   });
 }
 
