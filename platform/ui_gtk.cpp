@@ -1276,9 +1276,8 @@ uint16_t modifiersOfGdkState(uint32_t state)
 
 bool startGtk()
 {
-  // No accessibility bus: the program has no use for it and it keeps
-  // connections the leak checker would report.
-  setenv("NO_AT_BRIDGE", "1", 0);
+  // The accessibility bridge is left as the desktop set it: GTK names the
+  // menus, alerts and file chooser to a screen reader by itself.
   watchEndSignals();
   if (!gtk_init_check(nullptr, nullptr))
     return false;

@@ -207,8 +207,8 @@ void sendPointerEvent(GtkWidget* area, GdkEventType type, double x, double y, gu
   gdk_window_get_origin(window, &originX, &originY);
   GdkEvent* e = gdk_event_new(type);
   e->any.window = GDK_WINDOW(g_object_ref(window));
-  gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(
-                              gdk_window_get_display(window))));
+  gdk_event_set_device(
+      e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
   if (type == GDK_LEAVE_NOTIFY) {
     e->crossing.x = x;
     e->crossing.y = y;
