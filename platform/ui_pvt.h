@@ -159,6 +159,9 @@ void inputSessionEnd(SessionEnd why);
 // says; a pointer that only seems elsewhere moves without an event, so
 // that an item under a pointer that did not move does not light.
 void settlePointer();
+// How many times the layer gave the memory of closed windows back to the
+// system: once at the first wait for input after one or more windows went.
+uint64_t memoryGivenBackCount();
 // The window's native window was destroyed from outside the program, with
 // the bar of `barHeight` above its content: the bar's place becomes part
 // of the content (the window still stands where it stood), and the window

@@ -122,6 +122,25 @@ TEST_F(ScriptedUI, APointerReportNeverPresses)
   EXPECT_FALSE(isButtonDown());
 }
 
+// The memory of closed windows goes back to the system once the program
+// idles: one give-back at the first wait after any number of windows
+// went, none at the waits that follow.
+TEST_F(ScriptedUI, ClosedWindowsMemoryIsGivenBackOnceAtTheNextWait)
+{
+  WindowRef a = window(Rect{100, 100, 300, 400});
+  WindowRef b = window(Rect{100, 500, 300, 800});
+  pump();
+  const uint64_t before = detail::memoryGivenBackCount();
+  postTask([a, b] {
+    disposeWindow(a);
+    disposeWindow(b);
+  });
+  for (int i = 0; i < 3; ++i)
+    script::ticks(1);
+  runApplicationLoop();  // until the script is spent
+  EXPECT_EQ(detail::memoryGivenBackCount(), before + 1);
+}
+
 // What a handler saw of the dispatch: its depth, and whether the command it
 // held had run before it returned.
 struct Nesting
