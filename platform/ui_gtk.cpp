@@ -1278,6 +1278,7 @@ bool startGtk()
 {
   // The accessibility bridge is left as the desktop set it: GTK names the
   // menus, alerts and file chooser to a screen reader by itself.
+  detail::placeUserDataFolder();
   watchEndSignals();
   if (!gtk_init_check(nullptr, nullptr))
     return false;
