@@ -553,14 +553,14 @@ void inputMouse(Window* target, Point where, bool button, uint16_t modifiers)
   }
 }
 
-uint64_t memoryGivenBackCount()
-{
-  return S().memoryGivenBack;
-}
-
 void inputPointer(Window* target, Point where, bool buttonHeld, uint16_t modifiers)
 {
   inputMouse(target, where, buttonHeld && S().button, modifiers);
+}
+
+uint64_t memoryGivenBackCount()
+{
+  return S().memoryGivenBack;
 }
 
 void settlePointer()
