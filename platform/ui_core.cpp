@@ -7,6 +7,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <thread>
 
@@ -79,6 +82,10 @@ struct State
   // (a D-Bus request, a menu's choice) ends the wait, which may have no
   // timeout.
   bool inWait = false;
+  // A window went since the last wait: the memory it and its program held
+  // goes back to the system before the next one.
+  bool windowGone = false;
+  uint64_t memoryGivenBack = 0;  // times it was, for the tests
 };
 
 State& S()
@@ -323,6 +330,19 @@ bool takeThreadPosts()
   return !tasks.empty();
 }
 
+// Returns to the system the pages the allocator keeps of what was freed:
+// glibc's malloc keeps them for later allocations, so that the windows a
+// user closed would go on counting in the program's resident memory (the
+// surfaces, page buffers and caches of a hundred closed browsers, hundreds
+// of megabytes). Freed blocks stay free for reuse; only their pages go.
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  ++S().memoryGivenBack;
+}
+
 // The backend's input step, then what its callbacks recorded. What was
 // recorded earlier (inside a toolkit loop of its own, a file chooser or a
 // menu) runs first, without waiting.
@@ -335,6 +355,13 @@ bool processInput(bool wait, int32_t timeoutMs)
     return runPosted();
   State& s = S();
   const bool waiting = wait && !threadPostsWaiting();
+  // Once the windows closed and whatever their close asked has run (the
+  // program idles), what they held is given back, once for any number of
+  // them (a Close All).
+  if (waiting && s.windowGone) {
+    s.windowGone = false;
+    giveBackFreedMemory();
+  }
   s.inWait = waiting;
   bool got = s.backend.processInput(waiting, timeoutMs);
   s.inWait = false;
@@ -524,6 +551,16 @@ void inputMouse(Window* target, Point where, bool button, uint16_t modifiers)
       w = target;
     deliver(makeEvent(mouseMoved, w, modifiers));
   }
+}
+
+void inputPointer(Window* target, Point where, bool buttonHeld, uint16_t modifiers)
+{
+  inputMouse(target, where, buttonHeld && S().button, modifiers);
+}
+
+uint64_t memoryGivenBackCount()
+{
+  return S().memoryGivenBack;
 }
 
 void settlePointer()
@@ -740,6 +777,7 @@ void disposeWindow(WindowRef w)
   if (s.pressWindow == w)
     s.pressWindow = nullptr;
   delete w;
+  s.windowGone = true;
 }
 
 std::vector<WindowRef> windows()
