@@ -61,6 +61,9 @@ struct State
   // Tracking: input only updates the state and these marks.
   int tracking = 0;
   bool trackMoved = false, trackReleased = false;
+  // A modal loop ran inside the tracking (an alert asked by code the
+  // tracking's wait ran): the press it tracked has ended unreleased.
+  bool trackTakenOver = false;
   bool releasePending = false;  // a kept release, delivered at the next pump
   std::vector<ModalFrame*> modal;
   std::deque<Posted> posted;
@@ -1128,6 +1131,10 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
   State& s = S();
   ModalFrame frame{modal, step, user, kEventNotHandled};
   s.modal.push_back(&frame);
+  // A press being tracked (a button held, whose wait ran the code that
+  // asks this) would keep every click and key from the modal window: the
+  // modal window takes the input, and the press ends, released nowhere.
+  const int tracked = std::exchange(s.tracking, 0);
   constexpr uint32_t kIdleTicks = 6;
   uint32_t lastIdle = kvclock::ticks();
   while (frame.result == kEventNotHandled) {
@@ -1152,6 +1159,9 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
   }
   s.modal.pop_back();
   detail::settlePointer();
+  s.tracking = tracked;
+  if (tracked > 0)
+    s.trackTakenOver = true;
   return known(modal) || frame.result != kEventNotHandled ? frame.result : kModalScriptSpent;
 }
 
@@ -1213,13 +1223,19 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
   }
   State& s = S();
   TrackResult result = TrackResult::released;
+  bool takenOver = false;
   if (s.button) {
     ++s.tracking;
-    s.trackMoved = s.trackReleased = false;
+    s.trackMoved = s.trackReleased = s.trackTakenOver = false;
     uint32_t start = kvclock::ticks();
     while (true) {
       int32_t waitMs = 1000 / 60;
       bool got = processInput(true, waitMs);
+      if (std::exchange(s.trackTakenOver, false)) {
+        takenOver = true;
+        result = TrackResult::released;
+        break;
+      }
       if (s.trackReleased || !s.button) {
         result = TrackResult::released;
         break;
@@ -1245,14 +1261,14 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
     }
     --s.tracking;
     if (result == TrackResult::released) {
-      if (keepRelease)
+      if (keepRelease && !takenOver)
         s.releasePending = true;
       else
         s.pressWindow = nullptr;
     }
   }
   if (where)
-    *where = s.mouse;
+    *where = takenOver ? kNowhere : s.mouse;
   return result;
 }
 

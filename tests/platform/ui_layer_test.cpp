@@ -312,6 +312,36 @@ TEST_F(ScriptedUI, TrackingMovesReleasesTimesOutAndASpentScriptLetsGo)
   EXPECT_EQ(buttons, (std::vector<bool>{true, false, true, false}));
 }
 
+// An alert asked by code that a tracked press's wait runs (a folder
+// refused as its button is still held) takes the clicks and keys: the
+// user can answer it, and the press ends released inside no window, so
+// that the button it began on does not act again.
+TEST_F(ScriptedUI, AModalLoopRunWhileAPressIsTrackedTakesTheInput)
+{
+  window(Rect{0, 0, 100, 100});
+  WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "alert");
+  showWindow(dialog);
+  script::mouse(Point{5, 10}, true);
+  pump();
+  int32_t answer = 0;
+  postTask([&] {
+    answer = runModalLoop(
+        dialog,
+        [](const Event& e, void* alert) -> int32_t {
+          return e.what == mouseUp && e.window == alert ? 1 : kEventNotHandled;
+        },
+        dialog);
+  });
+  script::mouse(Point{5, 10}, false);
+  script::mouse(Point{250, 250}, true);
+  script::mouse(Point{250, 250}, false);
+  Point where;
+  EXPECT_EQ(trackMouse(&where, 0, true), TrackResult::released);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(where, kNowhere);
+  EXPECT_FALSE(isButtonDown());
+}
+
 TEST_F(ScriptedUI, ModalLoopBeepsElsewhereIdlesAndFailsWhenTheScriptIsSpent)
 {
   WindowRef doc = window(Rect{0, 0, 100, 100});
