@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -35,7 +36,8 @@ public:
     }
     const std::string source = work.folder("source").path();
     mount_ = work.folder("far").path();
-    const std::string control = work.ref("far.control").path();
+    control_ = work.ref("far.control").path();
+    const std::string& control = control_;
     const std::string delay = std::to_string(delayMs);
     server_ = ::fork();
     if (server_ == 0) {
@@ -72,6 +74,24 @@ public:
   FarDisk& operator=(const FarDisk&) = delete;
 
   bool mounted() const { return mounted_; }
+  // Puts the control words in force ("mode=fail", "mode=serve",
+  // "delay=300") and waits until the disk has taken them (10 s at most);
+  // whether it did.
+  bool say(const std::string& words)
+  {
+    const std::string control = control_;
+    const std::string serial = std::to_string(++serial_);
+    std::ofstream(control + ".part") << words << " serial=" << serial << "\n";
+    std::rename((control + ".part").c_str(), control.c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string acknowledged;
+      if (std::ifstream(control + ".ack") >> acknowledged && acknowledged == serial)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
   const std::string& why() const { return why_; }
   const std::string& path() const { return mount_; }
 
@@ -88,6 +108,8 @@ private:
   }
 
   std::string mount_;
+  std::string control_;
+  long serial_ = 0;
   std::string why_;
   pid_t server_ = -1;
   bool mounted_ = false;
