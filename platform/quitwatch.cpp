@@ -119,18 +119,17 @@ struct FollowedGrace
   }
 };
 
-// Waits on the semaphore until `deadlineNs` on the steady clock (0: for
-// good); whether it was posted.
-bool awaitPost(int64_t deadlineNs)
+// Waits on the semaphore for `napNs` at most (0: for good); whether it was
+// posted.
+bool awaitPost(int64_t napNs)
 {
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  const int64_t deadline = int64_t(until.tv_sec) * 1000000000 + until.tv_nsec + napNs;
+  until = timespecOf(deadline);
   for (;;) {
-    int result = 0;
-    if (deadlineNs == 0) {
-      result = sem_wait(&gWatchdogGo);
-    } else {
-      const timespec until = timespecOf(deadlineNs);
-      result = sem_clockwait(&gWatchdogGo, CLOCK_MONOTONIC, &until);
-    }
+    const int result =
+        napNs == 0 ? sem_wait(&gWatchdogGo) : sem_clockwait(&gWatchdogGo, CLOCK_MONOTONIC, &until);
     if (result == 0)
       return true;
     if (errno != EINTR)
@@ -171,7 +170,7 @@ void watchdog()
     if (left <= 0)
       endAsLastResort(quitFirst ? gQuitStatus.load() : 0);
     const int64_t nap = std::min(left, kLook);
-    const bool posted = awaitPost(kvsys::steadyNowNs() + nap);
+    const bool posted = awaitPost(std::max<int64_t>(nap, 1));
     run.look(posted ? gPostedNs.load() - lookedNs : nap);
   }
 }

@@ -1,14 +1,13 @@
 #include "platform/runclock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <utility>
 
 namespace kvsys {
 
@@ -23,17 +22,10 @@ constexpr int64_t kSlackNs = 50'000'000;
 // taken for a stop.
 constexpr int64_t kLateWakeNs = 750'000'000;
 
-std::mutex& seamLock()
-{
-  static std::mutex lock;
-  return lock;
-}
-
-std::function<RunClock::Sample(const RunClock::Sample&)>& seam()
-{
-  static std::function<RunClock::Sample(const RunClock::Sample&)> samples;
-  return samples;
-}
+// The tests' shifts (shiftClocksForTests).
+std::atomic<int64_t> gSteadyShift{0};
+std::atomic<int64_t> gActiveShift{0};
+std::atomic<bool> gActiveUnknown{false};
 
 // The thread's schedstat: "time on a processor, time waiting for one,
 // slices", in nanoseconds. A kernel without the account writes zeros.
@@ -69,7 +61,7 @@ int64_t steadyNowNs()
 {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec + gSteadyShift.load();
 }
 
 RunClock::RunClock() : statFd_(openThreadStat())
@@ -88,13 +80,9 @@ RunClock::Sample RunClock::sample()
 {
   Sample now;
   now.steadyNs = steadyNowNs();
-  now.activeKnown = readActive(statFd_, &now.activeNs);
-  std::function<Sample(const Sample&)> samples;
-  {
-    const std::lock_guard<std::mutex> hold(seamLock());
-    samples = seam();
-  }
-  return samples ? samples(now) : now;
+  now.activeKnown = !gActiveUnknown.load() && readActive(statFd_, &now.activeNs);
+  now.activeNs += gActiveShift.load();
+  return now;
 }
 
 int64_t RunClock::look(int64_t askedNs)
@@ -125,10 +113,11 @@ int64_t RunClock::countedSince(int64_t stampNs) const
   return lastCountNs_ + (previousSteadyNs_ - stampNs);
 }
 
-void setRunSamplesForTests(std::function<RunClock::Sample(const RunClock::Sample&)> samples)
+void shiftClocksForTests(int64_t steadyNs, int64_t activeNs, bool activeKnown)
 {
-  const std::lock_guard<std::mutex> hold(seamLock());
-  seam() = std::move(samples);
+  gActiveShift.store(activeNs);
+  gActiveUnknown.store(!activeKnown);
+  gSteadyShift.store(steadyNs);
 }
 
 }  // namespace kvsys

@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace kvsys {
 
@@ -51,7 +50,8 @@ public:
   // before, the steady time between the two besides.
   int64_t countedSince(int64_t stampNs) const;
 
-  // What a thread's look reads.
+private:
+  // What a look reads.
   struct Sample
   {
     int64_t steadyNs = 0;
@@ -60,8 +60,6 @@ public:
     int64_t activeNs = 0;
     bool activeKnown = false;
   };
-
-private:
   Sample sample();
 
   Sample last_;
@@ -71,9 +69,12 @@ private:
   int statFd_ = -1;
 };
 
-// For tests: the samples every RunClock reads, given the one it read of
-// the thread (empty: that one), so that a test can stop the process, or
-// keep it from a processor, on paper.
-void setRunSamplesForTests(std::function<RunClock::Sample(const RunClock::Sample&)> samples);
+// For tests: moves the steady clock (steadyNowNs, and so every RunClock
+// and the disk calls' marks) by `steadyNs`, and the time on or waiting for
+// a processor every RunClock reads by `activeNs` (without the kernel's
+// account when `activeKnown` is false), so that a test can stop the
+// process, or keep it from a processor, on paper. Shifts of 0 (and
+// `activeKnown` true) undo it.
+void shiftClocksForTests(int64_t steadyNs, int64_t activeNs, bool activeKnown = true);
 
 }  // namespace kvsys

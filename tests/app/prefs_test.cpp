@@ -647,15 +647,6 @@ TEST_F(PrefsTest, TimeTheProcessDidNotRunIsNotHeldAgainstTheDisk)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::atomic<int64_t> steadyJump{0}, activeJump{0};
-    std::atomic<int> looks{0};
-    kvsys::setRunSamplesForTests([&](const kvsys::RunClock::Sample& real) {
-      ++looks;
-      kvsys::RunClock::Sample moved = real;
-      moved.steadyNs += steadyJump.load();
-      moved.activeNs += activeJump.load();
-      return moved;
-    });
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false, letGo = false, left = false;
@@ -684,14 +675,10 @@ TEST_F(PrefsTest, TimeTheProcessDidNotRunIsNotHeldAgainstTheDisk)
       std::unique_lock<std::mutex> lock(mutex);
       ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return held; }));
     }
-    const int looksBefore = looks.load();
-    steadyJump = int64_t(10'000'000'000);
-    if (!c.stopped)
-      activeJump = int64_t(10'000'000'000);
-    // The waiter has looked at the call on the clock after the jump.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (looks.load() < looksBefore + 3 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(10ms);
+    kvsys::shiftClocksForTests(int64_t(10'000'000'000), c.stopped ? 0 : int64_t(10'000'000'000));
+    // The waiter looks at the call on the clock after the jump (it looks
+    // every quarter of a second).
+    std::this_thread::sleep_for(1s);
     {
       const std::lock_guard<std::mutex> lock(mutex);
       letGo = true;
@@ -703,7 +690,7 @@ TEST_F(PrefsTest, TimeTheProcessDidNotRunIsNotHeldAgainstTheDisk)
       ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return left; }));
     }
     KVprefs_SetWriteSeamForTests(nullptr);
-    kvsys::setRunSamplesForTests(nullptr);
+    kvsys::shiftClocksForTests(0, 0);
     EXPECT_EQ(outcome.finished, c.finished) << KVprefs_GivenUpText(outcome, {1s, 60s});
     if (c.finished) {
       EXPECT_EQ(outcome.err, 0);

@@ -16,25 +16,10 @@ using namespace std::chrono_literals;
 
 constexpr int64_t kMs = 1'000'000;
 
-// Every RunClock reads the thread's own sample moved by what the test
-// adds (the steady clock, and the thread's time on or waiting for a
-// processor), as long as the object lives.
-class MovedSamples
+// The clocks shifted for a test, as long as the object lives.
+struct ShiftedClocks
 {
-public:
-  MovedSamples(const int64_t& steady, const int64_t& active, bool known = true)
-  {
-    kvsys::setRunSamplesForTests([&steady, &active, known](const kvsys::RunClock::Sample& real) {
-      kvsys::RunClock::Sample moved = real;
-      moved.steadyNs += steady;
-      moved.activeNs += active;
-      moved.activeKnown = known && real.activeKnown;
-      return moved;
-    });
-  }
-  ~MovedSamples() { kvsys::setRunSamplesForTests(nullptr); }
-  MovedSamples(const MovedSamples&) = delete;
-  MovedSamples& operator=(const MovedSamples&) = delete;
+  ~ShiftedClocks() { kvsys::shiftClocksForTests(0, 0); }
 };
 
 // A thread's look after a wait of its own: time the process was kept from
@@ -62,12 +47,11 @@ TEST(RunClock, CountsTheTimeTheProcessRanOrCouldRun)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int64_t steady = 0, active = 0;
-    const MovedSamples moved(steady, active, c.known);
+    const ShiftedClocks shifted;
+    kvsys::shiftClocksForTests(0, 0, c.known);
     kvsys::RunClock run;
     std::this_thread::sleep_for(20ms);
-    steady = c.steadyJump;
-    active = c.activeJump;
+    kvsys::shiftClocksForTests(c.steadyJump, c.activeJump, c.known);
     const int64_t counted = run.look(20 * kMs);
     EXPECT_GE(counted, c.atLeast + 15 * kMs);
     EXPECT_LE(counted, c.atMost + 20 * kMs + 100 * kMs);
@@ -80,11 +64,10 @@ TEST(RunClock, CountsTheTimeTheProcessRanOrCouldRun)
 // after it; after the stop, nothing.
 TEST(RunClock, PlacesAnEventInTheTimeCounted)
 {
-  int64_t steady = 0, active = 0;
-  const MovedSamples moved(steady, active);
+  const ShiftedClocks shifted;
   kvsys::RunClock run;
   const int64_t before = run.steadyAtLook();
-  steady = 10'000 * kMs;  // stopped for 10 s just after the look
+  kvsys::shiftClocksForTests(10'000 * kMs, 0);  // stopped for 10 s just after the look
   run.look(200 * kMs);
   EXPECT_LE(run.counted(), 200 * kMs + 60 * kMs);
   EXPECT_GE(run.countedSince(before + 10 * kMs), run.counted() - 10 * kMs - kMs);
