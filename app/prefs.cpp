@@ -876,6 +876,20 @@ std::string givenUpReason(const PrefsWriteOutcome& outcome, const PrefsWriteBoun
   return why + " as the new file took the old one's place";
 }
 
+// What a write of `file` given up left, in words.
+std::string givenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds,
+                        const FileRef& file)
+{
+  const std::string reason = givenUpReason(outcome, bounds);
+  if (outcome.heldAt != PrefsWriteStep::replacement)
+    return "the preferences could not be saved to " + file.path() + ": " + reason +
+           (outcome.savedBefore ? "; the preferences saved before are kept" : "");
+  return "the preferences may not have been saved to " + file.path() + ": " + reason +
+         (outcome.savedBefore ? "; the file holds the preferences saved before, or these if the "
+                                "disk finishes, each whole"
+                              : "; the file holds these, whole, if the disk finishes");
+}
+
 // The write under way at the quit, for the last resort's words.
 struct WriteUnderWay
 {
@@ -913,7 +927,7 @@ void sayWriteEndedByLastResort()
   }
   outcome.unanswered = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::nanoseconds(underWay->writer->unansweredNs.load()));
-  const std::string text = KVprefs_GivenUpText(outcome, underWay->bounds);
+  const std::string text = givenUpText(outcome, underWay->bounds, underWay->file);
   std::fprintf(stderr, "kovrelin-browser: %s\n", text.c_str());
   std::fflush(stderr);
   removeLeftovers(underWay->file, target, kLastWordsWait, kLastWordsWait,
@@ -1007,15 +1021,7 @@ PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds)
 
 std::string KVprefs_GivenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds)
 {
-  const std::string path = KVprefs_File().path();
-  const std::string reason = givenUpReason(outcome, bounds);
-  if (outcome.heldAt != PrefsWriteStep::replacement)
-    return "the preferences could not be saved to " + path + ": " + reason +
-           (outcome.savedBefore ? "; the preferences saved before are kept" : "");
-  return "the preferences may not have been saved to " + path + ": " + reason +
-         (outcome.savedBefore ? "; the file holds the preferences saved before, or these if the "
-                                "disk finishes, each whole"
-                              : "; the file holds these, whole, if the disk finishes");
+  return givenUpText(outcome, bounds, KVprefs_File());
 }
 
 void KVprefs_SetWriteSeamForTests(WriteSeam seam)
