@@ -283,11 +283,17 @@ std::string writeBackFailureText(OSErr err)
   return App_FileFailureText(err, true);
 }
 
+std::string quoted(const std::string& name)
+{
+  return "\xE2\x80\x9C" + name + "\xE2\x80\x9D";
+}
+
 // With option held: the tree written back in the current format over the
 // file as it was read (its stamp before the read); a tree whose input file
 // is missing is left alone (its reference would be lost), one whose input
 // was refused too, without a word; one another program saved meanwhile
-// too: its box follows that change (reader).
+// too, and said: that save is kept (at the tree's name, its box following
+// the change, or beside it under a name the words give) (reader).
 void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfileProblem& problem,
              sSoundfunc* sound, const kvfs::FileStamp& stampRead, BoxRead* out)
 {
@@ -303,12 +309,16 @@ void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfilePr
   // A file the user made read-only, one the disk cannot take, or one the
   // write-back could not keep whole, stays as it was.
   kvfs::FileStamp written;
-  const OSErr err = KV_writeTreeBack(doc, file, sound, stampRead, &written);
-  if (err == kvfs::kChangedErr)
-    return;
+  std::string keptAs;
+  const OSErr err = KV_writeTreeBack(doc, file, sound, stampRead, &written, &keptAs);
   if (err != 0) {
     out->writeBack = BoxRead::WriteBack::notWritten;
     out->notWrittenReason = writeBackFailureText(err);
+    // Another program's save is named: the user looks for that tree.
+    if (err == kvfs::kChangedErr)
+      out->notWrittenReason = quoted(file.name) + ": " + out->notWrittenReason;
+    if (!keptAs.empty())
+      out->notWrittenReason += " as " + quoted(keptAs);
   } else {
     out->writeBack = BoxRead::WriteBack::written;
     out->stampWritten = written;

@@ -47,6 +47,7 @@
 #include "foundation/iodata.h"
 #include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
+#include "platform/replace.h"
 #include "platform/threadstart.h"
 
 AppPrefs gPrefs;
@@ -725,11 +726,10 @@ struct PrefsWriter : DiskWork
 // temporary file then. A test's seam runs as a disk call of the step's.
 //
 // The disk is asked only what the write needs: the replacement walks the
-// path to the folder once, and makes the folders only when the walk found
-// one missing (the first write); the type and creator codes are set on a
-// first write only, the replacement copying the old file's after.
+// path to the folder once, and the folders are made only when that walk
+// found one missing (the first write).
 OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, const WriteSeam& seam,
-                     PrefsWriter* writer, bool savedBefore)
+                     PrefsWriter* writer)
 {
   const auto begin = [&](PrefsWriteStep step) {
     if (writer && !writer->begin(step))
@@ -741,7 +741,8 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
   if (!begin(PrefsWriteStep::newFile))
     return userCanceledErr;
   kvfs::FileReplacement replacement;
-  OSErr err = replacement.begin(file);
+  const kvfs::ReplaceRules rules{.codes = {kPrefsFileType, fourcc("Qjpr")}};
+  OSErr err = replacement.begin(file, rules);
   if (err == fnfErr || err == dirNFErr) {
     if (!begin(PrefsWriteStep::folder))
       return userCanceledErr;
@@ -749,7 +750,7 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
       return made;
     if (!begin(PrefsWriteStep::newFile))
       return userCanceledErr;
-    err = replacement.begin(file);
+    err = replacement.begin(file, rules);
   }
   if (err != 0)
     return err;
@@ -760,10 +761,6 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
   // Each marked as a call of its own: the layer marks its own calls of the
   // replacement, not these.
   err = kvfs::diskCall([&] { return replacement.write(0, bytes.data(), bytes.size()); });
-  if (err == 0 && !savedBefore)
-    err = kvfs::diskCall([&] {
-      return kvfs::setTypeAndCreator(replacement.temporary(), kPrefsFileType, fourcc("Qjpr"));
-    });
   if (err == 0 && !begin(PrefsWriteStep::replacement))
     return userCanceledErr;
   if (err == 0)
@@ -964,8 +961,7 @@ OSErr WritePreferences()
   FileRef file = KVprefs_File();
   if (file.empty())
     return dirNFErr;
-  const OSErr err =
-      writePrefsFile(file, KVprefs_Serialise(gPrefs), gWriteSeam, nullptr, gSavedBefore);
+  const OSErr err = writePrefsFile(file, KVprefs_Serialise(gPrefs), gWriteSeam, nullptr);
   if (err == 0)
     gSavedBefore = true;
   return err;
@@ -979,9 +975,9 @@ PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds)
     return PrefsWriteOutcome{true, dirNFErr};
   auto writer = std::make_shared<PrefsWriter>();
   const bool savedBefore = gSavedBefore;
-  auto write = [writer, file, bytes = KVprefs_Serialise(gPrefs), seam = gWriteSeam, savedBefore] {
+  auto write = [writer, file, bytes = KVprefs_Serialise(gPrefs), seam = gWriteSeam] {
     kvfs::watchDiskCalls(writer->calls);
-    const OSErr err = writePrefsFile(file, bytes, seam, writer.get(), savedBefore);
+    const OSErr err = writePrefsFile(file, bytes, seam, writer.get());
     kvfs::watchDiskCalls(nullptr);
     writer->finish(err);
   };

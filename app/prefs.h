@@ -98,7 +98,7 @@ enum class PrefsWriteStep
 {
   newFile,      // the path walked to the folder, the new file made beside the old one
   folder,       // the preferences folder made (a first write, the walk finding it missing)
-  contents,     // its bytes (and on a first write its type and creator) written
+  contents,     // its bytes written
   replacement,  // given the old one's mode, flushed to the disk and renamed over it
 };
 // How long a quit waits for the preferences to be written: as long as the

@@ -146,6 +146,10 @@ std::string App_FileFailureText(OSErr err, bool writing)
     kHardLinked,
     kLinkLoop,
     kDiskDidNotAnswer,
+    kOthersFolder,
+    kNamesTaken,
+    kHiddenAttributes,
+    kSavedMeanwhile,
   };
   struct Reason
   {
@@ -170,6 +174,9 @@ std::string App_FileFailureText(OSErr err, bool writing)
       {kvfs::kOthersFileErr, kOthersFile},
       {kvfs::kHardLinkedErr, kHardLinked},
       {kvfs::kLinkLoopErr, kLinkLoop},
+      {kvfs::kOthersFolderErr, kOthersFolder},
+      {kvfs::kNamesTakenErr, kNamesTaken},
+      {kvfs::kHiddenAttributesErr, kHiddenAttributes},
   };
   int16_t entry = kInputOutput;
   if (err == permErr)
@@ -179,6 +186,8 @@ std::string App_FileFailureText(OSErr err, bool writing)
       entry = r.entry;
   if (err == kvfs::kNoAnswerErr && writing)
     entry = kDiskDidNotAnswer;
+  if (err == kvfs::kChangedErr && writing)
+    entry = kSavedMeanwhile;
   Str255 text;
   GetIndString(text, kFileFailureListID, entry);
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);

@@ -183,14 +183,15 @@ struct Rewrite
   int64_t frameCount() const { return std::max<int64_t>(videoTrack()->sampleCount, 1); }
 };
 
-bool openRewrite(Rewrite& w, const FileRef& source, const std::string& out)
+bool openRewrite(Rewrite& w, const FileRef& source, const std::string& out,
+                 const kvfs::TypeCodes& codes = {})
 {
   w.source = GetMovieFromFile(source);
   if (w.source == nullptr)
     return false;
   w.sourceVideo = firstTrackOf(w.source, kvmovie::TrackKind::Video);
   w.sourceSound = firstTrackOf(w.source, kvmovie::TrackKind::Audio);
-  w.writer = kvmovie::createMovieWriter(out);
+  w.writer = kvmovie::createMovieWriter(out, nullptr, codes);
   return w.writer != nullptr;
 }
 
@@ -283,10 +284,10 @@ bool finishRewrite(Rewrite& w)
 // `out`; the video time scale becomes `timeScale` (0: the source's), with
 // the frames keeping their units when `keepUnits`.
 bool rewriteMovie(const FileRef& source, const std::string& out, int64_t from, int64_t to,
-                  int32_t timeScale, bool keepUnits)
+                  int32_t timeScale, bool keepUnits, const kvfs::TypeCodes& codes)
 {
   Rewrite w;
-  if (!openRewrite(w, source, out))
+  if (!openRewrite(w, source, out, codes))
     return false;
   double fromSeconds = 0, toSeconds = 0;
   if (w.sourceVideo >= 0) {
@@ -320,17 +321,17 @@ bool rewriteMovie(const FileRef& source, const std::string& out, int64_t from, i
 // a track the QuickTime container cannot hold as it is (a codec of another
 // container) has its frames decoded and written again.
 bool editMovie(const FileRef& source, const std::string& out, int64_t from, int64_t to,
-               int32_t timeScale)
+               int32_t timeScale, const kvfs::TypeCodes& codes = {})
 {
   kvmovie::RemuxPlan plan;
   plan.start = from;
   plan.end = to;
   plan.videoTimeScale = timeScale;
   std::string why;
-  if (kvmovie::remuxMovie(source.path(), out, plan, &why))
+  if (kvmovie::remuxMovie(source.path(), out, plan, &why, codes))
     return true;
   return why == kvmovie::kRemuxRefusedTrack &&
-         rewriteMovie(source, out, from, to, timeScale, timeScale > 0);
+         rewriteMovie(source, out, from, to, timeScale, timeScale > 0, codes);
 }
 
 }  // namespace
@@ -349,7 +350,7 @@ void QT_CreateMovie(KVmovieExport* record, const Rect* dest)
     report(record, "CreateMovieFile", fnfErr);
     return;
   }
-  record->movie = kvmovie::createMovieWriter(file.path());
+  record->movie = kvmovie::createMovieWriter(file.path(), nullptr, {fourcc("MooV"), kMovieCreator});
   if (record->movie == nullptr) {
     report(record, "CreateMovieFile", ioErr);
     return;
@@ -367,8 +368,6 @@ void QT_CreateMovie(KVmovieExport* record, const Rect* dest)
   record->videoTrack = -1;
   if (!kvmovie::finishMovie(writer))
     report(record, "AddMovieResource", ioErr);
-  else
-    SetFileTypeAndCreator(file, fourcc("MooV"), kMovieCreator);
 }
 
 void QT_Create_VideoTrack(KVmovieExport* record, const Rect* dest)
@@ -498,10 +497,10 @@ int16_t CreateMovieCut(const FileRef* source, FileRef* out, int32_t start, int32
   if (source == nullptr || out == nullptr || start < 0 || duration < 1)
     return 0;
   *out = source->parentRef().child(stemOf(source->name) + ".cut" + std::to_string(number));
-  if (!editMovie(*source, out->path(), start, int64_t(start) + duration, 0))
-    return 0;
-  SetFileTypeAndCreator(*out, fourcc("MooV"), kMovieCreator);
-  return 1;
+  return editMovie(*source, out->path(), start, int64_t(start) + duration, 0,
+                   {fourcc("MooV"), kMovieCreator})
+             ? 1
+             : 0;
 }
 
 int16_t CreateWarperMovie(const FileRef* source, FileRef* out, OSType creator)
@@ -509,10 +508,7 @@ int16_t CreateWarperMovie(const FileRef* source, FileRef* out, OSType creator)
   if (source == nullptr || out == nullptr)
     return 0;
   *out = source->parentRef().child(stemOf(source->name) + ".mov");
-  if (!editMovie(*source, out->path(), 0, INT64_MAX, 0))
-    return 0;
-  SetFileTypeAndCreator(*out, fourcc("MooV"), creator);
-  return 1;
+  return editMovie(*source, out->path(), 0, INT64_MAX, 0, {fourcc("MooV"), creator}) ? 1 : 0;
 }
 
 OSErr ForceFPS(const FileRef& chosen, int32_t timeScale)
@@ -647,12 +643,12 @@ int16_t MovieToAiffFile(MovieInputWork* work, int16_t track, const FileRef* out,
   int32_t rate = 0;
   if (!kvnum::trunc_i32(outputRate, rate) || rate < 1)
     return 0;
-  if (!kvmovie::convertSoundToAiff(kvmovie::moviePath(work->movie), track - 1, out->path(), rate)) {
-    kvfs::deleteFile(*out);
-    return 0;
-  }
-  SetFileTypeAndCreator(*out, fourcc("AIFF"), kMovieCreator);
-  return 1;
+  // A failed conversion makes no file and leaves one of that name as it
+  // was: nothing is removed.
+  return kvmovie::convertSoundToAiff(kvmovie::moviePath(work->movie), track - 1, out->path(), rate,
+                                     nullptr, {fourcc("AIFF"), kMovieCreator})
+             ? 1
+             : 0;
 }
 
 int16_t GetTrackIndexbyType(kvmovie::Movie* movie, OSType mediaType)

@@ -269,14 +269,15 @@ void tellVerdict(QTreadVerdict* verdict, const StillFile& still, std::string why
 }
 
 // Writes rows of 32-bit pixels, opaque, in the format of `type` (a type of
-// QZ_EncodeStill); false for a type without a writer or a failed write (an
-// older file then stays as it was).
-bool writePixels(const std::string& path, OSType type, const uint8_t* base, int32_t rowBytes,
-                 int32_t width, int32_t height)
+// QZ_EncodeStill), marked with `type` and `creator`; false for a type
+// without a writer or a failed write (an older file then stays as it was).
+bool writePixels(const std::string& path, OSType type, OSType creator, const uint8_t* base,
+                 int32_t rowBytes, int32_t width, int32_t height)
 {
   const kvimg::Rows rows{base, rowBytes, width, height, 32, false};
   std::vector<uint8_t> bytes;
-  return QZ_EncodeStill(type, rows, &bytes) && kvimg::replaceFile(path, bytes.data(), bytes.size());
+  return QZ_EncodeStill(type, rows, &bytes) &&
+         kvimg::replaceFile(path, bytes.data(), bytes.size(), nullptr, {type, creator});
 }
 
 // The record's file, created as `type` with `creator` from the pixels.
@@ -287,10 +288,7 @@ int16_t exportPixels(const frefinfos* file, const uint8_t* base, int32_t rowByte
   if (file == nullptr || base == nullptr || width <= 0 || height <= 0 ||
       !ParentRef2FSSpec(file->parent, file->name, &target))
     return 0;
-  if (!writePixels(target.path(), file->type, base, rowBytes, width, height))
-    return 0;
-  SetFileTypeAndCreator(target, file->type, creator);
-  return 1;
+  return writePixels(target.path(), file->type, creator, base, rowBytes, width, height) ? 1 : 0;
 }
 
 // Where a name's extension starts (its '.'), when it has one of one to three

@@ -22,6 +22,7 @@
 #include "foundation/checked.h"
 #include "foundation/filenames.h"
 #include "foundation/handles.h"
+#include "platform/replace.h"
 
 using kvtreefile::ForkReader;
 using kvtreefile::readColor;
@@ -394,18 +395,43 @@ OSErr keepSectionsAsRead(int16_t fork, int64_t end, const std::vector<unsigned c
 struct KeptOfFile
 {
   std::vector<unsigned char> sections;
-  FileRef file;
+  const kvfs::ReadableFile* file = nullptr;
   int64_t tailAt = 0;
+};
+
+// Reads the file a replacement holds open, as a ForkReader reads a fork:
+// the write-back reads the file it writes over through the descriptor the
+// replacement found it by, never by its name again.
+class HeldFileReader
+{
+public:
+  explicit HeldFileReader(const kvfs::ReadableFile& file) : file_(file) {}
+  bool open() const { return file_.isOpen(); }
+  OSErr error() const { return error_; }
+  size_t read(int64_t offset, size_t count, unsigned char* out)
+  {
+    OSErr err = 0;
+    const int64_t n = file_.readAt(offset, out, count, &err);
+    if (n >= 0)
+      return size_t(n);
+    if (error_ == 0)
+      error_ = err;
+    return 0;
+  }
+
+private:
+  const kvfs::ReadableFile& file_;
+  OSErr error_ = 0;
 };
 
 // Copies the bytes of `from` from `offset` to its end into the fork at
 // `at`, read as the file was when opened (a file changed meanwhile is
 // refused).
-OSErr copyTail(const FileRef& from, int64_t offset, int16_t fork, int64_t at)
+OSErr copyTail(const kvfs::ReadableFile& from, int64_t offset, int16_t fork, int64_t at)
 {
-  ForkReader in(from);
+  HeldFileReader in(from);
   if (!in.open())
-    return in.error() != 0 ? in.error() : fnfErr;
+    return kvfs::kChangedErr;
   std::vector<unsigned char> chunk(size_t(1) << 20);
   for (;;) {
     const size_t got = in.read(offset, chunk.size(), chunk.data());
@@ -438,8 +464,8 @@ OSErr writeTreeContents(sfuncSystem* doc, const unsigned char* record, const Fil
     if (err == 0 && kept)
       err = keepSectionsAsRead(fork, offset, kept->sections);
   }
-  if (err == 0 && kept)
-    err = copyTail(kept->file, kept->tailAt, fork, offset);
+  if (err == 0 && kept && kept->file)
+    err = copyTail(*kept->file, kept->tailAt, fork, offset);
   OSErr closeErr = kvfs::closeFork(fork);
   return err != 0 ? err : closeErr;
 }
@@ -857,8 +883,6 @@ OSErr writeReplacement(sfuncSystem* doc, const unsigned char* record,
 {
   OSErr err = writeTreeContents(doc, record, replacement.temporary(), kept);
   if (err == 0)
-    err = kvfs::setTypeAndCreator(replacement.temporary(), kTreeFileType, kTreeFileCreator);
-  if (err == 0)
     err = replacement.commit();
   return err;
 }
@@ -873,12 +897,12 @@ struct FileAsRead
   KeptOfFile kept;
 };
 
-OSErr readOwnFile(const FileRef& file, FileAsRead& out)
+OSErr readOwnFile(const kvfs::ReadableFile& file, FileAsRead& out)
 {
-  ForkReader in(file);
+  HeldFileReader in(file);
   auto failure = [&in] { return in.error() != 0 ? in.error() : kvfs::kChangedErr; };
   if (!in.open())
-    return in.error() != 0 ? in.error() : fnfErr;
+    return kvfs::kChangedErr;
   unsigned char head[2] = {0, 0};
   if (in.read(0, sizeof head, head) != sizeof head)
     return failure();
@@ -897,7 +921,7 @@ OSErr readOwnFile(const FileRef& file, FileAsRead& out)
   // sub-tree the record names, up to the file's end.
   const int compiled = std::min(countCompiledTrees(out.record.data(), version), kEmbeddedTrees);
   std::vector<unsigned char> section(kComponentSectionSize);
-  out.kept.file = file;
+  out.kept.file = &file;
   out.kept.tailAt = int64_t(raw.size());
   for (int k = 0; k < compiled; k++) {
     if (in.read(out.kept.tailAt, section.size(), section.data()) != section.size())
@@ -922,25 +946,28 @@ OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound)
     return paramErr;
   FileRef target{ref->parent.path(), fileSystemName(*ref)};
   kvfs::FileReplacement replacement;
-  OSErr err = replacement.begin(target);
+  OSErr err = replacement.begin(target, {.codes = {kTreeFileType, kTreeFileCreator}});
   if (err == 0)
     err = writeReplacement(doc, record.data(), replacement);
   return err;
 }
 
 OSErr KV_writeTreeBack(sfuncSystem* doc, const FileRef& file, sSoundfunc* sound,
-                       const kvfs::FileStamp& read, kvfs::FileStamp* written)
+                       const kvfs::FileStamp& read, kvfs::FileStamp* written, std::string* keptAs)
 {
   arb_RecomputeFlags(doc, true);
   kvfs::FileReplacement replacement;
-  OSErr err = replacement.begin(file, {.onlyOverRead = true, .read = read, .onlyWhole = true});
+  OSErr err = replacement.begin(file, {.onlyOverRead = true,
+                                       .read = read,
+                                       .onlyWhole = true,
+                                       .codes = {kTreeFileType, kTreeFileCreator}});
   // The file's own bytes under the document's fields: what the document
-  // does not hold stays as the file has it. Read once the replacement
-  // found the file as it was read; a change since is caught before the
-  // rename.
+  // does not hold stays as the file has it. Read through the descriptor
+  // the replacement found the file by, as it was read: a change since
+  // fails the read, or is caught before the rename.
   FileAsRead asRead;
   if (err == 0)
-    err = readOwnFile(replacement.finalTarget(), asRead);
+    err = readOwnFile(replacement.original(), asRead);
   if (err == 0) {
     std::vector<unsigned char> record = asRead.record;
     fillRecord(doc, sound, record.data());
@@ -949,6 +976,8 @@ OSErr KV_writeTreeBack(sfuncSystem* doc, const FileRef& file, sSoundfunc* sound,
   }
   if (err == 0 && written)
     *written = replacement.written();
+  if (keptAs)
+    *keptAs = replacement.keptAs();
   return err;
 }
 

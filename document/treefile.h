@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "document/soundfunc.h"
@@ -148,10 +149,13 @@ OSErr arb_WRITE(sfuncSystem* doc, frefinfos* ref, sSoundfunc* sound);
 // only while the file is as `read` (its stamp taken before the read) says,
 // and only a file a replacement keeps whole (kvfs::ReplaceRules). Returns
 // 0 with the new file's stamp in `written`, or why not: kvfs::kChangedErr
-// when the file moved since it was read (nothing is written), the
+// when the file moved since it was read (nothing is written: another
+// program's save is kept, at the file's name or, where it could not be put
+// back there, beside it under the name given in `keptAs`), the
 // replacement's refusals, or a failure of the write.
 OSErr KV_writeTreeBack(sfuncSystem* doc, const FileRef& file, sSoundfunc* sound,
-                       const kvfs::FileStamp& read, kvfs::FileStamp* written);
+                       const kvfs::FileStamp& read, kvfs::FileStamp* written,
+                       std::string* keptAs = nullptr);
 
 // Appends the tree-file extension ".kovr" to a name the program makes
 // (unless it already ends with it).

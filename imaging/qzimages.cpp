@@ -13,6 +13,7 @@
 #include "imaging/qzpdf.h"
 #include "platform/decoder.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 
 namespace {
 
@@ -136,11 +137,6 @@ bool EncodeRows(OSType type, const kvimg::Rows& rows, std::vector<uint8_t>* byte
   return kind->encode(rows, bytes, why);
 }
 
-void MarkFile(const FileRef& file, OSType type, OSType creator)
-{
-  SetFileTypeAndCreator(file, type, creator);
-}
-
 // Says why a write failed, where the caller asked; always false.
 bool Refuse(QZWriteFailure* failure, OSErr err, std::string why)
 {
@@ -162,17 +158,19 @@ bool TargetOf(const frefinfos& record, FileRef* target, QZWriteFailure* failure)
 }
 
 // Replaces the file with the bytes as kvfs::FileReplacement does (mode,
-// owner and links kept; a read-only file refused), keeping the file
-// layer's reason on a failure. Nothing is left of a failed write and an
-// older file is untouched.
-bool ReplaceWith(const FileRef& target, const std::vector<uint8_t>& bytes, QZWriteFailure* failure)
+// owner and links kept; a read-only file refused), marked with the codes
+// before it takes the name, keeping the file layer's reason on a failure.
+// Nothing is left of a failed write and an older file is untouched.
+bool ReplaceWith(const FileRef& target, const std::vector<uint8_t>& bytes,
+                 const kvfs::TypeCodes& codes, QZWriteFailure* failure)
 {
-  const OSErr err = kvfs::replaceFileContents(target, bytes.data(), bytes.size());
+  const OSErr err = kvfs::replaceFileContents(target, bytes.data(), bytes.size(), {.codes = codes});
   return err == 0 || Refuse(failure, err, kvfs::replaceFailureText(err));
 }
 
 // A one-page PDF whose media box is the image's size, the image filling it.
-bool WritePdf(const FileRef& target, CGImageRef image, QZWriteFailure* failure)
+bool WritePdf(const FileRef& target, CGImageRef image, const kvfs::TypeCodes& codes,
+              QZWriteFailure* failure)
 {
   const int32_t w = QZ_ImageGetWidth(image), h = QZ_ImageGetHeight(image);
   if (!kvimg::sizeAllowed(w, h))
@@ -192,7 +190,7 @@ bool WritePdf(const FileRef& target, CGImageRef image, QZWriteFailure* failure)
       &fill, &bytes);
   if (!recorded)
     return Refuse(failure, 0, "the PDF page could not be recorded");
-  return ReplaceWith(target, bytes, failure);
+  return ReplaceWith(target, bytes, codes, failure);
 }
 
 }  // namespace
@@ -362,18 +360,20 @@ struct QZImageDestination
 {
   std::string path;
   OSType type = 0;
+  OSType creator = 0;
   kvimg::Pixels pixels;
   QZImageOptions options;
   bool added = false;
 };
 
-QZImageDestination* QZ_ImageDestinationCreate(const std::string& path, OSType type)
+QZImageDestination* QZ_ImageDestinationCreate(const std::string& path, OSType type, OSType creator)
 {
   if (path.empty())
     return nullptr;
   auto* dest = new QZImageDestination;
   dest->path = path;
   dest->type = type;
+  dest->creator = creator;
   return dest;
 }
 
@@ -391,7 +391,8 @@ bool QZ_ImageDestinationFinalize(QZImageDestination* dest)
   std::vector<uint8_t> bytes;
   return dest != nullptr && dest->added &&
          EncodeRows(dest->type, RowsOf(dest->pixels, dest->options.hasAlpha), &bytes) &&
-         kvimg::replaceFile(dest->path, bytes.data(), bytes.size());
+         kvimg::replaceFile(dest->path, bytes.data(), bytes.size(), nullptr,
+                            {dest->type, dest->creator});
 }
 
 void QZ_ImageDestinationRelease(QZImageDestination* dest)
@@ -414,6 +415,7 @@ bool QZ_RenderToFile(const frefinfos& record, RowSource* source, QZRowCallback r
   FileRef target;
   if (!TargetOf(record, &target, failure))
     return false;
+  const kvfs::TypeCodes codes{record.type, creator};
   const bool grey = source->access != nullptr && source->access->pixelSize == 8;
   const int32_t bitsPerPixel = grey ? 8 : 32;
   const uint32_t layout =
@@ -423,7 +425,7 @@ bool QZ_RenderToFile(const frefinfos& record, RowSource* source, QZRowCallback r
   if (record.type == fourcc("PDF ")) {
     CGImageRef image = QZ_ImageCreateWithRows(source->width, source->height, bitsPerPixel,
                                               source->rowBytes, layout, rows, source);
-    written = image != nullptr ? WritePdf(target, image, failure)
+    written = image != nullptr ? WritePdf(target, image, codes, failure)
                                : Refuse(failure, 0, "the picture could not be made");
     QZ_ImageRelease(image);
   } else {
@@ -437,10 +439,8 @@ bool QZ_RenderToFile(const frefinfos& record, RowSource* source, QZRowCallback r
     else if (!EncodeRows(record.type, view, &bytes, &why))
       written = Refuse(failure, 0, why.empty() ? "the picture could not be encoded" : why);
     else
-      written = ReplaceWith(target, bytes, failure);
+      written = ReplaceWith(target, bytes, codes, failure);
   }
-  if (written)
-    MarkFile(target, record.type, creator);
   return written;
 }
 
@@ -489,18 +489,17 @@ bool QZ_ExportGW(const frefinfos& record, Offworld world, Rect* r, bool hasAlpha
 bool QZ_SaveCGImageToXXX(const frefinfos& record, CGImageRef image, OSType creator)
 {
   const std::string path = xFile_CreateURL(record, creator);
-  QZImageDestination* dest = QZ_ImageDestinationCreate(path, record.type);
+  QZImageDestination* dest = QZ_ImageDestinationCreate(path, record.type, creator);
   QZ_ImageDestinationAddImage(dest, image, nullptr);
   const bool written = QZ_ImageDestinationFinalize(dest);
   QZ_ImageDestinationRelease(dest);
-  if (written)
-    MarkFile(FileRef::fromPath(path), record.type, creator);
   return written;
 }
 
-bool QZ_CGImagewritePdf(const std::string& path, CGImageRef image)
+bool QZ_CGImagewritePdf(const std::string& path, CGImageRef image, OSType creator)
 {
-  return !path.empty() && WritePdf(FileRef::fromPath(path), image, nullptr);
+  return !path.empty() &&
+         WritePdf(FileRef::fromPath(path), image, {fourcc("PDF "), creator}, nullptr);
 }
 
 bool QZ_RenameAsPdf(frefinfos* record)
@@ -521,10 +520,7 @@ bool QZ_SaveCGImage(frefinfos* record, CGImageRef image)
   if (record == nullptr || !QZ_RenameAsPdf(record))
     return false;
   const std::string path = xFile_CreateURL(*record, kQZApplicationCreator);
-  if (!QZ_CGImagewritePdf(path, image))
-    return false;
-  MarkFile(FileRef::fromPath(path), record->type, kQZApplicationCreator);
-  return true;
+  return QZ_CGImagewritePdf(path, image, kQZApplicationCreator);
 }
 
 bool Save_CGImage(const FileRef*, CGImageRef)

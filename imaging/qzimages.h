@@ -106,7 +106,9 @@ struct QZImageOptions
 // A file being written: its format (a type with a bitmap encoder, else
 // TIFF), its path and the one image added to it.
 struct QZImageDestination;
-QZImageDestination* QZ_ImageDestinationCreate(const std::string& path, OSType type);
+// The file is marked with `type` and `creator` as it is written.
+QZImageDestination* QZ_ImageDestinationCreate(const std::string& path, OSType type,
+                                              OSType creator = 0);
 // Adds the image's pixels; with no options, alpha is kept when any pixel is
 // not opaque.
 void QZ_ImageDestinationAddImage(QZImageDestination* dest, CGImageRef image,
@@ -152,8 +154,8 @@ bool QZ_ExportGW(const frefinfos& record, Offworld world, Rect* r, bool hasAlpha
 // TIFF), then sets type and creator.
 bool QZ_SaveCGImageToXXX(const frefinfos& record, CGImageRef image, OSType creator);
 // A one-page PDF at `path` whose media box is the image's size, the image
-// filling it.
-bool QZ_CGImagewritePdf(const std::string& path, CGImageRef image);
+// filling it, marked as a PDF of `creator`.
+bool QZ_CGImagewritePdf(const std::string& path, CGImageRef image, OSType creator = 0);
 // Renames the record to end in ".pdf" with type 'PDF ' and writes the image
 // there as QZ_CGImagewritePdf does, under the application's creator.
 bool QZ_SaveCGImage(frefinfos* record, CGImageRef image);

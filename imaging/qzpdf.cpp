@@ -132,9 +132,9 @@ int32_t PDF_WriteDocument(frefinfos* record, QZRect mediaBox, QZPDFDrawProc proc
   const std::string path = xFile_CreateURL(*record, kQZApplicationCreator);
   std::vector<uint8_t> bytes;
   if (path.empty() || !QZ_PDFRecordBytes(mediaBox, proc, refCon, &bytes) ||
-      !kvimg::replaceFile(path, bytes.data(), bytes.size()))
+      !kvimg::replaceFile(path, bytes.data(), bytes.size(), nullptr,
+                          {record->type, kQZApplicationCreator}))
     return -1;
-  SetFileTypeAndCreator(FileRef::fromPath(path), record->type, kQZApplicationCreator);
   return 0;
 }
 

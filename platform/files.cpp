@@ -19,8 +19,10 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/files_pvt.h"
 #include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
+#include "platform/replace.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +121,16 @@ OSErr errnoToOSErr(int e)
   }
 }
 
+namespace detail {
+
 namespace {
+std::atomic<WriteFault> gWriteFault{WriteFault::none};
+}  // namespace
+
+WriteFault writeFault()
+{
+  return gWriteFault.load();
+}
 
 // Nanoseconds since the epoch, held to what int64_t counts: a file may be
 // dated anywhere (touch -d 2300-01-01), and the years before 1678 or past
@@ -141,6 +152,54 @@ FileStamp stampOf(const struct stat& st)
   return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                    nanosecondsSinceEpoch(st.st_mtim), nanosecondsSinceEpoch(st.st_ctim)};
 }
+
+// Why an item that is not a regular file cannot be used as one.
+OSErr notRegularFileErr(mode_t mode)
+{
+  return S_ISDIR(mode) ? notAFileErr : kSpecialFileErr;
+}
+
+// Whether a call's errno says the file system keeps no extended attributes.
+bool withoutAttributes(int error)
+{
+  return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+void codeBytes(uint32_t code, unsigned char (&bytes)[4])
+{
+  for (int i = 0; i < 4; ++i)
+    bytes[i] = uint8_t(code >> (24 - 8 * i));
+}
+
+// Writes count bytes at offset, all or a reason; the failure seam applies.
+OSErr writeAllAt(int fd, int64_t offset, const void* buffer, size_t count)
+{
+  const WriteFault fault = writeFault();
+  if (fault == WriteFault::noSpace)
+    return dskFulErr;
+  const size_t stored = fault == WriteFault::shortWrite ? count / 2 : count;
+  auto* bytes = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < stored) {
+    ssize_t n = diskCall(
+        [&] { return ::pwrite(fd, bytes + done, stored - done, off_t(offset + int64_t(done))); });
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return errnoToOSErr(errno);
+    }
+    if (n == 0)
+      return kShortWriteErr;
+    done += size_t(n);
+  }
+  return done < count ? kShortWriteErr : 0;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
 
 // 0 while the open file's size, modification and status change times are
 // still the stamp's, else kChangedErr (or why its status cannot be had).
@@ -183,12 +242,6 @@ OSErr readBounded(int fd, const FileStamp& stamp, int64_t offset, void* buffer, 
   return want < count ? eofErr : 0;
 }
 
-// Why an item that is not a regular file cannot be used as one.
-OSErr notRegularFileErr(mode_t mode)
-{
-  return S_ISDIR(mode) ? notAFileErr : kSpecialFileErr;
-}
-
 bool statPath(const std::string& path, struct stat& st, bool followLinks)
 {
   if (path.empty())
@@ -200,15 +253,6 @@ constexpr uint32_t code(const char (&s)[5])
 {
   return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
          (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
-}
-
-constexpr const char* kTypeAttribute = "user.kovrelin.type";
-constexpr const char* kCreatorAttribute = "user.kovrelin.creator";
-
-// Whether a call's errno says the file system keeps no extended attributes.
-bool withoutAttributes(int error)
-{
-  return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 uint32_t readCodeAttribute(const std::string& path, const char* attribute)
@@ -226,8 +270,7 @@ uint32_t readCodeAttribute(const std::string& path, const char* attribute)
 bool writeCodeAttribute(const std::string& path, const char* attribute, uint32_t code)
 {
   unsigned char value[4];
-  for (int i = 0; i < 4; ++i)
-    value[i] = uint8_t(code >> (24 - 8 * i));
+  codeBytes(code, value);
   if (::setxattr(path.c_str(), attribute, value, sizeof value, 0) == 0)
     return true;
   return withoutAttributes(errno) || errno == EPERM;
@@ -303,32 +346,6 @@ void restampFork(int16_t fork, int fd)
     forkTable().setStamp(fork, stampOf(st));
 }
 
-std::atomic<WriteFault> gWriteFault{WriteFault::none};
-
-// Writes count bytes at offset, all or a reason; the failure seam applies.
-OSErr writeAllAt(int fd, int64_t offset, const void* buffer, size_t count)
-{
-  const WriteFault fault = gWriteFault.load();
-  if (fault == WriteFault::noSpace)
-    return dskFulErr;
-  const size_t stored = fault == WriteFault::shortWrite ? count / 2 : count;
-  auto* bytes = static_cast<const unsigned char*>(buffer);
-  size_t done = 0;
-  while (done < stored) {
-    ssize_t n = diskCall(
-        [&] { return ::pwrite(fd, bytes + done, stored - done, off_t(offset + int64_t(done))); });
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return errnoToOSErr(errno);
-    }
-    if (n == 0)
-      return kShortWriteErr;
-    done += size_t(n);
-  }
-  return done < count ? kShortWriteErr : 0;
-}
-
 // A reference from a path as it stands: no "." or ".." is resolved, since a
 // ".." after a linked folder means that folder's real parent.
 FileRef refOfPath(const std::string& path)
@@ -337,37 +354,6 @@ FileRef refOfPath(const std::string& path)
   if (slash == std::string::npos)
     return FileRef{".", path};
   return FileRef{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// Copies the extended attributes of the file at `from` (a link there is
-// not followed) onto the open file, where the writer has not set them
-// itself: the user's (the type and creator codes among them), the access
-// and default ACLs (system.posix_acl_*), and those of the system's that
-// this process may set (security.*, trusted.* for root). What cannot be
-// set is left out: the file is still written.
-void copyExtendedAttributes(const std::string& from, int fd)
-{
-  ssize_t size = diskCall([&] { return ::llistxattr(from.c_str(), nullptr, 0); });
-  if (size <= 0)
-    return;
-  std::string names(size_t(size), '\0');
-  size = diskCall([&] { return ::llistxattr(from.c_str(), names.data(), names.size()); });
-  for (size_t at = 0; size > 0 && at < size_t(size); at += std::strlen(names.c_str() + at) + 1) {
-    const char* name = names.c_str() + at;
-    std::vector<char> value(256);
-    ssize_t n =
-        diskCall([&] { return ::lgetxattr(from.c_str(), name, value.data(), value.size()); });
-    if (n < 0 && errno == ERANGE) {
-      value.resize(size_t(std::max<ssize_t>(
-          diskCall([&] { return ::lgetxattr(from.c_str(), name, nullptr, 0); }), 0)));
-      n = diskCall([&] { return ::lgetxattr(from.c_str(), name, value.data(), value.size()); });
-    }
-    // The user's attributes the writer set itself stay; an ACL the new
-    // file took from its folder's default gives way to the file's own.
-    const int flags = std::strncmp(name, "user.", 5) == 0 ? XATTR_CREATE : 0;
-    if (n >= 0)
-      diskCall([&] { return ::fsetxattr(fd, name, value.data(), size_t(n), flags); });
-  }
 }
 
 }  // namespace
@@ -633,6 +619,29 @@ OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator)
   return 0;
 }
 
+OSErr setTypeAndCreatorAt(int folderFd, const std::string& name, const TypeCodes& codes)
+{
+  const int fd = diskCall([&] {
+    return ::openat(folderFd, name.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
+  if (fd < 0)
+    return errnoToOSErr(errno);
+  OSErr err = 0;
+  for (const auto& mark :
+       {std::pair{kTypeAttribute, codes.type}, std::pair{kCreatorAttribute, codes.creator}}) {
+    const char* attribute = mark.first;
+    unsigned char value[4];
+    codeBytes(mark.second, value);
+    if (err == 0 &&
+        diskCall([&] { return ::fsetxattr(fd, attribute, value, sizeof value, 0); }) != 0 &&
+        !withoutAttributes(errno) && errno != EPERM)
+      err = errnoToOSErr(errno);
+  }
+  diskCall([&] { return ::close(fd); });
+  return err;
+}
+
 void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creator)
 {
   type = 0;
@@ -844,7 +853,7 @@ OSErr createFile(const FileRef& ref, bool& created)
   std::string path = ref.path();
   if (ref.name.empty())
     return kParamErr;
-  if (gWriteFault.load() == WriteFault::permissionDenied)
+  if (writeFault() == WriteFault::permissionDenied)
     return permErr;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {
@@ -937,594 +946,7 @@ OSErr renameItem(const FileRef& ref, std::string_view newName)
   return ::rename(ref.path().c_str(), target.path().c_str()) == 0 ? 0 : errnoToOSErr(errno);
 }
 
-// --- Replacing a user's file ---------------------------------------------------
-
-namespace {
-
-std::mutex& seamLock()
-{
-  static std::mutex lock;
-  return lock;
-}
-
-ReplaceSeam& seam()
-{
-  static ReplaceSeam state;
-  return state;
-}
-
-bool namedTemporariesForTests()
-{
-  const std::lock_guard hold(seamLock());
-  return seam().namedTemporaries;
-}
-
-void atStep(ReplaceStep step, const FileRef& file)
-{
-  std::function<void(ReplaceStep, const FileRef&)> hook;
-  {
-    const std::lock_guard hold(seamLock());
-    hook = seam().hook;
-  }
-  if (hook)
-    hook(step, file);
-}
-
-// Whether /proc/self/fd names this process's descriptors: then a file is
-// reached through the descriptor that made it, whatever happens to its name.
-bool descriptorPathsWork()
-{
-  static const bool works = ::access("/proc/self/fd", X_OK) == 0;
-  return works;
-}
-
-std::string descriptorPath(int fd)
-{
-  return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// Whether another user may rename or remove in the folder what this user
-// made there: the folder is another user's (not the system's), or others
-// may write in it without the sticky bit that keeps each one's names his.
-bool othersMayRenameIn(const struct stat& folder)
-{
-  if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
-    return true;
-  const bool othersWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-  return othersWrite && (folder.st_mode & S_ISVTX) == 0;
-}
-
-// Why a new file could not stand for this one whole: it is another user's,
-// or it has other names.
-OSErr notWholeReason(const struct stat& st)
-{
-  if (st.st_uid != ::geteuid())
-    return kOthersFileErr;
-  return st.st_nlink > 1 ? kHardLinkedErr : 0;
-}
-
-// A 64-bit FNV-1a hash.
-uint64_t hashed(std::string_view text, uint64_t hash = 14695981039346656037ull)
-{
-  for (const char c : text) {
-    hash ^= uint8_t(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-std::string firstLineOf(const char* file)
-{
-  std::string line;
-  if (FILE* in = std::fopen(file, "re")) {
-    char text[256];
-    if (std::fgets(text, sizeof text, in))
-      line = text;
-    std::fclose(in);
-  }
-  return line;
-}
-
-// What a process id means something in: this machine (its host name), this
-// boot (the kernel's boot id, new at every start) and this pid namespace.
-// Hashed into twelve hex digits, it marks the names of this process's
-// temporary files, so that a later run on the same machine, boot and
-// namespace may tell by the process id whether their maker is gone, and no
-// other may.
-const std::string& processPlace()
-{
-  static const std::string place = [] {
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    char ns[64] = {};
-    const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
-    uint64_t hash = hashed(host);
-    hash = hashed(firstLineOf("/proc/sys/kernel/random/boot_id"), hash);
-    hash = hashed(n > 0 ? std::string_view(ns, size_t(n)) : std::string_view("no namespace"), hash);
-    char text[13];
-    std::snprintf(text, sizeof text, "%012llx", (unsigned long long)(hash >> 16));
-    return std::string(text);
-  }();
-  return place;
-}
-
-// The stem of the names of a file's temporary files (".NAME.kvPID-"); the
-// name's start only, so that the whole name stays within 255 bytes.
-std::string temporaryStem(std::string_view name, pid_t pid)
-{
-  return "." + std::string(name.substr(0, 200)) + ".kv" + std::to_string(pid) + "-";
-}
-
-// ".NAME.kvPID-N-PLACE": N counts this process's temporary files.
-std::string nextTemporaryName(std::string_view name)
-{
-  static std::atomic<unsigned> serial{0};
-  return temporaryStem(name, ::getpid()) + std::to_string(serial.fetch_add(1)) + "-" +
-         processPlace();
-}
-
-bool allDigits(std::string_view text)
-{
-  return !text.empty() && text.size() <= 10 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The process that made a temporary file, from a name of the pattern whose
-// place is this process's own (".NAME.kvPID-N-PLACE"); 0 for any other
-// name: a name another machine, boot or pid namespace made, or a user's
-// file that merely looks alike.
-pid_t makerOfTemporary(std::string_view name)
-{
-  const std::string& place = processPlace();
-  if (name.size() < place.size() + 1 || !name.ends_with("-" + place) || name.front() != '.')
-    return 0;
-  name.remove_suffix(place.size() + 1);
-  const size_t dash = name.rfind('-');
-  if (dash == std::string_view::npos || !allDigits(name.substr(dash + 1)))
-    return 0;
-  const size_t kv = name.rfind(".kv", dash);
-  if (kv == std::string_view::npos || kv < 2)
-    return 0;
-  const std::string_view pid = name.substr(kv + 3, dash - kv - 3);
-  if (!allDigits(pid))
-    return 0;
-  const unsigned long value = std::stoul(std::string(pid));
-  return value > 0 && value <= unsigned(std::numeric_limits<pid_t>::max()) ? pid_t(value) : 0;
-}
-
-// Removes the temporary files an earlier process of the program left in
-// the folder (cut before it could remove them): regular files of this
-// user, with no other name, under a name of the pattern that this
-// machine, boot and pid namespace made, whose process is gone. Once per
-// folder and process: what this process leaves it removes itself.
-void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::string& path)
-{
-  {
-    static std::mutex lock;
-    static std::set<std::string> swept;
-    const std::lock_guard hold(lock);
-    const std::string key =
-        std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + ":" + path;
-    if (!swept.insert(key).second)
-      return;
-  }
-  const int listFd =
-      diskCall([&] { return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-  if (!dir) {
-    if (listFd >= 0)
-      ::close(listFd);
-    return;
-  }
-  const pid_t self = ::getpid();
-  while (const dirent* entry = diskCall([&] { return ::readdir(dir); })) {
-    if (kvquit::requested())
-      break;
-    const pid_t maker = makerOfTemporary(entry->d_name);
-    if (maker == 0 || maker == self || ::kill(maker, 0) == 0 || errno != ESRCH)
-      continue;
-    struct stat st;
-    if (diskCall([&] { return ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW); }) ==
-            0 &&
-        S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1)
-      diskCall([&] { return ::unlinkat(folderFd, entry->d_name, 0); });
-  }
-  ::closedir(dir);
-}
-
-}  // namespace
-
-FileReplacement::~FileReplacement()
-{
-  abandon();
-}
-
-OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
-{
-  abandon();
-  written_ = FileStamp{};
-  rules_ = rules;
-  if (target.name.empty())
-    return kParamErr;
-  auto fail = [this](OSErr err) {
-    abandon();
-    return err;
-  };
-  // The folder is opened by a walk, part by part, so that no link on the
-  // way leads the write anywhere but where this user or root pointed it.
-  const std::string path = target.path();
-  WalkedTarget walked;
-  if (OSErr err = walkToWrite(path.front() == '/' ? path : FileRef::fromPath(path).path(), walked))
-    return err;
-  folderFd_ = walked.folder.release();
-  const FileRef resolved = walked.file;
-  struct stat folder;
-  if (diskCall([&] { return ::fstat(folderFd_, &folder); }) != 0)
-    return fail(errnoToOSErr(errno));
-  if (rules.onlyWhole && othersMayRenameIn(folder))
-    return fail(kSharedFolderErr);
-  struct stat st;
-  hadOriginal_ = diskCall([&] {
-                   return ::fstatat(folderFd_, resolved.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-                 }) == 0;
-  if (!hadOriginal_ && errno != ENOENT)
-    return fail(errnoToOSErr(errno));
-  if (!hadOriginal_ && rules.onlyOverRead)
-    return fail(kChangedErr);
-  if (hadOriginal_) {
-    // A link where the walk followed the links to a file: the folder
-    // changed since.
-    if (S_ISLNK(st.st_mode))
-      return fail(kChangedErr);
-    if (!S_ISREG(st.st_mode))
-      return fail(notRegularFileErr(st.st_mode));
-    if ((st.st_mode & S_IWUSR) == 0)
-      return fail(fLckdErr);
-    if (diskCall([&] { return ::faccessat(folderFd_, resolved.name.c_str(), W_OK, 0); }) != 0)
-      return fail(errno == EACCES || errno == EPERM ? wrPermErr : errnoToOSErr(errno));
-    if (const OSErr whole = rules.onlyWhole ? notWholeReason(st) : 0)
-      return fail(whole);
-    if (rules.onlyOverRead && !(stampOf(st) == rules.read))
-      return fail(kChangedErr);
-    mode_ = uint32_t(st.st_mode & 07777);
-    owner_ = uint32_t(st.st_uid);
-    group_ = uint32_t(st.st_gid);
-  }
-  if (gWriteFault.load() == WriteFault::permissionDenied)
-    return fail(permErr);
-  final_ = resolved;
-  removeLeftTemporaries(folderFd_, folder, resolved.parent);
-  if (OSErr err = makeTemporary(hadOriginal_))
-    return fail(err);
-  return 0;
-}
-
-OSErr FileReplacement::makeTemporary(bool hadOriginal)
-{
-  // Private until commit gives it the old file's mode: the new contents of
-  // a private file are never readable by others in between.
-  const mode_t createMode = hadOriginal ? 0600 : 0666;
-  int fd = -1;
-  // A file system without unnamed files (FUSE without them, older
-  // kernels) refuses them in one way or another: a named one is made
-  // instead, whose failure, if any, tells the reason.
-  if (!namedTemporariesForTests() && descriptorPathsWork())
-    fd = diskCall(
-        [&] { return ::openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode); });
-  if (fd < 0) {
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      const std::string name = nextTemporaryName(final_.name);
-      fd = diskCall([&] {
-        return ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        createMode);
-      });
-      if (fd >= 0)
-        tempName_ = name;
-      else if (errno != EEXIST)
-        return errnoToOSErr(errno);
-    }
-    if (fd < 0)
-      return dupFNErr;
-  }
-  fd_ = fd;
-  struct stat st;
-  if (diskCall([&] { return ::fstat(fd_, &st); }) != 0)
-    return errnoToOSErr(errno);
-  device_ = uint64_t(st.st_dev);
-  inode_ = uint64_t(st.st_ino);
-  temporary_ = descriptorPathsWork() ? FileRef{"/proc/self/fd", std::to_string(fd_)}
-                                     : FileRef{final_.parent, tempName_};
-  if (!tempName_.empty())
-    atStep(ReplaceStep::temporaryNamed, FileRef{final_.parent, tempName_});
-  return 0;
-}
-
-bool FileReplacement::nameHolds(const std::string& name, uint64_t device, uint64_t inode) const
-{
-  struct stat st;
-  return !name.empty() &&
-         diskCall([&] { return ::fstatat(folderFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) ==
-             0 &&
-         S_ISREG(st.st_mode) && uint64_t(st.st_dev) == device && uint64_t(st.st_ino) == inode;
-}
-
-bool FileReplacement::nameHoldsTemporary() const
-{
-  return nameHolds(tempName_, device_, inode_);
-}
-
-OSErr FileReplacement::nameTemporary()
-{
-  if (!tempName_.empty())
-    return 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = nextTemporaryName(final_.name);
-    int linked = diskCall([&] {
-      return ::linkat(AT_FDCWD, descriptorPath(fd_).c_str(), folderFd_, name.c_str(),
-                      AT_SYMLINK_FOLLOW);
-    });
-    // The descriptor itself, where the path of /proc is refused (a process
-    // that may search every folder may link it so); its failure says less
-    // than the first one's (ENOENT to a process that may not), unless the
-    // first was a refusal of the path itself.
-    const int first = errno;
-    if (linked != 0 && (first == ENOENT || first == EPERM || first == EACCES || first == EXDEV)) {
-      linked = diskCall([&] { return ::linkat(fd_, "", folderFd_, name.c_str(), AT_EMPTY_PATH); });
-      if (linked != 0 && errno == ENOENT)
-        errno = first;
-    } else if (linked != 0) {
-      errno = first;
-    }
-    if (linked != 0 && errno == EEXIST)
-      continue;
-    if (linked != 0)
-      return errnoToOSErr(errno);
-    tempName_ = name;
-    atStep(ReplaceStep::temporaryNamed, FileRef{final_.parent, tempName_});
-    return 0;
-  }
-  return dupFNErr;
-}
-
-OSErr FileReplacement::checkTarget(struct stat& st) const
-{
-  if (diskCall([&] {
-        return ::fstatat(folderFd_, final_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-      }) != 0) {
-    st = {};
-    return errno != ENOENT ? errnoToOSErr(errno) : (rules_.onlyOverRead ? kChangedErr : 0);
-  }
-  if (S_ISLNK(st.st_mode))
-    return kChangedErr;
-  if (rules_.onlyOverRead && !(stampOf(st) == rules_.read))
-    return kChangedErr;
-  return rules_.onlyWhole ? notWholeReason(st) : 0;
-}
-
-namespace {
-
-// Whether the file system refused an exchange as something it cannot do
-// (rather than a reason of the files').
-bool exchangeUnsupported(int error)
-{
-  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
-}
-
-}  // namespace
-
-OSErr FileReplacement::exchangeIntoPlace(const struct stat& old, bool& exchanged)
-{
-  exchanged = false;
-  if (diskCall([&] {
-        return ::renameat2(folderFd_, tempName_.c_str(), folderFd_, final_.name.c_str(),
-                           RENAME_EXCHANGE);
-      }) != 0)
-    return exchangeUnsupported(errno) ? 0 : errno == ENOENT ? kChangedErr : errnoToOSErr(errno);
-  exchanged = true;
-  // The file replaced is now under the temporary name: it must still be
-  // the file compared, as it was read, or another program saved it after
-  // the compare; then it goes back to its name and nothing is written.
-  struct stat now;
-  const bool same = diskCall([&] {
-                      return ::fstatat(folderFd_, tempName_.c_str(), &now, AT_SYMLINK_NOFOLLOW);
-                    }) == 0 &&
-                    S_ISREG(now.st_mode) && now.st_dev == old.st_dev && now.st_ino == old.st_ino &&
-                    stampOf(now).size == rules_.read.size &&
-                    stampOf(now).modifiedNs == rules_.read.modifiedNs;
-  if (!same) {
-    if (diskCall([&] {
-          return ::renameat2(folderFd_, tempName_.c_str(), folderFd_, final_.name.c_str(),
-                             RENAME_EXCHANGE);
-        }) != 0)
-      return ioErr;  // both files are kept, under the two names
-    return kChangedErr;
-  }
-  diskCall([&] { return ::unlinkat(folderFd_, tempName_.c_str(), 0); });
-  tempName_.clear();
-  return 0;
-}
-
-OSErr FileReplacement::renameIntoPlace(const struct stat& old)
-{
-  // The name must still hold the file written: another user who may
-  // rename in the folder could have put a link to any file in its place.
-  if (!nameHoldsTemporary())
-    return kSharedFolderErr;
-  // A write only over what was read exchanges the two files, so that the
-  // file replaced is looked at once more after it left its name.
-  if (rules_.onlyOverRead) {
-    bool exchanged = false;
-    const OSErr err = exchangeIntoPlace(old, exchanged);
-    if (err != 0 || exchanged)
-      return err;
-  }
-  if (diskCall([&] {
-        return ::renameat(folderFd_, tempName_.c_str(), folderFd_, final_.name.c_str());
-      }) != 0)
-    return errnoToOSErr(errno);
-  tempName_.clear();
-  return 0;
-}
-
-void FileReplacement::setAttributes()
-{
-  // The old file's attributes, read where the folder's descriptor leads
-  // and without following a link put in its place.
-  const std::string folder = descriptorPathsWork() ? descriptorPath(folderFd_) : final_.parent;
-  copyExtendedAttributes(folder + "/" + final_.name, fd_);
-  // The owner where this process may give it (root), else the group where
-  // it is one of the user's; the mode last, since a change of owner clears
-  // the set-id bits.
-  if (diskCall([&] { return ::fchown(fd_, uid_t(owner_), gid_t(group_)); }) != 0)
-    diskCall([&] { return ::fchown(fd_, uid_t(-1), gid_t(group_)); });
-  diskCall([&] { return ::fchmod(fd_, mode_t(mode_)); });
-}
-
-OSErr FileReplacement::write(int64_t offset, const void* bytes, size_t count)
-{
-  if (fd_ < 0)
-    return rfNumErr;
-  if (offset < 0)
-    return kParamErr;
-  return writeAllAt(fd_, offset, bytes, count);
-}
-
-OSErr FileReplacement::copyFrom(const FileRef& source)
-{
-  if (fd_ < 0)
-    return rfNumErr;
-  ReadableFile in;
-  if (OSErr err = openToRead(source.path(), in))
-    return err;
-  std::vector<unsigned char> buffer(size_t(1) << 20);
-  for (int64_t at = 0; at < in.size();) {
-    OSErr err = 0;
-    const int64_t n = in.readAt(at, buffer.data(), buffer.size(), &err);
-    if (n <= 0)
-      return n < 0 ? err : kChangedErr;
-    if (OSErr written = writeAllAt(fd_, at, buffer.data(), size_t(n)))
-      return written;
-    at += n;
-  }
-  return 0;
-}
-
-OSErr FileReplacement::commit()
-{
-  if (fd_ < 0)
-    return rfNumErr;
-  if (hadOriginal_)
-    setAttributes();
-  OSErr err = gWriteFault.load() == WriteFault::noSpace ? dskFulErr : 0;
-  if (err == 0 && diskCall([&] { return ::fsync(fd_); }) != 0)
-    err = errnoToOSErr(errno);
-  struct stat made;
-  if (err == 0 && ::fstat(fd_, &made) != 0)
-    err = errnoToOSErr(errno);
-  if (err == 0)
-    err = nameTemporary();
-  struct stat old = {};
-  if (err == 0) {
-    atStep(ReplaceStep::beforeRename, final_);
-    err = checkTarget(old);
-  }
-  if (err == 0) {
-    atStep(ReplaceStep::afterCompare, final_);
-    err = renameIntoPlace(old);
-  }
-  if (err == 0) {
-    // The rename is kept through a crash too; and the stamp is the file's
-    // as it stands (a rename sets its status change time), unless another
-    // program wrote it in between: then its stamp as written, which the
-    // file no longer has. Nothing after the rename fails the write: it
-    // has happened.
-    diskCall([&] { return ::fsync(folderFd_); });
-    struct stat now;
-    const bool same = ::fstat(fd_, &now) == 0 && now.st_size == made.st_size &&
-                      nanosecondsSinceEpoch(now.st_mtim) == nanosecondsSinceEpoch(made.st_mtim);
-    written_ = stampOf(same ? now : made);
-  }
-  abandon();
-  return err;
-}
-
-void FileReplacement::abandon()
-{
-  if (fd_ >= 0 && nameHoldsTemporary())
-    diskCall([&] { return ::unlinkat(folderFd_, tempName_.c_str(), 0); });
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = -1;
-  tempName_.clear();
-  if (folderFd_ >= 0)
-    ::close(folderFd_);
-  folderFd_ = -1;
-  temporary_ = FileRef{};
-}
-
-const std::string& temporaryPlace()
-{
-  return processPlace();
-}
-
-bool isOwnTemporaryOf(std::string_view fileName, std::string_view name)
-{
-  const std::string stem = temporaryStem(fileName, ::getpid());
-  return name.starts_with(stem) && makerOfTemporary(name) == ::getpid();
-}
-
-OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count)
-{
-  FileReplacement replacement;
-  OSErr err = replacement.begin(target);
-  if (err == 0)
-    err = replacement.write(0, bytes, count);
-  if (err == 0)
-    err = replacement.commit();
-  return err;
-}
-
-std::string replaceFailureText(OSErr err)
-{
-  switch (err) {
-    case fLckdErr:
-      return "the file is read-only";
-    case wrPermErr:
-    case permErr:
-      return "permission denied";
-    case dskFulErr:
-      return "the disk is full";
-    case kShortWriteErr:
-      return "a short write";
-    case wPrErr:
-      return "read-only file system";
-    case notAFileErr:
-      return "it is a folder, not a file";
-    case kSpecialFileErr:
-      return "it is a pipe or a device, not a file";
-    case bdNamErr:
-      return "the name or its path is too long";
-    case kChangedErr:
-      return "it changed since it was read";
-    case kHardLinkedErr:
-      return "it has other hard links";
-    case kOthersFileErr:
-      return "it belongs to another user";
-    case kSharedFolderErr:
-      return "another user may rename what its folder holds";
-    case kOthersLinkErr:
-      return "it is reached through another user's link";
-    case kLinkLoopErr:
-      return "its links lead round in a circle";
-    case fnfErr:
-    case dirNFErr:
-      return "a folder on its way does not exist";
-    case kNoAnswerErr:
-      return "the disk does not answer";
-    default:
-      return "file-system error " + std::to_string(err);
-  }
-}
+// --- Links and reach ---------------------------------------------------------
 
 OSErr resolveLinks(const FileRef& ref, FileRef& resolved)
 {
@@ -1584,12 +1006,6 @@ OSErr canListFolder(const FileRef& folder)
 void setWriteFaultForTests(WriteFault fault)
 {
   gWriteFault.store(fault);
-}
-
-void setReplaceSeamForTests(ReplaceSeam next)
-{
-  const std::lock_guard hold(seamLock());
-  seam() = std::move(next);
 }
 
 // --- Application folders -------------------------------------------------------

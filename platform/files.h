@@ -130,6 +130,16 @@ inline constexpr OSErr kHardLinkedErr = -2106;
 inline constexpr OSErr kOthersFileErr = -2107;
 inline constexpr OSErr kSharedFolderErr = -2108;
 inline constexpr OSErr kOthersLinkErr = -2109;
+// The folder belongs to another user, who may rename or remove what it
+// holds (ours).
+inline constexpr OSErr kOthersFolderErr = -2110;
+// Every name tried for a replacement's temporary file was taken: other
+// users hold them (ours).
+inline constexpr OSErr kNamesTakenErr = -2111;
+// The disk does not show the file's extended attributes and ACLs (a
+// network disk that may keep them on its server): a new file would lose
+// them, so a replacement that may only keep the file whole refuses (ours).
+inline constexpr OSErr kHiddenAttributesErr = -2112;
 
 // The layer's code for a system error number (errno).
 OSErr errnoToOSErr(int e);
@@ -214,6 +224,17 @@ inline constexpr int64_t kCompiledTreeFileSize = 14264;
 // extended attributes is tolerated: the codes are then not kept, and the
 // result is still 0. Other failures (missing item) give their code.
 OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator);
+// The codes a writer marks a new file with (0: none).
+struct TypeCodes
+{
+  uint32_t type = 0;
+  uint32_t creator = 0;
+};
+// Stores the codes on the file `name` of the open folder, without
+// following a link there: for a file written in place by a library that
+// takes a path through the folder's descriptor. Results as
+// setTypeAndCreator's.
+OSErr setTypeAndCreatorAt(int folderFd, const std::string& name, const TypeCodes& codes);
 // Reads the stored codes; each is 0 when none was stored.
 void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creator);
 // Whether the disk of the open folder `folderFd` may keep stored codes: a
@@ -327,155 +348,7 @@ OSErr deleteFile(const FileRef& ref);
 // replaced (dupFNErr), even one made at the same moment by another program.
 OSErr renameItem(const FileRef& ref, std::string_view newName);
 
-// --- Replacing a user's file -------------------------------------------------
-
-// Every writer that replaces a file the user may already have (tree files,
-// preferences, exports, sound and movie files) writes the new contents into
-// a temporary file beside the file and has it renamed over the old one, so
-// that a failure at any point leaves the old file whole, byte for byte:
-//
-//   kvfs::FileReplacement r;
-//   OSErr err = r.begin(target);      // refused: the reason, nothing made
-//   ... write r.temporary() (its forks, r.write, or a library by path) ...
-//   if (err == 0) err = r.commit();   // else the destructor removes it
-//
-// The folder is opened by a walk of the path, part by part, each part
-// relative to the last one's descriptor without following a link
-// (kvfs::walkToWrite): a link anywhere on the way, the last part too, is
-// followed only where this user or the system made it, its owner and
-// target read through its own descriptor. The temporary file is made
-// exclusively in the folder, through the walk's descriptor:
-// unnamed (O_TMPFILE) where the file system has it, else under a name of
-// the program's own pattern (see temporaryPlace) made with O_EXCL and
-// O_NOFOLLOW. It is written, given its owner, mode and extended attributes
-// and flushed through the descriptor that made it, never opened again by
-// name: temporary() names that descriptor (/proc/self/fd/N), so that a
-// library that writes by path writes the same file whatever another user
-// does to the folder's names meanwhile. Commit gives it a name and renames
-// that name over the file, relative to the folder's descriptor. A write
-// only over what was read exchanges the two files (RENAME_EXCHANGE, where
-// the file system has it) and looks at the file replaced once more under
-// the temporary name: another program's save that landed after the last
-// compare is put back at its name, and the write is dropped (kChangedErr).
-//
-// The file replaced is the one at the end of the target's symbolic links
-// (a link to a link too): the links stay and point at the new contents. A
-// link is followed only where this user or the system made it
-// (kOthersLinkErr otherwise): another user's link could lead the write to
-// any file this user may write. The new file takes the old one's
-// permission bits, its extended attributes (type and creator codes, its
-// ACLs, and the system's that this process may set), and its owner and
-// group where this process may set them. A file whose
-// owner's write bit is off is the user's way of saying "keep it": it is
-// refused (fLckdErr), as is one this user may not write (wrPermErr), whose
-// owner a replacement would change. The temporary file never outlives the
-// FileReplacement; those an earlier process of the program left (its
-// pattern and this machine's, boot's and pid namespace's mark, its process
-// gone) are removed at the first replacement in their folder.
-//
-// Reasons: fLckdErr (read-only file), wrPermErr (the user may not write the
-// file), permErr (the folder does not let a file be made), wPrErr (read-only
-// file system), dskFulErr (disk full), kShortWriteErr (a short write),
-// notAFileErr and kSpecialFileErr (a folder, a pipe or a device has the
-// file's name), bdNamErr (name or path too long), kChangedErr (the file
-// moved since it was read, under onlyOverRead), the refusals above, ioErr
-// and the others of the layer.
-
-// What a replacement asks of the file beyond the rules above.
-struct ReplaceRules
-{
-  // The file is written only over the bytes the caller read: just before
-  // the rename its stamp must still be `read` (device, inode, size and
-  // both times), else nothing is written (kChangedErr) and the file stays
-  // as another program left it.
-  bool onlyOverRead = false;
-  FileStamp read;
-  // Only a file the replacement keeps whole: this user's own, with no
-  // other hard link, in a folder where no other user may rename or remove
-  // what this user made (the owner this user or the system, and no write
-  // for others without the sticky bit). For a write the user did not aim
-  // at one file (the browser's write-back); anything else is refused with
-  // its reason and left as it is.
-  bool onlyWhole = false;
-};
-
-class FileReplacement
-{
-public:
-  FileReplacement() = default;
-  ~FileReplacement();
-  FileReplacement(const FileReplacement&) = delete;
-  FileReplacement& operator=(const FileReplacement&) = delete;
-
-  // Checks that the target may be replaced and makes the empty temporary
-  // file beside the file the links end at. A target that does not exist
-  // yet becomes a new file (with the mode new files get).
-  OSErr begin(const FileRef& target, const ReplaceRules& rules = {});
-  // The file to write the new contents into, by the descriptor that made
-  // it (empty before begin succeeded).
-  const FileRef& temporary() const { return temporary_; }
-  // The file that the new contents replace: the target, links followed.
-  const FileRef& finalTarget() const { return final_; }
-  // Writes count bytes at offset into the temporary file; all or a reason.
-  OSErr write(int64_t offset, const void* bytes, size_t count);
-  // Writes the whole of the file at `source` into the temporary file.
-  OSErr copyFrom(const FileRef& source);
-  // Gives the temporary file the old file's mode, owner, group and
-  // extended attributes, flushes it to the disk and renames it over the
-  // file. On a failure the temporary file is removed and the old file is
-  // as it was.
-  OSErr commit();
-  // Removes the temporary file; the old file stays as it was.
-  void abandon();
-  // After a commit: the new file's stamp, taken through the descriptor
-  // that wrote it (the file this replacement made, whatever stands at the
-  // name by the time anyone looks).
-  const FileStamp& written() const { return written_; }
-
-private:
-  OSErr makeTemporary(bool hadOriginal);
-  bool nameHolds(const std::string& name, uint64_t device, uint64_t inode) const;
-  bool nameHoldsTemporary() const;
-  OSErr nameTemporary();
-  OSErr checkTarget(struct stat& st) const;
-  OSErr exchangeIntoPlace(const struct stat& old, bool& exchanged);
-  OSErr renameIntoPlace(const struct stat& old);
-  void setAttributes();
-
-  FileRef final_;
-  FileRef temporary_;
-  ReplaceRules rules_;
-  int folderFd_ = -1;
-  int fd_ = -1;
-  uint64_t device_ = 0;  // the temporary file's
-  uint64_t inode_ = 0;
-  std::string tempName_;  // its name in the folder, empty while it has none
-  bool hadOriginal_ = false;
-  uint32_t mode_ = 0;
-  uint32_t owner_ = 0;
-  uint32_t group_ = 0;
-  FileStamp written_;
-};
-
-// A replacement's temporary file, while it has a name, is called
-// ".NAME.kvPID-N-PLACE": NAME the start of the file's name, PID the
-// process that made it, N its count of them, and PLACE twelve hex digits
-// that stand for the machine, the boot and the pid namespace of that
-// process, in which alone a process id names a process. A folder's
-// temporaries of this PLACE whose process is gone are removed at the
-// first replacement in the folder; no other name is ever removed.
-// This process's PLACE.
-const std::string& temporaryPlace();
-// Whether `name` is one this process gives the temporary files of a
-// replacement of the file called `fileName`.
-bool isOwnTemporaryOf(std::string_view fileName, std::string_view name);
-
-// Replaces the file's contents with the bytes, as FileReplacement does.
-OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count);
-// A failure of the replacement in a few words, for the layers' own reasons
-// ("the file is read-only"); the program's alerts take their words from
-// its string resources.
-std::string replaceFailureText(OSErr err);
+// --- Links and reach ------------------------------------------------------
 
 // The file a path names once its symbolic links are followed (a link to a
 // link too); the path itself when it is no link. The file need not exist.
@@ -510,28 +383,6 @@ enum class WriteFault
   shortWrite,
 };
 void setWriteFaultForTests(WriteFault fault);
-
-// Where a replacement lets a test act on the folder as another program
-// would: the temporary file has just been given a name in the folder
-// (`file` is that name: at once for a named temporary file, at the commit
-// for an unnamed one); the file is about to be replaced (`file` is the
-// target, links followed: after this the stamp is compared and the
-// rename made); the stamp has just been compared (`file` is the target:
-// the rename comes next). With namedTemporaries the temporary file is made under a
-// name at once, as on a file system without O_TMPFILE. Called on the
-// replacing thread; stays until set again. Never set by the program.
-enum class ReplaceStep
-{
-  temporaryNamed,
-  beforeRename,
-  afterCompare,
-};
-struct ReplaceSeam
-{
-  bool namedTemporaries = false;
-  std::function<void(ReplaceStep step, const FileRef& file)> hook;
-};
-void setReplaceSeamForTests(ReplaceSeam seam);
 
 // --- Application folders --------------------------------------------------
 

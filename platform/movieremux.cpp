@@ -7,6 +7,7 @@
 
 #include "platform/ffmpeg_pvt.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 
 namespace kvmovie {
 
@@ -233,7 +234,7 @@ bool run(const std::string& in, const std::string& part, const RemuxPlan& plan, 
 }  // namespace
 
 bool remuxMovie(const std::string& in, const std::string& out, const RemuxPlan& plan,
-                std::string* why)
+                std::string* why, const kvfs::TypeCodes& codes)
 {
   if (in.empty() || out.empty() || plan.start < 0 || plan.end <= plan.start)
     return fail(why, "bad movie edit");
@@ -242,7 +243,7 @@ bool remuxMovie(const std::string& in, const std::string& out, const RemuxPlan& 
   // Written beside the file it replaces (which may be the movie read),
   // and renamed over it when whole.
   kvfs::FileReplacement replacement;
-  if (OSErr err = replacement.begin(FileRef::fromPath(out)))
+  if (OSErr err = replacement.begin(FileRef::fromPath(out), {.codes = codes}))
     return fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
   if (!run(in, replacement.temporary().path(), plan, why))
     return false;

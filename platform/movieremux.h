@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 namespace kvmovie {
 
 struct RemuxPlan
@@ -35,8 +37,9 @@ inline constexpr const char* kRemuxRefusedTrack = "the container refused a track
 // Writes the edited copy of `in` to `out` (which may be `in` itself: the new
 // file replaces it only once complete). False, with a reason, when the
 // movie cannot be read, the segment holds no packet, or the container
-// refuses a stream as it is; `out` is then left as it was.
+// refuses a stream as it is; `out` is then left as it was. The new file is
+// marked with `codes` before it takes its name.
 bool remuxMovie(const std::string& in, const std::string& out, const RemuxPlan& plan,
-                std::string* why = nullptr);
+                std::string* why = nullptr, const kvfs::TypeCodes& codes = {});
 
 }  // namespace kvmovie

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "platform/ffmpeg_pvt.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 
 namespace kvmovie {
 
@@ -122,6 +123,7 @@ class MovieWriter
 {
 public:
   std::string path;
+  kvfs::TypeCodes codes;
   std::vector<std::unique_ptr<WriterTrack>> tracks;
 
   WriterTrack* track(int index, AVMediaType type)
@@ -252,7 +254,7 @@ bool writeMovieFile(MovieWriter* w, std::string* why)
       return fail(why, "the video track holds no frame");
   // Written beside the file it replaces, and renamed over it when whole.
   kvfs::FileReplacement replacement;
-  if (OSErr err = replacement.begin(FileRef::fromPath(w->path)))
+  if (OSErr err = replacement.begin(FileRef::fromPath(w->path), {.codes = w->codes}))
     return fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
   const std::string part = replacement.temporary().path();
   AVFormatContext* raw = nullptr;
@@ -308,7 +310,8 @@ bool canWriteVideoCodec(uint32_t codecType)
   return videoCodecOf(codecType) != nullptr;
 }
 
-MovieWriter* createMovieWriter(const std::string& path, std::string* why)
+MovieWriter* createMovieWriter(const std::string& path, std::string* why,
+                               const kvfs::TypeCodes& codes)
 {
   if (!librariesReady(why))
     return nullptr;
@@ -318,6 +321,7 @@ MovieWriter* createMovieWriter(const std::string& path, std::string* why)
   }
   auto w = std::make_unique<MovieWriter>();
   w->path = path;
+  w->codes = codes;
   return w.release();
 }
 
@@ -698,7 +702,7 @@ bool canWriteAiff()
 }
 
 bool convertSoundToAiff(const std::string& path, int track, const std::string& out,
-                        int32_t sampleRate, std::string* why)
+                        int32_t sampleRate, std::string* why, const kvfs::TypeCodes& codes)
 {
   if (sampleRate < 1 || sampleRate > kMaxSampleRate)
     return fail(why, "rate out of range");
@@ -706,7 +710,7 @@ bool convertSoundToAiff(const std::string& path, int track, const std::string& o
   if (!reader.open(path, track, 2, sampleRate, why))
     return false;
   kvfs::FileReplacement replacement;
-  if (OSErr err = replacement.begin(FileRef::fromPath(out)))
+  if (OSErr err = replacement.begin(FileRef::fromPath(out), {.codes = codes}))
     return fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
   const std::string part = replacement.temporary().path();
   AVFormatContext* raw = nullptr;

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 namespace kvmovie {
 
 class MovieWriter;
@@ -28,7 +30,9 @@ bool canWriteVideoCodec(uint32_t codecType);
 
 // Starts a movie that finishMovie will write to `path`; null, with the
 // reason, when no temporary storage can be made.
-MovieWriter* createMovieWriter(const std::string& path, std::string* why = nullptr);
+// The file is marked with `codes` before it takes its name.
+MovieWriter* createMovieWriter(const std::string& path, std::string* why = nullptr,
+                               const kvfs::TypeCodes& codes = {});
 
 // Adds a video track of width x height pixels whose times count `timeScale`
 // units a second (the file keeps that time scale). Its index, or -1 for a
@@ -88,9 +92,11 @@ bool canWriteAiff();
 // Decodes sound track `track` (0-based stream index) of the file at `path`
 // into an AIFF file of 2 channels of 16-bit samples at `sampleRate`,
 // written beside `out` and renamed onto it. False, with no file made, when
-// the track is not sound or cannot be decoded.
+// the track is not sound or cannot be decoded. The file is marked with
+// `codes` before it takes its name.
 bool convertSoundToAiff(const std::string& path, int track, const std::string& out,
-                        int32_t sampleRate, std::string* why = nullptr);
+                        int32_t sampleRate, std::string* why = nullptr,
+                        const kvfs::TypeCodes& codes = {});
 
 // Reads `count` sample frames from frame `first` of sound track `track`, at
 // the track's own rate, as interleaved 16-bit samples of `channels` (1 ..

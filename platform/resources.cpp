@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "platform/resources_pvt.h"
 
 // ---- File layout ---------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/laterlibs.h"
+#include "platform/replace.h"
 
 namespace kvimg {
 
@@ -534,11 +535,13 @@ bool encodeTiff(const Rows& rows, std::vector<uint8_t>* out, std::string* why)
   return true;
 }
 
-bool replaceFile(const std::string& path, const uint8_t* data, size_t size, std::string* why)
+bool replaceFile(const std::string& path, const uint8_t* data, size_t size, std::string* why,
+                 const kvfs::TypeCodes& codes)
 {
   if (path.empty() || (data == nullptr && size > 0))
     return fail(why, "no file name or no data");
-  const OSErr err = kvfs::replaceFileContents(FileRef::fromPath(path), data, size);
+  const OSErr err =
+      kvfs::replaceFileContents(FileRef::fromPath(path), data, size, {.codes = codes});
   return err == 0 || fail(why, "cannot replace the file: " + kvfs::replaceFailureText(err));
 }
 

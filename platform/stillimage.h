@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace kvfs {
 class ReadableFile;
 }
@@ -97,10 +99,11 @@ bool encodeJpeg(const Rows& rows, std::vector<uint8_t>* out, std::string* why = 
 bool encodeBmp(const Rows& rows, std::vector<uint8_t>* out, std::string* why = nullptr);
 
 // Replaces the file at `path` with the bytes as kvfs::FileReplacement does
-// (mode, owner and links kept; a read-only file refused). On failure the
-// temporary file is removed and an older file at `path` is untouched.
+// (mode, owner and links kept; a read-only file refused), marked with the
+// codes given. On failure the temporary file is removed and an older file
+// at `path` is untouched.
 bool replaceFile(const std::string& path, const uint8_t* data, size_t size,
-                 std::string* why = nullptr);
+                 std::string* why = nullptr, const kvfs::TypeCodes& codes = {});
 
 enum class Format
 {

@@ -398,6 +398,41 @@ int32_t AUfile_MemoryReadDUAL(soundDocInfos* record, float* left, float* right, 
 
 // ---- Writing -------------------------------------------------------------------
 
+namespace {
+
+// A recording that replaces the file at `ref` once closed whole, marked
+// with the record's type before it takes the name.
+KVaudioFile* createReplacing(const soundDocInfos& record, const FileRef& ref)
+{
+  auto replacement = std::make_unique<kvfs::FileReplacement>();
+  if (replacement->begin(ref, {.codes = {record.type, kSoundCreator}}) != 0)
+    return nullptr;
+  KVaudioFile* file = createForWrite(record, replacement->temporary());
+  if (file)
+    file->replacement = std::move(replacement);
+  return file;
+}
+
+// A recording written in place in the folder walked to, every name
+// libsndfile makes (the file and its fork beside it) made relative to the
+// folder's descriptor.
+KVaudioFile* createInPlace(const soundDocInfos& record, const FileRef& ref)
+{
+  kvfs::WalkedTarget walked;
+  if (kvfs::walkToWrite(ref.path(), walked) != 0)
+    return nullptr;
+  const FileRef throughFolder{"/proc/self/fd/" + std::to_string(walked.folder.get()),
+                              walked.file.name};
+  KVaudioFile* file = createForWrite(record, throughFolder);
+  if (!file)
+    return nullptr;
+  kvfs::setTypeAndCreatorAt(walked.folder.get(), walked.file.name, {record.type, kSoundCreator});
+  file->inPlaceFolder = std::move(walked.folder);
+  return file;
+}
+
+}  // namespace
+
 int32_t CreateOutputSoundFile(soundDocInfos* record, ExtAudioFileRef* out,
                               const AudioStreamBasicDescription*)
 {
@@ -408,21 +443,15 @@ int32_t CreateOutputSoundFile(soundDocInfos* record, ExtAudioFileRef* out,
   // it keeps its mode and links, and a failed recording leaves it as it was.
   // Sound Designer II files are the exception: libsndfile writes their
   // resource fork beside the data under the name it is given, so they are
-  // written in place.
-  std::unique_ptr<kvfs::FileReplacement> replacement;
-  if (record->type != fourcc("Sd2f"))
-    replacement = std::make_unique<kvfs::FileReplacement>();
-  KVaudioFile* file = nullptr;
-  if (!ref.empty() && (!replacement || replacement->begin(ref) == 0))
-    file = createForWrite(*record, replacement ? replacement->temporary() : ref);
+  // written in place, in the folder walked to.
+  KVaudioFile* file = ref.empty()                      ? nullptr
+                      : record->type == fourcc("Sd2f") ? createInPlace(*record, ref)
+                                                       : createReplacing(*record, ref);
   if (!file) {
     do_warning_dlog(kWarningDialogID, 8, false);
     return ioErr;
   }
-  kvfs::setTypeAndCreator(replacement ? replacement->temporary() : ref, record->type,
-                          kSoundCreator);
   file->ref = ref;
-  file->replacement = std::move(replacement);
   record->file = ref;
   *out = file;
   return 0;
@@ -557,7 +586,7 @@ int32_t AUfile_SaveLoops(soundDocInfos* record)
   copy.channels = int16_t(source->channels);
   copy.bytesPerSample = source->bytesPerSample;
   kvfs::FileReplacement replacement;
-  int32_t err = replacement.begin(ref);
+  int32_t err = replacement.begin(ref, {.codes = {record->type, kSoundCreator}});
   KVaudioFile* out = err == 0 ? createForWrite(copy, replacement.temporary()) : nullptr;
   if (err == 0)
     err = out && writeLoop(out, loop) ? 0 : ioErr;
@@ -584,8 +613,6 @@ int32_t AUfile_SaveLoops(soundDocInfos* record)
   AUfile_Dispose(&out);
   if (err == 0)
     err = replacement.commit();
-  if (err == 0)
-    kvfs::setTypeAndCreator(ref, record->type, kSoundCreator);
   return err;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "sound/audiofiles.h"
 
 struct sf_private_tag;
@@ -77,6 +78,11 @@ struct KVaudioFile
   // Writing a file that replaces one the user may have: the samples go to a
   // temporary file beside it, renamed over it when the file is closed whole.
   std::unique_ptr<kvfs::FileReplacement> replacement;
+  // Writing a file in place (a Sound Designer II file, whose resource fork
+  // libsndfile writes beside it by name): the folder, walked as every write
+  // walks it, held open so that every name libsndfile makes is made there
+  // through its descriptor, whatever links another user puts on the way.
+  kvfs::UniqueFd inPlaceFolder;
   // Writing: the guard and conversion areas and the asynchronous writer.
   std::vector<float> guardArea;
   std::vector<int32_t> convertArea;

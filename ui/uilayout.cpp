@@ -319,10 +319,10 @@ bool WriteUISET(const FileRef& ref, const uiset& set, bool buildName, std::strin
   }
   if (file.name.empty())
     return fail(why, "no file name");
-  if (!WriteUISETdata(file.path(), set, why))
-    return false;
-  SetFileTypeAndCreator(file, kUILayoutType, kUILayoutCreator);
-  return true;
+  // Marked as a layout before it takes the name.
+  std::vector<unsigned char> bytes = UI_LayoutBytes(set);
+  return kvimg::replaceFile(file.path(), bytes.data(), bytes.size(), why,
+                            {kUILayoutType, kUILayoutCreator});
 }
 
 // ---- Saving from the set -----------------------------------------------------------

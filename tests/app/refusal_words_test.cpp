@@ -9,14 +9,18 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/services.h"
 #include "document/treefile.h"
 #include "foundation/appshell.h"
+#include "platform/replace.h"
 #include "platform/resources.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/fardisk.h"
 
 namespace refusal_words_test {
 
@@ -61,7 +65,11 @@ TEST_F(RefusalWords, EachReasonHasWordsOfItsOwn)
       {fLckdErr, "the file is read-only"},
       {permErr, "the folder is not writable"},
       {fnfErr, "the folder does not exist"},
-      {kvfs::kChangedErr, "it changed while it was read"},
+      {kvfs::kChangedErr, "another program saved it meanwhile; that save is kept"},
+      {kvfs::kOthersFolderErr, "the folder belongs to another user"},
+      {kvfs::kNamesTakenErr, "other users hold every name its temporary file could take"},
+      {kvfs::kHiddenAttributesErr,
+       "its disk does not show its attributes and access lists, which a new file would lose"},
   };
   std::set<std::string> said;
   for (const Case& c : cases) {
@@ -72,6 +80,7 @@ TEST_F(RefusalWords, EachReasonHasWordsOfItsOwn)
   // Only what the layer does not name is an input/output error.
   EXPECT_EQ(App_FileFailureText(ioErr, true), kInputOutput);
   EXPECT_EQ(App_FileFailureText(kvfs::kNoAnswerErr, false), "it does not answer");
+  EXPECT_EQ(App_FileFailureText(kvfs::kChangedErr, false), "it changed while it was read");
 }
 
 // The write-back refused on a real disk: the reason the layer found, said
@@ -127,6 +136,20 @@ TEST_F(RefusalWords, AWriteBackRefusedSaysWhy)
          return tmp.ref("via/t.kovr").path();
        },
        "another user's link is on its way"},
+      {"another user's folder", true,
+       [](const TempFolder& tmp, const std::string& tree) {
+         EXPECT_EQ(::chown(tmp.ref("s").path().c_str(), 12345, 12345), 0);
+         return tree;
+       },
+       "the folder belongs to another user"},
+      {"every temporary name taken", false,
+       [](const TempFolder& tmp, const std::string& tree) {
+         kvfs::setReplaceSeamForTests({.namedTemporaries = true, .foreseenNames = true});
+         for (uint64_t n = 0; n < 100; ++n)
+           tmp.write("s/" + kvfs::temporaryNameForTests("t.kovr", n), "another user's");
+         return tree;
+       },
+       "other users hold every name its temporary file could take"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,11 +168,46 @@ TEST_F(RefusalWords, AWriteBackRefusedSaysWhy)
     const OSErr err =
         KV_writeTreeBack(&world->doc, FileRef::fromPath(given), &sound, read.stamp(), nullptr);
     kvfs::setWriteFaultForTests(kvfs::WriteFault::none);
+    kvfs::setReplaceSeamForTests({});
     arb_Clear(&world->doc, true, true);
     gKovrelinWorld = nullptr;
     ASSERT_NE(err, 0);
     EXPECT_EQ(App_FileFailureText(err, true), c.words);
   }
+}
+
+// A tree on a disk that does not show attributes (a FUSE disk without
+// them, as sshfs): its server may keep an access list and attributes that
+// a new file would not have, so the write-back leaves the tree, and says
+// why; an export there, aimed at that file by the user, writes it.
+TEST_F(RefusalWords, AWriteBackOnADiskThatHidesAttributesLeavesTheTree)
+{
+  TempFolder work;
+  FarDisk far(work, 0);
+  if (!far.mounted())
+    GTEST_SKIP() << far.why();
+  const FileRef tree = FileRef::fromPath(far.path() + "/t.kovr");
+  fs::copy_file(fs::path(KV_SOURCE_DIR) / "tests/fixtures/trees/one_component.kovr", tree.path());
+  std::vector<char> names(64);
+  if (::listxattr(tree.path().c_str(), names.data(), names.size()) >= 0)
+    GTEST_SKIP() << "this far disk shows attributes";
+  auto world = kvsample::makeWorld(1);
+  sSoundfunc sound{};
+  ASSERT_EQ(arb_READ(&world->doc, tree, true, true, &sound), kTreeReadOK);
+  kvfs::ReadableFile read;
+  ASSERT_EQ(kvfs::openToRead(tree.path(), read), 0);
+  const OSErr err = KV_writeTreeBack(&world->doc, tree, &sound, read.stamp(), nullptr);
+  arb_Clear(&world->doc, true, true);
+  gKovrelinWorld = nullptr;
+  EXPECT_EQ(err, kvfs::kHiddenAttributesErr);
+  EXPECT_EQ(App_FileFailureText(err, true),
+            "its disk does not show its attributes and access lists, which a new file would lose");
+  kvfs::ReadableFile after;
+  ASSERT_EQ(kvfs::openToRead(tree.path(), after), 0);
+  EXPECT_EQ(after.stamp().inode, read.stamp().inode);
+  const std::string bytes = "an export";
+  EXPECT_EQ(kvfs::replaceFileContents(tree, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(TempFolder::read(tree), bytes);
 }
 
 }  // namespace

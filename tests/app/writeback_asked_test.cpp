@@ -20,6 +20,7 @@
 #include "document/treefile.h"
 #include "foundation/modifierkeys.h"
 #include "platform/filewatch.h"
+#include "platform/replace.h"
 #include "tests/app/app_fixture.h"
 
 namespace writeback_asked_test {
@@ -212,8 +213,8 @@ TEST_F(WriteBackAskedTest, TreesTheWriteBackCannotKeepWholeAreLeftAndSaid)
 }
 
 // Another program saves a tree between its read and its write-back's
-// rename: the tree keeps the other program's bytes, nothing is said, and
-// its box shows what the other program saved.
+// rename: the tree keeps the other program's bytes, that is said naming
+// the tree, and its box shows what the other program saved.
 TEST_F(WriteBackAskedTest, ATreeSavedWhileItIsWrittenBackKeepsTheOtherProgramsBytes)
 {
   kvwatch::setTimesForTests(milliseconds(200), milliseconds(250));
@@ -236,7 +237,8 @@ TEST_F(WriteBackAskedTest, ATreeSavedWhileItIsWrittenBackKeepsTheOtherProgramsBy
   ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
   kvfs::setReplaceSeamForTests({});
   EXPECT_EQ(written, 1);
-  EXPECT_TRUE(notWritten.empty());
+  EXPECT_EQ(notWritten, std::vector<std::string>{"\xE2\x80\x9Ct1.kovr\xE2\x80\x9D: another "
+                                                 "program saved it meanwhile; that save is kept"});
   std::ifstream in(files[1].path(), std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == theirs);
 

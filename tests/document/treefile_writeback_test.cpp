@@ -6,7 +6,9 @@
 // list too; an older file comes back in the current format and, written
 // back again, stays so.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "engine/protocol.h"
 #include "foundation/appshell.h"
 #include "foundation/bigendian.h"
+#include "platform/replace.h"
 #include "tests/document/sample_tree.h"
 #include "tests/platform/tempfolder.h"
 
@@ -159,6 +162,41 @@ TEST_F(TreeWriteBack, TheBytesAfterTheLastSectionAreKept)
     EXPECT_EQ(readAll(file), expected);
     fs::remove(file.path());
   }
+}
+
+// Another user who may rename in the folder that holds the user's trees
+// folder exchanges it with a decoy of his once the write-back has walked
+// to it: the write-back reads the tree it walked to through the
+// descriptor it found it by, so that no byte of his decoy (its tail)
+// reaches the user's tree, and his decoy stays as he made it.
+TEST_F(TreeWriteBack, AFolderExchangedAfterTheWalkLendsNoByteOfItsOwn)
+{
+  const std::string mark = "ATTACKER-TAIL-MARK";
+  const FileRef file = copyOfFixture("one_component.kovr");
+  ASSERT_EQ(readAndWriteBack(file), 0);
+  const Bytes own = readAll(file);
+  fs::create_directories(tmp.ref("shared/trees").path());
+  fs::create_directories(tmp.ref("shared/decoy").path());
+  const FileRef tree = tmp.ref("shared/trees/t.kovr");
+  const FileRef decoy = tmp.ref("shared/decoy/t.kovr");
+  writeAll(tree, own);
+  Bytes his = own;
+  his.insert(his.end(), mark.begin(), mark.end());
+  writeAll(decoy, his);
+  const std::string trees = tmp.ref("shared/trees").path();
+  const std::string decoyFolder = tmp.ref("shared/decoy").path();
+  kvfs::setReplaceSeamForTests(
+      {.namedTemporaries = true, .hook = [&](kvfs::ReplaceStep step, const FileRef&) {
+         if (step == kvfs::ReplaceStep::temporaryNamed)
+           ::renameat2(AT_FDCWD, trees.c_str(), AT_FDCWD, decoyFolder.c_str(), RENAME_EXCHANGE);
+       }});
+  const OSErr err = readAndWriteBack(tree);
+  kvfs::setReplaceSeamForTests({});
+  EXPECT_EQ(err, 0);
+  // The user's folder now stands at the decoy's name, and his at the
+  // user's: neither tree holds a byte of the other's.
+  EXPECT_EQ(readAll(FileRef::fromPath(decoyFolder + "/t.kovr")), own);
+  EXPECT_EQ(readAll(FileRef::fromPath(trees + "/t.kovr")), his);
 }
 
 // A POSIX ACL on the tree (a user's own read right) stays through the

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/quitwatch.h"
+#include "platform/replace.h"
 #include "tests/platform/tempfolder.h"
 #include "tests/support/loadtime.h"
 

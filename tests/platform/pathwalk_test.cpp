@@ -15,6 +15,7 @@
 
 #include "platform/disks.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "tests/platform/tempfolder.h"
 
 namespace pathwalk_test {

@@ -5,15 +5,19 @@
 // temporary files a process cut short left behind go at the next
 // replacement in their folder.
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "tests/platform/tempfolder.h"
 
 namespace replace_guard_test {
@@ -96,40 +100,168 @@ TEST(ReplaceGuard, AFileThatMovedBeforeTheRenameKeepsWhatAnotherProgramMadeOfIt)
   };
   // Before the compare, and after it, as the rename is about to be made:
   // a save that lands there is found by a look at the file replaced once
-  // it has left its name, and put back.
-  for (const kvfs::ReplaceStep when :
-       {kvfs::ReplaceStep::beforeRename, kvfs::ReplaceStep::afterCompare})
-    for (const bool named : {false, true})
-      for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.name << (named ? ", named" : ", unnamed")
-                     << (when == kvfs::ReplaceStep::afterCompare ? ", after the compare"
-                                                                 : ", before the compare"));
-        TempFolder tmp;
-        const FileRef tree = tmp.write("tree.kovr", kOld);
-        const kvfs::FileStamp read = stampNow(tree);
-        SeamScope seam(
-            {.namedTemporaries = named, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
-               if (step == when) {
-                 EXPECT_EQ(f, tree);
-                 c.meanwhile(f);
-               }
-             }});
-        kvfs::FileStamp written;
-        const OSErr err = writeBack(tree, read, &written);
-        EXPECT_EQ(err, c.moved ? kvfs::kChangedErr : 0);
-        if (c.after) {
-          EXPECT_EQ(TempFolder::read(tree), c.after);
-          EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
-        } else {
-          EXPECT_TRUE(namesIn(tmp.root()).empty());
+  // it has left its name, and put back; on a disk that exchanges two names
+  // and on one that refuses it (FUSE and network disks).
+  for (const bool exchanges : {true, false})
+    for (const kvfs::ReplaceStep when :
+         {kvfs::ReplaceStep::beforeRename, kvfs::ReplaceStep::afterCompare})
+      for (const bool named : {false, true})
+        for (const Case& c : cases) {
+          SCOPED_TRACE(testing::Message()
+                       << c.name << (named ? ", named" : ", unnamed")
+                       << (when == kvfs::ReplaceStep::afterCompare ? ", after the compare"
+                                                                   : ", before the compare")
+                       << (exchanges ? "" : ", no exchange"));
+          TempFolder tmp;
+          const FileRef tree = tmp.write("tree.kovr", kOld);
+          const kvfs::FileStamp read = stampNow(tree);
+          SeamScope seam({.namedTemporaries = named,
+                          .renameFlagsRefused = !exchanges,
+                          .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
+                            if (step == when) {
+                              EXPECT_EQ(f, tree);
+                              c.meanwhile(f);
+                            }
+                          }});
+          kvfs::FileStamp written;
+          const OSErr err = writeBack(tree, read, &written);
+          EXPECT_EQ(err, c.moved ? kvfs::kChangedErr : 0);
+          if (c.after) {
+            EXPECT_EQ(TempFolder::read(tree), c.after);
+            EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
+          } else {
+            EXPECT_TRUE(namesIn(tmp.root()).empty());
+          }
+          // The write is known by the file it made, as the file then stands.
+          if (!c.moved) {
+            EXPECT_EQ(written, stampNow(tree));
+            EXPECT_NE(written.inode, read.inode);
+          }
         }
-        // The write is known by the file it made, as the file then stands.
-        if (!c.moved) {
-          EXPECT_EQ(written, stampNow(tree));
-          EXPECT_NE(written.inode, read.inode);
-        }
-      }
+}
+
+// A save that lands just as the new file takes the name, by a program
+// that held the file open and writes into it, or by one that saves by a
+// rename: kept, and said, on either kind of disk; nothing of the
+// replacement's own is left, and the sweep of temporaries could take none
+// of it.
+TEST(ReplaceGuard, ASaveLandingAsTheNewFileTakesTheNameIsKept)
+{
+  for (const bool exchanges : {true, false})
+    for (const bool byRename : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (byRename ? "saved by a rename" : "written in place")
+                                      << (exchanges ? "" : ", no exchange"));
+      TempFolder tmp;
+      const FileRef tree = tmp.write("tree.kovr", kOld);
+      const kvfs::FileStamp read = stampNow(tree);
+      // The other program opened the file before the write began.
+      const int held = ::open(tree.path().c_str(), O_WRONLY);
+      ASSERT_GE(held, 0);
+      SeamScope seam(
+          {.renameFlagsRefused = !exchanges, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
+             if (step != kvfs::ReplaceStep::renamed)
+               return;
+             if (byRename) {
+               std::ofstream(f.path() + ".new", std::ios::binary) << kSaved;
+               fs::rename(f.path() + ".new", f.path());
+             } else {
+               ASSERT_EQ(::pwrite(held, kSaved.data(), kSaved.size(), 0), ssize_t(kSaved.size()));
+             }
+           }});
+      EXPECT_EQ(writeBack(tree, read), kvfs::kChangedErr);
+      ::close(held);
+      EXPECT_EQ(TempFolder::read(tree).substr(0, kSaved.size()), kSaved);
+      EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
+    }
+}
+
+// From the walk on, no step of a write names its path again: another
+// user exchanges the walked folder with a decoy of his (his trees, his
+// attributes) just after the walk, and a link of his to the user's private
+// file over the new file as soon as it lands. The write-back reads and
+// keeps only the user's own bytes and attributes, writes into the folder
+// it walked to, and marks only the file it made.
+TEST(ReplaceGuard, NoStepAfterTheWalkNamesThePathAgain)
+{
+  TempFolder tmp;
+  const std::string kTail = "the user's own tail";
+  const FileRef tree = tmp.write("shared/trees/tree.kovr", kOld + kTail);
+  const FileRef decoy = tmp.write("shared/decoy/tree.kovr", kOld + "ATTACKER-TAIL-MARK");
+  const FileRef secret = tmp.write("secret", "private bytes");
+  ASSERT_EQ(::setxattr(tree.path().c_str(), "user.note", "mine", 4, 0), 0);
+  ASSERT_EQ(::setxattr(decoy.path().c_str(), "user.note", "his!", 4, 0), 0);
+  const kvfs::FileStamp read = stampNow(tree);
+  const std::string folder = tmp.ref("shared/trees").path();
+  const std::string other = tmp.ref("shared/decoy").path();
+  SeamScope seam({.hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
+    if (step == kvfs::ReplaceStep::walked) {
+      ASSERT_EQ(::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE), 0);
+    } else if (step == kvfs::ReplaceStep::renamed) {
+      // The walked folder now stands at the decoy's name.
+      fs::create_symlink(secret.path(), other + "/bait");
+      fs::rename(other + "/bait", other + "/" + f.name);
+    }
+  }});
+  kvfs::FileReplacement r;
+  ASSERT_EQ(r.begin(tree, {.onlyOverRead = true,
+                           .read = read,
+                           .onlyWhole = true,
+                           .codes = {0x50524546, 0x4B767221}}),
+            0);
+  std::vector<unsigned char> bytes;
+  ASSERT_EQ(r.original().readAll(bytes, 1 << 20), 0);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kOld + kTail);
+  ASSERT_EQ(r.write(0, bytes.data(), bytes.size()), 0);
+  // The link came after the new file landed: the write did land.
+  EXPECT_EQ(r.commit(), kvfs::kChangedErr);
+  EXPECT_EQ(TempFolder::read(secret), "private bytes");
+  char value[8] = {};
+  EXPECT_LT(::getxattr(secret.path().c_str(), "user.kovrelin.type", value, sizeof value), 0);
+  // The decoy, now at the user's folder's name, is as he left it.
+  EXPECT_EQ(TempFolder::read(tmp.ref("shared/trees/tree.kovr")), kOld + "ATTACKER-TAIL-MARK");
+  // The user's folder, now at the decoy's name, holds the user's bytes
+  // under the link: the new file was made there, named as the file.
+  EXPECT_EQ(namesIn(FileRef::fromPath(other)), std::vector<std::string>{"tree.kovr"});
+}
+
+// The names of temporary files cannot be foreseen: another user who makes
+// every name the old pattern gave (the process id and a count from 0) in
+// advance holds none of them; a name he does hold is passed over; where
+// he holds every name tried, the write says so.
+TEST(ReplaceGuard, TemporaryNamesCannotBeForeseenAndTakenNamesArePassedOver)
+{
+  TempFolder tmp;
+  const FileRef picture = tmp.write("shared/picture.png", kOld);
+  ASSERT_EQ(::chmod(tmp.ref("shared").path().c_str(), 01777), 0);
+  const std::string here = kvfs::temporaryPlace();
+  const std::string pid = std::to_string(::getpid());
+  for (int n = 0; n < 100; ++n)
+    tmp.write("shared/.picture.png.kv" + pid + "-" + std::to_string(n) + "-" + here, "his");
+  std::set<std::string> names;
+  for (const bool named : {true, false}) {
+    SeamScope seam(
+        {.namedTemporaries = named, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
+           if (step == kvfs::ReplaceStep::temporaryNamed)
+             names.insert(f.name);
+         }});
+    for (int k = 0; k < 20; ++k)
+      ASSERT_EQ(kvfs::replaceFileContents(picture, kNew.data(), kNew.size()), 0);
+  }
+  EXPECT_EQ(names.size(), 40u) << "every temporary name new";
+  EXPECT_EQ(TempFolder::read(picture), kNew);
+  // Names he took in advance, where he could foresee them, are passed over.
+  for (uint64_t n = 0; n < 3; ++n)
+    tmp.write("shared/" + kvfs::temporaryNameForTests("picture.png", n), "his");
+  {
+    SeamScope seam({.namedTemporaries = true, .foreseenNames = true});
+    EXPECT_EQ(kvfs::replaceFileContents(picture, kOld.data(), kOld.size()), 0);
+    EXPECT_EQ(TempFolder::read(picture), kOld);
+  }
+  for (uint64_t n = 3; n < 100; ++n)
+    tmp.write("shared/" + kvfs::temporaryNameForTests("picture.png", n), "his");
+  SeamScope seam({.namedTemporaries = true, .foreseenNames = true});
+  EXPECT_EQ(kvfs::replaceFileContents(picture, kNew.data(), kNew.size()), kvfs::kNamesTakenErr);
+  EXPECT_EQ(TempFolder::read(picture), kOld);
 }
 
 // Another user who may rename in the folder puts a link to a private file
@@ -208,7 +340,7 @@ TEST(ReplaceGuard, OnlyAFileKeptWholeIsReplaced)
        [](const FileRef& folder, const FileRef&) {
          ::chown(folder.path().c_str(), kOtherUser, kOtherUser);
        },
-       kvfs::kSharedFolderErr},
+       kvfs::kOthersFolderErr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 // replacement of every kind of file, the failures the file layer's seam
 // makes (the old file untouched, no temporary file left, the reason
 // returned), and folders an ordinary user may not write or read.
+#include "platform/replace.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
