@@ -1000,7 +1000,8 @@ PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds)
       outcome.heldAt = writer->step;
       const FileRef target = writer->target;
       lock.unlock();
-      // Nothing is made before the new file's step.
+      // Nothing is made at the folder's step: the new file's walk found
+      // the folder missing.
       if (outcome.heldAt != PrefsWriteStep::folder) {
         const int64_t left = std::max<int64_t>(nanoseconds(bounds.whole) - ran, 0);
         removeLeftovers(
