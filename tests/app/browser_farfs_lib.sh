@@ -9,6 +9,9 @@
 #   farfs_hang                            every call held until released
 #   farfs_release                         calls answered again
 #   farfs_fail                            every call fails with EIO
+#   farfs_hang_after_rename NAME          every call held once an item
+#                                         is renamed to NAME
+#   farfs_calls                           prints the calls asked so far
 #   farfs_unmount                         the mount gone, its server ended
 #   held_fail WHAT                        fail, the disk released first
 #
@@ -85,6 +88,9 @@ farfs_delay() { farfs_control "delay=$1"; }
 farfs_hang() { farfs_control mode=hang; }
 farfs_release() { farfs_control mode=serve; }
 farfs_fail() { farfs_control mode=fail; }
+farfs_hang_after_rename() { farfs_control "hang_after_rename=$1"; }
+# The count is written within 20 ms of a change: read after a quiet while.
+farfs_calls() { cat "$farfs_control_file.calls" 2> /dev/null || echo 0; }
 
 # Releases what is held, undoes the mount (lazily when it is busy) and ends
 # the server: at most 5 s for it to end by itself, then it is killed, which

@@ -208,7 +208,7 @@ TEST(ReplaceGuard, ADiskFailingAsTheFileIsSetAsideLosesNothing)
           {.renameFlagsRefused = !exchanges, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
              if (step == kvfs::ReplaceStep::setAside) {
                aside = f.name;
-               ASSERT_TRUE(far.say("mode=fail"));
+               ASSERT_TRUE(far.control("mode=fail"));
              }
            }});
       kvfs::FileReplacement r;
@@ -217,7 +217,7 @@ TEST(ReplaceGuard, ADiskFailingAsTheFileIsSetAsideLosesNothing)
       EXPECT_EQ(r.commit(), ioErr);
       EXPECT_EQ(r.keptAs(), aside);
     }
-    ASSERT_TRUE(far.say("mode=serve"));
+    ASSERT_TRUE(far.control("mode=serve"));
     const FileRef source = work.ref("source");
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(TempFolder::read(source.child(aside)), kOld);

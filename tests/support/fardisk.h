@@ -74,26 +74,27 @@ public:
   FarDisk& operator=(const FarDisk&) = delete;
 
   bool mounted() const { return mounted_; }
-  // Puts the control words in force ("mode=fail", "mode=serve",
-  // "delay=300") and waits until the disk has taken them (10 s at most);
-  // whether it did.
-  bool say(const std::string& words)
+  const std::string& why() const { return why_; }
+  const std::string& path() const { return mount_; }
+
+  // Puts the words (see farfs.c) in force: true once the server says they
+  // hold, within 10 s.
+  bool control(const std::string& words)
   {
-    const std::string control = control_;
     const std::string serial = std::to_string(++serial_);
-    std::ofstream(control + ".part") << words << " serial=" << serial << "\n";
-    std::rename((control + ".part").c_str(), control.c_str());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::string acknowledged;
-      if (std::ifstream(control + ".ack") >> acknowledged && acknowledged == serial)
+    std::ofstream(control_ + ".part") << words << " serial=" << serial << "\n";
+    if (::rename((control_ + ".part").c_str(), control_.c_str()) != 0)
+      return false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+      std::ifstream ack(control_ + ".ack");
+      std::string said;
+      if (ack >> said && said == serial)
         return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
   }
-  const std::string& why() const { return why_; }
-  const std::string& path() const { return mount_; }
 
 private:
   // From the kernel's table: a look at the folder itself would wait on it.
@@ -109,8 +110,8 @@ private:
 
   std::string mount_;
   std::string control_;
-  long serial_ = 0;
   std::string why_;
+  int serial_ = 0;
   pid_t server_ = -1;
   bool mounted_ = false;
 };

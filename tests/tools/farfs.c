@@ -10,9 +10,17 @@
  *   mode=serve  calls are answered (after the delay)
  *   mode=hang   calls wait until the mode changes
  *   mode=fail   calls fail with EIO at once
+ *   hang_after_rename=NAME
+ *               while the word stands, a rename that gives an item the
+ *               name NAME is answered and then the mode becomes hang: every
+ *               call after it waits (a server gone just after a rename)
  *   serial=N    once the words are in force, N is written to CONTROL.ack
  * A writer replaces the file whole (a rename) so that it is never read half
  * written, and waits for the acknowledgement to know the words hold.
+ *
+ * CONTROL.calls holds how many calls the file system was asked since its
+ * start (each request of the kernel's, the ones that end a file's use
+ * apart), written as the count changes, at most every 20 ms.
  *
  * The kernel keeps no attribute, name or listing of the source: every call
  * a program makes on the mount reaches this process and waits. The program
@@ -49,16 +57,21 @@ static struct
   enum far_mode mode;
   long delay_ms;
   long serial;
-} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1};
+  char hang_after_rename[256]; /* "" for none */
+  unsigned long calls;
+} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0};
 
 static int source_fd = -1;       /* the served folder */
 static const char* control_path; /* the control file */
 
 /* ---- The control file ---------------------------------------------------------- */
 
-static void apply_word(const char* word, enum far_mode* mode, long* delay_ms, long* serial)
+static void apply_word(const char* word, enum far_mode* mode, long* delay_ms, long* serial,
+                       char* hang_after_rename, size_t room)
 {
-  if (strncmp(word, "delay=", 6) == 0)
+  if (strncmp(word, "hang_after_rename=", 18) == 0)
+    snprintf(hang_after_rename, room, "%s", word + 18);
+  else if (strncmp(word, "delay=", 6) == 0)
     *delay_ms = strtol(word + 6, NULL, 10);
   else if (strcmp(word, "mode=serve") == 0)
     *mode = FAR_SERVE;
@@ -84,7 +97,9 @@ static void acknowledge(long serial)
 }
 
 /* Reads the control file and puts its words in force; a missing file
- * changes nothing. */
+ * changes nothing. The mode and the delay are put in force once for each
+ * serial (each time a file without one is read): a mode a rename set since
+ * stays until the next words. */
 static void read_control(void)
 {
   FILE* f = fopen(control_path, "r");
@@ -92,30 +107,53 @@ static void read_control(void)
     return;
   pthread_mutex_lock(&far.lock);
   enum far_mode mode = far.mode;
-  long delay_ms = far.delay_ms, serial = far.serial;
+  long delay_ms = far.delay_ms, serial = -1;
   pthread_mutex_unlock(&far.lock);
-  char word[64];
-  while (fscanf(f, "%63s", word) == 1)
-    apply_word(word, &mode, &delay_ms, &serial);
+  char word[300], hang_after_rename[256] = "";
+  while (fscanf(f, "%299s", word) == 1)
+    apply_word(word, &mode, &delay_ms, &serial, hang_after_rename, sizeof hang_after_rename);
   fclose(f);
   pthread_mutex_lock(&far.lock);
+  snprintf(far.hang_after_rename, sizeof far.hang_after_rename, "%s", hang_after_rename);
   bool new_serial = serial != far.serial;
-  if (mode != far.mode || delay_ms != far.delay_ms) {
+  if (new_serial || serial == -1) {
     far.mode = mode;
     far.delay_ms = delay_ms < 0 ? 0 : delay_ms;
     pthread_cond_broadcast(&far.changed);
   }
   far.serial = serial;
   pthread_mutex_unlock(&far.lock);
-  if (new_serial)
+  if (new_serial && serial != -1)
     acknowledge(serial);
+}
+
+/* Writes the count of calls to CONTROL.calls when it changed. */
+static void tell_calls(unsigned long* told)
+{
+  pthread_mutex_lock(&far.lock);
+  unsigned long calls = far.calls;
+  pthread_mutex_unlock(&far.lock);
+  if (calls == *told)
+    return;
+  char path[4096], part[4096];
+  snprintf(path, sizeof path, "%s.calls", control_path);
+  snprintf(part, sizeof part, "%s.calls.part", control_path);
+  FILE* f = fopen(part, "w");
+  if (!f)
+    return;
+  fprintf(f, "%lu\n", calls);
+  fclose(f);
+  if (rename(part, path) == 0)
+    *told = calls;
 }
 
 static void* watch_control(void* unused)
 {
   (void)unused;
+  unsigned long told = (unsigned long)-1;
   for (;;) {
     read_control();
+    tell_calls(&told);
     usleep(20000);
   }
   return NULL;
@@ -154,6 +192,7 @@ static bool ending(void)
 static int far_wait(void)
 {
   pthread_mutex_lock(&far.lock);
+  far.calls++;
   struct timespec due = after_ms(far.delay_ms);
   int result = 0;
   for (;;) {
@@ -309,10 +348,24 @@ static int far_symlink(const char* target, const char* path)
   return status_of(symlinkat(target, source_fd, inside(path)));
 }
 
+/* Whether PATH's last part is NAME. */
+static bool named(const char* path, const char* name)
+{
+  const char* slash = strrchr(path, '/');
+  return strcmp(slash ? slash + 1 : path, name) == 0;
+}
+
 static int far_rename(const char* from, const char* to, unsigned int flags)
 {
   FAR_WAIT();
-  return status_of(renameat2(source_fd, inside(from), source_fd, inside(to), flags));
+  int result = status_of(renameat2(source_fd, inside(from), source_fd, inside(to), flags));
+  pthread_mutex_lock(&far.lock);
+  if (result == 0 && far.hang_after_rename[0] != '\0' && named(to, far.hang_after_rename)) {
+    far.mode = FAR_HANG;
+    pthread_cond_broadcast(&far.changed);
+  }
+  pthread_mutex_unlock(&far.lock);
+  return result;
 }
 
 static int far_link(const char* from, const char* to)
