@@ -15,6 +15,29 @@
  *               name NAME is answered and then the mode becomes hang: every
  *               call after it waits (a server gone just after a rename)
  *   serial=N    once the words are in force, N is written to CONTROL.ack
+ *   flags=refuse  a rename with a flag (an exchange, a rename that must not
+ *               replace) is refused with EINVAL, as sshfs refuses it
+ *   flags=pass  such a rename is carried out (the default)
+ *   attributes=serve  extended attributes are listed, read and written
+ *               through to the source's files (system.* ones as the kernel
+ *               lets them through; POSIX ACLs it does not)
+ *   attributes=none  every extended attribute call fails with EOPNOTSUPP
+ *               at once, as on a disk that keeps none (the default)
+ *   saveat=NAME another program's save: when the SAVECALLth rename or link
+ *               naming NAME (its path inside the mount, as its source or
+ *               its destination) arrives, after the delay and before the
+ *               call is carried out or refused, the bytes of the file
+ *               SAVEFROM (a path outside the mount) land at NAME in the
+ *               source; once, until words with a new serial arm it again
+ *   savefrom=PATH  the file of the save's bytes (required with saveat)
+ *   savecall=N  the call the save lands at (1, the first, by default)
+ *   saveby=rename  the save is a new file (of the old one's owner, group
+ *               and mode) renamed over NAME, as editors save (the default)
+ *   saveby=write  the save is written into the file at NAME, made where
+ *               none is there
+ * A word holds no space (NAME and PATH neither). Words with a new serial
+ * disarm a save they do not name. Each save made adds one to the count
+ * written to CONTROL.saved.
  * A writer replaces the file whole (a rename) so that it is never read half
  * written, and waits for the acknowledgement to know the words hold.
  *
@@ -40,6 +63,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -59,41 +83,97 @@ static struct
   long serial;
   char hang_after_rename[256]; /* "" for none */
   unsigned long calls;
-} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0};
+  bool refuse_flags;
+  bool attributes;
+} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0, false, false};
+
+#define FAR_PATH_MAX 4096
+
+/* Another program's save, armed by the words (saveat=...). */
+struct far_save
+{
+  char at[FAR_PATH_MAX];   /* the name inside the mount; "" when none is armed */
+  char from[FAR_PATH_MAX]; /* the file whose bytes are saved */
+  long call;               /* the call naming `at` the save lands at */
+  bool in_place;           /* written into the file, else renamed over it */
+};
+
+static struct
+{
+  pthread_mutex_t lock;
+  struct far_save armed;
+  long seen; /* calls naming armed.at since it was armed */
+  long made; /* saves made since the start */
+} save = {PTHREAD_MUTEX_INITIALIZER, {"", "", 1, false}, 0, 0};
+
+/* Every word's value as a read of the control file finds it. */
+struct far_words
+{
+  enum far_mode mode;
+  long delay_ms;
+  long serial;
+  bool refuse_flags;
+  bool attributes;
+  char hang_after_rename[256];
+  struct far_save save;
+};
 
 static int source_fd = -1;       /* the served folder */
 static const char* control_path; /* the control file */
 
 /* ---- The control file ---------------------------------------------------------- */
 
-static void apply_word(const char* word, enum far_mode* mode, long* delay_ms, long* serial,
-                       char* hang_after_rename, size_t room)
+static void copy_word(char* to, const char* value)
 {
-  if (strncmp(word, "hang_after_rename=", 18) == 0)
-    snprintf(hang_after_rename, room, "%s", word + 18);
-  else if (strncmp(word, "delay=", 6) == 0)
-    *delay_ms = strtol(word + 6, NULL, 10);
-  else if (strcmp(word, "mode=serve") == 0)
-    *mode = FAR_SERVE;
-  else if (strcmp(word, "mode=hang") == 0)
-    *mode = FAR_HANG;
-  else if (strcmp(word, "mode=fail") == 0)
-    *mode = FAR_FAIL;
-  else if (strncmp(word, "serial=", 7) == 0)
-    *serial = strtol(word + 7, NULL, 10);
+  snprintf(to, FAR_PATH_MAX, "%s", value);
 }
 
-static void acknowledge(long serial)
+static void apply_word(const char* word, struct far_words* words)
 {
-  char ack[4096], part[4096];
-  snprintf(ack, sizeof ack, "%s.ack", control_path);
-  snprintf(part, sizeof part, "%s.ack.part", control_path);
+  if (strncmp(word, "hang_after_rename=", 18) == 0)
+    snprintf(words->hang_after_rename, sizeof words->hang_after_rename, "%s", word + 18);
+  else if (strncmp(word, "delay=", 6) == 0)
+    words->delay_ms = strtol(word + 6, NULL, 10);
+  else if (strcmp(word, "mode=serve") == 0)
+    words->mode = FAR_SERVE;
+  else if (strcmp(word, "mode=hang") == 0)
+    words->mode = FAR_HANG;
+  else if (strcmp(word, "mode=fail") == 0)
+    words->mode = FAR_FAIL;
+  else if (strncmp(word, "serial=", 7) == 0)
+    words->serial = strtol(word + 7, NULL, 10);
+  else if (strcmp(word, "flags=refuse") == 0)
+    words->refuse_flags = true;
+  else if (strcmp(word, "flags=pass") == 0)
+    words->refuse_flags = false;
+  else if (strcmp(word, "attributes=serve") == 0)
+    words->attributes = true;
+  else if (strcmp(word, "attributes=none") == 0)
+    words->attributes = false;
+  else if (strncmp(word, "saveat=", 7) == 0)
+    copy_word(words->save.at, word + 7);
+  else if (strncmp(word, "savefrom=", 9) == 0)
+    copy_word(words->save.from, word + 9);
+  else if (strncmp(word, "savecall=", 9) == 0)
+    words->save.call = strtol(word + 9, NULL, 10);
+  else if (strcmp(word, "saveby=write") == 0)
+    words->save.in_place = true;
+  else if (strcmp(word, "saveby=rename") == 0)
+    words->save.in_place = false;
+}
+
+/* Writes VALUE to CONTROL.SUFFIX, whole (a rename). */
+static void tell(const char* suffix, long value)
+{
+  char told[FAR_PATH_MAX + 16], part[FAR_PATH_MAX + 32];
+  snprintf(told, sizeof told, "%s.%s", control_path, suffix);
+  snprintf(part, sizeof part, "%s.%s.part", control_path, suffix);
   FILE* f = fopen(part, "w");
   if (!f)
     return;
-  fprintf(f, "%ld\n", serial);
+  fprintf(f, "%ld\n", value);
   fclose(f);
-  rename(part, ack);
+  rename(part, told);
 }
 
 /* Reads the control file and puts its words in force; a missing file
@@ -105,26 +185,41 @@ static void read_control(void)
   FILE* f = fopen(control_path, "r");
   if (!f)
     return;
+  static struct far_words words;
   pthread_mutex_lock(&far.lock);
-  enum far_mode mode = far.mode;
-  long delay_ms = far.delay_ms, serial = -1;
+  words.mode = far.mode;
+  words.delay_ms = far.delay_ms;
+  words.serial = -1;
+  words.refuse_flags = far.refuse_flags;
+  words.attributes = far.attributes;
   pthread_mutex_unlock(&far.lock);
-  char word[300], hang_after_rename[256] = "";
-  while (fscanf(f, "%299s", word) == 1)
-    apply_word(word, &mode, &delay_ms, &serial, hang_after_rename, sizeof hang_after_rename);
+  words.hang_after_rename[0] = '\0';
+  words.save = (struct far_save){"", "", 1, false};
+  static char word[FAR_PATH_MAX];
+  while (fscanf(f, "%4095s", word) == 1)
+    apply_word(word, &words);
   fclose(f);
   pthread_mutex_lock(&far.lock);
-  snprintf(far.hang_after_rename, sizeof far.hang_after_rename, "%s", hang_after_rename);
-  bool new_serial = serial != far.serial;
-  if (new_serial || serial == -1) {
-    far.mode = mode;
-    far.delay_ms = delay_ms < 0 ? 0 : delay_ms;
+  snprintf(far.hang_after_rename, sizeof far.hang_after_rename, "%s", words.hang_after_rename);
+  bool new_serial = words.serial != far.serial;
+  if (new_serial || words.serial == -1) {
+    far.mode = words.mode;
+    far.delay_ms = words.delay_ms < 0 ? 0 : words.delay_ms;
     pthread_cond_broadcast(&far.changed);
   }
-  far.serial = serial;
+  far.serial = words.serial;
+  far.refuse_flags = words.refuse_flags;
+  far.attributes = words.attributes;
   pthread_mutex_unlock(&far.lock);
-  if (new_serial && serial != -1)
-    acknowledge(serial);
+  if (new_serial && words.serial != -1) {
+    pthread_mutex_lock(&save.lock);
+    save.armed = words.save;
+    if (!save.armed.from[0])
+      save.armed.at[0] = '\0';
+    save.seen = 0;
+    pthread_mutex_unlock(&save.lock);
+    tell("ack", words.serial);
+  }
 }
 
 /* Writes the count of calls to CONTROL.calls when it changed. */
@@ -355,9 +450,113 @@ static bool named(const char* path, const char* name)
   return strcmp(slash ? slash + 1 : path, name) == 0;
 }
 
+static bool flags_refused(void)
+{
+  pthread_mutex_lock(&far.lock);
+  bool refused = far.refuse_flags;
+  pthread_mutex_unlock(&far.lock);
+  return refused;
+}
+
+/* The bytes of the file FROM, or NULL; their count in *size. */
+static char* bytes_of(const char* from, size_t* size)
+{
+  FILE* f = fopen(from, "rb");
+  if (!f)
+    return NULL;
+  char* bytes = NULL;
+  *size = 0;
+  size_t room = 0;
+  for (;;) {
+    if (*size == room) {
+      room = room ? room * 2 : 65536;
+      char* more = realloc(bytes, room);
+      if (!more)
+        break;
+      bytes = more;
+    }
+    size_t n = fread(bytes + *size, 1, room - *size, f);
+    if (n == 0)
+      break;
+    *size += n;
+  }
+  fclose(f);
+  return bytes;
+}
+
+static bool write_all(int fd, const char* bytes, size_t size)
+{
+  for (size_t done = 0; done < size;) {
+    ssize_t n = write(fd, bytes + done, size - done);
+    if (n <= 0)
+      return false;
+    done += (size_t)n;
+  }
+  return true;
+}
+
+/* The armed save lands at its name in the source, as another program
+ * would make it there. */
+static void make_save(const struct far_save* armed)
+{
+  size_t size = 0;
+  char* bytes = bytes_of(armed->from, &size);
+  if (!bytes)
+    return;
+  struct stat old;
+  bool had = fstatat(source_fd, armed->at, &old, AT_SYMLINK_NOFOLLOW) == 0;
+  bool made = false;
+  if (armed->in_place) {
+    int fd = openat(source_fd, armed->at, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    made = fd >= 0 && write_all(fd, bytes, size);
+    if (fd >= 0)
+      close(fd);
+  } else {
+    char part[FAR_PATH_MAX + 16];
+    snprintf(part, sizeof part, "%s.farfs-save", armed->at);
+    int fd = openat(source_fd, part, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    made = fd >= 0 && write_all(fd, bytes, size);
+    if (fd >= 0 && had) {
+      made = made && fchown(fd, old.st_uid, old.st_gid) == 0;
+      made = made && fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    if (fd >= 0)
+      close(fd);
+    made = made && renameat(source_fd, part, source_fd, armed->at) == 0;
+  }
+  free(bytes);
+  if (made) {
+    pthread_mutex_lock(&save.lock);
+    long count = ++save.made;
+    pthread_mutex_unlock(&save.lock);
+    tell("saved", count);
+  }
+}
+
+/* Before a rename or a link from FROM to TO: the armed save lands when this
+ * is the call naming its name that it waits for. */
+static void save_if_named(const char* from, const char* to)
+{
+  pthread_mutex_lock(&save.lock);
+  bool due = save.armed.at[0] &&
+             (strcmp(inside(from), save.armed.at) == 0 || strcmp(inside(to), save.armed.at) == 0) &&
+             ++save.seen == save.armed.call;
+  struct far_save armed;
+  if (due) {
+    armed = save.armed;
+    save.armed.at[0] = '\0';
+  }
+  pthread_mutex_unlock(&save.lock);
+  if (due)
+    make_save(&armed);
+}
+
 static int far_rename(const char* from, const char* to, unsigned int flags)
 {
   FAR_WAIT();
+  save_if_named(from, to);
+  if (flags != 0 && flags_refused())
+    return -EINVAL;
   int result = status_of(renameat2(source_fd, inside(from), source_fd, inside(to), flags));
   pthread_mutex_lock(&far.lock);
   if (result == 0 && far.hang_after_rename[0] != '\0' && named(to, far.hang_after_rename)) {
@@ -371,7 +570,59 @@ static int far_rename(const char* from, const char* to, unsigned int flags)
 static int far_link(const char* from, const char* to)
 {
   FAR_WAIT();
+  save_if_named(from, to);
   return status_of(linkat(source_fd, inside(from), source_fd, inside(to), 0));
+}
+
+/* ---- Extended attributes --------------------------------------------------------- */
+
+static bool attributes_served(void)
+{
+  pthread_mutex_lock(&far.lock);
+  bool served = far.attributes;
+  pthread_mutex_unlock(&far.lock);
+  return served;
+}
+
+/* The source's item at PATH, through the source folder's descriptor (an
+ * attribute call names a path; a link at its end is not followed). */
+static void source_path(const char* path, char* out, size_t size)
+{
+  snprintf(out, size, "/proc/self/fd/%d/%s", source_fd, inside(path));
+}
+
+/* A disk that keeps no attributes answers at once, as the kernel answers
+ * for a FUSE disk without attribute calls: neither late nor held. */
+#define FAR_ATTRIBUTES(path, call)    \
+  do {                                \
+    if (!attributes_served())         \
+      return -EOPNOTSUPP;             \
+    FAR_WAIT();                       \
+    char at[FAR_PATH_MAX + 32];       \
+    source_path(path, at, sizeof at); \
+    ssize_t n = call;                 \
+    return n < 0 ? -errno : (int)n;   \
+  } while (0)
+
+static int far_setxattr(const char* path, const char* name, const char* value, size_t size,
+                        int flags)
+{
+  FAR_ATTRIBUTES(path, lsetxattr(at, name, value, size, flags));
+}
+
+static int far_getxattr(const char* path, const char* name, char* value, size_t size)
+{
+  FAR_ATTRIBUTES(path, lgetxattr(at, name, value, size));
+}
+
+static int far_listxattr(const char* path, char* list, size_t size)
+{
+  FAR_ATTRIBUTES(path, llistxattr(at, list, size));
+}
+
+static int far_removexattr(const char* path, const char* name)
+{
+  FAR_ATTRIBUTES(path, lremovexattr(at, name));
 }
 
 static int far_chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
@@ -507,6 +758,10 @@ static const struct fuse_operations far_operations = {
     .flush = far_flush,
     .release = far_release,
     .fsync = far_fsync,
+    .setxattr = far_setxattr,
+    .getxattr = far_getxattr,
+    .listxattr = far_listxattr,
+    .removexattr = far_removexattr,
 };
 
 static void usage(FILE* to)
@@ -514,7 +769,9 @@ static void usage(FILE* to)
   fprintf(to,
           "usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS]\n"
           "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default);\n"
-          "CONTROL (words delay=MS mode=serve|hang|fail serial=N) changes both.\n");
+          "CONTROL (words delay=MS mode=serve|hang|fail serial=N flags=refuse|pass\n"
+          "attributes=serve|none saveat=NAME savefrom=PATH savecall=N\n"
+          "saveby=rename|write) changes both and more (see farfs.c).\n");
 }
 
 int main(int argc, char** argv)
