@@ -194,47 +194,65 @@ void fractal2DBatch(const fractalsinfos* fi, Basis basis, const double* x, const
 
 // The bases that the 2D drivers run inlined, as function objects (a plain
 // function would be passed, and called, through a pointer).
-constexpr auto kPerlin2D = [](const KVtables* t, double x, double y) {
-  return kvnoise::perlin2D(t, x, y);
-};
 constexpr auto kRandom2D = [](const KVtables* t, double x, double y) {
   return kvnoise::random2D(t, x, y);
 };
 
-#if KV_AVX2_LATTICE
-
-// fractal2D of fPerlinNoise2D compiled for AVX2, with perlin2DAvx2 inlined
-// in the octave loop. `flatten` inlines the whole loop into this function:
-// the kernel could not be inlined into the loop templates on their own, as
-// those are compiled for the baseline processor.
-__attribute__((target("avx2"), flatten)) double fractal2DPerlinAvx2(const fractalsinfos* fi,
-                                                                    double x, double y, double f0,
-                                                                    double fmax, double amp,
-                                                                    double phase, double gain)
+// The octaves of fractal2D gathered into blocks of steps (phase, frequency
+// and amplitude, the faded last octave with its amplitude already faded, o.a
+// * fade, as the one-sample sum forms it), each full block handed to
+// `flush(steps, count)` in order, the last one too.
+template <class Flush>
+void gatherOctaveBlocks(const fractalsinfos* fi, double f0, double fmax, double amp, double phase,
+                        double gain, Flush flush)
 {
-  auto basis = [](const KVtables* t, double u, double v) __attribute__((target("avx2")))
-  {
-    return kvnoise::perlin2DAvx2(t, u, v);
+  std::array<kvnoise::OctaveStep, 32> steps;
+  int count = 0;
+  auto add = [&](const Octave& o, double a) {
+    steps[count++] = {o.p, o.f, a};
+    if (count == int(steps.size())) {
+      flush(steps.data(), count);
+      count = 0;
+    }
   };
-  const double sum = fractal2D(fi, basis, x, y, f0, fmax, amp, phase, gain);
-  _mm256_zeroupper();
-  return sum;
+  scalarOctaves(
+      fi, {fi->lacunarity, fi->fade, false}, f0, fmax, amp, phase, gain,
+      [&](const Octave& o) { add(o, o.a); },
+      [&](const Octave& o, double fade) { add(o, o.a * fade); });
+  if (count > 0)
+    flush(steps.data(), count);
 }
 
-#endif
+// fractal2D_batch over bases with rows (addOctaves, e.g.
+// kvnoise::addPerlin2DOctaves): each sample through a whole block of octaves
+// at once.
+template <class AddOctaves>
+void fractal2DRows(const fractalsinfos* fi, AddOctaves addOctaves, const double* x, const double* y,
+                   double* out, int n, double f0, double fmax, double amp, double phase,
+                   double gain)
+{
+  for (int i = 0; i < n; i++)
+    out[i] = 0.0;
+  gatherOctaveBlocks(fi, f0, fmax, amp, phase, gain,
+                     [&](const kvnoise::OctaveStep* steps, int count) {
+                       addOctaves(fi->tables, x, y, out, n, steps, count);
+                     });
+}
 
 }  // namespace
 
 double fractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double f0,
                          double fmax, double amp, double phase, double gain)
 {
-  // The most used bases run inlined in the octave loop.
+  // The most used bases run inlined in the octave loop; Perlin's octaves go
+  // through the lanes a block at a time.
   if (basis == fPerlinNoise2D) {
-#if KV_AVX2_LATTICE
-    if (kvnoise::useAvx2Kernels)
-      return fractal2DPerlinAvx2(fi, x, y, f0, fmax, amp, phase, gain);
-#endif
-    return fractal2D(fi, kPerlin2D, x, y, f0, fmax, amp, phase, gain);
+    double sum = 0.0;
+    gatherOctaveBlocks(fi, f0, fmax, amp, phase, gain,
+                       [&](const kvnoise::OctaveStep* steps, int count) {
+                         sum = kvnoise::sumPerlin2DOctaves(fi->tables, x, y, sum, steps, count);
+                       });
+    return sum;
   }
   if (basis == frandom2D)
     return fractal2D(fi, kRandom2D, x, y, f0, fmax, amp, phase, gain);
@@ -246,25 +264,9 @@ void fractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x,
                      double gain)
 {
   if (basis == fPerlinNoise2D)
-    return fractal2DBatch(fi, kPerlin2D, x, y, out, n, f0, fmax, amp, phase, gain);
-  if (basis == frandom2D) {
-    // The octaves are gathered and summed in blocks, each sample through a
-    // whole block at once.
-    const KVtables* t = fi->tables;
-    std::array<kvnoise::OctaveStep, 32> steps;
-    int count = 0;
-    auto flush = [&] {
-      kvnoise::addRandom2DOctaves(t, x, y, out, n, steps.data(), count);
-      count = 0;
-    };
-    auto addOctave = [&](const Octave& o, double a) {
-      steps[count++] = {o.p, o.f, a};
-      if (count == int(steps.size()))
-        flush();
-    };
-    sumOctavesOverBatch(fi, addOctave, out, n, f0, fmax, amp, phase, gain);
-    return flush();
-  }
+    return fractal2DRows(fi, kvnoise::addPerlin2DOctaves, x, y, out, n, f0, fmax, amp, phase, gain);
+  if (basis == frandom2D)
+    return fractal2DRows(fi, kvnoise::addRandom2DOctaves, x, y, out, n, f0, fmax, amp, phase, gain);
   fractal2DBatch(fi, basis, x, y, out, n, f0, fmax, amp, phase, gain);
 }
 

@@ -16,19 +16,32 @@ namespace kvnoise {
 
 namespace {
 
-void random2DRowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
+// The one-sample kernels of the bases that have rows, as function objects so
+// that the plain loops inline them.
+struct Random2D
+{
+  double operator()(const KVtables* t, double x, double y) const { return random2D(t, x, y); }
+};
+struct Perlin2D
+{
+  double operator()(const KVtables* t, double x, double y) const { return perlin2D(t, x, y); }
+};
+
+template <class Basis>
+void rowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
   for (int i = 0; i < n; i++)
-    out[i] = random2D(t, x[i], y[i]);
+    out[i] = Basis{}(t, x[i], y[i]);
 }
 
-void addRandom2DOctavesPlain(const KVtables* t, const double* x, const double* y, double* out,
-                             int n, const OctaveStep* octaves, int count)
+template <class Basis>
+void addOctavesPlain(const KVtables* t, const double* x, const double* y, double* out, int n,
+                     const OctaveStep* octaves, int count)
 {
   for (int k = 0; k < count; k++) {
     const OctaveStep& o = octaves[k];
     for (int i = 0; i < n; i++)
-      out[i] += o.amp * random2D(t, (x[i] + o.phase) * o.freq, y[i] * o.freq);
+      out[i] += o.amp * Basis{}(t, (x[i] + o.phase) * o.freq, y[i] * o.freq);
   }
 }
 
@@ -96,18 +109,85 @@ __attribute__((target("avx2"), always_inline)) inline __m256d random2D4(const KV
   return lerp4(row0, row1, wy);
 }
 
-// random2D of four points, any of them possibly outside the lattice range
-// (where the kernel gives 0).
-__attribute__((target("avx2"))) inline __m256d random2D4Checked(const KVtables* t, __m256d u,
-                                                                __m256d v)
+// grad2D[e] and grad2D[e + 1] of four entries e: the gradients (x, y) of the
+// corner at row iy and of the corner at row iy + 1, each component in its
+// own register, lane k from entry k. The two pairs of each entry are four
+// consecutive floats (entry 1024 repeats entry 0), read at once and
+// transposed.
+struct Gradients4
+{
+  __m256d x0, y0, x1, y1;
+};
+
+__attribute__((target("avx2"), always_inline)) inline Gradients4 gradients4(const KVtables* t,
+                                                                            __m128i index)
+{
+  const Indices4 e = indicesOf(index);
+  __m128 g0 = _mm_loadu_ps(t->grad2D[e.v[0]]), g1 = _mm_loadu_ps(t->grad2D[e.v[1]]);
+  __m128 g2 = _mm_loadu_ps(t->grad2D[e.v[2]]), g3 = _mm_loadu_ps(t->grad2D[e.v[3]]);
+  _MM_TRANSPOSE4_PS(g0, g1, g2, g3);
+  return {_mm256_cvtps_pd(g0), _mm256_cvtps_pd(g1), _mm256_cvtps_pd(g2), _mm256_cvtps_pd(g3)};
+}
+
+// gx * fx + gy * fy of four corners, the dot product of perlin2D.
+__attribute__((target("avx2"), always_inline)) inline __m256d dot4(__m256d gx, __m256d gy,
+                                                                   __m256d fx, __m256d fy)
+{
+  return _mm256_add_pd(_mm256_mul_pd(gx, fx), _mm256_mul_pd(gy, fy));
+}
+
+// perlin2D of four points, all inside the lattice range: the corner
+// gradients dotted with the offsets from their corners, blended with the
+// smoothstep applied twice.
+__attribute__((target("avx2"), always_inline)) inline __m256d perlin2D4(const KVtables* t,
+                                                                        __m256d u, __m256d v)
+{
+  const Cells4 cx = split4(u), cy = split4(v);
+  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
+  // Column ix reads entry a, column ix + 1 entry b.
+  const Gradients4 ga = gradients4(t, h.a), gb = gradients4(t, h.b);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d fx = cx.frac, fy = cy.frac;
+  const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);
+  const __m256d q00 = dot4(ga.x0, ga.y0, fx, fy), q01 = dot4(ga.x1, ga.y1, fx, fy1);
+  const __m256d q10 = dot4(gb.x0, gb.y0, fx1, fy), q11 = dot4(gb.x1, gb.y1, fx1, fy1);
+  const __m256d wx = smooth4(smooth4(fx)), wy = smooth4(smooth4(fy));
+  return lerp4(lerp4(q00, q10, wx), lerp4(q01, q11, wx), wy);
+}
+
+// The lane forms of the bases: `inside` for four points inside the lattice
+// range, `one` the one-sample kernel for the others.
+struct Random2DLanes
+{
+  using One = Random2D;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return random2D4(t, u, v);
+  }
+};
+struct Perlin2DLanes
+{
+  using One = Perlin2D;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return perlin2D4(t, u, v);
+  }
+};
+
+// The basis at four points, any of them possibly outside the lattice range
+// (where the kernels give 0): such a group goes sample by sample.
+template <class Lanes>
+__attribute__((target("avx2"))) inline __m256d checked4(const KVtables* t, __m256d u, __m256d v)
 {
   if (inLatticeRange(u, v))
-    return random2D4(t, u, v);
+    return Lanes::inside(t, u, v);
   alignas(32) double us[4], vs[4], values[4];
   _mm256_store_pd(us, u);
   _mm256_store_pd(vs, v);
   for (int k = 0; k < 4; k++)
-    values[k] = random2D(t, us[k], vs[k]);
+    values[k] = typename Lanes::One{}(t, us[k], vs[k]);
   return _mm256_load_pd(values);
 }
 
@@ -143,9 +223,10 @@ __attribute__((target("avx2"))) inline bool withinReach(__m256d x, __m256d y, Oc
   return _mm256_movemask_pd(inside) == 15;
 }
 
-__attribute__((target("avx2"))) void addRandom2DOctavesAvx2(const KVtables* t, const double* x,
-                                                            const double* y, double* out, int n,
-                                                            const OctaveStep* octaves, int count)
+template <class Lanes>
+__attribute__((target("avx2"))) void addOctavesAvx2(const KVtables* t, const double* x,
+                                                    const double* y, double* out, int n,
+                                                    const OctaveStep* octaves, int count)
 {
   const OctaveReach reach = reachOf(octaves, count);
   int i = 0;
@@ -160,7 +241,7 @@ __attribute__((target("avx2"))) void addRandom2DOctavesAvx2(const KVtables* t, c
       const __m256d f = _mm256_set1_pd(o.freq);
       const __m256d u = _mm256_mul_pd(_mm256_add_pd(x4, _mm256_set1_pd(o.phase)), f);
       const __m256d v = _mm256_mul_pd(y4, f);
-      const __m256d value = inside ? random2D4(t, u, v) : random2D4Checked(t, u, v);
+      const __m256d value = inside ? Lanes::inside(t, u, v) : checked4<Lanes>(t, u, v);
       sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(o.amp), value));
     }
     _mm256_storeu_pd(out + i, sum);
@@ -168,17 +249,48 @@ __attribute__((target("avx2"))) void addRandom2DOctavesAvx2(const KVtables* t, c
   // The SSE code after this runs at full speed only with the upper halves of
   // the vector registers cleared.
   _mm256_zeroupper();
-  addRandom2DOctavesPlain(t, x + i, y + i, out + i, n - i, octaves, count);
+  addOctavesPlain<typename Lanes::One>(t, x + i, y + i, out + i, n - i, octaves, count);
 }
 
-__attribute__((target("avx2"))) void random2DRowAvx2(const KVtables* t, const double* x,
-                                                     const double* y, double* out, int n)
+template <class Lanes>
+__attribute__((target("avx2"))) void rowAvx2(const KVtables* t, const double* x, const double* y,
+                                             double* out, int n)
 {
   int i = 0;
   for (; i + 4 <= n; i += 4)
-    _mm256_storeu_pd(out + i, random2D4Checked(t, _mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
+    _mm256_storeu_pd(out + i, checked4<Lanes>(t, _mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
   _mm256_zeroupper();
-  random2DRowPlain(t, x + i, y + i, out + i, n - i);
+  rowPlain<typename Lanes::One>(t, x + i, y + i, out + i, n - i);
+}
+
+// The sum over octaves of one sample, four octaves at a time in the lanes:
+// sum + amp[k] * basis((x + phase[k]) freq[k], y freq[k]) for k in order,
+// each product rounded in its lane and added to the sum one by one.
+template <class Lanes>
+__attribute__((target("avx2"))) double sumOctavesAvx2(const KVtables* t, double x, double y,
+                                                      double sum, const OctaveStep* octaves,
+                                                      int count)
+{
+  alignas(32) double terms[4];
+  for (int k = 0; k < count; k += 4) {
+    const int lanes = count - k < 4 ? count - k : 4;
+    // Unused lanes repeat the last octave; their terms are not added. The
+    // steps go into the registers directly: a vector read of values just
+    // written one by one would wait for the writes.
+    const OctaveStep* o[4];
+    for (int l = 0; l < 4; l++)
+      o[l] = &octaves[k + (l < lanes ? l : lanes - 1)];
+    const __m256d f = _mm256_set_pd(o[3]->freq, o[2]->freq, o[1]->freq, o[0]->freq);
+    const __m256d p = _mm256_set_pd(o[3]->phase, o[2]->phase, o[1]->phase, o[0]->phase);
+    const __m256d a = _mm256_set_pd(o[3]->amp, o[2]->amp, o[1]->amp, o[0]->amp);
+    const __m256d u = _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(x), p), f);
+    const __m256d v = _mm256_mul_pd(_mm256_set1_pd(y), f);
+    _mm256_store_pd(terms, _mm256_mul_pd(a, checked4<Lanes>(t, u, v)));
+    for (int l = 0; l < lanes; l++)
+      sum += terms[l];
+  }
+  _mm256_zeroupper();
+  return sum;
 }
 
 #endif
@@ -189,9 +301,9 @@ void random2DRow(const KVtables* t, const double* x, const double* y, double* ou
 {
 #if KV_AVX2_LATTICE
   if (useAvx2Kernels)
-    return random2DRowAvx2(t, x, y, out, n);
+    return rowAvx2<Random2DLanes>(t, x, y, out, n);
 #endif
-  random2DRowPlain(t, x, y, out, n);
+  rowPlain<Random2D>(t, x, y, out, n);
 }
 
 void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
@@ -199,9 +311,42 @@ void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, dou
 {
 #if KV_AVX2_LATTICE
   if (useAvx2Kernels)
-    return addRandom2DOctavesAvx2(t, x, y, out, n, octaves, count);
+    return addOctavesAvx2<Random2DLanes>(t, x, y, out, n, octaves, count);
 #endif
-  addRandom2DOctavesPlain(t, x, y, out, n, octaves, count);
+  addOctavesPlain<Random2D>(t, x, y, out, n, octaves, count);
+}
+
+void perlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return rowAvx2<Perlin2DLanes>(t, x, y, out, n);
+#endif
+  rowPlain<Perlin2D>(t, x, y, out, n);
+}
+
+void addPerlin2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
+                        const OctaveStep* octaves, int count)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return addOctavesAvx2<Perlin2DLanes>(t, x, y, out, n, octaves, count);
+#endif
+  addOctavesPlain<Perlin2D>(t, x, y, out, n, octaves, count);
+}
+
+double sumPerlin2DOctaves(const KVtables* t, double x, double y, double sum,
+                          const OctaveStep* octaves, int count)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return sumOctavesAvx2<Perlin2DLanes>(t, x, y, sum, octaves, count);
+#endif
+  for (int k = 0; k < count; k++) {
+    const OctaveStep& o = octaves[k];
+    sum += o.amp * perlin2D(t, (x + o.phase) * o.freq, y * o.freq);
+  }
+  return sum;
 }
 
 }  // namespace kvnoise

@@ -469,6 +469,55 @@ TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
   }
 }
 
+// The bases the drivers recognise and run in lanes or inlined, called
+// through a pointer the drivers do not know: the generic octave loop.
+double perlinThroughPointer(const KVtables* t, double x, double y)
+{
+  return fPerlinNoise2D(t, x, y);
+}
+double randomThroughPointer(const KVtables* t, double x, double y)
+{
+  return frandom2D(t, x, y);
+}
+
+// The drivers' own paths for the bases they recognise give, one sample and
+// batch alike, the bits of the generic loop over the same basis: at every
+// octave count from 1 to 9 (blocks of four octaves filled in part), at 70
+// (past the blocks of octaves gathered at once), inside and beyond the band.
+TEST(NoiseBitExact, RecognisedBasesMatchTheGenericOctaveLoop)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  const int n = int(x.size());
+  std::vector<double> out(n);
+  struct Basis
+  {
+    NoiseBasisProc2D recognised, generic;
+  };
+  for (Basis b :
+       {Basis{fPerlinNoise2D, perlinThroughPointer}, Basis{frandom2D, randomThroughPointer}}) {
+    for (int16_t octaves : {1, 2, 3, 4, 5, 6, 7, 8, 9, 70}) {
+      for (double fmax : {1e300, 9.0}) {
+        fractalsinfos fi = driverRecord(t.get());
+        fi.octaves = octaves;
+        fractal2D_batch(&fi, b.recognised, x.data(), y.data(), out.data(), n, 0.7, fmax, 1.0, 0.3,
+                        0.9);
+        for (int i = 0; i < n; i++) {
+          const double generic =
+              fractal2D_procptr(&fi, b.generic, x[i], y[i], 0.7, fmax, 1.0, 0.3, 0.9);
+          const double single =
+              fractal2D_procptr(&fi, b.recognised, x[i], y[i], 0.7, fmax, 1.0, 0.3, 0.9);
+          ASSERT_EQ(std::bit_cast<uint64_t>(single), std::bit_cast<uint64_t>(generic))
+              << "one sample, " << octaves << " octaves, fmax " << fmax << ", sample " << i;
+          ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(generic))
+              << "batch, " << octaves << " octaves, fmax " << fmax << ", sample " << i;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace bitexact_test
