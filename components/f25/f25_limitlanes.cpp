@@ -1,0 +1,182 @@
+#include "components/f25/f25_limitlanes.h"
+
+#include <algorithm>
+
+#include "components/f25/f25_pvt.h"
+#include "noise/avx2_lattice.h"
+
+#if KV_AVX2_LATTICE
+
+namespace {
+
+// The positions of the two folds of a fold set.
+struct FoldSet
+{
+  double px, py;
+};
+
+int limitCountOf(const CILabData& lab)
+{
+  return std::clamp<int>(lab.limitCount, 0, kF25maxLimits);
+}
+
+// Whether the set is a fold set with circle limits and a hit ending the run.
+bool foldSetOf(const CILabData& lab, const dvector3d* circles, FoldSet& set)
+{
+  if (lab.keepGoing != 0 || lab.circleCount != 3)
+    return false;
+  for (int k = 0; k < limitCountOf(lab); ++k)
+    if (lab.limit[k].z == 0)
+      return false;
+  const int32_t types[3] = {2, 5, 7};
+  for (int k = 0; k < 3; ++k)
+    if (circles[k].z != 0 || F25_lineType(circles[k]) != types[k])
+      return false;
+  set = {circles[0].y, circles[1].y};
+  return true;
+}
+
+// Where each lane ended: the point, and the limit and pass of its hit (-1 for
+// none).
+struct LaneEnds
+{
+  double x[4], y[4];
+  int limit[4], pass[4];
+};
+
+F25journey journeyOf(const CILabData& lab, const cpalette& palette, const LaneEnds& e, int k)
+{
+  const normalcolor bg = lab.background;
+  F25journey j{e.x[k], e.y[k], double(bg.red), double(bg.green), double(bg.blue)};
+  if (e.limit[k] < 0)
+    return j;
+  const int count = limitCountOf(lab);
+  double t = count > 1 ? double(e.limit[k]) / (count - 1) : 0.0;
+  if (lab.variant == 3)
+    t = double(e.pass[k]) / lab.iterations;
+  const F25rgb c = f25_tableColour(palette, t);
+  j.r = c.r;
+  j.g = c.g;
+  j.b = c.b;
+  return j;
+}
+
+using Mask = __m256d;
+
+__attribute__((target("avx2"))) inline __m256d select(Mask m, __m256d ifSet, __m256d otherwise)
+{
+  return _mm256_blendv_pd(otherwise, ifSet, m);
+}
+
+// The periodic wrap of GenericDiskLimit: frac((v + P/2) / P) P - P/2, the
+// fraction taken above trunc(u) for u >= 0 and above trunc(u - 1) below.
+__attribute__((target("avx2"))) inline __m256d wrap4(__m256d v, double period)
+{
+  const __m256d p = _mm256_set1_pd(period), half = _mm256_set1_pd(period / 2);
+  const __m256d u = _mm256_div_pd(_mm256_add_pd(v, half), p);
+  constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+  const __m256d below = _mm256_round_pd(_mm256_sub_pd(u, _mm256_set1_pd(1.0)), kTrunc);
+  const __m256d cell =
+      select(_mm256_cmp_pd(u, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_round_pd(u, kTrunc), below);
+  return _mm256_sub_pd(_mm256_mul_pd(_mm256_sub_pd(u, cell), p), half);
+}
+
+// The fold of line types 2 and 5: v > p gives 2p - v, else -p > v gives
+// -(2p + v). `folded` receives the lanes that moved.
+__attribute__((target("avx2"))) inline __m256d fold4(__m256d v, double p, Mask& folded)
+{
+  const Mask above = _mm256_cmp_pd(v, _mm256_set1_pd(p), _CMP_GT_OQ);
+  const Mask below = _mm256_cmp_pd(_mm256_set1_pd(-p), v, _CMP_GT_OQ);
+  const __m256d twoP = _mm256_set1_pd(2 * p);
+  const __m256d negated = _mm256_xor_pd(_mm256_add_pd(twoP, v), _mm256_set1_pd(-0.0));
+  folded = _mm256_or_pd(above, below);
+  return select(above, _mm256_sub_pd(twoP, v), select(below, negated, v));
+}
+
+__attribute__((target("avx2"))) inline __m256d abs4(__m256d v)
+{
+  return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+
+// The lanes whose point lies where limit circle c inverts.
+__attribute__((target("avx2"))) inline Mask insideLimit4(const dvector3d& c, __m256d X, __m256d Y)
+{
+  const __m256d dx = _mm256_sub_pd(X, _mm256_set1_pd(c.x)),
+                dy = _mm256_sub_pd(Y, _mm256_set1_pd(c.y));
+  const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+  if (c.z > 0)
+    return _mm256_cmp_pd(_mm256_set1_pd(c.z), d2, _CMP_GT_OQ);
+  if (c.z < 0)
+    return _mm256_cmp_pd(d2, _mm256_set1_pd(-c.z), _CMP_GT_OQ);
+  return _mm256_setzero_pd();
+}
+
+// One pass's folds and inversion on the lanes of `active`: a fold that moves
+// the point ends its pass.
+__attribute__((target("avx2"))) inline void foldPass4(FoldSet set, Mask active, __m256d& X,
+                                                      __m256d& Y)
+{
+  Mask foldedX, foldedY;
+  X = select(active, fold4(X, set.px, foldedX), X);
+  const Mask onY = _mm256_andnot_pd(foldedX, active);
+  Y = select(onY, fold4(Y, set.py, foldedY), Y);
+  const Mask onInversion = _mm256_andnot_pd(foldedY, onY);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d u = _mm256_sub_pd(abs4(X), one), v = _mm256_sub_pd(abs4(Y), one);
+  const __m256d e = _mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v));
+  const Mask inverted = _mm256_and_pd(onInversion, _mm256_cmp_pd(e, one, _CMP_LT_OQ));
+  X = select(inverted, abs4(_mm256_add_pd(_mm256_div_pd(u, e), one)), X);
+  Y = select(inverted, abs4(_mm256_add_pd(_mm256_div_pd(v, e), one)), Y);
+}
+
+__attribute__((target("avx2"))) void limitLanes(const CILabData& lab, FoldSet set, const double* x,
+                                                const double* y, LaneEnds& ends)
+{
+  const double period = lab.period == 8 || lab.period == 4 || lab.period == 2 ? lab.period : 0;
+  const int count = limitCountOf(lab);
+  __m256d X = _mm256_loadu_pd(x), Y = _mm256_loadu_pd(y);
+  Mask active = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  __m256d hitLimit = _mm256_set1_pd(-1), hitPass = _mm256_set1_pd(-1);
+  for (int pass = 0; pass < lab.iterations; ++pass) {
+    if (period != 0) {
+      X = select(active, wrap4(X, period), X);
+      if (lab.xOnly == 0)
+        Y = select(active, wrap4(Y, period), Y);
+    }
+    for (int k = 0; k < count; ++k) {
+      const Mask hit = _mm256_and_pd(active, insideLimit4(lab.limit[k], X, Y));
+      hitLimit = select(hit, _mm256_set1_pd(k), hitLimit);
+      hitPass = select(hit, _mm256_set1_pd(pass), hitPass);
+      active = _mm256_andnot_pd(hit, active);
+    }
+    if (_mm256_movemask_pd(active) == 0)
+      break;
+    foldPass4(set, active, X, Y);
+  }
+  _mm256_storeu_pd(ends.x, X);
+  _mm256_storeu_pd(ends.y, Y);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ends.limit), _mm256_cvttpd_epi32(hitLimit));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ends.pass), _mm256_cvttpd_epi32(hitPass));
+  _mm256_zeroupper();
+}
+
+}  // namespace
+
+#endif
+
+void GenericDiskLimit4(const CILabData& lab, const dvector3d* circles, const cpalette& palette,
+                       const double* x, const double* y, F25journey* out)
+{
+#if KV_AVX2_LATTICE
+  FoldSet set;
+  if (kvnoise::useAvx2Kernels && foldSetOf(lab, circles, set)) {
+    LaneEnds ends;
+    limitLanes(lab, set, x, y, ends);
+    for (int k = 0; k < 4; ++k)
+      out[k] = journeyOf(lab, palette, ends, k);
+    return;
+  }
+#endif
+  for (int k = 0; k < 4; ++k)
+    out[k] = GenericDiskLimit(lab, circles, palette, x[k], y[k]);
+}

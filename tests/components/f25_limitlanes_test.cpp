@@ -1,0 +1,138 @@
+// GenericDiskLimit4 gives, sample for sample, the bits of GenericDiskLimit:
+// on the Apollonian Tile's set and its variations (colour by pass, the wrap
+// of x alone, other periods, an outside limit circle), and on sets the lanes
+// do not run (a hit that does not end the run, other line types).
+#include "components/f25/f25_limitlanes.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace f25_limitlanes_test {
+
+namespace {
+
+cpalette fourKeys()
+{
+  cpalette p;
+  p.count = 4;
+  p.colors[0] = {255, 255, 0, 0};
+  p.colors[1] = {255, 0, 255, 0};
+  p.colors[2] = {255, 0, 0, 255};
+  p.colors[3] = {255, 90, 180, 45};
+  return p;
+}
+
+// The Apollonian Tile's set, as its member prepares it.
+CILabData apollonianLab(dvector3d circles[3])
+{
+  CILabData lab{};
+  lab.iterations = 48;
+  lab.background = {255, 10, 20, 30};
+  const dvector3d limits[] = {{0, 0, 1}, {-2, 0, 1}, {2, 0, 1}, {0, 2, 1}, {0, -2, 1}};
+  std::copy(std::begin(limits), std::end(limits), lab.limit);
+  lab.limitCount = 5;
+  SquareCircleRadius(lab.limitCount, lab.limit);
+  circles[0] = F25_lineRecord(2, 0, 2);
+  circles[1] = F25_lineRecord(5, 0, 2);
+  circles[2] = F25_lineRecord(7, 0, 0);
+  lab.circleCount = 3;
+  lab.period = 8;
+  return lab;
+}
+
+// A spread of points over the tile and beyond, the fold lines, the limit
+// circles' edges, a huge value and NaN among them.
+std::vector<double> coordinates()
+{
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           2.0,
+                           -2.0,
+                           1.0,
+                           -1.0,
+                           3.0,
+                           4.0,
+                           -4.0,
+                           1e300,
+                           std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 random(25);
+  std::uniform_real_distribution<double> spread(-9.0, 9.0);
+  while (v.size() < 400)
+    v.push_back(spread(random));
+  return v;
+}
+
+void expectSameBits(const F25journey& got, const F25journey& want, double x, double y)
+{
+  const double g[5] = {got.x, got.y, got.r, got.g, got.b};
+  const double w[5] = {want.x, want.y, want.r, want.g, want.b};
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(std::bit_cast<uint64_t>(g[k]), std::bit_cast<uint64_t>(w[k]))
+        << "output " << k << " at (" << x << ", " << y << "): " << g[k] << " for " << w[k];
+}
+
+void expectLanesMatch(const CILabData& lab, const dvector3d* circles)
+{
+  const cpalette p = fourKeys();
+  const std::vector<double> c = coordinates();
+  for (size_t i = 0; i + 4 <= c.size(); i += 4)
+    for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
+      double x[4], y[4];
+      for (int k = 0; k < 4; ++k) {
+        x[k] = c[i + k];
+        y[k] = c[(i + k + shift * 4) % c.size()];
+      }
+      F25journey lanes[4];
+      GenericDiskLimit4(lab, circles, p, x, y, lanes);
+      for (int k = 0; k < 4; ++k)
+        expectSameBits(lanes[k], GenericDiskLimit(lab, circles, p, x[k], y[k]), x[k], y[k]);
+    }
+}
+
+TEST(F25LimitLanes, ApollonianSetAndItsVariations)
+{
+  dvector3d circles[3];
+  const CILabData apollonian = apollonianLab(circles);
+  struct Variation
+  {
+    const char* what;
+    void (*change)(CILabData&);
+  };
+  const Variation variations[] = {
+      {"as prepared", [](CILabData&) {}},
+      {"colour by pass", [](CILabData& l) { l.variant = 3; }},
+      {"wrap of x alone", [](CILabData& l) { l.xOnly = 1; }},
+      {"period 2", [](CILabData& l) { l.period = 2; }},
+      {"no wrap", [](CILabData& l) { l.period = 0; }},
+      {"one pass", [](CILabData& l) { l.iterations = 1; }},
+      {"one limit", [](CILabData& l) { l.limitCount = 1; }},
+      {"an outside limit", [](CILabData& l) { l.limit[4].z = -30; }},
+      {"hits keep going", [](CILabData& l) { l.keepGoing = 1; }},
+  };
+  for (const Variation& v : variations) {
+    SCOPED_TRACE(v.what);
+    CILabData lab = apollonian;
+    v.change(lab);
+    expectLanesMatch(lab, circles);
+  }
+}
+
+TEST(F25LimitLanes, OtherLineTypesTakeTheSampleBySamplePath)
+{
+  dvector3d circles[3];
+  const CILabData lab = apollonianLab(circles);
+  circles[1] = F25_lineRecord(4, 0, 1.5);
+  expectLanesMatch(lab, circles);
+  circles[1] = F25_lineRecord(5, 0, 1.5);
+  circles[0] = F25_lineRecord(2, 0, 2.5);
+  expectLanesMatch(lab, circles);
+}
+
+}  // namespace
+
+}  // namespace f25_limitlanes_test
