@@ -21,6 +21,9 @@ constexpr double kFade = 0.5225351707258652;
 // The scalar multifractals step by 2.1.
 constexpr double kMultiLacunarity = 2.1;
 constexpr double kMultiFade = 0.5238095238095238;
+// Multifractal2D_procptr's weight scale, 1/256: the basis values span about
+// +-256.
+constexpr double kMultiWeightScale = 0.00390625;
 
 constexpr double kNegligibleAmplitude = 1e-7;
 
@@ -420,15 +423,16 @@ struct ScalarMultifractal
   bool usesPhase;
 };
 
-double runScalarMultifractal(fractalsinfos* fi, NoiseBasisProc2D basis, const ScalarMultifractal& m)
+// The loop of the scalar multifractals, `value(o)` giving the basis at
+// octave o's point ((x - p) f, y f).
+template <class Value>
+double sumScalarMultifractal(const fractalsinfos* fi, const ScalarMultifractal& m, Value value)
 {
-  if (m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
-    return 0.0;
   double sum = 0.0, weight = 1.0;
   for (Octave o{m.f0, m.amp, m.phase, 0};;) {
     if (o.a < kNegligibleAmplitude)
       return sum;
-    double v = basis(fi->tables, (m.x - o.p) * o.f, m.y * o.f);
+    double v = value(o);
     double weighted = v + m.mix * (weight * v - v);
     if (o.f > m.fmax)
       return sum + o.a * bandFade(o.f, m.fmax, kMultiFade) * weighted;
@@ -441,6 +445,93 @@ double runScalarMultifractal(fractalsinfos* fi, NoiseBasisProc2D basis, const Sc
     if (++o.k >= fi->octaves)
       return sum;
   }
+}
+
+// The points of the octaves that sumScalarMultifractal visits, in order, as
+// it steps from one to the next: their count, or -1 when there are more than
+// `capacity`.
+int scalarMultifractalPoints(const fractalsinfos* fi, const ScalarMultifractal& m, double* u,
+                             double* v, int capacity)
+{
+  int n = 0;
+  for (Octave o{m.f0, m.amp, m.phase, 0}; n < capacity;) {
+    if (o.a < kNegligibleAmplitude)
+      return n;
+    u[n] = (m.x - o.p) * o.f;
+    v[n] = m.y * o.f;
+    ++n;
+    if (o.f > m.fmax)
+      return n;
+    if (m.usesPhase)
+      o.p = o.p * fi->phaseFactor + kHalfPi;
+    o.a *= m.gain;
+    o.f *= kMultiLacunarity;
+    if (++o.k >= fi->octaves)
+      return n;
+  }
+  return -1;
+}
+
+// The octaves of sumScalarMultifractal as steps of a row: the phase
+// negated (x + (-p) is x - p), the faded last octave with its amplitude
+// already faded (o.a * fade, as the sum forms it). Their count, or -1 when
+// there are no octaves to sum or more than `capacity`.
+int scalarMultifractalSteps(const fractalsinfos* fi, const ScalarMultifractal& m,
+                            kvnoise::OctaveStep* steps, int capacity)
+{
+  if (m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
+    return 0;
+  int n = 0;
+  for (Octave o{m.f0, m.amp, m.phase, 0}; n < capacity;) {
+    if (o.a < kNegligibleAmplitude)
+      return n;
+    if (o.f > m.fmax) {
+      steps[n++] = {-o.p, o.f, o.a * bandFade(o.f, m.fmax, kMultiFade)};
+      return n;
+    }
+    steps[n++] = {-o.p, o.f, o.a};
+    if (m.usesPhase)
+      o.p = o.p * fi->phaseFactor + kHalfPi;
+    o.a *= m.gain;
+    o.f *= kMultiLacunarity;
+    if (++o.k >= fi->octaves)
+      return n;
+  }
+  return -1;
+}
+
+using BasisRow = void (*)(const KVtables*, const double*, const double*, double*, int);
+
+// The row form of a basis that has one (its octaves then go through the lanes
+// together), or null.
+BasisRow rowOf(NoiseBasisProc2D basis)
+{
+  if (basis == fSRidgednoise)
+    return kvnoise::sRidgedRow;
+  if (basis == fUnitPerlinNoise2D)
+    return kvnoise::unitPerlin2DRow;
+  return nullptr;
+}
+
+double runScalarMultifractal(fractalsinfos* fi, NoiseBasisProc2D basis, const ScalarMultifractal& m)
+{
+  if (m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
+    return 0.0;
+  const KVtables* t = fi->tables;
+  // A basis with a row form is evaluated at all the octaves' points at once
+  // (the points depend on the settings alone, not on the values).
+  constexpr int kMaxRowOctaves = 64;
+  if (const BasisRow row = rowOf(basis)) {
+    double u[kMaxRowOctaves], v[kMaxRowOctaves];
+    const int n = scalarMultifractalPoints(fi, m, u, v, kMaxRowOctaves);
+    if (n >= 0) {
+      double values[kMaxRowOctaves];
+      row(t, u, v, values, n);
+      return sumScalarMultifractal(fi, m, [&](const Octave& o) { return values[o.k]; });
+    }
+  }
+  return sumScalarMultifractal(
+      fi, m, [&](const Octave& o) { return basis(t, (m.x - o.p) * o.f, m.y * o.f); });
 }
 
 // Amplitude adaptation of the vector multifractals: a smooth octave (short
@@ -457,8 +548,28 @@ inline double adaptAmplitude(double a, double m, bool below, double mix, double 
 double Multifractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y,
                               double f0, double fmax, double amp, double gain, double mix)
 {
-  // 1/256: the basis values span about +-256.
-  return runScalarMultifractal(fi, basis, {x, y, f0, fmax, amp, gain, mix, 0.00390625, 0.0, false});
+  return runScalarMultifractal(fi, basis,
+                               {x, y, f0, fmax, amp, gain, mix, kMultiWeightScale, 0.0, false});
+}
+
+void Multifractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x,
+                          const double* y, double* out, int n, double f0, double fmax, double amp,
+                          double gain, double mix)
+{
+  const ScalarMultifractal settings{0.0, 0.0,  f0, fmax, amp, gain, mix, kMultiWeightScale,
+                                    0.0, false};
+  constexpr int kMaxRowOctaves = 64;
+  std::array<kvnoise::OctaveStep, kMaxRowOctaves> steps;
+  const int count = basis == fSRidgednoise
+                        ? scalarMultifractalSteps(fi, settings, steps.data(), kMaxRowOctaves)
+                        : -1;
+  if (count < 0) {
+    for (int i = 0; i < n; i++)
+      out[i] = Multifractal2D_procptr(fi, basis, x[i], y[i], f0, fmax, amp, gain, mix);
+    return;
+  }
+  kvnoise::sRidgedMultifractalRow(fi->tables, x, y, out, n, steps.data(), count, mix,
+                                  kMultiWeightScale);
 }
 
 double Multifractal2D_unbal_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y,

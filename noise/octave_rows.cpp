@@ -11,6 +11,7 @@
 
 #include "noise/avx2_lattice.h"
 #include "noise/lattice_kernels.h"
+#include "noise/noises.h"
 
 namespace kvnoise {
 
@@ -25,6 +26,17 @@ struct Random2D
 struct Perlin2D
 {
   double operator()(const KVtables* t, double x, double y) const { return perlin2D(t, x, y); }
+};
+struct SRidged
+{
+  double operator()(const KVtables* t, double x, double y) const { return fSRidgednoise(t, x, y); }
+};
+struct UnitPerlin2D
+{
+  double operator()(const KVtables* t, double x, double y) const
+  {
+    return fUnitPerlinNoise2D(t, x, y);
+  }
 };
 
 template <class Basis>
@@ -77,20 +89,22 @@ __attribute__((target("avx2"))) inline PermPairs4 permPairs4(const int32_t* perm
 }
 
 // hash2D(t, ix, iy) and hash2D(t, ix + 1, iy) of four cells:
-// (iy + perm[ix & 1023] + (ix >> 8)) & 1023. perm[(ix + 1) & 1023] is read as
+// (iy + perm[ix & 1023] + (ix >> 8)) & 1023, or with another shift and mask
+// (hashPlane2D: >> 9, & 255). perm[(ix + 1) & 1023] is read as
 // perm[(ix & 1023) + 1], the same entry since perm[1024] repeats perm[0].
 struct Hashes4
 {
   __m128i a, b;
 };
 
+template <int shift = 8, int mask = 1023>
 __attribute__((target("avx2"))) inline Hashes4 hashes4(const int32_t* perm, __m128i ix, __m128i iy)
 {
-  const __m128i mask = _mm_set1_epi32(1023);
+  const __m128i m = _mm_set1_epi32(mask);
   const __m128i ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
-  const PermPairs4 column = permPairs4(perm, _mm_and_si128(ix, mask));
+  const PermPairs4 column = permPairs4(perm, _mm_and_si128(ix, _mm_set1_epi32(1023)));
   auto hash = [&](__m128i col, __m128i i) {
-    return _mm_and_si128(_mm_add_epi32(_mm_add_epi32(iy, col), _mm_srai_epi32(i, 8)), mask);
+    return _mm_and_si128(_mm_add_epi32(_mm_add_epi32(iy, col), _mm_srai_epi32(i, shift)), m);
   };
   return {hash(column.at, ix), hash(column.next, ix1)};
 }
@@ -155,6 +169,72 @@ __attribute__((target("avx2"), always_inline)) inline __m256d perlin2D4(const KV
   return lerp4(lerp4(q00, q10, wx), lerp4(q01, q11, wx), wy);
 }
 
+// planeVec3D[e] and planeVec3D[e + 1] of four entries e (0..255): the
+// cosine, sine and offset of the corner at row iy and of the corner at row
+// iy + 1, each in its own register, lane k from entry k. The six doubles of
+// the two entries are read two at a time.
+struct Planes4
+{
+  __m256d c0, s0, o0, c1, s1, o1;
+};
+
+__attribute__((target("avx2"), always_inline)) inline Planes4 planes4(const KVtables* t,
+                                                                      __m128i index)
+{
+  const Indices4 e = indicesOf(index);
+  const double* table = &t->planeVec3D[0][0];
+  __m256d parts[6];
+  for (int at = 0; at < 6; at += 2) {
+    auto pair = [&](int k) { return _mm_loadu_pd(table + 3 * e.v[k] + at); };
+    const __m256d even = _mm256_set_m128d(pair(2), pair(0)),
+                  odd = _mm256_set_m128d(pair(3), pair(1));
+    parts[at] = _mm256_unpacklo_pd(even, odd);
+    parts[at + 1] = _mm256_unpackhi_pd(even, odd);
+  }
+  return {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
+}
+
+// The plane-gradient noise of four points inside the lattice range: each
+// corner's cosine and sine dotted with the offset from the corner, plus its
+// offset, blended with the smoothstep (applied twice when `twice`).
+template <bool twice>
+__attribute__((target("avx2"), always_inline)) inline __m256d planeNoise4(const KVtables* t,
+                                                                          __m256d u, __m256d v)
+{
+  const Cells4 cx = split4(u), cy = split4(v);
+  const Hashes4 h = hashes4<9, 255>(t->perm, cx.index, cy.index);
+  const Planes4 pa = planes4(t, h.a), pb = planes4(t, h.b);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d fx = cx.frac, fy = cy.frac;
+  const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);
+  const __m256d q00 = _mm256_add_pd(dot4(pa.c0, pa.s0, fx, fy), pa.o0);
+  const __m256d q01 = _mm256_add_pd(dot4(pa.c1, pa.s1, fx, fy1), pa.o1);
+  const __m256d q10 = _mm256_add_pd(dot4(pb.c0, pb.s0, fx1, fy), pb.o0);
+  const __m256d q11 = _mm256_add_pd(dot4(pb.c1, pb.s1, fx1, fy1), pb.o1);
+  __m256d wx = smooth4(fx), wy = smooth4(fy);
+  if (twice) {
+    wx = smooth4(wx);
+    wy = smooth4(wy);
+  }
+  return lerp4(lerp4(q00, q10, wx), lerp4(q01, q11, wx), wy);
+}
+
+// fSRidgednoise of four points inside the lattice range: a = |40 n| (a^2 +
+// 0.25 below 0.5), r = 1 - 0.025 a, and r^2 256 where r is not negative.
+__attribute__((target("avx2"), always_inline)) inline __m256d sRidged4(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+{
+  const __m256d n = planeNoise4<false>(t, u, v);
+  const __m256d a0 = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_mul_pd(_mm256_set1_pd(40.0), n));
+  const __m256d rounded = _mm256_add_pd(_mm256_mul_pd(a0, a0), _mm256_set1_pd(0.25));
+  const __m256d a =
+      _mm256_blendv_pd(a0, rounded, _mm256_cmp_pd(a0, _mm256_set1_pd(0.5), _CMP_LT_OQ));
+  const __m256d r = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_set1_pd(0.025), a));
+  const __m256d ridge = _mm256_mul_pd(_mm256_mul_pd(r, r), _mm256_set1_pd(256.0));
+  return _mm256_blendv_pd(ridge, _mm256_setzero_pd(),
+                          _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ));
+}
+
 // The lane forms of the bases: `inside` for four points inside the lattice
 // range, `one` the one-sample kernel for the others.
 struct Random2DLanes
@@ -173,6 +253,25 @@ struct Perlin2DLanes
                                                                        __m256d v)
   {
     return perlin2D4(t, u, v);
+  }
+};
+
+struct SRidgedLanes
+{
+  using One = SRidged;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return sRidged4(t, u, v);
+  }
+};
+struct UnitPerlin2DLanes
+{
+  using One = UnitPerlin2D;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return planeNoise4<true>(t, u, v);
   }
 };
 
@@ -259,8 +358,67 @@ __attribute__((target("avx2"))) void rowAvx2(const KVtables* t, const double* x,
   int i = 0;
   for (; i + 4 <= n; i += 4)
     _mm256_storeu_pd(out + i, checked4<Lanes>(t, _mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
+  if (i < n) {
+    // The last one to three samples, the last of them repeated in the unused
+    // lanes.
+    alignas(32) double u[4], v[4], values[4];
+    for (int k = 0; k < 4; k++) {
+      u[k] = x[i + k < n ? i + k : n - 1];
+      v[k] = y[i + k < n ? i + k : n - 1];
+    }
+    _mm256_store_pd(values, checked4<Lanes>(t, _mm256_load_pd(u), _mm256_load_pd(v)));
+    for (int k = 0; i + k < n; k++)
+      out[i + k] = values[k];
+  }
   _mm256_zeroupper();
-  rowPlain<typename Lanes::One>(t, x + i, y + i, out + i, n - i);
+}
+
+// The scalar multifractal over four samples: for each octave, the basis v at
+// ((x + phase) freq, y freq), weighted = v + mix (weight v - v), sum += amp
+// weighted, weight = weighted weightScale; every lane a sample.
+template <class Lanes>
+__attribute__((target("avx2"))) __m256d multifractal4(const KVtables* t, __m256d x, __m256d y,
+                                                      const OctaveStep* octaves, int count,
+                                                      double mix, double weightScale, bool inside)
+{
+  const __m256d m = _mm256_set1_pd(mix), scale = _mm256_set1_pd(weightScale);
+  __m256d sum = _mm256_setzero_pd(), weight = _mm256_set1_pd(1.0);
+  for (int k = 0; k < count; k++) {
+    const OctaveStep& o = octaves[k];
+    const __m256d f = _mm256_set1_pd(o.freq);
+    const __m256d u = _mm256_mul_pd(_mm256_add_pd(x, _mm256_set1_pd(o.phase)), f);
+    const __m256d v = _mm256_mul_pd(y, f);
+    const __m256d value = inside ? Lanes::inside(t, u, v) : checked4<Lanes>(t, u, v);
+    const __m256d weighted =
+        _mm256_add_pd(value, _mm256_mul_pd(m, _mm256_sub_pd(_mm256_mul_pd(weight, value), value)));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(o.amp), weighted));
+    weight = _mm256_mul_pd(weighted, scale);
+  }
+  return sum;
+}
+
+template <class Lanes>
+__attribute__((target("avx2"))) void multifractalRowAvx2(const KVtables* t, const double* x,
+                                                         const double* y, double* out, int n,
+                                                         const OctaveStep* octaves, int count,
+                                                         double mix, double weightScale)
+{
+  const OctaveReach reach = reachOf(octaves, count);
+  alignas(32) double u[4], v[4], values[4];
+  for (int i = 0; i < n; i += 4) {
+    // A last group of one to three samples repeats the last in its unused
+    // lanes.
+    for (int k = 0; k < 4; k++) {
+      u[k] = x[i + k < n ? i + k : n - 1];
+      v[k] = y[i + k < n ? i + k : n - 1];
+    }
+    const __m256d x4 = _mm256_load_pd(u), y4 = _mm256_load_pd(v);
+    _mm256_store_pd(values, multifractal4<Lanes>(t, x4, y4, octaves, count, mix, weightScale,
+                                                 withinReach(x4, y4, reach)));
+    for (int k = 0; k < 4 && i + k < n; k++)
+      out[i + k] = values[k];
+  }
+  _mm256_zeroupper();
 }
 
 // The sum over octaves of one sample, four octaves at a time in the lanes:
@@ -333,6 +491,44 @@ void addPerlin2DOctaves(const KVtables* t, const double* x, const double* y, dou
     return addOctavesAvx2<Perlin2DLanes>(t, x, y, out, n, octaves, count);
 #endif
   addOctavesPlain<Perlin2D>(t, x, y, out, n, octaves, count);
+}
+
+void sRidgedRow(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return rowAvx2<SRidgedLanes>(t, x, y, out, n);
+#endif
+  rowPlain<SRidged>(t, x, y, out, n);
+}
+
+void unitPerlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return rowAvx2<UnitPerlin2DLanes>(t, x, y, out, n);
+#endif
+  rowPlain<UnitPerlin2D>(t, x, y, out, n);
+}
+
+void sRidgedMultifractalRow(const KVtables* t, const double* x, const double* y, double* out, int n,
+                            const OctaveStep* octaves, int count, double mix, double weightScale)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return multifractalRowAvx2<SRidgedLanes>(t, x, y, out, n, octaves, count, mix, weightScale);
+#endif
+  for (int i = 0; i < n; i++) {
+    double sum = 0.0, weight = 1.0;
+    for (int k = 0; k < count; k++) {
+      const OctaveStep& o = octaves[k];
+      const double v = fSRidgednoise(t, (x[i] + o.phase) * o.freq, y[i] * o.freq);
+      const double weighted = v + mix * (weight * v - v);
+      sum += o.amp * weighted;
+      weight = weighted * weightScale;
+    }
+    out[i] = sum;
+  }
 }
 
 double sumPerlin2DOctaves(const KVtables* t, double x, double y, double sum,

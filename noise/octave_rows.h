@@ -34,6 +34,20 @@ void perlin2DRow(const KVtables* t, const double* x, const double* y, double* ou
 void addPerlin2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                         const OctaveStep* octaves, int count);
 
+// out[i] = fSRidgednoise(t, x[i], y[i]) for i < n (out may be x or y).
+void sRidgedRow(const KVtables* t, const double* x, const double* y, double* out, int n);
+
+// out[i] = fUnitPerlinNoise2D(t, x[i], y[i]) for i < n (out may be x or y).
+void unitPerlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n);
+
+// The weighted octaves of the scalar multifractal over fSRidgednoise, for
+// each sample i < n: from sum = 0 and weight = 1, for every octave in order,
+// v = fSRidgednoise of the octave's point, weighted = v + mix (weight v - v),
+// sum += octave.amp weighted, weight = weighted weightScale; out[i] = sum
+// (out may be x or y).
+void sRidgedMultifractalRow(const KVtables* t, const double* x, const double* y, double* out, int n,
+                            const OctaveStep* octaves, int count, double mix, double weightScale);
+
 // sum += octave.amp * fPerlinNoise2D of the octave's point of (x, y), for
 // every octave in order; returns the sum.
 double sumPerlin2DOctaves(const KVtables* t, double x, double y, double sum,

@@ -518,6 +518,57 @@ TEST(NoiseBitExact, RecognisedBasesMatchTheGenericOctaveLoop)
   }
 }
 
+double sRidgedThroughPointer(const KVtables* t, double x, double y)
+{
+  return fSRidgednoise(t, x, y);
+}
+double unitPerlinThroughPointer(const KVtables* t, double x, double y)
+{
+  return fUnitPerlinNoise2D(t, x, y);
+}
+
+// The scalar multifractal of the bases it evaluates in lanes (all octaves of
+// one sample at once, or a batch's samples together) gives the bits of its
+// generic loop: at octave counts 1 to 9 and 70, inside and beyond the band,
+// with and without the amplitude running out first.
+TEST(NoiseBitExact, MultifractalRowsMatchTheGenericOctaveLoop)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  const int n = int(x.size());
+  std::vector<double> out(n);
+  struct Basis
+  {
+    NoiseBasisProc2D recognised, generic;
+  };
+  for (Basis b : {Basis{fSRidgednoise, sRidgedThroughPointer},
+                  Basis{fUnitPerlinNoise2D, unitPerlinThroughPointer}}) {
+    for (int16_t octaves : {1, 2, 3, 4, 5, 6, 7, 8, 9, 70}) {
+      for (double fmax : {1e300, 9.0}) {
+        for (double gain : {0.9, 0.1}) {
+          fractalsinfos fi = driverRecord(t.get());
+          fi.octaves = octaves;
+          Multifractal2D_batch(&fi, b.recognised, x.data(), y.data(), out.data(), n, 0.7, fmax, 1.0,
+                               gain, 0.6);
+          for (int i = 0; i < n; i++) {
+            const double generic =
+                Multifractal2D_procptr(&fi, b.generic, x[i], y[i], 0.7, fmax, 1.0, gain, 0.6);
+            const double single =
+                Multifractal2D_procptr(&fi, b.recognised, x[i], y[i], 0.7, fmax, 1.0, gain, 0.6);
+            ASSERT_EQ(std::bit_cast<uint64_t>(single), std::bit_cast<uint64_t>(generic))
+                << "one sample, " << octaves << " octaves, fmax " << fmax << ", gain " << gain
+                << ", sample " << i;
+            ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(generic))
+                << "batch, " << octaves << " octaves, fmax " << fmax << ", gain " << gain
+                << ", sample " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace bitexact_test
