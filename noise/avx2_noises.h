@@ -193,6 +193,50 @@ __attribute__((target("avx2"), always_inline)) inline __m256d sRidged4(const KVt
                           _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ));
 }
 
+// fUnitPerlinNoise3D of four points (u, v, 0), inside the lattice range, as
+// far as its lower layer: each corner's cosine and sine dotted with the offset
+// from the corner, plus 4 (fz - 0) times its offset (fz = 0), blended with the
+// smoothstep applied twice. With z = 0 the upper layer's weight is 0 and the
+// noise is this layer wherever it is not a zero; a zero lane needs the whole
+// noise (`zero` receives those lanes).
+__attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3DFlat4(const KVtables* t,
+                                                                                __m256d u,
+                                                                                __m256d v,
+                                                                                __m256d& zero)
+{
+  const Cells4 cx = split4(u), cy = split4(v);
+  // hash3D with iz = 0: perm[(perm[ix & 1023] + (ix >> 9)) & 1023] + iy, & 255.
+  const __m128i ix = cx.index, ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
+  const __m128i m1023 = _mm_set1_epi32(1023), m255 = _mm_set1_epi32(255);
+  const PermPairs4 column = permPairs4(t->perm, _mm_and_si128(ix, m1023));
+  auto layerEntry = [&](__m128i col, __m128i i) {
+    const __m128i inner = _mm_and_si128(_mm_add_epi32(col, _mm_srai_epi32(i, 9)), m1023);
+    const Indices4 e = indicesOf(inner);
+    const __m128i p =
+        _mm_setr_epi32(t->perm[e.v[0]], t->perm[e.v[1]], t->perm[e.v[2]], t->perm[e.v[3]]);
+    return _mm_and_si128(_mm_add_epi32(cy.index, p), m255);
+  };
+  const Planes4 pa = planes4(t, layerEntry(column.at, ix)),
+                pb = planes4(t, layerEntry(column.next, ix1));
+  const __m256d one = _mm256_set1_pd(1.0), fz = _mm256_setzero_pd();
+  const __m256d fx = cx.frac, fy = cy.frac;
+  const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);
+  const __m256d four = _mm256_mul_pd(_mm256_set1_pd(4.0), fz);
+  auto corner = [&](__m256d c, __m256d s, __m256d o, __m256d dx, __m256d dy)
+      __attribute__((target("avx2")))
+  {
+    return _mm256_add_pd(dot4(c, s, dx, dy), _mm256_mul_pd(four, o));
+  };
+  const __m256d q00 = corner(pa.c0, pa.s0, pa.o0, fx, fy);
+  const __m256d q01 = corner(pa.c1, pa.s1, pa.o1, fx, fy1);
+  const __m256d q10 = corner(pb.c0, pb.s0, pb.o0, fx1, fy);
+  const __m256d q11 = corner(pb.c1, pb.s1, pb.o1, fx1, fy1);
+  const __m256d wx = smooth4(smooth4(fx)), wy = smooth4(smooth4(fy));
+  const __m256d lower = lerp4(lerp4(q00, q10, wx), lerp4(q01, q11, wx), wy);
+  zero = _mm256_cmp_pd(lower, _mm256_setzero_pd(), _CMP_EQ_OQ);
+  return lower;
+}
+
 }  // namespace kvnoise
 
 #endif

@@ -23,6 +23,7 @@
 #include "noise/drivers.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
+#include "noise/rgblunarrock.h"
 #include "noise/spots.h"
 #include "noise_test_support.h"
 
@@ -565,6 +566,43 @@ TEST(NoiseBitExact, MultifractalRowsMatchTheGenericOctaveLoop)
           }
         }
       }
+    }
+  }
+}
+
+// The lunar-rock colours of a batch give, sample for sample, the colour
+// driver's bits: with and without the rotation, inside and beyond the band,
+// with parameters below, in and above 0..1, and with the amplitude running out
+// early.
+TEST(NoiseBitExact, LunarRockRowMatchesTheColourDriver)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  const int n = int(x.size());
+  std::vector<double> p(n), red(n), green(n), blue(n);
+  for (int i = 0; i < n; i++)
+    p[i] = double(i % 7) * 0.25 - 0.25;
+  double* const rgb[3] = {red.data(), green.data(), blue.data()};
+  struct Run
+  {
+    double fmax, gain;
+    bool rotates;
+  };
+  for (Run r : {Run{1e300, 0.5, true}, Run{3.0, 0.5, true}, Run{40.0, 0.5, false},
+                Run{1e300, 1e-4, true}}) {
+    fractalsinfos fi = driverRecord(t.get());
+    if (!r.rotates)
+      fi.rotSin = 0.0;
+    rgblunarrockRow(&fi, x.data(), y.data(), p.data(), rgb, n, 0.3, 0.7, r.fmax, 1.0, r.gain);
+    for (int i = 0; i < n; i++) {
+      double want[3] = {0, 0, 0};
+      fractalsinfos one = fi;
+      RGBMultifractal2Dparam_procptr(&one, rgblunarrock, x[i], y[i], 0.3, p[i], 0.7, r.fmax, 1.0,
+                                     r.gain, want);
+      for (int c = 0; c < 3; c++)
+        ASSERT_EQ(std::bit_cast<uint64_t>(rgb[c][i]), std::bit_cast<uint64_t>(want[c]))
+            << "channel " << c << ", fmax " << r.fmax << ", gain " << r.gain << ", sample " << i;
     }
   }
 }
