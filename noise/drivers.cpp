@@ -423,82 +423,56 @@ struct ScalarMultifractal
   bool usesPhase;
 };
 
-// The loop of the scalar multifractals, `value(o)` giving the basis at
-// octave o's point ((x - p) f, y f).
-template <class Value>
-double sumScalarMultifractal(const fractalsinfos* fi, const ScalarMultifractal& m, Value value)
+// The octaves of the scalar multifractals as steps, a block at a time: the
+// phase negated ((x + (-p)) f is (x - p) f), and the last octave past the
+// band limit with its amplitude already faded (o.a * fade, as the sum forms
+// it). The steps depend on the settings alone, not on the values.
+class MultifractalSteps
 {
-  double sum = 0.0, weight = 1.0;
-  for (Octave o{m.f0, m.amp, m.phase, 0};;) {
-    if (o.a < kNegligibleAmplitude)
-      return sum;
-    double v = value(o);
-    double weighted = v + m.mix * (weight * v - v);
-    if (o.f > m.fmax)
-      return sum + o.a * bandFade(o.f, m.fmax, kMultiFade) * weighted;
-    sum += o.a * weighted;
-    weight = weighted * m.weightScale;
-    if (m.usesPhase)
-      o.p = o.p * fi->phaseFactor + kHalfPi;
-    o.a *= m.gain;
-    o.f *= kMultiLacunarity;
-    if (++o.k >= fi->octaves)
-      return sum;
-  }
-}
+public:
+  MultifractalSteps(const fractalsinfos* fi, const ScalarMultifractal& m)
+      : fi_(fi),
+        m_(m),
+        o_{m.f0, m.amp, m.phase, 0},
+        done_(m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
+  {}
 
-// The points of the octaves that sumScalarMultifractal visits, in order, as
-// it steps from one to the next: their count, or -1 when there are more than
-// `capacity`.
-int scalarMultifractalPoints(const fractalsinfos* fi, const ScalarMultifractal& m, double* u,
-                             double* v, int capacity)
-{
-  int n = 0;
-  for (Octave o{m.f0, m.amp, m.phase, 0}; n < capacity;) {
-    if (o.a < kNegligibleAmplitude)
-      return n;
-    u[n] = (m.x - o.p) * o.f;
-    v[n] = m.y * o.f;
-    ++n;
-    if (o.f > m.fmax)
-      return n;
-    if (m.usesPhase)
-      o.p = o.p * fi->phaseFactor + kHalfPi;
-    o.a *= m.gain;
-    o.f *= kMultiLacunarity;
-    if (++o.k >= fi->octaves)
-      return n;
-  }
-  return -1;
-}
-
-// The octaves of sumScalarMultifractal as steps of a row: the phase
-// negated (x + (-p) is x - p), the faded last octave with its amplitude
-// already faded (o.a * fade, as the sum forms it). Their count, or -1 when
-// there are no octaves to sum or more than `capacity`.
-int scalarMultifractalSteps(const fractalsinfos* fi, const ScalarMultifractal& m,
-                            kvnoise::OctaveStep* steps, int capacity)
-{
-  if (m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
-    return 0;
-  int n = 0;
-  for (Octave o{m.f0, m.amp, m.phase, 0}; n < capacity;) {
-    if (o.a < kNegligibleAmplitude)
-      return n;
-    if (o.f > m.fmax) {
-      steps[n++] = {-o.p, o.f, o.a * bandFade(o.f, m.fmax, kMultiFade)};
-      return n;
+  // Up to `capacity` further steps; 0 once there are none.
+  int next(kvnoise::OctaveStep* steps, int capacity)
+  {
+    int n = 0;
+    while (!done_ && n < capacity) {
+      if (o_.a < kNegligibleAmplitude)
+        return end(n);
+      if (o_.f > m_.fmax) {
+        steps[n++] = {-o_.p, o_.f, o_.a * bandFade(o_.f, m_.fmax, kMultiFade)};
+        return end(n);
+      }
+      steps[n++] = {-o_.p, o_.f, o_.a};
+      if (m_.usesPhase)
+        o_.p = o_.p * fi_->phaseFactor + kHalfPi;
+      o_.a *= m_.gain;
+      o_.f *= kMultiLacunarity;
+      if (++o_.k >= fi_->octaves)
+        return end(n);
     }
-    steps[n++] = {-o.p, o.f, o.a};
-    if (m.usesPhase)
-      o.p = o.p * fi->phaseFactor + kHalfPi;
-    o.a *= m.gain;
-    o.f *= kMultiLacunarity;
-    if (++o.k >= fi->octaves)
-      return n;
+    return n;
   }
-  return -1;
-}
+
+  bool done() const { return done_; }
+
+private:
+  int end(int n)
+  {
+    done_ = true;
+    return n;
+  }
+
+  const fractalsinfos* fi_;
+  const ScalarMultifractal& m_;
+  Octave o_;
+  bool done_;
+};
 
 using BasisRow = void (*)(const KVtables*, const double*, const double*, double*, int);
 
@@ -513,25 +487,58 @@ BasisRow rowOf(NoiseBasisProc2D basis)
   return nullptr;
 }
 
-double runScalarMultifractal(fractalsinfos* fi, NoiseBasisProc2D basis, const ScalarMultifractal& m)
+// The sum of the scalar multifractals for a basis with a row form: the
+// values of a block of octaves are evaluated together in the lanes, then
+// weighted in order as runScalarMultifractal weights them.
+double sumScalarMultifractalRows(fractalsinfos* fi, BasisRow row, const ScalarMultifractal& m)
 {
-  if (m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
-    return 0.0;
-  const KVtables* t = fi->tables;
-  // A basis with a row form is evaluated at all the octaves' points at once
-  // (the points depend on the settings alone, not on the values).
-  constexpr int kMaxRowOctaves = 64;
-  if (const BasisRow row = rowOf(basis)) {
-    double u[kMaxRowOctaves], v[kMaxRowOctaves];
-    const int n = scalarMultifractalPoints(fi, m, u, v, kMaxRowOctaves);
-    if (n >= 0) {
-      double values[kMaxRowOctaves];
-      row(t, u, v, values, n);
-      return sumScalarMultifractal(fi, m, [&](const Octave& o) { return values[o.k]; });
+  constexpr int kBlock = 32;
+  std::array<kvnoise::OctaveStep, kBlock> steps;
+  double u[kBlock], v[kBlock], values[kBlock];
+  double sum = 0.0, weight = 1.0;
+  MultifractalSteps octaves(fi, m);
+  while (const int count = octaves.next(steps.data(), kBlock)) {
+    for (int k = 0; k < count; k++) {
+      u[k] = (m.x + steps[k].phase) * steps[k].freq;
+      v[k] = m.y * steps[k].freq;
+    }
+    row(fi->tables, u, v, values, count);
+    for (int k = 0; k < count; k++) {
+      const double weighted = values[k] + m.mix * (weight * values[k] - values[k]);
+      sum += steps[k].amp * weighted;
+      weight = weighted * m.weightScale;
     }
   }
-  return sumScalarMultifractal(
-      fi, m, [&](const Octave& o) { return basis(t, (m.x - o.p) * o.f, m.y * o.f); });
+  return sum;
+}
+
+// The loop of the scalar multifractals: each octave's value v is pulled
+// towards W v by `mix`, W being the previous octave's weighted value times
+// `weightScale`. Bases without a row form go octave by octave (evaluating a
+// block of their values first measured a fifth slower for frandom2D).
+double runScalarMultifractal(fractalsinfos* fi, NoiseBasisProc2D basis, const ScalarMultifractal& m)
+{
+  if (const BasisRow row = rowOf(basis))
+    return sumScalarMultifractalRows(fi, row, m);
+  if (m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
+    return 0.0;
+  double sum = 0.0, weight = 1.0;
+  for (Octave o{m.f0, m.amp, m.phase, 0};;) {
+    if (o.a < kNegligibleAmplitude)
+      return sum;
+    double v = basis(fi->tables, (m.x - o.p) * o.f, m.y * o.f);
+    double weighted = v + m.mix * (weight * v - v);
+    if (o.f > m.fmax)
+      return sum + o.a * bandFade(o.f, m.fmax, kMultiFade) * weighted;
+    sum += o.a * weighted;
+    weight = weighted * m.weightScale;
+    if (m.usesPhase)
+      o.p = o.p * fi->phaseFactor + kHalfPi;
+    o.a *= m.gain;
+    o.f *= kMultiLacunarity;
+    if (++o.k >= fi->octaves)
+      return sum;
+  }
 }
 
 // Amplitude adaptation of the vector multifractals: a smooth octave (short
@@ -558,12 +565,12 @@ void Multifractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const doubl
 {
   const ScalarMultifractal settings{0.0, 0.0,  f0, fmax, amp, gain, mix, kMultiWeightScale,
                                     0.0, false};
+  // All the octaves in one block, or sample by sample.
   constexpr int kMaxRowOctaves = 64;
   std::array<kvnoise::OctaveStep, kMaxRowOctaves> steps;
-  const int count = basis == fSRidgednoise
-                        ? scalarMultifractalSteps(fi, settings, steps.data(), kMaxRowOctaves)
-                        : -1;
-  if (count < 0) {
+  MultifractalSteps octaves(fi, settings);
+  const int count = basis == fSRidgednoise ? octaves.next(steps.data(), kMaxRowOctaves) : 0;
+  if (basis != fSRidgednoise || !octaves.done()) {
     for (int i = 0; i < n; i++)
       out[i] = Multifractal2D_procptr(fi, basis, x[i], y[i], f0, fmax, amp, gain, mix);
     return;

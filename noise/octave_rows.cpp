@@ -1,10 +1,12 @@
-// Rows of octaves for the batch drivers. The AVX2 path keeps the bits of the
-// one-sample kernel: every lane performs the kernel's operations (the same
-// sums, products and conversions in the same order, each rounded once; the
-// build forbids fused multiply-adds and the path is compiled for AVX2 alone,
-// not FMA), and the table reads are of the same entries. A group of
-// four with any coordinate outside the lattice range goes through the
-// one-sample kernel for that octave.
+// Rows of the lattice noises and of their octaves, for the batch forms of the
+// noises and drivers. The AVX2 path keeps the bits of the one-sample kernel:
+// every lane performs the kernel's operations (the same sums, products and
+// conversions in the same order, each rounded once; the build forbids fused
+// multiply-adds and the path is compiled for AVX2 alone, not FMA), and the
+// table reads are of the same entries. A group of four with any coordinate
+// outside the lattice range goes through the one-sample kernel for that
+// octave; a row's last one to three samples fill a group with the last one
+// repeated.
 #include "noise/octave_rows.h"
 
 #include <cmath>
