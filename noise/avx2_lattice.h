@@ -69,6 +69,32 @@ __attribute__((target("avx2"))) inline Indices4 indicesOf(__m128i index)
   return {{uint32_t(low), low >> 32, uint32_t(high), high >> 32}};
 }
 
+// `ifSet` in the lanes where the mask m is set, `otherwise` elsewhere.
+__attribute__((target("avx2"))) inline __m256d select4(__m256d m, __m256d ifSet, __m256d otherwise)
+{
+  return _mm256_blendv_pd(otherwise, ifSet, m);
+}
+
+// Samples i to i + 3 of a row of n as four lanes; past the row's end the
+// last sample is repeated, so that a last group of one to three samples
+// fills a register.
+__attribute__((target("avx2"))) inline __m256d rowGroup4(const double* v, int i, int n)
+{
+  alignas(32) double lanes[4];
+  for (int k = 0; k < 4; k++)
+    lanes[k] = v[i + k < n ? i + k : n - 1];
+  return _mm256_load_pd(lanes);
+}
+
+// Stores the lanes of a group read by rowGroup4 that lie inside the row.
+__attribute__((target("avx2"))) inline void storeRowGroup4(double* out, __m256d v, int i, int n)
+{
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, v);
+  for (int k = 0; k < 4 && i + k < n; k++)
+    out[i + k] = lanes[k];
+}
+
 }  // namespace kvnoise
 
 #endif

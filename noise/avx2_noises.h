@@ -237,6 +237,21 @@ __attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3DFlat4(
   return lower;
 }
 
+// The parameterised drivers' turn of four points (x, y) about (p, 0) by the
+// record's angle, when it has one: x <- (x - p) cos - y sin + p,
+// y <- (x - p) sin + y cos.
+__attribute__((target("avx2"))) inline void rotateAboutPhase4(const fractalsinfos* fi, double p,
+                                                              __m256d& x, __m256d& y)
+{
+  if (fi->rotSin == 0.0)
+    return;
+  const __m256d pv = _mm256_set1_pd(p), c = _mm256_set1_pd(fi->rotCos);
+  const __m256d s = _mm256_set1_pd(fi->rotSin);
+  const __m256d xs = _mm256_sub_pd(x, pv);
+  x = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(xs, c), _mm256_mul_pd(y, s)), pv);
+  y = _mm256_add_pd(_mm256_mul_pd(xs, s), _mm256_mul_pd(y, c));
+}
+
 }  // namespace kvnoise
 
 #endif

@@ -41,6 +41,12 @@ struct UnitPerlin2D
   }
 };
 
+// The lane forms of the bases (defined where the build has AVX2 lanes).
+struct Random2DLanes;
+struct Perlin2DLanes;
+struct SRidgedLanes;
+struct UnitPerlin2DLanes;
+
 template <class Basis>
 void rowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
@@ -184,18 +190,8 @@ __attribute__((target("avx2"))) void rowAvx2(const KVtables* t, const double* x,
   int i = 0;
   for (; i + 4 <= n; i += 4)
     _mm256_storeu_pd(out + i, checked4<Lanes>(t, _mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
-  if (i < n) {
-    // The last one to three samples, the last of them repeated in the unused
-    // lanes.
-    alignas(32) double u[4], v[4], values[4];
-    for (int k = 0; k < 4; k++) {
-      u[k] = x[i + k < n ? i + k : n - 1];
-      v[k] = y[i + k < n ? i + k : n - 1];
-    }
-    _mm256_store_pd(values, checked4<Lanes>(t, _mm256_load_pd(u), _mm256_load_pd(v)));
-    for (int k = 0; i + k < n; k++)
-      out[i + k] = values[k];
-  }
+  if (i < n)
+    storeRowGroup4(out, checked4<Lanes>(t, rowGroup4(x, i, n), rowGroup4(y, i, n)), i, n);
   _mm256_zeroupper();
 }
 
@@ -230,19 +226,12 @@ __attribute__((target("avx2"))) void multifractalRowAvx2(const KVtables* t, cons
                                                          double mix, double weightScale)
 {
   const OctaveReach reach = reachOf(octaves, count);
-  alignas(32) double u[4], v[4], values[4];
   for (int i = 0; i < n; i += 4) {
-    // A last group of one to three samples repeats the last in its unused
-    // lanes.
-    for (int k = 0; k < 4; k++) {
-      u[k] = x[i + k < n ? i + k : n - 1];
-      v[k] = y[i + k < n ? i + k : n - 1];
-    }
-    const __m256d x4 = _mm256_load_pd(u), y4 = _mm256_load_pd(v);
-    _mm256_store_pd(values, multifractal4<Lanes>(t, x4, y4, octaves, count, mix, weightScale,
-                                                 withinReach(x4, y4, reach)));
-    for (int k = 0; k < 4 && i + k < n; k++)
-      out[i + k] = values[k];
+    const __m256d x4 = rowGroup4(x, i, n), y4 = rowGroup4(y, i, n);
+    storeRowGroup4(out,
+                   multifractal4<Lanes>(t, x4, y4, octaves, count, mix, weightScale,
+                                        withinReach(x4, y4, reach)),
+                   i, n);
   }
   _mm256_zeroupper();
 }
@@ -279,62 +268,61 @@ __attribute__((target("avx2"))) double sumOctavesAvx2(const KVtables* t, double 
 
 #endif
 
+// A basis's row, and its octaves over a row: in the lanes (Lanes) on
+// processors with AVX2, sample by sample (One) elsewhere.
+template <class One, class Lanes>
+void row(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return rowAvx2<Lanes>(t, x, y, out, n);
+#endif
+  rowPlain<One>(t, x, y, out, n);
+}
+
+template <class One, class Lanes>
+void addOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
+                const OctaveStep* octaves, int count)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return addOctavesAvx2<Lanes>(t, x, y, out, n, octaves, count);
+#endif
+  addOctavesPlain<One>(t, x, y, out, n, octaves, count);
+}
+
 }  // namespace
 
 void random2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-#if KV_AVX2_LATTICE
-  if (useAvx2Kernels)
-    return rowAvx2<Random2DLanes>(t, x, y, out, n);
-#endif
-  rowPlain<Random2D>(t, x, y, out, n);
+  row<Random2D, Random2DLanes>(t, x, y, out, n);
 }
 
 void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                         const OctaveStep* octaves, int count)
 {
-#if KV_AVX2_LATTICE
-  if (useAvx2Kernels)
-    return addOctavesAvx2<Random2DLanes>(t, x, y, out, n, octaves, count);
-#endif
-  addOctavesPlain<Random2D>(t, x, y, out, n, octaves, count);
+  addOctaves<Random2D, Random2DLanes>(t, x, y, out, n, octaves, count);
 }
 
 void perlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-#if KV_AVX2_LATTICE
-  if (useAvx2Kernels)
-    return rowAvx2<Perlin2DLanes>(t, x, y, out, n);
-#endif
-  rowPlain<Perlin2D>(t, x, y, out, n);
+  row<Perlin2D, Perlin2DLanes>(t, x, y, out, n);
 }
 
 void addPerlin2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                         const OctaveStep* octaves, int count)
 {
-#if KV_AVX2_LATTICE
-  if (useAvx2Kernels)
-    return addOctavesAvx2<Perlin2DLanes>(t, x, y, out, n, octaves, count);
-#endif
-  addOctavesPlain<Perlin2D>(t, x, y, out, n, octaves, count);
+  addOctaves<Perlin2D, Perlin2DLanes>(t, x, y, out, n, octaves, count);
 }
 
 void sRidgedRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-#if KV_AVX2_LATTICE
-  if (useAvx2Kernels)
-    return rowAvx2<SRidgedLanes>(t, x, y, out, n);
-#endif
-  rowPlain<SRidged>(t, x, y, out, n);
+  row<SRidged, SRidgedLanes>(t, x, y, out, n);
 }
 
 void unitPerlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-#if KV_AVX2_LATTICE
-  if (useAvx2Kernels)
-    return rowAvx2<UnitPerlin2DLanes>(t, x, y, out, n);
-#endif
-  rowPlain<UnitPerlin2D>(t, x, y, out, n);
+  row<UnitPerlin2D, UnitPerlin2DLanes>(t, x, y, out, n);
 }
 
 void sRidgedMultifractalRow(const KVtables* t, const double* x, const double* y, double* out, int n,

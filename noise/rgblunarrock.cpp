@@ -73,10 +73,7 @@ constexpr double kHalfPi = 1.5707963267948966;
 
 #if KV_AVX2_LATTICE
 
-__attribute__((target("avx2"))) inline __m256d select4(__m256d m, __m256d ifSet, __m256d otherwise)
-{
-  return _mm256_blendv_pd(otherwise, ifSet, m);
-}
+using kvnoise::select4;
 
 // fUnitPerlinNoise3D(u, v, 0) of four points, those outside the lattice range
 // or whose lower layer is a zero sample by sample.
@@ -153,13 +150,7 @@ __attribute__((target("avx2"))) void lunarrock4(const fractalsinfos* fi, __m256d
         rgb[c] = _mm256_add_pd(
             rgb[c], _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(target[c]), rgb[c]), step));
     }
-    if (fi->rotSin != 0.0) {
-      const __m256d pv = _mm256_set1_pd(ph), c = _mm256_set1_pd(fi->rotCos);
-      const __m256d s = _mm256_set1_pd(fi->rotSin);
-      const __m256d xs = _mm256_sub_pd(x, pv);
-      x = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(xs, c), _mm256_mul_pd(y, s)), pv);
-      y = _mm256_add_pd(_mm256_mul_pd(xs, s), _mm256_mul_pd(y, c));
-    }
+    kvnoise::rotateAboutPhase4(fi, ph, x, y);
     ph = ph * fi->phaseFactor + kHalfPi;
     a = a * fade * gain;
     f *= kLacunarity;
@@ -174,24 +165,12 @@ __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi
                                                          double f0, double fmax, double amp,
                                                          double gain)
 {
-  alignas(32) double u[4], v[4], q[4], colour[3][4];
   for (int i = 0; i < n; i += 4) {
-    // A last group of one to three samples repeats the last in its unused
-    // lanes.
-    for (int k = 0; k < 4; ++k) {
-      const int at = i + k < n ? i + k : n - 1;
-      u[k] = x[at];
-      v[k] = y[at];
-      q[k] = p[at];
-    }
     __m256d lanes[3];
-    lunarrock4(fi, _mm256_load_pd(u), _mm256_load_pd(v), _mm256_load_pd(q), phase, f0, fmax, amp,
-               gain, lanes);
-    for (int c = 0; c < 3; ++c) {
-      _mm256_store_pd(colour[c], lanes[c]);
-      for (int k = 0; k < 4 && i + k < n; ++k)
-        rgb[c][i + k] = colour[c][k];
-    }
+    lunarrock4(fi, kvnoise::rowGroup4(x, i, n), kvnoise::rowGroup4(y, i, n),
+               kvnoise::rowGroup4(p, i, n), phase, f0, fmax, amp, gain, lanes);
+    for (int c = 0; c < 3; ++c)
+      kvnoise::storeRowGroup4(rgb[c], lanes[c], i, n);
   }
   _mm256_zeroupper();
 }

@@ -128,12 +128,8 @@ constexpr double kHalfPi = 1.5707963267948966;
 
 #if KV_AVX2_LATTICE
 
+using kvnoise::select4;
 using kvnoise::smooth4;
-
-__attribute__((target("avx2"))) inline __m256d select4(__m256d m, __m256d ifSet, __m256d otherwise)
-{
-  return _mm256_blendv_pd(otherwise, ifSet, m);
-}
 
 // |fUnitPerlinNoise2D| of four points, those outside the lattice range (0)
 // sample by sample.
@@ -224,13 +220,7 @@ __attribute__((target("avx2"))) __m256d erodedFractal4(const fractalsinfos* fi, 
     }
     sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(a), v));
     r.accumulator = _mm256_add_pd(r.accumulator, r.state);
-    if (fi->rotSin != 0.0) {
-      const __m256d pv = _mm256_set1_pd(p), c = _mm256_set1_pd(fi->rotCos);
-      const __m256d s = _mm256_set1_pd(fi->rotSin);
-      const __m256d xs = _mm256_sub_pd(x, pv);
-      x = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(xs, c), _mm256_mul_pd(y, s)), pv);
-      y = _mm256_add_pd(_mm256_mul_pd(xs, s), _mm256_mul_pd(y, c));
-    }
+    kvnoise::rotateAboutPhase4(fi, p, x, y);
     k = short(k + 1);
     p = p * fi->phaseFactor + kHalfPi;
     a *= gain;
@@ -245,19 +235,12 @@ __attribute__((target("avx2"))) void erodedFractalRowAvx2(const fractalsinfos* f
                                                           double phase, double erosion, double f0,
                                                           double fmax, double amp, double gain)
 {
-  alignas(32) double u[4], v[4], values[4];
-  for (int i = 0; i < n; i += 4) {
-    // A last group of one to three samples repeats the last in its unused
-    // lanes.
-    for (int k = 0; k < 4; ++k) {
-      u[k] = x[i + k < n ? i + k : n - 1];
-      v[k] = y[i + k < n ? i + k : n - 1];
-    }
-    _mm256_store_pd(values, erodedFractal4(fi, _mm256_load_pd(u), _mm256_load_pd(v), phase, erosion,
-                                           f0, fmax, amp, gain));
-    for (int k = 0; k < 4 && i + k < n; ++k)
-      out[i + k] = values[k];
-  }
+  for (int i = 0; i < n; i += 4)
+    kvnoise::storeRowGroup4(
+        out,
+        erodedFractal4(fi, kvnoise::rowGroup4(x, i, n), kvnoise::rowGroup4(y, i, n), phase, erosion,
+                       f0, fmax, amp, gain),
+        i, n);
   _mm256_zeroupper();
 }
 

@@ -63,10 +63,7 @@ F25journey journeyOf(const CILabData& lab, const cpalette& palette, const LaneEn
 
 using Mask = __m256d;
 
-__attribute__((target("avx2"))) inline __m256d select(Mask m, __m256d ifSet, __m256d otherwise)
-{
-  return _mm256_blendv_pd(otherwise, ifSet, m);
-}
+using kvnoise::select4;
 
 // The periodic wrap of GenericDiskLimit: frac((v + P/2) / P) P - P/2, the
 // fraction taken above trunc(u) for u >= 0 and above trunc(u - 1) below.
@@ -77,7 +74,7 @@ __attribute__((target("avx2"))) inline __m256d wrap4(__m256d v, double period)
   constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
   const __m256d below = _mm256_round_pd(_mm256_sub_pd(u, _mm256_set1_pd(1.0)), kTrunc);
   const __m256d cell =
-      select(_mm256_cmp_pd(u, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_round_pd(u, kTrunc), below);
+      select4(_mm256_cmp_pd(u, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_round_pd(u, kTrunc), below);
   return _mm256_sub_pd(_mm256_mul_pd(_mm256_sub_pd(u, cell), p), half);
 }
 
@@ -90,7 +87,7 @@ __attribute__((target("avx2"))) inline __m256d fold4(__m256d v, double p, Mask& 
   const __m256d twoP = _mm256_set1_pd(2 * p);
   const __m256d negated = _mm256_xor_pd(_mm256_add_pd(twoP, v), _mm256_set1_pd(-0.0));
   folded = _mm256_or_pd(above, below);
-  return select(above, _mm256_sub_pd(twoP, v), select(below, negated, v));
+  return select4(above, _mm256_sub_pd(twoP, v), select4(below, negated, v));
 }
 
 __attribute__((target("avx2"))) inline __m256d abs4(__m256d v)
@@ -117,16 +114,16 @@ __attribute__((target("avx2"))) inline void foldPass4(FoldSet set, Mask active, 
                                                       __m256d& Y)
 {
   Mask foldedX, foldedY;
-  X = select(active, fold4(X, set.px, foldedX), X);
+  X = select4(active, fold4(X, set.px, foldedX), X);
   const Mask onY = _mm256_andnot_pd(foldedX, active);
-  Y = select(onY, fold4(Y, set.py, foldedY), Y);
+  Y = select4(onY, fold4(Y, set.py, foldedY), Y);
   const Mask onInversion = _mm256_andnot_pd(foldedY, onY);
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d u = _mm256_sub_pd(abs4(X), one), v = _mm256_sub_pd(abs4(Y), one);
   const __m256d e = _mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v));
   const Mask inverted = _mm256_and_pd(onInversion, _mm256_cmp_pd(e, one, _CMP_LT_OQ));
-  X = select(inverted, abs4(_mm256_add_pd(_mm256_div_pd(u, e), one)), X);
-  Y = select(inverted, abs4(_mm256_add_pd(_mm256_div_pd(v, e), one)), Y);
+  X = select4(inverted, abs4(_mm256_add_pd(_mm256_div_pd(u, e), one)), X);
+  Y = select4(inverted, abs4(_mm256_add_pd(_mm256_div_pd(v, e), one)), Y);
 }
 
 __attribute__((target("avx2"))) void limitLanes(const CILabData& lab, FoldSet set, const double* x,
@@ -139,14 +136,14 @@ __attribute__((target("avx2"))) void limitLanes(const CILabData& lab, FoldSet se
   __m256d hitLimit = _mm256_set1_pd(-1), hitPass = _mm256_set1_pd(-1);
   for (int pass = 0; pass < lab.iterations; ++pass) {
     if (period != 0) {
-      X = select(active, wrap4(X, period), X);
+      X = select4(active, wrap4(X, period), X);
       if (lab.xOnly == 0)
-        Y = select(active, wrap4(Y, period), Y);
+        Y = select4(active, wrap4(Y, period), Y);
     }
     for (int k = 0; k < count; ++k) {
       const Mask hit = _mm256_and_pd(active, insideLimit4(lab.limit[k], X, Y));
-      hitLimit = select(hit, _mm256_set1_pd(k), hitLimit);
-      hitPass = select(hit, _mm256_set1_pd(pass), hitPass);
+      hitLimit = select4(hit, _mm256_set1_pd(k), hitLimit);
+      hitPass = select4(hit, _mm256_set1_pd(pass), hitPass);
       active = _mm256_andnot_pd(hit, active);
     }
     if (_mm256_movemask_pd(active) == 0)

@@ -10,10 +10,7 @@ namespace {
 
 using kvnoise::lerp4;
 
-__attribute__((target("avx2"))) inline __m256d select4(__m256d m, __m256d ifSet, __m256d otherwise)
-{
-  return _mm256_blendv_pd(otherwise, ifSet, m);
-}
+using kvnoise::select4;
 
 // std::min(a, b): b where b < a.
 __attribute__((target("avx2"))) inline __m256d min4(__m256d a, __m256d b)
@@ -218,26 +215,15 @@ __attribute__((target("avx2"))) void rocksRowAvx2(const fractalsinfos* fi, const
                                                   double f0, double fmax, double gain,
                                                   double* value, double* second, int n)
 {
-  alignas(32) double u[3][4], out[2][4];
-  const double* in[3] = {x, y, z};
+  const __m256d scale = _mm256_set1_pd(f0);
   for (int i = 0; i < n; i += 4) {
-    // A last group of one to three samples repeats the last in its unused
-    // lanes.
-    for (int c = 0; c < 3; ++c)
-      for (int k = 0; k < 4; ++k)
-        u[c][k] = in[c][i + k < n ? i + k : n - 1];
-    const __m256d scale = _mm256_set1_pd(f0);
     RockLanes r;
-    r.X = _mm256_mul_pd(_mm256_load_pd(u[0]), scale);
-    r.Y = _mm256_mul_pd(_mm256_load_pd(u[1]), scale);
-    r.Z = _mm256_mul_pd(_mm256_load_pd(u[2]), scale);
+    r.X = _mm256_mul_pd(kvnoise::rowGroup4(x, i, n), scale);
+    r.Y = _mm256_mul_pd(kvnoise::rowGroup4(y, i, n), scale);
+    r.Z = _mm256_mul_pd(kvnoise::rowGroup4(z, i, n), scale);
     rocksDriver4(fi, w, f0, fmax, gain, r);
-    _mm256_store_pd(out[0], r.result);
-    _mm256_store_pd(out[1], r.carried);
-    for (int k = 0; k < 4 && i + k < n; ++k) {
-      value[i + k] = out[0][k];
-      second[i + k] = out[1][k];
-    }
+    kvnoise::storeRowGroup4(value, r.result, i, n);
+    kvnoise::storeRowGroup4(second, r.carried, i, n);
   }
   _mm256_zeroupper();
 }

@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <limits>
-#include <random>
 #include <vector>
 
 #include "components/f21/f21_terrainparts.h"
+#include "lane_test_points.h"
 #include "noise/drivers.h"
 #include "noise/multifractal.h"
 #include "noise/tables.h"
@@ -27,22 +26,11 @@ struct Settings
   bool rotates;
 };
 
-std::vector<double> coordinates(int seed)
-{
-  std::vector<double> v = {0.0, -0.0,  1.0, -1.0,
-                           0.5, 1e250, 3e9, std::numeric_limits<double>::quiet_NaN()};
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> spread(-40.0, 40.0);
-  while (v.size() < 403)
-    v.push_back(spread(random));
-  return v;
-}
-
 TEST(F21ErodedRow, MatchesTheDriverSampleBySample)
 {
   KVtables tables;
   SetRndTempTables(&tables, 50);
-  const std::vector<double> x = coordinates(1), y = coordinates(2);
+  const std::vector<double> x = laneTestCoordinates(1, 40), y = laneTestCoordinates(2, 40);
   const Settings cases[] = {
       {0, 0.5, 0.25, 43, 1.0 / 64, 32, true},  // the Gallery's relief
       {0, 0.0, 0.25, 43, 1.0 / 64, 32, false},

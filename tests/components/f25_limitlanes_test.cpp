@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <limits>
-#include <random>
 #include <vector>
+
+#include "lane_test_points.h"
 
 namespace f25_limitlanes_test {
 
@@ -45,28 +45,6 @@ CILabData apollonianLab(dvector3d circles[3])
   return lab;
 }
 
-// A spread of points over the tile and beyond, the fold lines, the limit
-// circles' edges, a huge value and NaN among them.
-std::vector<double> coordinates()
-{
-  std::vector<double> v = {0.0,
-                           -0.0,
-                           2.0,
-                           -2.0,
-                           1.0,
-                           -1.0,
-                           3.0,
-                           4.0,
-                           -4.0,
-                           1e300,
-                           std::numeric_limits<double>::quiet_NaN()};
-  std::mt19937_64 random(25);
-  std::uniform_real_distribution<double> spread(-9.0, 9.0);
-  while (v.size() < 400)
-    v.push_back(spread(random));
-  return v;
-}
-
 void expectSameBits(const F25journey& got, const F25journey& want, double x, double y)
 {
   const double g[5] = {got.x, got.y, got.r, got.g, got.b};
@@ -79,7 +57,7 @@ void expectSameBits(const F25journey& got, const F25journey& want, double x, dou
 void expectLanesMatch(const CILabData& lab, const dvector3d* circles)
 {
   const cpalette p = fourKeys();
-  const std::vector<double> c = coordinates();
+  const std::vector<double> c = laneTestCoordinates(25, 9, 400);
   for (size_t i = 0; i + 4 <= c.size(); i += 4)
     for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
       double x[4], y[4];

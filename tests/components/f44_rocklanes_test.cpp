@@ -8,12 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <limits>
-#include <random>
 #include <vector>
 
 #include "components/f44/rocklanes.h"
 #include "components/f44/terrain.h"
+#include "lane_test_points.h"
 #include "noise/drivers.h"
 #include "noise/multifractal.h"
 #include "noise/tables.h"
@@ -22,22 +21,12 @@ namespace f44_rocklanes_test {
 
 namespace {
 
-std::vector<double> coordinates(int seed, double spread)
-{
-  std::vector<double> v = {0.0, -0.0,  1.0, -1.0,
-                           0.5, 1e250, 3e9, std::numeric_limits<double>::quiet_NaN()};
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> pick(-spread, spread);
-  while (v.size() < 403)
-    v.push_back(pick(random));
-  return v;
-}
-
 TEST(F44RockLanes, MatchTheDriverSampleBySample)
 {
   KVtables tables;
   SetRndTempTables(&tables, 44);
-  const std::vector<double> x = coordinates(1, 70), y = coordinates(2, 70), z = coordinates(3, 9);
+  const std::vector<double> x = laneTestCoordinates(1, 70), y = laneTestCoordinates(2, 70);
+  const std::vector<double> z = laneTestCoordinates(3, 9);
   struct Run
   {
     double f0, fmax;

@@ -480,45 +480,6 @@ double randomThroughPointer(const KVtables* t, double x, double y)
 {
   return frandom2D(t, x, y);
 }
-
-// The drivers' own paths for the bases they recognise give, one sample and
-// batch alike, the bits of the generic loop over the same basis: at every
-// octave count from 1 to 9 (blocks of four octaves filled in part), at 70
-// (past the blocks of octaves gathered at once), inside and beyond the band.
-TEST(NoiseBitExact, RecognisedBasesMatchTheGenericOctaveLoop)
-{
-  auto t = seededTables(1234);
-  std::vector<double> x, y;
-  spreadPoints(x, y);
-  const int n = int(x.size());
-  std::vector<double> out(n);
-  struct Basis
-  {
-    NoiseBasisProc2D recognised, generic;
-  };
-  for (Basis b :
-       {Basis{fPerlinNoise2D, perlinThroughPointer}, Basis{frandom2D, randomThroughPointer}}) {
-    for (int16_t octaves : {1, 2, 3, 4, 5, 6, 7, 8, 9, 70}) {
-      for (double fmax : {1e300, 9.0}) {
-        fractalsinfos fi = driverRecord(t.get());
-        fi.octaves = octaves;
-        fractal2D_batch(&fi, b.recognised, x.data(), y.data(), out.data(), n, 0.7, fmax, 1.0, 0.3,
-                        0.9);
-        for (int i = 0; i < n; i++) {
-          const double generic =
-              fractal2D_procptr(&fi, b.generic, x[i], y[i], 0.7, fmax, 1.0, 0.3, 0.9);
-          const double single =
-              fractal2D_procptr(&fi, b.recognised, x[i], y[i], 0.7, fmax, 1.0, 0.3, 0.9);
-          ASSERT_EQ(std::bit_cast<uint64_t>(single), std::bit_cast<uint64_t>(generic))
-              << "one sample, " << octaves << " octaves, fmax " << fmax << ", sample " << i;
-          ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(generic))
-              << "batch, " << octaves << " octaves, fmax " << fmax << ", sample " << i;
-        }
-      }
-    }
-  }
-}
-
 double sRidgedThroughPointer(const KVtables* t, double x, double y)
 {
   return fSRidgednoise(t, x, y);
@@ -528,46 +489,71 @@ double unitPerlinThroughPointer(const KVtables* t, double x, double y)
   return fUnitPerlinNoise2D(t, x, y);
 }
 
-// The scalar multifractal of the bases it evaluates in lanes (all octaves of
-// one sample at once, or a batch's samples together) gives the bits of its
-// generic loop: at octave counts 1 to 9 and 70, inside and beyond the band,
+// A driver's one-sample and batch forms at a band limit and a gain.
+struct DriverForms
+{
+  const char* name;
+  double (*single)(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double fmax,
+                   double gain);
+  void (*batch)(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x, const double* y,
+                double* out, int n, double fmax, double gain);
+};
+
+const DriverForms kFractal2D{
+    "fractal2D",
+    [](fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double fmax, double gain) {
+      return fractal2D_procptr(fi, basis, x, y, 0.7, fmax, 1.0, 0.3, gain);
+    },
+    [](fractalsinfos* fi, NoiseBasisProc2D basis, const double* x, const double* y, double* out,
+       int n, double fmax,
+       double gain) { fractal2D_batch(fi, basis, x, y, out, n, 0.7, fmax, 1.0, 0.3, gain); }};
+
+const DriverForms kMultifractal2D{
+    "Multifractal2D",
+    [](fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double fmax, double gain) {
+      return Multifractal2D_procptr(fi, basis, x, y, 0.7, fmax, 1.0, gain, 0.6);
+    },
+    [](fractalsinfos* fi, NoiseBasisProc2D basis, const double* x, const double* y, double* out,
+       int n, double fmax,
+       double gain) { Multifractal2D_batch(fi, basis, x, y, out, n, 0.7, fmax, 1.0, gain, 0.6); }};
+
+// The driver's own paths for a basis it recognises give, one sample and
+// batch alike, the bits of the generic loop over the same basis: at every
+// octave count from 1 to 9 (blocks of four octaves filled in part), at 70
+// (past the blocks of octaves gathered at once), inside and beyond the band,
 // with and without the amplitude running out first.
-TEST(NoiseBitExact, MultifractalRowsMatchTheGenericOctaveLoop)
+void expectGenericBits(const DriverForms& d, NoiseBasisProc2D recognised, NoiseBasisProc2D generic)
 {
   auto t = seededTables(1234);
   std::vector<double> x, y;
   spreadPoints(x, y);
   const int n = int(x.size());
   std::vector<double> out(n);
-  struct Basis
-  {
-    NoiseBasisProc2D recognised, generic;
-  };
-  for (Basis b : {Basis{fSRidgednoise, sRidgedThroughPointer},
-                  Basis{fUnitPerlinNoise2D, unitPerlinThroughPointer}}) {
-    for (int16_t octaves : {1, 2, 3, 4, 5, 6, 7, 8, 9, 70}) {
-      for (double fmax : {1e300, 9.0}) {
-        for (double gain : {0.9, 0.1}) {
-          fractalsinfos fi = driverRecord(t.get());
-          fi.octaves = octaves;
-          Multifractal2D_batch(&fi, b.recognised, x.data(), y.data(), out.data(), n, 0.7, fmax, 1.0,
-                               gain, 0.6);
-          for (int i = 0; i < n; i++) {
-            const double generic =
-                Multifractal2D_procptr(&fi, b.generic, x[i], y[i], 0.7, fmax, 1.0, gain, 0.6);
-            const double single =
-                Multifractal2D_procptr(&fi, b.recognised, x[i], y[i], 0.7, fmax, 1.0, gain, 0.6);
-            ASSERT_EQ(std::bit_cast<uint64_t>(single), std::bit_cast<uint64_t>(generic))
-                << "one sample, " << octaves << " octaves, fmax " << fmax << ", gain " << gain
-                << ", sample " << i;
-            ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(generic))
-                << "batch, " << octaves << " octaves, fmax " << fmax << ", gain " << gain
-                << ", sample " << i;
-          }
+  for (int16_t octaves : {1, 2, 3, 4, 5, 6, 7, 8, 9, 70})
+    for (double fmax : {1e300, 9.0})
+      for (double gain : {0.9, 0.1}) {
+        fractalsinfos fi = driverRecord(t.get());
+        fi.octaves = octaves;
+        d.batch(&fi, recognised, x.data(), y.data(), out.data(), n, fmax, gain);
+        for (int i = 0; i < n; i++) {
+          const double want = d.single(&fi, generic, x[i], y[i], fmax, gain);
+          const double single = d.single(&fi, recognised, x[i], y[i], fmax, gain);
+          ASSERT_EQ(std::bit_cast<uint64_t>(single), std::bit_cast<uint64_t>(want))
+              << d.name << " one sample, " << octaves << " octaves, fmax " << fmax << ", gain "
+              << gain << ", sample " << i;
+          ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(want))
+              << d.name << " batch, " << octaves << " octaves, fmax " << fmax << ", gain " << gain
+              << ", sample " << i;
         }
       }
-    }
-  }
+}
+
+TEST(NoiseBitExact, RecognisedBasesMatchTheGenericOctaveLoop)
+{
+  expectGenericBits(kFractal2D, fPerlinNoise2D, perlinThroughPointer);
+  expectGenericBits(kFractal2D, frandom2D, randomThroughPointer);
+  expectGenericBits(kMultifractal2D, fSRidgednoise, sRidgedThroughPointer);
+  expectGenericBits(kMultifractal2D, fUnitPerlinNoise2D, unitPerlinThroughPointer);
 }
 
 // The lunar-rock colours of a batch give, sample for sample, the colour
