@@ -75,6 +75,32 @@ __attribute__((target("avx2"))) inline __m256d select4(__m256d m, __m256d ifSet,
   return _mm256_blendv_pd(otherwise, ifSet, m);
 }
 
+// one(u, v) of each lane's coordinates, lane by lane: the one-sample kernel
+// for a group the four-lane kernel does not take.
+template <class One>
+__attribute__((target("avx2"))) inline __m256d eachLane4(One one, __m256d u, __m256d v)
+{
+  alignas(32) double us[4], vs[4], values[4];
+  _mm256_store_pd(us, u);
+  _mm256_store_pd(vs, v);
+  for (int k = 0; k < 4; k++)
+    values[k] = one(us[k], vs[k]);
+  return _mm256_load_pd(values);
+}
+
+// one(u, v, w), lane by lane.
+template <class One>
+__attribute__((target("avx2"))) inline __m256d eachLane4(One one, __m256d u, __m256d v, __m256d w)
+{
+  alignas(32) double us[4], vs[4], ws[4], values[4];
+  _mm256_store_pd(us, u);
+  _mm256_store_pd(vs, v);
+  _mm256_store_pd(ws, w);
+  for (int k = 0; k < 4; k++)
+    values[k] = one(us[k], vs[k], ws[k]);
+  return _mm256_load_pd(values);
+}
+
 // Samples i to i + 3 of a row of n as four lanes; past the row's end the
 // last sample is repeated, so that a last group of one to three samples
 // fills a register.

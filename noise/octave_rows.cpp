@@ -114,12 +114,7 @@ __attribute__((target("avx2"))) inline __m256d checked4(const KVtables* t, __m25
 {
   if (inLatticeRange(u, v))
     return Lanes::inside(t, u, v);
-  alignas(32) double us[4], vs[4], values[4];
-  _mm256_store_pd(us, u);
-  _mm256_store_pd(vs, v);
-  for (int k = 0; k < 4; k++)
-    values[k] = typename Lanes::One{}(t, us[k], vs[k]);
-  return _mm256_load_pd(values);
+  return eachLane4([t](double x, double y) { return typename Lanes::One{}(t, x, y); }, u, v);
 }
 
 // The largest |phase| and |freq| of a block of octaves (infinity when one is

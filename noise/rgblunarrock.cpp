@@ -85,12 +85,8 @@ __attribute__((target("avx2"))) inline __m256d flatNoise4(const KVtables* t, __m
     if (_mm256_movemask_pd(zero) == 0)
       return n;
   }
-  alignas(32) double us[4], vs[4], values[4];
-  _mm256_store_pd(us, u);
-  _mm256_store_pd(vs, v);
-  for (int k = 0; k < 4; ++k)
-    values[k] = fUnitPerlinNoise3D(t, us[k], vs[k], 0);
-  return _mm256_load_pd(values);
+  return kvnoise::eachLane4([t](double x, double y) { return fUnitPerlinNoise3D(t, x, y, 0); }, u,
+                            v);
 }
 
 // rgblunarrock_height of four noise values m.

@@ -136,17 +136,11 @@ using kvnoise::smooth4;
 __attribute__((target("avx2"))) inline __m256d unitNoiseMagnitude4(const KVtables* t, __m256d u,
                                                                    __m256d v)
 {
-  __m256d n;
-  if (kvnoise::inLatticeRange(u, v)) {
-    n = kvnoise::planeNoise4<true>(t, u, v);
-  } else {
-    alignas(32) double us[4], vs[4], values[4];
-    _mm256_store_pd(us, u);
-    _mm256_store_pd(vs, v);
-    for (int k = 0; k < 4; ++k)
-      values[k] = fUnitPerlinNoise2D(t, us[k], vs[k]);
-    n = _mm256_load_pd(values);
-  }
+  const __m256d n =
+      kvnoise::inLatticeRange(u, v)
+          ? kvnoise::planeNoise4<true>(t, u, v)
+          : kvnoise::eachLane4([t](double x, double y) { return fUnitPerlinNoise2D(t, x, y); }, u,
+                               v);
   return _mm256_andnot_pd(_mm256_set1_pd(-0.0), n);
 }
 

@@ -105,13 +105,8 @@ __attribute__((target("avx2"))) inline __m256d sawChecked4(const KVtables* t, __
   __m256d saw;
   if (saw4(t, x, y, z, saw))
     return saw;
-  alignas(32) double xs[4], ys[4], zs[4], values[4];
-  _mm256_store_pd(xs, x);
-  _mm256_store_pd(ys, y);
-  _mm256_store_pd(zs, z);
-  for (int k = 0; k < 4; ++k)
-    values[k] = frandom3Dsaw(t, xs[k], ys[k], zs[k]);
-  return _mm256_load_pd(values);
+  return kvnoise::eachLane4([t](double u, double v, double w) { return frandom3Dsaw(t, u, v, w); },
+                            x, y, z);
 }
 
 // The lanes' walk (mode 2 of the swap-and-turn driver), body record and
