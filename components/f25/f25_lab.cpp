@@ -307,8 +307,8 @@ void f25_Appolonian(gfunc* g)
   const CILabData lab = heldToBlock(pv);
   const cpalette& palette = f25_palette(g);
   const double a = g->A, b = g->B, c = g->C;
-  // Four samples at a time, the marked ones too (their journeys are not
-  // stored), and the rest one by one.
+  // The whole batch at once, the marked samples too (their journeys are not
+  // stored).
   const F25batch in = f25_batch(g);
   std::array<F25journey, kBatchCapacity> journeys;
   std::array<double, kBatchCapacity> u, v;
@@ -316,12 +316,8 @@ void f25_Appolonian(gfunc* g)
     u[i] = (in.x[i] + b) / a;
     v[i] = (in.y[i] + c) / a;
   }
-  int i = 0;
-  for (; i + 4 <= in.n; i += 4)
-    GenericDiskLimit4(lab, slots, palette, &u[i], &v[i], &journeys[i]);
-  for (; i < in.n; ++i)
-    journeys[i] = GenericDiskLimit(lab, slots, palette, u[i], v[i]);
-  for (i = 0; i < in.n; ++i) {
+  GenericDiskLimitRow(lab, slots, palette, u.data(), v.data(), journeys.data(), in.n);
+  for (int i = 0; i < in.n; ++i) {
     if (in.x[i] >= gINFINITY)
       f25_storeMarker(g, i);
     else

@@ -66,11 +66,13 @@ using Mask = __m256d;
 using kvnoise::select4;
 
 // The periodic wrap of GenericDiskLimit: frac((v + P/2) / P) P - P/2, the
-// fraction taken above trunc(u) for u >= 0 and above trunc(u - 1) below.
+// fraction taken above trunc(u) for u >= 0 and above trunc(u - 1) below. P is
+// 2, 4 or 8: the quotient by P is the product by 1/P, both exact scalings by a
+// power of two rounded once alike, and the product is the quicker.
 __attribute__((target("avx2"))) inline __m256d wrap4(__m256d v, double period)
 {
   const __m256d p = _mm256_set1_pd(period), half = _mm256_set1_pd(period / 2);
-  const __m256d u = _mm256_div_pd(_mm256_add_pd(v, half), p);
+  const __m256d u = _mm256_mul_pd(_mm256_add_pd(v, half), _mm256_set1_pd(1 / period));
   constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
   const __m256d below = _mm256_round_pd(_mm256_sub_pd(u, _mm256_set1_pd(1.0)), kTrunc);
   const __m256d cell =
@@ -126,34 +128,64 @@ __attribute__((target("avx2"))) inline void foldPass4(FoldSet set, Mask active, 
   Y = select4(inverted, abs4(_mm256_add_pd(_mm256_div_pd(v, e), one)), Y);
 }
 
-__attribute__((target("avx2"))) void limitLanes(const CILabData& lab, FoldSet set, const double* x,
-                                                const double* y, LaneEnds& ends)
+// A group's lanes: the points, the lanes still running, and the limit and
+// pass of each lane's hit (-1 for none).
+struct LimitGroup
+{
+  __m256d X, Y;
+  Mask active;
+  __m256d hitLimit, hitPass;
+};
+
+// The passes of a group of four samples; they stop when no lane is running.
+__attribute__((target("avx2"))) void limitLanes(const CILabData& lab, FoldSet set, LimitGroup& g)
 {
   const double period = lab.period == 8 || lab.period == 4 || lab.period == 2 ? lab.period : 0;
   const int count = limitCountOf(lab);
-  __m256d X = _mm256_loadu_pd(x), Y = _mm256_loadu_pd(y);
-  Mask active = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  __m256d hitLimit = _mm256_set1_pd(-1), hitPass = _mm256_set1_pd(-1);
   for (int pass = 0; pass < lab.iterations; ++pass) {
     if (period != 0) {
-      X = select4(active, wrap4(X, period), X);
+      g.X = select4(g.active, wrap4(g.X, period), g.X);
       if (lab.xOnly == 0)
-        Y = select4(active, wrap4(Y, period), Y);
+        g.Y = select4(g.active, wrap4(g.Y, period), g.Y);
     }
     for (int k = 0; k < count; ++k) {
-      const Mask hit = _mm256_and_pd(active, insideLimit4(lab.limit[k], X, Y));
-      hitLimit = select4(hit, _mm256_set1_pd(k), hitLimit);
-      hitPass = select4(hit, _mm256_set1_pd(pass), hitPass);
-      active = _mm256_andnot_pd(hit, active);
+      const Mask hit = _mm256_and_pd(g.active, insideLimit4(lab.limit[k], g.X, g.Y));
+      g.hitLimit = select4(hit, _mm256_set1_pd(k), g.hitLimit);
+      g.hitPass = select4(hit, _mm256_set1_pd(pass), g.hitPass);
+      g.active = _mm256_andnot_pd(hit, g.active);
     }
-    if (_mm256_movemask_pd(active) == 0)
+    if (_mm256_movemask_pd(g.active) == 0)
       break;
-    foldPass4(set, active, X, Y);
+    foldPass4(set, g.active, g.X, g.Y);
   }
-  _mm256_storeu_pd(ends.x, X);
-  _mm256_storeu_pd(ends.y, Y);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(ends.limit), _mm256_cvttpd_epi32(hitLimit));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(ends.pass), _mm256_cvttpd_epi32(hitPass));
+}
+
+__attribute__((target("avx2"))) LaneEnds endsOf(const LimitGroup& g)
+{
+  LaneEnds ends;
+  _mm256_storeu_pd(ends.x, g.X);
+  _mm256_storeu_pd(ends.y, g.Y);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ends.limit), _mm256_cvttpd_epi32(g.hitLimit));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ends.pass), _mm256_cvttpd_epi32(g.hitPass));
+  return ends;
+}
+
+// Four samples at a time (a last group of one to three repeats its last
+// sample in the unused lanes). Groups of eight, two side by side, measured no
+// quicker: the passes of the pair run until all eight have hit a limit.
+__attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet set,
+                                                  const cpalette& palette, const double* x,
+                                                  const double* y, F25journey* out, int n)
+{
+  for (int i = 0; i < n; i += 4) {
+    LimitGroup g{kvnoise::rowGroup4(x, i, n), kvnoise::rowGroup4(y, i, n),
+                 _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), _mm256_set1_pd(-1),
+                 _mm256_set1_pd(-1)};
+    limitLanes(lab, set, g);
+    const LaneEnds ends = endsOf(g);
+    for (int k = 0; k < 4 && i + k < n; ++k)
+      out[i + k] = journeyOf(lab, palette, ends, k);
+  }
   _mm256_zeroupper();
 }
 
@@ -161,19 +193,14 @@ __attribute__((target("avx2"))) void limitLanes(const CILabData& lab, FoldSet se
 
 #endif
 
-void GenericDiskLimit4(const CILabData& lab, const dvector3d* circles, const cpalette& palette,
-                       const double* x, const double* y, F25journey* out)
+void GenericDiskLimitRow(const CILabData& lab, const dvector3d* circles, const cpalette& palette,
+                         const double* x, const double* y, F25journey* out, int n)
 {
 #if KV_AVX2_LATTICE
   FoldSet set;
-  if (kvnoise::useAvx2Kernels && foldSetOf(lab, circles, set)) {
-    LaneEnds ends;
-    limitLanes(lab, set, x, y, ends);
-    for (int k = 0; k < 4; ++k)
-      out[k] = journeyOf(lab, palette, ends, k);
-    return;
-  }
+  if (kvnoise::useAvx2Kernels && foldSetOf(lab, circles, set))
+    return limitRowAvx2(lab, set, palette, x, y, out, n);
 #endif
-  for (int k = 0; k < 4; ++k)
-    out[k] = GenericDiskLimit(lab, circles, palette, x[k], y[k]);
+  for (int i = 0; i < n; ++i)
+    out[i] = GenericDiskLimit(lab, circles, palette, x[i], y[i]);
 }

@@ -119,8 +119,10 @@ struct RockLanes
 
 // fp1fracturedrocksD at the walk's point for octave >= 0; returns the lanes
 // whose saw is negative (the flag the body returns).
-__attribute__((target("avx2"))) inline __m256d rocksD4(const KVtables* t, RockLanes& r, double w,
-                                                       double amplitude, short octave)
+__attribute__((target("avx2"), always_inline)) inline __m256d rocksD4(const KVtables* t,
+                                                                      RockLanes& r, double w,
+                                                                      double amplitude,
+                                                                      short octave)
 {
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d saw = sawChecked4(t, r.X, r.Y, r.Z);
@@ -165,60 +167,74 @@ __attribute__((target("avx2"))) inline __m256d toward4(__m256d a, __m256d b, dou
   return _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), _mm256_set1_pd(t)));
 }
 
-// The record driver's loop for four samples with at least one octave.
-__attribute__((target("avx2"))) void rocksDriver4(const fractalsinfos* fi, double w, double f0,
-                                                  double fmax, double gain, RockLanes& r)
+// The record driver's loop for G groups of four samples with at least one
+// octave. The groups go through each octave together, so that the processor
+// can overlap their chains (each octave's point follows the octave before).
+template <int G>
+__attribute__((target("avx2"))) void rocksDriver(const fractalsinfos* fi, double w, double f0,
+                                                 double fmax, double gain, RockLanes (&r)[G])
 {
   const KVtables* t = fi->tables;
-  r.result = _mm256_setzero_pd();
-  r.carried = _mm256_setzero_pd();
+  for (RockLanes& g : r) {
+    g.result = _mm256_setzero_pd();
+    g.carried = _mm256_setzero_pd();
+  }
   double weight = 1.0, f = f0;
   short k = 0;
   while (f <= fmax) {
-    const __m256d turn = rocksD4(t, r, w, weight, k);
+    for (RockLanes& g : r) {
+      const __m256d turn = rocksD4(t, g, w, weight, k);
+      advance4(fi, turn, g);
+    }
     weight *= gain;
     f *= fi->lacunarity;
-    advance4(fi, turn, r);
     k = short(k + 1);
     if (k >= fi->octaves)
       return;
   }
   // Past the band limit; the far value of the body is 0.25, its state 0.25.
   const double fade = (f - fmax) / (f * fi->fade);
-  if (k >= 1) {
-    if (fade < 1.0) {
-      const __m256d saved = r.result, savedCarried = r.carried;
-      rocksD4(t, r, w, weight, k);
-      r.result = toward4(r.result, saved, fade);
-      r.carried = toward4(r.carried, savedCarried, fade);
-    }
-    return;
-  }
   const __m256d far = _mm256_set1_pd(0.25);
-  if (fade < 1.0) {
-    rocksD4(t, r, w, weight, 0);
-    r.result = toward4(r.result, far, fade);
-    r.carried = toward4(r.carried, far, fade);
-  } else {
-    r.result = far;
-    r.carried = far;
+  for (RockLanes& g : r) {
+    if (k >= 1) {
+      if (fade < 1.0) {
+        const __m256d saved = g.result, savedCarried = g.carried;
+        rocksD4(t, g, w, weight, k);
+        g.result = toward4(g.result, saved, fade);
+        g.carried = toward4(g.carried, savedCarried, fade);
+      }
+    } else if (fade < 1.0) {
+      rocksD4(t, g, w, weight, 0);
+      g.result = toward4(g.result, far, fade);
+      g.carried = toward4(g.carried, far, fade);
+    } else {
+      g.result = far;
+      g.carried = far;
+    }
   }
 }
 
+// Eight samples at a time, two groups of four (a group past the row's end
+// repeats its last sample and stores nothing).
 __attribute__((target("avx2"))) void rocksRowAvx2(const fractalsinfos* fi, const double* x,
                                                   const double* y, const double* z, double w,
                                                   double f0, double fmax, double gain,
                                                   double* value, double* second, int n)
 {
   const __m256d scale = _mm256_set1_pd(f0);
-  for (int i = 0; i < n; i += 4) {
-    RockLanes r;
-    r.X = _mm256_mul_pd(kvnoise::rowGroup4(x, i, n), scale);
-    r.Y = _mm256_mul_pd(kvnoise::rowGroup4(y, i, n), scale);
-    r.Z = _mm256_mul_pd(kvnoise::rowGroup4(z, i, n), scale);
-    rocksDriver4(fi, w, f0, fmax, gain, r);
-    kvnoise::storeRowGroup4(value, r.result, i, n);
-    kvnoise::storeRowGroup4(second, r.carried, i, n);
+  for (int i = 0; i < n; i += 8) {
+    RockLanes r[2];
+    for (int g = 0; g < 2; ++g) {
+      const int at = i + 4 * g < n ? i + 4 * g : n - 1;
+      r[g].X = _mm256_mul_pd(kvnoise::rowGroup4(x, at, n), scale);
+      r[g].Y = _mm256_mul_pd(kvnoise::rowGroup4(y, at, n), scale);
+      r[g].Z = _mm256_mul_pd(kvnoise::rowGroup4(z, at, n), scale);
+    }
+    rocksDriver(fi, w, f0, fmax, gain, r);
+    for (int g = 0; g < 2; ++g) {
+      kvnoise::storeRowGroup4(value, r[g].result, i + 4 * g, n);
+      kvnoise::storeRowGroup4(second, r[g].carried, i + 4 * g, n);
+    }
   }
   _mm256_zeroupper();
 }

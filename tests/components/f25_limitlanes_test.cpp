@@ -1,7 +1,8 @@
-// GenericDiskLimit4 gives, sample for sample, the bits of GenericDiskLimit:
+// GenericDiskLimitRow gives, sample for sample, the bits of GenericDiskLimit:
 // on the Apollonian Tile's set and its variations (colour by pass, the wrap
 // of x alone, other periods, an outside limit circle), and on sets the lanes
-// do not run (a hit that does not end the run, other line types).
+// do not run (a hit that does not end the run, other line types); rows of
+// whole and partial groups.
 #include "components/f25/f25_limitlanes.h"
 
 #include <bit>
@@ -57,19 +58,18 @@ void expectSameBits(const F25journey& got, const F25journey& want, double x, dou
 void expectLanesMatch(const CILabData& lab, const dvector3d* circles)
 {
   const cpalette p = fourKeys();
-  const std::vector<double> c = laneTestCoordinates(25, 9, 400);
-  for (size_t i = 0; i + 4 <= c.size(); i += 4)
-    for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
-      double x[4], y[4];
-      for (int k = 0; k < 4; ++k) {
-        x[k] = c[i + k];
-        y[k] = c[(i + k + shift * 4) % c.size()];
-      }
-      F25journey lanes[4];
-      GenericDiskLimit4(lab, circles, p, x, y, lanes);
-      for (int k = 0; k < 4; ++k)
-        expectSameBits(lanes[k], GenericDiskLimit(lab, circles, p, x[k], y[k]), x[k], y[k]);
+  const std::vector<double> x = laneTestCoordinates(25, 9, 400);
+  for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
+    std::vector<double> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+      y[i] = x[(i + shift * 4) % x.size()];
+    for (int n : {int(x.size()), 13, 3}) {
+      std::vector<F25journey> row(n);
+      GenericDiskLimitRow(lab, circles, p, x.data(), y.data(), row.data(), n);
+      for (int i = 0; i < n; ++i)
+        expectSameBits(row[i], GenericDiskLimit(lab, circles, p, x[i], y[i]), x[i], y[i]);
     }
+  }
 }
 
 TEST(F25LimitLanes, ApollonianSetAndItsVariations)
