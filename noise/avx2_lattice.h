@@ -62,7 +62,7 @@ struct Indices4
   uint64_t v[4];
 };
 
-__attribute__((target("avx2"))) inline Indices4 indicesOf(__m128i index)
+__attribute__((target("avx2"), always_inline)) inline Indices4 indicesOf(__m128i index)
 {
   const uint64_t low = uint64_t(_mm_cvtsi128_si64(index));
   const uint64_t high = uint64_t(_mm_extract_epi64(index, 1));

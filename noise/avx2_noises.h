@@ -209,7 +209,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3DFlat4(
   const __m128i ix = cx.index, ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
   const __m128i m1023 = _mm_set1_epi32(1023), m255 = _mm_set1_epi32(255);
   const PermPairs4 column = permPairs4(t->perm, _mm_and_si128(ix, m1023));
-  auto layerEntry = [&](__m128i col, __m128i i) {
+  auto layerEntry = [&](__m128i col, __m128i i) __attribute__((target("avx2")))
+  {
     const __m128i inner = _mm_and_si128(_mm_add_epi32(col, _mm_srai_epi32(i, 9)), m1023);
     const Indices4 e = indicesOf(inner);
     const __m128i p =

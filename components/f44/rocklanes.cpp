@@ -38,7 +38,8 @@ __attribute__((target("avx2"))) inline bool floorSplit4(__m256d v, FloorCells4& 
 }
 
 // perm[i & 1023] of four indices.
-__attribute__((target("avx2"))) inline __m128i permAt4(const int32_t* perm, __m128i i)
+__attribute__((target("avx2"), always_inline)) inline __m128i permAt4(const int32_t* perm,
+                                                                      __m128i i)
 {
   const kvnoise::Indices4 e = kvnoise::indicesOf(_mm_and_si128(i, _mm_set1_epi32(1023)));
   return _mm_setr_epi32(perm[e.v[0]], perm[e.v[1]], perm[e.v[2]], perm[e.v[3]]);
@@ -83,7 +84,8 @@ __attribute__((target("avx2"))) inline bool saw4(const KVtables* t, __m256d x, _
   __m256d plane[2];
   for (int dz = 0; dz < 2; ++dz) {
     const __m128i z0 = _mm_add_epi32(cz.index, _mm_set1_epi32(dz));
-    auto row = [&](__m128i column, __m128i shift) {
+    auto row = [&](__m128i column, __m128i shift) __attribute__((target("avx2")))
+    {
       const __m128i p = permAt4(t->perm, _mm_add_epi32(_mm_add_epi32(column, z0), shift));
       return _mm_and_si128(_mm_add_epi32(cy.index, p), mask);
     };
