@@ -36,24 +36,19 @@ bool foldSetOf(const CILabData& lab, const dvector3d* circles, FoldSet& set)
   return true;
 }
 
-// Where each lane ended: the point, and the limit and pass of its hit (-1 for
-// none).
-struct LaneEnds
-{
-  double x[4], y[4];
-  int limit[4], pass[4];
-};
-
-F25journey journeyOf(const CILabData& lab, const cpalette& palette, const LaneEnds& e, int k)
+// The journey of a sample that ended at (x, y), having hit limit `limit` at
+// pass `pass` (limit -1: no hit).
+F25journey journeyOf(const CILabData& lab, const cpalette& palette, double x, double y, int limit,
+                     int pass)
 {
   const normalcolor bg = lab.background;
-  F25journey j{e.x[k], e.y[k], double(bg.red), double(bg.green), double(bg.blue)};
-  if (e.limit[k] < 0)
+  F25journey j{x, y, double(bg.red), double(bg.green), double(bg.blue)};
+  if (limit < 0)
     return j;
   const int count = limitCountOf(lab);
-  double t = count > 1 ? double(e.limit[k]) / (count - 1) : 0.0;
+  double t = count > 1 ? double(limit) / (count - 1) : 0.0;
   if (lab.variant == 3)
-    t = double(e.pass[k]) / lab.iterations;
+    t = double(pass) / lab.iterations;
   const F25rgb c = f25_tableColour(palette, t);
   j.r = c.r;
   j.g = c.g;
@@ -128,63 +123,96 @@ __attribute__((target("avx2"))) inline void foldPass4(FoldSet set, Mask active, 
   Y = select4(inverted, abs4(_mm256_add_pd(_mm256_div_pd(v, e), one)), Y);
 }
 
-// A group's lanes: the points, the lanes still running, and the limit and
-// pass of each lane's hit (-1 for none).
-struct LimitGroup
+// The row's samples through four lanes: each lane takes the next sample of
+// the row as soon as its own has hit a limit or run all its passes, so that
+// no lane idles while another runs on (the samples of a row run from 1 to
+// all the passes). `lanes` holds each lane's point, pass and sample (-1:
+// none left to take).
+class LimitQueue
 {
-  __m256d X, Y;
-  Mask active;
-  __m256d hitLimit, hitPass;
+public:
+  LimitQueue(const double* x, const double* y, int n) : x_(x), y_(y), n_(n)
+  {
+    for (int k = 0; k < 4; ++k)
+      take(k);
+  }
+
+  // Takes the row's next sample into lane k, if any is left.
+  void take(int k)
+  {
+    sample[k] = next_ < n_ ? next_++ : -1;
+    X[k] = sample[k] >= 0 ? x_[sample[k]] : 0.0;
+    Y[k] = sample[k] >= 0 ? y_[sample[k]] : 0.0;
+    pass[k] = 0.0;
+  }
+
+  alignas(32) double X[4], Y[4], pass[4];
+  int sample[4];
+
+private:
+  const double* x_;
+  const double* y_;
+  int n_, next_ = 0;
 };
 
-// The passes of a group of four samples; they stop when no lane is running.
-__attribute__((target("avx2"))) void limitLanes(const CILabData& lab, FoldSet set, LimitGroup& g)
+__attribute__((target("avx2"))) Mask runningLanes(const LimitQueue& q)
 {
-  const double period = lab.period == 8 || lab.period == 4 || lab.period == 2 ? lab.period : 0;
-  const int count = limitCountOf(lab);
-  for (int pass = 0; pass < lab.iterations; ++pass) {
-    if (period != 0) {
-      g.X = select4(g.active, wrap4(g.X, period), g.X);
-      if (lab.xOnly == 0)
-        g.Y = select4(g.active, wrap4(g.Y, period), g.Y);
-    }
-    for (int k = 0; k < count; ++k) {
-      const Mask hit = _mm256_and_pd(g.active, insideLimit4(lab.limit[k], g.X, g.Y));
-      g.hitLimit = select4(hit, _mm256_set1_pd(k), g.hitLimit);
-      g.hitPass = select4(hit, _mm256_set1_pd(pass), g.hitPass);
-      g.active = _mm256_andnot_pd(hit, g.active);
-    }
-    if (_mm256_movemask_pd(g.active) == 0)
-      break;
-    foldPass4(set, g.active, g.X, g.Y);
-  }
+  return _mm256_castsi256_pd(
+      _mm256_cmpgt_epi64(_mm256_setr_epi64x(q.sample[0], q.sample[1], q.sample[2], q.sample[3]),
+                         _mm256_set1_epi64x(-1)));
 }
 
-__attribute__((target("avx2"))) LaneEnds endsOf(const LimitGroup& g)
-{
-  LaneEnds ends;
-  _mm256_storeu_pd(ends.x, g.X);
-  _mm256_storeu_pd(ends.y, g.Y);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(ends.limit), _mm256_cvttpd_epi32(g.hitLimit));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(ends.pass), _mm256_cvttpd_epi32(g.hitPass));
-  return ends;
-}
-
-// Four samples at a time (a last group of one to three repeats its last
-// sample in the unused lanes). Groups of eight, two side by side, measured no
-// quicker: the passes of the pair run until all eight have hit a limit.
 __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet set,
                                                   const cpalette& palette, const double* x,
                                                   const double* y, F25journey* out, int n)
 {
-  for (int i = 0; i < n; i += 4) {
-    LimitGroup g{kvnoise::rowGroup4(x, i, n), kvnoise::rowGroup4(y, i, n),
-                 _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), _mm256_set1_pd(-1),
-                 _mm256_set1_pd(-1)};
-    limitLanes(lab, set, g);
-    const LaneEnds ends = endsOf(g);
-    for (int k = 0; k < 4 && i + k < n; ++k)
-      out[i + k] = journeyOf(lab, palette, ends, k);
+  const double period = lab.period == 8 || lab.period == 4 || lab.period == 2 ? lab.period : 0;
+  const int count = limitCountOf(lab);
+  const __m256d one = _mm256_set1_pd(1.0), passes = _mm256_set1_pd(lab.iterations);
+  LimitQueue q(x, y, n);
+  __m256d X = _mm256_load_pd(q.X), Y = _mm256_load_pd(q.Y), pass = _mm256_load_pd(q.pass);
+  Mask active = runningLanes(q);
+  while (_mm256_movemask_pd(active) != 0) {
+    // One pass of every lane: the wrap, the limits (a hit ends the lane's
+    // sample), the folds and inversion.
+    if (period != 0) {
+      X = select4(active, wrap4(X, period), X);
+      if (lab.xOnly == 0)
+        Y = select4(active, wrap4(Y, period), Y);
+    }
+    Mask hit = _mm256_setzero_pd();
+    __m256d hitLimit = _mm256_set1_pd(-1);
+    for (int k = 0; k < count; ++k) {
+      const Mask inside =
+          _mm256_andnot_pd(hit, _mm256_and_pd(active, insideLimit4(lab.limit[k], X, Y)));
+      hitLimit = select4(inside, _mm256_set1_pd(k), hitLimit);
+      hit = _mm256_or_pd(hit, inside);
+    }
+    const Mask running = _mm256_andnot_pd(hit, active);
+    foldPass4(set, running, X, Y);
+    pass = _mm256_add_pd(pass, _mm256_and_pd(running, one));
+    const Mask ended =
+        _mm256_or_pd(hit, _mm256_and_pd(running, _mm256_cmp_pd(pass, passes, _CMP_GE_OQ)));
+    const int endedLanes = _mm256_movemask_pd(ended);
+    if (endedLanes == 0)
+      continue;
+    // Each ended sample's journey, and the row's next samples into their
+    // lanes.
+    alignas(32) double limits[4];
+    _mm256_store_pd(q.X, X);
+    _mm256_store_pd(q.Y, Y);
+    _mm256_store_pd(q.pass, pass);
+    _mm256_store_pd(limits, hitLimit);
+    for (int k = 0; k < 4; ++k) {
+      if ((endedLanes >> k & 1) == 0)
+        continue;
+      out[q.sample[k]] = journeyOf(lab, palette, q.X[k], q.Y[k], int(limits[k]), int(q.pass[k]));
+      q.take(k);
+    }
+    X = _mm256_load_pd(q.X);
+    Y = _mm256_load_pd(q.Y);
+    pass = _mm256_load_pd(q.pass);
+    active = runningLanes(q);
   }
   _mm256_zeroupper();
 }
@@ -198,7 +226,7 @@ void GenericDiskLimitRow(const CILabData& lab, const dvector3d* circles, const c
 {
 #if KV_AVX2_LATTICE
   FoldSet set;
-  if (kvnoise::useAvx2Kernels && foldSetOf(lab, circles, set))
+  if (kvnoise::useAvx2Kernels && lab.iterations > 0 && foldSetOf(lab, circles, set))
     return limitRowAvx2(lab, set, palette, x, y, out, n);
 #endif
   for (int i = 0; i < n; ++i)
