@@ -4,8 +4,7 @@
 // them), with circles for limits and a hit ending the run. On processors with
 // AVX2 the samples go through the passes four to a 256-bit register, each
 // lane doing the operations of GenericDiskLimit in its order, so that every
-// bit stays; the passes stop when all the samples of the group have hit a
-// limit.
+// bit stays; a lane whose sample is done takes the row's next one.
 #pragma once
 
 #include "components/f25/f25_circles.h"
