@@ -63,13 +63,8 @@ double rgblunarrock(const KVtables* tables, double x, double y, double fade, dou
 
 namespace {
 
-// The colour driver's constants: at most 7 octaves, lacunarity 2.1, the fade
-// divisor 1 - 1/2.1, the amplitude below which it stops.
+// The colour driver runs at most 7 octaves.
 constexpr short kDriverOctaves = 7;
-constexpr double kLacunarity = 2.1;
-constexpr double kFade = 0.5238095238095238;
-constexpr double kMinAmplitude = 1e-7;
-constexpr double kHalfPi = 1.5707963267948966;
 
 #if KV_AVX2_LATTICE
 
@@ -130,7 +125,7 @@ __attribute__((target("avx2"))) void lunarrock4(const fractalsinfos* fi, __m256d
   double f = f0, a = amp, ph = phase;
   __m256d w = _mm256_setzero_pd();
   for (short k = 0; k < kDriverOctaves; k++) {
-    const double fade = f <= fmax ? 1.0 : 1.0 - (f - fmax) / (f * kFade);
+    const double fade = f <= fmax ? 1.0 : 1.0 - (f - fmax) / (f * kParamFade);
     if (k == 0) {
       for (int c = 0; c < 3; ++c)
         rgb[c] = _mm256_set1_pd(kStartColour);
@@ -147,10 +142,10 @@ __attribute__((target("avx2"))) void lunarrock4(const fractalsinfos* fi, __m256d
             rgb[c], _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(target[c]), rgb[c]), step));
     }
     kvnoise::rotateAboutPhase4(fi, ph, x, y);
-    ph = ph * fi->phaseFactor + kHalfPi;
+    ph = ph * fi->phaseFactor + kParamPhaseTurn;
     a = a * fade * gain;
-    f *= kLacunarity;
-    if (a < kMinAmplitude)
+    f *= kParamLacunarity;
+    if (a < kParamMinAmplitude)
       break;
   }
 }
@@ -180,7 +175,7 @@ void rgblunarrockRow(const fractalsinfos* fi, const double* x, const double* y, 
                      double gain)
 {
 #if KV_AVX2_LATTICE
-  if (kvnoise::useAvx2Kernels && !(amp < kMinAmplitude))
+  if (kvnoise::useAvx2Kernels && !(amp < kParamMinAmplitude))
     return rgblunarrockRowAvx2(fi, x, y, p, rgb, n, phase, f0, fmax, amp, gain);
 #endif
   fractalsinfos copy = *fi;

@@ -119,13 +119,6 @@ double fpnoise_erodedfract(fractalsinfos* fi, double x, double y, double erosion
 
 namespace {
 
-// The constants of Multifractal2Dparam_procptr: lacunarity 2.1, the fade
-// divisor 1 - 1/2.1, the amplitude below which it stops.
-constexpr double kParamLacunarity = 2.1;
-constexpr double kParamFade = 0.5238095238095238;
-constexpr double kParamMinAmplitude = 1e-7;
-constexpr double kHalfPi = 1.5707963267948966;
-
 #if KV_AVX2_LATTICE
 
 using kvnoise::select4;
@@ -216,7 +209,7 @@ __attribute__((target("avx2"))) __m256d erodedFractal4(const fractalsinfos* fi, 
     r.accumulator = _mm256_add_pd(r.accumulator, r.state);
     kvnoise::rotateAboutPhase4(fi, p, x, y);
     k = short(k + 1);
-    p = p * fi->phaseFactor + kHalfPi;
+    p = p * fi->phaseFactor + kParamPhaseTurn;
     a *= gain;
     f *= kParamLacunarity;
     if (k >= fi->octaves || a < kParamMinAmplitude)
