@@ -24,6 +24,7 @@
 #include "foundation/appshell.h"
 #include "platform/quitwatch.h"
 #include "platform/replace.h"
+#include "platform/sanitizers.h"
 #include "platform/runclock.h"
 #include "platform/threadstart.h"
 #include "tests/platform/tempfolder.h"
@@ -814,6 +815,9 @@ TEST_F(PrefsTest, ADiskThatStopsAnsweringAfterTheRenameIsGivenUpAtTheCallsBound)
 // words, says them and removes their note.
 TEST_F(PrefsTest, AWriteTheLastResortEndsIsSaidNowAndAtTheNextStart)
 {
+#if defined(KV_THREAD_SANITIZER)
+  GTEST_SKIP() << "the child starts threads after the fork, which ThreadSanitizer refuses";
+#endif
   using namespace std::chrono_literals;
   gPrefs = moved();
   ASSERT_EQ(WritePreferences(), 0);
