@@ -11,8 +11,25 @@
  *   mode=hang   calls wait until the mode changes
  *   mode=fail   calls fail with EIO at once
  *   serial=N    once the words are in force, N is written to CONTROL.ack
+ *   trace=on    every request from now on is written to CONTROL.trace, one
+ *               line each, the file begun afresh (when it was off)
+ *   trace=off   requests are no longer written there
  * A writer replaces the file whole (a rename) so that it is never read half
  * written, and waits for the acknowledgement to know the words hold.
+ *
+ * A line of the trace is "MS KIND TID PATH": the milliseconds since the
+ * trace began, the kind of request (the call of the file system that
+ * answers it: getattr, access, readlink, opendir, readdir, releasedir,
+ * open, read, write, flush, release, fsync, statfs, create, mknod, mkdir,
+ * unlink, rmdir, symlink, rename, link, chmod, chown, truncate, utimens),
+ * the thread of the caller and the path asked for. Each line is written
+ * as the request comes, before its wait: one a request the caller makes.
+ * A getattr is the kernel's look at a name (a part of a path walked, each
+ * part a request of its own: nothing is kept) or at an item's status, the
+ * two alike here. Requests the file system does not answer itself are not
+ * in it: the kernel asks for extended attributes once, is told none are
+ * kept and asks no more; releasedir and release are answered at once (the
+ * kernel lets the item go without waiting for them).
  *
  * The kernel keeps no attribute, name or listing of the source: every call
  * a program makes on the mount reaches this process and waits. The program
@@ -49,25 +66,39 @@ static struct
   enum far_mode mode;
   long delay_ms;
   long serial;
-} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1};
+  bool trace; /* whether requests are written to the trace */
+} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, false};
 
 static int source_fd = -1;       /* the served folder */
 static const char* control_path; /* the control file */
 
 /* ---- The control file ---------------------------------------------------------- */
 
-static void apply_word(const char* word, enum far_mode* mode, long* delay_ms, long* serial)
+/* The words of the control file, as they read it. */
+struct far_words
+{
+  enum far_mode mode;
+  long delay_ms;
+  long serial;
+  bool trace;
+};
+
+static void apply_word(const char* word, struct far_words* words)
 {
   if (strncmp(word, "delay=", 6) == 0)
-    *delay_ms = strtol(word + 6, NULL, 10);
+    words->delay_ms = strtol(word + 6, NULL, 10);
   else if (strcmp(word, "mode=serve") == 0)
-    *mode = FAR_SERVE;
+    words->mode = FAR_SERVE;
   else if (strcmp(word, "mode=hang") == 0)
-    *mode = FAR_HANG;
+    words->mode = FAR_HANG;
   else if (strcmp(word, "mode=fail") == 0)
-    *mode = FAR_FAIL;
+    words->mode = FAR_FAIL;
   else if (strncmp(word, "serial=", 7) == 0)
-    *serial = strtol(word + 7, NULL, 10);
+    words->serial = strtol(word + 7, NULL, 10);
+  else if (strcmp(word, "trace=on") == 0)
+    words->trace = true;
+  else if (strcmp(word, "trace=off") == 0)
+    words->trace = false;
 }
 
 static void acknowledge(long serial)
@@ -83,6 +114,49 @@ static void acknowledge(long serial)
   rename(part, ack);
 }
 
+/* ---- The trace ----------------------------------------------------------------- */
+
+static struct
+{
+  pthread_mutex_t lock;
+  FILE* file; /* open while the trace is on */
+  struct timespec began;
+} trace = {PTHREAD_MUTEX_INITIALIZER, NULL, {0, 0}};
+
+/* Begins the trace afresh (on) or ends it (off). */
+static void set_trace(bool on)
+{
+  pthread_mutex_lock(&trace.lock);
+  if (trace.file) {
+    fclose(trace.file);
+    trace.file = NULL;
+  }
+  if (on) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s.trace", control_path);
+    trace.file = fopen(path, "w");
+    clock_gettime(CLOCK_MONOTONIC, &trace.began);
+  }
+  pthread_mutex_unlock(&trace.lock);
+}
+
+/* Writes the request to the trace, while it is on. */
+static void note_request(const char* kind, const char* path)
+{
+  pthread_mutex_lock(&trace.lock);
+  if (trace.file) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long ms = (now.tv_sec - trace.began.tv_sec) * 1000 +
+                    (now.tv_nsec - trace.began.tv_nsec) / 1000000;
+    struct fuse_context* context = fuse_get_context();
+    fprintf(trace.file, "%ld %s %ld %s\n", ms, kind, context ? (long)context->pid : 0L,
+            path ? path : "-");
+    fflush(trace.file);
+  }
+  pthread_mutex_unlock(&trace.lock);
+}
+
 /* Reads the control file and puts its words in force; a missing file
  * changes nothing. */
 static void read_control(void)
@@ -91,24 +165,27 @@ static void read_control(void)
   if (!f)
     return;
   pthread_mutex_lock(&far.lock);
-  enum far_mode mode = far.mode;
-  long delay_ms = far.delay_ms, serial = far.serial;
+  struct far_words words = {far.mode, far.delay_ms, far.serial, far.trace};
   pthread_mutex_unlock(&far.lock);
   char word[64];
   while (fscanf(f, "%63s", word) == 1)
-    apply_word(word, &mode, &delay_ms, &serial);
+    apply_word(word, &words);
   fclose(f);
   pthread_mutex_lock(&far.lock);
-  bool new_serial = serial != far.serial;
-  if (mode != far.mode || delay_ms != far.delay_ms) {
-    far.mode = mode;
-    far.delay_ms = delay_ms < 0 ? 0 : delay_ms;
+  bool new_serial = words.serial != far.serial;
+  bool trace_changed = words.trace != far.trace;
+  if (words.mode != far.mode || words.delay_ms != far.delay_ms) {
+    far.mode = words.mode;
+    far.delay_ms = words.delay_ms < 0 ? 0 : words.delay_ms;
     pthread_cond_broadcast(&far.changed);
   }
-  far.serial = serial;
+  far.serial = words.serial;
+  far.trace = words.trace;
   pthread_mutex_unlock(&far.lock);
+  if (trace_changed)
+    set_trace(words.trace);
   if (new_serial)
-    acknowledge(serial);
+    acknowledge(words.serial);
 }
 
 static void* watch_control(void* unused)
@@ -188,11 +265,13 @@ static int status_of(int ok)
   return ok < 0 ? -errno : 0;
 }
 
-#define FAR_WAIT()               \
-  do {                           \
-    int far_waited = far_wait(); \
-    if (far_waited)              \
-      return far_waited;         \
+/* A request of KIND for PATH: written to the trace, then waited on. */
+#define FAR_WAIT(kind, path)         \
+  do {                               \
+    note_request(kind, path);        \
+    int far_waited = far_wait();     \
+    if (far_waited)                  \
+      return far_waited;             \
   } while (0)
 
 static void* far_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
@@ -209,7 +288,7 @@ static void* far_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
 
 static int far_getattr(const char* path, struct stat* st, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("getattr", path);
   if (fi)
     return status_of(fstat((int)fi->fh, st));
   return status_of(fstatat(source_fd, inside(path), st, AT_SYMLINK_NOFOLLOW));
@@ -217,13 +296,13 @@ static int far_getattr(const char* path, struct stat* st, struct fuse_file_info*
 
 static int far_access(const char* path, int mask)
 {
-  FAR_WAIT();
+  FAR_WAIT("access", path);
   return status_of(faccessat(source_fd, inside(path), mask, 0));
 }
 
 static int far_readlink(const char* path, char* buf, size_t size)
 {
-  FAR_WAIT();
+  FAR_WAIT("readlink", path);
   ssize_t n = readlinkat(source_fd, inside(path), buf, size - 1);
   if (n < 0)
     return -errno;
@@ -233,7 +312,7 @@ static int far_readlink(const char* path, char* buf, size_t size)
 
 static int far_opendir(const char* path, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("opendir", path);
   int fd = openat(source_fd, inside(path), O_RDONLY | O_DIRECTORY);
   if (fd < 0)
     return -errno;
@@ -250,9 +329,8 @@ static int far_opendir(const char* path, struct fuse_file_info* fi)
 static int far_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset,
                        struct fuse_file_info* fi, enum fuse_readdir_flags flags)
 {
-  (void)path;
   (void)flags;
-  FAR_WAIT();
+  FAR_WAIT("readdir", path);
   DIR* dir = (DIR*)(uintptr_t)fi->fh;
   if (offset == 0)
     rewinddir(dir);
@@ -272,14 +350,14 @@ static int far_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t 
 
 static int far_releasedir(const char* path, struct fuse_file_info* fi)
 {
-  (void)path;
+  note_request("releasedir", path);
   closedir((DIR*)(uintptr_t)fi->fh);
   return 0;
 }
 
 static int far_mknod(const char* path, mode_t mode, dev_t rdev)
 {
-  FAR_WAIT();
+  FAR_WAIT("mknod", path);
   if (S_ISFIFO(mode))
     return status_of(mkfifoat(source_fd, inside(path), mode));
   return status_of(mknodat(source_fd, inside(path), mode, rdev));
@@ -287,43 +365,43 @@ static int far_mknod(const char* path, mode_t mode, dev_t rdev)
 
 static int far_mkdir(const char* path, mode_t mode)
 {
-  FAR_WAIT();
+  FAR_WAIT("mkdir", path);
   return status_of(mkdirat(source_fd, inside(path), mode));
 }
 
 static int far_unlink(const char* path)
 {
-  FAR_WAIT();
+  FAR_WAIT("unlink", path);
   return status_of(unlinkat(source_fd, inside(path), 0));
 }
 
 static int far_rmdir(const char* path)
 {
-  FAR_WAIT();
+  FAR_WAIT("rmdir", path);
   return status_of(unlinkat(source_fd, inside(path), AT_REMOVEDIR));
 }
 
 static int far_symlink(const char* target, const char* path)
 {
-  FAR_WAIT();
+  FAR_WAIT("symlink", path);
   return status_of(symlinkat(target, source_fd, inside(path)));
 }
 
 static int far_rename(const char* from, const char* to, unsigned int flags)
 {
-  FAR_WAIT();
+  FAR_WAIT("rename", from);
   return status_of(renameat2(source_fd, inside(from), source_fd, inside(to), flags));
 }
 
 static int far_link(const char* from, const char* to)
 {
-  FAR_WAIT();
+  FAR_WAIT("link", from);
   return status_of(linkat(source_fd, inside(from), source_fd, inside(to), 0));
 }
 
 static int far_chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("chmod", path);
   if (fi)
     return status_of(fchmod((int)fi->fh, mode));
   return status_of(fchmodat(source_fd, inside(path), mode, 0));
@@ -331,7 +409,7 @@ static int far_chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
 
 static int far_chown(const char* path, uid_t uid, gid_t gid, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("chown", path);
   if (fi)
     return status_of(fchown((int)fi->fh, uid, gid));
   return status_of(fchownat(source_fd, inside(path), uid, gid, AT_SYMLINK_NOFOLLOW));
@@ -339,7 +417,7 @@ static int far_chown(const char* path, uid_t uid, gid_t gid, struct fuse_file_in
 
 static int far_truncate(const char* path, off_t size, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("truncate", path);
   if (fi)
     return status_of(ftruncate((int)fi->fh, size));
   int fd = openat(source_fd, inside(path), O_WRONLY);
@@ -352,7 +430,7 @@ static int far_truncate(const char* path, off_t size, struct fuse_file_info* fi)
 
 static int far_utimens(const char* path, const struct timespec times[2], struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("utimens", path);
   if (fi)
     return status_of(futimens((int)fi->fh, times));
   return status_of(utimensat(source_fd, inside(path), times, AT_SYMLINK_NOFOLLOW));
@@ -360,7 +438,7 @@ static int far_utimens(const char* path, const struct timespec times[2], struct 
 
 static int far_create(const char* path, mode_t mode, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("create", path);
   int fd = openat(source_fd, inside(path), fi->flags, mode);
   if (fd < 0)
     return -errno;
@@ -370,7 +448,7 @@ static int far_create(const char* path, mode_t mode, struct fuse_file_info* fi)
 
 static int far_open(const char* path, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("open", path);
   int fd = openat(source_fd, inside(path), fi->flags & ~O_NOFOLLOW);
   if (fd < 0)
     return -errno;
@@ -381,8 +459,7 @@ static int far_open(const char* path, struct fuse_file_info* fi)
 static int far_read(const char* path, char* buf, size_t size, off_t offset,
                     struct fuse_file_info* fi)
 {
-  (void)path;
-  FAR_WAIT();
+  FAR_WAIT("read", path);
   ssize_t n = pread((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;
 }
@@ -390,24 +467,21 @@ static int far_read(const char* path, char* buf, size_t size, off_t offset,
 static int far_write(const char* path, const char* buf, size_t size, off_t offset,
                      struct fuse_file_info* fi)
 {
-  (void)path;
-  FAR_WAIT();
+  FAR_WAIT("write", path);
   ssize_t n = pwrite((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;
 }
 
 static int far_statfs(const char* path, struct statvfs* st)
 {
-  (void)path;
-  FAR_WAIT();
+  FAR_WAIT("statfs", path);
   return status_of(fstatvfs(source_fd, st));
 }
 
 static int far_flush(const char* path, struct fuse_file_info* fi)
 {
-  (void)path;
   (void)fi;
-  FAR_WAIT();
+  FAR_WAIT("flush", path);
   return 0;
 }
 
@@ -415,15 +489,14 @@ static int far_flush(const char* path, struct fuse_file_info* fi)
  * let the file go already. */
 static int far_release(const char* path, struct fuse_file_info* fi)
 {
-  (void)path;
+  note_request("release", path);
   close((int)fi->fh);
   return 0;
 }
 
 static int far_fsync(const char* path, int data_only, struct fuse_file_info* fi)
 {
-  (void)path;
-  FAR_WAIT();
+  FAR_WAIT("fsync", path);
   return status_of(data_only ? fdatasync((int)fi->fh) : fsync((int)fi->fh));
 }
 
@@ -461,7 +534,8 @@ static void usage(FILE* to)
   fprintf(to,
           "usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS]\n"
           "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default);\n"
-          "CONTROL (words delay=MS mode=serve|hang|fail serial=N) changes both.\n");
+          "CONTROL (words delay=MS mode=serve|hang|fail trace=on|off serial=N) changes\n"
+          "both, and writes each request to CONTROL.trace while the trace is on.\n");
 }
 
 int main(int argc, char** argv)
