@@ -10,6 +10,9 @@
 #   farfs_release                         calls answered again
 #   farfs_fail                            every call fails with EIO
 #   farfs_unmount                         the mount gone, its server ended
+#   farfs_trace                           every request written down from now on
+#   farfs_requests                        how many were written down so far
+#   farfs_request_kinds                   how many of each kind, on one line
 #   held_fail WHAT                        fail, the disk released first
 #
 # The mount is undone however the check ends (a trap on EXIT, which a
@@ -85,6 +88,16 @@ farfs_delay() { farfs_control "delay=$1"; }
 farfs_hang() { farfs_control mode=hang; }
 farfs_release() { farfs_control mode=serve; }
 farfs_fail() { farfs_control mode=fail; }
+# The trace (see farfs.c) begun afresh: each request a line of its own.
+farfs_trace() {
+  farfs_control trace=off
+  farfs_control trace=on
+}
+farfs_requests() { wc -l < "$farfs_control_file.trace"; }
+farfs_request_kinds() {
+  awk '{ n[$2]++ } END { for (k in n) printf "%s %d, ", k, n[k]; print "" }' \
+    "$farfs_control_file.trace"
+}
 
 # Releases what is held, undoes the mount (lazily when it is busy) and ends
 # the server: at most 5 s for it to end by itself, then it is killed, which
