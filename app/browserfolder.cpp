@@ -133,6 +133,13 @@ bool lookedWithoutTrees(BrowserFolder& f, const std::string& name)
   return !Browser_SubfolderHoldsTrees(f.shown, name);
 }
 
+// A subfolder entered, or one its disk answers with an error for: it is
+// there, and its page says why it cannot be read.
+bool usable(BrowserSubfolderUse use)
+{
+  return use == BrowserSubfolderUse::enter || use == BrowserSubfolderUse::unreadable;
+}
+
 // Drops the listed subfolders from `index` on that can no longer be used,
 // up to the first that can; false when none is left from there.
 bool keepUsable(BrowserFolder& f, int32_t index)
@@ -141,8 +148,7 @@ bool keepUsable(BrowserFolder& f, int32_t index)
     // One on another disk is judged once a move onto it reads its disk.
     const std::string& name = f.listed[size_t(index)];
     if (f.elsewhere.contains(name) ||
-        (!lookedWithoutTrees(f, name) &&
-         Browser_SubfolderUse(f.shown, name) == BrowserSubfolderUse::enter))
+        (!lookedWithoutTrees(f, name) && usable(Browser_SubfolderUse(f.shown, name))))
       return true;
     f.listed.erase(f.listed.begin() + index);
   }
@@ -250,16 +256,31 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   return showAsSubfolder(f, trees, file, move);
 }
 
+BrowserFolderMove unchangedSaying(std::string alert)
+{
+  BrowserFolderMove move;
+  move.unchanged = true;
+  move.alert = std::move(alert);
+  return move;
+}
+
 // Listed subfolder `index` opened (entered when it holds no trees of its
 // own), shown in the group of buttons that holds it; one that can no
-// longer be entered is dropped and said.
+// longer be entered is dropped and said, one its disk answers with an
+// error for said and kept, the window as it was.
 BrowserFolderMove openListed(BrowserFolder& f, int32_t index)
 {
   // One beside a named folder, clicked before its look came back, is
   // looked into first.
   if (lookedWithoutTrees(f, f.listed[size_t(index)]))
     return refuse(f, index, "it holds no trees");
-  const BrowserSubfolderUse use = Browser_SubfolderUse(f.shown, f.listed[size_t(index)]);
+  const std::string name = f.listed[size_t(index)];
+  int diskError = 0;
+  const BrowserSubfolderUse use = Browser_SubfolderUse(f.shown, name, &diskError);
+  // One whose disk answers with an error is there: its button stays.
+  if (use == BrowserSubfolderUse::unreadable)
+    return unchangedSaying(Browser_QuotedName(name) +
+                           " cannot be opened: " + Browser_SubfolderRefusal(use, diskError) + ".");
   if (use != BrowserSubfolderUse::enter)
     return refuse(f, index, Browser_SubfolderRefusal(use));
   showGroup(f, f.GroupOf(index));
@@ -267,14 +288,6 @@ BrowserFolderMove openListed(BrowserFolder& f, int32_t index)
   f.firstFile = 0;
   listSelected(f, true, Elsewhere::read);
   return {};
-}
-
-BrowserFolderMove unchangedSaying(std::string alert)
-{
-  BrowserFolderMove move;
-  move.unchanged = true;
-  move.alert = std::move(alert);
-  return move;
 }
 
 }  // namespace

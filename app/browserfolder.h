@@ -126,7 +126,9 @@ BrowserFolderMove BrowserFolder_Parent(BrowserFolder& folder);
 BrowserFolderMove BrowserFolder_ListAgain(BrowserFolder& folder);
 // Button k clicked: its subfolder opened (a subfolder without trees of its
 // own entered), or, for the last button of a long list, the next group;
-// a subfolder that can no longer be entered is dropped and said.
+// a subfolder that can no longer be entered is dropped and said; one whose
+// disk answers with an error is said, its button kept, the window as it
+// was.
 BrowserFolderMove BrowserFolder_OpenButton(BrowserFolder& folder, int16_t k);
 // "More folders..." pressed `times` times: the group of buttons that many
 // groups on (the first again after the last), the first usable subfolder

@@ -4,18 +4,18 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <system_error>
 #include <unistd.h>
 
 #include "app/browserreader.h"
+#include "app/services.h"
 #include "document/treefile.h"
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
 #include "platform/disks.h"
+#include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
 
 namespace {
@@ -74,13 +74,53 @@ bool takenSubfolder(const FileRef& item, const FileInfo& info, FolderChain& chai
   return !info.isLink || !chain.holds(id);
 }
 
+// What an item that cannot be reached is, by the error (errno) its disk
+// answered with: gone only where nothing is there (the item, or what its
+// link leads to); a link that leads round a loop; else unreadable, the
+// error kept in `diskError` (an input/output error, a disk that does not
+// answer or is no longer connected, no permission on the way).
+BrowserSubfolderUse unreachable(int error, int* diskError)
+{
+  if (error == ENOENT || error == ENOTDIR)
+    return BrowserSubfolderUse::gone;
+  if (error == ELOOP)
+    return BrowserSubfolderUse::loops;
+  if (diskError != nullptr)
+    *diskError = error;
+  return BrowserSubfolderUse::unreadable;
+}
+
+// The error (errno) a look at what the item leads to answers with; 0 when
+// it answers.
+int reachError(const FileRef& item)
+{
+  struct stat st;
+  return ::stat(item.path().c_str(), &st) == 0 ? 0 : errno;
+}
+
+// The same of the item itself, a link not followed.
+int lookError(const FileRef& item)
+{
+  struct stat st;
+  return ::lstat(item.path().c_str(), &st) == 0 ? 0 : errno;
+}
+
+// Why a disk that answered with `error` (errno) keeps a subfolder from
+// being opened, in the program's words.
+std::string diskErrorText(int error)
+{
+  if (error == ENOTCONN)
+    return "its disk is no longer connected";
+  return App_FileFailureText(kvfs::errnoToOSErr(error), false);
+}
+
 // Why a listed item that takenSubfolder does not take is refused.
-BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info)
+BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info, int* diskError)
 {
   kvfs::FolderId id;
   if (info.targetIsFolder) {
     if (!kvfs::folderId(item, id))
-      return BrowserSubfolderUse::gone;
+      return unreachable(reachError(item), diskError);
     // Not taken, so a link to a folder on the chain: its own or one above.
     kvfs::FolderId own;
     const bool toItsOwnFolder = kvfs::folderId(item.parentRef(), own) && own == id;
@@ -88,13 +128,10 @@ BrowserSubfolderUse refusalOf(const FileRef& item, const FileInfo& info)
   }
   if (!info.isLink)
     return BrowserSubfolderUse::notAFolder;
-  // Where the link ends: nowhere, in a loop of links, or at something else.
-  std::error_code ec;
-  const std::filesystem::file_status end = std::filesystem::status(item.path(), ec);
-  if (ec == std::errc::too_many_symbolic_link_levels)
-    return BrowserSubfolderUse::loops;
-  if (ec || end.type() == std::filesystem::file_type::not_found)
-    return BrowserSubfolderUse::gone;
+  // Where the link ends: nowhere, in a loop of links, on a disk that
+  // answers with an error, or at something else.
+  if (const int error = reachError(item))
+    return unreachable(error, diskError);
   return BrowserSubfolderUse::notAFolder;
 }
 
@@ -223,22 +260,18 @@ void lookAt(int folderFd, const std::string& folder, const std::vector<std::stri
 // The device and inode of an open descriptor, as the kernel last knew
 // them: asking no disk (a far disk's attributes are not fetched again for
 // what never changes while it is open). False where they cannot be had.
-bool identityOf(int fd, kvfs::FolderId& id, mode_t* mode = nullptr)
+bool identityOf(int fd, kvfs::FolderId& id)
 {
   struct statx sx;
-  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &sx) == 0) {
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &sx) == 0) {
     id =
         kvfs::FolderId{uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)), uint64_t(sx.stx_ino)};
-    if (mode)
-      *mode = sx.stx_mode;
     return true;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0)
     return false;
   id = kvfs::FolderId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
-  if (mode)
-    *mode = st.st_mode;
   return true;
 }
 
@@ -605,33 +638,41 @@ bool Browser_SubfolderHoldsTrees(const FileRef& folder, const std::string& name)
   SetTypeList(kTreeFileType);
   const FileRef item = folder.child(name);
   FileInfo info;
-  if (kvfs::getInfo(item, info) != 0)
-    return false;
   FolderChain chain(folder);
   kvfs::FolderId id;
-  return takenSubfolder(item, info, chain, id) && mayHoldTrees(openFolder(item), item, id, chain);
+  if (kvfs::getInfo(item, info) == 0 && takenSubfolder(item, info, chain, id))
+    return mayHoldTrees(openFolder(item), item, id, chain);
+  // One its disk answers with an error for may hold trees, as one the user
+  // may not read.
+  return Browser_SubfolderUse(folder, name) == BrowserSubfolderUse::unreadable;
 }
 
-BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name)
+BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name,
+                                         int* diskError)
 {
   const FileRef item = folder.child(name);
   FileInfo info;
-  if (kvfs::getInfo(item, info) != 0)
-    return BrowserSubfolderUse::gone;
+  if (kvfs::getInfo(item, info) != 0) {
+    // An item that answers just after it did not is on a disk that errs.
+    const int error = lookError(item);
+    return unreachable(error != 0 ? error : EIO, diskError);
+  }
   kvfs::FolderId id;
   FolderChain chain(folder);
   if (takenSubfolder(item, info, chain, id))
     return BrowserSubfolderUse::enter;
-  return refusalOf(item, info);
+  return refusalOf(item, info, diskError);
 }
 
-std::string Browser_SubfolderRefusal(BrowserSubfolderUse use)
+std::string Browser_SubfolderRefusal(BrowserSubfolderUse use, int diskError)
 {
   switch (use) {
     case BrowserSubfolderUse::notAFolder:
       return "it is no longer a folder";
     case BrowserSubfolderUse::gone:
       return "it is no longer there";
+    case BrowserSubfolderUse::unreadable:
+      return diskErrorText(diskError);
     case BrowserSubfolderUse::leadsBack:
       return "it leads back into its own folder";
     case BrowserSubfolderUse::leadsOut:

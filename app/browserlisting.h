@@ -138,7 +138,8 @@ std::vector<std::string> Browser_ListSubfolders(
     std::map<std::string, std::string>* linksTo = nullptr,
     std::set<std::string>* elsewhere = nullptr, std::vector<std::string>* unlooked = nullptr);
 // The folder's subfolder of that name, looked at as it is now, is one
-// Browser_ListSubfolders would list (looked into).
+// Browser_ListSubfolders would list (looked into); one whose disk answers
+// with an error may hold trees.
 bool Browser_SubfolderHoldsTrees(const FileRef& folder, const std::string& name);
 
 // While one lives, the walks here on its thread also end, between two
@@ -161,20 +162,26 @@ private:
 // makes), looked at as it is now by the listing's rules: a folder, or a
 // link to one, is entered, unless it is a link that leads back to the
 // folder or above it; anything else is refused. One the user may not read
-// is entered: its own page says why it cannot be read.
+// is entered: its own page says why it cannot be read. One whose disk
+// answers with an error (an input/output error, a disk that does not answer
+// or is no longer connected) is there all the same: it is unreadable, the
+// error (errno) going to `diskError` when given, never gone.
 enum class BrowserSubfolderUse
 {
   enter,
   notAFolder,  // a file, a pipe, a device, or a link to one
-  gone,        // removed, or a link that leads nowhere
+  gone,        // removed, or a link that leads nowhere (ENOENT)
   leadsBack,   // a link to the folder itself
   leadsOut,    // a link to a folder above it
   loops,       // a link that leads round a loop of links
+  unreadable,  // its disk, or the one its link leads to, answers with an error
 };
-BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name);
+BrowserSubfolderUse Browser_SubfolderUse(const FileRef& folder, const std::string& name,
+                                         int* diskError = nullptr);
 // Why the browser refuses a subfolder, in the program's words ("it is no
-// longer a folder"); empty for one it enters.
-std::string Browser_SubfolderRefusal(BrowserSubfolderUse use);
+// longer a folder"; for one unreadable, the disk's error: "the system
+// reported an input/output error"); empty for one it enters.
+std::string Browser_SubfolderRefusal(BrowserSubfolderUse use, int diskError = 0);
 // The folder holds a tree file itself (links to files followed).
 bool Browser_HoldsOwnTrees(const FileRef& folder);
 // One of the subfolders that Browser_ListSubfolders would list holds a

@@ -1,7 +1,10 @@
 #include "app/playback.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "imaging/qzbitmaps.h"
 #include "imaging/windowplacement.h"
 #include "platform/quitwatch.h"
+#include "platform/threadstart.h"
 #include "platform/ui.h"
 #include "sound/rtaudio.h"
 #include "sound/treesound.h"
@@ -65,9 +69,9 @@ struct PutOff
   std::function<void()> work;
 };
 std::vector<PutOff> gWhenDone;
-// Whether the play under way is heard nowhere; null: as the real-time
-// output says.
-PlaybackSilenceProbe gSilenceProbe = nullptr;
+// Where the play under way's sound goes; null: as the real-time output
+// says.
+std::atomic<PlaybackDeviceProbe> gDeviceProbe{nullptr};
 
 // Does what was put off, one entry at a time, so that a window forgotten
 // meanwhile is skipped; what it puts off again is done too. An operation
@@ -146,23 +150,6 @@ void setPascal(Str255 out, const char* text)
     out[i + 1] = uint8_t(text[i]);
 }
 
-bool playsSilently()
-{
-  return gSilenceProbe ? gSilenceProbe() : RT_playsSilently();
-}
-
-// Says in the owner's status line that the play's sound goes to no device;
-// true when it did.
-bool sayWhenSilent(Edoc* owner)
-{
-  if (!owner || !playsSilently())
-    return false;
-  Str255 text;
-  setPascal(text, kSilentPlayText);
-  owner->TextDisplay(text, kProgressBackground, kWhite);
-  return true;
-}
-
 // Says in the owner's status line which inputs the default picture stands
 // in for in the play; true when it did.
 bool sayStandIns(Edoc* owner, const sfuncSystem* doc)
@@ -187,6 +174,104 @@ void clearStatusLine(Edoc* owner)
   const Rect band{int16_t(port.bottom - kStatusBandHeight), port.left, port.bottom, port.right};
   window->InvalidateArea(&band);
 }
+
+kvaudio::DeviceState soundDeviceState()
+{
+  const PlaybackDeviceProbe probe = gDeviceProbe.load();
+  return probe ? probe() : RT_deviceState();
+}
+
+// How often a sound play's device is looked at while it plays.
+constexpr std::chrono::milliseconds kDeviceLookEvery{100};
+
+// Says in the owner's status line where the sound of the play under way
+// goes, as the play finds it and as it changes: a device that answers
+// late, goes away, stops answering or comes back. A thread of its own
+// looks at the device and posts what changed to the main thread, which
+// says it while the play pumps the window's events; the watch never
+// waits on the device. Main thread; the play's document and owner stay
+// as they are while it lives.
+class DeviceWatch
+{
+public:
+  DeviceWatch(Edoc* owner, const sfuncSystem* doc) : owner_(owner), doc_(doc), id_(++count_)
+  {
+    if (!owner_)
+      return;
+    current_ = this;
+    const kvaudio::DeviceState found = soundDeviceState();
+    show(found);
+    // Without a thread to spare, what the play found at its start is said.
+    kvsys::startThread(thread_, [this, found] { watch(found); });
+  }
+  ~DeviceWatch()
+  {
+    if (!owner_)
+      return;
+    {
+      const std::lock_guard hold(lock_);
+      ended_ = true;
+    }
+    endWatch_.notify_all();
+    if (thread_.joinable())
+      thread_.join();
+    current_ = nullptr;
+    if (said_)
+      clearStatusLine(owner_);
+  }
+  DeviceWatch(const DeviceWatch&) = delete;
+  DeviceWatch& operator=(const DeviceWatch&) = delete;
+
+private:
+  // The watch's thread: looks at the device until the play ends, posting
+  // each change. It waits only on the watch's own end.
+  void watch(kvaudio::DeviceState seen)
+  {
+    std::unique_lock hold(lock_);
+    while (!endWatch_.wait_for(hold, kDeviceLookEvery, [this] { return ended_; })) {
+      const kvaudio::DeviceState now = soundDeviceState();
+      if (now == seen)
+        continue;
+      seen = now;
+      kvui::postFromThread([id = id_, now] {
+        if (current_ && current_->id_ == id)
+          current_->show(now);
+      });
+    }
+  }
+
+  // Says the state in the owner's status line: its text, or, once it needs
+  // none after one was said, what the play said there before (the inputs
+  // the default picture stands in for) or what the window shows there.
+  void show(kvaudio::DeviceState state)
+  {
+    if (const char* text = Playback_DeviceText(state)) {
+      Str255 line;
+      setPascal(line, text);
+      owner_->TextDisplay(line, kProgressBackground, kWhite);
+      said_ = true;
+      return;
+    }
+    if (!said_)
+      return;
+    said_ = false;
+    if (!sayStandIns(owner_, doc_))
+      clearStatusLine(owner_);
+  }
+
+  // The watch of the play under way, and how many there were (main
+  // thread): a post finds its own watch by its number, never a later one's.
+  static inline DeviceWatch* current_ = nullptr;
+  static inline uint64_t count_ = 0;
+  Edoc* owner_;
+  const sfuncSystem* doc_;
+  const uint64_t id_;
+  bool said_ = false;
+  std::mutex lock_;
+  std::condition_variable endWatch_;
+  bool ended_ = false;
+  std::thread thread_;
+};
 
 // How long a read of the inputs runs before the owner's status line says
 // what the play or the render waits for, and how often it says it again
@@ -283,9 +368,25 @@ bool Playback_playsIn(const Edoc* owner)
   return Playback_isPlaying() && Playback_usesWindow(owner);
 }
 
-void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe)
+void Playback_setDeviceProbeForTests(PlaybackDeviceProbe probe)
 {
-  gSilenceProbe = probe;
+  gDeviceProbe.store(probe);
+}
+
+const char* Playback_DeviceText(kvaudio::DeviceState state)
+{
+  switch (state) {
+    case kvaudio::DeviceState::none:
+      return kSilentPlayText;
+    case kvaudio::DeviceState::notAnswering:
+      return kDeviceSilentPlayText;
+    case kvaudio::DeviceState::gone:
+      return kDeviceGonePlayText;
+    case kvaudio::DeviceState::opening:
+    case kvaudio::DeviceState::playing:
+      break;
+  }
+  return nullptr;
 }
 
 void Playback_Stop()
@@ -401,16 +502,16 @@ void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box)
   gRTEffect.recordToFile = 0;
   RT_idleplay_Start(previewplay_KVSound, runtime, channels, runtime->length, kPlaybackFillFrames,
                     kPlaybackRingSlots, 0);
-  const bool saidSilent = sayWhenSilent(owner);
   int32_t dest[2];
   packRect(box, dest);
-  Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
-                        kPlaybackWidth, kPlaybackHeight);
+  {
+    const DeviceWatch watch(owner, doc);
+    Kovrelin_previewMovie(owner ? owner->port : nullptr, doc, doc->animation.mode, dest,
+                          kPlaybackWidth, kPlaybackHeight);
+  }
   // The play's end is shown at once: the sound fades out and its output
   // closes behind it.
   RT_idleplay_StopSoon();
-  if (saidSilent)
-    clearStatusLine(owner);
 }
 
 void ScreenRender(sfuncSystem* doc, Edoc* owner)

@@ -17,6 +17,7 @@
 #include "engine/gfunc.h"
 #include "foundation/types.h"
 #include "imaging/ports.h"
+#include "platform/audio.h"
 #include "platform/files.h"
 
 class Edoc;
@@ -46,12 +47,23 @@ void play_kv_anim(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, const Fil
                   bool previewValid, Rect box);
 // Sets the sound up from `doc`, plays it on the real-time output while the
 // animation runs in `box`, and stops it when the animation ends, without
-// waiting for the sound to fade out (Playback_AwaitSoundEnd). A play
-// whose sound goes to no device says so (kSilentPlayText) in the owner's
-// status line while it plays on; the window draws that line again once the
-// play has ended.
+// waiting for the sound to fade out (Playback_AwaitSoundEnd). The play
+// never waits for the sound device: the animation starts at once, and the
+// sound is heard once the device answers. Where the sound goes is said in
+// the owner's status line as this play finds it, and again as it changes
+// while it plays (Playback_DeviceText); the window draws that line again
+// once the play has ended.
 void Play_Sound(Edoc* owner, sSoundfunc* settings, sfuncSystem* doc, Rect box);
 inline constexpr const char* kSilentPlayText = "No sound device: the sound plays silently.";
+inline constexpr const char* kDeviceSilentPlayText =
+    "The sound device does not answer: the sound plays silently.";
+inline constexpr const char* kDeviceGonePlayText =
+    "The sound device went away: the sound plays silently.";
+// What a play says of where its sound goes: none opened (kSilentPlayText),
+// it did not answer in time or stopped answering (kDeviceSilentPlayText), it
+// went away (kDeviceGonePlayText); null while a device takes the sound or
+// is still waited for.
+const char* Playback_DeviceText(kvaudio::DeviceState state);
 // The long operations of a browser: a play, a full-screen render and a
 // movie export's frames. Each answers the windows while it runs (repaints,
 // the keys and clicks that stop it, a quit, a close), but keeps its world:
@@ -81,10 +93,11 @@ bool Playback_usesWindow(const Edoc* owner);
 bool Playback_isPlaying();
 // Whether the play under way plays in the owner's window (never for null).
 bool Playback_playsIn(const Edoc* owner);
-// For tests: whether a sound play goes to no device, asked of `probe`
-// instead of the real-time output (null: of the output again).
-using PlaybackSilenceProbe = bool (*)();
-void Playback_setSilenceProbeForTests(PlaybackSilenceProbe probe);
+// For tests: where a sound play's sound goes, asked of `probe` instead of
+// the real-time output (null: of the output again). It is asked on a
+// thread that watches the play as well as on the main thread.
+using PlaybackDeviceProbe = kvaudio::DeviceState (*)();
+void Playback_setDeviceProbeForTests(PlaybackDeviceProbe probe);
 // Ends the operation under way: a play after its current frame, its sound
 // with it; a full-screen render at its next row, as Escape does. The click
 // or key that asked is used up by it. The stop (`gKVabort.commandPending`)

@@ -41,15 +41,15 @@ constexpr bool kMovie = true;
 // The input refusals a thumbnail says in a word or two: what a picture or
 // a movie's frames cost, a picture whose bytes show its kind but cannot be
 // read (damaged, cut short), a file whose bytes show no picture (text, an
-// empty file, a page, a pipe, a folder) unless its name says movie, a
-// kind of picture the program does not read whatever its name, a movie
-// that is damaged or cut short, a file named as a movie that holds none, a
-// kind of movie the program does not read whatever its name, a file that
-// cannot be opened for reading, a movie still being written, a picture or
-// movie whose file changed while it was read or since it was decoded
-// ahead, and one that was not decoded this time (its decoder ended or did
-// not start). Only a missing file is drawn as the
-// default picture without a word.
+// empty file, a page) unless its name says movie, a kind of picture the
+// program does not read whatever its name, a movie that is damaged or cut
+// short, a file named as a movie that holds none, a kind of movie the
+// program does not read whatever its name, a folder, a pipe or a device
+// (what it is, whatever its name says), a file that cannot be opened for
+// reading, a movie still being written, a picture or movie whose file
+// changed while it was read or since it was decoded ahead, and one that
+// was not decoded this time (its decoder ended or did not start). Only a
+// missing file is drawn as the default picture without a word.
 const InputLabel kInputLabels[] = {
     {reasonText(Outcome::tooLarge), "Picture too large"},
     {reasonText(Outcome::tooSlow), "Picture too slow"},
@@ -57,16 +57,17 @@ const InputLabel kInputLabels[] = {
     {reasonText(Outcome::unreadable), "Picture damaged"},
     {reasonText(Outcome::notAPicture), "Not a picture"},
     {kInputNeitherText, "Not a picture"},
-    {kInputSpecialPictureText, "Not a picture"},
-    {kInputFolderPictureText, "Not a picture"},
+    {kInputTreeText, "A tree file"},
     {reasonText(Outcome::pictureKindNotRead), "Picture kind not read"},
     {reasonText(Outcome::tooLarge, kMovie), "Movie too large"},
     {reasonText(Outcome::tooSlow, kMovie), "Movie too slow"},
     {reasonText(Outcome::tooMuchMemory, kMovie), "Movie too costly"},
     {reasonText(Outcome::unreadable, kMovie), "Movie damaged"},
     {reasonText(Outcome::notAMovie, kMovie), "Not a movie"},
-    {kInputSpecialMovieText, "Not a movie"},
-    {kInputFolderMovieText, "Not a movie"},
+    {kInputFolderPictureText, "A folder"},
+    {kInputFolderMovieText, "A folder"},
+    {kInputSpecialPictureText, "Pipe or device"},
+    {kInputSpecialMovieText, "Pipe or device"},
     {reasonText(Outcome::kindNotRead, kMovie), "Movie kind not read"},
     {kInputCannotBeReadText, "Cannot be read"},
     // Failures of the moment: the file is tried again when shown again.
@@ -89,12 +90,14 @@ const RefusalText& textOf(KVtreeRefusal refusal)
 
 // Why a file did not open, in a few words; empty for a failure that says
 // nothing a user could act on. Beyond a file that is not there, the words
-// are the file layer's own reasons, as every other failure says them.
+// are the file layer's own reasons, as every other failure says them: a
+// disk that answers with an error says so, never that the file is gone.
 std::string openFailure(OSErr err)
 {
   switch (err) {
     case fnfErr:
       return "it is not there";
+    case ioErr:
     case permErr:
     case bdNamErr:
     case notAFileErr:

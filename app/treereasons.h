@@ -19,10 +19,11 @@ const char* Browser_RefusalLabel(KVtreeRefusal refusal);
 // much to decode ("Picture too large", "Movie too slow", ...), one that
 // cannot be read ("Picture damaged": its bytes show a picture, cut short or
 // damaged; "Movie damaged"), a file whose bytes show no picture ("Not a
-// picture": text, an empty file, a page, a pipe, a folder) or, named as a
-// movie, no movie ("Not a movie"), a kind of picture or of movie the
-// program does not read ("Picture kind not read", "Movie kind not read"),
-// a file that cannot be opened ("Cannot be read"), a movie
+// picture": text, an empty file, a page) or, named as a movie, no movie
+// ("Not a movie"), a kind of picture or of movie the program does not read
+// ("Picture kind not read", "Movie kind not read"), a folder ("A folder")
+// or a pipe or a device ("Pipe or device") whatever its name says, a file
+// that cannot be opened ("Cannot be read"), a movie
 // another program is still writing ("Movie being written"), a file that
 // changed while it was read or since it was decoded ahead ("Picture
 // changed", "Movie changed"), one not decoded this time ("Picture not

@@ -75,6 +75,8 @@ public:
     return true;
   }
   void skip(int64_t count) { at_ += count; }
+  // Whether `count` bytes from here are within the source.
+  bool holds(int64_t count) const { return count <= source_.size - at_; }
 
 private:
   static constexpr size_t kWindow = 64 * 1024;
@@ -180,7 +182,11 @@ bool isJpegFrameMarker(uint8_t m)
   return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
-// The markers up to the first frame header (SOF0-15 but DHT, JPG, DAC).
+// The markers up to the first frame header (SOF0-15 but DHT, JPG, DAC),
+// which counts only whole: its length that of the components it lists, at
+// least one, every byte of it in the file. A header cut short, whatever
+// follows it (an end marker put after the cut), announces nothing: the
+// bytes after the cut stand where its sizes would be.
 Announced jpegSize(const Source& s, int64_t maxPixels)
 {
   Cursor c(s, 2);
@@ -195,7 +201,7 @@ Announced jpegSize(const Source& s, int64_t maxPixels)
       continue;  // markers without a length
     if (m[1] == 0xD9 || m[1] == 0xDA)
       return Announced::unknown;  // the image's end or data before any frame header
-    uint8_t f[7];
+    uint8_t f[8];
     if (!c.bytes(f, 2))
       return Announced::unknown;
     const int64_t length = be::get_u16(f);
@@ -205,7 +211,12 @@ Announced jpegSize(const Source& s, int64_t maxPixels)
       c.skip(length - 2);
       continue;
     }
-    if (!c.bytes(f + 2, 5))
+    // Precision, height, width, the count of components; 3 bytes each of
+    // them after.
+    if (!c.bytes(f + 2, 6))
+      return Announced::unknown;
+    const int64_t components = f[7];
+    if (components == 0 || length != 8 + 3 * components || !c.holds(length - 8))
       return Announced::unknown;
     return judge(be::get_u16(f + 5), be::get_u16(f + 3), maxPixels);
   }

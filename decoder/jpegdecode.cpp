@@ -374,8 +374,22 @@ JpegRead endsEarly(DataLength length)
   return JpegRead{JpegRead::Status::endsEarly, length, endsEarlyText(length)};
 }
 
+// The file ends in an arithmetic-coded scan's data, no marker after them.
+// Its decoder reads on past the file's end however whole the data are (a
+// byte or a few past the last of a whole scan: the two its register looks
+// ahead, and the zeros its coder left out), and decodes whatever stands
+// there as data: a scan cut anywhere is read so, and its blocks come out
+// of the filler, without a word (libjpeg's own file source says "Premature
+// end of JPEG file" here). Nothing in the bytes tells a cut from a whole
+// scan without its end marker: both are cut short.
+bool endsInArithmeticData(const JpegLayout& layout)
+{
+  return layout.end == JpegEnd::inScanData && layout.frame.arithmetic();
+}
+
 // What the layout says before any decode: a coding not read, a file that
-// ends before its frame's scans, scans that leave coefficients uncoded
+// ends in an arithmetic-coded scan's data or before its frame's scans,
+// scans that leave coefficients uncoded
 // (whatever the walk met after them: the end marker, or a segment libjpeg
 // refuses, which it may meet only once it has drawn what the scans hold).
 // Decoded when it says nothing, or when a read failed (the walk then knows
@@ -385,6 +399,8 @@ JpegRead judgedByLayout(const JpegLayout& layout)
   if (layout.frame.marker != 0)
     if (const char* notRead = jpegCodingNotRead(layout.frame))
       return JpegRead{JpegRead::Status::codingNotRead, DataLength::unknown, notRead};
+  if (endsInArithmeticData(layout))
+    return endsEarly(DataLength::cutShort);
   if (layout.end == JpegEnd::readFailed || layout.scansComplete)
     return JpegRead{JpegRead::Status::decoded, DataLength::whole, {}};
   const bool ended = layout.end == JpegEnd::inScanData || layout.end == JpegEnd::inSegment;

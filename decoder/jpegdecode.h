@@ -7,14 +7,19 @@
 // The picture is damaged when:
 // - libjpeg warns that a scan's data end before its blocks do, that a
 //   restart marker is missing, or that a code is corrupt;
-// - an arithmetic-coded scan reads on past its data (its decoder reads
-//   zeros there and warns of nothing): a whole scan reads at most a few
-//   dozen of those zeros, the ones its coder left out; a scan cut short
-//   reads on for as long as it has blocks to decode;
+// - an arithmetic-coded scan reads on past its data before the marker
+//   after them (its decoder reads zeros there and warns of nothing): a
+//   whole scan reads at most a few dozen of those zeros, the ones its
+//   coder left out; a scan cut short reads on for as long as it has blocks
+//   to decode;
+// - the file ends in an arithmetic-coded scan's data: its decoder reads
+//   past the file's end whether the data are whole or cut (a whole scan a
+//   byte or a few), so that nothing tells a cut there from a whole scan
+//   without its end marker;
 // - its scans leave coefficients uncoded (a progressive JPEG cut at a
 //   scan's end, whatever follows).
-// A JPEG whose data are whole but that lacks its end marker is drawn, as
-// the libraries draw it. The pixels come out as gdk-pixbuf's would:
+// A Huffman-coded JPEG whose data are whole but that lacks its end marker
+// is drawn, as the libraries draw it. The pixels come out as gdk-pixbuf's would:
 // libjpeg's defaults, CMYK taken as Adobe's inverted CMYK, the EXIF
 // orientation applied.
 //

@@ -19,6 +19,7 @@
 #include "engine/pictinput.h"
 #include "engine/world.h"
 #include "foundation/appshell.h"
+#include "foundation/bigendian.h"
 #include "foundation/fileio.h"
 #include "foundation/iodata.h"
 #include "imaging/offworld.h"
@@ -384,6 +385,15 @@ std::string openFailure(const FileRef& file, OSErr err)
 // a kind of movie or of picture the program does not read, else no movie
 // under a name that says movie, and neither a picture nor a movie under
 // any other.
+// Whether the file's bytes show a tree file: its code where the tree
+// record holds it.
+bool holdsTreeCode(const kvfs::ReadableFile& opened)
+{
+  unsigned char code[4];
+  return opened.readAt(kvfs::kTreeCodeOffset, code, sizeof code) == int64_t(sizeof code) &&
+         be::get_u32(code) == fourcc("qjKv");
+}
+
 std::string neitherRefusal(const FileRef& file, const kvfs::ReadableFile& opened)
 {
   using kvdecode::Outcome;
@@ -391,6 +401,8 @@ std::string neitherRefusal(const FileRef& file, const kvfs::ReadableFile& opened
     return kvdecode::reasonText(Outcome::kindNotRead);
   if (kvsniff::pictureKindNotReadOfFile(opened) != nullptr)
     return kvdecode::reasonText(Outcome::pictureKindNotRead);
+  if (holdsTreeCode(opened))
+    return kInputTreeText;
   return kvsniff::nameSaysMovie(file.name) ? kvdecode::reasonText(Outcome::notAMovie, true)
                                            : kInputNeitherText;
 }

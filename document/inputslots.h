@@ -152,11 +152,14 @@ bool KV_locateInputFile(const FileRef& treeFile, ConstStringPtr name, FileRef* f
 // Why a file cannot feed an input slot, beyond the decoders' reasons
 // (kvdecode::reasonText): its bytes show neither a picture nor a movie and
 // its name says neither (a name that says movie, kvsniff::nameSaysMovie,
-// gets "it is not a movie"); it is a pipe, a socket or a device, or a
-// folder, named as a picture or as a movie; it cannot be opened for
+// gets "it is not a movie"); its bytes show a tree file (the program's
+// own, named as an input: itself or another tree); it is a pipe, a socket
+// or a device, or a folder, named as a picture or as a movie; it cannot be
+// opened for
 // reading (the file layer's reason follows in parentheses: "it cannot be
 // read (permission denied)").
 inline constexpr const char* kInputNeitherText = "it is not a picture or a movie";
+inline constexpr const char* kInputTreeText = "it is a tree file, not a picture or a movie";
 inline constexpr const char* kInputSpecialPictureText = "it is a pipe or a device, not a picture";
 inline constexpr const char* kInputSpecialMovieText = "it is a pipe or a device, not a movie";
 inline constexpr const char* kInputFolderPictureText = "it is a folder, not a picture";

@@ -2,11 +2,24 @@
 // through a callback, with three implementations:
 //  - SDL2 audio (the real one): the device runs the callback on SDL's audio
 //    thread, SDL converting rate and format for the device;
-//  - the null output, used when SDL audio cannot start or no device opens
-//    (no sound card): a thread of ours calls the callback at real-time pace
-//    and the samples go nowhere; the program says so once on standard error;
+//  - the null output, used when no device answers (no sound card, no sound
+//    server, one that does not answer): a thread of ours calls the callback
+//    at real-time pace and the samples go nowhere; the program says so once
+//    on standard error;
 //  - the manual backend, for tests only: nothing runs by itself, the test
 //    calls the open stream's callback with frame counts it chooses.
+//
+// Nothing of SDL runs on the caller's thread: starting SDL's audio, opening,
+// starting, pausing and closing a device are done in order on the device
+// thread, a thread of this layer's own, so that a sound server that hangs
+// (a stopped daemon) holds only that thread. A stream is opened at once,
+// waiting for its device's answer (DeviceState::opening); a device that has
+// not answered within kDeviceAnswerBound is no device for that stream, which
+// then plays on the null output, and one that answers later is closed
+// unused. SDL's audio is started afresh (its drivers looked for again)
+// before an open that follows one that found no device, or a device that
+// went away or stopped answering, and an open that finds none is tried
+// once more so: a sound server that comes late, or comes back, is used.
 //
 // Samples are 32-bit floats, interleaved when there are two channels (left
 // first). A stream is opened stopped; the callback runs only between start
@@ -14,6 +27,7 @@
 // passes the output guard (guardSamples) before the device sees it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,20 +61,47 @@ enum class Backend
   manual,
 };
 
+// Where a stream's sound goes.
+enum class DeviceState
+{
+  opening,       // its device has not answered yet
+  playing,       // a device takes it (a manual stream too)
+  none,          // no device opened: heard nowhere
+  notAnswering,  // its device did not answer in time, or has stopped taking
+                 // sound for as long (a server that hangs): heard nowhere
+  gone,          // its device went away while it ran: heard nowhere
+};
+// How long a device may take to open, or to ask for sound while its stream
+// runs, before it counts as not answering.
+inline constexpr std::chrono::milliseconds kDeviceAnswerBound{1500};
+
 struct Stream;
 
-// Opens a stream; with the SDL backend a device that cannot be opened gives
-// the null output (said once on standard error). Null only for a request
-// without callback or with a channel count outside 1..8.
+// Opens a stream without waiting for its device: with the SDL backend the
+// device is opened on the device thread, and one that cannot be opened
+// gives the null output (said once on standard error). Null only for a
+// request without callback or with a channel count outside 1..8.
 Stream* openStream(const StreamRequest& request);
+// Waits until the stream's device has answered, at most until
+// kDeviceAnswerBound after the open, and returns what it found. For
+// callers that may wait (a recording's set-up, a tool): a window's thread
+// never waits on a device.
+DeviceState awaitStreamAnswer(Stream* stream);
 // Whether the stream runs: false for none, and for the null output when no
-// thread can be started to pace it (a user's limit on processes).
+// thread can be started to pace it (a user's limit on processes). A stream
+// still waiting for its device runs once it answers, on the device or on
+// the null output.
 bool startStream(Stream* stream);
-// Stops the callback; when this returns the callback is not running.
+// Stops the callback; when this returns the callback is not running. Never
+// waits on the device (it waits only for a call of the callback under way).
 void stopStream(Stream* stream);
+// Stops the stream and lets it go; its device is closed behind it, on the
+// device thread.
 void closeStream(Stream* stream);
 bool isStreamRunning(const Stream* stream);
 Backend streamBackend(const Stream* stream);
+// Where the stream's sound goes now.
+DeviceState streamDeviceState(const Stream* stream);
 // The output samples the guard changed since the stream opened.
 uint64_t streamGuardedSamples(const Stream* stream);
 // What the device gave: its frames per callback, channels and rate.
@@ -68,9 +109,15 @@ int32_t streamFramesPerCallback(const Stream* stream);
 // The channels of the callback's frames.
 int32_t streamChannels(const Stream* stream);
 // Whether the stream's device is there: an SDL device its driver still has
-// (playing or paused), a manual stream, or the null output; the null stand-in
-// of a capture device is not.
+// (playing or paused), a manual stream, or the null output (an output
+// stream still waiting for its device plays there meanwhile); the null
+// stand-in of a capture device is not.
 bool isStreamDeviceAlive(const Stream* stream);
+// Waits until the device thread has done what was asked of it so far (the
+// last device closed), at most `bound`; false when it had not. For programs
+// that end after a play (a tool writing SDL's disk driver's file): a
+// window's thread never waits on the device thread.
+bool awaitDeviceWork(std::chrono::milliseconds bound);
 
 // The output guard, where samples leave the program (the device callback
 // and every audio-file writer): a sample above 1 becomes 1, below -1
@@ -84,7 +131,9 @@ struct Device
   std::string name;
   int32_t channels = 0;  // 0 when the driver does not say
 };
-// The devices SDL lists (none with the null or manual backend).
+// The devices SDL lists (none with the null or manual backend, or when the
+// device thread does not answer within kDeviceAnswerBound). For callers
+// that may wait, as awaitStreamAnswer.
 std::vector<Device> devices(bool capture);
 
 // The manual backend: while on, every stream opened is a manual one.

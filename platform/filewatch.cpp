@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <gio/gio.h>
@@ -161,11 +162,12 @@ std::optional<int64_t> fileSystemTypeOf(std::string path)
   }
 }
 
-// Asks the kernel whether a folder can have one more inotify watch now: a
-// watch on it in an inotify instance of the module's own, taken away at
-// once. Where it cannot (the user's watches or instances used up, the
-// folder missing or unreadable), GIO's monitor of a file in it is left
-// without a watch too, and GIO says nothing of it. The module's thread only.
+// Asks the kernel whether a folder, or a file, can have one more inotify
+// watch now: a watch on it in an inotify instance of the module's own,
+// taken away at once. Where a folder cannot (the user's watches or
+// instances used up, the folder missing or unreadable), GIO's monitor of a
+// file in it is left without a watch too, and GIO says nothing of it. The
+// module's thread only.
 class WatchProbe
 {
 public:
@@ -181,21 +183,36 @@ public:
     fd_ = -1;
   }
 
-  bool canWatch(const std::string& folder)
+  bool canWatch(const std::string& path) { return watchRefusal(path) == 0; }
+
+  // Whether GIO's monitor of a file holds the watch of the file's own
+  // inode, which it makes as the monitor is made, or as the file comes:
+  // inotify gives it only for a file this user may read. Without it (a file
+  // made unreadable by its mode, its owner or its folder's ACL) the monitor
+  // tells nothing of the file, not even the change of mode that makes it
+  // readable again. A missing file's comes with it.
+  bool canWatchFile(const std::string& path)
+  {
+    const int refusal = watchRefusal(path);
+    return refusal == 0 || refusal == ENOENT;
+  }
+
+private:
+  // 0 when the kernel gives a watch on the path now, else why not (errno).
+  int watchRefusal(const std::string& path)
   {
     if (fd_ < 0)
       fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0)
-      return false;
-    const int wd = ::inotify_add_watch(fd_, folder.c_str(), IN_MODIFY);
+      return errno;
+    const int wd = ::inotify_add_watch(fd_, path.c_str(), IN_MODIFY);
     if (wd < 0)
-      return false;
+      return errno;
     ::inotify_rm_watch(fd_, wd);
     discardEvents();
-    return true;
+    return 0;
   }
 
-private:
   // The watch's removal queues an event (and the folder may have told of a
   // change meanwhile): read away, so that the queue never fills.
   void discardEvents()
@@ -450,7 +467,10 @@ struct WatchedPath
   const milliseconds quiet;
   const milliseconds slowLook;
   GFileMonitor* monitor = nullptr;
-  bool monitorWatching = false;  // a kernel monitor that holds its watch
+  bool monitorWatching = false;  // a kernel monitor that holds its watches
+  // The monitor was made while the file's own inode could be watched, and
+  // it still can (WatchProbe::canWatchFile).
+  bool fileWatched = false;
   uint64_t monitorFolderDevice = 0;
   uint64_t monitorFolderInode = 0;
   bool trusted = false;  // monitorSeesEveryChange by the last facts
@@ -706,9 +726,17 @@ bool WatchedPath::monitorAsFactsAllow(const PathFacts& facts, WatchProbe& probe)
     dropMonitor();
     return false;
   }
+  // A monitor made while its file could not be watched is blind to it: it
+  // is made again once the file can be. One whose file can no longer be
+  // watched (made unreadable, or replaced by an unreadable one) may have
+  // lost its watch: the slow look runs meanwhile.
+  const bool fileWatchable = probe.canWatchFile(path);
   if (monitor != nullptr && monitorFolderDevice == facts.folderDevice &&
-      monitorFolderInode == facts.folderInode)
+      monitorFolderInode == facts.folderInode && (fileWatched || !fileWatchable)) {
+    fileWatched = fileWatched && fileWatchable;
+    monitorWatching = monitorWatching && fileWatched;
     return false;
+  }
   dropMonitor();
   monitor = monitorFor(path, quiet);
   if (monitor == nullptr)
@@ -716,7 +744,8 @@ bool WatchedPath::monitorAsFactsAllow(const PathFacts& facts, WatchProbe& probe)
   g_signal_connect(monitor, "changed", G_CALLBACK(onMonitorEvent), this);
   monitorFolderDevice = facts.folderDevice;
   monitorFolderInode = facts.folderInode;
-  monitorWatching = isKernelMonitor(monitor) && probe.canWatch(folderOf(path));
+  fileWatched = fileWatchable;
+  monitorWatching = isKernelMonitor(monitor) && fileWatched && probe.canWatch(folderOf(path));
   return true;
 }
 

@@ -32,7 +32,11 @@
 // links). From those facts the module decides whether to give the path a
 // monitor (only on a file system whose changes the kernel hears of, for a
 // path through no symbolic link: a monitor never asks another disk) and
-// whether that monitor sees every change (monitorSeesEveryChange). A path
+// whether that monitor sees every change (monitorSeesEveryChange, and only
+// while the kernel watches the file's own inode, which it does only for a
+// file this user may read: a file refused for its mode or its owner is
+// looked at every kSlowLook, so that the change of mode, owner or ACL that
+// makes it readable again is seen by its status change time). A path
 // whose monitor sees every change is not looked at again until its monitor
 // tells of an event (putting the look off while they come) or a folder on
 // its way is renamed or removed (each watched for that alone): the monitor

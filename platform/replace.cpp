@@ -668,10 +668,9 @@ OSErr FileReplacement::giveNameNoReplace(const std::string& from, bool& taken)
 }
 
 // Keeps the file under `name` (another program's save) beside the file,
-// under a name that says whose it is: never under a name the sweep of
-// temporaries removes. Where even that fails it stays under `name`, which
-// the sweep does not take either unless it is a temporary's: then it is
-// linked under the kept name first.
+// under a name that says whose it is, which the sweep of temporaries never
+// removes: a hard link, else a rename to a name found free. On a disk that
+// refuses both it stays under `name`, and keptAs() says so.
 void FileReplacement::keepBeside(const std::string& name)
 {
   for (int attempt = 1; attempt <= 20; ++attempt) {
@@ -703,8 +702,8 @@ void FileReplacement::keepBeside(const std::string& name)
 
 // Puts the file under `name` (the file replaced, holding another
 // program's save) back at the file's name over the new file, or keeps it
-// beside where the name cannot be had. Always kChangedErr: nothing of the
-// write stays.
+// beside where the name cannot be had (the new file then keeps the name).
+// Always kChangedErr.
 OSErr FileReplacement::putBack(const std::string& name)
 {
   if (diskCall([&] {

@@ -185,6 +185,8 @@ int32_t DefaultAU_Record_Setup(AudioUnit unit, RecordSettings* block, uint32_t f
   request.user = &gCapture;
   gCapture.stream = kvaudio::openStream(request);
   unit->stream = gCapture.stream;
+  // The set-up tells what the device gave: it waits for its answer (bounded).
+  kvaudio::awaitStreamAnswer(gCapture.stream);
   if (!gCapture.stream || !kvaudio::isStreamDeviceAlive(gCapture.stream)) {
     alert(kDeviceDeadString);
     closeCapture(unit);

@@ -113,13 +113,26 @@ void setBufferFrames(AudioUnit unit, uint32_t frames)
     unit->bufferFrames = std::clamp<uint32_t>(frames, 1, kRTdefaultFrames);
 }
 
+// Whether a device calls the play's callback now: not while the device is
+// still waited for, nor while it does not answer (nothing would fade).
+bool deviceTakesSound(const RTinfos* rt)
+{
+  const AudioUnit unit = rt->outputUnit;
+  if (!unit || !unit->stream)
+    return false;
+  const kvaudio::DeviceState state = kvaudio::streamDeviceState(unit->stream);
+  return state != kvaudio::DeviceState::opening && state != kvaudio::DeviceState::notAnswering;
+}
+
 // Waits for the callback to fade the last buffer out: at most kStopWaitTicks,
-// and no longer once the main thread waits for the play's end.
+// no longer once the main thread waits for the play's end, and not while
+// no device takes the sound.
 void awaitFade(RTinfos* rt)
 {
   const uint32_t start = TickCount();
   while (!rt->done.load(std::memory_order_acquire) &&
-         !rt->hurryEnding.load(std::memory_order_acquire) && TickCount() - start <= kStopWaitTicks)
+         !rt->hurryEnding.load(std::memory_order_acquire) && deviceTakesSound(rt) &&
+         TickCount() - start <= kStopWaitTicks)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -442,15 +455,14 @@ void RT_awaitEnded()
   awaitEnder(&gRTEffect);
 }
 
-bool RT_playsSilently()
+kvaudio::DeviceState RT_deviceState()
 {
   const RTinfos* rt = &gRTEffect;
   const AudioUnit unit = rt->outputUnit;
-  // A play that ends is heard nowhere: its stream is the ender's.
-  if (rt->ender.joinable())
-    return false;
-  return rt->running.load() && unit && unit->stream &&
-         kvaudio::streamBackend(unit->stream) == kvaudio::Backend::null;
+  // A play that ends says nothing more: its stream is the ender's.
+  if (rt->ender.joinable() || !rt->running.load() || !unit || !unit->stream)
+    return kvaudio::DeviceState::playing;
+  return kvaudio::streamDeviceState(unit->stream);
 }
 
 void DefaultAU_Stop(RTinfos* rt)

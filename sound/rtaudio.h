@@ -16,8 +16,10 @@
 // for a movie frame's pixels (KV_movieFramePixelsLock).
 // A play stopped with RT_idleplay_StopSoon ends on a thread of its own (the
 // ender; without a thread to spare, before it returns): the last buffer's
-// fade, the ring task's end and the stream's close are awaited there, and
-// every later use of the output waits for it first.
+// fade and the ring task's end are awaited there and the stream let go, and
+// every later use of the output waits for it first. Nothing here waits on
+// the device itself: platform/audio opens and closes it on a thread of its
+// own, and a play starts at once, heard once its device answers.
 #pragma once
 
 #include <atomic>
@@ -143,10 +145,11 @@ bool RT_idleplay_StopSoon();
 // for its fade: afterwards no ring task runs and the output is closed.
 // Nothing when none is ending. Main thread.
 void RT_awaitEnded();
-// Whether the play under way goes to no device (platform/audio's null
-// output: no sound card, or none that opens): it runs at the device's pace
-// and is heard nowhere.
-bool RT_playsSilently();
+// Where the sound of the play under way goes (platform/audio's device
+// states: a device, still waited for, or heard nowhere as none opened, it
+// does not answer or it went away); DeviceState::playing when no play runs
+// or the one stopped is ending: there is nothing to say of it.
+kvaudio::DeviceState RT_deviceState();
 void RT_start(RTinfos* rt, AudioUnit unit, uint32_t limit, uint8_t endless);
 void RTimerTask(RTinfos* rt);
 

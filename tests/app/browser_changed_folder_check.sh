@@ -53,20 +53,6 @@ EOF
 
 # The window no longer changes (a render has ended).
 settled() { steady 451 424 178 8; }
-# How many of the 21 subfolder buttons before the last show a label: text
-# pixels inside the button, off its grey.
-labelled_buttons() {
-  shot buttons
-  count=0
-  for k in $(seq 0 20); do
-    set -- $(folder_button "$k")
-    ink=$(convert "$work/buttons.png" -crop "60x12+$(($1 - 30))+$(($2 + menu - 6))" +repage \
-            -fuzz 8% -fill black -opaque "#88888A" -fill white +opaque black \
-            -format "%[fx:mean*w*h]" info:)
-    [ "${ink%.*}" -gt 15 ] && count=$((count + 1))
-  done
-  echo "$count"
-}
 expect_like() { # reference what region...
   ref=$1 what=$2
   shift 2
@@ -97,7 +83,7 @@ echo "$regions" | while IFS=: read -r r box; do
 done
 # The buttons that each changed folder's group is held to: 15 labelled,
 # the first highlighted.
-labelled=$(labelled_buttons)
+labelled=$(labelled_buttons 21)
 [ "$labelled" -eq 15 ] || fail "the next group shows $labelled labelled buttons, not 15"
 lit=$(highlighted_button)
 [ "$lit" -eq 0 ] || fail "the next group: button $lit highlighted, not the first"

@@ -2,7 +2,10 @@
 // on a button, the group of buttons that "More folders…" turns to. An entry
 // that changed since the listing is refused with its own reason, and the
 // rest of the page stays; a subfolder the user may not read is offered and
-// says why when clicked; names are shown on one line.
+// says why when clicked, and so does one its disk answers with an error
+// for; names are shown on one line.
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -305,6 +308,42 @@ TEST_F(BrowserEntriesTest, AnUnreadableSubfolderHasItsButtonAndSaysWhyWhenClicke
   });
   ::chmod(top.child("a").path().c_str(), 0755);
   EXPECT_TRUE(held);
+}
+
+// A link to a folder that its disk refuses to show with an error (here a
+// folder on the way the user may not search; a far disk answering EIO is
+// checked in browser_far_error_check) is there: clicked, the alert says
+// the error, never that it is gone, and its button stays with the page.
+// As an ordinary user, since root searches folders of mode 000.
+TEST_F(BrowserEntriesTest, ALinkItsDiskAnswersWithAnErrorForIsSaidAndKept)
+{
+  for (const char* folder : {"top/a", "top/b", "locked/inside"})
+    treeIn(folder);
+  const FileRef top = tmp.ref("top");
+  fs::create_directory_symlink(tmp.ref("locked/inside").path(), top.child("c").path());
+  browser->ShowFolder(top);
+  ASSERT_EQ(buttons(), (std::vector<std::string>{"a", "b", "c"}));
+  const FileRef locked = tmp.ref("locked");
+  ASSERT_EQ(::chmod(locked.path().c_str(), 0700), 0);
+  const bool held = RunAsOrdinaryUser([&] {
+    gAlertTexts.clear();
+    command(95 + 2);
+    const bool said = gAlertTexts == std::vector<std::string>{
+                                         quoted("c") + " cannot be opened: permission denied."};
+    const bool kept = buttons() == std::vector<std::string>{"a", "b", "c"} &&
+                      selectedName() == "a" && browser->shownFolder == top &&
+                      browser->filesOnPage == 1;
+    std::fprintf(stderr, "alert: %s\n", gAlertTexts.empty() ? "none" : gAlertTexts[0].c_str());
+    return said && kept;
+  });
+  ::chmod(locked.path().c_str(), 0755);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(Browser_SubfolderRefusal(BrowserSubfolderUse::unreadable, EIO),
+            "the system reported an input/output error");
+  EXPECT_EQ(Browser_SubfolderRefusal(BrowserSubfolderUse::unreadable, ETIMEDOUT),
+            "it does not answer");
+  EXPECT_EQ(Browser_SubfolderRefusal(BrowserSubfolderUse::unreadable, ENOTCONN),
+            "its disk is no longer connected");
 }
 
 // Names with line ends, control characters and bytes that are not UTF-8

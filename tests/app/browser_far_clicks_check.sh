@@ -26,24 +26,10 @@ cp "$examples/Gallery/Julia set.kovr" "$source/a/" &&
   cp "$examples/Gallery/Julia set.kovr" "$source/c/" || exit 1
 farfs_mount "$work/source" "$work/far" "$delay_ms"
 
-# How many of the first 4 subfolder buttons show a label: text pixels
-# inside the button, off its grey.
-labelled_buttons() {
-  shot buttons
-  count=0
-  for k in 0 1 2 3; do
-    set -- $(folder_button "$k")
-    ink=$(convert "$work/buttons.png" -crop "60x12+$(($1 - 30))+$(($2 + menu - 6))" +repage \
-            -fuzz 8% -fill black -opaque "#88888A" -fill white +opaque black \
-            -format "%[fx:mean*w*h]" info:)
-    [ "${ink%.*}" -gt 15 ] && count=$((count + 1))
-  done
-  echo "$count"
-}
 # The window shows "a"'s page and the three buttons of "pics" alone, "a"'s
 # highlighted.
 a_page_shown() {
-  other_page_shown && [ "$(labelled_buttons)" -eq 3 ] && [ "$(highlighted_button)" -eq 0 ]
+  other_page_shown && [ "$(labelled_buttons 4)" -eq 3 ] && [ "$(highlighted_button)" -eq 0 ]
 }
 # "c"'s page has shown for 3 s, its button highlighted.
 c_page_stays() {

@@ -230,6 +230,13 @@ TEST_F(BrowserInputsTest, ARefusedTreeIsLabelledWithWhy)
     }
   }
 
+  // A disk that answers with an error says so: the file is not gone.
+  problem = KVfileProblem{};
+  problem.refusal = KVtreeRefusal::cannotRead;
+  problem.openError = ioErr;
+  EXPECT_EQ(Browser_RefusalReason(problem, 0),
+            "the file cannot be read (the system reported an input/output error)");
+
   // The damaged and the too-old file look different, each in its grey box.
   browser->ShowFolder(tmp.ref("labels"));
   browser->Draw();
@@ -322,14 +329,15 @@ TEST_F(BrowserInputsTest, AnInputTooCostlyOrDamagedLabelsItsThumbnail)
       {kvdecode::reasonText(kvdecode::Outcome::noDecoder, true), "Movie not decoded"},
       {kvdecode::reasonText(kvdecode::Outcome::notAPicture), "Not a picture"},
       {"it is not a picture or a movie", "Not a picture"},
-      {"it is a pipe or a device, not a picture", "Not a picture"},
-      {"it is a pipe or a device, not a movie", "Not a movie"},
+      {"it is a pipe or a device, not a picture", "Pipe or device"},
+      {"it is a pipe or a device, not a movie", "Pipe or device"},
       {kvdecode::reasonText(kvdecode::Outcome::kindNotRead), "Movie kind not read"},
       {kvdecode::reasonText(kvdecode::Outcome::kindNotRead, true), "Movie kind not read"},
       {kvdecode::reasonText(kvdecode::Outcome::pictureKindNotRead), "Picture kind not read"},
       {kvdecode::reasonText(kvdecode::Outcome::pictureKindNotRead, true), "Picture kind not read"},
-      {"it is a folder, not a picture", "Not a picture"},
-      {"it is a folder, not a movie", "Not a movie"},
+      {"it is a folder, not a picture", "A folder"},
+      {"it is a folder, not a movie", "A folder"},
+      {"it is a tree file, not a picture or a movie", "A tree file"},
       {"it cannot be read (permission denied)", "Cannot be read"},
       {"it cannot be read (file-system error -36)", "Cannot be read"},
       {"it cannot be read as a movie", nullptr},
@@ -418,6 +426,9 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
   tmp.write("inputs/s/webp.jpg", webp);
   tmp.write("inputs/s/pic.svg",
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>\n");
+  // A tree under a picture's and a movie's name.
+  tmp.write("inputs/s/tree.png", fixtureTree());
+  tmp.write("inputs/s/tree.mov", fixtureTree());
   tmp.folder("inputs/s/dir.mov");
   tmp.folder("inputs/s/dir.mp4");
   tmp.folder("inputs/s/dir.png");
@@ -439,9 +450,9 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
       {"words.jpg", "Not a picture"},
       {"version.png", "Not a picture", procVersion},
       {"version.jpg", "Not a picture", procVersion},
-      {"pipe.jpg", "Not a picture"},
+      {"pipe.jpg", "Pipe or device"},
       {"loop.png", "Cannot be read"},
-      {"pipe.mov", "Not a movie"},
+      {"pipe.mov", "Pipe or device"},
       {"text.mov", "Not a movie"},
       {"tx.pdf", "Not a picture"},
       {"tx.mov", "Not a movie"},
@@ -461,15 +472,17 @@ TEST_F(BrowserInputsTest, AnInputThereButUnusableIsLabelledTrueToItsFile)
       {"text.mkv", "Not a movie"},
       {"text.webm", "Not a movie"},
       {"empty.mp4", "Not a movie"},
-      {"pipe.mp4", "Not a movie"},
+      {"pipe.mp4", "Pipe or device"},
       {"gs.png", "Not a picture"},
       {"glines.png", "Not a picture"},
       {"pic.webp", "Picture kind not read"},
       {"webp.jpg", "Picture kind not read"},
       {"pic.svg", "Picture kind not read"},
-      {"dir.mov", "Not a movie"},
-      {"dir.mp4", "Not a movie"},
-      {"dir.png", "Not a picture"},
+      {"dir.mov", "A folder"},
+      {"dir.mp4", "A folder"},
+      {"dir.png", "A folder"},
+      {"tree.png", "A tree file"},
+      {"tree.mov", "A tree file"},
       {"future.mov", "Movie damaged"},
   };
   const auto labelOfRead = [&](const FileRef& tree) -> const char* {
@@ -995,8 +1008,8 @@ TEST_F(BrowserInputsTest, AQuitDuringTheChosenFilesDecodeEndsItAndAsksNothingMor
 }
 
 // A folder beside the tree under the input's name is there: its tree is
-// labelled, in its thumbnail and its preview, and nobody is asked where the
-// input is.
+// labelled "A folder", whatever the name says, in its thumbnail and its
+// preview, and nobody is asked where the input is.
 TEST_F(BrowserInputsTest, AFolderNamedAsAnInputIsLabelledNotAskedFor)
 {
   writeTreeWithPicture("dirs/s/a.kovr", "dir.mov");
@@ -1019,7 +1032,7 @@ TEST_F(BrowserInputsTest, AFolderNamedAsAnInputIsLabelledNotAskedFor)
   const std::vector<KVrefusedInput> refused = KV_refusedInputs(&browser->PreviewDocument());
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].name, "dir.mov");
-  EXPECT_STREQ(Browser_InputRefusalLabel(refused[0].why), "Not a movie");
+  EXPECT_STREQ(Browser_InputRefusalLabel(refused[0].why), "A folder");
   EXPECT_TRUE(labelBoxShown(thumbnailPixels(browser, 0)));
 }
 

@@ -3,7 +3,7 @@
 # it can be a recording under way; on a virtual display, the folder
 # browser_labels_by_bytes_setup.sh made, copied. Thumbnails, in the
 # listing's order:
-#    0 dir_mov      as text_mov (a folder: no question asked)
+#    0 dir_mov      "A folder", not as text_mov (no question asked)
 #    1 future_mov   as past_mov (dated a day ahead: no recording)
 #    2 good_mov     drawn
 #    3 gs_png       as page_png (4,096 'G's are text)
@@ -55,7 +55,7 @@ for k in $labelled_boxes; do keep_box "$k"; done
 same_box 8 9 && same_box 10 9 || fail "text.m4v or text.mp4 not labelled as text.mov"
 same_box 3 5 || fail "gs.png (4,096 'G's) not labelled as page.png"
 ! same_box 7 5 || fail "pic.webp (a WebP picture) labelled as page.png"
-same_box 0 9 || fail "dir.mov (a folder) not labelled as text.mov"
+! same_box 0 9 || fail "dir.mov (a folder) labelled as text.mov, no movie"
 same_box 1 6 || fail "future.mov (dated ahead) not labelled as past.mov"
 ! same_box 6 9 && ! same_box 6 5 || fail "past.mov labelled as no movie"
 # A minute after its date, now.mov is no longer being written, whatever
@@ -65,7 +65,7 @@ if at_most "$(echo "$shown - $written" | bc)" 45; then
   echo "  now.mov labelled apart from past.mov at first"
 fi
 echo "  text.m4v and text.mp4 as text.mov, gs.png as page.png, pic.webp apart," \
-  "dir.mov as text.mov, future.mov as past.mov"
+  "dir.mov apart from text.mov, future.mov as past.mov"
 
 previews_labelled $labelled_boxes
 echo "  the preview of each labelled tree shows a label"

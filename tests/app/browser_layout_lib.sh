@@ -103,6 +103,21 @@ like() { # reference region...
   [ -z "$bad" ]
 }
 
+# How many of the first COUNT subfolder buttons show a label: text pixels
+# inside the button, off its grey.
+labelled_buttons() { # count
+  shot buttons
+  with_label=0
+  for k in $(seq 0 $(($1 - 1))); do
+    set -- $(folder_button "$k")
+    ink=$(convert "$work/buttons.png" -crop "60x12+$(($1 - 30))+$(($2 + menu - 6))" +repage \
+            -fuzz 8% -fill black -opaque "#88888A" -fill white +opaque black \
+            -format "%[fx:mean*w*h]" info:)
+    [ "${ink%.*}" -gt 15 ] && with_label=$((with_label + 1))
+  done
+  echo "$with_label"
+}
+
 # The subfolder button whose frame has the highlight colour: its index, or
 # -1.
 highlighted_button() {

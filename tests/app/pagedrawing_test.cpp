@@ -5,7 +5,8 @@
 // thumbnail, a box refused for a movie still being written is drawn again
 // once it is written, one whose picture keeps changing once it is left
 // alone, a write-back writes each tree once, a preview of a tree that
-// could not be read is drawn once it reads, and a page is drawn whole
+// could not be read is drawn once it reads, boxes refused for their
+// mode are drawn once it lets them be read, and a page is drawn whole
 // without worker threads.
 #include "app/pagedrawing.h"
 
@@ -44,6 +45,7 @@
 #include "platform/threadstart.h"
 #include "tests/app/app_fixture.h"
 #include "tests/document/input_tree.h"
+#include "tests/platform/tempfolder.h"
 
 namespace pagedrawing_test {
 
@@ -790,6 +792,61 @@ TEST_F(PageDrawingTest, AnInputFoundElsewhereByTheSearchIsDecodedAheadAndDrawn)
   ASSERT_TRUE(done);
   EXPECT_EQ(drawing.Shown(0)->label, nullptr);
   EXPECT_NE(drawing.Shown(0)->pixels.base, nullptr);
+}
+
+// A tree file and a tree's movie that their modes refuse are labelled
+// "Cannot be read", in their thumbnails and the movie tree's preview; once
+// a chmod lets them be read (the mode alone changed, nothing written),
+// each is drawn by itself, as a fresh page draws it. In a process of its
+// own, held to files' modes as an ordinary user is from before its first
+// thread starts.
+TEST_F(PageDrawingTest, BoxesRefusedForTheirModeAreDrawnOnceItLetsThemBeRead)
+{
+  const auto refusedThenDrawn = [this] {
+    const HeldToModes held;
+    KV_installInputHooks();
+    kvwatch::setTimesForTests(milliseconds(200), milliseconds(250));
+    const FileRef folder = tmp.folder("modes");
+    const FileRef tree = tmp.write("modes/t.kovr", fixtureTree(kTrees[1]));
+    const FileRef movieTree =
+        kvinputtree::writeTreeNaming(&world->doc, folder, "m.kovr", {"m.mov"});
+    const std::string movie = folder.child("m.mov").path();
+    kvinputtree::writeMovie(movie, "testsrc=size=64x48");
+    const std::vector<FileRef> files{tree, movieTree};
+    const std::vector<Rect> boxes{Rect{10, 10, 58, 74}, Rect{10, 80, 58, 144}};
+    const std::vector<std::vector<uint8_t>> fresh = drawnAlone(files, boxes);
+    ::chmod(tree.path().c_str(), 0);
+    ::chmod(movie.c_str(), 0);
+    PageDrawing drawing(PageDrawing::Window{});
+    PreviewDocument preview;
+    drawing.StartPage(files.data(), boxes.data(), 2, false);
+    drawing.StartPreview(movieTree, Rect{10, 300, 106, 372}, preview.sound);
+    drawing.WaitUntilDone(milliseconds(60000));
+    const auto refused = [&](int b) {
+      const char* label = drawing.Shown(b)->label;
+      return label != nullptr && std::string(label) == "Cannot be read";
+    };
+    const bool allRefused = refused(0) && refused(1) && refused(PageDrawing::kPreview);
+    ::chmod(tree.path().c_str(), 0644);
+    ::chmod(movie.c_str(), 0644);
+    const bool drawn = pumpUntil(milliseconds(30000), [&] {
+      return drawing.Shown(0)->pixels.base && drawing.Shown(1)->pixels.base &&
+             drawing.Shown(PageDrawing::kPreview)->pixels.base;
+    });
+    const bool asFresh = pixelsOf(drawing.Shown(0)->pixels) == fresh[0] &&
+                         pixelsOf(drawing.Shown(1)->pixels) == fresh[1];
+    std::fprintf(stderr, "refused %s, drawn again %s, %s a fresh page\n",
+                 allRefused ? "all" : "not all", drawn ? "all" : "not all",
+                 asFresh ? "as" : "unlike");
+    // What the fixture made goes, and the process ends without its
+    // leak check: the test's world is not ended here.
+    std::filesystem::remove_all(tmp.root().path());
+    std::filesystem::remove_all(config.root().path());
+    std::_Exit(allRefused && drawn && asFresh ? 0 : 1);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(refusedThenDrawn(), ::testing::ExitedWithCode(0),
+              "refused all, drawn again all, as a fresh page");
 }
 
 // Where the system has no thread to spare, the workers' decodes and renders

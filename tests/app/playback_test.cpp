@@ -33,6 +33,7 @@
 #include "tests/app/manual_sound.h"
 #include "tests/document/input_tree.h"
 #include "tests/document/sample_tree.h"
+#include "tests/platform/audio_pipe.h"
 #include "tests/platform/tempfolder.h"
 #include "tests/support/loadtime.h"
 
@@ -121,7 +122,7 @@ protected:
   {
     ManualSound::stop();
     Kovrelin_setPreviewClock(nullptr);
-    Playback_setSilenceProbeForTests(nullptr);
+    Playback_setDeviceProbeForTests(nullptr);
     AppFixture::TearDown();
     sound_.reset();
     arb_Clear(doc_, true, true);
@@ -262,7 +263,7 @@ TEST_F(Playback, ASilentPlaySaysSoInTheStatusLineOnlyWhileItPlays)
   const std::vector<uint8_t> before = statusLine(browser);
   ASSERT_FALSE(before.empty());
 
-  Playback_setSilenceProbeForTests([] { return true; });
+  Playback_setDeviceProbeForTests([] { return kvaudio::DeviceState::none; });
   StatusLineClock::window = browser;
   StatusLineClock::during.clear();
   Kovrelin_setPreviewClock(StatusLineClock::read);
@@ -271,6 +272,146 @@ TEST_F(Playback, ASilentPlaySaysSoInTheStatusLineOnlyWhileItPlays)
   EXPECT_FALSE(StatusLineClock::during == before) << "the play said nothing";
   kvui::pump();
   EXPECT_TRUE(statusLine(browser) == before) << "the message outlived the play";
+}
+
+// Where the sound goes as the device changes while the play runs: the
+// state the probe gives steps through `steps`, each taken once the status
+// line has changed for the one before (at most 10 s each); the clock holds
+// the play at its first frame meanwhile, the window answered between
+// frames, and ends it after the last.
+struct DeviceChangesClock
+{
+  using Clock = std::chrono::steady_clock;
+  static inline const Edoc* window = nullptr;
+  static inline std::vector<kvaudio::DeviceState> steps;
+  static inline std::atomic<kvaudio::DeviceState> state{kvaudio::DeviceState::playing};
+  // The status line after each step, and whether it changed in time.
+  static inline std::vector<std::vector<uint8_t>> lines;
+  static inline std::vector<bool> changed;
+  static inline Clock::time_point stepEnds;
+
+  static kvaudio::DeviceState probe() { return state.load(); }
+  static double read()
+  {
+    const std::vector<uint8_t> line = statusLine(window);
+    if (lines.empty()) {
+      lines.push_back(line);  // as the play starts
+      changed.push_back(true);
+      takeStep();
+      return 0;
+    }
+    const bool differs = line != lines.back();
+    if (!differs && Clock::now() < stepEnds)
+      return 0;
+    lines.push_back(line);
+    changed.push_back(differs);
+    if (lines.size() <= steps.size()) {
+      takeStep();
+      return 0;
+    }
+    return 1e9;
+  }
+  static void takeStep()
+  {
+    state.store(steps[lines.size() - 1]);
+    stepEnds = Clock::now() + std::chrono::seconds(10);
+  }
+};
+
+// The status line follows the device as the play finds it changing: a
+// device that stops answering, answers again, then goes away; each said
+// while the play runs (a device that answers again leaves the line as the
+// window shows it), and the line is the window's own again after it.
+TEST_F(Playback, ThePlaySaysWhereItsSoundGoesAsTheDeviceChanges)
+{
+  using kvaudio::DeviceState;
+  TempFolder empty;
+  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  ASSERT_NE(browser, nullptr);
+  browser->ShowFolder(empty.root());
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  kvui::pump();
+  const std::vector<uint8_t> before = statusLine(browser);
+
+  DeviceChangesClock::window = browser;
+  DeviceChangesClock::steps = {DeviceState::notAnswering, DeviceState::playing, DeviceState::gone,
+                               DeviceState::none};
+  DeviceChangesClock::state.store(DeviceState::opening);
+  DeviceChangesClock::lines.clear();
+  DeviceChangesClock::changed.clear();
+  Playback_setDeviceProbeForTests(DeviceChangesClock::probe);
+  Kovrelin_setPreviewClock(DeviceChangesClock::read);
+  Play_Sound(browser, &settings_, doc_, browser->previewBox);
+  const auto& lines = DeviceChangesClock::lines;
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_TRUE(lines[0] == before) << "a device still waited for is said";
+  for (size_t step = 1; step < lines.size(); ++step)
+    EXPECT_TRUE(DeviceChangesClock::changed[step]) << "step " << step << " was never said";
+  EXPECT_TRUE(lines[2] == before) << "a device that answers again is still said to be silent";
+  EXPECT_FALSE(lines[1] == lines[3]) << "a device gone is said as one that does not answer";
+  EXPECT_FALSE(lines[3] == lines[4]) << "no device is said as a device gone";
+  kvui::pump();
+  EXPECT_TRUE(statusLine(browser) == before) << "the message outlived the play";
+}
+
+// The real device, whose server does not answer (SDL's disk driver on a
+// pipe nobody reads): the play starts at once, says once the bound has
+// passed that its device does not answer, and ends at once. The clock
+// notes when the play's first frame came and holds the play until the
+// status line has spoken (at most 10 s).
+struct HungDeviceClock
+{
+  using Clock = std::chrono::steady_clock;
+  static inline const Edoc* window = nullptr;
+  static inline std::vector<uint8_t> before;
+  static inline Clock::time_point firstFrame;
+  static inline Clock::time_point ended;
+  static inline bool said = false;
+  static double read()
+  {
+    const Clock::time_point now = Clock::now();
+    if (firstFrame == Clock::time_point{}) {
+      firstFrame = now;
+      return 0;
+    }
+    said = statusLine(window) != before;
+    if (!said && now < firstFrame + std::chrono::seconds(10))
+      return 0;
+    ended = now;
+    return 1e9;
+  }
+};
+
+TEST_F(Playback, APlayNeverWaitsForItsSoundDevice)
+{
+  using Clock = std::chrono::steady_clock;
+  TempFolder folder;
+  kvaudiotest::Pipe device(folder);
+  kvaudiotest::useDevice(device.path());
+  kvaudio::useManualBackend(false);
+  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  ASSERT_NE(browser, nullptr);
+  browser->ShowFolder(folder.root());
+  browser->Draw();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  kvui::pump();
+  HungDeviceClock::window = browser;
+  HungDeviceClock::before = statusLine(browser);
+  Kovrelin_setPreviewClock(HungDeviceClock::read);
+
+  const Clock::time_point asked = Clock::now();
+  Play_Sound(browser, &settings_, doc_, browser->previewBox);
+  const Clock::time_point returned = Clock::now();
+  // A play that waited for its device would not have come back at all.
+  EXPECT_LT(HungDeviceClock::firstFrame - asked, std::chrono::seconds(1));
+  EXPECT_TRUE(HungDeviceClock::said) << "the play never said that its device does not answer";
+  EXPECT_GT(HungDeviceClock::ended - HungDeviceClock::firstFrame, kvaudio::kDeviceAnswerBound);
+  EXPECT_LT(returned - HungDeviceClock::ended, std::chrono::seconds(1));
+  Playback_AwaitSoundEnd();
+  kvaudio::useManualBackend(true);
 }
 
 // ---- The inputs the default picture stands in for ---------------------------------

@@ -60,12 +60,13 @@ std::string Gif(uint32_t w, uint32_t h, const std::vector<Frame>& frames, bool e
   return ends ? gif + "\x3B" : gif;
 }
 
-// SOI, an APP0 segment, then a frame header (SOF2, progressive).
+// SOI, an APP0 segment, then a frame header (SOF2, progressive) of three
+// components, whole.
 std::string Jpeg(uint32_t w, uint32_t h)
 {
   return std::string("\xFF\xD8\xFF\xE0", 4) + be16(16) + "JFIF" + std::string(10, '\0') +
-         std::string("\xFF\xFF\xC2", 3) + be16(17) + "\x08" + be16(h) + be16(w) +
-         std::string(12, '\0');
+         std::string("\xFF\xFF\xC2", 3) + be16(17) + "\x08" + be16(h) + be16(w) + "\x03" +
+         std::string(11, '\0');
 }
 
 std::string Bmp(int32_t w, int32_t h)
@@ -137,6 +138,11 @@ TEST(AnnouncedTest, EveryFormatsHeaderIsJudgedAgainstTheBound)
       {"gif without its trailer", Gif(10, 10, {{0, 0, 10, 10}}, false), Announced::unknown},
       {"jpeg", Jpeg(640, 480), Announced::within},
       {"jpeg 20000 x 20000", Jpeg(20000, 20000), Announced::tooLarge},
+      // The end marker stands where the width would be.
+      {"jpeg frame header cut after its height, an end marker after",
+       Jpeg(640, 480).substr(0, 28) + "\xFF\xD9", Announced::unknown},
+      {"jpeg frame header of no components", Jpeg(640, 480).substr(0, 30) + "\x00",
+       Announced::unknown},
       {"bmp rows from the top", Bmp(100, -50), Announced::within},
       {"bmp 70000 wide", Bmp(70000, 1), Announced::tooLarge},
       {"bmp core header", CoreBmp(65535, 65535), Announced::tooLarge},

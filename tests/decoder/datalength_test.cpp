@@ -208,8 +208,9 @@ TEST_F(DataLengthTest, JpegUpToItsEndMarker)
 // grey and only warns, or, for arithmetic-coded data, reads zeros and says
 // nothing. Its data are short of pixels, whatever the kind of JPEG; a
 // progressive one whose later scans are gone leaves coefficients uncoded.
-// No JPEG made whole is, with bytes after its end or without its end
-// marker.
+// No JPEG made whole is, with bytes after its end, or without its end
+// marker but for an arithmetic-coded one: its decoder reads past the
+// file's end however whole its data, and it is cut short.
 TEST_F(DataLengthTest, JpegScansCutBeforeAnEndMarker)
 {
   using jpegfiles::JpegKind;
@@ -248,7 +249,8 @@ TEST_F(DataLengthTest, JpegScansCutBeforeAnEndMarker)
     std::vector<Case> cases = {
         {"whole", jpeg, DataLength::whole},
         {"whole, zeros after its end", jpeg + std::string(64, '\0'), DataLength::whole},
-        {"whole, no end marker", cut(jpeg, 2), DataLength::whole},
+        {"whole, no end marker", cut(jpeg, 2),
+         kind.arithmetic ? DataLength::cutShort : DataLength::whole},
         {"cut, no end marker", jpeg.substr(0, (last + lastEnd) / 2), DataLength::cutShort},
         {"last scan cut in its middle", jpegfiles::cutAndEnded(jpeg, (last + lastEnd) / 2),
          DataLength::shortOfPixels},

@@ -145,27 +145,30 @@ struct Coding
   bool likeThePng;      // close enough to compare (not the coarse extended one)
 };
 
-// Every coding libjpeg writes, each whole, without its end marker, cut at
-// its middle without and with an end marker, and a progressive one cut at
-// the start of its last scan, or after its third scan whatever segment
-// follows, with an end marker: decoded whole, damaged cut. The arithmetic
-// ones show the gradient as the PNG does, and so does a baseline one
-// after segments libjpeg passes over.
+// Every coding libjpeg writes.
+const Coding kCodings[] = {
+    {{"baseline, 4:2:0"}, 0xC0, true},
+    {{"baseline, 4:4:4", JCS_RGB, 1, 1}, 0xC0, true},
+    {{"baseline, restart markers", JCS_RGB, 2, 2, false, false, 1}, 0xC0, true},
+    {{"extended sequential", JCS_RGB, 2, 2, false, false, 0, true}, 0xC1, false},
+    {{"progressive", JCS_RGB, 2, 2, true}, 0xC2, true},
+    {{"progressive, restart markers", JCS_RGB, 2, 2, true, false, 2}, 0xC2, true},
+    {{"arithmetic sequential", JCS_RGB, 2, 2, false, true}, 0xC9, true},
+    {{"arithmetic sequential, 4:4:4", JCS_RGB, 1, 1, false, true}, 0xC9, true},
+    {{"arithmetic, restart markers", JCS_RGB, 2, 2, false, true, 1}, 0xC9, true},
+    {{"arithmetic progressive", JCS_RGB, 2, 2, true, true}, 0xCA, true},
+    {{"arithmetic greyscale", JCS_GRAYSCALE, 1, 1, false, true}, 0xC9, false},
+};
+
+// Every coding, each whole, without its end marker, cut at its middle
+// without and with an end marker, and a progressive one cut at the start of
+// its last scan, or after its third scan whatever segment follows, with an
+// end marker: decoded whole, damaged cut. Without its end marker a
+// Huffman-coded one is drawn, an arithmetic-coded one cut short (its data
+// cannot be told whole). The arithmetic ones show the gradient as the PNG
+// does, and so does a baseline one after segments libjpeg passes over.
 TEST(JpegCodings, EveryCodingIsDrawnAndEveryCutIsDamaged)
 {
-  const Coding codings[] = {
-      {{"baseline, 4:2:0"}, 0xC0, true},
-      {{"baseline, 4:4:4", JCS_RGB, 1, 1}, 0xC0, true},
-      {{"baseline, restart markers", JCS_RGB, 2, 2, false, false, 1}, 0xC0, true},
-      {{"extended sequential", JCS_RGB, 2, 2, false, false, 0, true}, 0xC1, false},
-      {{"progressive", JCS_RGB, 2, 2, true}, 0xC2, true},
-      {{"progressive, restart markers", JCS_RGB, 2, 2, true, false, 2}, 0xC2, true},
-      {{"arithmetic sequential", JCS_RGB, 2, 2, false, true}, 0xC9, true},
-      {{"arithmetic sequential, 4:4:4", JCS_RGB, 1, 1, false, true}, 0xC9, true},
-      {{"arithmetic, restart markers", JCS_RGB, 2, 2, false, true, 1}, 0xC9, true},
-      {{"arithmetic progressive", JCS_RGB, 2, 2, true, true}, 0xCA, true},
-      {{"arithmetic greyscale", JCS_GRAYSCALE, 1, 1, false, true}, 0xC9, false},
-  };
   struct Case
   {
     std::string what;
@@ -174,14 +177,15 @@ TEST(JpegCodings, EveryCodingIsDrawnAndEveryCutIsDamaged)
     bool likeThePng = false;
   };
   std::vector<Case> cases = {{"the png", gradientPng(), Outcome::decoded}};
-  for (const Coding& coding : codings) {
+  for (const Coding& coding : kCodings) {
     const std::string jpeg = jpegfiles::encoded(coding.kind, kWidth, kHeight, gradient);
     ASSERT_EQ(uint8_t(jpeg[jpegfiles::frameAt(jpeg) + 1]), coding.frameMarker) << coding.kind.what;
     const size_t lastScan = jpeg.rfind("\xFF\xDA"s);
     const size_t middle = (jpegfiles::scanDataAt(jpeg, jpeg.find("\xFF\xDA"s)) + jpeg.size()) / 2;
     const std::string name = coding.kind.what;
     cases.push_back({name, jpeg, Outcome::decoded, coding.likeThePng});
-    cases.push_back({name + ", no end marker", jpeg.substr(0, jpeg.size() - 2), Outcome::decoded});
+    cases.push_back({name + ", no end marker", jpeg.substr(0, jpeg.size() - 2),
+                     coding.kind.arithmetic ? Outcome::unreadable : Outcome::decoded});
     cases.push_back({name + ", cut", jpeg.substr(0, middle), Outcome::unreadable});
     cases.push_back({name + ", cut, an end marker after", jpegfiles::cutAndEnded(jpeg, middle),
                      Outcome::unreadable});
@@ -364,7 +368,8 @@ TEST(JpegCodings, CmykAndGreyComeAsTheirColours)
 class InProcess
 {
 public:
-  kvdecode::WireStatus answer(const std::string& bytes)
+  // The picture's pixels go to `drawn` when given.
+  kvdecode::WireStatus answer(const std::string& bytes, kvimg::Pixels* drawn = nullptr)
   {
     // Each file of its own: a file cut to nothing and written again is
     // written out to the disk at once (ext4's guard of replaced data).
@@ -386,6 +391,8 @@ public:
       EXPECT_FALSE(a.detail.empty());
       EXPECT_TRUE(pixels.argb.empty());
     }
+    if (drawn != nullptr)
+      *drawn = std::move(pixels);
     return a.status;
   }
 
@@ -394,6 +401,45 @@ public:
 private:
   TempFolder tmp_;
 };
+
+// Every coding, a small picture of it cut at every byte from its first
+// scan's data to its end marker, and cut at every byte of its frame header
+// with an end marker put after the cut: each cut is damaged, or, where the
+// bytes cut off held nothing its pixels need (a Huffman-coded file's last
+// bits of padding, its end marker), drawn as the whole file is. Never the
+// pixels the decoder fills in for data that are not there, and never a
+// size read from the bytes after the cut ("too large to use as a
+// picture"). An arithmetic-coded file cut anywhere in its data is damaged.
+TEST(JpegCodings, EveryCutIsDamagedOrDrawnAsTheWholeFile)
+{
+  InProcess in;
+  for (const Coding& coding : kCodings) {
+    SCOPED_TRACE(coding.kind.what);
+    const std::string jpeg = jpegfiles::encoded(coding.kind, 24, 16, jpegfiles::busy);
+    kvimg::Pixels whole;
+    ASSERT_EQ(in.answer(jpeg, &whole), kvdecode::WireStatus::decoded);
+    const size_t frame = jpegfiles::frameAt(jpeg);
+    const size_t frameEnd = jpegfiles::scanDataAt(jpeg, frame);
+    for (size_t at = frame + 1; at < frameEnd; ++at)
+      EXPECT_EQ(in.answer(jpegfiles::cutAndEnded(jpeg, at)), kvdecode::WireStatus::unreadable)
+          << "frame header cut at byte " << at;
+    const size_t dataStart = jpegfiles::scanDataAt(jpeg, jpegfiles::scanAt(jpeg, 0));
+    int drawnWhole = 0;
+    for (size_t at = dataStart; at < jpeg.size() - 1; ++at) {
+      kvimg::Pixels drawn;
+      const kvdecode::WireStatus status = in.answer(jpeg.substr(0, at), &drawn);
+      if (status == kvdecode::WireStatus::decoded) {
+        EXPECT_FALSE(coding.kind.arithmetic) << "cut at byte " << at << " of " << jpeg.size();
+        EXPECT_TRUE(drawn.argb == whole.argb) << "cut at byte " << at << " of " << jpeg.size();
+        ++drawnWhole;
+      } else {
+        EXPECT_EQ(status, kvdecode::WireStatus::unreadable) << "cut at byte " << at;
+      }
+    }
+    // Only the last few bytes of a Huffman-coded file may go.
+    EXPECT_LE(drawnWhole, 4);
+  }
+}
 
 // The codings the damage below is done to.
 const JpegKind kDamagedKinds[] = {

@@ -450,6 +450,73 @@ TEST_P(FileWatch, FilesAsReadNeverFire)
   EXPECT_TRUE(watching.active());
 }
 
+// A file refused for its mode or its owner, watched with the empty stamp
+// of a refusal as a box refused so is, fires once a change of its mode, its
+// owner or its folder's mode lets it be read: by the monitors (the kernel
+// watches no file this user may not read, and a monitor made meanwhile
+// tells nothing of it) and by the slow look. The watch's threads are held
+// to files' modes as an ordinary user's are, whoever runs the tests; one
+// still refused keeps waiting.
+TEST_P(FileWatch, AFileRefusedForItsModeFiresOnceItCanBeRead)
+{
+  const HeldToModes held;  // before the module's thread starts, which it holds too
+  constexpr uid_t kOtherUser = 65534;
+  const auto mode = [](const std::string& path, mode_t m) {
+    return [path, m] { ASSERT_EQ(::chmod(path.c_str(), m), 0); };
+  };
+  const auto owner = [](const std::string& path, uid_t user) {
+    return [path, user] { ASSERT_EQ(::chown(path.c_str(), user, gid_t(-1)), 0); };
+  };
+  struct Case
+  {
+    const char* name;
+    FileRef file;
+    std::function<void()> refuse, allow;
+  };
+  std::vector<Case> cases;
+  const FileRef locked = folder.write("locked", "a tree");
+  cases.push_back(
+      {"mode 000, then 644", locked, mode(locked.path(), 0), mode(locked.path(), 0644)});
+  const FileRef inClosed = folder.write("closed/file", "a tree");
+  const std::string closed = inClosed.parentRef().path();
+  cases.push_back(
+      {"its folder's mode 000, then 755", inClosed, mode(closed, 0), mode(closed, 0755)});
+  const FileRef stays = folder.write("stays", "a tree");
+  cases.push_back({"mode 000, kept", stays, mode(stays.path(), 0), [] {}});
+  if (::geteuid() == 0) {
+    const FileRef theirs = folder.write("theirs", "a tree");
+    ASSERT_EQ(::chmod(theirs.path().c_str(), 0600), 0);
+    cases.push_back({"another user's, mode 600, then this user's", theirs,
+                     owner(theirs.path(), kOtherUser), owner(theirs.path(), 0)});
+  }
+  std::vector<Fired> fired(cases.size());
+  std::vector<kvwatch::Watch> watches;
+  const int looked = stampsTaken();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    cases[i].refuse();
+    ASSERT_EQ(stampOf(cases[i].file), kvfs::FileStamp{}) << "not refused";
+    watches.emplace_back(std::vector<kvwatch::WatchedFile>{{cases[i].file.path(), {}}},
+                         fired[i].callback());
+  }
+  ASSERT_TRUE(stampsTakenReach(looked + int(cases.size())));
+  // Past a slow look and a quiet time: a watch that fired for the refusal
+  // itself has by now.
+  pumpUntil([] { return false; }, kQuiet + kSlowLook);
+  for (const Case& c : cases)
+    c.allow();
+  const auto allowedFired = [&] {
+    for (size_t i = 0; i < cases.size(); ++i)
+      if (fired[i].count == 0 && cases[i].file.name != "stays")
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(pumpUntil(allowedFired, kBound));
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(fired[i].count, cases[i].file.name == "stays" ? 0 : 1) << cases[i].name;
+  ::chmod(stays.path().c_str(), 0644);
+}
+
 // A watch of several files that all change fires once.
 TEST_P(FileWatch, SeveralChangedFilesFireOnce)
 {

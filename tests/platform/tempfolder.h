@@ -10,11 +10,13 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <linux/capability.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -115,6 +117,41 @@ inline bool RunAsOrdinaryUser(const std::function<bool()>& check)
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// While one lives, the thread that made it, and every thread that thread
+// starts meanwhile, is held to files' modes and owners as an ordinary user
+// is: root's power to read and search any file (CAP_DAC_OVERRIDE,
+// CAP_DAC_READ_SEARCH) is set aside, so that a file of mode 000 refuses
+// it. Nothing changes for a process without that power. A thread started
+// before keeps what it had. Capabilities are a thread's own: the end gives
+// them back to the thread that made it alone.
+class HeldToModes
+{
+public:
+  HeldToModes()
+  {
+    taken_ = ::syscall(SYS_capget, &header_, before_) == 0;
+    if (!taken_)
+      return;
+    __user_cap_data_struct held[_LINUX_CAPABILITY_U32S_3];
+    std::copy(std::begin(before_), std::end(before_), held);
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+      held[capability / 32].effective &= ~(uint32_t(1) << (capability % 32));
+    ::syscall(SYS_capset, &header_, held);
+  }
+  ~HeldToModes()
+  {
+    if (taken_)
+      ::syscall(SYS_capset, &header_, before_);
+  }
+  HeldToModes(const HeldToModes&) = delete;
+  HeldToModes& operator=(const HeldToModes&) = delete;
+
+private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct before_[_LINUX_CAPABILITY_U32S_3]{};
+  bool taken_ = false;
+};
 
 // A write lease on a regular file, held by this process for as long as the
 // object lives: another opening of the file then waits (45 s by default)

@@ -36,6 +36,7 @@
 #include "engine/world.h"
 #include "foundation/appshell.h"
 #include "foundation/mempool.h"
+#include "platform/audio.h"
 #include "sound/rtaudio.h"
 #include "sound/treesound.h"
 #include "tests/tools/toolargs.h"
@@ -128,6 +129,9 @@ int main(int argc, char** argv)
   RT_idleplay_Stop();
   std::printf("channels %u frames %u\n", gRTEffect.channels, runtime.position);
   RT_kill(&gRTEffect);
+  // The device closes behind the play: SDL's disk driver has written all
+  // it heard once it has.
+  kvaudio::awaitDeviceWork(std::chrono::seconds(5));
   arb_Clear(runtime.system, true, true);
   Kovrelin_kill(doc);
   fkill(&gMemPool);
