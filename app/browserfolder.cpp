@@ -108,7 +108,7 @@ void listSelected(BrowserFolder& f, bool descend, Elsewhere elsewhere = Elsewher
   }
   if (elsewhere == Elsewhere::read)
     f.elsewhere.erase(selected.name);
-  f.trees.List(selected);
+  f.trees.List(selected, kBrowserFolderPage);
   f.trees.ReadAhead(f.firstFile, kBrowserFolderPage);
   f.trees.LetGo();
   if (f.trees.Count() == 0 && descend) {
@@ -252,7 +252,7 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
                      BrowserFolderMove* move)
 {
   BrowserListing trees;
-  trees.List(holder);
+  trees.List(holder, kBrowserFolderPage);
   return showAsSubfolder(f, trees, file, move);
 }
 
@@ -344,9 +344,8 @@ BrowserFolderMove BrowserFolder_ShowNamed(BrowserFolder& folder, const FileRef& 
   // Its trees are listed first, and their page read from then on: one
   // that cannot be read is said, its listing dropped.
   BrowserListing trees;
-  trees.List(named);
-  if (trees.Count() > 0)
-    trees.ReadAhead(0, kBrowserFolderPage);
+  trees.List(named, kBrowserFolderPage);
+  trees.ReadAhead(0, kBrowserFolderPage);
   if (const OSErr err = trees.CanList()) {
     BrowserFolderMove move;
     move.unchanged = true;

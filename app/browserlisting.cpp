@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 #include "app/browserreader.h"
 #include "app/services.h"
@@ -281,15 +282,26 @@ std::shared_ptr<BrowserOpenFolder> heldOpen(const FileRef& folder, int fd)
   return fd < 0 ? nullptr : std::make_shared<BrowserOpenFolder>(folder, fd);
 }
 
-// The folder opened for its listing by its path, as opendir opens it.
-std::shared_ptr<BrowserOpenFolder> openFolder(const FileRef& folder)
+// The folder opened for its listing by its path, as opendir opens it;
+// without `followLink`, only where its path's last part is no link.
+std::shared_ptr<BrowserOpenFolder> openFolder(const FileRef& folder, bool followLink = true)
 {
   const std::string path = folder.path();
   if (path.empty()) {
     errno = ENOENT;
     return nullptr;
   }
-  return heldOpen(folder, ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+  const int noFollow = followLink ? 0 : O_NOFOLLOW;
+  return heldOpen(folder,
+                  ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | noFollow | O_CLOEXEC));
+}
+
+// The open folder, where its id can be told (into `id`); else null.
+std::shared_ptr<BrowserOpenFolder> withIdentity(std::shared_ptr<BrowserOpenFolder> open,
+                                                kvfs::FolderId& id)
+{
+  const std::shared_ptr<const kvfs::UniqueFd> fd = open ? open->Descriptor() : nullptr;
+  return fd && identityOf(fd->get(), id) ? open : nullptr;
 }
 
 // The folder `name` of the open folder, no link, opened through the open
@@ -325,10 +337,11 @@ OSErr canListOpen(const BrowserOpenFolder& open)
 
 // Hands each entry of the open folder (but "." and ".."), from where its
 // descriptor stands, to `take`, read from the descriptor itself: no status
-// of the folder is asked. Ends once a walk is no longer wanted, between
-// two entries.
-template <class Take>
-void forEachEntry(int fd, Take take)
+// of the folder is asked; `batchRead` is called after each batch of
+// entries the system gave at once. Ends once a walk is no longer wanted,
+// between two entries.
+template <class Take, class BatchRead>
+void forEachEntry(int fd, Take take, BatchRead batchRead)
 {
   std::vector<char> block(32768);
   while (!walkStopped()) {
@@ -345,53 +358,86 @@ void forEachEntry(int fd, Take take)
         return;
       take(*entry);
     }
+    batchRead();
   }
+}
+
+// What a listing is told of the items read so far, once the first batch of
+// entries the system gave at once is read: most folders' whole listing.
+using FirstBatchProc = std::function<void(const std::vector<WalkItem>&)>;
+
+// What a look at an entry of an open folder needs to know of the folder:
+// its descriptor, its disk by the mount table, its path ("" for the root),
+// the disks its listing may read, whether the disk keeps stored codes.
+struct FolderLook
+{
+  int fd = -1;
+  std::string disk;
+  std::string inside;
+  std::vector<std::string> disks;
+  bool typesKept = false;
+};
+
+// The entry as the browser's walks see it.
+WalkItem lookAtEntry(const FolderLook& folder, const dirent64& entry)
+{
+  WalkItem item;
+  item.name = entry.d_name;
+  // A folder another disk is mounted on (known by the mount table alone:
+  // a look at it would ask that disk).
+  const bool mayBeMount = entry.d_type == DT_DIR || entry.d_type == DT_UNKNOWN;
+  if (mayBeMount && kvfs::diskOfPath(folder.inside + "/" + item.name) != folder.disk) {
+    item.elsewhere = true;
+    item.info.isFolder = item.info.targetIsFolder = true;
+  } else if (entry.d_type == DT_DIR) {
+    // The folder's listing tells a folder already: a far disk is asked
+    // nothing more for it.
+    item.info.isFolder = item.info.targetIsFolder = true;
+  } else if (entry.d_type == DT_REG && kvfs::typeFromName(item.name) == kTreeFileType) {
+    // A file whose name says it is a tree: its size, the one thing a
+    // status would add, matters only to a file whose type its bytes may
+    // tell, so a far disk is asked nothing but its stored type, where the
+    // disk keeps types.
+    item.info.targetIsFile = true;
+    readStoredType(folder.fd, folder.inside, folder.typesKept, item);
+  } else {
+    lookAt(folder.fd, folder.inside, folder.disks, folder.typesKept, item);
+  }
+  return item;
 }
 
 // The open folder's items, sorted by name byte-wise, each looked at but
 // those on another disk; a walk no longer wanted ends between two items,
 // with what it found by then. The items found to be regular files (no
 // link) are noted in open.files. Reads the folder's entries from where
-// its descriptor stands: once, after it was opened.
-std::vector<WalkItem> itemsOf(BrowserOpenFolder& open)
+// its descriptor stands: once, after it was opened. `firstBatch`, when
+// given, is told the items of the first batch.
+std::vector<WalkItem> itemsOf(BrowserOpenFolder& open, const FirstBatchProc& firstBatch = {})
 {
   std::vector<WalkItem> items;
   const std::shared_ptr<const kvfs::UniqueFd> held = open.Descriptor();
   if (!held)
     return items;
-  const int fd = held->get();
+  FolderLook folder;
+  folder.fd = held->get();
   const std::string path = open.Folder().path();
-  const std::string disk = kvfs::diskOfPath(path);
-  const std::string inside = path == "/" ? std::string() : path;
-  const std::vector<std::string> disks = disksOnTheWay(open.Disk(), path);
-  const bool typesKept = kvfs::keepsStoredCodes(fd);
-  forEachEntry(fd, [&](const dirent64& entry) {
-    WalkItem item;
-    item.name = entry.d_name;
-    // A folder another disk is mounted on (known by the mount table alone:
-    // a look at it would ask that disk).
-    const bool mayBeMount = entry.d_type == DT_DIR || entry.d_type == DT_UNKNOWN;
-    if (mayBeMount && kvfs::diskOfPath(inside + "/" + item.name) != disk) {
-      item.elsewhere = true;
-      item.info.isFolder = item.info.targetIsFolder = true;
-    } else if (entry.d_type == DT_DIR) {
-      // The folder's listing tells a folder already: a far disk is asked
-      // nothing more for it.
-      item.info.isFolder = item.info.targetIsFolder = true;
-    } else if (entry.d_type == DT_REG && kvfs::typeFromName(item.name) == kTreeFileType) {
-      // A file whose name says it is a tree: its size, the one thing a
-      // status would add, matters only to a file whose type its bytes may
-      // tell, so a far disk is asked nothing but its stored type, where
-      // the disk keeps types.
-      item.info.targetIsFile = true;
-      readStoredType(fd, inside, typesKept, item);
-    } else {
-      lookAt(fd, inside, disks, typesKept, item);
-    }
-    if (item.info.targetIsFile && !item.info.isLink && !item.elsewhere)
-      open.files.insert(item.name);
-    items.push_back(std::move(item));
-  });
+  folder.disk = kvfs::diskOfPath(path);
+  folder.inside = path == "/" ? std::string() : path;
+  folder.disks = disksOnTheWay(open.Disk(), path);
+  folder.typesKept = kvfs::keepsStoredCodes(folder.fd);
+  bool first = true;
+  forEachEntry(
+      folder.fd,
+      [&](const dirent64& entry) {
+        WalkItem item = lookAtEntry(folder, entry);
+        if (item.info.targetIsFile && !item.info.isLink && !item.elsewhere)
+          open.files.insert(item.name);
+        items.push_back(std::move(item));
+      },
+      [&] {
+        if (std::exchange(first, false) && firstBatch)
+          firstBatch(items);
+      });
   std::sort(items.begin(), items.end(),
             [](const WalkItem& a, const WalkItem& b) { return a.name < b.name; });
   return items;
@@ -411,18 +457,25 @@ bool maybeSubfolder(const WalkItem& item)
   return item.info.isFolder || kvfs::typeFromName(item.name) != kTreeFileType;
 }
 
-// A tree file among the folder's items (gIOdata's type list is the tree
+// The folder's item is a tree file (gIOdata's type list is the tree
 // type): a file, or a link to one, of that type; a link to another disk
-// whose name says so.
+// whose name says so (its read waits on its own disk's lanes, never on the
+// folder's).
+bool isTree(const FileRef& folder, const WalkItem& item)
+{
+  return item.elsewhere
+             ? !maybeSubfolder(item)
+             : !item.info.targetIsFolder && matchtypeprocptr(folder.child(item.name), item.info);
+}
+
+// A tree file among the folder's items.
 // A quit ends the search (each item may cost a read): nothing found.
 bool holdsTreeAmong(const FileRef& folder, const std::vector<WalkItem>& items)
 {
   for (const WalkItem& item : items) {
     if (walkStopped())
       return false;
-    if (item.elsewhere
-            ? !maybeSubfolder(item)
-            : !item.info.targetIsFolder && matchtypeprocptr(folder.child(item.name), item.info))
+    if (isTree(folder, item))
       return true;
   }
   return false;
@@ -508,28 +561,80 @@ std::shared_ptr<BrowserOpenFolder> openListedFolder(const BrowserOpenFolder& ope
 {
   if (!entry.info.isFolder || entry.info.isLink)
     return nullptr;
-  std::shared_ptr<BrowserOpenFolder> sub = openFolderIn(open, entry.name);
-  const std::shared_ptr<const kvfs::UniqueFd> fd = sub ? sub->Descriptor() : nullptr;
-  return fd && identityOf(fd->get(), id) ? sub : nullptr;
+  return withIdentity(openFolderIn(open, entry.name), id);
 }
 
 // The open folder's own tree files by name, in order, subfolders not
 // walked. A link is walked as the subfolders' listing walks it: one that
-// leads to another disk counts by its name.
-std::vector<std::string> treesIn(BrowserOpenFolder& open)
+// leads to another disk counts by its name. `firstBatch`, when given, is
+// told the items of the first batch of entries read.
+std::vector<std::string> treesIn(BrowserOpenFolder& open, const FirstBatchProc& firstBatch = {})
 {
   SetTypeList(kTreeFileType);
   std::vector<std::string> trees;
-  for (WalkItem& item : itemsOf(open)) {
+  for (WalkItem& item : itemsOf(open, firstBatch)) {
     if (walkStopped())
       break;
-    // A link to another disk counts by its name: its read waits on its own
-    // disk's lanes, never on the folder's.
-    if (item.elsewhere ? !maybeSubfolder(item)
-                       : !item.info.targetIsFolder &&
-                             matchtypeprocptr(open.Folder().child(item.name), item.info))
+    if (isTree(open.Folder(), item))
       trees.push_back(std::move(item.name));
   }
+  return trees;
+}
+
+// Starts reading ahead each of the trees of the open folder named, not
+// read ahead yet, on the reader of the folder's disk. Each read holds the
+// folder open until it has run, and reads only while the listing, or a box
+// that took the read, wants it, and while the tree is still one to read
+// ahead.
+void readAhead(const std::shared_ptr<BrowserOpenFolder>& open,
+               const std::vector<std::string>& names)
+{
+  const std::shared_ptr<const kvfs::UniqueFd> fd = open->Descriptor();
+  if (!fd || open->Disk().empty())
+    return;
+  std::vector<std::pair<std::string, std::shared_ptr<BrowserReadAhead>>> reads;
+  {
+    BrowserOpenFolder::Ahead& ahead = open->ahead;
+    const std::lock_guard<std::mutex> hold(ahead.lock);
+    for (const std::string& name : names) {
+      std::shared_ptr<BrowserReadAhead>& read = ahead.trees[name];
+      if (!read) {
+        read = std::make_shared<BrowserReadAhead>();
+        reads.emplace_back(name, read);
+      }
+    }
+  }
+  const std::weak_ptr<const BrowserOpenFolder> weak = open;
+  for (auto& read : reads)
+    Browser_ReadAsideOn(open->Disk(), [weak, fd, name = read.first, ahead = read.second] {
+      const std::shared_ptr<const BrowserOpenFolder> open = fd ? weak.lock() : nullptr;
+      bool wanted = open != nullptr;
+      if (wanted) {
+        const std::lock_guard<std::mutex> hold(open->ahead.lock);
+        const auto tree = open->ahead.trees.find(name);
+        wanted = tree != open->ahead.trees.end() && tree->second == ahead;
+      }
+      ahead->Done(wanted ? Browser_ReadTreeIn(*open, name) : KVtreeFileBytes{});
+    });
+}
+
+// The trees of a first batch of entries to read ahead for the first page
+// of `count` trees: where the batch holds no more trees than the page, each
+// of them, read ahead before the listing ends (it most often lists no
+// more); only the trees whose names say so, which are known without a
+// read.
+std::vector<std::string> firstPageAmong(const BrowserOpenFolder& open,
+                                        const std::vector<WalkItem>& items, int32_t count)
+{
+  std::vector<std::string> trees;
+  for (const WalkItem& item : items)
+    if (open.files.contains(item.name) && kvfs::typeFromName(item.name) == kTreeFileType &&
+        isTree(open.Folder(), item))
+      trees.push_back(item.name);
+  if (int32_t(trees.size()) > count)
+    trees.clear();
+  // In the page's order: the first, the preview's, read first.
+  std::sort(trees.begin(), trees.end());
   return trees;
 }
 
@@ -637,9 +742,13 @@ bool Browser_SubfolderHoldsTrees(const FileRef& folder, const std::string& name)
 {
   SetTypeList(kTreeFileType);
   const FileRef item = folder.child(name);
-  FileInfo info;
   FolderChain chain(folder);
   kvfs::FolderId id;
+  // A folder that is no link, opened at once: its descriptor tells what
+  // the looks at its path would (a far disk asked for the path once).
+  if (const std::shared_ptr<BrowserOpenFolder> sub = withIdentity(openFolder(item, false), id))
+    return mayHoldTrees(sub, item, id, chain);
+  FileInfo info;
   if (kvfs::getInfo(item, info) == 0 && takenSubfolder(item, info, chain, id))
     return mayHoldTrees(openFolder(item), item, id, chain);
   // One its disk answers with an error for may hold trees, as one the user
@@ -723,7 +832,7 @@ BrowserTreeListProc Browser_SetTreeListProc(BrowserTreeListProc proc)
   return previous;
 }
 
-void BrowserListing::List(const FileRef& folder)
+void BrowserListing::List(const FileRef& folder, int32_t readAheadCount)
 {
   folder_ = folder;
   names_.clear();
@@ -738,7 +847,12 @@ void BrowserListing::List(const FileRef& folder)
   open_ = openFolder(folder);
   if (!open_)
     return;
-  names_ = treesIn(*open_);
+  FirstBatchProc readFirstPage;
+  if (readAheadCount > 0)
+    readFirstPage = [open = open_, readAheadCount](const std::vector<WalkItem>& items) {
+      readAhead(open, firstPageAmong(*open, items, readAheadCount));
+    };
+  names_ = treesIn(*open_, readFirstPage);
   noteListed(open_);
 }
 
@@ -749,35 +863,26 @@ OSErr BrowserListing::CanList() const
 
 void BrowserListing::ReadAhead(int32_t first, int32_t count) const
 {
-  const std::shared_ptr<const kvfs::UniqueFd> fd = open_ ? open_->Descriptor() : nullptr;
-  if (!fd || open_->Disk().empty())
+  if (!open_)
     return;
-  std::vector<std::pair<std::string, std::shared_ptr<BrowserReadAhead>>> reads;
+  std::vector<std::string> page;
   {
     BrowserOpenFolder::Ahead& ahead = open_->ahead;
     const std::lock_guard<std::mutex> hold(ahead.lock);
-    if (ahead.started)
+    if (std::exchange(ahead.settled, true))
       return;
-    ahead.started = true;
     const int32_t end = std::min(Count(), first + count);
-    for (int32_t k = std::max(first, 0); k < end; ++k) {
-      const std::string& name = names_[size_t(k)];
+    for (int32_t k = std::max(first, 0); k < end; ++k)
       // A link's read waits on the lanes of the disk it leads to.
-      if (!open_->files.contains(name))
-        continue;
-      auto read = std::make_shared<BrowserReadAhead>();
-      ahead.trees[name] = read;
-      reads.emplace_back(name, std::move(read));
-    }
-  }
-  // Each read holds the folder open until it has run, and reads only
-  // while the listing, or a box that took the read, wants it.
-  const std::weak_ptr<const BrowserOpenFolder> weak = open_;
-  for (auto& read : reads)
-    Browser_ReadAsideOn(open_->Disk(), [weak, fd, name = read.first, ahead = read.second] {
-      const std::shared_ptr<const BrowserOpenFolder> open = fd ? weak.lock() : nullptr;
-      ahead->Done(open ? Browser_ReadTreeIn(*open, name) : KVtreeFileBytes{});
+      if (open_->files.contains(names_[size_t(k)]))
+        page.push_back(names_[size_t(k)]);
+    // Those read ahead from the first entries that are not on the page are
+    // dropped (a read not started then reads nothing).
+    std::erase_if(ahead.trees, [&](const auto& tree) {
+      return std::find(page.begin(), page.end(), tree.first) == page.end();
     });
+  }
+  readAhead(open_, page);
 }
 
 void BrowserListing::LetGo() const

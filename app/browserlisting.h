@@ -80,7 +80,7 @@ public:
   struct Ahead
   {
     std::mutex lock;
-    bool started = false;
+    bool settled = false;  // the page's trees known (BrowserListing::ReadAhead)
     std::map<std::string, std::shared_ptr<BrowserReadAhead>> trees;
     bool pageTook = false;
     bool previewTook = false;
@@ -208,15 +208,20 @@ class BrowserListing
 {
 public:
   // Lists the folder (one walk), held open from then on where the
-  // default lister lists it; what was listed before is forgotten.
-  void List(const FileRef& folder);
+  // default lister lists it; what was listed before is forgotten. With
+  // `readAheadCount`, the trees of a first page of that many are read
+  // ahead as soon as the listing tells them (ReadAhead): where the first
+  // entries the system gives at once hold no more trees than the page,
+  // those of them whose names say so are read ahead from then on, while
+  // the listing goes on.
+  void List(const FileRef& folder, int32_t readAheadCount = 0);
   // Why the listed folder's items cannot be listed and opened, as
   // kvfs::canListFolder says it (asked of the open folder where it is).
   OSErr CanList() const;
   // Starts reading the `count` trees from position `first` on, each on
   // the reader of the folder's disk, for the page drawn first from the
-  // listing; once a listing, and only the trees read through the open
-  // folder.
+  // listing, and drops what the listing read ahead besides; once a
+  // listing, and only the trees read through the open folder.
   void ReadAhead(int32_t first, int32_t count) const;
   // The folder no longer held open by the listing: it stays open while
   // the reads started from it run.
