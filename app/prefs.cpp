@@ -46,6 +46,7 @@
 #include "foundation/appshell.h"
 #include "foundation/iodata.h"
 #include "platform/pathwalk.h"
+#include "platform/quitwatch.h"
 #include "platform/replace.h"
 #include "platform/threadstart.h"
 
@@ -54,6 +55,10 @@ AppPrefs gPrefs;
 namespace {
 
 constexpr const char* kPrefsFileName = "kovrelin-browser.prefs";
+// Beside it, the words of a quit that had to end during the write, for the
+// next start to say.
+constexpr const char* kLastQuitNoteName = "kovrelin-browser.unsaved";
+constexpr size_t kMaxLastQuitNote = 1024;
 constexpr int32_t kMaxCoordinate = 32000;
 constexpr int32_t kMaxSize = 16384;
 constexpr size_t kMaxPrefsFile = 1 << 16;
@@ -62,6 +67,11 @@ constexpr int kSetAsideNames = 1000;
 
 // Where the last unreadable file went, until the user is told.
 FileRef gSetAside;
+// What the last quit said of a write it had to end, until the user is told.
+std::string gLastQuitWords;
+// Whether a file holds preferences saved before: one was found at the start
+// (read, or kept unread) or written since.
+bool gSavedBefore = false;
 
 // ---- Little-endian writer and reader ------------------------------------------------
 
@@ -380,15 +390,15 @@ void copyCompressionFromToolbox(KVrenderPrefs* p)
   p->compression.quality = gSCSpatialSettings.spatialQuality;
 }
 
-// The file's first kMaxPrefsFile bytes, read through the file layer's
+// The file's first `most` bytes, read through the file layer's
 // check; 0 or its reason (a folder or a pipe in the file's place, a read
 // that would wait, a file written while it is read are refused at once).
-OSErr readFileBytes(const FileRef& file, std::vector<uint8_t>* out)
+OSErr readFileBytes(const FileRef& file, std::vector<uint8_t>* out, size_t most = kMaxPrefsFile)
 {
   kvfs::ReadableFile in;
   if (const OSErr refused = kvfs::openToRead(file.path(), in))
     return refused;
-  out->assign(kMaxPrefsFile, 0);
+  out->assign(most, 0);
   OSErr err = 0;
   const int64_t got = in.readAt(0, out->data(), out->size(), &err);
   if (got < 0)
@@ -430,6 +440,28 @@ void putAsideUnreadable(const FileRef& file)
                "the settings will not be kept\n",
                file.path().c_str(), kvfs::replaceFailureText(err).c_str());
   gAppInfos.preferencesFolder = FileRef{};
+}
+
+// The words a quit that had to end during the write left for this start
+// (kLastQuitNoteName beside the file): said on standard error and kept for
+// an alert, the note removed.
+void readLastQuitNote(const FileRef& file)
+{
+  const FileRef note = file.parentRef().child(kLastQuitNoteName);
+  std::vector<uint8_t> bytes;
+  if (readFileBytes(note, &bytes, kMaxLastQuitNote) != 0)
+    return;
+  ::unlink(note.path().c_str());
+  std::string words(bytes.begin(), bytes.end());
+  for (char& c : words)
+    if (uint8_t(c) < 0x20)
+      c = ' ';
+  if (words.empty())
+    return;
+  std::fprintf(stderr,
+               "kovrelin-browser: the preferences were not saved to %s at the last quit: %s\n",
+               file.path().c_str(), words.c_str());
+  gLastQuitWords = std::move(words);
 }
 
 // Makes the preferences folder, and the configuration folder that holds it,
@@ -520,7 +552,13 @@ bool KVprefs_Parse(const uint8_t* bytes, size_t size, AppPrefs* prefs)
 bool KVprefs_ChooseFolder()
 {
   std::string why;
-  gAppInfos.preferencesFolder = kvfs::preferencesFolder(&why);
+  {
+    // A disk that does not answer holds the calling thread (the main
+    // thread at the start), never an end signal sent to the process.
+    const kvquit::EndSignalsElsewhere signalsElsewhere;
+    gAppInfos.preferencesFolder = kvfs::preferencesFolder(&why);
+  }
+  gSavedBefore = false;
   if (!gAppInfos.preferencesFolder.empty())
     return true;
   std::fprintf(stderr,
@@ -541,8 +579,11 @@ bool ReadPreferences()
   FileRef file = KVprefs_File();
   if (file.empty())
     return false;
+  const kvquit::EndSignalsElsewhere signalsElsewhere;
+  readLastQuitNote(file);
   std::vector<uint8_t> bytes;
   if (const OSErr err = readFileBytes(file, &bytes)) {
+    gSavedBefore = err != fnfErr;
     if (err != fnfErr)
       std::fprintf(stderr,
                    "kovrelin-browser: the preferences in %s cannot be read (%s); the defaults "
@@ -552,8 +593,10 @@ bool ReadPreferences()
   }
   if (!KVprefs_Parse(bytes.data(), bytes.size(), &gPrefs)) {
     putAsideUnreadable(file);
+    gSavedBefore = false;
     return false;
   }
+  gSavedBefore = true;
   copyCompressionToToolbox(gPrefs.render);
   return true;
 }
@@ -563,36 +606,30 @@ FileRef KVprefs_TakeSetAside()
   return std::exchange(gSetAside, FileRef{});
 }
 
+std::string KVprefs_TakeLastQuitWords()
+{
+  return std::exchange(gLastQuitWords, std::string{});
+}
+
 namespace {
 
 using WriteSeam = std::function<void(PrefsWriteStep)>;
-using ClockSeam = std::function<int64_t()>;
 
 WriteSeam gWriteSeam;
-ClockSeam gClockSeam;
 
 // How often a waiter looks at the calls of the thread it waits for.
 constexpr int64_t kLookNs = 250'000'000;
-// A waiter that wakes this much later than it asked did not run meanwhile:
-// the process was stopped (SIGSTOP, a debugger) or the machine slept.
-// Time it did not run is not the disk's: the call under way is given its
-// whole bound again from the wake.
-constexpr int64_t kLateWakeNs = 750'000'000;
 // How long a write given up waits at least for its temporary file's
 // removal, beyond what the whole's bound has left: a disk that holds one
 // call may answer another.
 constexpr std::chrono::milliseconds kLeftoverRemovalWait{1000};
+// How long the quit's last resort waits for the temporary file's removal
+// and the note for the next start, each call and all.
+constexpr std::chrono::milliseconds kLastWordsWait{1000};
 
 int64_t nanoseconds(std::chrono::milliseconds span)
 {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
-}
-
-// The waiter's clock: the steady clock the disk calls are marked on (which
-// stands still while the machine sleeps), or a test's.
-int64_t waiterNow()
-{
-  return gClockSeam ? gClockSeam() : kvfs::diskCallClockNow();
 }
 
 // A thread's disk work and its waiter's view of it; it lives as long as
@@ -604,6 +641,9 @@ struct DiskWork
   std::condition_variable changed;
   bool givenUp = false;
   bool done = false;
+  // For how long the thread had waited on its disk with no answer, as
+  // its waiter last looked (kvfs::DiskCallWatch).
+  std::atomic<int64_t> unansweredNs{0};
 
   void finish()
   {
@@ -616,56 +656,42 @@ struct DiskWork
 enum class Awaited
 {
   done,
-  stalled,  // one call went unanswered for longer than the call's bound
-  tooLong,  // the calls answered, and the work ran longer than the whole's
+  stalled,  // the thread waited on its disk with no answer for longer than the call's bound
+  tooLong,  // its calls answered, and the work ran longer than the whole's
 };
 
-// Waits for the work while each of its disk calls answers within `call`
-// and the wait has run at most `whole`; time the waiter did not run (a
-// stop, a sleep) counts for neither. The work is marked given up unless it
-// was done; `ran` receives the time waited, such time left out.
+// Waits for the work while its thread waits on its disk with no answer
+// for at most `call` at a time, and for at most `whole` in all, counting
+// the time the process ran (kvfs::DiskCallWatch). The work is marked given
+// up unless it was done; `ran` receives the time waited.
 Awaited awaitDiskWork(DiskWork& work, std::chrono::milliseconds call,
                       std::chrono::milliseconds whole, int64_t* ran = nullptr)
 {
-  const int64_t callNs = nanoseconds(call), wholeNs = nanoseconds(whole);
-  int64_t waited = 0;
-  int64_t now = waiterNow();
-  // A call's allowance runs from when it began, or from the waiter's last
-  // wake after a stop, whichever is later.
-  int64_t resumed = now;
+  kvfs::DiskCallWatch watch(work.calls, nanoseconds(call), nanoseconds(whole));
   Awaited result = Awaited::done;
-  std::unique_lock<std::mutex> lock(work.mutex);
-  while (!work.done) {
-    const int64_t began = work.calls->callBeganNs.load();
-    if (began != 0 && now - std::max(began, resumed) >= callNs) {
-      result = Awaited::stalled;
+  for (int64_t asked = 0;; asked = kLookNs) {
+    const kvfs::DiskCallWatch::Verdict verdict = watch.look(asked);
+    work.unansweredNs.store(watch.unansweredNs());
+    std::unique_lock<std::mutex> lock(work.mutex);
+    if (work.done)
       break;
-    }
-    if (waited >= wholeNs) {
-      result = Awaited::tooLong;
+    if (verdict != kvfs::DiskCallWatch::Verdict::going) {
+      result =
+          verdict == kvfs::DiskCallWatch::Verdict::stalled ? Awaited::stalled : Awaited::tooLong;
+      work.givenUp = true;
       break;
     }
     work.changed.wait_for(lock, std::chrono::nanoseconds(kLookNs));
-    const int64_t woke = waiterNow();
-    if (woke - now > kLookNs + kLateWakeNs) {
-      resumed = woke;
-      waited += kLookNs;
-    } else {
-      waited += std::max<int64_t>(woke - now, 0);
-    }
-    now = woke;
   }
-  if (result != Awaited::done)
-    work.givenUp = true;
   if (ran)
-    *ran = waited;
+    *ran = watch.waitedNs();
   return result;
 }
 
 // What the writing thread and the caller share.
 struct PrefsWriter : DiskWork
 {
-  PrefsWriteStep step = PrefsWriteStep::folder;
+  PrefsWriteStep step = PrefsWriteStep::newFile;
   // The file the replacement writes (links followed), once it has one.
   FileRef target;
   OSErr err = 0;
@@ -698,6 +724,10 @@ struct PrefsWriter : DiskWork
 // writer (when there is one), so that the caller sees where it is, and
 // none after the caller gave the write up; the replacement removes its
 // temporary file then. A test's seam runs as a disk call of the step's.
+//
+// The disk is asked only what the write needs: the replacement walks the
+// path to the folder once, and the folders are made only when that walk
+// found one missing (the first write).
 OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, const WriteSeam& seam,
                      PrefsWriter* writer)
 {
@@ -708,14 +738,21 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
       kvfs::diskCall([&] { seam(step); });
     return true;
   };
-  if (!begin(PrefsWriteStep::folder))
-    return userCanceledErr;
-  if (OSErr err = makePreferencesFolder(file.parentRef()))
-    return err;
   if (!begin(PrefsWriteStep::newFile))
     return userCanceledErr;
   kvfs::FileReplacement replacement;
-  if (OSErr err = replacement.begin(file, {.codes = {kPrefsFileType, fourcc("Qjpr")}}))
+  const kvfs::ReplaceRules rules{.codes = {kPrefsFileType, fourcc("Qjpr")}};
+  OSErr err = replacement.begin(file, rules);
+  if (err == fnfErr || err == dirNFErr) {
+    if (!begin(PrefsWriteStep::folder))
+      return userCanceledErr;
+    if (OSErr made = makePreferencesFolder(file.parentRef()))
+      return made;
+    if (!begin(PrefsWriteStep::newFile))
+      return userCanceledErr;
+    err = replacement.begin(file, rules);
+  }
+  if (err != 0)
     return err;
   if (writer)
     writer->writes(replacement.finalTarget());
@@ -723,7 +760,7 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
     return userCanceledErr;
   // Each marked as a call of its own: the layer marks its own calls of the
   // replacement, not these.
-  OSErr err = kvfs::diskCall([&] { return replacement.write(0, bytes.data(), bytes.size()); });
+  err = kvfs::diskCall([&] { return replacement.write(0, bytes.data(), bytes.size()); });
   if (err == 0 && !begin(PrefsWriteStep::replacement))
     return userCanceledErr;
   if (err == 0)
@@ -747,21 +784,39 @@ void removeOwnTemporaries(int folderFd, const std::string& fileName)
   while (const dirent* entry = kvfs::diskCall([&] { return ::readdir(dir); }))
     if (kvfs::isOwnTemporaryOf(fileName, entry->d_name))
       kvfs::diskCall([&] { return ::unlinkat(folderFd, entry->d_name, 0); });
-  ::closedir(dir);
+  kvfs::diskCall([&] { return ::closedir(dir); });
+}
+
+// Leaves the note the next start reads (KVprefs_TakeLastQuitWords), each
+// call marked as a disk call.
+void leaveNoteForTheNextStart(const FileRef& note, const std::string& text)
+{
+  kvfs::WalkedTarget walked;
+  if (kvfs::walkToWrite(note.path(), walked) != 0)
+    return;
+  const int out = kvfs::diskCall([&] {
+    return ::openat(walked.folder.get(), walked.file.name.c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  });
+  if (out < 0)
+    return;
+  kvfs::diskCall([&] { return ::write(out, text.data(), text.size()); });
+  kvfs::diskCall([&] { return ::close(out); });
 }
 
 // Removes what a write given up may have left beside the file: a
 // temporary file of this process's (which a rename still to come then no
 // longer finds, so that the old file stays). Beside `target`, the file the
 // replacement writes, when the writer got that far, else beside the file
-// a walk of the path finds. On a thread of its own, waited for while its
-// calls answer within `call`, for at most `whole`: the disk may hold these
-// calls as it holds the writer's.
+// a walk of the path finds. Then leaves `note` for the next start, when
+// there is one. On a thread of its own, waited for while its calls answer
+// within `call`, for at most `whole`: the disk may hold these calls as it
+// holds the writer's.
 void removeLeftovers(const FileRef& file, const FileRef& target, std::chrono::milliseconds call,
-                     std::chrono::milliseconds whole)
+                     std::chrono::milliseconds whole, const std::string& note = {})
 {
   auto work = std::make_shared<DiskWork>();
-  auto remove = [work, file, target] {
+  auto remove = [work, file, target, note] {
     kvfs::watchDiskCalls(work->calls);
     kvfs::WalkedTarget walked;
     if (!target.empty()) {
@@ -772,6 +827,8 @@ void removeLeftovers(const FileRef& file, const FileRef& target, std::chrono::mi
     } else if (kvfs::walkToWrite(file.path(), walked) == 0) {
       removeOwnTemporaries(walked.folder.get(), walked.file.name);
     }
+    if (!note.empty())
+      leaveNoteForTheNextStart(file.parentRef().child(kLastQuitNoteName), note);
     kvfs::watchDiskCalls(nullptr);
     work->finish();
   };
@@ -788,6 +845,114 @@ std::string secondsText(std::chrono::milliseconds span)
   return text;
 }
 
+// Why a write was given up, and at which call: "the disk did not answer
+// within 5 s as the new file was written".
+std::string givenUpReason(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds)
+{
+  std::string why;
+  if (outcome.endedByLastResort)
+    why = outcome.unanswered.count() >= 100
+              ? "the program had to end after the disk had not answered for " +
+                    secondsText(outcome.unanswered / 100 * 100)
+              : "the program had to end, the disk still answering,";
+  else if (outcome.stalled)
+    why = "the disk did not answer within " + secondsText(bounds.call);
+  else
+    why = "the disk answered, too slowly for the write to finish within " +
+          secondsText(bounds.whole) + ",";
+  switch (outcome.heldAt) {
+    case PrefsWriteStep::folder:
+      return why + " as their folder was made";
+    case PrefsWriteStep::newFile:
+      return why + " as the new file was made";
+    case PrefsWriteStep::contents:
+      return why + " as the new file was written";
+    case PrefsWriteStep::replacement:
+      break;
+  }
+  return why + " as the new file took the old one's place";
+}
+
+// What a write of `file` given up left, in words.
+std::string givenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds,
+                        const FileRef& file)
+{
+  const std::string reason = givenUpReason(outcome, bounds);
+  if (outcome.heldAt != PrefsWriteStep::replacement)
+    return "the preferences could not be saved to " + file.path() + ": " + reason +
+           (outcome.savedBefore ? "; the preferences saved before are kept" : "");
+  return "the preferences may not have been saved to " + file.path() + ": " + reason +
+         (outcome.savedBefore ? "; the file holds the preferences saved before, or these if the "
+                                "disk finishes, each whole"
+                              : "; the file holds these, whole, if the disk finishes");
+}
+
+// The write under way at the quit, for the last resort's words.
+struct WriteUnderWay
+{
+  FileRef file;
+  std::shared_ptr<PrefsWriter> writer;
+  bool savedBefore = false;
+  PrefsWriteBounds bounds;
+};
+std::mutex gUnderWayLock;
+std::shared_ptr<const WriteUnderWay> gUnderWay;
+
+// The watchdog's last words while the preferences are written: the
+// write given up as it stands, said on standard error and in a note for
+// the next start, and this process's temporary file removed, while the
+// disk answers within a second.
+void sayWriteEndedByLastResort()
+{
+  std::shared_ptr<const WriteUnderWay> underWay;
+  {
+    const std::lock_guard<std::mutex> hold(gUnderWayLock);
+    underWay = gUnderWay;
+  }
+  if (!underWay)
+    return;
+  PrefsWriteOutcome outcome{false};
+  outcome.endedByLastResort = true;
+  outcome.savedBefore = underWay->savedBefore;
+  FileRef target;
+  {
+    PrefsWriter& writer = *underWay->writer;
+    const std::lock_guard<std::mutex> lock(writer.mutex);
+    writer.givenUp = true;
+    outcome.heldAt = writer.step;
+    target = writer.target;
+  }
+  outcome.unanswered = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::nanoseconds(underWay->writer->unansweredNs.load()));
+  const std::string text = givenUpText(outcome, underWay->bounds, underWay->file);
+  std::fprintf(stderr, "kovrelin-browser: %s\n", text.c_str());
+  std::fflush(stderr);
+  removeLeftovers(underWay->file, target, kLastWordsWait, kLastWordsWait,
+                  givenUpReason(outcome, underWay->bounds));
+}
+
+// While one lives, the watchdog's last words tell of the write.
+class LastWordsOfTheWrite
+{
+public:
+  explicit LastWordsOfTheWrite(std::shared_ptr<const WriteUnderWay> underWay)
+  {
+    {
+      const std::lock_guard<std::mutex> hold(gUnderWayLock);
+      gUnderWay = std::move(underWay);
+    }
+    kvquit::setLastWords(sayWriteEndedByLastResort);
+  }
+  ~LastWordsOfTheWrite()
+  {
+    kvquit::setLastWords(nullptr);
+    const std::lock_guard<std::mutex> hold(gUnderWayLock);
+    gUnderWay.reset();
+  }
+  LastWordsOfTheWrite(const LastWordsOfTheWrite&) = delete;
+  LastWordsOfTheWrite& operator=(const LastWordsOfTheWrite&) = delete;
+};
+
 }  // namespace
 
 OSErr WritePreferences()
@@ -796,7 +961,10 @@ OSErr WritePreferences()
   FileRef file = KVprefs_File();
   if (file.empty())
     return dirNFErr;
-  return writePrefsFile(file, KVprefs_Serialise(gPrefs), gWriteSeam, nullptr);
+  const OSErr err = writePrefsFile(file, KVprefs_Serialise(gPrefs), gWriteSeam, nullptr);
+  if (err == 0)
+    gSavedBefore = true;
+  return err;
 }
 
 PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds)
@@ -806,68 +974,56 @@ PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds)
   if (file.empty())
     return PrefsWriteOutcome{true, dirNFErr};
   auto writer = std::make_shared<PrefsWriter>();
+  const bool savedBefore = gSavedBefore;
   auto write = [writer, file, bytes = KVprefs_Serialise(gPrefs), seam = gWriteSeam] {
     kvfs::watchDiskCalls(writer->calls);
     const OSErr err = writePrefsFile(file, bytes, seam, writer.get());
     kvfs::watchDiskCalls(nullptr);
     writer->finish(err);
   };
+  const LastWordsOfTheWrite lastWords(
+      std::make_shared<const WriteUnderWay>(WriteUnderWay{file, writer, savedBefore, bounds}));
+  PrefsWriteOutcome outcome{true};
+  outcome.savedBefore = savedBefore;
   if (!kvsys::startDetachedThread(write)) {
     write();
-    return PrefsWriteOutcome{true, writer->err};
+    outcome.err = writer->err;
+  } else {
+    int64_t ran = 0;
+    const Awaited awaited = awaitDiskWork(*writer, bounds.call, bounds.whole, &ran);
+    std::unique_lock<std::mutex> lock(writer->mutex);
+    if (awaited == Awaited::done) {
+      outcome.err = writer->err;
+    } else {
+      outcome.finished = false;
+      outcome.stalled = awaited == Awaited::stalled;
+      outcome.heldAt = writer->step;
+      const FileRef target = writer->target;
+      lock.unlock();
+      // Nothing is made at the folder's step: the new file's walk found
+      // the folder missing.
+      if (outcome.heldAt != PrefsWriteStep::folder) {
+        const int64_t left = std::max<int64_t>(nanoseconds(bounds.whole) - ran, 0);
+        removeLeftovers(
+            file, target, bounds.call,
+            kLeftoverRemovalWait + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::nanoseconds(left)));
+      }
+    }
   }
-  int64_t ran = 0;
-  const Awaited awaited = awaitDiskWork(*writer, bounds.call, bounds.whole, &ran);
-  std::unique_lock<std::mutex> lock(writer->mutex);
-  if (awaited == Awaited::done)
-    return PrefsWriteOutcome{true, writer->err};
-  const PrefsWriteOutcome outcome{false, 0, awaited == Awaited::stalled, writer->step};
-  const FileRef target = writer->target;
-  lock.unlock();
-  // Nothing is made before the new file's step.
-  if (outcome.heldAt != PrefsWriteStep::folder) {
-    const int64_t left = std::max<int64_t>(nanoseconds(bounds.whole) - ran, 0);
-    removeLeftovers(file, target, bounds.call,
-                    kLeftoverRemovalWait + std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::nanoseconds(left)));
-  }
+  if (outcome.finished && outcome.err == 0)
+    gSavedBefore = true;
   return outcome;
 }
 
 std::string KVprefs_GivenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds)
 {
-  const std::string why =
-      outcome.stalled
-          ? "the disk did not answer within " + secondsText(bounds.call)
-          : "the disk answered too slowly to finish within " + secondsText(bounds.whole);
-  const std::string path = KVprefs_File().path();
-  const std::string kept = "; the preferences saved before are kept";
-  switch (outcome.heldAt) {
-    case PrefsWriteStep::folder:
-      return "the preferences could not be saved to " + path + ": " + why +
-             " as their folder was looked for" + kept;
-    case PrefsWriteStep::newFile:
-      return "the preferences could not be saved to " + path + ": " + why +
-             " as the new file was made" + kept;
-    case PrefsWriteStep::contents:
-      return "the preferences could not be saved to " + path + ": " + why +
-             " as the new file was written" + kept;
-    case PrefsWriteStep::replacement:
-      break;
-  }
-  return "the preferences may not have been saved to " + path + ": " + why +
-         " as the new file took the old one's place; the file holds the preferences saved "
-         "before, or these if the disk finishes, each whole";
+  return givenUpText(outcome, bounds, KVprefs_File());
 }
 
 void KVprefs_SetWriteSeamForTests(WriteSeam seam)
 {
   gWriteSeam = std::move(seam);
-}
-
-void KVprefs_SetClockForTests(std::function<int64_t()> now)
-{
-  gClockSeam = std::move(now);
 }
 
 void InitPreferencesnGlobals()

@@ -73,11 +73,19 @@ FileRef KVprefs_File();
 // taken, so that no file set aside earlier is lost, and standard error says
 // where it went (KVprefs_TakeSetAside keeps it for an alert). One that
 // cannot even be set aside is left as it is, and the program then writes
-// no preferences over it.
+// no preferences over it. The words a quit that had to end during the
+// write left beside the file are said on standard error and kept for an
+// alert (KVprefs_TakeLastQuitWords), their note removed. The calling
+// thread keeps the end signals out meanwhile (kvquit::EndSignalsElsewhere).
 bool ReadPreferences();
 // The file the last ReadPreferences set aside, once: an empty reference
 // afterwards, and when none was.
 FileRef KVprefs_TakeSetAside();
+// What the last quit said of a write of the preferences it had to end
+// ("the program had to end after the disk had not answered for 3.2 s as
+// the new file was written"), found by the last ReadPreferences, once:
+// empty afterwards, and when there was none.
+std::string KVprefs_TakeLastQuitWords();
 // Writes gPrefs (the spatial settings copied in first), making the
 // preferences folder, and the configuration folder that holds it, when
 // they are missing; 0, or the reason it could not (the old file then stays
@@ -88,9 +96,9 @@ OSErr WritePreferences();
 // path is a request for each part of the path).
 enum class PrefsWriteStep
 {
-  folder,       // the preferences folder made when missing
-  newFile,      // the new file made beside the old one
-  contents,     // its bytes, type and creator written
+  newFile,      // the path walked to the folder, the new file made beside the old one
+  folder,       // the preferences folder made (a first write, the walk finding it missing)
+  contents,     // its bytes written
   replacement,  // given the old one's mode, flushed to the disk and renamed over it
 };
 // How long a quit waits for the preferences to be written: as long as the
@@ -99,7 +107,7 @@ enum class PrefsWriteStep
 // for, one that holds a call longer (a server gone) is given up. `whole`
 // is the last resort the quit's own end is set by: a disk that answers
 // every call just within its bound is given up then. Time the program did
-// not run (a stop, a machine asleep) counts for neither.
+// not run (a stop, a machine asleep) counts for neither (kvsys::RunClock).
 struct PrefsWriteBounds
 {
   std::chrono::milliseconds call{5000};
@@ -115,33 +123,41 @@ struct PrefsWriteOutcome
   // the calls answered, too slowly for the whole's), and the step it was
   // given up at.
   bool stalled = false;
-  PrefsWriteStep heldAt = PrefsWriteStep::folder;
+  PrefsWriteStep heldAt = PrefsWriteStep::newFile;
+  // Whether a file held preferences saved before the write (found at the
+  // start, or written since): what a write given up keeps.
+  bool savedBefore = false;
+  // Given up by the quit's last resort (kvquit's watchdog), the call under
+  // way unanswered for `unanswered` (0 while the disk answered).
+  bool endedByLastResort = false;
+  std::chrono::milliseconds unanswered{0};
 };
 // WritePreferences with bounds: what goes to the disk is written on a
 // thread of its own while the caller waits, as long as the disk answers
-// within `bounds`. A write given up goes no further: its temporary file is
-// removed, by this process alone (a file of its own name, never another
-// process's), at once where the disk lets it (the writer's call may still
-// be held; this waits for the removal while the disk answers, within what
-// the whole's bound has left and a second more), else by the writer once
-// its call returns, or by the next write after the process has gone; the
-// old file stays whole, or the new one whole replaces it if the disk
-// finishes a rename given up. Without a thread to spare the write runs in
-// place, unbounded.
+// within `bounds` (the writing thread waits on its disk with no answer, a
+// call begun or ended, for at most `call` at a time: a call the file layer
+// did not mark counts so too; kvfs::DiskCallWatch). A write given up goes
+// no further: its temporary file is removed, by this process alone (a
+// file of its own name, never another process's), at once where the disk
+// lets it (the writer's call may still be held; this waits for the
+// removal while the disk answers, within what the whole's bound has left
+// and a second more), else by the writer once its call returns, or by the
+// next write after the process has gone; the old file stays whole, or the
+// new one whole replaces it if the disk finishes a rename given up.
+// Without a thread to spare the write runs in place, unbounded. Should
+// the quit's last resort end the process during the write, it says so on
+// standard error and in a note for the next start (ReadPreferences), and
+// removes the temporary file while the disk answers within a second.
 PrefsWriteOutcome KVprefs_WriteWithin(const PrefsWriteBounds& bounds);
-// What a write given up left, in words true to the step it was given up
-// at: "the preferences could not be saved to <file>: the disk did not
-// answer within 5 s as the new file was written; the preferences saved
-// before are kept"; "may not have been saved" when the rename was under
-// way.
+// What a write given up left, in words true to the call it was given up
+// at and to what a file holds: "the preferences could not be saved to
+// <file>: the disk did not answer within 5 s as the new file was written;
+// the preferences saved before are kept" ("saved before" only where there
+// were some); "may not have been saved" when the rename was under way.
 std::string KVprefs_GivenUpText(const PrefsWriteOutcome& outcome, const PrefsWriteBounds& bounds);
 // For tests: runs on the writing thread at the start of each step, as its
 // first disk call (empty: nothing runs).
 void KVprefs_SetWriteSeamForTests(std::function<void(PrefsWriteStep)> seam);
-// For tests: the clock the waiter reads, in the nanoseconds of
-// kvfs::diskCallClockNow (empty: that clock), so that a test can make the
-// waiter find it woke far later than it asked, as after a stop.
-void KVprefs_SetClockForTests(std::function<int64_t()> now);
 
 // The defaults (window, picture, last folder, rendering), then the file.
 void InitPreferencesnGlobals();

@@ -174,9 +174,13 @@ std::string SavePreferences(int status, const PrefsWriteBounds& bounds)
 }
 
 // A preferences file that could not be read and was set aside at this start
-// is said in an alert once the browser shows.
-void sayPreferencesSetAside()
+// is said in an alert once the browser shows, and so is a write the last
+// quit had to end.
+void sayWhatBecameOfThePreferences()
 {
+  const std::string lastQuit = KVprefs_TakeLastQuitWords();
+  if (!lastQuit.empty())
+    Browser_SayWhy("The preferences were not saved at the last quit: " + lastQuit + ".");
   const FileRef aside = KVprefs_TakeSetAside();
   if (aside.empty())
     return;
@@ -405,7 +409,7 @@ int KVapp_main(const std::vector<std::string>& paths)
   // hand-over is, the window shown at once meanwhile; a remembered folder
   // that has gone is asked for only once it has been.
   KVapp_OpenDocuments(absolute);
-  sayPreferencesSetAside();
+  sayWhatBecameOfThePreferences();
   AEOpenDocument(absolute);
   // Requests of other starts wait until here: one that came while the
   // program started would otherwise run half-way through it (the UI

@@ -188,11 +188,14 @@ function(kv_add_tests name)
   # ctest runs the program in shards (GoogleTest's own sharding) rather than
   # one process a test: a sanitizer build pays its start-up per shard, not
   # per test, and ctest -j still spreads the shards over the processors.
+  # The tests that start GTK do so without the desktop's accessibility
+  # bridge (NO_AT_BRIDGE), whose bus connections would outlive them and be
+  # reported by the leak check; the program itself leaves it as it finds it.
   math(EXPR last_shard "${KV_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last_shard})
     add_test(NAME test_${name}_${shard} COMMAND test_${name} --gtest_brief=1)
     set_tests_properties(test_${name}_${shard} PROPERTIES TIMEOUT 1200 ENVIRONMENT
-      "GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+      "GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${PROJECT_BINARY_DIR};NO_AT_BRIDGE=1")
   endforeach()
 endfunction()
 
@@ -222,6 +225,9 @@ function(kv_add_display_check)
   cmake_parse_arguments(ARG "WINDOW_MANAGER" "NAME;SCREEN" "ENVIRONMENT;SETUP;COMMAND" ${ARGN})
   # KV_WINDOW_SHOT and KV_IMAGE_DIFF: the checks' look at a window and their
   # count of differing pixels (tests/tools/window_shot.c, image_diff.c).
+  # NO_AT_BRIDGE: the programs a check starts keep off the accessibility
+  # bus, which the program leaves as the desktop set it (a check of the
+  # bridge unsets it for its program).
   set(environment
       "G_DEBUG=fatal-criticals;NO_AT_BRIDGE=1;KV_WINDOW_SHOT=$<TARGET_FILE:kv_window_shot>;KV_IMAGE_DIFF=$<TARGET_FILE:kv_image_diff>;${ARG_ENVIRONMENT}")
   set(shared ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_shared)

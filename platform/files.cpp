@@ -121,42 +121,6 @@ OSErr errnoToOSErr(int e)
   }
 }
 
-namespace {
-
-thread_local std::shared_ptr<DiskCallClock> tWatchedCalls;
-// Marks under way on this thread: a call made inside another's mark (a
-// caller's own mark around one of the layer's) is one call, timed from
-// the outer one's start.
-thread_local int tMarkDepth = 0;
-
-}  // namespace
-
-void watchDiskCalls(std::shared_ptr<DiskCallClock> clock)
-{
-  tWatchedCalls = std::move(clock);
-}
-
-int64_t diskCallClockNow()
-{
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-DiskCallMark::DiskCallMark()
-{
-  if (tMarkDepth++ == 0 && tWatchedCalls)
-    tWatchedCalls->callBeganNs.store(std::max<int64_t>(diskCallClockNow(), 1));
-}
-
-DiskCallMark::~DiskCallMark()
-{
-  if (--tMarkDepth == 0 && tWatchedCalls) {
-    tWatchedCalls->callBeganNs.store(0);
-    tWatchedCalls->callsDone.fetch_add(1);
-  }
-}
-
 namespace detail {
 
 namespace {
@@ -1093,12 +1057,13 @@ FileRef preferencesFolderIn(const FileRef& configFolder, std::string* why)
     return refuse("there is no configuration folder");
   const FileRef folder = configFolder.child("kovrelin");
   // The nearest of these that exists must be a folder that may be written:
-  // the ones below it are made when the preferences are written.
+  // the ones below it are made when the preferences are written. Each is
+  // looked for once by its path; what follows asks its descriptor.
   const FileRef candidates[] = {folder, configFolder, configFolder.parentRef()};
   for (const FileRef& place : candidates) {
     const std::string path = place.path();
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
       const int reason = errno;
       const bool missing = reason == ENOENT || reason == ENOTDIR;
       if (missing && &place != &candidates[2])
@@ -1107,12 +1072,17 @@ FileRef preferencesFolderIn(const FileRef& configFolder, std::string* why)
         return refuse(path + " does not exist");
       return refuse(path + " cannot be reached: " + replaceFailureText(errnoToOSErr(reason)));
     }
-    if (!S_ISDIR(st.st_mode))
+    struct stat st;
+    int reason = ::fstat(fd, &st) != 0 ? errno : 0;
+    const bool isFolder = reason == 0 && S_ISDIR(st.st_mode);
+    if (isFolder && ::faccessat(fd, ".", W_OK | X_OK, 0) != 0)
+      reason = errno;
+    ::close(fd);
+    if (reason == 0 && !isFolder)
       return refuse(path + " is not a folder");
-    if (::access(path.c_str(), W_OK | X_OK) != 0) {
-      const int reason = errno;
-      return refuse(path + " cannot be written: " + replaceFailureText(errnoToOSErr(reason)));
-    }
+    if (reason != 0)
+      return refuse(path + (isFolder ? " cannot be written: " : " cannot be reached: ") +
+                    replaceFailureText(errnoToOSErr(reason)));
     return folder;
   }
   return {};

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/diskcalls.h"
+
 struct stat;
 
 using OSErr = int16_t;
@@ -363,39 +365,6 @@ OSErr reachItem(const FileRef& ref);
 // Why the folder's items cannot be listed and opened: 0 when it may be read
 // and searched, else the reason (permErr for a folder of mode 000).
 OSErr canListFolder(const FileRef& folder);
-
-// --- How long a disk call has gone unanswered ----------------------------------
-
-// A caller that gives a write up when its disk stops answering bounds one
-// call, never how many calls a step needs: a far disk answers each request
-// slowly, and a call by path is a request for each part of the path. The
-// layer's calls of a replacement and of a walk, on a thread watched so,
-// mark when each began and count those done.
-struct DiskCallClock
-{
-  std::atomic<int64_t> callBeganNs{0};  // steady clock; 0 between two calls
-  std::atomic<uint64_t> callsDone{0};
-};
-// Watches this thread's calls with the clock (empty: no longer).
-void watchDiskCalls(std::shared_ptr<DiskCallClock> clock);
-// The steady clock in the clock's nanoseconds.
-int64_t diskCallClockNow();
-
-// Marks one call of the caller's own on the watched thread.
-class DiskCallMark
-{
-public:
-  DiskCallMark();
-  ~DiskCallMark();
-  DiskCallMark(const DiskCallMark&) = delete;
-  DiskCallMark& operator=(const DiskCallMark&) = delete;
-};
-template <class Call>
-auto diskCall(Call&& call) -> decltype(call())
-{
-  const DiskCallMark mark;
-  return call();
-}
 
 // --- Failure seam for tests ------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/runclock.h"
 #include "platform/threadstart.h"
 
 namespace kvquit {
@@ -34,26 +35,48 @@ std::atomic<int> gDisplayFd{-1};
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
-// When the watchdog ends the process, in nanoseconds of CLOCK_MONOTONIC (0:
-// not set): the first end signal's, and the one a quit under way set.
-std::atomic<int64_t> gSignalDeadline{0};
-std::atomic<int64_t> gQuitDeadline{0};
+// A grace the watchdog keeps: set at `setNs` on the steady clock (0: none)
+// for `graceNs` of the time the process runs. Each change takes a new
+// generation, so that the watchdog sees a grace set again as new.
+struct Grace
+{
+  std::atomic<int64_t> setNs{0};
+  std::atomic<int64_t> graceNs{0};
+  std::atomic<uint32_t> generation{0};
+
+  void set(int64_t grace)
+  {
+    graceNs.store(grace);
+    setNs.store(kvsys::steadyNowNs());
+    generation.fetch_add(1);
+  }
+  void clear()
+  {
+    setNs.store(0);
+    generation.fetch_add(1);
+  }
+};
+
+// The first end signal's grace, and the one a quit under way set.
+Grace gSignalGrace;
+std::atomic<bool> gSignalGraceTaken{false};
+Grace gQuitGrace;
 std::atomic<int> gQuitStatus{0};
-// Posted whenever a deadline is set; sem_post is safe in a signal handler.
+// Posted whenever a grace is set; sem_post is safe in a signal handler.
+// When it was last posted, on the steady clock.
 sem_t gWatchdogGo;
+std::atomic<int64_t> gPostedNs{0};
+// What runs before the watchdog ends the process (setLastWords).
+std::atomic<void (*)()> gLastWords{nullptr};
 // Without a thread to spare for the watchdog, a timer keeps the grace: set
-// to the nearer deadline (timer_settime is safe in a signal handler), its
+// to the nearer end (timer_settime is safe in a signal handler), its
 // signal ends the process.
 bool gWatchdogThread = false;
+// Set once the watchdog counts: a grace set from then on is placed in its
+// count, a stop of the process before it set or not.
+std::atomic<bool> gWatchdogCounting{false};
 bool gGraceTimerMade = false;
 timer_t gGraceTimer;
-
-int64_t monotonicNow()
-{
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 int64_t nanosecondsOf(std::chrono::milliseconds span)
 {
@@ -65,20 +88,6 @@ timespec timespecOf(int64_t nanoseconds)
   return timespec{time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000)};
 }
 
-// The nearer of the deadlines set, and the status the process then ends
-// with; 0 when none is set.
-int64_t nearestDeadline(int* status)
-{
-  const int64_t bySignal = gSignalDeadline.load();
-  const int64_t byQuit = gQuitDeadline.load();
-  if (byQuit != 0 && (bySignal == 0 || byQuit < bySignal)) {
-    *status = gQuitStatus.load();
-    return byQuit;
-  }
-  *status = 0;
-  return bySignal;
-}
-
 void wakeEveryWait()
 {
   gRequested.store(true);
@@ -88,38 +97,111 @@ void wakeEveryWait()
   }
 }
 
-// Waits for a deadline to be set, then until the nearest one passes, and
-// ends the process then. A deadline set or withdrawn meanwhile is seen
-// within a tenth of a second. _exit runs no handler that could wait.
+// A grace as the watchdog follows it: where it ends, in the time the
+// process ran as the watchdog's clock counts it.
+struct FollowedGrace
+{
+  uint32_t generation = 0;
+  bool set = false;
+  int64_t endsAt = 0;
+
+  // Takes a grace set or withdrawn since the last look.
+  void follow(const Grace& grace, const kvsys::RunClock& run)
+  {
+    const uint32_t now = grace.generation.load();
+    if (now == generation)
+      return;
+    generation = now;
+    const int64_t setNs = grace.setNs.load();
+    set = setNs != 0;
+    if (set)
+      endsAt = run.counted() - run.countedSince(setNs) + grace.graceNs.load();
+  }
+};
+
+// Waits on the semaphore for `napNs` at most (0: for good); whether it was
+// posted.
+bool awaitPost(int64_t napNs)
+{
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  const int64_t deadline = int64_t(until.tv_sec) * 1000000000 + until.tv_nsec + napNs;
+  until = timespecOf(deadline);
+  for (;;) {
+    const int result =
+        napNs == 0 ? sem_wait(&gWatchdogGo) : sem_clockwait(&gWatchdogGo, CLOCK_MONOTONIC, &until);
+    if (result == 0)
+      return true;
+    if (errno != EINTR)
+      return false;
+  }
+}
+
+// Ends the process as the last resort: the last words first, then at once.
+[[noreturn]] void endAsLastResort(int status)
+{
+  if (void (*say)() = gLastWords.load())
+    say();
+  exitNow(status);
+}
+
+// Waits for a grace to be set, then until the nearest one has passed in
+// the time the process ran (a stop, a machine asleep, count for nothing),
+// and ends the process then. A grace set or withdrawn meanwhile wakes it
+// at once; with one set, it looks every tenth of a second.
 void watchdog()
 {
   constexpr int64_t kLook = 100000000;
+  kvsys::RunClock run;
+  gWatchdogCounting.store(true);
+  FollowedGrace bySignal, byQuit;
   for (;;) {
-    while (sem_wait(&gWatchdogGo) != 0 && errno == EINTR) {
+    bySignal.follow(gSignalGrace, run);
+    byQuit.follow(gQuitGrace, run);
+    const int64_t lookedNs = run.steadyAtLook();
+    if (!bySignal.set && !byQuit.set) {
+      awaitPost(0);
+      // Its own wait until the post that woke it.
+      run.look(gPostedNs.load() - lookedNs);
+      continue;
     }
-    for (;;) {
-      int status = 0;
-      const int64_t deadline = nearestDeadline(&status);
-      if (deadline == 0)
-        break;
-      const int64_t left = deadline - monotonicNow();
-      if (left <= 0)
-        exitNow(status);
-      const timespec nap = timespecOf(std::min(left, kLook));
-      clock_nanosleep(CLOCK_MONOTONIC, 0, &nap, nullptr);
-    }
+    const bool quitFirst = byQuit.set && (!bySignal.set || byQuit.endsAt < bySignal.endsAt);
+    const int64_t left = (quitFirst ? byQuit.endsAt : bySignal.endsAt) - run.counted();
+    if (left <= 0)
+      endAsLastResort(quitFirst ? gQuitStatus.load() : 0);
+    const int64_t nap = std::min(left, kLook);
+    const bool posted = awaitPost(std::max<int64_t>(nap, 1));
+    run.look(posted ? gPostedNs.load() - lookedNs : nap);
   }
+}
+
+// The end the grace timer stands for: the nearer of the graces set, on the
+// steady clock; 0 when none is set.
+int64_t nearestEndOnTheSteadyClock(int* status)
+{
+  const int64_t signalSet = gSignalGrace.setNs.load();
+  const int64_t quitSet = gQuitGrace.setNs.load();
+  const int64_t bySignal = signalSet == 0 ? 0 : signalSet + gSignalGrace.graceNs.load();
+  const int64_t byQuit = quitSet == 0 ? 0 : quitSet + gQuitGrace.graceNs.load();
+  if (byQuit != 0 && (bySignal == 0 || byQuit < bySignal)) {
+    *status = gQuitStatus.load();
+    return byQuit;
+  }
+  *status = 0;
+  return bySignal;
 }
 
 void endAfterGrace(int)
 {
   int status = 0;
-  nearestDeadline(&status);
+  nearestEndOnTheSteadyClock(&status);
   exitNow(status);
 }
 
 // The grace timer in the watchdog's place: SIGALRM, which nothing else in
-// the program uses, ends the process when it fires.
+// the program uses, ends the process when it fires. It counts on the
+// steady clock: without a thread to count the time the process ran, a
+// stop counts too.
 void makeGraceTimer()
 {
   struct sigaction ending = {};
@@ -132,15 +214,16 @@ void makeGraceTimer()
   gGraceTimerMade = timer_create(CLOCK_MONOTONIC, &fired, &gGraceTimer) == 0;
 }
 
-// Tells the watchdog (or sets its timer) that the deadlines changed.
-void deadlinesChanged()
+// Tells the watchdog (or sets its timer) that the graces changed.
+void gracesChanged()
 {
   if (gWatchdogThread) {
+    gPostedNs.store(kvsys::steadyNowNs());
     sem_post(&gWatchdogGo);
   } else if (gGraceTimerMade) {
     int status = 0;
-    const int64_t deadline = nearestDeadline(&status);
-    const itimerspec once{timespec{0, 0}, timespecOf(deadline)};
+    const int64_t end = nearestEndOnTheSteadyClock(&status);
+    const itimerspec once{timespec{0, 0}, timespecOf(end)};
     timer_settime(gGraceTimer, TIMER_ABSTIME, &once, nullptr);
   }
 }
@@ -160,8 +243,10 @@ sigset_t endSignalSet()
 
 std::atomic<pid_t> gHearer{0};
 
-// A thread that runs with the end signals unblocked (one started before
-// they were blocked) passes what it is given on to the hearing thread.
+// Every thread but the hearing one lets the end signals in, with this
+// handler: a signal sent to the process (which the kernel gives to the
+// main thread first), or to one thread alone, goes on to the hearing
+// thread at once.
 void passOnToHearer(int signal)
 {
   const int saved = errno;
@@ -204,7 +289,8 @@ uint64_t signalsPendingOn(const std::string& statusPath)
 }
 
 // The end signals pending on the process's threads, each sent to one
-// thread alone: a thread that blocks them keeps them pending for good.
+// thread alone: a thread that blocks them itself (GLib's worker blocks
+// every signal, SDL's threads the end signals) keeps them pending for good.
 std::vector<PendingOnThread> endSignalsPendingOnThreads()
 {
   std::vector<PendingOnThread> found;
@@ -221,8 +307,11 @@ std::vector<PendingOnThread> endSignalsPendingOnThreads()
 
 void hear(EndSignalHeard heard)
 {
-  gHearer.store(pid_t(::syscall(SYS_gettid)));
   const sigset_t set = endSignalSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // Named, so that a look at the threads (a debugger, /proc) tells it.
+  pthread_setname_np(pthread_self(), kHearingThreadName);
+  gHearer.store(pid_t(::syscall(SYS_gettid)));
   std::vector<PendingOnThread> told;
   for (;;) {
     // No timeout: an idle program's hearing thread sleeps until a signal
@@ -231,8 +320,8 @@ void hear(EndSignalHeard heard)
     if (signal <= 0)
       continue;
     heard(signal);
-    // A signal may be pending on other threads too (a sender that signals
-    // each thread alone): the kernel tells no other thread of those.
+    // A signal may be pending on a thread that blocks it (a sender that
+    // signals each thread alone): the kernel tells no other thread of it.
     for (const PendingOnThread& pending : endSignalsPendingOnThreads()) {
       if (std::find(told.begin(), told.end(), pending) != told.end())
         continue;
@@ -258,34 +347,44 @@ void start()
     gWakeWrite = ends[1];
   }
   sem_init(&gWatchdogGo, 0, 0);
+  gWatchdogCounting.store(false);
   gWatchdogThread = kvsys::startDetachedThread(watchdog);
   if (!gWatchdogThread)
     makeGraceTimer();
+  while (gWatchdogThread && !gWatchdogCounting.load())
+    sched_yield();
 }
 
 void noteEndSignal()
 {
   const int saved = errno;
   wakeEveryWait();
-  int64_t unset = 0;
-  if (gQuitDeadline.load() == 0 &&
-      gSignalDeadline.compare_exchange_strong(unset, monotonicNow() + nanosecondsOf(kQuitGrace)))
-    deadlinesChanged();
+  bool untaken = false;
+  if (gQuitGrace.setNs.load() == 0 && gSignalGraceTaken.compare_exchange_strong(untaken, true)) {
+    gSignalGrace.set(nanosecondsOf(kQuitGrace));
+    gracesChanged();
+  }
   errno = saved;
 }
 
 void endWithin(std::chrono::milliseconds grace, int status)
 {
   gQuitStatus.store(status);
-  gQuitDeadline.store(monotonicNow() + nanosecondsOf(grace));
-  gSignalDeadline.store(0);
-  deadlinesChanged();
+  gQuitGrace.set(nanosecondsOf(grace));
+  gSignalGrace.clear();
+  gSignalGraceTaken.store(false);
+  gracesChanged();
 }
 
 void cancelEnd()
 {
-  gQuitDeadline.store(0);
-  deadlinesChanged();
+  gQuitGrace.clear();
+  gracesChanged();
+}
+
+void setLastWords(void (*say)())
+{
+  gLastWords.store(say);
 }
 
 void exitNow(int status)
@@ -307,11 +406,12 @@ bool hearEndSignals(EndSignalHeard heard)
   static pid_t hearingIn = 0;
   if (hearingIn == getpid())
     return true;
-  blockEndSignals();
-  start();
+  // The hearing thread starts with them blocked, as the calling thread
+  // has them while it starts it.
+  const sigset_t set = endSignalSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
   gHearer.store(0);  // a forked process's is its parent's
   if (!kvsys::startDetachedThread([heard] { hear(heard); })) {
-    const sigset_t set = endSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     return false;
   }
@@ -326,7 +426,22 @@ bool hearEndSignals(EndSignalHeard heard)
   sigemptyset(&passing.sa_mask);
   for (int signal : kEndSignals)
     sigaction(signal, &passing, nullptr);
+  // Every other thread lets them in from now on: the calling thread, and
+  // the threads it and the libraries start, the watchdog first.
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  start();
   return true;
+}
+
+EndSignalsElsewhere::EndSignalsElsewhere()
+{
+  const sigset_t set = endSignalSet();
+  pthread_sigmask(SIG_BLOCK, &set, &before_);
+}
+
+EndSignalsElsewhere::~EndSignalsElsewhere()
+{
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 void noteDisplayLost()

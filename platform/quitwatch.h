@@ -6,27 +6,35 @@
 // quit is asked for.
 //
 // The end signals are heard by a thread of their own (hearEndSignals),
-// never by a thread that may be held in a call on a disk that does not
-// answer: a signal given to such a thread would wait there until that call
-// returns, which may be never. Every other thread blocks them, from the
-// start of main on (blockEndSignals), so that a signal sent to the process
-// goes to the hearing thread; one sent to another thread alone (tgkill)
-// stays pending on that thread, where the hearing thread finds it.
+// which alone blocks them and takes them as they come. Every other thread
+// lets them in, with a handler that passes each on to the hearing thread
+// at once: a signal sent to the process (which the kernel gives to the
+// main thread first, a thread that never waits on a disk) and one sent to
+// any thread alone (tgkill) are heard alike. A thread that makes a call a
+// disk may hold for good on the main thread keeps them out meanwhile
+// (EndSignalsElsewhere), so that the kernel gives the process's to
+// another. A thread that blocks them itself (GLib's worker blocks every
+// signal, SDL's threads the end signals) keeps one sent to it alone
+// pending, which the kernel tells no other thread of: the hearing thread
+// finds it when it next hears a signal.
 //
 // As a last resort, a watchdog thread (without a thread to spare, a timer
 // and its SIGALRM) ends the process kQuitGrace after the first end signal,
 // or when the grace a quit under way set itself (endWithin) has passed, if
 // the program has not ended by itself by then; the preferences on disk are
-// then as last written, since they are only ever replaced whole. Whoever
-// ends the process so shuts the display's connection first (exitNow): a
-// thread the kernel holds in a call may keep the process, never a window
-// on screen.
+// then as last written, since they are only ever replaced whole. The
+// watchdog counts the time the process ran (kvsys::RunClock): a stop, a
+// machine asleep, count for nothing (the timer counts them). Whoever ends
+// the process so shuts the display's connection first (exitNow): a thread
+// the kernel holds in a call may keep the process, never a window on
+// screen.
 //
 // Any thread; noteEndSignal and exitNow are safe inside a signal handler.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <signal.h>
 
 namespace kvquit {
 
@@ -43,27 +51,47 @@ void start();
 //
 // Blocks them in the calling thread, and so in every thread it starts from
 // then on (the libraries' threads too, which start with their creator's
-// mask): called first thing in main, before any thread starts.
+// mask): called first thing in main, so that no thread starts with them
+// let in before they are heard.
 void blockEndSignals();
+
+// The name of the thread that hears them.
+inline constexpr char kHearingThreadName[] = "end signals";
 
 // Called with each end signal, on the thread that hears them.
 using EndSignalHeard = void (*)(int signal);
-// Blocks the end signals in the calling thread, and so in every thread it
-// starts from then on, and hears them on a thread of its own, which calls
-// `heard` with each (and starts the watchdog first): a signal sent to the
-// process, or to the hearing thread, at once; one a thread that lets them
-// in is given (started before they were blocked) is passed on at once. The
-// thread waits on the signals alone, with no timeout, so that an idle
-// program does not wake for it: one sent to a single thread that blocks
-// it stays pending there, which the kernel tells no other thread of, and
-// is heard (once for each thread and signal) when the hearing thread next
-// hears a signal and looks at every thread's pending signals.
-// Called on the main thread before any other thread starts, once a
-// process; a thread started before still passes the signals it is given
-// on to the hearing thread, and a process forked later starts with them
-// unblocked again. False when no thread could be had: the signals are then
-// unblocked again, left to a handler of the caller's.
+// Hears the end signals on a thread of its own, which blocks them and
+// calls `heard` with each, and lets them in everywhere else: the calling
+// thread lets them in from then on, and so does every thread it starts
+// (the libraries' too), the watchdog first (started here). Each thread
+// that lets them in passes what it is given on to the hearing thread at
+// once. The thread waits on the signals alone, with no timeout, so that an
+// idle program does not wake for it. A signal pending on a thread that
+// blocks it (given to it alone) is heard, once for each thread and signal,
+// when the hearing thread next hears a signal and looks at every thread's
+// pending signals.
+// Called on the main thread before the libraries start threads, once a
+// process; a process forked later starts with the signals unblocked
+// again. False when no thread could be had: the signals are then let in
+// again, left to a handler of the caller's, and the watchdog not started.
 bool hearEndSignals(EndSignalHeard heard);
+
+// While one lives, the calling thread keeps the end signals out: one sent
+// to the process goes to another thread, never to this one held in a call
+// on a disk that does not answer (the main thread reading the preferences
+// at the start); one sent to this thread alone waits until it goes. No
+// thread is to be started meanwhile (it would keep them out too).
+class EndSignalsElsewhere
+{
+public:
+  EndSignalsElsewhere();
+  ~EndSignalsElsewhere();
+  EndSignalsElsewhere(const EndSignalsElsewhere&) = delete;
+  EndSignalsElsewhere& operator=(const EndSignalsElsewhere&) = delete;
+
+private:
+  sigset_t before_;
+};
 
 // An end signal came (from a signal handler: async-signal-safe). Marks the
 // quit as asked for, wakes every waitReadable, and sets the watchdog going:
@@ -80,6 +108,12 @@ void endWithin(std::chrono::milliseconds grace, int status);
 // is no disk); an end signal's still holds, and one that comes later sets
 // its own.
 void cancelEnd();
+// What the watchdog does before it ends the process (null: nothing): on
+// its thread, once; it must return, soon (the process is ended after it
+// whatever the threads it waits for do). Tells what a quit under way
+// leaves undone (a write of the preferences) and tidies what it can. The
+// grace timer, in a signal handler, runs none.
+void setLastWords(void (*say)());
 // Ends the process at once with `status`, without running any handler
 // that could wait; the display's connection (setDisplayFd) is shut first,
 // so that the server takes the windows away whatever thread keeps the

@@ -97,9 +97,8 @@ bool sameFile(const struct stat& a, const struct stat& b)
 
 // --- Refusals -------------------------------------------------------------------
 
-// Why the folder does not keep what this user makes in it his: it is
-// another user's (not the system's), or others may write in it without the
-// sticky bit that keeps each one's names his.
+}  // namespace
+
 OSErr sharedFolderReason(const struct stat& folder)
 {
   if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
@@ -107,6 +106,8 @@ OSErr sharedFolderReason(const struct stat& folder)
   const bool othersWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   return othersWrite && (folder.st_mode & S_ISVTX) == 0 ? kSharedFolderErr : 0;
 }
+
+namespace {
 
 // Why a new file could not stand for this one whole: it is another user's,
 // or it has other names.
@@ -203,12 +204,19 @@ std::string temporaryName(std::string_view name, std::string_view random)
 }
 
 // The name a file replaced is moved aside under while the new one takes
-// its place, on a disk that cannot exchange two names: of a pattern the
-// sweep never removes, so that a write cut short there leaves the user's
-// file where a look finds it.
+// its place (".NAME.kvold-PID-RANDOM-PLACE"): of a pattern the sweep never
+// removes, so that a write cut short there (a crash, a disk that fails)
+// leaves the user's file where a look finds it, and a later run puts it
+// back at its name where that name is free.
 std::string asideName(std::string_view name)
 {
-  return "." + std::string(name.substr(0, 200)) + ".kvold-" + randomPart();
+  return "." + std::string(name.substr(0, 200)) + ".kvold-" + std::to_string(::getpid()) + "-" +
+         randomPart() + "-" + processPlace();
+}
+
+bool isAsideName(std::string_view fileName, std::string_view name)
+{
+  return name.starts_with("." + std::string(fileName.substr(0, 200)) + ".kvold-");
 }
 
 // The name another program's save is kept under beside the file, where it
@@ -259,6 +267,45 @@ pid_t makerOfTemporary(std::string_view name)
   return value > 0 && value <= unsigned(std::numeric_limits<pid_t>::max()) ? pid_t(value) : 0;
 }
 
+// The name a file set aside by a process gone here was taken from
+// (".NAME.kvold-PID-RANDOM-PLACE", this PLACE, PID gone): empty for any
+// other name, and for a NAME cut to fit.
+std::string asideOfProcessGone(std::string_view name)
+{
+  const size_t kv = name.rfind(".kvold-");
+  if (name.size() < 2 || name.front() != '.' || kv == std::string_view::npos || kv < 2 ||
+      kv - 1 >= 200)
+    return {};
+  const std::string_view rest = name.substr(kv + 7);
+  const size_t dash = rest.find('-');
+  const std::string& place = processPlace();
+  if (dash == std::string_view::npos || !digitsOf(rest.substr(0, dash), false, 10) ||
+      !rest.ends_with("-" + place))
+    return {};
+  const unsigned long pid = std::stoul(std::string(rest.substr(0, dash)));
+  if (pid == 0 || pid > unsigned(std::numeric_limits<pid_t>::max()) || pid_t(pid) == ::getpid() ||
+      ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+    return {};
+  return std::string(name.substr(1, kv - 1));
+}
+
+// A file an earlier process set aside and could not put back (cut short,
+// or its disk failing): back at its name where that name is still free.
+void putBackAside(int folderFd, const char* aside, const std::string& name)
+{
+  struct stat st;
+  if (diskCall([&] { return ::fstatat(folderFd, aside, &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    return;
+  if (diskCall([&] { return ::linkat(folderFd, aside, folderFd, name.c_str(), 0); }) == 0)
+    diskCall([&] { return ::unlinkat(folderFd, aside, 0); });
+  else if (errno != EEXIST && diskCall([&] {
+                                return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+                              }) != 0 &&
+           errno == ENOENT)
+    diskCall([&] { return ::renameat(folderFd, aside, folderFd, name.c_str()); });
+}
+
 // Removes the temporary files an earlier process of the program left in
 // the folder (cut before it could remove them): regular files of this
 // user, with no other name, under a name of the pattern that this
@@ -287,6 +334,10 @@ void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::s
   while (const dirent* entry = diskCall([&] { return ::readdir(dir); })) {
     if (kvquit::requested())
       break;
+    if (const std::string name = asideOfProcessGone(entry->d_name); !name.empty()) {
+      putBackAside(folderFd, entry->d_name, name);
+      continue;
+    }
     const pid_t maker = makerOfTemporary(entry->d_name);
     if (maker == 0 || maker == self || ::kill(maker, 0) == 0 || errno != ESRCH)
       continue;
@@ -561,7 +612,11 @@ OSErr FileReplacement::nameTemporary()
   if (!tempName_.empty())
     return 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = temporaryName(final_.name, randomPart());
+    // A write over what was read names it as it will be moved aside: the
+    // file that leaves the name in an exchange takes that name, which the
+    // sweep never removes.
+    const std::string name =
+        rules_.onlyOverRead ? asideName(final_.name) : temporaryName(final_.name, randomPart());
     int linked = diskCall([&] {
       return ::linkat(AT_FDCWD, descriptorPath(fd_.get()).c_str(), folder_.get(), name.c_str(),
                       AT_SYMLINK_FOLLOW);
@@ -606,18 +661,6 @@ OSErr FileReplacement::checkTarget(struct stat& st) const
   if (rules_.onlyOverRead && !(stampOf(st) == rules_.read))
     return kChangedErr;
   return rules_.onlyWhole ? notWholeReason(st) : 0;
-}
-
-// Whether the file replaced still holds what was read: nothing wrote into
-// it through a descriptor of its own since the compare.
-bool FileReplacement::originalAsRead() const
-{
-  const int fd = original_.isOpen() ? original_.fd() : originalPath_.get();
-  struct stat now;
-  if (diskCall([&] { return ::fstat(fd, &now); }) != 0)
-    return false;
-  const FileStamp stamp = stampOf(now);
-  return stamp.size == rules_.read.size && stamp.modifiedNs == rules_.read.modifiedNs;
 }
 
 bool FileReplacement::renameFlagsRefused() const
@@ -713,17 +756,67 @@ OSErr FileReplacement::putBack(const std::string& name)
   return kChangedErr;
 }
 
+// What stands under a name the file replaced was moved to: the file begin
+// opened, still as it was read; another file (another program's save, by
+// a rename or into the file itself); or not known, the disk having failed
+// to answer (`error` says how).
+FileReplacement::Look FileReplacement::lookAt(const std::string& name) const
+{
+  struct stat st;
+  if (diskCall([&] { return ::fstatat(folder_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) !=
+      0)
+    return errno == ENOENT ? Look{Look::changed} : Look{Look::unknown, errnoToOSErr(errno)};
+  if (!S_ISREG(st.st_mode) || !sameFile(st, originalStat_))
+    return Look{Look::changed};
+  return lookAtOriginal();
+}
+
+// Whether the file begin opened still holds what was read: nothing wrote
+// into it through a descriptor of its own since the compare.
+FileReplacement::Look FileReplacement::lookAtOriginal() const
+{
+  const int fd = original_.isOpen() ? original_.fd() : originalPath_.get();
+  struct stat now;
+  if (diskCall([&] { return ::fstat(fd, &now); }) != 0)
+    return Look{Look::unknown, errnoToOSErr(errno)};
+  const FileStamp stamp = stampOf(now);
+  const bool asRead = stamp.size == rules_.read.size && stamp.modifiedNs == rules_.read.modifiedNs;
+  return Look{asRead ? Look::asRead : Look::changed};
+}
+
+// The file under `aside`, moved from the file's name, goes back there as
+// no file took the name meanwhile, else beside it (keepBeside). What it
+// says: kChangedErr for another program's save, the disk's reason where a
+// look failed.
+OSErr FileReplacement::restoreAside(const std::string& aside, const Look& look)
+{
+  bool taken = false;
+  if (giveNameNoReplace(aside, taken) != 0 || taken)
+    keepBeside(aside);
+  return look.is == Look::unknown ? look.error : kChangedErr;
+}
+
 // The write over what was read, where the disk exchanges two names: the
-// new file and the file at the name change places, and the file that left
-// the name is looked at under the temporary name. It must be the file
+// new file takes a name of the moved-aside pattern (which the sweep of
+// temporaries never removes), the two files change places, and the file
+// that left the name is looked at under that name. It must be the file
 // begin opened, still as it was read; else another program saved it after
-// the compare (by a rename, or into the file itself), and it goes back to
-// its name. `exchanged` is false where the disk cannot exchange.
+// the compare, and it goes back to its name. Where a look fails, it goes
+// back too, and the disk's reason is said. `exchanged` is false where the
+// disk cannot exchange.
 OSErr FileReplacement::exchangeIntoPlace(bool& exchanged)
 {
   exchanged = false;
   if (renameFlagsRefused())
     return 0;
+  if (!isAsideName(final_.name, tempName_)) {
+    const std::string aside = asideName(final_.name);
+    if (diskCall([&] {
+          return ::renameat(folder_.get(), tempName_.c_str(), folder_.get(), aside.c_str());
+        }) != 0)
+      return errnoToOSErr(errno);
+    tempName_ = aside;
+  }
   if (diskCall([&] {
         return ::renameat2(folder_.get(), tempName_.c_str(), folder_.get(), final_.name.c_str(),
                            RENAME_EXCHANGE);
@@ -731,8 +824,10 @@ OSErr FileReplacement::exchangeIntoPlace(bool& exchanged)
     return renameFlagUnsupported(errno) ? 0 : errno == ENOENT ? kChangedErr : errnoToOSErr(errno);
   exchanged = true;
   const std::string left = std::exchange(tempName_, {});
+  atStep(ReplaceStep::setAside, FileRef{final_.parent, left});
   atStep(ReplaceStep::renamed, final_);
-  if (nameHolds(left, originalStat_) && originalAsRead()) {
+  const Look look = lookAt(left);
+  if (look.is == Look::asRead) {
     diskCall([&] { return ::unlinkat(folder_.get(), left.c_str(), 0); });
     return 0;
   }
@@ -741,9 +836,14 @@ OSErr FileReplacement::exchangeIntoPlace(bool& exchanged)
                            RENAME_EXCHANGE);
       }) == 0) {
     tempName_ = left;  // the new file again, removed with the replacement
-    return kChangedErr;
+    return look.is == Look::unknown ? look.error : kChangedErr;
   }
-  return putBack(left);
+  // Over the new file, else beside it.
+  if (diskCall([&] {
+        return ::renameat(folder_.get(), left.c_str(), folder_.get(), final_.name.c_str());
+      }) != 0)
+    keepBeside(left);
+  return look.is == Look::unknown ? look.error : kChangedErr;
 }
 
 // The write over what was read, where the disk cannot exchange two names
@@ -752,7 +852,8 @@ OSErr FileReplacement::exchangeIntoPlace(bool& exchanged)
 // moment, and looked at there; the new file then takes the name only
 // where no file took it meanwhile, and the file moved aside is looked at
 // once more before it goes. The name is free for the few calls in
-// between.
+// between. Whatever cannot be put back stays under a name the sweep never
+// removes.
 OSErr FileReplacement::moveAsideIntoPlace()
 {
   const std::string aside = asideName(final_.name);
@@ -760,31 +861,31 @@ OSErr FileReplacement::moveAsideIntoPlace()
         return ::renameat(folder_.get(), final_.name.c_str(), folder_.get(), aside.c_str());
       }) != 0)
     return errno == ENOENT ? kChangedErr : errnoToOSErr(errno);
+  atStep(ReplaceStep::setAside, FileRef{final_.parent, aside});
+  const Look look = lookAt(aside);
+  if (look.is != Look::asRead)
+    return restoreAside(aside, look);
   bool taken = false;
-  if (!nameHolds(aside, originalStat_) || !originalAsRead()) {
-    // Another program's save: back at its name, or beside it where a later
-    // one took the name meanwhile.
-    if (giveNameNoReplace(aside, taken) != 0 || taken)
-      keepBeside(aside);
-    return kChangedErr;
+  if (const OSErr err = giveNameNoReplace(tempName_, taken)) {
+    // The new file could not take the name: the old one takes it back.
+    restoreAside(aside, look);
+    return err;
   }
-  const OSErr err = giveNameNoReplace(tempName_, taken);
-  if (err != 0 || taken) {
+  if (taken) {
     // A save that took the name meanwhile stays, and the file moved aside,
-    // which it replaced, goes; where the new file could not take the name,
-    // the old one takes it back.
-    if (taken)
-      diskCall([&] { return ::unlinkat(folder_.get(), aside.c_str(), 0); });
-    else if (giveNameNoReplace(aside, taken) != 0 || taken)
-      keepBeside(aside);
-    return taken ? kChangedErr : err;
+    // which it replaced, goes.
+    diskCall([&] { return ::unlinkat(folder_.get(), aside.c_str(), 0); });
+    return kChangedErr;
   }
   tempName_.clear();
   atStep(ReplaceStep::renamed, final_);
-  // A write into the file moved aside, by a program that held it open.
-  if (!originalAsRead())
+  // A write into the file moved aside, by a program that held it open: it
+  // goes back over the new file. Where that cannot be told, it stays aside.
+  const Look after = lookAtOriginal();
+  if (after.is == Look::changed)
     return putBack(aside);
-  diskCall([&] { return ::unlinkat(folder_.get(), aside.c_str(), 0); });
+  if (after.is == Look::asRead)
+    diskCall([&] { return ::unlinkat(folder_.get(), aside.c_str(), 0); });
   return 0;
 }
 

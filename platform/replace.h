@@ -155,7 +155,19 @@ private:
   bool nameHoldsTemporary() const;
   OSErr nameTemporary();
   OSErr checkTarget(struct stat& st) const;
-  bool originalAsRead() const;
+  struct Look
+  {
+    enum Is
+    {
+      asRead,   // the file begin opened, as it was read
+      changed,  // another file, or that file written since
+      unknown,  // the disk failed to answer
+    } is;
+    OSErr error = 0;  // why, when unknown
+  };
+  Look lookAt(const std::string& name) const;
+  Look lookAtOriginal() const;
+  OSErr restoreAside(const std::string& aside, const Look& look);
   OSErr placeIntoName();
   OSErr exchangeIntoPlace(bool& exchanged);
   OSErr moveAsideIntoPlace();
@@ -198,6 +210,14 @@ const std::string& temporaryPlace();
 // replacement of the file called `fileName`.
 bool isOwnTemporaryOf(std::string_view fileName, std::string_view name);
 
+// Why the folder (its status) does not keep what this user makes in it
+// his: it is another user's, not the system's (kOthersFolderErr), or others
+// may write in it without the sticky bit that keeps each one's names his
+// (kSharedFolderErr); 0 when it does. A write in place by name, which
+// another user could lead through a link put at that name, is made only
+// where this is 0.
+OSErr sharedFolderReason(const struct stat& folder);
+
 // Replaces the file's contents with the bytes, as FileReplacement does,
 // under the rules (the codes among them).
 OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count,
@@ -220,6 +240,8 @@ std::string replaceFailureText(OSErr err);
 //   after this the stamp is compared and the rename made);
 // - afterCompare: the stamp has just been compared (`file` is the target:
 //   the rename comes next);
+// - setAside: the file replaced has just left the name, moved aside or
+//   exchanged (`file` is the name it now has: the looks at it come next);
 // - renamed: the new file has just taken the name (`file` is the target).
 // With namedTemporaries the temporary file is made under a name at once,
 // as on a file system without O_TMPFILE; with renameFlagsRefused every
@@ -235,6 +257,7 @@ enum class ReplaceStep
   temporaryNamed,
   beforeRename,
   afterCompare,
+  setAside,
   renamed,
 };
 struct ReplaceSeam

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <signal.h>
 #include <sys/resource.h>
 #include <system_error>
 #include <utility>
@@ -81,27 +80,15 @@ bool launch(Thread& thread, Body&& body)
   }
 }
 
-// The signals that end the program (SIGTERM, SIGHUP, SIGINT) are heard by
-// a thread of their own, never by one of the program's workers, which may
-// be held in a call on a disk that does not answer: each blocks them,
-// whichever thread started it.
-void blockEndSignals()
-{
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : {SIGTERM, SIGHUP, SIGINT})
-    sigaddset(&set, signal);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
 // Starts one of the program's threads, counted while its body runs.
 template <class Thread>
 bool start(Thread& thread, std::function<void()>&& body)
 {
   if (!takeRoom(gProcessesWaiting.load()))
     return false;
+  // The thread takes its creator's signal mask: the end signals let in
+  // (kvquit::hearEndSignals), so that one sent to it alone is heard.
   const bool started = launch(thread, [body = std::move(body)] {
-    blockEndSignals();
     body();
     gRunning.fetch_sub(1);
   });

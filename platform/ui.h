@@ -290,6 +290,8 @@ uint16_t currentModifiers();
 void keyMap(uint8_t out[16]);
 bool isKeyDown(int32_t keyCode);
 
+// A point inside no window or screen.
+inline constexpr Point kNowhere{-32768, -32768};
 enum class TrackResult
 {
   moved,
@@ -298,7 +300,9 @@ enum class TrackResult
 };
 // Waits until the mouse moves, the button goes up or `timeoutTicks` pass
 // (0 or less: no limit); *where gets the global mouse position. A release
-// is consumed unless `keepRelease`.
+// is consumed unless `keepRelease`. A modal loop run meanwhile (by code the
+// wait ran) takes the input: the press then ends as released at kNowhere,
+// inside no window.
 TrackResult trackMouse(Point* where, int32_t timeoutTicks = 0, bool keepRelease = false);
 
 // Observers told of every key and button change, tracking included.

@@ -2,9 +2,11 @@
 // (application-modal) whose extra widget is the custom area the event
 // routine draws, and a GtkMenu shown at the pointer.
 
+#include <cstdlib>
 #include <cstring>
 #include <gtk/gtk.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/ui_gtk_pvt.h"
 #include "platform/ui_pvt.h"
@@ -278,6 +280,21 @@ GtkWidget* menuItem(const MenuEntry& entry, int16_t fontSize)
 }
 
 }  // namespace
+
+void detail::placeUserDataFolder()
+{
+  // As GLib finds it, without asking GLib, which keeps its first answer.
+  const char* set = std::getenv("XDG_DATA_HOME");
+  const std::string folder =
+      set && *set ? std::string(set) : std::string(g_get_home_dir()) + "/.local/share";
+  if (folder.empty() || folder[0] != '/' || g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+    return;
+  const std::string parent = nearestFolder(folder);
+  // GTK makes the folder where it can: the user's own data goes there.
+  if (access(parent.c_str(), W_OK | X_OK) == 0)
+    return;
+  setenv("XDG_DATA_HOME", parent.c_str(), 1);
+}
 
 namespace detail {
 

@@ -7,6 +7,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <thread>
 
@@ -58,6 +61,9 @@ struct State
   // Tracking: input only updates the state and these marks.
   int tracking = 0;
   bool trackMoved = false, trackReleased = false;
+  // A modal loop ran inside the tracking (an alert asked by code the
+  // tracking's wait ran): the press it tracked has ended unreleased.
+  bool trackTakenOver = false;
   bool releasePending = false;  // a kept release, delivered at the next pump
   std::vector<ModalFrame*> modal;
   std::deque<Posted> posted;
@@ -79,6 +85,10 @@ struct State
   // (a D-Bus request, a menu's choice) ends the wait, which may have no
   // timeout.
   bool inWait = false;
+  // A window went since the last wait: the memory it and its program held
+  // goes back to the system before the next one.
+  bool windowGone = false;
+  uint64_t memoryGivenBack = 0;  // times it was, for the tests
 };
 
 State& S()
@@ -323,6 +333,19 @@ bool takeThreadPosts()
   return !tasks.empty();
 }
 
+// Returns to the system the pages the allocator keeps of what was freed:
+// glibc's malloc keeps them for later allocations, so that the windows a
+// user closed would go on counting in the program's resident memory (the
+// surfaces, page buffers and caches of a hundred closed browsers, hundreds
+// of megabytes). Freed blocks stay free for reuse; only their pages go.
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  ++S().memoryGivenBack;
+}
+
 // The backend's input step, then what its callbacks recorded. What was
 // recorded earlier (inside a toolkit loop of its own, a file chooser or a
 // menu) runs first, without waiting.
@@ -335,6 +358,13 @@ bool processInput(bool wait, int32_t timeoutMs)
     return runPosted();
   State& s = S();
   const bool waiting = wait && !threadPostsWaiting();
+  // Once the windows closed and whatever their close asked has run (the
+  // program idles), what they held is given back, once for any number of
+  // them (a Close All).
+  if (waiting && s.windowGone) {
+    s.windowGone = false;
+    giveBackFreedMemory();
+  }
   s.inWait = waiting;
   bool got = s.backend.processInput(waiting, timeoutMs);
   s.inWait = false;
@@ -524,6 +554,16 @@ void inputMouse(Window* target, Point where, bool button, uint16_t modifiers)
       w = target;
     deliver(makeEvent(mouseMoved, w, modifiers));
   }
+}
+
+void inputPointer(Window* target, Point where, bool buttonHeld, uint16_t modifiers)
+{
+  inputMouse(target, where, buttonHeld && S().button, modifiers);
+}
+
+uint64_t memoryGivenBackCount()
+{
+  return S().memoryGivenBack;
 }
 
 void settlePointer()
@@ -740,6 +780,7 @@ void disposeWindow(WindowRef w)
   if (s.pressWindow == w)
     s.pressWindow = nullptr;
   delete w;
+  s.windowGone = true;
 }
 
 std::vector<WindowRef> windows()
@@ -1090,6 +1131,10 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
   State& s = S();
   ModalFrame frame{modal, step, user, kEventNotHandled};
   s.modal.push_back(&frame);
+  // A press being tracked (a button held, whose wait ran the code that
+  // asks this) would keep every click and key from the modal window: the
+  // modal window takes the input, and the press ends, released nowhere.
+  const int tracked = std::exchange(s.tracking, 0);
   constexpr uint32_t kIdleTicks = 6;
   uint32_t lastIdle = kvclock::ticks();
   while (frame.result == kEventNotHandled) {
@@ -1114,6 +1159,9 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
   }
   s.modal.pop_back();
   detail::settlePointer();
+  s.tracking = tracked;
+  if (tracked > 0)
+    s.trackTakenOver = true;
   return known(modal) || frame.result != kEventNotHandled ? frame.result : kModalScriptSpent;
 }
 
@@ -1175,13 +1223,19 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
   }
   State& s = S();
   TrackResult result = TrackResult::released;
+  bool takenOver = false;
   if (s.button) {
     ++s.tracking;
-    s.trackMoved = s.trackReleased = false;
+    s.trackMoved = s.trackReleased = s.trackTakenOver = false;
     uint32_t start = kvclock::ticks();
     while (true) {
       int32_t waitMs = 1000 / 60;
       bool got = processInput(true, waitMs);
+      if (std::exchange(s.trackTakenOver, false)) {
+        takenOver = true;
+        result = TrackResult::released;
+        break;
+      }
       if (s.trackReleased || !s.button) {
         result = TrackResult::released;
         break;
@@ -1207,14 +1261,14 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
     }
     --s.tracking;
     if (result == TrackResult::released) {
-      if (keepRelease)
+      if (keepRelease && !takenOver)
         s.releasePending = true;
       else
         s.pressWindow = nullptr;
     }
   }
   if (where)
-    *where = s.mouse;
+    *where = takenOver ? kNowhere : s.mouse;
   return result;
 }
 

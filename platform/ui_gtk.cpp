@@ -229,7 +229,7 @@ void recordPointer(Window* target, double xRoot, double yRoot, guint state)
 {
   bool button = (state & GDK_BUTTON1_MASK) != 0;
   record([target, where = rootPoint(xRoot, yRoot), button, mods = modifiersOfGdkState(state)] {
-    detail::inputMouse(target, where, button, mods);
+    detail::inputPointer(target, where, button, mods);
   });
 }
 
@@ -1276,9 +1276,10 @@ uint16_t modifiersOfGdkState(uint32_t state)
 
 bool startGtk()
 {
-  // No accessibility bus: the program has no use for it and it keeps
-  // connections the leak checker would report.
-  setenv("NO_AT_BRIDGE", "1", 0);
+  // The accessibility bridge is left as the desktop set it (NO_AT_BRIDGE
+  // is the user's): GTK names the menus, alerts and file chooser to a
+  // screen reader by itself.
+  detail::placeUserDataFolder();
   watchEndSignals();
   if (!gtk_init_check(nullptr, nullptr))
     return false;

@@ -15,6 +15,15 @@ namespace kvui::detail {
 // The toplevel GTK window of a window of the layer; null when it has none.
 GtkWindow* gtkToplevel(Window* w);
 
+// Before GTK starts: where the user's data folder (XDG_DATA_HOME, else
+// ~/.local/share) is missing and cannot be made (a read-only home), the
+// data folder is taken to be its nearest existing parent, so that the file
+// chooser, which keeps the recently used files there, finds it rather than
+// saying on standard error, as a critical error, that it cannot make it
+// (a folder chosen there is still said, as a warning, not to be kept in
+// the list, which the folder cannot take).
+void placeUserDataFolder();
+
 // A toolkit loop that waits for the user, for its life: when the session
 // ends (a signal asking the program to end, the loss of the display) the
 // loop is ended through `cancel`, as by the user's Cancel, so that the

@@ -135,6 +135,13 @@ void postInput(std::function<void()> record);
 // Input from the backend. `target`: the window the backend delivers to (null:
 // the one under the mouse, or the front window for keys).
 void inputMouse(Window* target, Point where, bool button, uint16_t modifiers);
+// Where the pointer is, from a motion or a crossing of a window's edge: a
+// button it finds up ends a press the layer holds (its release went
+// elsewhere), but one it finds held starts none. Only the button's own
+// event presses: a window manager that takes a modified click for itself
+// (Alt+click to move a window) and lets it go on sends a crossing with the
+// button held and the modifier keys left out before the press itself.
+void inputPointer(Window* target, Point where, bool buttonHeld, uint16_t modifiers);
 void inputKey(Window* target, int32_t keyCode, uint32_t character, bool down, bool repeat,
               uint16_t modifiers);
 void inputModifiers(Window* target, uint16_t modifiers);
@@ -152,6 +159,9 @@ void inputSessionEnd(SessionEnd why);
 // says; a pointer that only seems elsewhere moves without an event, so
 // that an item under a pointer that did not move does not light.
 void settlePointer();
+// How many times the layer gave the memory of closed windows back to the
+// system: once at the first wait for input after one or more windows went.
+uint64_t memoryGivenBackCount();
 // The window's native window was destroyed from outside the program, with
 // the bar of `barHeight` above its content: the bar's place becomes part
 // of the content (the window still stands where it stood), and the window

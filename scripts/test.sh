@@ -279,6 +279,10 @@ stage "ctest"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+  # The programs the tests start keep off the desktop's accessibility bus
+  # (the program leaves the bridge as it finds it; the check of the bridge
+  # unsets this for its program): its connections outlive a test.
+  export NO_AT_BRIDGE=1
   cd "$build"
   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
     ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$ctest_log"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "foundation/appshell.h"
@@ -415,11 +416,14 @@ KVaudioFile* createReplacing(const soundDocInfos& record, const FileRef& ref)
 
 // A recording written in place in the folder walked to, every name
 // libsndfile makes (the file and its fork beside it) made relative to the
-// folder's descriptor.
+// folder's descriptor. libsndfile opens those names itself, following a
+// link there: only in a folder where no other user may put one.
 KVaudioFile* createInPlace(const soundDocInfos& record, const FileRef& ref)
 {
   kvfs::WalkedTarget walked;
-  if (kvfs::walkToWrite(ref.path(), walked) != 0)
+  struct stat folder;
+  if (kvfs::walkToWrite(ref.path(), walked) != 0 || ::fstat(walked.folder.get(), &folder) != 0 ||
+      kvfs::sharedFolderReason(folder) != 0)
     return nullptr;
   const FileRef throughFolder{"/proc/self/fd/" + std::to_string(walked.folder.get()),
                               walked.file.name};

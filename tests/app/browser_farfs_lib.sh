@@ -9,6 +9,9 @@
 #   farfs_hang                            every call held until released
 #   farfs_release                         calls answered again
 #   farfs_fail                            every call fails with EIO
+#   farfs_hang_after_rename NAME          every call held once an item
+#                                         is renamed to NAME
+#   farfs_calls                           prints the calls asked so far
 #   farfs_unmount                         the mount gone, its server ended
 #   farfs_trace                           every request written down from now on
 #   farfs_requests                        how many were written down so far
@@ -88,6 +91,9 @@ farfs_delay() { farfs_control "delay=$1"; }
 farfs_hang() { farfs_control mode=hang; }
 farfs_release() { farfs_control mode=serve; }
 farfs_fail() { farfs_control mode=fail; }
+farfs_hang_after_rename() { farfs_control "hang_after_rename=$1"; }
+# The count is written within 20 ms of a change: read after a quiet while.
+farfs_calls() { cat "$farfs_control_file.calls" 2> /dev/null || echo 0; }
 # The trace (see farfs.c) begun afresh: each request a line of its own.
 farfs_trace() {
   farfs_control trace=off

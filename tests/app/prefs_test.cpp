@@ -22,7 +22,9 @@
 
 #include "document/videoformats.h"
 #include "foundation/appshell.h"
+#include "platform/quitwatch.h"
 #include "platform/replace.h"
+#include "platform/runclock.h"
 #include "platform/threadstart.h"
 #include "tests/platform/tempfolder.h"
 #include "tests/support/fardisk.h"
@@ -466,8 +468,8 @@ std::string foreignTemporary()
 }
 
 // A disk that answers, however slowly, is waited for: each call answering
-// within its bound, the file is written whole, its steps in order, with
-// no other file left.
+// within its bound, the file is written whole, its steps in order (a first
+// write finds the folder missing, and makes it), with no other file left.
 TEST_F(PrefsTest, ASlowDiskIsWaitedForWhileEachCallAnswers)
 {
   using namespace std::chrono_literals;
@@ -482,9 +484,9 @@ TEST_F(PrefsTest, ASlowDiskIsWaitedForWhileEachCallAnswers)
   EXPECT_TRUE(outcome.finished);
   EXPECT_EQ(outcome.err, 0);
   EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
-  EXPECT_EQ(steps,
-            (std::vector<PrefsWriteStep>{PrefsWriteStep::folder, PrefsWriteStep::newFile,
-                                         PrefsWriteStep::contents, PrefsWriteStep::replacement}));
+  EXPECT_EQ(steps, (std::vector<PrefsWriteStep>{PrefsWriteStep::newFile, PrefsWriteStep::folder,
+                                                PrefsWriteStep::newFile, PrefsWriteStep::contents,
+                                                PrefsWriteStep::replacement}));
   EXPECT_TRUE(othersInFolder().empty());
 }
 
@@ -514,7 +516,7 @@ TEST_F(PrefsTest, AFarDiskIsWaitedForWhileEachCallAnswers)
   EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
   EXPECT_TRUE(othersInFolder().empty());
   // A bound on a step would have given it up.
-  ASSERT_EQ(stepBegan.size(), 4u);
+  ASSERT_EQ(stepBegan.size(), 5u);
   stepBegan.push_back(ended);
   std::chrono::steady_clock::duration longest{};
   for (size_t k = 1; k < stepBegan.size(); ++k)
@@ -523,54 +525,88 @@ TEST_F(PrefsTest, AFarDiskIsWaitedForWhileEachCallAnswers)
 }
 
 // Time the process did not run (a stop, as a laptop's sleep stops it) is
-// not the disk's: the waiter's clock jumps 10 s while a call is under
-// way, beyond the call's bound and the whole's, and the write is still
-// waited for and finishes whole.
+// not the disk's, and a busy machine still tells a call held by the disk
+// from one that answered: the waiter finds 10 s gone while a call is under
+// way, beyond the call's bound. Stopped: the write is
+// waited for and finishes whole. Kept from a processor (the time counts)
+// with the writer ready to run (its call answered: it runs on here): the
+// same. Kept from a processor with the writer waiting in its call: given
+// up as a call the disk did not answer.
 TEST_F(PrefsTest, TimeTheProcessDidNotRunIsNotHeldAgainstTheDisk)
 {
   using namespace std::chrono_literals;
-  std::atomic<int64_t> jumped{0};
-  std::atomic<int> looks{0};
-  KVprefs_SetClockForTests([&] {
-    ++looks;
-    return kvfs::diskCallClockNow() + jumped.load();
-  });
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool held = false, letGo = false;
-  KVprefs_SetWriteSeamForTests([&](PrefsWriteStep step) {
-    if (step != PrefsWriteStep::contents)
-      return;
-    std::unique_lock<std::mutex> lock(mutex);
-    held = true;
-    changed.notify_all();
-    changed.wait(lock, [&] { return letGo; });
-  });
-  gPrefs = moved();
-  PrefsWriteOutcome outcome;
-  std::thread quit([&] { outcome = KVprefs_WriteWithin(PrefsWriteBounds{1s, 5s}); });
+  struct Case
   {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return held; }));
+    const char* what;
+    bool stopped;      // else kept from a processor
+    bool writerWaits;  // in its call, else ready to run
+    bool finished;
+  };
+  const Case cases[] = {
+      {"stopped, the writer waiting in its call", true, true, true},
+      {"kept from a processor, the writer ready to run", false, false, true},
+      {"kept from a processor, the writer waiting in its call", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, letGo = false, left = false;
+    KVprefs_SetWriteSeamForTests([&](PrefsWriteStep step) {
+      if (step != PrefsWriteStep::contents)
+        return;
+      std::unique_lock<std::mutex> lock(mutex);
+      held = true;
+      changed.notify_all();
+      if (c.writerWaits) {
+        changed.wait(lock, [&] { return letGo; });
+      } else {
+        // Ready to run all along: a call answered, the thread not yet run.
+        while (!letGo) {
+          lock.unlock();
+          lock.lock();
+        }
+      }
+      left = true;
+      changed.notify_all();
+    });
+    gPrefs = moved();
+    PrefsWriteOutcome outcome;
+    std::thread quit([&] { outcome = KVprefs_WriteWithin(PrefsWriteBounds{1s, 60s}); });
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return held; }));
+    }
+    kvsys::shiftClocksForTests(int64_t(10'000'000'000), c.stopped ? 0 : int64_t(10'000'000'000));
+    // The waiter looks at the call on the clock after the jump (it looks
+    // every quarter of a second).
+    std::this_thread::sleep_for(1s);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      letGo = true;
+      changed.notify_all();
+    }
+    quit.join();
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return left; }));
+    }
+    KVprefs_SetWriteSeamForTests(nullptr);
+    kvsys::shiftClocksForTests(0, 0);
+    EXPECT_EQ(outcome.finished, c.finished) << KVprefs_GivenUpText(outcome, {1s, 60s});
+    if (c.finished) {
+      EXPECT_EQ(outcome.err, 0);
+      EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
+    } else {
+      EXPECT_TRUE(outcome.stalled);
+      EXPECT_EQ(outcome.heldAt, PrefsWriteStep::contents);
+    }
+    // The writer given up goes no further: nothing of its is left.
+    const auto settled = std::chrono::steady_clock::now() + 20s;
+    while (!othersInFolder().empty() && std::chrono::steady_clock::now() < settled)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(othersInFolder().empty());
   }
-  const int looksBefore = looks.load();
-  jumped = int64_t(10'000'000'000);
-  // The waiter has looked at the held call on the clock after the jump.
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (looks.load() < looksBefore + 3 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    letGo = true;
-    changed.notify_all();
-  }
-  quit.join();
-  KVprefs_SetWriteSeamForTests(nullptr);
-  KVprefs_SetClockForTests(nullptr);
-  EXPECT_TRUE(outcome.finished) << KVprefs_GivenUpText(outcome, PrefsWriteBounds{1s, 5s});
-  EXPECT_EQ(outcome.err, 0);
-  EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
-  EXPECT_TRUE(othersInFolder().empty());
 }
 
 // A call that does not answer is given up at its bound, whichever step it
@@ -589,9 +625,6 @@ TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
     const char* said;
   };
   const Case cases[] = {
-      {PrefsWriteStep::folder, true,
-       "could not be saved to %: the disk did not answer within 0.3 s as their folder was "
-       "looked for; the preferences saved before are kept"},
       {PrefsWriteStep::newFile, true,
        "could not be saved to %: the disk did not answer within 0.3 s as the new file was "
        "made; the preferences saved before are kept"},
@@ -601,9 +634,9 @@ TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
       {PrefsWriteStep::replacement, true,
        "may not have been saved to %: the disk did not answer within 0.3 s as the new file took "
        "the old one's place; the file holds the preferences saved before, or these"},
-      {PrefsWriteStep::newFile, false,
-       "could not be saved to %: the disk answered too slowly to finish within 1.5 s as the "
-       "new file was made; the preferences saved before are kept"},
+      {PrefsWriteStep::contents, false,
+       "could not be saved to %: the disk answered, too slowly for the write to finish within "
+       "1.5 s, as the new file was written; the preferences saved before are kept"},
   };
   // Temporary files under a name, as where the file system makes no
   // unnamed ones: the case where one could be left.
@@ -674,6 +707,153 @@ TEST_F(PrefsTest, AWriteGivenUpSaysWhyAndLeavesNoTemporaryFile)
     std::filesystem::remove(KVprefs_File().parentRef().child(foreign).path());
   }
   kvfs::setReplaceSeamForTests({});
+}
+
+// A first run (no preferences saved before) never says that earlier ones
+// are kept: a write given up before or during the rename says what the
+// file then holds, none before.
+TEST_F(PrefsTest, AFirstRunNeverSaysPreferencesSavedBeforeAreKept)
+{
+  using namespace std::chrono_literals;
+  struct Case
+  {
+    PrefsWriteStep heldAt;
+    const char* said;
+  };
+  const Case cases[] = {
+      {PrefsWriteStep::newFile,
+       "the preferences could not be saved to %: the disk did not answer within 0.3 s as the new "
+       "file was made"},
+      {PrefsWriteStep::folder,
+       "the preferences could not be saved to %: the disk did not answer within 0.3 s as their "
+       "folder was made"},
+      {PrefsWriteStep::replacement,
+       "the preferences may not have been saved to %: the disk did not answer within 0.3 s as the "
+       "new file took the old one's place; the file holds these, whole, if the disk finishes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.heldAt));
+    std::filesystem::remove_all(KVprefs_File().parent);
+    ASSERT_TRUE(KVprefs_ChooseFolder());
+    ASSERT_FALSE(ReadPreferences());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false, done = false;
+    KVprefs_SetWriteSeamForTests([&](PrefsWriteStep step) {
+      if (step != c.heldAt)
+        return;
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return letGo; });
+      done = true;
+      changed.notify_all();
+    });
+    const PrefsWriteBounds bounds{300ms, 20s};
+    const PrefsWriteOutcome outcome = KVprefs_WriteWithin(bounds);
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_FALSE(outcome.savedBefore);
+    std::string said = c.said;
+    said.replace(said.find('%'), 1, KVprefs_File().path());
+    EXPECT_EQ(KVprefs_GivenUpText(outcome, bounds), said);
+    std::unique_lock<std::mutex> lock(mutex);
+    letGo = true;
+    changed.notify_all();
+    EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return done; }));
+    lock.unlock();
+    KVprefs_SetWriteSeamForTests(nullptr);
+  }
+}
+
+// A far disk that answers until the preferences' rename and then holds
+// every call (a server gone just after it): the calls after the rename
+// are bounded as every other, the write given up within the call's bound
+// and said as a disk that did not answer; once the disk answers again,
+// the file is the new one whole.
+TEST_F(PrefsTest, ADiskThatStopsAnsweringAfterTheRenameIsGivenUpAtTheCallsBound)
+{
+  using namespace std::chrono_literals;
+  TempFolder farWork;
+  FarDisk far(farWork, 0);
+  if (!far.mounted())
+    GTEST_SKIP() << far.why();
+  setenv("XDG_CONFIG_HOME", (far.path() + "/config").c_str(), 1);
+  ASSERT_TRUE(KVprefs_ChooseFolder());
+  gPrefs = moved();
+  ASSERT_EQ(WritePreferences(), 0);
+  gPrefs.windowBounds = Rect{1, 2, 300, 400};
+  ASSERT_TRUE(far.control("hang_after_rename=" + KVprefs_File().name));
+  const PrefsWriteBounds bounds{1s, 60s};
+  const auto asked = std::chrono::steady_clock::now();
+  const PrefsWriteOutcome outcome = KVprefs_WriteWithin(bounds);
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  EXPECT_TRUE(far.control("mode=serve"));
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_TRUE(outcome.stalled);
+  EXPECT_EQ(outcome.heldAt, PrefsWriteStep::replacement);
+  // The call's bound, then the removal's look at what is left: one more.
+  EXPECT_LT(waited, 4s);
+  EXPECT_EQ(KVprefs_GivenUpText(outcome, bounds),
+            "the preferences may not have been saved to " + KVprefs_File().path() +
+                ": the disk did not answer within 1 s as the new file took the old one's place; "
+                "the file holds the preferences saved before, or these if the disk finishes, each "
+                "whole");
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (fileBytes(KVprefs_File().path()) != KVprefs_Serialise(gPrefs) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
+  EXPECT_TRUE(othersInFolder().empty());
+}
+
+// The quit's last resort ends the process during the write (here its
+// grace is shorter than the write's bounds, the disk holding a call): the
+// write is said on standard error as the call that did not answer, this
+// process's temporary file is removed, and the next start reads the
+// words, says them and removes their note.
+TEST_F(PrefsTest, AWriteTheLastResortEndsIsSaidNowAndAtTheNextStart)
+{
+  using namespace std::chrono_literals;
+  gPrefs = moved();
+  ASSERT_EQ(WritePreferences(), 0);
+  const std::vector<uint8_t> before = fileBytes(KVprefs_File().path());
+  const std::string said = tmp.ref("said.txt").path();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(out, 2);
+    kvquit::start();
+    kvfs::setReplaceSeamForTests({.namedTemporaries = true});
+    KVprefs_SetWriteSeamForTests([](PrefsWriteStep step) {
+      if (step == PrefsWriteStep::contents)
+        ::pause();
+    });
+    gPrefs.windowBounds = Rect{1, 2, 300, 400};
+    kvquit::endWithin(700ms, 0);
+    KVprefs_WriteWithin(PrefsWriteBounds{60s, 60s});
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream saidFile(said);
+  const std::string text((std::istreambuf_iterator<char>(saidFile)), {});
+  const std::string expected = "kovrelin-browser: the preferences could not be saved to " +
+                               KVprefs_File().path() +
+                               ": the program had to end after the disk had not answered for ";
+  EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
+  EXPECT_NE(text.find(" s as the new file was written; the preferences saved before are kept\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(othersInFolder(), std::vector<std::string>{"kovrelin-browser.unsaved"});
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), before);
+  KVprefs_Defaults(&gPrefs);
+  EXPECT_TRUE(ReadPreferences());
+  const std::string words = KVprefs_TakeLastQuitWords();
+  EXPECT_EQ(words.rfind("the program had to end after the disk had not answered for ", 0), 0u)
+      << words;
+  EXPECT_NE(words.find(" s as the new file was written"), std::string::npos) << words;
+  EXPECT_TRUE(KVprefs_TakeLastQuitWords().empty());
+  EXPECT_TRUE(othersInFolder().empty());
 }
 
 // A temporary file a writer left when its process was killed (the

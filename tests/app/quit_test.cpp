@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
+#include <signal.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "app/prefs.h"
@@ -64,8 +67,9 @@ struct QuitTest : testing::Test
   kvui::WindowRef window = nullptr;
 };
 
-// At a quit the window goes first: every step of the preferences' write,
-// each a slow disk's time, runs with it gone, and the write is whole.
+// At a quit the window goes first: every step of the preferences' write
+// (a first one: the folder made too), each a slow disk's time, runs with
+// it gone, and the write is whole.
 TEST_F(QuitTest, TheWindowGoesBeforeThePreferencesAreWritten)
 {
   std::vector<bool> shownAtStep;
@@ -74,12 +78,13 @@ TEST_F(QuitTest, TheWindowGoesBeforeThePreferencesAreWritten)
     std::this_thread::sleep_for(150ms);
   });
   EXPECT_EQ(KVapp_WithdrawThenSave(0, PrefsWriteBounds{1s, 20s}), "");
-  EXPECT_EQ(shownAtStep, std::vector<bool>(4, false));
+  EXPECT_EQ(shownAtStep, std::vector<bool>(5, false));
   EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
 }
 
 // A disk that stops answering during the write: the window is gone, the
-// write given up at its bound, and what is said is true to it.
+// write given up at its bound, and what is said is true to it (a first
+// run: no preferences saved before are said to be kept).
 TEST_F(QuitTest, AWriteHeldByTheDiskIsGivenUpWithTheWindowGone)
 {
   std::mutex mutex;
@@ -99,8 +104,7 @@ TEST_F(QuitTest, AWriteHeldByTheDiskIsGivenUpWithTheWindowGone)
   const std::string said = KVapp_WithdrawThenSave(0, PrefsWriteBounds{300ms, 20s});
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
   EXPECT_EQ(said, "the preferences could not be saved to " + KVprefs_File().path() +
-                      ": the disk did not answer within 0.3 s as the new file was written; the "
-                      "preferences saved before are kept");
+                      ": the disk did not answer within 0.3 s as the new file was written");
   EXPECT_FALSE(std::filesystem::exists(KVprefs_File().path()));
   std::unique_lock<std::mutex> lock(mutex);
   EXPECT_TRUE(held);
@@ -109,6 +113,41 @@ TEST_F(QuitTest, AWriteHeldByTheDiskIsGivenUpWithTheWindowGone)
   letGo = true;
   changed.notify_all();
   EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return answered; }));
+}
+
+// A stop of the process during the quit's write (SIGSTOP, as a laptop
+// closed stops it) is held against nothing: the write, each call answering
+// within its bound, takes longer than the quit's last resort in the time
+// of the clock on the wall, and finishes whole all the same.
+TEST_F(QuitTest, AStopDuringTheWriteIsHeldAgainstNothing)
+{
+  int writing[2];
+  ASSERT_EQ(pipe(writing), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kvquit::start();
+    KVprefs_SetWriteSeamForTests([&](PrefsWriteStep) {
+      [[maybe_unused]] const ssize_t told = ::write(writing[1], "w", 1);
+      std::this_thread::sleep_for(300ms);
+    });
+    // Five steps (a first write), 1.5 s; its last resort 2 s + 2.2 s after
+    // it begins, in the time it runs.
+    KVapp_WithdrawThenSave(0, PrefsWriteBounds{1s, 2s});
+    const bool whole = fileBytes(KVprefs_File().path()) == KVprefs_Serialise(gPrefs);
+    _exit(whole ? 5 : 6);
+  }
+  char step = 0;
+  ASSERT_EQ(::read(writing[0], &step, 1), 1);
+  ASSERT_EQ(::kill(child, SIGSTOP), 0);
+  std::this_thread::sleep_for(5s);
+  ASSERT_EQ(::kill(child, SIGCONT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << "status " << status;
+  EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
+  ::close(writing[0]);
+  ::close(writing[1]);
 }
 
 }  // namespace

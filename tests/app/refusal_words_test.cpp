@@ -65,7 +65,7 @@ TEST_F(RefusalWords, EachReasonHasWordsOfItsOwn)
       {fLckdErr, "the file is read-only"},
       {permErr, "the folder is not writable"},
       {fnfErr, "the folder does not exist"},
-      {kvfs::kChangedErr, "another program saved it meanwhile; that save is kept"},
+      {kvfs::kChangedErr, "another program changed it meanwhile; its change is kept"},
       {kvfs::kOthersFolderErr, "the folder belongs to another user"},
       {kvfs::kNamesTakenErr, "other users hold every name its temporary file could take"},
       {kvfs::kHiddenAttributesErr,

@@ -237,8 +237,9 @@ TEST_F(WriteBackAskedTest, ATreeSavedWhileItIsWrittenBackKeepsTheOtherProgramsBy
   ASSERT_TRUE(drawing.WaitUntilDone(milliseconds(60000)));
   kvfs::setReplaceSeamForTests({});
   EXPECT_EQ(written, 1);
-  EXPECT_EQ(notWritten, std::vector<std::string>{"\xE2\x80\x9Ct1.kovr\xE2\x80\x9D: another "
-                                                 "program saved it meanwhile; that save is kept"});
+  EXPECT_EQ(notWritten,
+            std::vector<std::string>{"\xE2\x80\x9Ct1.kovr\xE2\x80\x9D: another "
+                                     "program changed it meanwhile; its change is kept"});
   std::ifstream in(files[1].path(), std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == theirs);
 

@@ -2,7 +2,8 @@
 
 `render_tree --export OUT` (the program's picture export of a render) and
 `movie_tool still IN OUT` (the still export of a picture buffer) write the
-type that OUT's extension names. For each extension of the table, the file
+type that OUT's extension names (render_tree a PAM file for ".pam" too, of
+the export's render). For each extension of the table, the file
 is read back as that format at the size asked, with the pixels of the PNG
 written the same way (JPEG close: a lossy format). A name whose extension
 names no type the tool writes is refused with a message and nothing is
@@ -81,6 +82,14 @@ def check_render_tree(tool, work):
             fail(f"render_tree {ext}: status {run.returncode} {run.stderr.strip()}")
             continue
         check_file("render_tree", path, kind, exact, reference)
+    # The export has no PAM type of its own: its render is written as PAM,
+    # as the tool writes one without --export.
+    path, command = export("pam")
+    run = subprocess.run(command, capture_output=True, text=True)
+    if run.returncode != 0:
+        fail(f"render_tree pam: status {run.returncode} {run.stderr.strip()}")
+    else:
+        check_file("render_tree", path, "PAM", True, reference)
     path, command = export("pdf")
     subprocess.run(command, check=True)
     info = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout

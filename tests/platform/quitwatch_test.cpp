@@ -186,10 +186,12 @@ TEST(QuitWatchdog, AQuitsGraceEndsTheProcessWithItsStatus)
   }
 }
 
-// With the end signals heard on a thread of their own, a signal reaches it
-// while every other thread (which blocks them) is held in a call: the
-// hearing thread is told, and the watchdog ends the process with status 0.
-// A process the held one forks gets the signals unblocked again.
+// With the end signals heard on a thread of their own, a signal sent to
+// the process while the main thread is held in a call (a read, which the
+// handler that passes the signal on interrupts and which goes on after
+// it) reaches it: the hearing thread is told, and the watchdog ends the
+// process with status 0. A process the held one forks gets the signals
+// unblocked.
 TEST(QuitWatchdog, EndSignalsAreHeardWhateverTheMainThreadIsHeldIn)
 {
   for (int endSignal : {SIGTERM, SIGHUP}) {
@@ -239,18 +241,17 @@ TEST(QuitWatchdog, EndSignalsAreHeardWhateverTheMainThreadIsHeldIn)
   }
 }
 
-// The thread whose end signals are let in: the hearing thread, in its
-// wait; 0 when none is (yet).
-pid_t threadLettingEndSignalsIn()
+// The thread that hears the end signals, by its name; 0 when none does
+// (yet).
+pid_t hearingThread()
 {
   std::error_code ignored;
   for (std::filesystem::directory_iterator task("/proc/self/task", ignored), end; task != end;
        task.increment(ignored)) {
-    std::ifstream status(task->path() / "status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("SigBlk:", 0) == 0 &&
-          ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u) == 0)
-        return pid_t(std::stoi(task->path().filename().string()));
+    std::ifstream comm(task->path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == kvquit::kHearingThreadName)
+      return pid_t(std::stoi(task->path().filename().string()));
   }
   return 0;
 }
@@ -276,7 +277,7 @@ TEST(QuitWatchdog, TheHearingThreadSleepsWhileNoSignalComes)
     if (!kvquit::hearEndSignals([](int) { _exit(9); }))
       _exit(4);
     pid_t hearer = 0;
-    for (const auto bound = Clock::now() + 10s; hearer == 0; hearer = threadLettingEndSignalsIn())
+    for (const auto bound = Clock::now() + 10s; hearer == 0; hearer = hearingThread())
       if (Clock::now() > bound)
         _exit(5);
     const uint64_t before = switchesOf(hearer);
@@ -287,24 +288,26 @@ TEST(QuitWatchdog, TheHearingThreadSleepsWhileNoSignalComes)
   EXPECT_EQ(exitCodeOf(child), 0) << "10 + the hearing thread's wakeups, or a failure below 10";
 }
 
-// An end signal sent to one thread alone (tgkill): one that lets the end
-// signals in (started before they were blocked) passes it on, heard at
-// once; one that blocks them, held in a call meanwhile (the main thread, a
-// worker of the program's, a thread that blocks every signal as the
-// libraries' threads do), keeps it pending, which the kernel tells no other
-// thread of: it is heard as soon as the hearing thread hears a signal
-// again (here one sent to the process).
-TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
+// An end signal sent to one thread alone (tgkill) is heard at once,
+// whichever thread it is given to, held in a call meanwhile: the main
+// thread, a worker of the program's, a thread a library starts (with its
+// creator's mask), one started before the signals were blocked. One given
+// to a thread that blocks them itself (as GLib's worker blocks every
+// signal) stays pending there, which the kernel tells no other thread of:
+// it is heard as soon as the hearing thread hears a signal again (here
+// one sent to the process).
+TEST(QuitWatchdog, AnEndSignalSentToAnyThreadAloneIsHeard)
 {
   enum class Target
   {
-    threadLettingThemIn,
     mainThread,
     worker,
-    threadBlockingEverySignal,
+    libraryThread,
+    startedBeforeTheyWereBlocked,
+    threadBlockingThem,
   };
-  for (const Target target : {Target::threadLettingThemIn, Target::mainThread, Target::worker,
-                              Target::threadBlockingEverySignal}) {
+  for (const Target target : {Target::mainThread, Target::worker, Target::libraryThread,
+                              Target::startedBeforeTheyWereBlocked, Target::threadBlockingThem}) {
     SCOPED_TRACE(int(target));
     Pipe told;
     const pid_t child = forkLeavingTheDisplay();
@@ -315,27 +318,20 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
       int never[2];
       if (pipe(never) != 0)
         _exit(3);
+      // The thread says where it is only once the signals are heard: a
+      // signal given to it before would end the child.
+      std::atomic<bool> hearing{false};
       const auto heldInARead = [&] {
+        while (!hearing.load())
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const pid_t tid = pid_t(::syscall(SYS_gettid));
         [[maybe_unused]] const ssize_t n = ::write(told.write, &tid, sizeof tid);
         char byte;
         [[maybe_unused]] const ssize_t got = ::read(never[0], &byte, 1);
       };
       std::thread held;
-      // The thread that lets the signals in says where it is only once
-      // they are heard: a signal given to it before would end the child.
-      std::atomic<bool> hearing{false};
-      if (target == Target::threadLettingThemIn)
-        held = std::thread([&] {
-          sigset_t ends;
-          sigemptyset(&ends);
-          for (int signal : {SIGTERM, SIGHUP, SIGINT})
-            sigaddset(&ends, signal);
-          pthread_sigmask(SIG_UNBLOCK, &ends, nullptr);
-          while (!hearing.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          heldInARead();
-        });
+      if (target == Target::startedBeforeTheyWereBlocked)
+        held = std::thread(heldInARead);
       kvquit::blockEndSignals();
       if (!kvquit::hearEndSignals([](int signal) {
             const char heard = char(signal);
@@ -345,7 +341,9 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
       hearing = true;
       if (target == Target::worker && !kvsys::startThread(held, heldInARead))
         _exit(5);
-      if (target == Target::threadBlockingEverySignal)
+      if (target == Target::libraryThread)
+        held = std::thread(heldInARead);
+      if (target == Target::threadBlockingThem)
         held = std::thread([&] {
           sigset_t every;
           sigfillset(&every);
@@ -363,7 +361,7 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
     ASSERT_EQ(::read(told.read, &tid, sizeof tid), ssize_t(sizeof tid));
     ASSERT_EQ(::syscall(SYS_tgkill, child, tid, SIGTERM), 0);
     std::string expected(1, char(SIGTERM));
-    if (target != Target::threadLettingThemIn) {
+    if (target == Target::threadBlockingThem) {
       ASSERT_EQ(kill(child, SIGINT), 0);
       expected = std::string(1, char(SIGINT)) + char(SIGTERM);
     }
@@ -377,6 +375,127 @@ TEST(QuitWatchdog, AnEndSignalSentToOneThreadIsHeard)
     waitpid(child, nullptr, 0);
     EXPECT_EQ(heard, expected);
   }
+}
+
+// While the main thread keeps the end signals out (EndSignalsElsewhere,
+// around a call a disk may hold for good), one sent to the process is
+// heard all the same, by way of another thread; once the main thread lets
+// them in again, one sent to it alone is heard at once.
+TEST(QuitWatchdog, AnEndSignalGoesElsewhereWhileTheMainThreadKeepsThemOut)
+{
+  Pipe told;
+  Pipe letIn;
+  const pid_t child = forkLeavingTheDisplay();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static int tellFd = -1;
+    tellFd = told.write;
+    if (!kvquit::hearEndSignals([](int signal) {
+          const char heard = char(signal);
+          [[maybe_unused]] const ssize_t n = ::write(tellFd, &heard, 1);
+        }))
+      _exit(4);
+    const pid_t tid = pid_t(::syscall(SYS_gettid));
+    char byte;
+    {
+      const kvquit::EndSignalsElsewhere elsewhere;
+      sigset_t mask;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      if (!sigismember(&mask, SIGTERM))
+        _exit(6);
+      [[maybe_unused]] const ssize_t n = ::write(told.write, &tid, sizeof tid);
+      [[maybe_unused]] const ssize_t got = ::read(letIn.read, &byte, 1);
+    }
+    [[maybe_unused]] const ssize_t n = ::write(told.write, &tid, sizeof tid);
+    [[maybe_unused]] const ssize_t got = ::read(letIn.read, &byte, 1);
+    _exit(2);
+  }
+  std::string heard;
+  char byte = 0;
+  auto hear = [&] {
+    if (kvquit::waitReadable(told.read, Clock::now() + 10s) == kvquit::Wait::ready &&
+        ::read(told.read, &byte, 1) == 1)
+      heard += byte;
+  };
+  pid_t tid = 0;
+  ASSERT_EQ(::read(told.read, &tid, sizeof tid), ssize_t(sizeof tid));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  hear();
+  EXPECT_EQ(heard, std::string(1, char(SIGTERM)));
+  ASSERT_EQ(::write(letIn.write, "g", 1), 1);
+  ASSERT_EQ(::read(told.read, &tid, sizeof tid), ssize_t(sizeof tid));
+  ASSERT_EQ(::syscall(SYS_tgkill, child, tid, SIGHUP), 0);
+  hear();
+  ::kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(heard, std::string(1, char(SIGTERM)) + char(SIGHUP));
+}
+
+// The last resort leaves out the time the process did not run: a process
+// held in a read, stopped (SIGSTOP, as a laptop closed stops it) for 2 s
+// just after its grace was set, ends no sooner than its grace of running
+// after the stop, by a quit's grace and by an end signal's.
+TEST(QuitWatchdog, TheLastResortLeavesOutTimeTheProcessWasStopped)
+{
+  for (bool byQuit : {true, false}) {
+    SCOPED_TRACE(byQuit ? "a quit's grace" : "an end signal's grace");
+    Pipe graceSet;
+    const pid_t child = forkLeavingTheDisplay();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      kvquit::start();
+      if (byQuit)
+        kvquit::endWithin(1s, 9);
+      else
+        kvquit::noteEndSignal();
+      [[maybe_unused]] const ssize_t told = ::write(graceSet.write, "s", 1);
+      int never[2];
+      if (pipe(never) != 0)
+        _exit(3);
+      char byte;
+      [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+      _exit(2);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(graceSet.read, &byte, 1), 1);
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    const auto stopped = Clock::now();
+    std::this_thread::sleep_for(2s);
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    const auto continued = Clock::now();
+    EXPECT_EQ(exitCodeOf(child), byQuit ? 9 : 0);
+    const auto grace = byQuit ? std::chrono::milliseconds(1000) : kvquit::kQuitGrace;
+    EXPECT_GE(Clock::now() - continued, grace - 300ms);
+    EXPECT_GE(Clock::now() - stopped, 2s + grace - 300ms);
+  }
+}
+
+// The last resort says its last words (setLastWords) before it ends the
+// process, on the watchdog's thread.
+TEST(QuitWatchdog, TheLastResortSaysItsLastWordsFirst)
+{
+  Pipe words;
+  const pid_t child = forkLeavingTheDisplay();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static int wordsFd = -1;
+    wordsFd = words.write;
+    kvquit::start();
+    kvquit::setLastWords([] { [[maybe_unused]] const ssize_t n = ::write(wordsFd, "bye", 3); });
+    kvquit::endWithin(200ms, 8);
+    int never[2];
+    if (pipe(never) != 0)
+      _exit(3);
+    char byte;
+    [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+    _exit(2);
+  }
+  ::close(words.write);
+  words.write = -1;
+  EXPECT_EQ(exitCodeOf(child), 8);
+  char said[8] = {};
+  EXPECT_EQ(::read(words.read, said, sizeof said), 3);
+  EXPECT_STREQ(said, "bye");
 }
 
 // A quit under way keeps its own grace over an end signal's, the one that

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/fardisk.h"
 
 namespace replace_guard_test {
 
@@ -173,6 +174,70 @@ TEST(ReplaceGuard, ASaveLandingAsTheNewFileTakesTheNameIsKept)
       EXPECT_EQ(TempFolder::read(tree).substr(0, kSaved.size()), kSaved);
       EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
     }
+}
+
+pid_t deadProcess()
+{
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// A disk that fails just as the file replaced has left its name (moved
+// aside, or exchanged with the new file): the write says the disk's error,
+// never another program's save, and the user's file is under its name or
+// under the name it was set aside under, which the sweep never removes; a
+// later run puts it back at its name where that name is free.
+TEST(ReplaceGuard, ADiskFailingAsTheFileIsSetAsideLosesNothing)
+{
+  for (const bool exchanges : {true, false}) {
+    SCOPED_TRACE(exchanges ? "exchanged" : "moved aside");
+    TempFolder work;
+    FarDisk far(work, 0);
+    if (!far.mounted())
+      GTEST_SKIP() << far.why();
+    const FileRef tree = FileRef::fromPath(far.path() + "/tree.kovr");
+    std::ofstream(tree.path(), std::ios::binary) << kOld;
+    const kvfs::FileStamp read = stampNow(tree);
+    std::string aside;
+    {
+      SeamScope seam(
+          {.renameFlagsRefused = !exchanges, .hook = [&](kvfs::ReplaceStep step, const FileRef& f) {
+             if (step == kvfs::ReplaceStep::setAside) {
+               aside = f.name;
+               ASSERT_TRUE(far.control("mode=fail"));
+             }
+           }});
+      kvfs::FileReplacement r;
+      ASSERT_EQ(r.begin(tree, {.onlyOverRead = true, .read = read}), 0);
+      ASSERT_EQ(r.write(0, kNew.data(), kNew.size()), 0);
+      EXPECT_EQ(r.commit(), ioErr);
+      EXPECT_EQ(r.keptAs(), aside);
+    }
+    ASSERT_TRUE(far.control("mode=serve"));
+    const FileRef source = work.ref("source");
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(TempFolder::read(source.child(aside)), kOld);
+    for (const std::string& name : namesIn(source))
+      if (name.find(".kvold-") == std::string::npos && name.ends_with(kvfs::temporaryPlace()))
+        EXPECT_NE(TempFolder::read(source.child(name)), kOld)
+            << name << " holds the user's file under a name the sweep removes";
+    // A later run's first write in the folder, the maker of the file set
+    // aside gone: the file goes back where its name is free.
+    const std::string pid = std::to_string(::getpid());
+    const size_t at = aside.find(".kvold-" + pid + "-");
+    ASSERT_NE(at, std::string::npos);
+    const std::string gone = aside.substr(0, at) + ".kvold-" + std::to_string(deadProcess()) +
+                             aside.substr(at + 7 + pid.size());
+    fs::rename(source.child(aside).path(), source.child(gone).path());
+    const std::string picture = "a picture";
+    ASSERT_EQ(
+        kvfs::replaceFileContents(source.child("picture.png"), picture.data(), picture.size()), 0);
+    EXPECT_EQ(TempFolder::read(source.child(exchanges ? gone : "tree.kovr")), kOld);
+  }
 }
 
 // From the walk on, no step of a write names its path again: another
@@ -383,16 +448,6 @@ TEST(ReplaceGuard, OnlyTheUsersOwnLinksAreFollowedToWrite)
   EXPECT_EQ(TempFolder::read(real), kNew);
   EXPECT_EQ(kvfs::replaceFailureText(kvfs::kOthersLinkErr),
             "it is reached through another user's link");
-}
-
-pid_t deadProcess()
-{
-  const pid_t child = ::fork();
-  if (child == 0)
-    ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return child;
 }
 
 // Temporary files of the program's pattern whose process is gone are

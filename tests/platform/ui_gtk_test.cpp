@@ -187,6 +187,97 @@ TEST_F(GtkUI, ACloseRequestCarriesNoModifiers)
   disposeWindow(w);
 }
 
+// The content's drawing area of the toplevel titled `title`.
+GtkWidget* contentArea(const char* title)
+{
+  GtkWidget* area = nullptr;
+  GList* list = gtk_window_list_toplevels();
+  for (GList* l = list; l; l = l->next)
+    if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(l->data)), title) == 0)
+      area = gtk_bin_get_child(GTK_BIN(l->data));
+  g_list_free(list);
+  return area;
+}
+
+// An event of `type` on the area at its point (x, y), with `state`.
+void sendPointerEvent(GtkWidget* area, GdkEventType type, double x, double y, guint state)
+{
+  GdkWindow* window = gtk_widget_get_window(area);
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(window, &originX, &originY);
+  GdkEvent* e = gdk_event_new(type);
+  e->any.window = GDK_WINDOW(g_object_ref(window));
+  gdk_event_set_device(
+      e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  if (type == GDK_LEAVE_NOTIFY) {
+    e->crossing.x = x;
+    e->crossing.y = y;
+    e->crossing.x_root = originX + x;
+    e->crossing.y_root = originY + y;
+    e->crossing.mode = GDK_CROSSING_NORMAL;
+    e->crossing.state = state;
+  } else {
+    e->button.x = x;
+    e->button.y = y;
+    e->button.x_root = originX + x;
+    e->button.y_root = originY + y;
+    e->button.button = 1;
+    e->button.state = state;
+  }
+  gtk_widget_event(area, e);
+  gdk_event_free(e);
+}
+
+// A click with Alt and other keys held, as the window managers that take
+// Alt+click for themselves let it through: first a crossing of the
+// content's edge that says the button is held and no modifier key is (the
+// manager's grab), then the press and release with the keys. The click
+// presses once, with its own keys: the option key the write-back is asked
+// with is never lost to the crossing.
+TEST_F(GtkUI, AModifiedClickLetThroughByAWindowManagerKeepsItsKeys)
+{
+  WindowRef w = newWindow(WindowKind::document, Rect{60, 70, 160, 270}, "modified click");
+  static std::vector<Event> clicks;
+  setEventHandler(
+      w,
+      [](WindowRef, const Event& e, void*) {
+        if (e.what == mouseDown || e.what == mouseUp)
+          clicks.push_back(e);
+        return int32_t(0);
+      },
+      nullptr);
+  showWindow(w);
+  pumpFor(200);
+  GtkWidget* area = contentArea("modified click");
+  ASSERT_NE(area, nullptr);
+  const struct
+  {
+    const char* keys;
+    guint state;
+    uint16_t modifiers;
+  } cases[] = {
+      {"Alt", GDK_MOD1_MASK, optionKey},
+      {"Shift+Alt", GDK_SHIFT_MASK | GDK_MOD1_MASK, shiftKey | optionKey},
+      {"Ctrl+Alt", GDK_CONTROL_MASK | GDK_MOD1_MASK, cmdKey | optionKey},
+      {"Super+Alt", GDK_SUPER_MASK | GDK_MOD1_MASK, controlKey | optionKey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    clicks.clear();
+    sendPointerEvent(area, GDK_LEAVE_NOTIFY, 40, 30, GDK_BUTTON1_MASK);
+    pumpFor(50);
+    sendPointerEvent(area, GDK_BUTTON_PRESS, 40, 30, c.state);
+    sendPointerEvent(area, GDK_BUTTON_RELEASE, 40, 30, c.state | GDK_BUTTON1_MASK);
+    pumpFor(50);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].what, mouseDown);
+    EXPECT_EQ(clicks[0].modifiers, c.modifiers);
+    EXPECT_EQ(clicks[0].local, (Point{30, 40}));
+    EXPECT_EQ(clicks[1].what, mouseUp);
+  }
+  disposeWindow(w);
+}
+
 TEST_F(GtkUI, ClipboardRoundTrip)
 {
   setClipboard({{"application/pdf", {'%', 'P', 'D', 'F'}}, {"image/png", {1, 2, 3}}});

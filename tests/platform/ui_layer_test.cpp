@@ -1,6 +1,7 @@
 #include <chrono>
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,61 @@ TEST_F(ScriptedUI, EventsGoToHandlersOrQueueWithLocalPointsAndClicks)
   endUpdate(b);
   EXPECT_FALSE(nextEvent(everyEvent, &e));
   EXPECT_EQ(e.what, nullEvent);
+}
+
+// A pointer report (a motion, a crossing of the window's edge) moves the
+// pointer and may end a press whose release went elsewhere, but never
+// presses: a window manager that lets a Shift+Alt click through sends a
+// crossing with the button held and no modifier keys before the press, and
+// the click then comes with its own keys.
+TEST_F(ScriptedUI, APointerReportNeverPresses)
+{
+  Recorder rec;
+  window(Rect{100, 100, 300, 400}, &rec);
+  pump();
+  rec.events.clear();
+
+  detail::inputPointer(nullptr, Point{110, 120}, true, 0);
+  detail::inputMouse(nullptr, Point{110, 120}, true, shiftKey | optionKey);
+  detail::inputPointer(nullptr, Point{112, 122}, true, shiftKey | optionKey);
+  detail::inputPointer(nullptr, Point{112, 122}, false, shiftKey | optionKey);
+  pump();
+  const struct
+  {
+    int16_t what;
+    uint16_t modifiers;
+  } expected[] = {
+      {mouseMoved, 0},
+      {mouseDown, shiftKey | optionKey},
+      {mouseMoved, shiftKey | optionKey},
+      {mouseUp, shiftKey | optionKey},  // the release the report found
+  };
+  ASSERT_EQ(rec.events.size(), std::size(expected));
+  for (size_t k = 0; k < rec.events.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(rec.events[k].what, expected[k].what);
+    EXPECT_EQ(rec.events[k].modifiers, expected[k].modifiers);
+  }
+  EXPECT_FALSE(isButtonDown());
+}
+
+// The memory of closed windows goes back to the system once the program
+// idles: one give-back at the first wait after any number of windows
+// went, none at the waits that follow.
+TEST_F(ScriptedUI, ClosedWindowsMemoryIsGivenBackOnceAtTheNextWait)
+{
+  WindowRef a = window(Rect{100, 100, 300, 400});
+  WindowRef b = window(Rect{100, 500, 300, 800});
+  pump();
+  const uint64_t before = detail::memoryGivenBackCount();
+  postTask([a, b] {
+    disposeWindow(a);
+    disposeWindow(b);
+  });
+  for (int i = 0; i < 3; ++i)
+    script::ticks(1);
+  runApplicationLoop();  // until the script is spent
+  EXPECT_EQ(detail::memoryGivenBackCount(), before + 1);
 }
 
 // What a handler saw of the dispatch: its depth, and whether the command it
@@ -254,6 +310,36 @@ TEST_F(ScriptedUI, TrackingMovesReleasesTimesOutAndASpentScriptLetsGo)
   EXPECT_EQ(trackMouse(&p), TrackResult::released);  // nothing queued
   EXPECT_FALSE(isButtonDown());
   EXPECT_EQ(buttons, (std::vector<bool>{true, false, true, false}));
+}
+
+// An alert asked by code that a tracked press's wait runs (a folder
+// refused as its button is still held) takes the clicks and keys: the
+// user can answer it, and the press ends released inside no window, so
+// that the button it began on does not act again.
+TEST_F(ScriptedUI, AModalLoopRunWhileAPressIsTrackedTakesTheInput)
+{
+  window(Rect{0, 0, 100, 100});
+  WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "alert");
+  showWindow(dialog);
+  script::mouse(Point{5, 10}, true);
+  pump();
+  int32_t answer = 0;
+  postTask([&] {
+    answer = runModalLoop(
+        dialog,
+        [](const Event& e, void* alert) -> int32_t {
+          return e.what == mouseUp && e.window == alert ? 1 : kEventNotHandled;
+        },
+        dialog);
+  });
+  script::mouse(Point{5, 10}, false);
+  script::mouse(Point{250, 250}, true);
+  script::mouse(Point{250, 250}, false);
+  Point where;
+  EXPECT_EQ(trackMouse(&where, 0, true), TrackResult::released);
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(where, kNowhere);
+  EXPECT_FALSE(isButtonDown());
 }
 
 TEST_F(ScriptedUI, ModalLoopBeepsElsewhereIdlesAndFailsWhenTheScriptIsSpent)
@@ -657,10 +743,30 @@ TEST(GtkTables, KeyCodesAndModifiers)
     SCOPED_TRACE(c.keyval);
     EXPECT_EQ(keyCodeOfKeyval(c.keyval), c.code);
   }
-  EXPECT_EQ(modifiersOfGdkState(GDK_CONTROL_MASK), cmdKey);
-  EXPECT_EQ(modifiersOfGdkState(GDK_SHIFT_MASK | GDK_MOD1_MASK), shiftKey | optionKey);
-  EXPECT_EQ(modifiersOfGdkState(GDK_SUPER_MASK), controlKey);
-  EXPECT_EQ(modifiersOfGdkState(GDK_LOCK_MASK), alphaLock);
+  // Alt is the option key alone or with the others: the window managers
+  // that take Alt+click for a move leave Shift+Alt+click (and most of them
+  // Ctrl+Alt+click) to the program, which reads the option key of it.
+  const struct
+  {
+    uint32_t state;
+    uint16_t modifiers;
+  } states[] = {
+      {GDK_CONTROL_MASK, cmdKey},
+      {GDK_SHIFT_MASK, shiftKey},
+      {GDK_SUPER_MASK, controlKey},
+      {GDK_MOD4_MASK, controlKey},
+      {GDK_LOCK_MASK, alphaLock},
+      {GDK_MOD1_MASK, optionKey},
+      {GDK_SHIFT_MASK | GDK_MOD1_MASK, shiftKey | optionKey},
+      {GDK_CONTROL_MASK | GDK_MOD1_MASK, cmdKey | optionKey},
+      {GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK, cmdKey | shiftKey | optionKey},
+      {GDK_SUPER_MASK | GDK_MOD1_MASK, controlKey | optionKey},
+      {GDK_BUTTON1_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK, shiftKey | optionKey},
+  };
+  for (const auto& c : states) {
+    SCOPED_TRACE(c.state);
+    EXPECT_EQ(modifiersOfGdkState(c.state), c.modifiers);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -35,7 +36,8 @@ public:
     }
     const std::string source = work.folder("source").path();
     mount_ = work.folder("far").path();
-    const std::string control = work.ref("far.control").path();
+    control_ = work.ref("far.control").path();
+    const std::string& control = control_;
     const std::string delay = std::to_string(delayMs);
     server_ = ::fork();
     if (server_ == 0) {
@@ -75,6 +77,25 @@ public:
   const std::string& why() const { return why_; }
   const std::string& path() const { return mount_; }
 
+  // Puts the words (see farfs.c) in force: true once the server says they
+  // hold, within 10 s.
+  bool control(const std::string& words)
+  {
+    const std::string serial = std::to_string(++serial_);
+    std::ofstream(control_ + ".part") << words << " serial=" << serial << "\n";
+    if (::rename((control_ + ".part").c_str(), control_.c_str()) != 0)
+      return false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+      std::ifstream ack(control_ + ".ack");
+      std::string said;
+      if (ack >> said && said == serial)
+        return true;
+    }
+    return false;
+  }
+
 private:
   // From the kernel's table: a look at the folder itself would wait on it.
   bool mountedNow() const
@@ -88,7 +109,9 @@ private:
   }
 
   std::string mount_;
+  std::string control_;
   std::string why_;
+  int serial_ = 0;
   pid_t server_ = -1;
   bool mounted_ = false;
 };

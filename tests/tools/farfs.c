@@ -10,26 +10,58 @@
  *   mode=serve  calls are answered (after the delay)
  *   mode=hang   calls wait until the mode changes
  *   mode=fail   calls fail with EIO at once
+ *   hang_after_rename=NAME
+ *               while the word stands, a rename that gives an item the
+ *               name NAME is answered and then the mode becomes hang: every
+ *               call after it waits (a server gone just after a rename)
  *   serial=N    once the words are in force, N is written to CONTROL.ack
+ *   flags=refuse  a rename with a flag (an exchange, a rename that must not
+ *               replace) is refused with EINVAL, as sshfs refuses it
+ *   flags=pass  such a rename is carried out (the default)
+ *   attributes=serve  extended attributes are listed, read and written
+ *               through to the source's files (system.* ones as the kernel
+ *               lets them through; POSIX ACLs it does not)
+ *   attributes=none  every extended attribute call fails with EOPNOTSUPP
+ *               at once, as on a disk that keeps none (the default)
+ *   saveat=NAME another program's save: when the SAVECALLth rename or link
+ *               naming NAME (its path inside the mount, as its source or
+ *               its destination) arrives, after the delay and before the
+ *               call is carried out or refused, the bytes of the file
+ *               SAVEFROM (a path outside the mount) land at NAME in the
+ *               source; once, until words with a new serial arm it again
+ *   savefrom=PATH  the file of the save's bytes (required with saveat)
+ *   savecall=N  the call the save lands at (1, the first, by default)
+ *   saveby=rename  the save is a new file (of the old one's owner, group
+ *               and mode) renamed over NAME, as editors save (the default)
+ *   saveby=write  the save is written into the file at NAME, made where
+ *               none is there
  *   trace=on    every request from now on is written to CONTROL.trace, one
  *               line each, the file begun afresh (when it was off)
  *   trace=off   requests are no longer written there
+ * A word holds no space (NAME and PATH neither). Words with a new serial
+ * disarm a save they do not name. Each save made adds one to the count
+ * written to CONTROL.saved.
  * A writer replaces the file whole (a rename) so that it is never read half
  * written, and waits for the acknowledgement to know the words hold.
+ *
+ * CONTROL.calls holds how many calls the file system was asked since its
+ * start (each request of the kernel's, the ones that end a file's use
+ * apart), written as the count changes, at most every 20 ms.
  *
  * A line of the trace is "MS KIND TID PATH": the milliseconds since the
  * trace began, the kind of request (the call of the file system that
  * answers it: getattr, access, readlink, opendir, readdir, releasedir,
  * open, read, write, flush, release, fsync, statfs, create, mknod, mkdir,
- * unlink, rmdir, symlink, rename, link, chmod, chown, truncate, utimens),
- * the thread of the caller and the path asked for. Each line is written
- * as the request comes, before its wait: one a request the caller makes.
- * A getattr is the kernel's look at a name (a part of a path walked, each
- * part a request of its own: nothing is kept) or at an item's status, the
- * two alike here. Requests the file system does not answer itself are not
- * in it: the kernel asks for extended attributes once, is told none are
- * kept and asks no more; releasedir and release are answered at once (the
- * kernel lets the item go without waiting for them).
+ * unlink, rmdir, symlink, rename, link, chmod, chown, truncate, utimens,
+ * getxattr, listxattr, setxattr, removexattr), the thread of the caller
+ * and the path asked for (a rename's or a link's source). Each line is
+ * written as the request comes, before its wait: one a request the caller
+ * makes. A getattr is the kernel's look at a name (a part of a path
+ * walked, each part a request of its own: nothing is kept) or at an
+ * item's status, the two alike here. Some are answered at once, neither
+ * late nor held: releasedir and release (the kernel lets the item go
+ * without waiting for them), and the attribute calls while the disk keeps
+ * no attributes.
  *
  * The kernel keeps no attribute, name or listing of the source: every call
  * a program makes on the mount reaches this process and waits. The program
@@ -49,6 +81,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -66,26 +99,61 @@ static struct
   enum far_mode mode;
   long delay_ms;
   long serial;
+  char hang_after_rename[256]; /* "" for none */
+  unsigned long calls;
+  bool refuse_flags;
+  bool attributes;
   bool trace; /* whether requests are written to the trace */
-} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, false};
+} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0, false, false,
+         false};
+
+#define FAR_PATH_MAX 4096
+
+/* Another program's save, armed by the words (saveat=...). */
+struct far_save
+{
+  char at[FAR_PATH_MAX];   /* the name inside the mount; "" when none is armed */
+  char from[FAR_PATH_MAX]; /* the file whose bytes are saved */
+  long call;               /* the call naming `at` the save lands at */
+  bool in_place;           /* written into the file, else renamed over it */
+};
+
+static struct
+{
+  pthread_mutex_t lock;
+  struct far_save armed;
+  long seen; /* calls naming armed.at since it was armed */
+  long made; /* saves made since the start */
+} save = {PTHREAD_MUTEX_INITIALIZER, {"", "", 1, false}, 0, 0};
+
+/* Every word's value as a read of the control file finds it. */
+struct far_words
+{
+  enum far_mode mode;
+  long delay_ms;
+  long serial;
+  bool refuse_flags;
+  bool attributes;
+  bool trace;
+  char hang_after_rename[256];
+  struct far_save save;
+};
 
 static int source_fd = -1;       /* the served folder */
 static const char* control_path; /* the control file */
 
 /* ---- The control file ---------------------------------------------------------- */
 
-/* The words of the control file, as they read it. */
-struct far_words
+static void copy_word(char* to, const char* value)
 {
-  enum far_mode mode;
-  long delay_ms;
-  long serial;
-  bool trace;
-};
+  snprintf(to, FAR_PATH_MAX, "%s", value);
+}
 
 static void apply_word(const char* word, struct far_words* words)
 {
-  if (strncmp(word, "delay=", 6) == 0)
+  if (strncmp(word, "hang_after_rename=", 18) == 0)
+    snprintf(words->hang_after_rename, sizeof words->hang_after_rename, "%s", word + 18);
+  else if (strncmp(word, "delay=", 6) == 0)
     words->delay_ms = strtol(word + 6, NULL, 10);
   else if (strcmp(word, "mode=serve") == 0)
     words->mode = FAR_SERVE;
@@ -95,23 +163,42 @@ static void apply_word(const char* word, struct far_words* words)
     words->mode = FAR_FAIL;
   else if (strncmp(word, "serial=", 7) == 0)
     words->serial = strtol(word + 7, NULL, 10);
+  else if (strcmp(word, "flags=refuse") == 0)
+    words->refuse_flags = true;
+  else if (strcmp(word, "flags=pass") == 0)
+    words->refuse_flags = false;
+  else if (strcmp(word, "attributes=serve") == 0)
+    words->attributes = true;
+  else if (strcmp(word, "attributes=none") == 0)
+    words->attributes = false;
+  else if (strncmp(word, "saveat=", 7) == 0)
+    copy_word(words->save.at, word + 7);
+  else if (strncmp(word, "savefrom=", 9) == 0)
+    copy_word(words->save.from, word + 9);
+  else if (strncmp(word, "savecall=", 9) == 0)
+    words->save.call = strtol(word + 9, NULL, 10);
+  else if (strcmp(word, "saveby=write") == 0)
+    words->save.in_place = true;
+  else if (strcmp(word, "saveby=rename") == 0)
+    words->save.in_place = false;
   else if (strcmp(word, "trace=on") == 0)
     words->trace = true;
   else if (strcmp(word, "trace=off") == 0)
     words->trace = false;
 }
 
-static void acknowledge(long serial)
+/* Writes VALUE to CONTROL.SUFFIX, whole (a rename). */
+static void tell(const char* suffix, long value)
 {
-  char ack[4096], part[4096];
-  snprintf(ack, sizeof ack, "%s.ack", control_path);
-  snprintf(part, sizeof part, "%s.ack.part", control_path);
+  char told[FAR_PATH_MAX + 16], part[FAR_PATH_MAX + 32];
+  snprintf(told, sizeof told, "%s.%s", control_path, suffix);
+  snprintf(part, sizeof part, "%s.%s.part", control_path, suffix);
   FILE* f = fopen(part, "w");
   if (!f)
     return;
-  fprintf(f, "%ld\n", serial);
+  fprintf(f, "%ld\n", value);
   fclose(f);
-  rename(part, ack);
+  rename(part, told);
 }
 
 /* ---- The trace ----------------------------------------------------------------- */
@@ -132,7 +219,7 @@ static void set_trace(bool on)
     trace.file = NULL;
   }
   if (on) {
-    char path[4096];
+    char path[FAR_PATH_MAX + 16];
     snprintf(path, sizeof path, "%s.trace", control_path);
     trace.file = fopen(path, "w");
     clock_gettime(CLOCK_MONOTONIC, &trace.began);
@@ -158,41 +245,83 @@ static void note_request(const char* kind, const char* path)
 }
 
 /* Reads the control file and puts its words in force; a missing file
- * changes nothing. */
+ * changes nothing. The mode and the delay are put in force once for each
+ * serial (each time a file without one is read): a mode a rename set since
+ * stays until the next words. */
 static void read_control(void)
 {
   FILE* f = fopen(control_path, "r");
   if (!f)
     return;
+  static struct far_words words;
   pthread_mutex_lock(&far.lock);
-  struct far_words words = {far.mode, far.delay_ms, far.serial, far.trace};
+  words.mode = far.mode;
+  words.delay_ms = far.delay_ms;
+  words.serial = -1;
+  words.refuse_flags = far.refuse_flags;
+  words.attributes = far.attributes;
+  words.trace = far.trace;
   pthread_mutex_unlock(&far.lock);
-  char word[64];
-  while (fscanf(f, "%63s", word) == 1)
+  words.hang_after_rename[0] = '\0';
+  words.save = (struct far_save){"", "", 1, false};
+  static char word[FAR_PATH_MAX];
+  while (fscanf(f, "%4095s", word) == 1)
     apply_word(word, &words);
   fclose(f);
   pthread_mutex_lock(&far.lock);
+  snprintf(far.hang_after_rename, sizeof far.hang_after_rename, "%s", words.hang_after_rename);
   bool new_serial = words.serial != far.serial;
-  bool trace_changed = words.trace != far.trace;
-  if (words.mode != far.mode || words.delay_ms != far.delay_ms) {
+  if (new_serial || words.serial == -1) {
     far.mode = words.mode;
     far.delay_ms = words.delay_ms < 0 ? 0 : words.delay_ms;
     pthread_cond_broadcast(&far.changed);
   }
   far.serial = words.serial;
+  far.refuse_flags = words.refuse_flags;
+  far.attributes = words.attributes;
+  const bool trace_changed = words.trace != far.trace;
   far.trace = words.trace;
   pthread_mutex_unlock(&far.lock);
   if (trace_changed)
     set_trace(words.trace);
-  if (new_serial)
-    acknowledge(words.serial);
+  if (new_serial && words.serial != -1) {
+    pthread_mutex_lock(&save.lock);
+    save.armed = words.save;
+    if (!save.armed.from[0])
+      save.armed.at[0] = '\0';
+    save.seen = 0;
+    pthread_mutex_unlock(&save.lock);
+    tell("ack", words.serial);
+  }
+}
+
+/* Writes the count of calls to CONTROL.calls when it changed. */
+static void tell_calls(unsigned long* told)
+{
+  pthread_mutex_lock(&far.lock);
+  unsigned long calls = far.calls;
+  pthread_mutex_unlock(&far.lock);
+  if (calls == *told)
+    return;
+  char path[4096], part[4096];
+  snprintf(path, sizeof path, "%s.calls", control_path);
+  snprintf(part, sizeof part, "%s.calls.part", control_path);
+  FILE* f = fopen(part, "w");
+  if (!f)
+    return;
+  fprintf(f, "%lu\n", calls);
+  fclose(f);
+  if (rename(part, path) == 0)
+    *told = calls;
 }
 
 static void* watch_control(void* unused)
 {
   (void)unused;
+  unsigned long told = (unsigned long)-1;
   for (;;) {
     read_control();
+    tell_calls(&told);
     usleep(20000);
   }
   return NULL;
@@ -231,6 +360,7 @@ static bool ending(void)
 static int far_wait(void)
 {
   pthread_mutex_lock(&far.lock);
+  far.calls++;
   struct timespec due = after_ms(far.delay_ms);
   int result = 0;
   for (;;) {
@@ -266,12 +396,12 @@ static int status_of(int ok)
 }
 
 /* A request of KIND for PATH: written to the trace, then waited on. */
-#define FAR_WAIT(kind, path)         \
-  do {                               \
-    note_request(kind, path);        \
-    int far_waited = far_wait();     \
-    if (far_waited)                  \
-      return far_waited;             \
+#define FAR_WAIT(kind, path)     \
+  do {                           \
+    note_request(kind, path);    \
+    int far_waited = far_wait(); \
+    if (far_waited)              \
+      return far_waited;         \
   } while (0)
 
 static void* far_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
@@ -387,16 +517,188 @@ static int far_symlink(const char* target, const char* path)
   return status_of(symlinkat(target, source_fd, inside(path)));
 }
 
+/* Whether PATH's last part is NAME. */
+static bool named(const char* path, const char* name)
+{
+  const char* slash = strrchr(path, '/');
+  return strcmp(slash ? slash + 1 : path, name) == 0;
+}
+
+static bool flags_refused(void)
+{
+  pthread_mutex_lock(&far.lock);
+  bool refused = far.refuse_flags;
+  pthread_mutex_unlock(&far.lock);
+  return refused;
+}
+
+/* The bytes of the file FROM, or NULL; their count in *size. */
+static char* bytes_of(const char* from, size_t* size)
+{
+  FILE* f = fopen(from, "rb");
+  if (!f)
+    return NULL;
+  char* bytes = NULL;
+  *size = 0;
+  size_t room = 0;
+  for (;;) {
+    if (*size == room) {
+      room = room ? room * 2 : 65536;
+      char* more = realloc(bytes, room);
+      if (!more)
+        break;
+      bytes = more;
+    }
+    size_t n = fread(bytes + *size, 1, room - *size, f);
+    if (n == 0)
+      break;
+    *size += n;
+  }
+  fclose(f);
+  return bytes;
+}
+
+static bool write_all(int fd, const char* bytes, size_t size)
+{
+  for (size_t done = 0; done < size;) {
+    ssize_t n = write(fd, bytes + done, size - done);
+    if (n <= 0)
+      return false;
+    done += (size_t)n;
+  }
+  return true;
+}
+
+/* The armed save lands at its name in the source, as another program
+ * would make it there. */
+static void make_save(const struct far_save* armed)
+{
+  size_t size = 0;
+  char* bytes = bytes_of(armed->from, &size);
+  if (!bytes)
+    return;
+  struct stat old;
+  bool had = fstatat(source_fd, armed->at, &old, AT_SYMLINK_NOFOLLOW) == 0;
+  bool made = false;
+  if (armed->in_place) {
+    int fd = openat(source_fd, armed->at, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    made = fd >= 0 && write_all(fd, bytes, size);
+    if (fd >= 0)
+      close(fd);
+  } else {
+    char part[FAR_PATH_MAX + 16];
+    snprintf(part, sizeof part, "%s.farfs-save", armed->at);
+    int fd = openat(source_fd, part, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    made = fd >= 0 && write_all(fd, bytes, size);
+    if (fd >= 0 && had) {
+      made = made && fchown(fd, old.st_uid, old.st_gid) == 0;
+      made = made && fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    if (fd >= 0)
+      close(fd);
+    made = made && renameat(source_fd, part, source_fd, armed->at) == 0;
+  }
+  free(bytes);
+  if (made) {
+    pthread_mutex_lock(&save.lock);
+    long count = ++save.made;
+    pthread_mutex_unlock(&save.lock);
+    tell("saved", count);
+  }
+}
+
+/* Before a rename or a link from FROM to TO: the armed save lands when this
+ * is the call naming its name that it waits for. */
+static void save_if_named(const char* from, const char* to)
+{
+  pthread_mutex_lock(&save.lock);
+  bool due = save.armed.at[0] &&
+             (strcmp(inside(from), save.armed.at) == 0 || strcmp(inside(to), save.armed.at) == 0) &&
+             ++save.seen == save.armed.call;
+  struct far_save armed;
+  if (due) {
+    armed = save.armed;
+    save.armed.at[0] = '\0';
+  }
+  pthread_mutex_unlock(&save.lock);
+  if (due)
+    make_save(&armed);
+}
+
 static int far_rename(const char* from, const char* to, unsigned int flags)
 {
   FAR_WAIT("rename", from);
-  return status_of(renameat2(source_fd, inside(from), source_fd, inside(to), flags));
+  save_if_named(from, to);
+  if (flags != 0 && flags_refused())
+    return -EINVAL;
+  int result = status_of(renameat2(source_fd, inside(from), source_fd, inside(to), flags));
+  pthread_mutex_lock(&far.lock);
+  if (result == 0 && far.hang_after_rename[0] != '\0' && named(to, far.hang_after_rename)) {
+    far.mode = FAR_HANG;
+    pthread_cond_broadcast(&far.changed);
+  }
+  pthread_mutex_unlock(&far.lock);
+  return result;
 }
 
 static int far_link(const char* from, const char* to)
 {
   FAR_WAIT("link", from);
+  save_if_named(from, to);
   return status_of(linkat(source_fd, inside(from), source_fd, inside(to), 0));
+}
+
+/* ---- Extended attributes --------------------------------------------------------- */
+
+static bool attributes_served(void)
+{
+  pthread_mutex_lock(&far.lock);
+  bool served = far.attributes;
+  pthread_mutex_unlock(&far.lock);
+  return served;
+}
+
+/* The source's item at PATH, through the source folder's descriptor (an
+ * attribute call names a path; a link at its end is not followed). */
+static void source_path(const char* path, char* out, size_t size)
+{
+  snprintf(out, size, "/proc/self/fd/%d/%s", source_fd, inside(path));
+}
+
+/* A disk that keeps no attributes answers at once, as the kernel answers
+ * for a FUSE disk without attribute calls: neither late nor held. */
+#define FAR_ATTRIBUTES(kind, path, call) \
+  do {                                   \
+    if (!attributes_served()) {          \
+      note_request(kind, path);          \
+      return -EOPNOTSUPP;                \
+    }                                    \
+    FAR_WAIT(kind, path);                \
+    char at[FAR_PATH_MAX + 32];       \
+    source_path(path, at, sizeof at); \
+    ssize_t n = call;                 \
+    return n < 0 ? -errno : (int)n;   \
+  } while (0)
+
+static int far_setxattr(const char* path, const char* name, const char* value, size_t size,
+                        int flags)
+{
+  FAR_ATTRIBUTES("setxattr", path, lsetxattr(at, name, value, size, flags));
+}
+
+static int far_getxattr(const char* path, const char* name, char* value, size_t size)
+{
+  FAR_ATTRIBUTES("getxattr", path, lgetxattr(at, name, value, size));
+}
+
+static int far_listxattr(const char* path, char* list, size_t size)
+{
+  FAR_ATTRIBUTES("listxattr", path, llistxattr(at, list, size));
+}
+
+static int far_removexattr(const char* path, const char* name)
+{
+  FAR_ATTRIBUTES("removexattr", path, lremovexattr(at, name));
 }
 
 static int far_chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
@@ -527,6 +829,10 @@ static const struct fuse_operations far_operations = {
     .flush = far_flush,
     .release = far_release,
     .fsync = far_fsync,
+    .setxattr = far_setxattr,
+    .getxattr = far_getxattr,
+    .listxattr = far_listxattr,
+    .removexattr = far_removexattr,
 };
 
 static void usage(FILE* to)
@@ -534,8 +840,9 @@ static void usage(FILE* to)
   fprintf(to,
           "usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS]\n"
           "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default);\n"
-          "CONTROL (words delay=MS mode=serve|hang|fail trace=on|off serial=N) changes\n"
-          "both, and writes each request to CONTROL.trace while the trace is on.\n");
+          "CONTROL (words delay=MS mode=serve|hang|fail serial=N flags=refuse|pass\n"
+          "attributes=serve|none saveat=NAME savefrom=PATH savecall=N\n"
+          "saveby=rename|write trace=on|off) changes both and more (see farfs.c).\n");
 }
 
 int main(int argc, char** argv)

@@ -7,7 +7,11 @@
 #  3. held: a read waits as long as the disk hangs, and ends with the
 #     file's bytes once it is released;
 #  4. failing: reads and listings fail with EIO; answering again, they work;
-#  5. the unmount while a read is held lets the read go, leaves no mount
+#  5. renames with flags refused (EINVAL) and carried out again; extended
+#     attributes not shown, then served; another program's save landing
+#     at the second rename naming its file (a new file, and written in
+#     place);
+#  6. the unmount while a read is held lets the read go, leaves no mount
 #     and ends the server.
 # usage: sh farfs_check.sh FARFS WORK_FOLDER
 set -u
@@ -97,7 +101,57 @@ farfs_release
 cmp -s "$mount/a.txt" "$source/a.txt" || fail "no read once the disk answers again"
 echo "a failing disk: EIO, then the bytes once it answers"
 
-# ---- 5. The unmount lets a held read go ----------------------------------------------
+# ---- 5. Renames with flags, attributes, another program's save ----------------------
+
+# rename2 FROM TO FLAG: renameat2 through the mount (FLAG exchange or
+# noreplace); prints the errno's name, or "done".
+rename2() {
+  python3 -c '
+import ctypes, errno, os, sys
+flag = {"exchange": 2, "noreplace": 1}[sys.argv[3]]
+libc = ctypes.CDLL(None, use_errno=True)
+result = libc.renameat2(-100, os.fsencode(sys.argv[1]), -100, os.fsencode(sys.argv[2]), flag)
+print("done" if result == 0 else errno.errorcode[ctypes.get_errno()])
+' "$mount/$1" "$mount/$2" "$3"
+}
+echo one > "$source/x.txt" && echo two > "$source/y.txt" || exit 1
+farfs_control flags=refuse
+for pair in "y.txt exchange" "z.txt noreplace"; do
+  set -- $pair
+  said=$(rename2 x.txt "$1" "$2")
+  [ "$said" = EINVAL ] || fail "a rename ($2) on a disk refusing flags: $said"
+done
+farfs_control flags=pass
+[ "$(rename2 x.txt y.txt exchange)" = done ] && [ "$(cat "$source/x.txt")" = two ] ||
+  fail "no exchange once flags pass"
+if setfattr -n user.kept -v yes "$source/x.txt" 2> /dev/null; then
+  getfattr -n user.kept "$mount/x.txt" > /dev/null 2>&1 && fail "an attribute shown by default"
+  farfs_control attributes=serve
+  [ "$(getfattr --only-values -n user.kept "$mount/x.txt" 2> /dev/null)" = yes ] ||
+    fail "the attribute not shown once served"
+  setfattr -n user.new -v 1 "$mount/x.txt" &&
+    [ "$(getfattr --only-values -n user.new "$source/x.txt")" = 1 ] ||
+    fail "an attribute set through the mount is not in the source"
+  farfs_control attributes=none
+fi
+echo saved > "$work/save"
+for by in rename write; do
+  echo new > "$source/n.txt" || exit 1
+  saves=$(cat "$work/mount.control.saved" 2> /dev/null || echo 0)
+  farfs_control saveat=s.txt "savefrom=$work/save" saveby=$by savecall=2
+  mv "$mount/n.txt" "$mount/m.txt" || fail "no rename of n.txt"
+  [ -e "$source/s.txt" ] && fail "a save ($by) at a rename naming another file"
+  echo other > "$mount/o.txt" && mv "$mount/o.txt" "$mount/s.txt" || fail "no rename to s.txt"
+  [ "$(cat "$source/s.txt")" = other ] || fail "a save ($by) at the first rename naming s.txt"
+  mv -T "$mount/s.txt" "$mount/t.txt" || fail "no rename of s.txt"
+  [ "$(cat "$source/t.txt")" = saved ] && [ ! -e "$source/s.txt" ] ||
+    fail "the save ($by) did not land before the second rename naming s.txt"
+  [ "$(cat "$work/mount.control.saved")" = $((saves + 1)) ] || fail "the save ($by) not counted"
+  rm -f "$source/t.txt" "$source/m.txt"
+done
+echo "renames with flags refused and passed, attributes served at the word, saves landed"
+
+# ---- 6. The unmount lets a held read go ----------------------------------------------
 
 farfs_hang
 read_in_background

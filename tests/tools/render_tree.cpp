@@ -32,8 +32,10 @@
 //             (0 to the animation's length in frames)
 //   --export  writes OUT through the program's picture export instead
 //             (Kovrelin_RenderToFile: always anti-aliased; the still type
-//             that OUT's extension names, PAM excepted; an alpha channel
-//             when the output component has one and the type keeps it);
+//             that OUT's extension names; an alpha channel when the output
+//             component has one and the type keeps it); a ".pam" name,
+//             which the export has no type for, gets the export's render
+//             written as PAM;
 //             a file it cannot write is named on standard error with the
 //             reason its write met ("render_tree: cannot export OUT: the
 //             file is read-only")
@@ -429,12 +431,12 @@ bool writePicture(const std::string& path, AccessPix& access)
 // True when the tool can write a file of OUT's name; otherwise says so.
 bool writableName(const Arguments& args)
 {
-  if (QZ_StillTypeOfName(args.out) != 0 || (!args.exportFile && endsWith(args.out, ".pam")))
+  if (QZ_StillTypeOfName(args.out) != 0 || endsWith(args.out, ".pam"))
     return true;
   std::fprintf(stderr,
-               "render_tree: %s: the name's extension names no picture type (%s.png, .tif, "
+               "render_tree: %s: the name's extension names no picture type (.pam, .png, .tif, "
                ".pct, .pdf, .jpg, .jpeg, .bmp)\n",
-               args.out.c_str(), args.exportFile ? "" : ".pam, ");
+               args.out.c_str());
   return false;
 }
 
@@ -461,6 +463,17 @@ private:
   KVstartupWorld world_;
 };
 
+// The exit status of a render and its write, said on standard error when
+// either failed.
+int writeStatus(int16_t aborted, bool written, const std::string& out)
+{
+  if (aborted != 0)
+    std::fprintf(stderr, "render_tree: render aborted\n");
+  else if (!written)
+    std::fprintf(stderr, "render_tree: cannot write %s\n", out.c_str());
+  return written ? 0 : 1;
+}
+
 // Renders the document into a fresh buffer and writes it. Returns the exit
 // status.
 int renderAndWrite(sfuncSystem* doc, const Arguments& args)
@@ -483,11 +496,7 @@ int renderAndWrite(sfuncSystem* doc, const Arguments& args)
     std::fprintf(stderr, "render_ms %.3f\n", elapsed.count());
   const bool written = aborted == 0 && writePicture(args.out, access);
   DisposePtr(pixels);
-  if (aborted != 0)
-    std::fprintf(stderr, "render_tree: render aborted\n");
-  else if (!written)
-    std::fprintf(stderr, "render_tree: cannot write %s\n", args.out.c_str());
-  return written ? 0 : 1;
+  return writeStatus(aborted, written, args.out);
 }
 
 // Renders and writes the picture through the program's export.
@@ -500,6 +509,14 @@ int exportPicture(sfuncSystem* doc, const Arguments& args)
   if (access.base == nullptr) {
     std::fprintf(stderr, "render_tree: no memory for %d x %d pixels\n", args.width, args.height);
     return 1;
+  }
+  // The program exports no PAM: the export's render is written as the
+  // tool writes a PAM file otherwise.
+  if (endsWith(args.out, ".pam")) {
+    const int16_t aborted = KV_MultiProcRender(&job, 1);
+    const bool written = aborted == 0 && writePam(args.out, access);
+    DisposePtr(access.base);
+    return writeStatus(aborted, written, args.out);
   }
   QZWriteFailure failure;
   const int16_t result = Kovrelin_RenderToFile(recordOfPath(args.out, QZ_StillTypeOfName(args.out)),
