@@ -959,6 +959,9 @@ std::map<std::string, std::shared_ptr<BrowserReadAhead>> Browser_TakeReadAhead(
   if (took)
     return {};
   took = true;
+  // Taken by both: the listing keeps none of the bytes.
+  if (ahead.pageTook && ahead.previewTook)
+    return std::exchange(ahead.trees, {});
   return ahead.trees;
 }
 
