@@ -1,7 +1,7 @@
 // Samples per second on one processor (items_per_second, per CPU second) of
 // the noise paths: fPerlinNoise2D, a 16-octave fractal sum over it, each one
-// sample per call and as a batch of 16 samples (the evaluators' batch), and
-// the table sine.
+// sample per call, as a batch of 16 samples (the evaluators' batch) and as a
+// row of 1920 samples (a full-screen row in one call), and the table sine.
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -54,6 +54,39 @@ void BM_fPerlinNoise2D_batch(benchmark::State& state)
 }
 BENCHMARK(BM_fPerlinNoise2D_batch);
 
+// A row of a full-screen render, 1920 samples at one y, in one call.
+constexpr int kRow = 1920;
+
+struct Row
+{
+  double x[kRow], y[kRow], out[kRow];
+  explicit Row(double step)
+  {
+    for (int i = 0; i < kRow; i++)
+      x[i] = i * step - 1.1;
+  }
+  void at(double y0)
+  {
+    for (int i = 0; i < kRow; i++)
+      y[i] = y0;
+  }
+};
+
+void BM_fPerlinNoise2D_row(benchmark::State& state)
+{
+  auto t = benchTables();
+  auto row = std::make_unique<Row>(0.0173);
+  double y = -3.3;
+  for (auto _ : state) {
+    row->at(y);
+    fPerlinNoise2D_batch(t.get(), row->x, row->y, row->out, kRow);
+    benchmark::DoNotOptimize(row->out);
+    y += 0.0137;
+  }
+  state.SetItemsProcessed(state.iterations() * kRow);
+}
+BENCHMARK(BM_fPerlinNoise2D_row);
+
 void BM_fractal2D_16octaves(benchmark::State& state)
 {
   auto t = benchTables();
@@ -95,6 +128,25 @@ void BM_fractal2D_16octaves_batch(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_fractal2D_16octaves_batch);
+
+void BM_fractal2D_16octaves_row(benchmark::State& state)
+{
+  auto t = benchTables();
+  fractalsinfos fi;
+  Kovrelin_DefaultFractGlobals(&fi);
+  fi.octaves = 16;
+  fi.tables = t.get();
+  auto row = std::make_unique<Row>(0.00173);
+  double y = 0.25;
+  for (auto _ : state) {
+    row->at(y);
+    fractal2D_batch(&fi, fPerlinNoise2D, row->x, row->y, row->out, kRow, 1.0, 1e7, 1.0, 0.3, 0.5);
+    benchmark::DoNotOptimize(row->out);
+    y += 0.0011;
+  }
+  state.SetItemsProcessed(state.iterations() * kRow);
+}
+BENCHMARK(BM_fractal2D_16octaves_row);
 
 void BM_TableSin(benchmark::State& state)
 {

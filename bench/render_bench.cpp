@@ -19,14 +19,23 @@
 //   speedup      one_ms / all_ms, and speedup_per_thread = speedup / threads.
 // It also prints these figures on one line per tree (medians of the
 // iterations). Items are samples (pixels).
+//
+// BM_Gallery/<name> renders each tree of the build's "Gallery" examples, read
+// from its file as the browser reads it, at 1920 x 1080 on all processors:
+// what Render to Screen waits for on a full screen.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "document/engineapi.h"
+#include "document/startworld.h"
+#include "document/treefile.h"
 #include "engine/catalog.h"
 #include "engine/colorfuncs.h"
 #include "engine/prepare.h"
@@ -117,7 +126,9 @@ using PrivateDocument = std::unique_ptr<sfuncSystem, DocumentDeleter>;
 class Picture
 {
 public:
-  Picture() : pixels_(QZ_AllocateRenderBuffer32(&access_, kWidth, kHeight)) {}
+  Picture(int16_t width = kWidth, int16_t height = kHeight)
+      : pixels_(QZ_AllocateRenderBuffer32(&access_, width, height))
+  {}
   ~Picture() { DisposePtr(pixels_); }
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
@@ -306,5 +317,45 @@ BENCHMARK(BM_Efficiency)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// ---- The Gallery at full-screen size ----
+
+constexpr int16_t kScreenWidth = 1920;
+constexpr int16_t kScreenHeight = 1080;
+
+void BM_Gallery(benchmark::State& state, const std::filesystem::path& tree)
+{
+  KVstartupWorld world(FileRef::fromPath(std::string(KV_BINARY_DIR) + "/Resources"));
+  sfuncSystem* doc = world.doc();
+  KVfileProblem problem;
+  if (arb_READ(doc, FileRef::fromPath(tree.string()), true, true, nullptr, &problem) !=
+      kTreeReadOK) {
+    state.SkipWithError("the tree file cannot be read");
+    return;
+  }
+  Picture picture(kScreenWidth, kScreenHeight);
+  const int threads = KV_processorCount();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(picture.render(doc, threads));
+  state.SetItemsProcessed(state.iterations() * kScreenWidth * kScreenHeight);
+  state.counters["threads"] = threads;
+  Kovrelin_kill(doc);
+}
+
+// One benchmark a Gallery tree, in name order.
+const bool kGalleryRegistered = [] {
+  std::vector<std::filesystem::path> trees;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(KV_BINARY_DIR) / "examples" / "Gallery", error))
+    if (entry.path().extension() == ".kovr")
+      trees.push_back(entry.path());
+  std::sort(trees.begin(), trees.end());
+  for (const auto& tree : trees)
+    benchmark::RegisterBenchmark(("BM_Gallery/" + tree.stem().string()).c_str(), BM_Gallery, tree)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  return true;
+}();
 
 }  // namespace

@@ -62,11 +62,63 @@ struct Indices4
   uint64_t v[4];
 };
 
-__attribute__((target("avx2"))) inline Indices4 indicesOf(__m128i index)
+__attribute__((target("avx2"), always_inline)) inline Indices4 indicesOf(__m128i index)
 {
   const uint64_t low = uint64_t(_mm_cvtsi128_si64(index));
   const uint64_t high = uint64_t(_mm_extract_epi64(index, 1));
   return {{uint32_t(low), low >> 32, uint32_t(high), high >> 32}};
+}
+
+// `ifSet` in the lanes where the mask m is set, `otherwise` elsewhere.
+__attribute__((target("avx2"))) inline __m256d select4(__m256d m, __m256d ifSet, __m256d otherwise)
+{
+  return _mm256_blendv_pd(otherwise, ifSet, m);
+}
+
+// one(u, v) of each lane's coordinates, lane by lane: the one-sample kernel
+// for a group the four-lane kernel does not take.
+template <class One>
+__attribute__((target("avx2"))) inline __m256d eachLane4(One one, __m256d u, __m256d v)
+{
+  alignas(32) double us[4], vs[4], values[4];
+  _mm256_store_pd(us, u);
+  _mm256_store_pd(vs, v);
+  for (int k = 0; k < 4; k++)
+    values[k] = one(us[k], vs[k]);
+  return _mm256_load_pd(values);
+}
+
+// one(u, v, w), lane by lane.
+template <class One>
+__attribute__((target("avx2"))) inline __m256d eachLane4(One one, __m256d u, __m256d v, __m256d w)
+{
+  alignas(32) double us[4], vs[4], ws[4], values[4];
+  _mm256_store_pd(us, u);
+  _mm256_store_pd(vs, v);
+  _mm256_store_pd(ws, w);
+  for (int k = 0; k < 4; k++)
+    values[k] = one(us[k], vs[k], ws[k]);
+  return _mm256_load_pd(values);
+}
+
+// Samples i to i + 3 of a row of n as four lanes; past the row's end the
+// last sample is repeated, so that a last group of one to three samples
+// fills a register.
+__attribute__((target("avx2"))) inline __m256d rowGroup4(const double* v, int i, int n)
+{
+  alignas(32) double lanes[4];
+  for (int k = 0; k < 4; k++)
+    lanes[k] = v[i + k < n ? i + k : n - 1];
+  return _mm256_load_pd(lanes);
+}
+
+// Stores the lanes of a group read by rowGroup4 that lie inside the row.
+__attribute__((target("avx2"))) inline void storeRowGroup4(double* out, __m256d v, int i, int n)
+{
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, v);
+  for (int k = 0; k < 4 && i + k < n; k++)
+    out[i + k] = lanes[k];
 }
 
 }  // namespace kvnoise

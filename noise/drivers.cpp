@@ -21,6 +21,9 @@ constexpr double kFade = 0.5225351707258652;
 // The scalar multifractals step by 2.1.
 constexpr double kMultiLacunarity = 2.1;
 constexpr double kMultiFade = 0.5238095238095238;
+// Multifractal2D_procptr's weight scale, 1/256: the basis values span about
+// +-256.
+constexpr double kMultiWeightScale = 0.00390625;
 
 constexpr double kNegligibleAmplitude = 1e-7;
 
@@ -194,47 +197,65 @@ void fractal2DBatch(const fractalsinfos* fi, Basis basis, const double* x, const
 
 // The bases that the 2D drivers run inlined, as function objects (a plain
 // function would be passed, and called, through a pointer).
-constexpr auto kPerlin2D = [](const KVtables* t, double x, double y) {
-  return kvnoise::perlin2D(t, x, y);
-};
 constexpr auto kRandom2D = [](const KVtables* t, double x, double y) {
   return kvnoise::random2D(t, x, y);
 };
 
-#if KV_AVX2_LATTICE
-
-// fractal2D of fPerlinNoise2D compiled for AVX2, with perlin2DAvx2 inlined
-// in the octave loop. `flatten` inlines the whole loop into this function:
-// the kernel could not be inlined into the loop templates on their own, as
-// those are compiled for the baseline processor.
-__attribute__((target("avx2"), flatten)) double fractal2DPerlinAvx2(const fractalsinfos* fi,
-                                                                    double x, double y, double f0,
-                                                                    double fmax, double amp,
-                                                                    double phase, double gain)
+// The octaves of fractal2D gathered into blocks of steps (phase, frequency
+// and amplitude, the faded last octave with its amplitude already faded, o.a
+// * fade, as the one-sample sum forms it), each full block handed to
+// `flush(steps, count)` in order, the last one too.
+template <class Flush>
+void gatherOctaveBlocks(const fractalsinfos* fi, double f0, double fmax, double amp, double phase,
+                        double gain, Flush flush)
 {
-  auto basis = [](const KVtables* t, double u, double v) __attribute__((target("avx2")))
-  {
-    return kvnoise::perlin2DAvx2(t, u, v);
+  std::array<kvnoise::OctaveStep, 32> steps;
+  int count = 0;
+  auto add = [&](const Octave& o, double a) {
+    steps[count++] = {o.p, o.f, a};
+    if (count == int(steps.size())) {
+      flush(steps.data(), count);
+      count = 0;
+    }
   };
-  const double sum = fractal2D(fi, basis, x, y, f0, fmax, amp, phase, gain);
-  _mm256_zeroupper();
-  return sum;
+  scalarOctaves(
+      fi, {fi->lacunarity, fi->fade, false}, f0, fmax, amp, phase, gain,
+      [&](const Octave& o) { add(o, o.a); },
+      [&](const Octave& o, double fade) { add(o, o.a * fade); });
+  if (count > 0)
+    flush(steps.data(), count);
 }
 
-#endif
+// fractal2D_batch over bases with rows (addOctaves, e.g.
+// kvnoise::addPerlin2DOctaves): each sample through a whole block of octaves
+// at once.
+template <class AddOctaves>
+void fractal2DRows(const fractalsinfos* fi, AddOctaves addOctaves, const double* x, const double* y,
+                   double* out, int n, double f0, double fmax, double amp, double phase,
+                   double gain)
+{
+  for (int i = 0; i < n; i++)
+    out[i] = 0.0;
+  gatherOctaveBlocks(fi, f0, fmax, amp, phase, gain,
+                     [&](const kvnoise::OctaveStep* steps, int count) {
+                       addOctaves(fi->tables, x, y, out, n, steps, count);
+                     });
+}
 
 }  // namespace
 
 double fractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double f0,
                          double fmax, double amp, double phase, double gain)
 {
-  // The most used bases run inlined in the octave loop.
+  // The most used bases run inlined in the octave loop; Perlin's octaves go
+  // through the lanes a block at a time.
   if (basis == fPerlinNoise2D) {
-#if KV_AVX2_LATTICE
-    if (kvnoise::useAvx2Kernels)
-      return fractal2DPerlinAvx2(fi, x, y, f0, fmax, amp, phase, gain);
-#endif
-    return fractal2D(fi, kPerlin2D, x, y, f0, fmax, amp, phase, gain);
+    double sum = 0.0;
+    gatherOctaveBlocks(fi, f0, fmax, amp, phase, gain,
+                       [&](const kvnoise::OctaveStep* steps, int count) {
+                         sum = kvnoise::sumPerlin2DOctaves(fi->tables, x, y, sum, steps, count);
+                       });
+    return sum;
   }
   if (basis == frandom2D)
     return fractal2D(fi, kRandom2D, x, y, f0, fmax, amp, phase, gain);
@@ -246,25 +267,9 @@ void fractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x,
                      double gain)
 {
   if (basis == fPerlinNoise2D)
-    return fractal2DBatch(fi, kPerlin2D, x, y, out, n, f0, fmax, amp, phase, gain);
-  if (basis == frandom2D) {
-    // The octaves are gathered and summed in blocks, each sample through a
-    // whole block at once.
-    const KVtables* t = fi->tables;
-    std::array<kvnoise::OctaveStep, 32> steps;
-    int count = 0;
-    auto flush = [&] {
-      kvnoise::addRandom2DOctaves(t, x, y, out, n, steps.data(), count);
-      count = 0;
-    };
-    auto addOctave = [&](const Octave& o, double a) {
-      steps[count++] = {o.p, o.f, a};
-      if (count == int(steps.size()))
-        flush();
-    };
-    sumOctavesOverBatch(fi, addOctave, out, n, f0, fmax, amp, phase, gain);
-    return flush();
-  }
+    return fractal2DRows(fi, kvnoise::addPerlin2DOctaves, x, y, out, n, f0, fmax, amp, phase, gain);
+  if (basis == frandom2D)
+    return fractal2DRows(fi, kvnoise::addRandom2DOctaves, x, y, out, n, f0, fmax, amp, phase, gain);
   fractal2DBatch(fi, basis, x, y, out, n, f0, fmax, amp, phase, gain);
 }
 
@@ -418,8 +423,103 @@ struct ScalarMultifractal
   bool usesPhase;
 };
 
+// The octaves of the scalar multifractals as steps, a block at a time: the
+// phase negated ((x + (-p)) f is (x - p) f), and the last octave past the
+// band limit with its amplitude already faded (o.a * fade, as the sum forms
+// it). The steps depend on the settings alone, not on the values.
+class MultifractalSteps
+{
+public:
+  MultifractalSteps(const fractalsinfos* fi, const ScalarMultifractal& m)
+      : fi_(fi),
+        m_(m),
+        o_{m.f0, m.amp, m.phase, 0},
+        done_(m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
+  {}
+
+  // Up to `capacity` further steps; 0 once there are none.
+  int next(kvnoise::OctaveStep* steps, int capacity)
+  {
+    int n = 0;
+    while (!done_ && n < capacity) {
+      if (o_.a < kNegligibleAmplitude)
+        return end(n);
+      if (o_.f > m_.fmax) {
+        steps[n++] = {-o_.p, o_.f, o_.a * bandFade(o_.f, m_.fmax, kMultiFade)};
+        return end(n);
+      }
+      steps[n++] = {-o_.p, o_.f, o_.a};
+      if (m_.usesPhase)
+        o_.p = o_.p * fi_->phaseFactor + kHalfPi;
+      o_.a *= m_.gain;
+      o_.f *= kMultiLacunarity;
+      if (++o_.k >= fi_->octaves)
+        return end(n);
+    }
+    return n;
+  }
+
+  bool done() const { return done_; }
+
+private:
+  int end(int n)
+  {
+    done_ = true;
+    return n;
+  }
+
+  const fractalsinfos* fi_;
+  const ScalarMultifractal& m_;
+  Octave o_;
+  bool done_;
+};
+
+using BasisRow = void (*)(const KVtables*, const double*, const double*, double*, int);
+
+// The row form of a basis that has one (its octaves then go through the lanes
+// together), or null.
+BasisRow rowOf(NoiseBasisProc2D basis)
+{
+  if (basis == fSRidgednoise)
+    return kvnoise::sRidgedRow;
+  if (basis == fUnitPerlinNoise2D)
+    return kvnoise::unitPerlin2DRow;
+  return nullptr;
+}
+
+// The sum of the scalar multifractals for a basis with a row form: the
+// values of a block of octaves are evaluated together in the lanes, then
+// weighted in order as runScalarMultifractal weights them.
+double sumScalarMultifractalRows(fractalsinfos* fi, BasisRow row, const ScalarMultifractal& m)
+{
+  constexpr int kBlock = 32;
+  std::array<kvnoise::OctaveStep, kBlock> steps;
+  double u[kBlock], v[kBlock], values[kBlock];
+  double sum = 0.0, weight = 1.0;
+  MultifractalSteps octaves(fi, m);
+  while (const int count = octaves.next(steps.data(), kBlock)) {
+    for (int k = 0; k < count; k++) {
+      u[k] = (m.x + steps[k].phase) * steps[k].freq;
+      v[k] = m.y * steps[k].freq;
+    }
+    row(fi->tables, u, v, values, count);
+    for (int k = 0; k < count; k++) {
+      const double weighted = values[k] + m.mix * (weight * values[k] - values[k]);
+      sum += steps[k].amp * weighted;
+      weight = weighted * m.weightScale;
+    }
+  }
+  return sum;
+}
+
+// The loop of the scalar multifractals: each octave's value v is pulled
+// towards W v by `mix`, W being the previous octave's weighted value times
+// `weightScale`. Bases without a row form go octave by octave (evaluating a
+// block of their values first measured a fifth slower for frandom2D).
 double runScalarMultifractal(fractalsinfos* fi, NoiseBasisProc2D basis, const ScalarMultifractal& m)
 {
+  if (const BasisRow row = rowOf(basis))
+    return sumScalarMultifractalRows(fi, row, m);
   if (m.f0 > m.fmax * kMultiLacunarity || fi->octaves < 1 || m.amp < kNegligibleAmplitude)
     return 0.0;
   double sum = 0.0, weight = 1.0;
@@ -455,8 +555,28 @@ inline double adaptAmplitude(double a, double m, bool below, double mix, double 
 double Multifractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y,
                               double f0, double fmax, double amp, double gain, double mix)
 {
-  // 1/256: the basis values span about +-256.
-  return runScalarMultifractal(fi, basis, {x, y, f0, fmax, amp, gain, mix, 0.00390625, 0.0, false});
+  return runScalarMultifractal(fi, basis,
+                               {x, y, f0, fmax, amp, gain, mix, kMultiWeightScale, 0.0, false});
+}
+
+void Multifractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x,
+                          const double* y, double* out, int n, double f0, double fmax, double amp,
+                          double gain, double mix)
+{
+  const ScalarMultifractal settings{0.0, 0.0,  f0, fmax, amp, gain, mix, kMultiWeightScale,
+                                    0.0, false};
+  // All the octaves in one block, or sample by sample.
+  constexpr int kMaxRowOctaves = 64;
+  std::array<kvnoise::OctaveStep, kMaxRowOctaves> steps;
+  MultifractalSteps octaves(fi, settings);
+  const int count = basis == fSRidgednoise ? octaves.next(steps.data(), kMaxRowOctaves) : 0;
+  if (basis != fSRidgednoise || !octaves.done()) {
+    for (int i = 0; i < n; i++)
+      out[i] = Multifractal2D_procptr(fi, basis, x[i], y[i], f0, fmax, amp, gain, mix);
+    return;
+  }
+  kvnoise::sRidgedMultifractalRow(fi->tables, x, y, out, n, steps.data(), count, mix,
+                                  kMultiWeightScale);
 }
 
 double Multifractal2D_unbal_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y,

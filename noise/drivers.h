@@ -77,6 +77,11 @@ void turbulence2DVectorNr_procptr(fractalsinfos* fi, NoiseBasisProcVector2D basi
 // each octave's output vector (vector drivers).
 double Multifractal2D_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y,
                               double f0, double fmax, double amp, double gain, double mix);
+// The batch form of Multifractal2D_procptr: out[i] is Multifractal2D_procptr
+// at (x[i], y[i]) for i < n, bit for bit (out may be x or y).
+void Multifractal2D_batch(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x,
+                          const double* y, double* out, int n, double f0, double fmax, double amp,
+                          double gain, double mix);
 double Multifractal2D_unbal_procptr(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y,
                                     double phase, double f0, double fmax, double amp,
                                     double weightScale, double gain, double mix);

@@ -6,6 +6,7 @@
 #include "noise/lattice_kernels.h"
 #include "noise/noise_pvt.h"
 #include "noise/noises.h"
+#include "noise/octave_rows.h"
 
 using namespace kvnoise;
 
@@ -116,8 +117,7 @@ double fPerlinNoise2D(const KVtables* t, double x, double y)
 
 void fPerlinNoise2D_batch(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-  for (int i = 0; i < n; i++)
-    out[i] = perlin2D(t, x[i], y[i]);
+  kvnoise::perlin2DRow(t, x, y, out, n);
 }
 
 double fPerlinNoise2D_cubed(const KVtables* t, double x, double y)

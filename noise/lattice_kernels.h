@@ -9,9 +9,10 @@
 // conversions in the same order, each rounded once: the build forbids fused
 // multiply-adds), so both give the same bits; the bit-exactness test checks
 // it on whichever one the build compiles. Processors with AVX2 run the
-// one-sample Perlin paths through a 256-bit form of perlin2D, chosen at run
-// time, with the same per-lane operations; the batch forms keep the SSE2
-// kernel, and the test compares the two forms sample for sample.
+// one-sample Perlin noise through a 256-bit form of perlin2D, chosen at run
+// time, with the same per-lane operations; the rows and octave sums take four
+// points at a time (noise/avx2_noises.h), and the tests compare the forms
+// sample for sample.
 #pragma once
 
 #include "noise/avx2_lattice.h"

@@ -6,11 +6,12 @@
 
 namespace {
 
-constexpr double kHalfPi = std::numbers::pi / 2.0;
+constexpr double kHalfPi = kParamPhaseTurn;
+static_assert(kHalfPi == std::numbers::pi / 2.0);
 // Lacunarity of the scalar parameterised drivers, and 1 - 1/2.1.
-constexpr double kLacunarity = 2.1;
-constexpr double kFade = 0.5238095238095238;
-constexpr double kMinAmplitude = 1e-7;
+constexpr double kLacunarity = kParamLacunarity;
+constexpr double kFade = kParamFade;
+constexpr double kMinAmplitude = kParamMinAmplitude;
 
 using kvnoise::bandFade;
 

@@ -56,6 +56,14 @@ using FractalOctaveProcRecord4 = bool (*)(fractalsinfos* fi, double x, double y,
 
 // ---- Scalar parameterised drivers (lacunarity 2.1) ----
 
+// Their lacunarity, the fade divisor 1 - 1/2.1 of the octave past the band
+// limit, the amplitude below which they stop, and the turn pi/2 added to the
+// phase after each octave (the lane forms of the drivers use the same).
+inline constexpr double kParamLacunarity = 2.1;
+inline constexpr double kParamFade = 0.5238095238095238;
+inline constexpr double kParamMinAmplitude = 1e-7;
+inline constexpr double kParamPhaseTurn = 1.5707963267948966;
+
 // Octaves at ((x - p) f, y f). Returns the amplitude-weighted sum; the last
 // octave beyond fmax counts with 1 - (f - fmax) / (f (1 - 1/2.1)), and the
 // state is blended back toward its value before that octave by the same

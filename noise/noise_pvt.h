@@ -83,7 +83,11 @@ inline double triangle2D(Pair p, Corner q, double fx, double fy)
   return triangleBlend(q(p.a, 0, 0), q(p.b, 1, 0), q(p.a + 1, 0, 1), q(p.b + 1, 1, 1), fx, fy);
 }
 
-// Trilinear blend of corner values q(entry, cx, cy, cz).
+// Trilinear blend of corner values q(entry, cx, cy, cz), which are finite.
+// Where the upper layer's weight wz is 0 (a sample on a lattice plane, as z = 0
+// in the planar uses of the 3D noises), lerp(lo, hi, 0) = lo + (hi - lo) 0 is
+// lo itself unless lo is a zero (hi - lo is finite, so the product is a zero,
+// and adding a zero changes no other value): the upper layer is not read.
 template <class Corner>
 inline double blend3D(Layers l, Corner q, double wx, double wy, double wz)
 {
@@ -91,7 +95,10 @@ inline double blend3D(Layers l, Corner q, double wx, double wy, double wz)
     return bilinear(q(p.a, 0, 0, cz), q(p.b, 1, 0, cz), q(p.a + 1, 0, 1, cz), q(p.b + 1, 1, 1, cz),
                     wx, wy);
   };
-  return lerp(layer(l.lo, 0), layer(l.hi, 1), wz);
+  const double lo = layer(l.lo, 0);
+  if (wz == 0.0 && lo != 0.0)
+    return lo;
+  return lerp(lo, layer(l.hi, 1), wz);
 }
 
 inline void setIfPresent(double* out, double value)

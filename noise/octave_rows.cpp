@@ -1,114 +1,120 @@
-// Rows of octaves for the batch drivers. The AVX2 path keeps the bits of the
-// one-sample kernel: every lane performs the kernel's operations (the same
-// sums, products and conversions in the same order, each rounded once; the
-// build forbids fused multiply-adds and the path is compiled for AVX2 alone,
-// not FMA), and the table reads are of the same entries. A group of
-// four with any coordinate outside the lattice range goes through the
-// one-sample kernel for that octave.
+// Rows of the lattice noises and of their octaves, for the batch forms of the
+// noises and drivers. The AVX2 path keeps the bits of the one-sample kernel:
+// every lane performs the kernel's operations (the same sums, products and
+// conversions in the same order, each rounded once; the build forbids fused
+// multiply-adds and the path is compiled for AVX2 alone, not FMA), and the
+// table reads are of the same entries. A group of four with any coordinate
+// outside the lattice range goes through the one-sample kernel for that
+// octave; a row's last one to three samples fill a group with the last one
+// repeated.
 #include "noise/octave_rows.h"
 
 #include <cmath>
 
-#include "noise/avx2_lattice.h"
+#include "noise/avx2_noises.h"
 #include "noise/lattice_kernels.h"
+#include "noise/noises.h"
 
 namespace kvnoise {
 
 namespace {
 
-void random2DRowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
+// The one-sample kernels of the bases that have rows, as function objects so
+// that the plain loops inline them.
+struct Random2D
+{
+  double operator()(const KVtables* t, double x, double y) const { return random2D(t, x, y); }
+};
+struct Perlin2D
+{
+  double operator()(const KVtables* t, double x, double y) const { return perlin2D(t, x, y); }
+};
+struct SRidged
+{
+  double operator()(const KVtables* t, double x, double y) const { return fSRidgednoise(t, x, y); }
+};
+struct UnitPerlin2D
+{
+  double operator()(const KVtables* t, double x, double y) const
+  {
+    return fUnitPerlinNoise2D(t, x, y);
+  }
+};
+
+// The lane forms of the bases (defined where the build has AVX2 lanes).
+struct Random2DLanes;
+struct Perlin2DLanes;
+struct SRidgedLanes;
+struct UnitPerlin2DLanes;
+
+template <class Basis>
+void rowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
   for (int i = 0; i < n; i++)
-    out[i] = random2D(t, x[i], y[i]);
+    out[i] = Basis{}(t, x[i], y[i]);
 }
 
-void addRandom2DOctavesPlain(const KVtables* t, const double* x, const double* y, double* out,
-                             int n, const OctaveStep* octaves, int count)
+template <class Basis>
+void addOctavesPlain(const KVtables* t, const double* x, const double* y, double* out, int n,
+                     const OctaveStep* octaves, int count)
 {
   for (int k = 0; k < count; k++) {
     const OctaveStep& o = octaves[k];
     for (int i = 0; i < n; i++)
-      out[i] += o.amp * random2D(t, (x[i] + o.phase) * o.freq, y[i] * o.freq);
+      out[i] += o.amp * Basis{}(t, (x[i] + o.phase) * o.freq, y[i] * o.freq);
   }
 }
 
 #if KV_AVX2_LATTICE
 
-// a + (b - a) w, as lerp().
-__attribute__((target("avx2"))) inline __m256d lerp4(__m256d a, __m256d b, __m256d w)
+// The lane forms of the bases: `inside` for four points inside the lattice
+// range, `one` the one-sample kernel for the others.
+struct Random2DLanes
 {
-  return _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), w));
-}
-
-// perm[e] and perm[e + 1] of four entries e.
-struct PermPairs4
+  using One = Random2D;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return random2D4(t, u, v);
+  }
+};
+struct Perlin2DLanes
 {
-  __m128i at, next;
+  using One = Perlin2D;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return perlin2D4(t, u, v);
+  }
 };
 
-__attribute__((target("avx2"))) inline __m128i permPair(const int32_t* perm, uint64_t e)
+struct SRidgedLanes
 {
-  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(perm + e));
-}
-
-__attribute__((target("avx2"))) inline PermPairs4 permPairs4(const int32_t* perm, __m128i index)
+  using One = SRidged;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return sRidged4(t, u, v);
+  }
+};
+struct UnitPerlin2DLanes
 {
-  const Indices4 e = indicesOf(index);
-  // (perm[e0], perm[e0 + 1], perm[e1], perm[e1 + 1]) and the same of e2, e3.
-  const __m128 low =
-      _mm_castsi128_ps(_mm_unpacklo_epi64(permPair(perm, e.v[0]), permPair(perm, e.v[1])));
-  const __m128 high =
-      _mm_castsi128_ps(_mm_unpacklo_epi64(permPair(perm, e.v[2]), permPair(perm, e.v[3])));
-  return {_mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
-          _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)))};
-}
-
-// hash2D(t, ix, iy) and hash2D(t, ix + 1, iy) of four cells:
-// (iy + perm[ix & 1023] + (ix >> 8)) & 1023. perm[(ix + 1) & 1023] is read as
-// perm[(ix & 1023) + 1], the same entry since perm[1024] repeats perm[0].
-struct Hashes4
-{
-  __m128i a, b;
+  using One = UnitPerlin2D;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return planeNoise4<true>(t, u, v);
+  }
 };
 
-__attribute__((target("avx2"))) inline Hashes4 hashes4(const int32_t* perm, __m128i ix, __m128i iy)
-{
-  const __m128i mask = _mm_set1_epi32(1023);
-  const __m128i ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
-  const PermPairs4 column = permPairs4(perm, _mm_and_si128(ix, mask));
-  auto hash = [&](__m128i col, __m128i i) {
-    return _mm_and_si128(_mm_add_epi32(_mm_add_epi32(iy, col), _mm_srai_epi32(i, 8)), mask);
-  };
-  return {hash(column.at, ix), hash(column.next, ix1)};
-}
-
-// random2D of four points, all inside the lattice range.
-__attribute__((target("avx2"), always_inline)) inline __m256d random2D4(const KVtables* t,
-                                                                        __m256d u, __m256d v)
-{
-  const Cells4 cx = split4(u), cy = split4(v);
-  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
-  const __m256d wx = smooth4(cx.frac), wy = smooth4(cy.frac);
-  // perm[a], perm[a + 1]: the corners at iy and iy + 1 of column ix; b of ix + 1.
-  const PermPairs4 qa = permPairs4(t->perm, h.a), qb = permPairs4(t->perm, h.b);
-  const __m256d row0 = lerp4(_mm256_cvtepi32_pd(qa.at), _mm256_cvtepi32_pd(qb.at), wx);
-  const __m256d row1 = lerp4(_mm256_cvtepi32_pd(qa.next), _mm256_cvtepi32_pd(qb.next), wx);
-  return lerp4(row0, row1, wy);
-}
-
-// random2D of four points, any of them possibly outside the lattice range
-// (where the kernel gives 0).
-__attribute__((target("avx2"))) inline __m256d random2D4Checked(const KVtables* t, __m256d u,
-                                                                __m256d v)
+// The basis at four points, any of them possibly outside the lattice range
+// (where the kernels give 0): such a group goes sample by sample.
+template <class Lanes>
+__attribute__((target("avx2"))) inline __m256d checked4(const KVtables* t, __m256d u, __m256d v)
 {
   if (inLatticeRange(u, v))
-    return random2D4(t, u, v);
-  alignas(32) double us[4], vs[4], values[4];
-  _mm256_store_pd(us, u);
-  _mm256_store_pd(vs, v);
-  for (int k = 0; k < 4; k++)
-    values[k] = random2D(t, us[k], vs[k]);
-  return _mm256_load_pd(values);
+    return Lanes::inside(t, u, v);
+  return eachLane4([t](double x, double y) { return typename Lanes::One{}(t, x, y); }, u, v);
 }
 
 // The largest |phase| and |freq| of a block of octaves (infinity when one is
@@ -143,9 +149,10 @@ __attribute__((target("avx2"))) inline bool withinReach(__m256d x, __m256d y, Oc
   return _mm256_movemask_pd(inside) == 15;
 }
 
-__attribute__((target("avx2"))) void addRandom2DOctavesAvx2(const KVtables* t, const double* x,
-                                                            const double* y, double* out, int n,
-                                                            const OctaveStep* octaves, int count)
+template <class Lanes>
+__attribute__((target("avx2"))) void addOctavesAvx2(const KVtables* t, const double* x,
+                                                    const double* y, double* out, int n,
+                                                    const OctaveStep* octaves, int count)
 {
   const OctaveReach reach = reachOf(octaves, count);
   int i = 0;
@@ -160,7 +167,7 @@ __attribute__((target("avx2"))) void addRandom2DOctavesAvx2(const KVtables* t, c
       const __m256d f = _mm256_set1_pd(o.freq);
       const __m256d u = _mm256_mul_pd(_mm256_add_pd(x4, _mm256_set1_pd(o.phase)), f);
       const __m256d v = _mm256_mul_pd(y4, f);
-      const __m256d value = inside ? random2D4(t, u, v) : random2D4Checked(t, u, v);
+      const __m256d value = inside ? Lanes::inside(t, u, v) : checked4<Lanes>(t, u, v);
       sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(o.amp), value));
     }
     _mm256_storeu_pd(out + i, sum);
@@ -168,40 +175,183 @@ __attribute__((target("avx2"))) void addRandom2DOctavesAvx2(const KVtables* t, c
   // The SSE code after this runs at full speed only with the upper halves of
   // the vector registers cleared.
   _mm256_zeroupper();
-  addRandom2DOctavesPlain(t, x + i, y + i, out + i, n - i, octaves, count);
+  addOctavesPlain<typename Lanes::One>(t, x + i, y + i, out + i, n - i, octaves, count);
 }
 
-__attribute__((target("avx2"))) void random2DRowAvx2(const KVtables* t, const double* x,
-                                                     const double* y, double* out, int n)
+template <class Lanes>
+__attribute__((target("avx2"))) void rowAvx2(const KVtables* t, const double* x, const double* y,
+                                             double* out, int n)
 {
   int i = 0;
   for (; i + 4 <= n; i += 4)
-    _mm256_storeu_pd(out + i, random2D4Checked(t, _mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
+    _mm256_storeu_pd(out + i, checked4<Lanes>(t, _mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
+  if (i < n)
+    storeRowGroup4(out, checked4<Lanes>(t, rowGroup4(x, i, n), rowGroup4(y, i, n)), i, n);
   _mm256_zeroupper();
-  random2DRowPlain(t, x + i, y + i, out + i, n - i);
+}
+
+// The scalar multifractal over four samples: for each octave, the basis v at
+// ((x + phase) freq, y freq), weighted = v + mix (weight v - v), sum += amp
+// weighted, weight = weighted weightScale; every lane a sample.
+template <class Lanes>
+__attribute__((target("avx2"))) __m256d multifractal4(const KVtables* t, __m256d x, __m256d y,
+                                                      const OctaveStep* octaves, int count,
+                                                      double mix, double weightScale, bool inside)
+{
+  const __m256d m = _mm256_set1_pd(mix), scale = _mm256_set1_pd(weightScale);
+  __m256d sum = _mm256_setzero_pd(), weight = _mm256_set1_pd(1.0);
+  for (int k = 0; k < count; k++) {
+    const OctaveStep& o = octaves[k];
+    const __m256d f = _mm256_set1_pd(o.freq);
+    const __m256d u = _mm256_mul_pd(_mm256_add_pd(x, _mm256_set1_pd(o.phase)), f);
+    const __m256d v = _mm256_mul_pd(y, f);
+    const __m256d value = inside ? Lanes::inside(t, u, v) : checked4<Lanes>(t, u, v);
+    const __m256d weighted =
+        _mm256_add_pd(value, _mm256_mul_pd(m, _mm256_sub_pd(_mm256_mul_pd(weight, value), value)));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(o.amp), weighted));
+    weight = _mm256_mul_pd(weighted, scale);
+  }
+  return sum;
+}
+
+template <class Lanes>
+__attribute__((target("avx2"))) void multifractalRowAvx2(const KVtables* t, const double* x,
+                                                         const double* y, double* out, int n,
+                                                         const OctaveStep* octaves, int count,
+                                                         double mix, double weightScale)
+{
+  const OctaveReach reach = reachOf(octaves, count);
+  for (int i = 0; i < n; i += 4) {
+    const __m256d x4 = rowGroup4(x, i, n), y4 = rowGroup4(y, i, n);
+    storeRowGroup4(out,
+                   multifractal4<Lanes>(t, x4, y4, octaves, count, mix, weightScale,
+                                        withinReach(x4, y4, reach)),
+                   i, n);
+  }
+  _mm256_zeroupper();
+}
+
+// The sum over octaves of one sample, four octaves at a time in the lanes:
+// sum + amp[k] * basis((x + phase[k]) freq[k], y freq[k]) for k in order,
+// each product rounded in its lane and added to the sum one by one.
+template <class Lanes>
+__attribute__((target("avx2"))) double sumOctavesAvx2(const KVtables* t, double x, double y,
+                                                      double sum, const OctaveStep* octaves,
+                                                      int count)
+{
+  alignas(32) double terms[4];
+  for (int k = 0; k < count; k += 4) {
+    const int lanes = count - k < 4 ? count - k : 4;
+    // Unused lanes repeat the last octave; their terms are not added. The
+    // steps go into the registers directly: a vector read of values just
+    // written one by one would wait for the writes.
+    const OctaveStep* o[4];
+    for (int l = 0; l < 4; l++)
+      o[l] = &octaves[k + (l < lanes ? l : lanes - 1)];
+    const __m256d f = _mm256_set_pd(o[3]->freq, o[2]->freq, o[1]->freq, o[0]->freq);
+    const __m256d p = _mm256_set_pd(o[3]->phase, o[2]->phase, o[1]->phase, o[0]->phase);
+    const __m256d a = _mm256_set_pd(o[3]->amp, o[2]->amp, o[1]->amp, o[0]->amp);
+    const __m256d u = _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(x), p), f);
+    const __m256d v = _mm256_mul_pd(_mm256_set1_pd(y), f);
+    _mm256_store_pd(terms, _mm256_mul_pd(a, checked4<Lanes>(t, u, v)));
+    for (int l = 0; l < lanes; l++)
+      sum += terms[l];
+  }
+  _mm256_zeroupper();
+  return sum;
 }
 
 #endif
+
+// A basis's row, and its octaves over a row: in the lanes (Lanes) on
+// processors with AVX2, sample by sample (One) elsewhere.
+template <class One, class Lanes>
+void row(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return rowAvx2<Lanes>(t, x, y, out, n);
+#endif
+  rowPlain<One>(t, x, y, out, n);
+}
+
+template <class One, class Lanes>
+void addOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
+                const OctaveStep* octaves, int count)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return addOctavesAvx2<Lanes>(t, x, y, out, n, octaves, count);
+#endif
+  addOctavesPlain<One>(t, x, y, out, n, octaves, count);
+}
 
 }  // namespace
 
 void random2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-#if KV_AVX2_LATTICE
-  if (useAvx2Kernels)
-    return random2DRowAvx2(t, x, y, out, n);
-#endif
-  random2DRowPlain(t, x, y, out, n);
+  row<Random2D, Random2DLanes>(t, x, y, out, n);
 }
 
 void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                         const OctaveStep* octaves, int count)
 {
+  addOctaves<Random2D, Random2DLanes>(t, x, y, out, n, octaves, count);
+}
+
+void perlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+  row<Perlin2D, Perlin2DLanes>(t, x, y, out, n);
+}
+
+void addPerlin2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
+                        const OctaveStep* octaves, int count)
+{
+  addOctaves<Perlin2D, Perlin2DLanes>(t, x, y, out, n, octaves, count);
+}
+
+void sRidgedRow(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+  row<SRidged, SRidgedLanes>(t, x, y, out, n);
+}
+
+void unitPerlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+  row<UnitPerlin2D, UnitPerlin2DLanes>(t, x, y, out, n);
+}
+
+void sRidgedMultifractalRow(const KVtables* t, const double* x, const double* y, double* out, int n,
+                            const OctaveStep* octaves, int count, double mix, double weightScale)
+{
 #if KV_AVX2_LATTICE
   if (useAvx2Kernels)
-    return addRandom2DOctavesAvx2(t, x, y, out, n, octaves, count);
+    return multifractalRowAvx2<SRidgedLanes>(t, x, y, out, n, octaves, count, mix, weightScale);
 #endif
-  addRandom2DOctavesPlain(t, x, y, out, n, octaves, count);
+  for (int i = 0; i < n; i++) {
+    double sum = 0.0, weight = 1.0;
+    for (int k = 0; k < count; k++) {
+      const OctaveStep& o = octaves[k];
+      const double v = fSRidgednoise(t, (x[i] + o.phase) * o.freq, y[i] * o.freq);
+      const double weighted = v + mix * (weight * v - v);
+      sum += o.amp * weighted;
+      weight = weighted * weightScale;
+    }
+    out[i] = sum;
+  }
+}
+
+double sumPerlin2DOctaves(const KVtables* t, double x, double y, double sum,
+                          const OctaveStep* octaves, int count)
+{
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return sumOctavesAvx2<Perlin2DLanes>(t, x, y, sum, octaves, count);
+#endif
+  for (int k = 0; k < count; k++) {
+    const OctaveStep& o = octaves[k];
+    sum += o.amp * perlin2D(t, (x + o.phase) * o.freq, y * o.freq);
+  }
+  return sum;
 }
 
 }  // namespace kvnoise

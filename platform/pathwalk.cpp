@@ -211,6 +211,8 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
     }
     if (last) {
       name = part;
+      target.item = std::move(look.fd);
+      target.itemStatus = look.st;
       break;
     }
     if (!S_ISDIR(look.st.st_mode))

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/files.h"
@@ -61,6 +62,10 @@ struct WalkedTarget
 {
   UniqueFd folder;  // read-only where the folder may be read, else O_PATH
   FileRef file;     // the folder's walked path (no link in it) and the name
+  // The item at the name as the walk found it, where there was one (no
+  // link: an O_PATH descriptor of the item itself), with its status.
+  UniqueFd item;
+  struct stat itemStatus = {};
 };
 
 // Walks an absolute path to the folder of the file it names, following

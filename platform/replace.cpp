@@ -313,6 +313,10 @@ void putBackAside(int folderFd, const char* aside, const std::string& name)
 // folder and process: what this process leaves it removes itself.
 void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::string& path)
 {
+  // A write at the quit (the preferences) leaves them to the next run: the
+  // window has gone, and each call may be a far disk's request.
+  if (kvquit::requested())
+    return;
   {
     static std::mutex lock;
     static std::set<std::string> swept;
@@ -322,8 +326,12 @@ void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::s
     if (!swept.insert(key).second)
       return;
   }
-  const int listFd =
-      diskCall([&] { return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  // The walk's own descriptor where it may be read (its listing is the
+  // folder's, and a far disk is asked nothing to open it again).
+  const bool readable = (::fcntl(folderFd, F_GETFL) & O_PATH) == 0;
+  const int listFd = readable ? ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0) : diskCall([&] {
+    return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  });
   DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
   if (!dir) {
     if (listFd >= 0)
@@ -381,19 +389,39 @@ bool attributesHidden(const AttributeSource& file)
   return file.list(nullptr, 0) < 0 && detail::withoutAttributes(errno);
 }
 
-// Copies the extended attributes of `from` onto the open file, where the
-// writer has not set them itself: the user's (the type and creator codes
-// among them), the access and default ACLs (system.posix_acl_*), and those
-// of the system's that this process may set (security.*, trusted.* for
-// root). What cannot be set is left out: the file is still written.
-void copyExtendedAttributes(const AttributeSource& from, int fd)
+// The names of a file's extended attributes, as the disk lists them.
+struct AttributeNames
 {
-  ssize_t size = from.list(nullptr, 0);
-  if (size <= 0)
-    return;
-  std::string names(size_t(size), '\0');
-  size = from.list(names.data(), names.size());
-  for (size_t at = 0; size > 0 && at < size_t(size); at += std::strlen(names.c_str() + at) + 1) {
+  std::string names;      // each ended by a zero
+  bool keptNone = false;  // the disk keeps none (it refuses to list them)
+};
+
+AttributeNames listAttributes(const AttributeSource& from)
+{
+  AttributeNames list;
+  // Most files have a short list: one call asks for it.
+  list.names.resize(1024);
+  ssize_t size = from.list(list.names.data(), list.names.size());
+  if (size < 0 && errno == ERANGE) {
+    size = from.list(nullptr, 0);
+    list.names.resize(size_t(std::max<ssize_t>(size, 0)));
+    size = size > 0 ? from.list(list.names.data(), list.names.size()) : size;
+  }
+  list.keptNone = size < 0 && detail::withoutAttributes(errno);
+  list.names.resize(size_t(std::max<ssize_t>(size, 0)));
+  return list;
+}
+
+// Copies the listed extended attributes of `from` onto the open file,
+// where the writer has not set them itself: the user's (the type and
+// creator codes among them), the access and default ACLs
+// (system.posix_acl_*), and those of the system's that this process may
+// set (security.*, trusted.* for root). What cannot be set is left out:
+// the file is still written.
+void copyExtendedAttributes(const AttributeSource& from, const AttributeNames& list, int fd)
+{
+  const std::string& names = list.names;
+  for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
     const char* name = names.c_str() + at;
     std::vector<char> value(256);
     ssize_t n = from.get(name, value.data(), value.size());
@@ -409,12 +437,14 @@ void copyExtendedAttributes(const AttributeSource& from, int fd)
   }
 }
 
-// Marks the open file with a code; a disk without attributes keeps none.
-void setCode(int fd, const char* attribute, uint32_t code)
+// Marks the open file with a code; false where the disk keeps no
+// attributes.
+bool setCode(int fd, const char* attribute, uint32_t code)
 {
   unsigned char bytes[4];
   detail::codeBytes(code, bytes);
-  diskCall([&] { return ::fsetxattr(fd, attribute, bytes, sizeof bytes, 0); });
+  return diskCall([&] { return ::fsetxattr(fd, attribute, bytes, sizeof bytes, 0); }) == 0 ||
+         !detail::withoutAttributes(errno);
 }
 
 // Whether the file system refused a rename's flag as something it cannot
@@ -473,7 +503,7 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
     return fail(errnoToOSErr(errno));
   if (const OSErr shared = rules.onlyWhole ? sharedFolderReason(folder) : 0)
     return fail(shared);
-  if (OSErr err = openOriginal())
+  if (OSErr err = openOriginal(std::move(walked.item), walked.itemStatus))
     return fail(err);
   if (detail::writeFault() == WriteFault::permissionDenied)
     return fail(permErr);
@@ -483,39 +513,33 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
   return 0;
 }
 
-// Opens the file the write replaces, relative to the folder and without
-// following a link, and checks it: the one descriptor every later look at
-// it goes through. It is first only named (O_PATH: a pipe or a device is
-// not opened for it), then, a regular file, opened again for reading
-// through that descriptor, so that both are the same file.
-OSErr FileReplacement::openOriginal()
+// Takes the file the write replaces as the walk found it at the name
+// (`named`, an O_PATH descriptor of the item itself, no link), and checks
+// it: the one descriptor every later look at it goes through. A write over
+// what was read opens it again for reading through that descriptor (a
+// pipe or a device is never opened), so that both are the same file.
+OSErr FileReplacement::openOriginal(UniqueFd named, const struct stat& st)
 {
-  UniqueFd named(diskCall([&] {
-    return ::openat(folder_.get(), final_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  }));
   if (!named.valid())
-    return errno != ENOENT ? errnoToOSErr(errno) : rules_.onlyOverRead ? kChangedErr : 0;
-  struct stat st;
-  if (diskCall([&] { return ::fstat(named.get(), &st); }) != 0)
-    return errnoToOSErr(errno);
-  // A link where the walk followed the links to a file: the folder
-  // changed since.
+    return rules_.onlyOverRead ? kChangedErr : 0;
+  // A link at the last part: another process put it there during the walk.
   if (S_ISLNK(st.st_mode))
     return kChangedErr;
   if (!S_ISREG(st.st_mode))
     return detail::notRegularFileErr(st.st_mode);
-  UniqueFd readable(descriptorPathsWork() ? diskCall([&] {
+  UniqueFd readable(descriptorPathsWork() && rules_.onlyOverRead ? diskCall([&] {
     return ::open(descriptorPath(named.get()).c_str(),
                   O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   })
-                                          : -1);
+                                                                 : -1);
   struct stat again;
   if (readable.valid() &&
       (diskCall([&] { return ::fstat(readable.get(), &again); }) != 0 || !sameFile(again, st)))
     return kChangedErr;
-  // A file this user may write but not read (mode 200) is still replaced,
-  // held by the descriptor that names it; a write over what was read reads
-  // it again, and one it can no longer read changed since.
+  // Other writes hold the file by the descriptor that names it (a file
+  // this user may write but not read, mode 200, is replaced too); a write
+  // over what was read reads it again, and one it can no longer read
+  // changed since.
   if (!readable.valid() && rules_.onlyOverRead)
     return kChangedErr;
   originalStat_ = st;
@@ -917,23 +941,31 @@ OSErr FileReplacement::placeIntoName()
 
 void FileReplacement::setAttributes()
 {
-  // The writer's codes first: the old file's own give way to them.
-  if (rules_.codes.type != 0)
-    setCode(fd_.get(), detail::kTypeAttribute, rules_.codes.type);
-  if (rules_.codes.creator != 0)
-    setCode(fd_.get(), detail::kCreatorAttribute, rules_.codes.creator);
-  if (!hadOriginal_)
-    return;
   // The old file's attributes, read through the descriptor begin opened it
   // by.
   const bool readable = original_.isOpen();
-  copyExtendedAttributes({readable ? original_.fd() : originalPath_.get(), readable}, fd_.get());
+  const AttributeSource old{readable ? original_.fd() : originalPath_.get(), readable};
+  const AttributeNames oldNames = hadOriginal_ ? listAttributes(old) : AttributeNames{};
+  // The writer's codes first, the old file's own giving way to them; on a
+  // disk that keeps no attributes (the old file's list refused, or the
+  // first code) nothing more is asked of it.
+  bool kept = !oldNames.keptNone;
+  if (kept && rules_.codes.type != 0)
+    kept = setCode(fd_.get(), detail::kTypeAttribute, rules_.codes.type);
+  if (kept && rules_.codes.creator != 0)
+    setCode(fd_.get(), detail::kCreatorAttribute, rules_.codes.creator);
+  if (!hadOriginal_)
+    return;
+  copyExtendedAttributes(old, oldNames, fd_.get());
   // The owner where this process may give it (root), else the group where
   // it is one of the user's; the mode last, since a change of owner clears
   // the set-id bits.
-  if (diskCall([&] { return ::fchown(fd_.get(), uid_t(owner_), gid_t(group_)); }) != 0)
+  // Each only where the new file differs: a far disk answers every call.
+  if ((uint32_t(made_.st_uid) != owner_ || uint32_t(made_.st_gid) != group_) &&
+      diskCall([&] { return ::fchown(fd_.get(), uid_t(owner_), gid_t(group_)); }) != 0)
     diskCall([&] { return ::fchown(fd_.get(), uid_t(-1), gid_t(group_)); });
-  diskCall([&] { return ::fchmod(fd_.get(), mode_t(mode_)); });
+  if (uint32_t(made_.st_mode & 07777) != mode_ || made_.st_uid != uid_t(owner_))
+    diskCall([&] { return ::fchmod(fd_.get(), mode_t(mode_)); });
 }
 
 OSErr FileReplacement::write(int64_t offset, const void* bytes, size_t count)
@@ -973,7 +1005,9 @@ OSErr FileReplacement::commit()
   OSErr err = detail::writeFault() == WriteFault::noSpace ? dskFulErr : 0;
   if (err == 0 && diskCall([&] { return ::fsync(fd_.get()); }) != 0)
     err = errnoToOSErr(errno);
-  if (err == 0 && diskCall([&] { return ::fstat(fd_.get(), &made_); }) != 0)
+  // The new file as written, for the stamp a write over what was read
+  // reports (its device and inode are those it was made with).
+  if (err == 0 && rules_.onlyOverRead && diskCall([&] { return ::fstat(fd_.get(), &made_); }) != 0)
     err = errnoToOSErr(errno);
   if (err == 0)
     err = nameTemporary();
@@ -986,13 +1020,14 @@ OSErr FileReplacement::commit()
     atStep(ReplaceStep::afterCompare, final_);
     err = placeIntoName();
   }
-  if (err == 0) {
-    // The rename is kept through a crash too; and the stamp is the file's
-    // as it stands (a rename sets its status change time), unless another
-    // program wrote it in between: then its stamp as written, which the
-    // file no longer has. Nothing after the rename fails the write: it
-    // has happened.
+  // The rename is kept through a crash too. Nothing after the rename fails
+  // the write: it has happened.
+  if (err == 0)
     diskCall([&] { return ::fsync(folder_.get()); });
+  if (err == 0 && rules_.onlyOverRead) {
+    // The stamp is the file's as it stands (a rename sets its status change
+    // time), unless another program wrote it in between: then its stamp as
+    // written, which the file no longer has.
     struct stat now;
     const bool same =
         diskCall([&] { return ::fstat(fd_.get(), &now); }) == 0 && now.st_size == made_.st_size &&

@@ -122,10 +122,9 @@ public:
   // The file that the new contents replace: the target, links followed,
   // as a name (for words and for the file watch; never opened by it).
   const FileRef& finalTarget() const { return final_; }
-  // The file replaced, open for reading through the descriptor begin
-  // opened it by (not open where there was none or it may not be read):
-  // under onlyOverRead, the file as it was read, whose reads fail once it
-  // changes.
+  // Under onlyOverRead, the file replaced, open for reading through the
+  // descriptor the walk found it by: the file as it was read, whose reads
+  // fail once it changes. Not open for other writes.
   const ReadableFile& original() const { return original_; }
   // Writes count bytes at offset into the temporary file; all or a reason.
   OSErr write(int64_t offset, const void* bytes, size_t count);
@@ -138,9 +137,9 @@ public:
   OSErr commit();
   // Removes the temporary file; the old file stays as it was.
   void abandon();
-  // After a commit: the new file's stamp, taken through the descriptor
-  // that wrote it (the file this replacement made, whatever stands at the
-  // name by the time anyone looks).
+  // After a commit of a write over what was read: the new file's stamp,
+  // taken through the descriptor that wrote it (the file this replacement
+  // made, whatever stands at the name by the time anyone looks).
   const FileStamp& written() const { return written_; }
   // After a commit that found another program's save it could not put
   // back at the file's name: the name in the same folder it was kept
@@ -148,7 +147,7 @@ public:
   const std::string& keptAs() const { return keptAs_; }
 
 private:
-  OSErr openOriginal();
+  OSErr openOriginal(UniqueFd named, const struct stat& st);
   OSErr checkOriginal(const struct stat& st) const;
   OSErr makeTemporary();
   bool nameHolds(const std::string& name, const struct stat& file) const;

@@ -93,9 +93,14 @@ void f21_ridgedfractal(gfunc* g)
   fractalsinfos fi = f21_fractalCopy(g);
   const F21precomputed p = f21_pre(g);
   const double mix = g->B, fmax = KV_adjustedDensity(g);
-  f21_eachSample(g, [&fi, p, mix, fmax](double x, double y) {
-    return Multifractal2D_procptr(&fi, fSRidgednoise, x, y, p.P2, fmax, p.P1, p.P3, mix);
-  });
+  // The whole batch in one octave loop; the no-value marker is put back after.
+  const F21batch b = f21_batch(g);
+  double* out = g->outputs[0];
+  Multifractal2D_batch(&fi, fSRidgednoise, b.x.data(), b.y.data(), out, b.n, p.P2, fmax, p.P1, p.P3,
+                       mix);
+  for (int i = 0; i < b.n; ++i)
+    if (f21_masked(b.x[i], b.y[i]))
+      out[i] = gINFINITY;
 }
 
 // The octave count B sets the band limit F B, held to half the pixel density.

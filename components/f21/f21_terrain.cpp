@@ -110,9 +110,19 @@ void f21_sparcefractal(gfunc* g)
   rockEachSample(g, fpnoise_sparcefractale, 0, 0.75, fixedParam(g));
 }
 
+// The whole batch through the octaves at once; the no-value marker is put
+// back after.
 void f21_erodedfractal(gfunc* g)
 {
-  rockEachSample(g, fpnoise_erodedfract, 0, 0.25, fixedParam(g));
+  fractalsinfos fi = f21_fractalCopy(g);
+  const F21precomputed p = f21_pre(g);
+  const double fmax = 0.25 * KV_adjustedDensity(g);
+  const F21batch b = f21_batch(g);
+  double* out = g->outputs[0];
+  erodedFractalRow(&fi, b.x.data(), b.y.data(), out, b.n, 0, p.P3, p.P2, fmax, p.P1, 0.5);
+  for (int i = 0; i < b.n; ++i)
+    if (f21_masked(b.x[i], b.y[i]))
+      out[i] = gINFINITY;
 }
 
 void f21_lightnings(gfunc* g)

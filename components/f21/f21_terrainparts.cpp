@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "foundation/checked.h"
+#include "noise/avx2_noises.h"
 #include "noise/lattice.h"
+#include "noise/multifractal.h"
 #include "noise/noises.h"
 
 namespace {
@@ -113,6 +115,140 @@ double fpnoise_erodedfract(fractalsinfos* fi, double x, double y, double erosion
   const double acc = fi->accumulator;
   fi->accumulator = rise * keep * acc;
   return 512 * (1 - smooth(s)) * z * (acc + erosion * (1 - acc));
+}
+
+namespace {
+
+#if KV_AVX2_LATTICE
+
+using kvnoise::select4;
+using kvnoise::smooth4;
+
+// |fUnitPerlinNoise2D| of four points, those outside the lattice range (0)
+// sample by sample.
+__attribute__((target("avx2"))) inline __m256d unitNoiseMagnitude4(const KVtables* t, __m256d u,
+                                                                   __m256d v)
+{
+  const __m256d n =
+      kvnoise::inLatticeRange(u, v)
+          ? kvnoise::planeNoise4<true>(t, u, v)
+          : kvnoise::eachLane4([t](double x, double y) { return fUnitPerlinNoise2D(t, x, y); }, u,
+                               v);
+  return _mm256_andnot_pd(_mm256_set1_pd(-0.0), n);
+}
+
+// The lanes' running values: the body's state, the driver's accumulator.
+struct ErodedLanes
+{
+  __m256d state, accumulator;
+};
+
+// fpnoise_erodedfract's octave 0 from the noise magnitudes n.
+__attribute__((target("avx2"))) inline __m256d erodedBase4(__m256d n, ErodedLanes& r)
+{
+  const __m256d g = _mm256_mul_pd(n, _mm256_set1_pd(1.7066666666666668));
+  const __m256d v = select4(_mm256_cmp_pd(g, _mm256_set1_pd(0.5), _CMP_GE_OQ),
+                            _mm256_sub_pd(g, _mm256_set1_pd(0.25)), _mm256_mul_pd(g, g));
+  r.accumulator = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(2.0), v), v);
+  r.state = v;
+  return _mm256_mul_pd(_mm256_set1_pd(512.0), v);
+}
+
+// fpnoise_erodedfract's later octaves from the noise magnitudes n.
+__attribute__((target("avx2"))) inline __m256d erodedDetail4(__m256d n, double erosion,
+                                                             short octave, ErodedLanes& r)
+{
+  const __m256d one = _mm256_set1_pd(1.0);
+  __m256d g = _mm256_mul_pd(n, _mm256_set1_pd(1.4222222222222223));
+  const __m256d e = _mm256_mul_pd(_mm256_set1_pd(1.5 - 0.5 * erosion), g);
+  const __m256d s = r.state;
+  const __m256d ceiling = _mm256_add_pd(e, _mm256_set1_pd(0.2));
+  const __m256d u = _mm256_div_pd(_mm256_sub_pd(ceiling, s), _mm256_set1_pd(0.8));
+  const __m256d raised =
+      select4(_mm256_cmp_pd(u, _mm256_set1_pd(0.5), _CMP_LT_OQ),
+              _mm256_add_pd(s, _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(0.8), u), u)), e);
+  r.state = select4(_mm256_cmp_pd(s, ceiling, _CMP_NGT_UQ), raised, s);
+  const double f = 4 - 0.2 * octave;
+  if (f > 1)
+    g = _mm256_mul_pd(g, _mm256_set1_pd(f));
+  const __m256d sg = smooth4(g);
+  const __m256d low = _mm256_cmp_pd(g, one, _CMP_LE_OQ);
+  const __m256d rise = select4(low, sg, one);
+  const __m256d keep = select4(low, _mm256_sub_pd(_mm256_set1_pd(2.0), sg), one);
+  const __m256d z = select4(low, _mm256_sub_pd(sg, one), _mm256_setzero_pd());
+  const __m256d acc = r.accumulator;
+  const __m256d worn = _mm256_cmp_pd(s, one, _CMP_GT_OQ);  // the body gives 0 and keeps acc
+  r.accumulator = select4(worn, acc, _mm256_mul_pd(_mm256_mul_pd(rise, keep), acc));
+  const __m256d depth =
+      _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(512.0), _mm256_sub_pd(one, smooth4(s))), z);
+  const __m256d mix =
+      _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(erosion), _mm256_sub_pd(one, acc)));
+  return select4(worn, _mm256_setzero_pd(), _mm256_mul_pd(depth, mix));
+}
+
+// Multifractal2Dparam_procptr over fpnoise_erodedfract for four samples.
+__attribute__((target("avx2"))) __m256d erodedFractal4(const fractalsinfos* fi, __m256d x,
+                                                       __m256d y, double phase, double erosion,
+                                                       double f0, double fmax, double amp,
+                                                       double gain)
+{
+  const KVtables* t = fi->tables;
+  double f = f0, a = amp, p = phase;
+  ErodedLanes r{_mm256_setzero_pd(), _mm256_setzero_pd()};
+  __m256d sum = _mm256_setzero_pd();
+  for (short k = 0;;) {
+    const __m256d fv = _mm256_set1_pd(f);
+    const __m256d n = unitNoiseMagnitude4(t, _mm256_mul_pd(_mm256_sub_pd(x, _mm256_set1_pd(p)), fv),
+                                          _mm256_mul_pd(y, fv));
+    const __m256d v = k == 0 ? erodedBase4(n, r) : erodedDetail4(n, erosion, k, r);
+    if (f > fmax) {
+      const double fade = 1.0 - (f - fmax) / (f * kParamFade);
+      return _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(fade * a), v));
+    }
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(a), v));
+    r.accumulator = _mm256_add_pd(r.accumulator, r.state);
+    kvnoise::rotateAboutPhase4(fi, p, x, y);
+    k = short(k + 1);
+    p = p * fi->phaseFactor + kParamPhaseTurn;
+    a *= gain;
+    f *= kParamLacunarity;
+    if (k >= fi->octaves || a < kParamMinAmplitude)
+      return sum;
+  }
+}
+
+__attribute__((target("avx2"))) void erodedFractalRowAvx2(const fractalsinfos* fi, const double* x,
+                                                          const double* y, double* out, int n,
+                                                          double phase, double erosion, double f0,
+                                                          double fmax, double amp, double gain)
+{
+  for (int i = 0; i < n; i += 4)
+    kvnoise::storeRowGroup4(
+        out,
+        erodedFractal4(fi, kvnoise::rowGroup4(x, i, n), kvnoise::rowGroup4(y, i, n), phase, erosion,
+                       f0, fmax, amp, gain),
+        i, n);
+  _mm256_zeroupper();
+}
+
+#endif
+
+}  // namespace
+
+void erodedFractalRow(fractalsinfos* fi, const double* x, const double* y, double* out, int n,
+                      double phase, double erosion, double f0, double fmax, double amp, double gain)
+{
+#if KV_AVX2_LATTICE
+  const bool nothing = f0 > fmax * kParamLacunarity || fi->octaves < 1 || amp < kParamMinAmplitude;
+  if (kvnoise::useAvx2Kernels && !nothing)
+    return erodedFractalRowAvx2(fi, x, y, out, n, phase, erosion, f0, fmax, amp, gain);
+#endif
+  const double accumulator = fi->accumulator, second = fi->secondOutput;
+  for (int i = 0; i < n; ++i)
+    out[i] = Multifractal2Dparam_procptr(fi, fpnoise_erodedfract, x[i], y[i], phase, erosion, f0,
+                                         fmax, amp, gain);
+  fi->accumulator = accumulator;
+  fi->secondOutput = second;
 }
 
 int32_t frgnVolcano(fractalsinfos* fi, double x, double y, double, int32_t index,

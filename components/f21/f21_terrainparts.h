@@ -23,6 +23,16 @@ void RecurSpots2D(const KVtables* t, double x, double y, double* acc, int32_t le
 double fpnoise_erodedfract(fractalsinfos* fi, double x, double y, double erosion, double* state,
                            short octave);
 
+// The eroded fractal over a batch: out[i] = Multifractal2Dparam_procptr(fi,
+// fpnoise_erodedfract, x[i], y[i], phase, erosion, f0, fmax, amp, gain) for
+// i < n, bit for bit (out may be x or y). On processors with AVX2 four samples
+// go through the octaves together, each in a lane of 256-bit registers doing
+// the driver's and the body's operations in their order. fi's accumulator and
+// second output are left as they are.
+void erodedFractalRow(fractalsinfos* fi, const double* x, const double* y, double* out, int n,
+                      double phase, double erosion, double f0, double fmax, double amp,
+                      double gain);
+
 // Region callback of fregionJitterOverlap1: regions with index below 80 hold
 // a lobed volcano cone with a crater, regions above 980 a caldera. Adds the
 // height times the region size (read from region->values[kRegionSizeSlot])

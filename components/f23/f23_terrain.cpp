@@ -1,6 +1,7 @@
 #include "components/f23/f23_terrain.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "components/common/banddensity.h"
@@ -165,13 +166,16 @@ void f23_lunarrock(gfunc* g)
   fractalsinfos fi = KV_fractalSettings(g);
   const double scale = f23_k(g).K[0] / 32, f = f23_k(g).K[1], half = f / 2;
   const double phase = g->B, density = g->doc->yPixelScale;
-  f23_eachSample(g, F23mask::none, [&](double x, double y) {
-    const double z = fUnitPerlinNoise3D(fi.tables, 0, half * y, half * x);
-    double rgb[3] = {0, 0, 0};
-    RGBMultifractal2Dparam_procptr(&fi, rgblunarrock, x, y, phase, (z + 1) / 2, f, density, 1.0,
-                                   0.5, rgb);
-    return F23triple{scale * rgb[0], scale * rgb[1], scale * rgb[2]};
-  });
+  // The crater shading of each sample, then the whole batch's colours at once.
+  const F23batch b = f23_batch(g);
+  std::array<double, kBatchCapacity> shading, red, green, blue;
+  for (int i = 0; i < b.n; ++i)
+    shading[i] = (fUnitPerlinNoise3D(fi.tables, 0, half * b.y[i], half * b.x[i]) + 1) / 2;
+  double* const rgb[3] = {red.data(), green.data(), blue.data()};
+  rgblunarrockRow(&fi, b.x.data(), b.y.data(), shading.data(), rgb, b.n, phase, f, density, 1.0,
+                  0.5);
+  for (int i = 0; i < b.n; ++i)
+    f23_store(g, i, F23triple{scale * red[i], scale * green[i], scale * blue[i]});
 }
 
 void f23_MAXtogradient(gfunc* g)

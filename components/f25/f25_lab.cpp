@@ -1,10 +1,12 @@
 #include "components/f25/f25_lab.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "components/common/octaves.h"
+#include "components/f25/f25_limitlanes.h"
 #include "components/f25/f25_pvt.h"
 #include "foundation/checked.h"
 
@@ -305,9 +307,22 @@ void f25_Appolonian(gfunc* g)
   const CILabData lab = heldToBlock(pv);
   const cpalette& palette = f25_palette(g);
   const double a = g->A, b = g->B, c = g->C;
-  f25_eachSample(g, [&](double x, double y) {
-    return journeyOut(GenericDiskLimit(lab, slots, palette, (x + b) / a, (y + c) / a), a);
-  });
+  // The whole batch at once, the marked samples too (their journeys are not
+  // stored).
+  const F25batch in = f25_batch(g);
+  std::array<F25journey, kBatchCapacity> journeys;
+  std::array<double, kBatchCapacity> u, v;
+  for (int i = 0; i < in.n; ++i) {
+    u[i] = (in.x[i] + b) / a;
+    v[i] = (in.y[i] + c) / a;
+  }
+  GenericDiskLimitRow(lab, slots, palette, u.data(), v.data(), journeys.data(), in.n);
+  for (int i = 0; i < in.n; ++i) {
+    if (in.x[i] >= gINFINITY)
+      f25_storeMarker(g, i);
+    else
+      f25_store(g, i, journeyOut(journeys[i], a));
+  }
 }
 
 int16_t f25_inversionLab_handler(gfunc* g, int16_t msg, double* a, double* b, double* c)

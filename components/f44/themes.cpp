@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "components/common/inputs.h"
+#include "components/f44/rocklanes.h"
 #include "components/f44/terrain.h"
 #include "engine/world.h"
 #include "foundation/checked.h"
@@ -19,6 +20,14 @@ namespace {
 constexpr double kDefaultSin = 0.5;
 constexpr double kDefaultCos = 0.866025;
 
+// A driver's outputs for every sample of a batch, computed before the
+// samples' steps: its value and its second output.
+struct BatchDriver
+{
+  double value[kBatchCapacity];
+  double second[kBatchCapacity];
+};
+
 // What every step of a batch reads.
 struct ThemeRun
 {
@@ -28,23 +37,32 @@ struct ThemeRun
   double pixelScale;  // the document's pixels per unit of y
   double limit;       // the theme's band limit
   const KVtables* t;
+  const BatchDriver* driver = nullptr;  // the theme's batch driver outputs, when it has one
 };
 
-// One sample: the master x and y, the colour and the altitude.
+// One sample: the master x and y, the colour and the altitude, and its index
+// in the batch.
 struct Sample
 {
   double x, y;
   double r, g, b;
   double alt;
+  int index = 0;
 };
 
 using ThemeStep = void (*)(const ThemeRun& run, fractalsinfos& fi, Sample& s);
+
+// The driver a theme runs over the whole batch (master x and y, altitudes)
+// before its steps.
+using ThemeBatchDriver = void (*)(const ThemeRun& run, const fractalsinfos& fi, const double* x,
+                                  const double* y, const double* alt, int n, BatchDriver& out);
 
 struct ThemeDesc
 {
   ThemeStep step;
   double limitFactor;  // band limit as a multiple of the pixel scale
   double param1;       // body parameter 1 before the batch; NaN keeps the document's
+  ThemeBatchDriver batchDriver = nullptr;
 };
 
 void runTheme(gfunc* g, const ThemeDesc& d)
@@ -59,11 +77,16 @@ void runTheme(gfunc* g, const ThemeDesc& d)
   if (!std::isnan(d.param1))
     base.paramA = d.param1;
   const bool reliefPass = base.reliefPass != 0;
-  const ThemeRun run{privateArea<ThemeFilterPrivate>(g), g->B,        g->C, doc->yPixelScale,
-                     d.limitFactor * doc->yPixelScale,   &doc->tables};
+  ThemeRun run{privateArea<ThemeFilterPrivate>(g), g->B,        g->C, doc->yPixelScale,
+               d.limitFactor * doc->yPixelScale,   &doc->tables};
+  BatchDriver driver;
+  if (d.batchDriver != nullptr) {
+    d.batchDriver(run, base, doc->master[0], doc->master[1], in[3], n, driver);
+    run.driver = &driver;
+  }
   for (int i = 0; i < n; ++i) {
     fractalsinfos fi = base;
-    Sample s{doc->master[0][i], doc->master[1][i], in[0][i], in[1][i], in[2][i], in[3][i]};
+    Sample s{doc->master[0][i], doc->master[1][i], in[0][i], in[1][i], in[2][i], in[3][i], i};
     d.step(run, fi, s);
     const bool passColour = reliefPass;
     g->outputs[0][i] = passColour ? in[0][i] : s.r;
@@ -304,10 +327,20 @@ void densityA(const ThemeRun& run, fractalsinfos& fi, Sample& s)
   strataColour(s, weight, m);
 }
 
+// The fractured rocks of Strata Rocks B, for the whole batch at once: what
+// swapTurn over fp1fracturedrocksD gives each sample, and the driver's second
+// output.
+void densityBRocks(const ThemeRun& run, const fractalsinfos& fi, const double* x, const double* y,
+                   const double* alt, int n, BatchDriver& out)
+{
+  fracturedRocksDRow(&fi, x, y, alt, 1.6, run.p.frequency, run.limit, 0.5, out.value, out.second,
+                     n);
+}
+
 void densityB(const ThemeRun& run, fractalsinfos& fi, Sample& s)
 {
-  const double v =
-      swapTurn(fi, fp1fracturedrocksD, s.x, s.y, s.alt, 1.6, run.p.frequency, run.limit, 0.5);
+  const double v = run.driver->value[s.index];
+  fi.secondOutput = run.driver->second[s.index];
   const double u =
       (((s.alt - run.p.level) + 0.05 * s.x) * 0.25 + v * 0.66 + 0.01 * s.y) * run.C * 0.5;
   const double d = strata(run.t, u);
@@ -535,7 +568,7 @@ void ThemeFilterDensityA(gfunc* g)
 
 void ThemeFilterDensityB(gfunc* g)
 {
-  runTheme(g, {densityB, kBand, kKeep});
+  runTheme(g, {densityB, kBand, kKeep, densityBRocks});
 }
 
 void ThemeFilterDensityC(gfunc* g)

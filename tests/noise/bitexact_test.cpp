@@ -23,6 +23,7 @@
 #include "noise/drivers.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
+#include "noise/rgblunarrock.h"
 #include "noise/spots.h"
 #include "noise_test_support.h"
 
@@ -465,6 +466,129 @@ TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
               << "fractal2D_batch, fmax " << r.fmax << ", octaves " << r.octaves << ", sample "
               << i;
       }
+    }
+  }
+}
+
+// The bases the drivers recognise and run in lanes or inlined, called
+// through a pointer the drivers do not know: the generic octave loop.
+double perlinThroughPointer(const KVtables* t, double x, double y)
+{
+  return fPerlinNoise2D(t, x, y);
+}
+double randomThroughPointer(const KVtables* t, double x, double y)
+{
+  return frandom2D(t, x, y);
+}
+double sRidgedThroughPointer(const KVtables* t, double x, double y)
+{
+  return fSRidgednoise(t, x, y);
+}
+double unitPerlinThroughPointer(const KVtables* t, double x, double y)
+{
+  return fUnitPerlinNoise2D(t, x, y);
+}
+
+// A driver's one-sample and batch forms at a band limit and a gain.
+struct DriverForms
+{
+  const char* name;
+  double (*single)(fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double fmax,
+                   double gain);
+  void (*batch)(fractalsinfos* fi, NoiseBasisProc2D basis, const double* x, const double* y,
+                double* out, int n, double fmax, double gain);
+};
+
+const DriverForms kFractal2D{
+    "fractal2D",
+    [](fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double fmax, double gain) {
+      return fractal2D_procptr(fi, basis, x, y, 0.7, fmax, 1.0, 0.3, gain);
+    },
+    [](fractalsinfos* fi, NoiseBasisProc2D basis, const double* x, const double* y, double* out,
+       int n, double fmax,
+       double gain) { fractal2D_batch(fi, basis, x, y, out, n, 0.7, fmax, 1.0, 0.3, gain); }};
+
+const DriverForms kMultifractal2D{
+    "Multifractal2D",
+    [](fractalsinfos* fi, NoiseBasisProc2D basis, double x, double y, double fmax, double gain) {
+      return Multifractal2D_procptr(fi, basis, x, y, 0.7, fmax, 1.0, gain, 0.6);
+    },
+    [](fractalsinfos* fi, NoiseBasisProc2D basis, const double* x, const double* y, double* out,
+       int n, double fmax,
+       double gain) { Multifractal2D_batch(fi, basis, x, y, out, n, 0.7, fmax, 1.0, gain, 0.6); }};
+
+// The driver's own paths for a basis it recognises give, one sample and
+// batch alike, the bits of the generic loop over the same basis: at every
+// octave count from 1 to 9 (blocks of four octaves filled in part), at 70
+// (past the blocks of octaves gathered at once), inside and beyond the band,
+// with and without the amplitude running out first.
+void expectGenericBits(const DriverForms& d, NoiseBasisProc2D recognised, NoiseBasisProc2D generic)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  const int n = int(x.size());
+  std::vector<double> out(n);
+  for (int16_t octaves : {1, 2, 3, 4, 5, 6, 7, 8, 9, 70})
+    for (double fmax : {1e300, 9.0})
+      for (double gain : {0.9, 0.1}) {
+        fractalsinfos fi = driverRecord(t.get());
+        fi.octaves = octaves;
+        d.batch(&fi, recognised, x.data(), y.data(), out.data(), n, fmax, gain);
+        for (int i = 0; i < n; i++) {
+          const double want = d.single(&fi, generic, x[i], y[i], fmax, gain);
+          const double single = d.single(&fi, recognised, x[i], y[i], fmax, gain);
+          ASSERT_EQ(std::bit_cast<uint64_t>(single), std::bit_cast<uint64_t>(want))
+              << d.name << " one sample, " << octaves << " octaves, fmax " << fmax << ", gain "
+              << gain << ", sample " << i;
+          ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(want))
+              << d.name << " batch, " << octaves << " octaves, fmax " << fmax << ", gain " << gain
+              << ", sample " << i;
+        }
+      }
+}
+
+TEST(NoiseBitExact, RecognisedBasesMatchTheGenericOctaveLoop)
+{
+  expectGenericBits(kFractal2D, fPerlinNoise2D, perlinThroughPointer);
+  expectGenericBits(kFractal2D, frandom2D, randomThroughPointer);
+  expectGenericBits(kMultifractal2D, fSRidgednoise, sRidgedThroughPointer);
+  expectGenericBits(kMultifractal2D, fUnitPerlinNoise2D, unitPerlinThroughPointer);
+}
+
+// The lunar-rock colours of a batch give, sample for sample, the colour
+// driver's bits: with and without the rotation, inside and beyond the band,
+// with parameters below, in and above 0..1, and with the amplitude running out
+// early.
+TEST(NoiseBitExact, LunarRockRowMatchesTheColourDriver)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  const int n = int(x.size());
+  std::vector<double> p(n), red(n), green(n), blue(n);
+  for (int i = 0; i < n; i++)
+    p[i] = double(i % 7) * 0.25 - 0.25;
+  double* const rgb[3] = {red.data(), green.data(), blue.data()};
+  struct Run
+  {
+    double fmax, gain;
+    bool rotates;
+  };
+  for (Run r : {Run{1e300, 0.5, true}, Run{3.0, 0.5, true}, Run{40.0, 0.5, false},
+                Run{1e300, 1e-4, true}}) {
+    fractalsinfos fi = driverRecord(t.get());
+    if (!r.rotates)
+      fi.rotSin = 0.0;
+    rgblunarrockRow(&fi, x.data(), y.data(), p.data(), rgb, n, 0.3, 0.7, r.fmax, 1.0, r.gain);
+    for (int i = 0; i < n; i++) {
+      double want[3] = {0, 0, 0};
+      fractalsinfos one = fi;
+      RGBMultifractal2Dparam_procptr(&one, rgblunarrock, x[i], y[i], 0.3, p[i], 0.7, r.fmax, 1.0,
+                                     r.gain, want);
+      for (int c = 0; c < 3; c++)
+        ASSERT_EQ(std::bit_cast<uint64_t>(rgb[c][i]), std::bit_cast<uint64_t>(want[c]))
+            << "channel " << c << ", fmax " << r.fmax << ", gain " << r.gain << ", sample " << i;
     }
   }
 }

@@ -1,0 +1,262 @@
+#include "components/f44/rocklanes.h"
+
+#include "components/f44/terrain.h"
+#include "noise/avx2_noises.h"
+#include "noise/multifractal.h"
+
+namespace {
+
+#if KV_AVX2_LATTICE
+
+using kvnoise::lerp4;
+
+using kvnoise::select4;
+
+// std::min(a, b): b where b < a.
+__attribute__((target("avx2"))) inline __m256d min4(__m256d a, __m256d b)
+{
+  return select4(_mm256_cmp_pd(b, a, _CMP_LT_OQ), b, a);
+}
+
+// The floor split of four coordinates: the floor as cell, v - floor as
+// fraction; false when any floor lies outside the signed 32-bit range (or is
+// NaN), as lattice_floor refuses.
+struct FloorCells4
+{
+  __m128i index;
+  __m256d frac;
+};
+
+__attribute__((target("avx2"))) inline bool floorSplit4(__m256d v, FloorCells4& c)
+{
+  const __m256d f = _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(-2147483648.0), _CMP_GE_OQ),
+                                       _mm256_cmp_pd(f, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ));
+  c.index = _mm256_cvttpd_epi32(f);
+  c.frac = _mm256_sub_pd(v, f);
+  return _mm256_movemask_pd(inside) == 15;
+}
+
+// perm[i & 1023] of four indices.
+__attribute__((target("avx2"), always_inline)) inline __m128i permAt4(const int32_t* perm,
+                                                                      __m128i i)
+{
+  const kvnoise::Indices4 e = kvnoise::indicesOf(_mm_and_si128(i, _mm_set1_epi32(1023)));
+  return _mm_setr_epi32(perm[e.v[0]], perm[e.v[1]], perm[e.v[2]], perm[e.v[3]]);
+}
+
+// The saw ridge of frandom3Dsaw at four fractions fy.
+__attribute__((target("avx2"))) inline __m256d sawRidge4(__m256d fy)
+{
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+  const __m256d s = min4(fy, _mm256_sub_pd(one, fy));
+  const __m256d s2 = _mm256_mul_pd(_mm256_set1_pd(2.0), s);
+  __m256d t = select4(_mm256_cmp_pd(s2, zero, _CMP_LT_OQ), zero,
+                      select4(_mm256_cmp_pd(s2, one, _CMP_GT_OQ), _mm256_set1_pd(5.0),
+                              _mm256_mul_pd(_mm256_set1_pd(10.0), s)));
+  t = select4(_mm256_cmp_pd(t, _mm256_set1_pd(0.5), _CMP_LT_OQ),
+              _mm256_add_pd(_mm256_mul_pd(t, t), _mm256_set1_pd(0.25)), t);
+  const __m256d u = _mm256_sub_pd(t, _mm256_set1_pd(4.0));
+  const __m256d rounded = _mm256_add_pd(
+      _mm256_sub_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(2.0), u), u), _mm256_set1_pd(0.25)),
+      _mm256_set1_pd(4.0));
+  const __m256d shaped = select4(_mm256_cmp_pd(u, _mm256_set1_pd(0.5), _CMP_GT_OQ), rounded, t);
+  const __m256d slope =
+      _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(shaped, _mm256_set1_pd(0.25)), _mm256_set1_pd(0.2)),
+                    _mm256_set1_pd(0.9));
+  return _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(0.5), slope), _mm256_set1_pd(512.0));
+}
+
+// frandom3Dsaw of four points; false (nothing computed) when any of them has
+// no lattice cell.
+__attribute__((target("avx2"))) inline bool saw4(const KVtables* t, __m256d x, __m256d y, __m256d z,
+                                                 __m256d& saw)
+{
+  FloorCells4 cx, cy, cz;
+  if (!floorSplit4(x, cx) || !floorSplit4(y, cy) || !floorSplit4(z, cz))
+    return false;
+  const __m128i mask = _mm_set1_epi32(1023);
+  const __m128i ix1 = _mm_add_epi32(cx.index, _mm_set1_epi32(1));
+  const kvnoise::PermPairs4 ab = kvnoise::permPairs4(t->perm, _mm_and_si128(cx.index, mask));
+  const __m128i shiftA = _mm_srai_epi32(cx.index, 9), shiftB = _mm_srai_epi32(ix1, 9);
+  const __m256d wx = kvnoise::smooth4(cx.frac), wy = kvnoise::smooth4(cy.frac);
+  const __m256d wz = kvnoise::smooth4(cz.frac);
+  __m256d plane[2];
+  for (int dz = 0; dz < 2; ++dz) {
+    const __m128i z0 = _mm_add_epi32(cz.index, _mm_set1_epi32(dz));
+    auto row = [&](__m128i column, __m128i shift) __attribute__((target("avx2")))
+    {
+      const __m128i p = permAt4(t->perm, _mm_add_epi32(_mm_add_epi32(column, z0), shift));
+      return _mm_and_si128(_mm_add_epi32(cy.index, p), mask);
+    };
+    const kvnoise::PermPairs4 ra = kvnoise::permPairs4(t->perm, row(ab.at, shiftA));
+    const kvnoise::PermPairs4 rb = kvnoise::permPairs4(t->perm, row(ab.next, shiftB));
+    const __m256d v0 = lerp4(_mm256_cvtepi32_pd(ra.at), _mm256_cvtepi32_pd(rb.at), wx);
+    const __m256d v1 = lerp4(_mm256_cvtepi32_pd(ra.next), _mm256_cvtepi32_pd(rb.next), wx);
+    plane[dz] = lerp4(v0, v1, wy);
+  }
+  saw = _mm256_add_pd(sawRidge4(cy.frac),
+                      _mm256_sub_pd(lerp4(plane[0], plane[1], wz), _mm256_set1_pd(512.0)));
+  return true;
+}
+
+// frandom3Dsaw of four points, those without a lattice cell (0) included.
+__attribute__((target("avx2"))) inline __m256d sawChecked4(const KVtables* t, __m256d x, __m256d y,
+                                                           __m256d z)
+{
+  __m256d saw;
+  if (saw4(t, x, y, z, saw))
+    return saw;
+  return kvnoise::eachLane4([t](double u, double v, double w) { return frandom3Dsaw(t, u, v, w); },
+                            x, y, z);
+}
+
+// The lanes' walk (mode 2 of the swap-and-turn driver), body record and
+// carried value.
+struct RockLanes
+{
+  __m256d X, Y, Z;
+  __m256d result, carried;
+};
+
+// fp1fracturedrocksD at the walk's point for octave >= 0; returns the lanes
+// whose saw is negative (the flag the body returns).
+__attribute__((target("avx2"), always_inline)) inline __m256d rocksD4(const KVtables* t,
+                                                                      RockLanes& r, double w,
+                                                                      double amplitude,
+                                                                      short octave)
+{
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d saw = sawChecked4(t, r.X, r.Y, r.Z);
+  const __m256d k = _mm256_set1_pd(0.0029296875 * 20), c = _mm256_set1_pd(0.05);
+  const __m256d m = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_mul_pd(saw, k));
+  const __m256d crack = select4(_mm256_cmp_pd(m, _mm256_set1_pd(0.5), _CMP_LT_OQ),
+                                _mm256_mul_pd(_mm256_mul_pd(m, m), c),
+                                _mm256_mul_pd(_mm256_sub_pd(m, _mm256_set1_pd(0.25)), c));
+  const __m256d e = select4(_mm256_cmp_pd(crack, one, _CMP_LT_OQ),
+                            _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(2.0), crack), crack), one);
+  const __m256d wv = _mm256_set1_pd(w);
+  if (octave == 0) {
+    r.carried = _mm256_mul_pd(_mm256_mul_pd(wv, e), _mm256_sub_pd(_mm256_set1_pd(1.25), e));
+    r.result = e;
+  } else {
+    const __m256d uncapped = _mm256_mul_pd(_mm256_mul_pd(wv, r.carried), e);
+    r.result = _mm256_add_pd(r.result, _mm256_mul_pd(uncapped, _mm256_set1_pd(amplitude)));
+    r.carried = min4(uncapped, _mm256_set1_pd(1.5));
+  }
+  return _mm256_cmp_pd(saw, _mm256_setzero_pd(), _CMP_LT_OQ);
+}
+
+// The walk's step after an octave: lanes whose body returned true (`turn`)
+// negate Z and turn (X, Y) one way, the others the other way; then all
+// three are scaled by the lacunarity.
+__attribute__((target("avx2"))) inline void advance4(const fractalsinfos* fi, __m256d turn,
+                                                     RockLanes& r)
+{
+  const __m256d L = _mm256_set1_pd(fi->lacunarity), c = _mm256_set1_pd(fi->rotCos);
+  const __m256d s = _mm256_set1_pd(fi->rotSin);
+  const __m256d cx = _mm256_mul_pd(c, r.X), sy = _mm256_mul_pd(s, r.Y);
+  const __m256d cy = _mm256_mul_pd(c, r.Y), sx = _mm256_mul_pd(s, r.X);
+  const __m256d z = select4(turn, _mm256_xor_pd(r.Z, _mm256_set1_pd(-0.0)), r.Z);
+  r.X = _mm256_mul_pd(L, select4(turn, _mm256_sub_pd(cx, sy), _mm256_add_pd(cx, sy)));
+  r.Y = _mm256_mul_pd(L, select4(turn, _mm256_add_pd(cy, sx), _mm256_sub_pd(cy, sx)));
+  r.Z = _mm256_mul_pd(L, z);
+}
+
+// a + (b - a) t, blendToward of the record drivers.
+__attribute__((target("avx2"))) inline __m256d toward4(__m256d a, __m256d b, double t)
+{
+  return _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), _mm256_set1_pd(t)));
+}
+
+// The record driver's loop for G groups of four samples with at least one
+// octave. The groups go through each octave together, so that the processor
+// can overlap their chains (each octave's point follows the octave before).
+template <int G>
+__attribute__((target("avx2"))) void rocksDriver(const fractalsinfos* fi, double w, double f0,
+                                                 double fmax, double gain, RockLanes (&r)[G])
+{
+  const KVtables* t = fi->tables;
+  for (RockLanes& g : r) {
+    g.result = _mm256_setzero_pd();
+    g.carried = _mm256_setzero_pd();
+  }
+  double weight = 1.0, f = f0;
+  short k = 0;
+  while (f <= fmax) {
+    for (RockLanes& g : r) {
+      const __m256d turn = rocksD4(t, g, w, weight, k);
+      advance4(fi, turn, g);
+    }
+    weight *= gain;
+    f *= fi->lacunarity;
+    k = short(k + 1);
+    if (k >= fi->octaves)
+      return;
+  }
+  // Past the band limit; the far value of the body is 0.25, its state 0.25.
+  const double fade = (f - fmax) / (f * fi->fade);
+  const __m256d far = _mm256_set1_pd(0.25);
+  for (RockLanes& g : r) {
+    if (k >= 1) {
+      if (fade < 1.0) {
+        const __m256d saved = g.result, savedCarried = g.carried;
+        rocksD4(t, g, w, weight, k);
+        g.result = toward4(g.result, saved, fade);
+        g.carried = toward4(g.carried, savedCarried, fade);
+      }
+    } else if (fade < 1.0) {
+      rocksD4(t, g, w, weight, 0);
+      g.result = toward4(g.result, far, fade);
+      g.carried = toward4(g.carried, far, fade);
+    } else {
+      g.result = far;
+      g.carried = far;
+    }
+  }
+}
+
+// Eight samples at a time, two groups of four (a group past the row's end
+// repeats its last sample and stores nothing).
+__attribute__((target("avx2"))) void rocksRowAvx2(const fractalsinfos* fi, const double* x,
+                                                  const double* y, const double* z, double w,
+                                                  double f0, double fmax, double gain,
+                                                  double* value, double* second, int n)
+{
+  const __m256d scale = _mm256_set1_pd(f0);
+  for (int i = 0; i < n; i += 8) {
+    RockLanes r[2];
+    for (int g = 0; g < 2; ++g) {
+      const int at = i + 4 * g < n ? i + 4 * g : n - 1;
+      r[g].X = _mm256_mul_pd(kvnoise::rowGroup4(x, at, n), scale);
+      r[g].Y = _mm256_mul_pd(kvnoise::rowGroup4(y, at, n), scale);
+      r[g].Z = _mm256_mul_pd(kvnoise::rowGroup4(z, at, n), scale);
+    }
+    rocksDriver(fi, w, f0, fmax, gain, r);
+    for (int g = 0; g < 2; ++g) {
+      kvnoise::storeRowGroup4(value, r[g].result, i + 4 * g, n);
+      kvnoise::storeRowGroup4(second, r[g].carried, i + 4 * g, n);
+    }
+  }
+  _mm256_zeroupper();
+}
+
+#endif
+
+}  // namespace
+
+void fracturedRocksDRow(const fractalsinfos* fi, const double* x, const double* y, const double* z,
+                        double w, double f0, double fmax, double gain, double* value,
+                        double* second, int n)
+{
+#if KV_AVX2_LATTICE
+  if (kvnoise::useAvx2Kernels && fi->octaves >= 1)
+    return rocksRowAvx2(fi, x, y, z, w, f0, fmax, gain, value, second, n);
+#endif
+  for (int i = 0; i < n; ++i) {
+    fractalsinfos one = *fi;
+    value[i] = 0.0;
+    MFPswscalarA2_procptr(&one, fp1fracturedrocksD, x[i], y[i], z[i], w, f0, fmax, gain, &value[i]);
+    second[i] = one.secondOutput;
+  }
+}

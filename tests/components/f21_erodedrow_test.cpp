@@ -1,0 +1,68 @@
+// erodedFractalRow gives, sample for sample, the bits of
+// Multifractal2Dparam_procptr over fpnoise_erodedfract: across erosion
+// levels, octave counts, band limits inside and beyond the octaves, with and
+// without the record's rotation, a phase, batches whose length is not a
+// multiple of four, and points outside the lattice range.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "components/f21/f21_terrainparts.h"
+#include "lane_test_points.h"
+#include "noise/drivers.h"
+#include "noise/multifractal.h"
+#include "noise/tables.h"
+
+namespace f21_erodedrow_test {
+
+namespace {
+
+struct Settings
+{
+  double phase, erosion, f0, fmax, amp;
+  int16_t octaves;
+  bool rotates;
+};
+
+TEST(F21ErodedRow, MatchesTheDriverSampleBySample)
+{
+  KVtables tables;
+  SetRndTempTables(&tables, 50);
+  const std::vector<double> x = laneTestCoordinates(1, 40), y = laneTestCoordinates(2, 40);
+  const Settings cases[] = {
+      {0, 0.5, 0.25, 43, 1.0 / 64, 32, true},  // the Gallery's relief
+      {0, 0.0, 0.25, 43, 1.0 / 64, 32, false},
+      {0.3, 1.0, 0.5, 1e300, 0.5, 70, true},     // ended by the amplitude
+      {0, 0.25, 1.0, 1e300, 1.0 / 64, 3, true},  // ended by the octave count
+      {0, 0.5, 4.0, 3.0, 1.0 / 64, 16, true},    // one octave, beyond the band
+      {0, 0.5, 1.0, 1.5, 1.0 / 64, 1, true},
+  };
+  for (const Settings& s : cases) {
+    fractalsinfos fi;
+    Kovrelin_DefaultFractGlobals(&fi);
+    fi.tables = &tables;
+    fi.octaves = s.octaves;
+    if (!s.rotates)
+      fi.rotSin = 0;
+    for (int n : {int(x.size()), 6}) {
+      std::vector<double> out(n);
+      erodedFractalRow(&fi, x.data(), y.data(), out.data(), n, s.phase, s.erosion, s.f0, s.fmax,
+                       s.amp, 0.5);
+      for (int i = 0; i < n; ++i) {
+        fractalsinfos one = fi;
+        const double want = Multifractal2Dparam_procptr(
+            &one, fpnoise_erodedfract, x[i], y[i], s.phase, s.erosion, s.f0, s.fmax, s.amp, 0.5);
+        ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(want))
+            << "sample " << i << " (" << x[i] << ", " << y[i] << "), erosion " << s.erosion
+            << ", octaves " << s.octaves << ", fmax " << s.fmax << ": " << out[i] << " for "
+            << want;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace f21_erodedrow_test

@@ -1,0 +1,116 @@
+// GenericDiskLimitRow gives, sample for sample, the bits of GenericDiskLimit:
+// on the Apollonian Tile's set and its variations (colour by pass, the wrap
+// of x alone, other periods, an outside limit circle), and on sets the lanes
+// do not run (a hit that does not end the run, other line types); rows of
+// whole and partial groups.
+#include "components/f25/f25_limitlanes.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "lane_test_points.h"
+
+namespace f25_limitlanes_test {
+
+namespace {
+
+cpalette fourKeys()
+{
+  cpalette p;
+  p.count = 4;
+  p.colors[0] = {255, 255, 0, 0};
+  p.colors[1] = {255, 0, 255, 0};
+  p.colors[2] = {255, 0, 0, 255};
+  p.colors[3] = {255, 90, 180, 45};
+  return p;
+}
+
+// The Apollonian Tile's set, as its member prepares it.
+CILabData apollonianLab(dvector3d circles[3])
+{
+  CILabData lab{};
+  lab.iterations = 48;
+  lab.background = {255, 10, 20, 30};
+  const dvector3d limits[] = {{0, 0, 1}, {-2, 0, 1}, {2, 0, 1}, {0, 2, 1}, {0, -2, 1}};
+  std::copy(std::begin(limits), std::end(limits), lab.limit);
+  lab.limitCount = 5;
+  SquareCircleRadius(lab.limitCount, lab.limit);
+  circles[0] = F25_lineRecord(2, 0, 2);
+  circles[1] = F25_lineRecord(5, 0, 2);
+  circles[2] = F25_lineRecord(7, 0, 0);
+  lab.circleCount = 3;
+  lab.period = 8;
+  return lab;
+}
+
+void expectSameBits(const F25journey& got, const F25journey& want, double x, double y)
+{
+  const double g[5] = {got.x, got.y, got.r, got.g, got.b};
+  const double w[5] = {want.x, want.y, want.r, want.g, want.b};
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(std::bit_cast<uint64_t>(g[k]), std::bit_cast<uint64_t>(w[k]))
+        << "output " << k << " at (" << x << ", " << y << "): " << g[k] << " for " << w[k];
+}
+
+void expectLanesMatch(const CILabData& lab, const dvector3d* circles)
+{
+  const cpalette p = fourKeys();
+  const std::vector<double> x = laneTestCoordinates(25, 9, 400);
+  for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
+    std::vector<double> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+      y[i] = x[(i + shift * 4) % x.size()];
+    for (int n : {int(x.size()), 13, 3}) {
+      std::vector<F25journey> row(n);
+      GenericDiskLimitRow(lab, circles, p, x.data(), y.data(), row.data(), n);
+      for (int i = 0; i < n; ++i)
+        expectSameBits(row[i], GenericDiskLimit(lab, circles, p, x[i], y[i]), x[i], y[i]);
+    }
+  }
+}
+
+TEST(F25LimitLanes, ApollonianSetAndItsVariations)
+{
+  dvector3d circles[3];
+  const CILabData apollonian = apollonianLab(circles);
+  struct Variation
+  {
+    const char* what;
+    void (*change)(CILabData&);
+  };
+  const Variation variations[] = {
+      {"as prepared", [](CILabData&) {}},
+      {"colour by pass", [](CILabData& l) { l.variant = 3; }},
+      {"wrap of x alone", [](CILabData& l) { l.xOnly = 1; }},
+      {"period 2", [](CILabData& l) { l.period = 2; }},
+      {"no wrap", [](CILabData& l) { l.period = 0; }},
+      {"one pass", [](CILabData& l) { l.iterations = 1; }},
+      {"one limit", [](CILabData& l) { l.limitCount = 1; }},
+      {"an outside limit", [](CILabData& l) { l.limit[4].z = -30; }},
+      {"hits keep going", [](CILabData& l) { l.keepGoing = 1; }},
+  };
+  for (const Variation& v : variations) {
+    SCOPED_TRACE(v.what);
+    CILabData lab = apollonian;
+    v.change(lab);
+    expectLanesMatch(lab, circles);
+  }
+}
+
+TEST(F25LimitLanes, OtherLineTypesTakeTheSampleBySamplePath)
+{
+  dvector3d circles[3];
+  const CILabData lab = apollonianLab(circles);
+  circles[1] = F25_lineRecord(4, 0, 1.5);
+  expectLanesMatch(lab, circles);
+  circles[1] = F25_lineRecord(5, 0, 1.5);
+  circles[0] = F25_lineRecord(2, 0, 2.5);
+  expectLanesMatch(lab, circles);
+}
+
+}  // namespace
+
+}  // namespace f25_limitlanes_test
