@@ -584,8 +584,7 @@ std::vector<std::string> treesIn(BrowserOpenFolder& open, const FirstBatchProc& 
 // Starts reading ahead each of the trees of the open folder named, not
 // read ahead yet, on the reader of the folder's disk. Each read holds the
 // folder open until it has run, and reads only while the listing, or a box
-// that took the read, wants it, and while the tree is still one to read
-// ahead.
+// that took the read, wants it, and while the tree has not been dropped.
 void readAhead(const std::shared_ptr<BrowserOpenFolder>& open,
                const std::vector<std::string>& names)
 {
@@ -608,13 +607,7 @@ void readAhead(const std::shared_ptr<BrowserOpenFolder>& open,
   for (auto& read : reads)
     Browser_ReadAsideOn(open->Disk(), [weak, fd, name = read.first, ahead = read.second] {
       const std::shared_ptr<const BrowserOpenFolder> open = fd ? weak.lock() : nullptr;
-      bool wanted = open != nullptr;
-      if (wanted) {
-        const std::lock_guard<std::mutex> hold(open->ahead.lock);
-        const auto tree = open->ahead.trees.find(name);
-        wanted = tree != open->ahead.trees.end() && tree->second == ahead;
-      }
-      ahead->Done(wanted ? Browser_ReadTreeIn(*open, name) : KVtreeFileBytes{});
+      ahead->Done(open && !ahead->Dropped() ? Browser_ReadTreeIn(*open, name) : KVtreeFileBytes{});
     });
 }
 
@@ -879,7 +872,10 @@ void BrowserListing::ReadAhead(int32_t first, int32_t count) const
     // Those read ahead from the first entries that are not on the page are
     // dropped (a read not started then reads nothing).
     std::erase_if(ahead.trees, [&](const auto& tree) {
-      return std::find(page.begin(), page.end(), tree.first) == page.end();
+      const bool onPage = std::find(page.begin(), page.end(), tree.first) != page.end();
+      if (!onPage)
+        tree.second->Drop();
+      return !onPage;
     });
   }
   readAhead(open_, page);

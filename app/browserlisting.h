@@ -38,8 +38,13 @@ public:
   bool Then(Next next);
   // The read has ended: each `next` is called, once.
   void Done(KVtreeFileBytes bytes);
+  // No longer wanted (the tree is not on the page): a read not started
+  // then reads nothing.
+  void Drop() { dropped_ = true; }
+  bool Dropped() const { return dropped_; }
 
 private:
+  std::atomic<bool> dropped_{false};
   mutable std::mutex lock_;
   std::shared_ptr<const KVtreeFileBytes> bytes_;
   std::vector<Next> next_;

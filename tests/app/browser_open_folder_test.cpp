@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -138,6 +139,39 @@ TEST_F(BrowserOpenFolderTest, TreesReadAheadServeTheFirstPageAndPreviewOnce)
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first.begin()->first, kTrees[1]);
     EXPECT_TRUE(Browser_TakeReadAhead(*open, preview).empty());
+  }
+}
+
+// A tree read ahead that the page and the preview take before its read has
+// run is read all the same, for both.
+TEST_F(BrowserOpenFolderTest, TreesTakenBeforeTheirReadsRunAreRead)
+{
+  const FileRef folder = treesAt("trees");
+  const std::chrono::milliseconds stuckBefore = Browser_SetStuckAfter(1h);
+  BrowserListing listing;
+  listing.List(folder);
+  const std::shared_ptr<const BrowserOpenFolder> open = Browser_ListedFolder(folder.path());
+  ASSERT_NE(open, nullptr);
+  // The disk's readers beside held until the reads are taken.
+  auto release = std::make_shared<std::promise<void>>();
+  const std::shared_future<void> released = release->get_future().share();
+  for (int k = 0; k < 4; ++k)
+    Browser_ReadAsideOn(open->Disk(), [released] { released.wait(); });
+  listing.ReadAhead(0, kBrowserFolderPage);
+  listing.LetGo();
+  const auto page = Browser_TakeReadAhead(*open, false);
+  const auto preview = Browser_TakeReadAhead(*open, true);
+  release->set_value();
+  ASSERT_TRUE(Browser_ReaderIdle(20s));
+  Browser_SetStuckAfter(stuckBefore);
+  ASSERT_EQ(page.size(), 3u);
+  ASSERT_EQ(preview.size(), 3u);
+  for (const auto& [name, read] : page) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(read->Bytes(), nullptr);
+    EXPECT_TRUE(read->Bytes()->opened);
+    EXPECT_EQ(read->Bytes()->bytes, KV_readTreeFileBytes(folder.child(name)).bytes);
+    EXPECT_EQ(preview.at(name), read);
   }
 }
 
