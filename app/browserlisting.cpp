@@ -606,8 +606,9 @@ void readAhead(const std::shared_ptr<BrowserOpenFolder>& open,
   const std::weak_ptr<const BrowserOpenFolder> weak = open;
   for (auto& read : reads)
     Browser_ReadAsideOn(open->Disk(), [weak, fd, name = read.first, ahead = read.second] {
-      const std::shared_ptr<const BrowserOpenFolder> open = fd ? weak.lock() : nullptr;
-      ahead->Done(open && !ahead->Dropped() ? Browser_ReadTreeIn(*open, name) : KVtreeFileBytes{});
+      const std::shared_ptr<const BrowserOpenFolder> open = weak.lock();
+      ahead->Done(open && !ahead->Dropped() ? Browser_ReadTreeIn(*open, fd, name)
+                                            : KVtreeFileBytes{});
     });
 }
 
@@ -976,16 +977,17 @@ void BrowserOpenFolder::LetGo() const
   held_.swap(held);
 }
 
-KVtreeFileBytes Browser_ReadTreeIn(const BrowserOpenFolder& open, const std::string& name)
+KVtreeFileBytes Browser_ReadTreeIn(const BrowserOpenFolder& open,
+                                   const std::shared_ptr<const kvfs::UniqueFd>& held,
+                                   const std::string& name)
 {
   const FileRef file = open.Folder().child(name);
-  const std::shared_ptr<const kvfs::UniqueFd> fd = open.Descriptor();
-  if (!fd || !descriptorsShown())
+  if (!held || !descriptorsShown())
     return KV_readTreeFileBytes(file);
   // The name opened in the folder held open: a far disk is asked for it
   // alone, not for every part of the folder's path again.
   KVtreeFileBytes tree =
-      KV_readTreeFileBytes(FileRef{"/proc/self/fd/" + std::to_string(fd->get()), name});
+      KV_readTreeFileBytes(FileRef{"/proc/self/fd/" + std::to_string(held->get()), name});
   tree.file = file;
   return tree;
 }

@@ -108,9 +108,12 @@ std::shared_ptr<const BrowserOpenFolder> Browser_ListedFolder(const std::string&
 std::map<std::string, std::shared_ptr<BrowserReadAhead>> Browser_TakeReadAhead(
     const BrowserOpenFolder& open, bool preview);
 // The tree file `name` of the open folder, opened through its descriptor
-// and read as KV_readTreeFileBytes reads a file (its `file` the tree's
-// own path).
-KVtreeFileBytes Browser_ReadTreeIn(const BrowserOpenFolder& open, const std::string& name);
+// `held` (the folder's, held open for the read) and read as
+// KV_readTreeFileBytes reads a file (its `file` the tree's own path); by
+// its path where no descriptor is held.
+KVtreeFileBytes Browser_ReadTreeIn(const BrowserOpenFolder& open,
+                                   const std::shared_ptr<const kvfs::UniqueFd>& held,
+                                   const std::string& name);
 
 // The names of the folder's subfolders whose trees the browser offers, in
 // the folder's order (byte-wise by name), as many as it holds: each folder

@@ -563,7 +563,8 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   static std::shared_ptr<const KVtreeFileBytes> treeBytes(const Job& job)
   {
     return std::make_shared<const KVtreeFileBytes>(
-        job.held ? Browser_ReadTreeIn(*job.folder, job.file.name) : KV_readTreeFileBytes(job.file));
+        job.held ? Browser_ReadTreeIn(*job.folder, job.held, job.file.name)
+                 : KV_readTreeFileBytes(job.file));
   }
 
   // Each box's tree file read once, beside the others, on the reader of the

@@ -200,13 +200,13 @@ TEST_F(BrowserOpenFolderTest, ATreeIsReadFromTheFolderListed)
   const std::shared_ptr<const BrowserOpenFolder> open = Browser_ListedFolder(folder.path());
   ASSERT_NE(open, nullptr);
   fs::rename(folder.path(), tmp.ref("moved").path());
-  const KVtreeFileBytes read = Browser_ReadTreeIn(*open, kTrees[0]);
+  const KVtreeFileBytes read = Browser_ReadTreeIn(*open, open->Descriptor(), kTrees[0]);
   EXPECT_TRUE(read.opened);
   EXPECT_EQ(read.file, folder.child(kTrees[0]));
   EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), tree.substr(0, read.bytes.size()));
   EXPECT_FALSE(KV_readTreeFileBytes(folder.child(kTrees[0])).opened);
   listing.LetGo();
-  EXPECT_FALSE(Browser_ReadTreeIn(*open, kTrees[0]).opened);
+  EXPECT_FALSE(Browser_ReadTreeIn(*open, open->Descriptor(), kTrees[0]).opened);
 }
 
 }  // namespace
