@@ -7,6 +7,7 @@
 #include "foundation/filerefs.h"
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
+#include "platform/replace.h"
 
 namespace {
 
@@ -119,14 +120,11 @@ int16_t xFile_Create(const FileRef& folder, const HFSUniStr255& name, OSType typ
   if (fileName.empty() || fileName.find('/') != std::string::npos || !kvfs::isFolder(folder))
     return 0;
   FileRef file = folder.child(fileName);
-  bool created = false;
-  if (kvfs::createFile(file, created) != 0)
-    return 0;
-  if (created)
-    kvfs::setTypeAndCreator(file, type, creator);
-  if (out)
+  // Written in place through its walked folder, marked as made.
+  const int16_t fork = kvfs::openForkToWrite(file, {type, creator});
+  if (fork != 0 && out)
     *out = file;
-  return kvfs::openFork(file, fsRdWrPerm);
+  return fork;
 }
 
 int16_t xWriteBuffer(const void* buffer, int32_t count, const FileRef& folder, ConstStringPtr name,
@@ -134,13 +132,17 @@ int16_t xWriteBuffer(const void* buffer, int32_t count, const FileRef& folder, C
 {
   HFSUniStr255 hfsName;
   PSTRING_2_HFS(name, hfsName);
-  int16_t fork = xFile_Create(folder, hfsName, type, creator, nullptr);
-  if (fork == 0)
+  const std::string fileName = HFS_2_UTF8(hfsName);
+  if (fileName.empty() || fileName.find('/') != std::string::npos || count < 0 ||
+      !kvfs::isFolder(folder))
     return 0;
-  OSErr writeErr = PBfFile_Write(fork, count, buffer, 0, false);
-  // The buffer is the whole file: a longer old file must not keep its tail.
-  OSErr closeErr = writeErr == 0 ? PBfFile_SetSizeAndClose(fork, count) : PBfFile_Close(fork);
-  return writeErr == 0 && closeErr == 0 ? 1 : 0;
+  // The buffer is the whole file: it replaces an older one whole (its mode,
+  // links and attributes kept; a failure leaves it as it was), marked
+  // before it takes the name.
+  return kvfs::replaceFileContents(folder.child(fileName), buffer, size_t(count),
+                                   {.codes = {type, creator}}) == 0
+             ? 1
+             : 0;
 }
 
 std::optional<std::vector<unsigned char>> xReadBuffer(const FileRef& ref)

@@ -847,6 +847,59 @@ int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err)
   return fork;
 }
 
+int16_t openForkToWrite(const FileRef& ref, const TypeCodes& codes, bool* created, OSErr* err)
+{
+  auto fail = [&](OSErr e) -> int16_t {
+    if (err)
+      *err = e;
+    return 0;
+  };
+  if (ref.name.empty())
+    return fail(kParamErr);
+  if (writeFault() == WriteFault::permissionDenied)
+    return fail(permErr);
+  const std::string path = ref.path();
+  WalkedTarget walked;
+  if (const OSErr walkErr =
+          walkToWrite(path.front() == '/' ? path : FileRef::fromPath(path).path(), walked))
+    return fail(walkErr);
+  const char* name = walked.file.name.c_str();
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool made = true;
+  int fd = diskCall(
+      [&] { return ::openat(walked.folder.get(), name, kFlags | O_CREAT | O_EXCL, 0666); });
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = diskCall([&] { return ::openat(walked.folder.get(), name, kFlags); });
+  }
+  if (fd < 0)
+    return fail(errno == ELOOP ? kChangedErr : errnoToOSErr(errno));
+  struct stat st;
+  if (diskCall([&] { return ::fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode)) {
+    const OSErr reason = S_ISREG(st.st_mode) ? errnoToOSErr(errno) : notRegularFileErr(st.st_mode);
+    diskCall([&] { return ::close(fd); });
+    return fail(reason);
+  }
+  if (made)
+    for (const auto& mark :
+         {std::pair{kTypeAttribute, codes.type}, std::pair{kCreatorAttribute, codes.creator}}) {
+      unsigned char value[4];
+      codeBytes(mark.second, value);
+      if (mark.second != 0)
+        diskCall([&] { return ::fsetxattr(fd, mark.first, value, sizeof value, 0); });
+    }
+  const int16_t fork = forkTable().add(fd, true, stampOf(st));
+  if (fork == 0) {
+    diskCall([&] { return ::close(fd); });
+    return fail(tmfoErr);
+  }
+  if (created)
+    *created = made;
+  if (err)
+    *err = 0;
+  return fork;
+}
+
 OSErr createFile(const FileRef& ref, bool& created)
 {
   created = false;

@@ -329,6 +329,13 @@ int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err = nullptr);
 // Creates the file when it is missing (exclusive create) and reports whether
 // it did; an existing item is left as it is.
 OSErr createFile(const FileRef& ref, bool& created);
+// Opens the file for writing in place, made where it is missing (with
+// `codes`, and `created` set): its folder walked as a replacement walks it
+// (a link on the way followed only where this user or root made it), the
+// file opened relative to the folder's descriptor without following a link
+// put at its name. A fork as openFork gives, or 0 with the reason.
+int16_t openForkToWrite(const FileRef& ref, const TypeCodes& codes, bool* created = nullptr,
+                        OSErr* err = nullptr);
 OSErr closeFork(int16_t fork);
 // Reads up to count bytes at offset; actual receives how many were read.
 // Returns eofErr when the end of the fork came first, kNoAnswerErr for a

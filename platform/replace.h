@@ -90,7 +90,7 @@ struct ReplaceRules
   // it, else nothing is written (kChangedErr) and the file stays as
   // another program left it.
   bool onlyOverRead = false;
-  FileStamp read;
+  FileStamp read = {};
   // Only a file the replacement keeps whole: this user's own, with no
   // other hard link, in a folder where no other user may rename or remove
   // what this user made (the owner this user or the system, and no write
@@ -101,7 +101,7 @@ struct ReplaceRules
   bool onlyWhole = false;
   // The type and creator codes the new file is marked with (0: none set),
   // set on the temporary file before it takes the name.
-  TypeCodes codes;
+  TypeCodes codes = {};
 };
 
 class FileReplacement
@@ -264,7 +264,7 @@ struct ReplaceSeam
   bool namedTemporaries = false;
   bool renameFlagsRefused = false;
   bool foreseenNames = false;
-  std::function<void(ReplaceStep step, const FileRef& file)> hook;
+  std::function<void(ReplaceStep step, const FileRef& file)> hook = {};
 };
 void setReplaceSeamForTests(ReplaceSeam seam);
 // The name a temporary file of `fileName` would get with the random part

@@ -12,6 +12,7 @@
 #endif
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/quitwatch.h"

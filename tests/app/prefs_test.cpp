@@ -572,7 +572,10 @@ TEST_F(PrefsTest, TimeTheProcessDidNotRunIsNotHeldAgainstTheDisk)
     });
     gPrefs = moved();
     PrefsWriteOutcome outcome;
-    std::thread quit([&] { outcome = KVprefs_WriteWithin(PrefsWriteBounds{1s, 60s}); });
+    // The call's bound well above the second the test holds the call for
+    // in real time (a loaded machine's looks come late), well below the
+    // 10 s the clocks jump.
+    std::thread quit([&] { outcome = KVprefs_WriteWithin(PrefsWriteBounds{4s, 60s}); });
     {
       std::unique_lock<std::mutex> lock(mutex);
       ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return held; }));
@@ -593,7 +596,7 @@ TEST_F(PrefsTest, TimeTheProcessDidNotRunIsNotHeldAgainstTheDisk)
     }
     KVprefs_SetWriteSeamForTests(nullptr);
     kvsys::shiftClocksForTests(0, 0);
-    EXPECT_EQ(outcome.finished, c.finished) << KVprefs_GivenUpText(outcome, {1s, 60s});
+    EXPECT_EQ(outcome.finished, c.finished) << KVprefs_GivenUpText(outcome, {4s, 60s});
     if (c.finished) {
       EXPECT_EQ(outcome.err, 0);
       EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));

@@ -549,6 +549,43 @@ TEST_F(FilesTest, CreateFileNeverTouchesAnExistingOne)
   EXPECT_EQ(kvfs::createFile(root.child("no/such"), created), fnfErr);
 }
 
+// A file written in place (a palette, a filter, a table the program
+// saves) is opened through its walked folder: made with its codes where it
+// is missing, kept (bytes and codes) where it is there, through the user's
+// own link to it, never through another user's link on the way.
+TEST_F(FilesTest, AForkToWriteInPlaceGoesOnlyWhereTheWalkLeads)
+{
+  bool created = false;
+  OSErr err = 0;
+  int16_t fork = kvfs::openForkToWrite(root.child("made"), {code("TEXT"), code("Qjpr")}, &created);
+  ASSERT_NE(fork, 0);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(kvfs::closeFork(fork), 0);
+  uint32_t type = 0, creator = 0;
+  kvfs::readTypeAndCreator(root.child("made").path(), type, creator);
+  EXPECT_EQ(type, code("TEXT"));
+  EXPECT_EQ(creator, code("Qjpr"));
+  makeFile("real", "keep");
+  std::filesystem::create_symlink("real", root.child("mine").path());
+  fork = kvfs::openForkToWrite(root.child("mine"), {code("PNGf"), 0}, &created);
+  ASSERT_NE(fork, 0);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(kvfs::writeFork(fork, 0, 2, "KE"), 0);
+  EXPECT_EQ(kvfs::closeFork(fork), 0);
+  EXPECT_EQ(TempFolder::read(root.child("real")), "KEep");
+  kvfs::readTypeAndCreator(root.child("real").path(), type, creator);
+  EXPECT_EQ(type, 0u);
+  EXPECT_EQ(kvfs::openForkToWrite(root.child("no/such"), {}, nullptr, &err), 0);
+  EXPECT_EQ(err, dirNFErr);
+  if (::geteuid() != 0)
+    return;
+  std::filesystem::create_symlink(root.path(), root.child("via").path());
+  ASSERT_EQ(::lchown(root.child("via").path().c_str(), 12345, 12345), 0);
+  EXPECT_EQ(kvfs::openForkToWrite(root.child("via").child("real"), {}, nullptr, &err), 0);
+  EXPECT_EQ(err, kvfs::kOthersLinkErr);
+  EXPECT_EQ(TempFolder::read(root.child("real")), "KEep");
+}
+
 // The text as a regular expression that matches it alone.
 std::string literally(const std::string& text)
 {

@@ -221,10 +221,12 @@ TEST(ReplaceGuard, ADiskFailingAsTheFileIsSetAsideLosesNothing)
     const FileRef source = work.ref("source");
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(TempFolder::read(source.child(aside)), kOld);
-    for (const std::string& name : namesIn(source))
-      if (name.find(".kvold-") == std::string::npos && name.ends_with(kvfs::temporaryPlace()))
+    for (const std::string& name : namesIn(source)) {
+      if (name.find(".kvold-") == std::string::npos && name.ends_with(kvfs::temporaryPlace())) {
         EXPECT_NE(TempFolder::read(source.child(name)), kOld)
             << name << " holds the user's file under a name the sweep removes";
+      }
+    }
     // A later run's first write in the folder, the maker of the file set
     // aside gone: the file goes back where its name is free.
     const std::string pid = std::to_string(::getpid());

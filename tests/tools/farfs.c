@@ -152,7 +152,7 @@ static void copy_word(char* to, const char* value)
 static void apply_word(const char* word, struct far_words* words)
 {
   if (strncmp(word, "hang_after_rename=", 18) == 0)
-    snprintf(words->hang_after_rename, sizeof words->hang_after_rename, "%s", word + 18);
+    snprintf(words->hang_after_rename, sizeof words->hang_after_rename, "%.255s", word + 18);
   else if (strncmp(word, "delay=", 6) == 0)
     words->delay_ms = strtol(word + 6, NULL, 10);
   else if (strcmp(word, "mode=serve") == 0)
