@@ -108,7 +108,9 @@ void listSelected(BrowserFolder& f, bool descend, Elsewhere elsewhere = Elsewher
   }
   if (elsewhere == Elsewhere::read)
     f.elsewhere.erase(selected.name);
-  f.trees.List(selected);
+  f.trees.List(selected, kBrowserFolderPage);
+  f.trees.ReadAhead(f.firstFile, kBrowserFolderPage);
+  f.trees.LetGo();
   if (f.trees.Count() == 0 && descend) {
     // A subfolder whose tree files are all in its own subfolders: enter it.
     f.shown = f.Button(f.selected);
@@ -195,26 +197,28 @@ BrowserFolderMove refuse(BrowserFolder& f, int32_t index, const std::string& why
   return move;
 }
 
-// Shows holder's parent with holder as the selected subfolder, in the
-// group of buttons that holds it, and the page that holds `file` (a tree
-// of holder), selected; without a file the first page. False, with the
-// folder as it was, when holder holds no trees of its own, its parent does
-// not list it or its trees do not include the file. Each folder is listed
-// once: holder's trees tell that the parent's listing takes it.
-bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* file,
+// Shows the parent of the folder `trees` lists (the holder) with the
+// holder as the selected subfolder, in the group of buttons that holds it,
+// and the page that holds `file` (a tree of the holder), selected; without
+// a file the first page. False, with the folder as it was, when the holder
+// holds no trees of its own, its parent does not list it or its trees do
+// not include the file. Each folder is listed once: the holder's trees
+// tell that the parent's listing takes it, and the page's trees are read
+// meanwhile.
+bool showAsSubfolder(BrowserFolder& f, BrowserListing& trees, const FileRef* file,
                      BrowserFolderMove* move)
 {
   // Everything is looked up before the folder changes.
+  const FileRef holder = trees.Folder();
   const FileRef parent = holder.parentRef();
-  if (parent.empty() || parent == holder)
-    return false;
-  BrowserListing trees;
-  trees.List(holder);
-  if (trees.Count() == 0)
+  if (parent.empty() || parent == holder || trees.Count() == 0)
     return false;
   const int32_t position = file ? trees.Find(file->name) : 0;
   if (position < 0)
     return false;
+  const int32_t firstFile = position / kBrowserFolderPage * kBrowserFolderPage;
+  trees.ReadAhead(firstFile, kBrowserFolderPage);
+  trees.LetGo();
   // Its siblings are looked into once its page shows.
   std::map<std::string, std::string> linksTo;
   std::set<std::string> elsewhere;
@@ -237,10 +241,19 @@ bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* fil
   showGroup(f, f.GroupOf(index));
   f.selected = int16_t(index - f.firstListed);
   f.trees = std::move(trees);
-  f.firstFile = position / kBrowserFolderPage * kBrowserFolderPage;
+  f.firstFile = firstFile;
   readPage(f);
   move->selectedFile = int16_t(position - f.firstFile);
   return true;
+}
+
+// The same for the folder `holder`, listed here.
+bool showAsSubfolder(BrowserFolder& f, const FileRef& holder, const FileRef* file,
+                     BrowserFolderMove* move)
+{
+  BrowserListing trees;
+  trees.List(holder, kBrowserFolderPage);
+  return showAsSubfolder(f, trees, file, move);
 }
 
 BrowserFolderMove unchangedSaying(std::string alert)
@@ -328,7 +341,12 @@ BrowserFolderMove BrowserFolder_Show(BrowserFolder& folder, const FileRef& shown
 
 BrowserFolderMove BrowserFolder_ShowNamed(BrowserFolder& folder, const FileRef& named)
 {
-  if (const OSErr err = kvfs::canListFolder(named)) {
+  // Its trees are listed first, and their page read from then on: one
+  // that cannot be read is said, its listing dropped.
+  BrowserListing trees;
+  trees.List(named, kBrowserFolderPage);
+  trees.ReadAhead(0, kBrowserFolderPage);
+  if (const OSErr err = trees.CanList()) {
     BrowserFolderMove move;
     move.unchanged = true;
     move.cannotOpen = named;
@@ -336,7 +354,7 @@ BrowserFolderMove BrowserFolder_ShowNamed(BrowserFolder& folder, const FileRef& 
     return move;
   }
   BrowserFolderMove move;
-  if (showAsSubfolder(folder, named, nullptr, &move))
+  if (showAsSubfolder(folder, trees, nullptr, &move))
     return move;
   return BrowserFolder_Show(folder, named);
 }

@@ -13,12 +13,107 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "document/treefile.h"
 #include "platform/files.h"
+#include "platform/pathwalk.h"
+
+// A tree file read ahead of its box's drawing: its bytes once the read is
+// done (the read itself runs on the reader), and what waits for them.
+class BrowserReadAhead
+{
+public:
+  using Next = std::function<void(std::shared_ptr<const KVtreeFileBytes>)>;
+  // The bytes; null while the read is under way.
+  std::shared_ptr<const KVtreeFileBytes> Bytes() const;
+  // Has `next` called with the bytes on the reading thread, as the read
+  // ends; false, and `next` dropped, when it has ended already (Bytes()).
+  bool Then(Next next);
+  // The read has ended: each `next` is called, once.
+  void Done(KVtreeFileBytes bytes);
+  // No longer wanted (the tree is not on the page): a read not started
+  // then reads nothing.
+  void Drop() { dropped_ = true; }
+  bool Dropped() const { return dropped_; }
+
+private:
+  std::atomic<bool> dropped_{false};
+  mutable std::mutex lock_;
+  std::shared_ptr<const KVtreeFileBytes> bytes_;
+  std::vector<Next> next_;
+};
+
+// A folder the browser has listed, opened for its listing: what follows
+// the listing (the looks into its subfolders, its trees' reads) is asked
+// of its descriptor, never of its path again, so that a far disk is asked
+// for the parts of the path once, and what is read is what was listed.
+// The descriptor stays open while the listing holds it, until the listing
+// lets it go, and while a read through it runs: no longer, so that a disk
+// the folder lies on can be unmounted while the browser shows it. What the
+// listing found stays with the listing. Shared by the listing that opened
+// it and the reads under way in it.
+class BrowserOpenFolder
+{
+public:
+  // Takes the descriptor `fd` of the folder.
+  BrowserOpenFolder(FileRef folder, int fd);
+
+  const FileRef& Folder() const { return folder_; }
+  // The disk the descriptor lies on (kvfs::diskOfDevice); empty where it
+  // cannot be told.
+  const std::string& Disk() const { return disk_; }
+  // The descriptor, while it is held; null once no one holds it.
+  std::shared_ptr<const kvfs::UniqueFd> Descriptor() const { return fd_.lock(); }
+  // The listing's own hold on the descriptor let go.
+  void LetGo() const;
+
+  // The items its listing found to be regular files (no link), by name:
+  // read through the descriptor, on the disk's lanes. Filled by the
+  // listing, read once it is done.
+  std::set<std::string> files;
+  // The trees of the page its listing shows first, read ahead by name
+  // (BrowserListing::ReadAhead): taken once by that page's boxes, once by
+  // the preview (Browser_TakeReadAhead); a later page or preview reads
+  // anew.
+  struct Ahead
+  {
+    std::mutex lock;
+    bool settled = false;  // the page's trees known (BrowserListing::ReadAhead)
+    std::map<std::string, std::shared_ptr<BrowserReadAhead>> trees;
+    bool pageTook = false;
+    bool previewTook = false;
+  };
+  mutable Ahead ahead;
+
+private:
+  FileRef folder_;
+  std::string disk_;
+  mutable std::mutex holdLock_;
+  mutable std::shared_ptr<const kvfs::UniqueFd> held_;
+  std::weak_ptr<const kvfs::UniqueFd> fd_;
+};
+
+// The folder of that path as the newest listing of it that still lives
+// holds it open; null when none does.
+std::shared_ptr<const BrowserOpenFolder> Browser_ListedFolder(const std::string& path);
+// The trees read ahead in the folder for its first page (preview false)
+// or its first preview (true), by name: given once for each, then empty.
+std::map<std::string, std::shared_ptr<BrowserReadAhead>> Browser_TakeReadAhead(
+    const BrowserOpenFolder& open, bool preview);
+// The tree file `name` of the open folder, opened through its descriptor
+// `held` (the folder's, held open for the read) and read as
+// KV_readTreeFileBytes reads a file (its `file` the tree's own path); by
+// its path where no descriptor is held.
+KVtreeFileBytes Browser_ReadTreeIn(const BrowserOpenFolder& open,
+                                   const std::shared_ptr<const kvfs::UniqueFd>& held,
+                                   const std::string& name);
 
 // The names of the folder's subfolders whose trees the browser offers, in
 // the folder's order (byte-wise by name), as many as it holds: each folder
@@ -120,8 +215,25 @@ BrowserTreeListProc Browser_SetTreeListProc(BrowserTreeListProc proc);
 class BrowserListing
 {
 public:
-  // Lists the folder (one walk); what was listed before is forgotten.
-  void List(const FileRef& folder);
+  // Lists the folder (one walk), held open from then on where the
+  // default lister lists it; what was listed before is forgotten. With
+  // `readAheadCount`, the trees of a first page of that many are read
+  // ahead as soon as the listing tells them (ReadAhead): where the first
+  // entries the system gives at once hold no more trees than the page,
+  // those of them whose names say so are read ahead from then on, while
+  // the listing goes on.
+  void List(const FileRef& folder, int32_t readAheadCount = 0);
+  // Why the listed folder's items cannot be listed and opened, as
+  // kvfs::canListFolder says it (asked of the open folder where it is).
+  OSErr CanList() const;
+  // Starts reading the `count` trees from position `first` on, each on
+  // the reader of the folder's disk, for the page drawn first from the
+  // listing, and drops what the listing read ahead besides; once a
+  // listing, and only the trees read through the open folder.
+  void ReadAhead(int32_t first, int32_t count) const;
+  // The folder no longer held open by the listing: it stays open while
+  // the reads started from it run.
+  void LetGo() const;
   // Nothing listed: every page is empty.
   void Clear();
   const FileRef& Folder() const { return folder_; }
@@ -138,4 +250,7 @@ private:
   FileRef folder_;
   // The trees by name, inside folder_.
   std::vector<std::string> names_;
+  // The folder as its listing opened it (none where it did not open, or
+  // a lister of the tests' listed it).
+  std::shared_ptr<BrowserOpenFolder> open_;
 };

@@ -253,6 +253,9 @@ constexpr size_t kReadersAside = 4;
 // few looks at links and folders, never behind the disk's reads, and
 // several at once (each box of a page walks its own path).
 constexpr size_t kWalkLanes = 4;
+// The lanes for looks at what the user named: the items of one naming, and
+// the looks of a start's two handlers at one item, looked at at once.
+constexpr size_t kLookLanes = 4;
 
 struct Disk
 {
@@ -261,7 +264,8 @@ struct Disk
     ordered.countStuckIn(&stuck);
     for (Lane& lane : aside)
       lane.countStuckIn(&stuck);
-    looks.countStuckIn(&stuck);
+    for (Lane& lane : looks)
+      lane.countStuckIn(&stuck);
     for (Lane& lane : walks)
       lane.countStuckIn(&stuck);
     later.countStuckIn(&stuck);
@@ -272,7 +276,8 @@ struct Disk
         waited = ordered.waitIdle();
         for (Lane& lane : aside)
           waited = lane.waitIdle() || waited;
-        waited = looks.waitIdle() || waited;
+        for (Lane& lane : looks)
+          waited = lane.waitIdle() || waited;
         for (Lane& lane : walks)
           waited = lane.waitIdle() || waited;
       }
@@ -285,7 +290,8 @@ struct Disk
     visit(ordered);
     for (Lane& lane : aside)
       visit(lane);
-    visit(looks);
+    for (Lane& lane : looks)
+      visit(lane);
     for (Lane& lane : walks)
       visit(lane);
     visit(later);
@@ -294,10 +300,11 @@ struct Disk
   std::atomic<int> stuck{0};  // threads of its lanes left in a call
   Lane ordered;
   std::array<Lane, kReadersAside> aside;
-  Lane looks;
+  std::array<Lane, kLookLanes> looks;
   std::array<Lane, kWalkLanes> walks;
   Lane later;  // gives way to all the others
   std::atomic<size_t> nextAside{0};
+  std::atomic<size_t> nextLook{0};
   std::atomic<size_t> nextWalk{0};
 };
 
@@ -407,21 +414,97 @@ bool gReadsInPlace = false;
 // the prefix, then the path.
 constexpr std::string_view kWalkPrefix = "walk:";
 
+// The walks ended lately, by the path walked. A path is walked again only
+// once its last walk is older than kWalkKept, or a disk has been mounted
+// or unmounted on its way or its end's since: the folder that a look at
+// what the user named has just walked, read for its page a moment later,
+// goes to the disk that walk ended on, and a far disk is not asked for each
+// part of its path once more. A walk of a path under way is joined.
+constexpr std::chrono::seconds kWalkKept{30};
+
+struct WalkEnded
+{
+  std::string end;     // the path as walked, its links replaced
+  std::string disk;    // kvfs::diskOfPath(end): the disk it ended on
+  std::string byText;  // kvfs::diskOfPath of the path asked, then
+  Clock::time_point at;
+};
+
+struct WalkingTask;
+
+struct WalksKnown
+{
+  std::mutex lock;
+  std::map<std::string, WalkEnded> ended;
+  std::map<std::string, std::weak_ptr<WalkingTask>> underWay;
+};
+
+WalksKnown& walksKnown()
+{
+  static WalksKnown* known = new WalksKnown;
+  return *known;
+}
+
+// The disk the path's last walk ended on, while it holds (lock held).
+bool walkedLately(WalksKnown& known, const std::string& path, std::string& disk)
+{
+  const auto walked = known.ended.find(path);
+  if (walked == known.ended.end() || Clock::now() - walked->second.at >= kWalkKept ||
+      kvfs::diskOfPath(path) != walked->second.byText ||
+      kvfs::diskOfPath(walked->second.end) != walked->second.disk)
+    return false;
+  disk = walked->second.disk;
+  return true;
+}
+
 // A task on its way to the disk its path's links end on: the walk, one
 // disk's stretch a step, each step on the walk lanes of the disk it reads.
+// The tasks that ask for the same path meanwhile go with it.
 struct WalkingTask
 {
-  explicit WalkingTask(const std::string& path) : walk(path) {}
+  explicit WalkingTask(const std::string& path) : asked(path), walk(path) {}
+  const std::string asked;
   kvfs::LinkWalk walk;
-  // Hands the task to the lanes of the disk the walk ended on.
-  std::function<void(const std::string& disk)> arrive;
+  // Each hands a task to the lanes of the disk the walk ended on (lock:
+  // those joining while it walks).
+  std::mutex lock;
+  std::vector<std::function<void(const std::string& disk)>> arrivals;
+  bool arrived = false;
   std::function<void()> onLong;
 };
+
+// The walk has ended: noted when it reached the end, and every task that
+// went with it handed on.
+void walkEnded(const std::shared_ptr<WalkingTask>& walking)
+{
+  const std::string disk = walking->walk.disk();
+  WalksKnown& known = walksKnown();
+  {
+    const std::lock_guard<std::mutex> hold(known.lock);
+    const auto now = Clock::now();
+    std::erase_if(known.ended,
+                  [&](const auto& walked) { return now - walked.second.at >= kWalkKept; });
+    if (const auto under = known.underWay.find(walking->asked);
+        under != known.underWay.end() && under->second.lock() == walking)
+      known.underWay.erase(under);
+    if (walking->walk.error() == 0)
+      known.ended[walking->asked] =
+          WalkEnded{walking->walk.path(), disk, kvfs::diskOfPath(walking->asked), now};
+  }
+  std::vector<std::function<void(const std::string&)>> arrivals;
+  {
+    const std::lock_guard<std::mutex> hold(walking->lock);
+    walking->arrived = true;
+    arrivals.swap(walking->arrivals);
+  }
+  for (auto& arrive : arrivals)
+    arrive(disk);
+}
 
 void walkOn(const std::shared_ptr<WalkingTask>& walking)
 {
   if (walking->walk.done()) {
-    walking->arrive(walking->walk.disk());
+    walkEnded(walking);
     return;
   }
   Disk& d = diskNamed(walking->walk.nextDisk());
@@ -435,15 +518,38 @@ void walkOn(const std::shared_ptr<WalkingTask>& walking)
 }
 
 // Runs `arrive` with the disk `disk` names: at once for a disk's own name,
-// once the path is walked for a walk's name (Browser_DiskOfPlace).
-// `onLong`, when given, is called at most once, by whichever stretch takes
-// the stuck time; the same once-only call goes to `arrive`.
+// once the path is walked for a walk's name (Browser_DiskOfPlace): at
+// once where it was walked lately, once the walk under way ends where it
+// is being walked. `onLong`, when given, is called at most once, by
+// whichever stretch of its own walk takes the stuck time; the same
+// once-only call goes to `arrive`.
 void toDisk(const std::string& disk, std::function<void()>& onLong,
             std::function<void(const std::string&)> arrive)
 {
   if (!disk.starts_with(kWalkPrefix)) {
     arrive(disk);
     return;
+  }
+  const std::string path = disk.substr(kWalkPrefix.size());
+  WalksKnown& known = walksKnown();
+  std::unique_lock<std::mutex> hold(known.lock);
+  if (std::string walked; walkedLately(known, path, walked)) {
+    hold.unlock();
+    arrive(walked);
+    return;
+  }
+  // A task that says when it takes long walks by itself: its walk's
+  // stretches tell.
+  if (!onLong) {
+    const auto under = known.underWay.find(path);
+    if (const std::shared_ptr<WalkingTask> walking =
+            under == known.underWay.end() ? nullptr : under->second.lock()) {
+      std::unique_lock<std::mutex> joining(walking->lock);
+      if (!walking->arrived) {
+        walking->arrivals.push_back(std::move(arrive));
+        return;
+      }
+    }
   }
   if (onLong) {
     auto once = std::make_shared<std::atomic<bool>>(false);
@@ -452,9 +558,11 @@ void toDisk(const std::string& disk, std::function<void()>& onLong,
         call();
     };
   }
-  auto walking = std::make_shared<WalkingTask>(disk.substr(kWalkPrefix.size()));
-  walking->arrive = std::move(arrive);
+  auto walking = std::make_shared<WalkingTask>(path);
+  walking->arrivals.push_back(std::move(arrive));
   walking->onLong = onLong;
+  known.underWay[path] = walking;
+  hold.unlock();
   walkOn(walking);
 }
 
@@ -490,7 +598,8 @@ void Browser_LookOn(const std::string& disk, std::function<void()> task)
 {
   std::function<void()> noLong;
   toDisk(disk, noLong, [task = std::move(task)](const std::string& walked) mutable {
-    diskNamed(walked).looks.push(taskOf(std::move(task)), false);
+    Disk& d = diskNamed(walked);
+    d.looks[d.nextLook++ % kLookLanes].push(taskOf(std::move(task)), false);
   });
 }
 

@@ -12,7 +12,7 @@
 // for a task stuck in a call, and a disk holds only its own requests. Each
 // task goes to the lanes of the disk it reads (platform/disks.h; tasks
 // that name no disk share the lanes of one of their own): one lane for
-// what needs an order, a few beside it for reads that need none, one for
+// what needs an order, a few beside it for reads that need none, a few for
 // looks at what the user named. A task that has run longer than the stuck
 // time while others wait behind it (a call on a disk that does not answer)
 // is left to its thread, and a new thread takes the tasks after it; its
@@ -47,7 +47,11 @@ inline constexpr int kBrowserStuckInAll = 64;
 // then queued on the lanes of the disk the walk ended on. A link into a
 // disk that does not answer so holds only the tasks that lead there. Two
 // places' names are alike only when their paths are: the name is no
-// disk's until walked.
+// disk's until walked. A path is walked once for the tasks that ask for it
+// while it is walked, and a walk that reached the path's end serves those
+// that ask for the same path in the 30 s after, while no disk has been
+// mounted or unmounted on its way: a far disk is asked for each part of a
+// path once, for the look at a folder the user named and its read alike.
 std::string Browser_DiskOfPlace(const FileRef& place);
 
 // Each of the three takes a disk's name (platform/disks.h) or a name
@@ -64,9 +68,9 @@ void Browser_ReadOn(const std::string& disk, std::function<void()> task, bool ur
 // need no order among them (each tree's read for its box): a far disk
 // answers several calls at once as fast as one.
 void Browser_ReadAsideOn(const std::string& disk, std::function<void()> task, bool urgent = false);
-// Runs `task` on the disk's lane for looks at what the user named (a
-// folder or file handed over or on the command line): they never wait
-// behind a folder being read.
+// Runs `task` on one of the disk's lanes for looks at what the user named
+// (a folder or file handed over or on the command line): they never wait
+// behind a folder being read, nor behind each other.
 void Browser_LookOn(const std::string& disk, std::function<void()> task);
 // Runs `task` on the disk's lane for what can wait (the subfolders beside a
 // named one looked into), one task at a time, each once the disk's other

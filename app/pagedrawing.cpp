@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/browserlisting.h"
 #include "app/browserreader.h"
 #include "app/playback.h"
 #include "app/services.h"
@@ -502,6 +503,14 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     bool writeBack = false;
     // The tree file as its one opening read it (the reader's, once it did).
     std::shared_ptr<const KVtreeFileBytes> tree;
+    // The folder the listing that shows the tree opened, where the tree
+    // lies in it as a file: the tree is read through the folder's
+    // descriptor (held open for the read), on its disk's lanes, its path
+    // not walked again; or from the read its listing started ahead for
+    // the page or the preview.
+    std::shared_ptr<const BrowserOpenFolder> folder;
+    std::shared_ptr<const kvfs::UniqueFd> held;
+    std::shared_ptr<BrowserReadAhead> ahead;
   };
 
   Job jobOf(int b)
@@ -526,6 +535,38 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
     bool decoding = false;
   };
 
+  // The jobs of a page's or a preview's start whose trees the listing
+  // that shows them holds open: read through the listing's folder, and
+  // from the bytes the listing read ahead for its first page and preview.
+  static void throughListing(std::vector<Job>& jobs, bool preview)
+  {
+    std::shared_ptr<const BrowserOpenFolder> taken;
+    std::map<std::string, std::shared_ptr<BrowserReadAhead>> ahead;
+    for (Job& job : jobs) {
+      std::shared_ptr<const BrowserOpenFolder> folder = Browser_ListedFolder(job.file.parent);
+      if (!folder || folder->Disk().empty() || !folder->files.contains(job.file.name))
+        continue;
+      if (folder != taken) {
+        taken = folder;
+        ahead = Browser_TakeReadAhead(*folder, preview);
+      }
+      if (const auto read = ahead.find(job.file.name); read != ahead.end())
+        job.ahead = read->second;
+      job.held = folder->Descriptor();
+      if (job.ahead || job.held)
+        job.folder = std::move(folder);
+    }
+  }
+
+  // The bytes of the job's tree file, read through the listing's folder,
+  // else by the file's path (reader).
+  static std::shared_ptr<const KVtreeFileBytes> treeBytes(const Job& job)
+  {
+    return std::make_shared<const KVtreeFileBytes>(
+        job.held ? Browser_ReadTreeIn(*job.folder, job.held, job.file.name)
+                 : KV_readTreeFileBytes(job.file));
+  }
+
   // Each box's tree file read once, beside the others, on the reader of the
   // disk its path ends on (the preview's first, on the reader itself): its
   // bytes tell the tree's inputs and serve its read. A tree that names no
@@ -541,26 +582,48 @@ struct PageDrawing::Work : std::enable_shared_from_this<PageDrawing::Work>
   void look(Job job, const std::shared_ptr<Gathering>& gathering, const Flag& flag)
   {
     const bool chosen = job.box == kPreview;
-    const std::string disk = Browser_DiskOfPlace(job.file);
-    auto task = [job = std::move(job), gathering, flag, weak = weak_from_this()]() mutable {
-      if (flag->load())
+    const std::string disk = job.folder ? job.folder->Disk() : Browser_DiskOfPlace(job.file);
+    auto weak = weak_from_this();
+    // A tree read ahead by its listing goes on as that read ends, on its
+    // thread: the box never waits behind the other trees read ahead.
+    if (job.ahead) {
+      const std::shared_ptr<BrowserReadAhead> ahead = std::move(job.ahead);
+      if (ahead->Then([job, gathering, flag, weak](std::shared_ptr<const KVtreeFileBytes> tree) {
+            Job read = job;
+            read.tree = std::move(tree);
+            lookInto(std::move(read), gathering, flag, weak);
+          }))
         return;
-      job.tree = std::make_shared<const KVtreeFileBytes>(KV_readTreeFileBytes(job.file));
-      std::vector<QTstillRequest> stills = stillsOf(*job.tree);
-      if (stills.empty()) {
-        readAndHandOver(job, flag, weak);
-        return;
-      }
-      kvui::postFromThread(
-          [weak, job = std::move(job), stills = std::move(stills), gathering, flag]() mutable {
-            if (auto work = weak.lock(); work && !flag->load())
-              work->gather(std::move(job), std::move(stills), gathering, flag);
-          });
+      job.tree = ahead->Bytes();
+    }
+    auto task = [job = std::move(job), gathering, flag, weak]() mutable {
+      if (!job.tree && !flag->load())
+        job.tree = treeBytes(job);
+      lookInto(std::move(job), gathering, flag, weak);
     };
     if (chosen)
       Browser_ReadOn(disk, std::move(task), true);
     else
       Browser_ReadAsideOn(disk, std::move(task));
+  }
+
+  // The box's tree, its bytes read: what it names looked into, and read
+  // there and then when it names no picture or movie (reader).
+  static void lookInto(Job job, const std::shared_ptr<Gathering>& gathering, const Flag& flag,
+                       const std::weak_ptr<Work>& weak)
+  {
+    if (flag->load())
+      return;
+    std::vector<QTstillRequest> stills = stillsOf(*job.tree);
+    if (stills.empty()) {
+      readAndHandOver(job, flag, weak);
+      return;
+    }
+    kvui::postFromThread(
+        [weak, job = std::move(job), stills = std::move(stills), gathering, flag]() mutable {
+          if (auto work = weak.lock(); work && !flag->load())
+            work->gather(std::move(job), std::move(stills), gathering, flag);
+        });
   }
 
   void gather(Job job, std::vector<QTstillRequest> stills,
@@ -941,6 +1004,7 @@ void PageDrawing::StartPage(const FileRef* files, const Rect* boxes, int count, 
     jobs.push_back(work_->jobOf(k));
     jobs.back().writeBack = writeBack;
   }
+  Work::throughListing(jobs, false);
   if (!jobs.empty())
     work_->list(std::move(jobs), work_->pageFlag);
 }
@@ -954,7 +1018,9 @@ void PageDrawing::StartPreview(const FileRef& file, const Rect& box, const sSoun
   work_->preview.file = file;
   work_->preview.rect = box;
   work_->previewSound = std::make_shared<const sSoundfunc>(sound);
-  work_->list({work_->jobOf(kPreview)}, work_->previewFlag);
+  std::vector<Work::Job> jobs{work_->jobOf(kPreview)};
+  Work::throughListing(jobs, true);
+  work_->list(std::move(jobs), work_->previewFlag);
 }
 
 void PageDrawing::EndPage()

@@ -13,6 +13,9 @@
 #                                         is renamed to NAME
 #   farfs_calls                           prints the calls asked so far
 #   farfs_unmount                         the mount gone, its server ended
+#   farfs_trace                           every request written down from now on
+#   farfs_requests                        how many were written down so far
+#   farfs_request_kinds                   how many of each kind, on one line
 #   held_fail WHAT                        fail, the disk released first
 #
 # The mount is undone however the check ends (a trap on EXIT, which a
@@ -91,6 +94,16 @@ farfs_fail() { farfs_control mode=fail; }
 farfs_hang_after_rename() { farfs_control "hang_after_rename=$1"; }
 # The count is written within 20 ms of a change: read after a quiet while.
 farfs_calls() { cat "$farfs_control_file.calls" 2> /dev/null || echo 0; }
+# The trace (see farfs.c) begun afresh: each request a line of its own.
+farfs_trace() {
+  farfs_control trace=off
+  farfs_control trace=on
+}
+farfs_requests() { wc -l < "$farfs_control_file.trace"; }
+farfs_request_kinds() {
+  awk '{ n[$2]++ } END { for (k in n) printf "%s %d, ", k, n[k]; print "" }' \
+    "$farfs_control_file.trace"
+}
 
 # Releases what is held, undoes the mount (lazily when it is busy) and ends
 # the server: at most 5 s for it to end by itself, then it is killed, which

@@ -288,6 +288,37 @@ TEST_F(BrowserLinksTest, ATaskThroughALinkRunsOnTheDiskTheLinkLeadsTo)
   }
 }
 
+// A path is walked once for the tasks that ask for it while it is walked,
+// and not again a moment later; once a disk is mounted at its end, it is
+// walked again.
+TEST_F(BrowserLinksTest, APathIsWalkedOnceForTheTasksThatAskForIt)
+{
+  const StuckAfter stuck(50ms);
+  const FileRef place = tmp.ref(kWays[0].through);
+  const int looked = other.Looked();
+  other.Pipe().Hold();
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  for (int k = 0; k < 5; ++k)
+    readOn(place, ran);
+  ASSERT_TRUE(awaitUntil([&] { return other.Pipe().Waiting() > 0; }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(other.Pipe().Waiting(), 1) << "more than one walk of the path";
+  ASSERT_TRUE(other.Pipe().Release());
+  ASSERT_TRUE(awaitUntil([&] { return ran->load() == 5; }));
+  EXPECT_EQ(other.Looked(), looked + 1);
+  readOn(place, ran);
+  ASSERT_TRUE(awaitUntil([&] { return ran->load() == 6; }));
+  EXPECT_EQ(other.Looked(), looked + 1) << "walked again a moment later";
+  const std::string end = other.Root() + "/trees";
+  if (::geteuid() != 0 || ::mount("kvtest", end.c_str(), "tmpfs", 0, "size=1m") != 0)
+    return;
+  readOn(place, ran);
+  const bool walked = awaitUntil([&] { return ran->load() == 7; });
+  ::umount2(end.c_str(), MNT_DETACH);
+  ASSERT_TRUE(walked);
+  EXPECT_EQ(other.Looked(), looked + 2) << "not walked again once a disk was mounted at its end";
+}
+
 // A folder's listing reads its own disk alone: a link to the other disk,
 // and a link to such a link, are subfolders listed without a look (their
 // place walked as far as the folder's disk), a link named as a tree counts

@@ -35,6 +35,9 @@
  *               and mode) renamed over NAME, as editors save (the default)
  *   saveby=write  the save is written into the file at NAME, made where
  *               none is there
+ *   trace=on    every request from now on is written to CONTROL.trace, one
+ *               line each, the file begun afresh (when it was off)
+ *   trace=off   requests are no longer written there
  * A word holds no space (NAME and PATH neither). Words with a new serial
  * disarm a save they do not name. Each save made adds one to the count
  * written to CONTROL.saved.
@@ -44,6 +47,21 @@
  * CONTROL.calls holds how many calls the file system was asked since its
  * start (each request of the kernel's, the ones that end a file's use
  * apart), written as the count changes, at most every 20 ms.
+ *
+ * A line of the trace is "MS KIND TID PATH": the milliseconds since the
+ * trace began, the kind of request (the call of the file system that
+ * answers it: getattr, access, readlink, opendir, readdir, releasedir,
+ * open, read, write, flush, release, fsync, statfs, create, mknod, mkdir,
+ * unlink, rmdir, symlink, rename, link, chmod, chown, truncate, utimens,
+ * getxattr, listxattr, setxattr, removexattr), the thread of the caller
+ * and the path asked for (a rename's or a link's source). Each line is
+ * written as the request comes, before its wait: one a request the caller
+ * makes. A getattr is the kernel's look at a name (a part of a path
+ * walked, each part a request of its own: nothing is kept) or at an
+ * item's status, the two alike here. Some are answered at once, neither
+ * late nor held: releasedir and release (the kernel lets the item go
+ * without waiting for them), and the attribute calls while the disk keeps
+ * no attributes.
  *
  * The kernel keeps no attribute, name or listing of the source: every call
  * a program makes on the mount reaches this process and waits. The program
@@ -85,7 +103,9 @@ static struct
   unsigned long calls;
   bool refuse_flags;
   bool attributes;
-} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0, false, false};
+  bool trace; /* whether requests are written to the trace */
+} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0, false, false,
+         false};
 
 #define FAR_PATH_MAX 4096
 
@@ -114,6 +134,7 @@ struct far_words
   long serial;
   bool refuse_flags;
   bool attributes;
+  bool trace;
   char hang_after_rename[256];
   struct far_save save;
 };
@@ -160,6 +181,10 @@ static void apply_word(const char* word, struct far_words* words)
     words->save.in_place = true;
   else if (strcmp(word, "saveby=rename") == 0)
     words->save.in_place = false;
+  else if (strcmp(word, "trace=on") == 0)
+    words->trace = true;
+  else if (strcmp(word, "trace=off") == 0)
+    words->trace = false;
 }
 
 /* Writes VALUE to CONTROL.SUFFIX, whole (a rename). */
@@ -174,6 +199,49 @@ static void tell(const char* suffix, long value)
   fprintf(f, "%ld\n", value);
   fclose(f);
   rename(part, told);
+}
+
+/* ---- The trace ----------------------------------------------------------------- */
+
+static struct
+{
+  pthread_mutex_t lock;
+  FILE* file; /* open while the trace is on */
+  struct timespec began;
+} trace = {PTHREAD_MUTEX_INITIALIZER, NULL, {0, 0}};
+
+/* Begins the trace afresh (on) or ends it (off). */
+static void set_trace(bool on)
+{
+  pthread_mutex_lock(&trace.lock);
+  if (trace.file) {
+    fclose(trace.file);
+    trace.file = NULL;
+  }
+  if (on) {
+    char path[FAR_PATH_MAX + 16];
+    snprintf(path, sizeof path, "%s.trace", control_path);
+    trace.file = fopen(path, "w");
+    clock_gettime(CLOCK_MONOTONIC, &trace.began);
+  }
+  pthread_mutex_unlock(&trace.lock);
+}
+
+/* Writes the request to the trace, while it is on. */
+static void note_request(const char* kind, const char* path)
+{
+  pthread_mutex_lock(&trace.lock);
+  if (trace.file) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long ms = (now.tv_sec - trace.began.tv_sec) * 1000 +
+                    (now.tv_nsec - trace.began.tv_nsec) / 1000000;
+    struct fuse_context* context = fuse_get_context();
+    fprintf(trace.file, "%ld %s %ld %s\n", ms, kind, context ? (long)context->pid : 0L,
+            path ? path : "-");
+    fflush(trace.file);
+  }
+  pthread_mutex_unlock(&trace.lock);
 }
 
 /* Reads the control file and puts its words in force; a missing file
@@ -192,6 +260,7 @@ static void read_control(void)
   words.serial = -1;
   words.refuse_flags = far.refuse_flags;
   words.attributes = far.attributes;
+  words.trace = far.trace;
   pthread_mutex_unlock(&far.lock);
   words.hang_after_rename[0] = '\0';
   words.save = (struct far_save){"", "", 1, false};
@@ -210,7 +279,11 @@ static void read_control(void)
   far.serial = words.serial;
   far.refuse_flags = words.refuse_flags;
   far.attributes = words.attributes;
+  const bool trace_changed = words.trace != far.trace;
+  far.trace = words.trace;
   pthread_mutex_unlock(&far.lock);
+  if (trace_changed)
+    set_trace(words.trace);
   if (new_serial && words.serial != -1) {
     pthread_mutex_lock(&save.lock);
     save.armed = words.save;
@@ -322,8 +395,10 @@ static int status_of(int ok)
   return ok < 0 ? -errno : 0;
 }
 
-#define FAR_WAIT()               \
+/* A request of KIND for PATH: written to the trace, then waited on. */
+#define FAR_WAIT(kind, path)     \
   do {                           \
+    note_request(kind, path);    \
     int far_waited = far_wait(); \
     if (far_waited)              \
       return far_waited;         \
@@ -343,7 +418,7 @@ static void* far_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
 
 static int far_getattr(const char* path, struct stat* st, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("getattr", path);
   if (fi)
     return status_of(fstat((int)fi->fh, st));
   return status_of(fstatat(source_fd, inside(path), st, AT_SYMLINK_NOFOLLOW));
@@ -351,13 +426,13 @@ static int far_getattr(const char* path, struct stat* st, struct fuse_file_info*
 
 static int far_access(const char* path, int mask)
 {
-  FAR_WAIT();
+  FAR_WAIT("access", path);
   return status_of(faccessat(source_fd, inside(path), mask, 0));
 }
 
 static int far_readlink(const char* path, char* buf, size_t size)
 {
-  FAR_WAIT();
+  FAR_WAIT("readlink", path);
   ssize_t n = readlinkat(source_fd, inside(path), buf, size - 1);
   if (n < 0)
     return -errno;
@@ -367,7 +442,7 @@ static int far_readlink(const char* path, char* buf, size_t size)
 
 static int far_opendir(const char* path, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("opendir", path);
   int fd = openat(source_fd, inside(path), O_RDONLY | O_DIRECTORY);
   if (fd < 0)
     return -errno;
@@ -384,9 +459,8 @@ static int far_opendir(const char* path, struct fuse_file_info* fi)
 static int far_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset,
                        struct fuse_file_info* fi, enum fuse_readdir_flags flags)
 {
-  (void)path;
   (void)flags;
-  FAR_WAIT();
+  FAR_WAIT("readdir", path);
   DIR* dir = (DIR*)(uintptr_t)fi->fh;
   if (offset == 0)
     rewinddir(dir);
@@ -406,14 +480,14 @@ static int far_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t 
 
 static int far_releasedir(const char* path, struct fuse_file_info* fi)
 {
-  (void)path;
+  note_request("releasedir", path);
   closedir((DIR*)(uintptr_t)fi->fh);
   return 0;
 }
 
 static int far_mknod(const char* path, mode_t mode, dev_t rdev)
 {
-  FAR_WAIT();
+  FAR_WAIT("mknod", path);
   if (S_ISFIFO(mode))
     return status_of(mkfifoat(source_fd, inside(path), mode));
   return status_of(mknodat(source_fd, inside(path), mode, rdev));
@@ -421,25 +495,25 @@ static int far_mknod(const char* path, mode_t mode, dev_t rdev)
 
 static int far_mkdir(const char* path, mode_t mode)
 {
-  FAR_WAIT();
+  FAR_WAIT("mkdir", path);
   return status_of(mkdirat(source_fd, inside(path), mode));
 }
 
 static int far_unlink(const char* path)
 {
-  FAR_WAIT();
+  FAR_WAIT("unlink", path);
   return status_of(unlinkat(source_fd, inside(path), 0));
 }
 
 static int far_rmdir(const char* path)
 {
-  FAR_WAIT();
+  FAR_WAIT("rmdir", path);
   return status_of(unlinkat(source_fd, inside(path), AT_REMOVEDIR));
 }
 
 static int far_symlink(const char* target, const char* path)
 {
-  FAR_WAIT();
+  FAR_WAIT("symlink", path);
   return status_of(symlinkat(target, source_fd, inside(path)));
 }
 
@@ -553,7 +627,7 @@ static void save_if_named(const char* from, const char* to)
 
 static int far_rename(const char* from, const char* to, unsigned int flags)
 {
-  FAR_WAIT();
+  FAR_WAIT("rename", from);
   save_if_named(from, to);
   if (flags != 0 && flags_refused())
     return -EINVAL;
@@ -569,7 +643,7 @@ static int far_rename(const char* from, const char* to, unsigned int flags)
 
 static int far_link(const char* from, const char* to)
 {
-  FAR_WAIT();
+  FAR_WAIT("link", from);
   save_if_named(from, to);
   return status_of(linkat(source_fd, inside(from), source_fd, inside(to), 0));
 }
@@ -593,11 +667,13 @@ static void source_path(const char* path, char* out, size_t size)
 
 /* A disk that keeps no attributes answers at once, as the kernel answers
  * for a FUSE disk without attribute calls: neither late nor held. */
-#define FAR_ATTRIBUTES(path, call)    \
-  do {                                \
-    if (!attributes_served())         \
-      return -EOPNOTSUPP;             \
-    FAR_WAIT();                       \
+#define FAR_ATTRIBUTES(kind, path, call) \
+  do {                                   \
+    if (!attributes_served()) {          \
+      note_request(kind, path);          \
+      return -EOPNOTSUPP;                \
+    }                                    \
+    FAR_WAIT(kind, path);                \
     char at[FAR_PATH_MAX + 32];       \
     source_path(path, at, sizeof at); \
     ssize_t n = call;                 \
@@ -607,27 +683,27 @@ static void source_path(const char* path, char* out, size_t size)
 static int far_setxattr(const char* path, const char* name, const char* value, size_t size,
                         int flags)
 {
-  FAR_ATTRIBUTES(path, lsetxattr(at, name, value, size, flags));
+  FAR_ATTRIBUTES("setxattr", path, lsetxattr(at, name, value, size, flags));
 }
 
 static int far_getxattr(const char* path, const char* name, char* value, size_t size)
 {
-  FAR_ATTRIBUTES(path, lgetxattr(at, name, value, size));
+  FAR_ATTRIBUTES("getxattr", path, lgetxattr(at, name, value, size));
 }
 
 static int far_listxattr(const char* path, char* list, size_t size)
 {
-  FAR_ATTRIBUTES(path, llistxattr(at, list, size));
+  FAR_ATTRIBUTES("listxattr", path, llistxattr(at, list, size));
 }
 
 static int far_removexattr(const char* path, const char* name)
 {
-  FAR_ATTRIBUTES(path, lremovexattr(at, name));
+  FAR_ATTRIBUTES("removexattr", path, lremovexattr(at, name));
 }
 
 static int far_chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("chmod", path);
   if (fi)
     return status_of(fchmod((int)fi->fh, mode));
   return status_of(fchmodat(source_fd, inside(path), mode, 0));
@@ -635,7 +711,7 @@ static int far_chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
 
 static int far_chown(const char* path, uid_t uid, gid_t gid, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("chown", path);
   if (fi)
     return status_of(fchown((int)fi->fh, uid, gid));
   return status_of(fchownat(source_fd, inside(path), uid, gid, AT_SYMLINK_NOFOLLOW));
@@ -643,7 +719,7 @@ static int far_chown(const char* path, uid_t uid, gid_t gid, struct fuse_file_in
 
 static int far_truncate(const char* path, off_t size, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("truncate", path);
   if (fi)
     return status_of(ftruncate((int)fi->fh, size));
   int fd = openat(source_fd, inside(path), O_WRONLY);
@@ -656,7 +732,7 @@ static int far_truncate(const char* path, off_t size, struct fuse_file_info* fi)
 
 static int far_utimens(const char* path, const struct timespec times[2], struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("utimens", path);
   if (fi)
     return status_of(futimens((int)fi->fh, times));
   return status_of(utimensat(source_fd, inside(path), times, AT_SYMLINK_NOFOLLOW));
@@ -664,7 +740,7 @@ static int far_utimens(const char* path, const struct timespec times[2], struct 
 
 static int far_create(const char* path, mode_t mode, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("create", path);
   int fd = openat(source_fd, inside(path), fi->flags, mode);
   if (fd < 0)
     return -errno;
@@ -674,7 +750,7 @@ static int far_create(const char* path, mode_t mode, struct fuse_file_info* fi)
 
 static int far_open(const char* path, struct fuse_file_info* fi)
 {
-  FAR_WAIT();
+  FAR_WAIT("open", path);
   int fd = openat(source_fd, inside(path), fi->flags & ~O_NOFOLLOW);
   if (fd < 0)
     return -errno;
@@ -685,8 +761,7 @@ static int far_open(const char* path, struct fuse_file_info* fi)
 static int far_read(const char* path, char* buf, size_t size, off_t offset,
                     struct fuse_file_info* fi)
 {
-  (void)path;
-  FAR_WAIT();
+  FAR_WAIT("read", path);
   ssize_t n = pread((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;
 }
@@ -694,24 +769,21 @@ static int far_read(const char* path, char* buf, size_t size, off_t offset,
 static int far_write(const char* path, const char* buf, size_t size, off_t offset,
                      struct fuse_file_info* fi)
 {
-  (void)path;
-  FAR_WAIT();
+  FAR_WAIT("write", path);
   ssize_t n = pwrite((int)fi->fh, buf, size, offset);
   return n < 0 ? -errno : (int)n;
 }
 
 static int far_statfs(const char* path, struct statvfs* st)
 {
-  (void)path;
-  FAR_WAIT();
+  FAR_WAIT("statfs", path);
   return status_of(fstatvfs(source_fd, st));
 }
 
 static int far_flush(const char* path, struct fuse_file_info* fi)
 {
-  (void)path;
   (void)fi;
-  FAR_WAIT();
+  FAR_WAIT("flush", path);
   return 0;
 }
 
@@ -719,15 +791,14 @@ static int far_flush(const char* path, struct fuse_file_info* fi)
  * let the file go already. */
 static int far_release(const char* path, struct fuse_file_info* fi)
 {
-  (void)path;
+  note_request("release", path);
   close((int)fi->fh);
   return 0;
 }
 
 static int far_fsync(const char* path, int data_only, struct fuse_file_info* fi)
 {
-  (void)path;
-  FAR_WAIT();
+  FAR_WAIT("fsync", path);
   return status_of(data_only ? fdatasync((int)fi->fh) : fsync((int)fi->fh));
 }
 
@@ -771,7 +842,7 @@ static void usage(FILE* to)
           "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default);\n"
           "CONTROL (words delay=MS mode=serve|hang|fail serial=N flags=refuse|pass\n"
           "attributes=serve|none saveat=NAME savefrom=PATH savecall=N\n"
-          "saveby=rename|write) changes both and more (see farfs.c).\n");
+          "saveby=rename|write trace=on|off) changes both and more (see farfs.c).\n");
 }
 
 int main(int argc, char** argv)
