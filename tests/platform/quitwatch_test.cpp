@@ -34,6 +34,19 @@ pid_t forkLeavingTheDisplay()
   return child;
 }
 
+// What a child held by a call that never returns does: reads a pipe no
+// one writes, for good; exits with 3 where it could make no pipe, with 2
+// should the read ever return.
+[[noreturn]] void holdInAReadForGood()
+{
+  int never[2];
+  if (pipe(never) != 0)
+    _exit(3);
+  char byte;
+  [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
+  _exit(2);
+}
+
 // The code the child exited with, once it has ended; -1 when a signal
 // ended it, -2 when it was no child to wait for.
 int exitCodeOf(pid_t child)
@@ -126,13 +139,8 @@ TEST(QuitWatchdog, EndsAProcessHeldInABlockingRead)
       noting.sa_handler = [](int) { kvquit::noteEndSignal(); };
       noting.sa_flags = SA_RESTART;  // the read goes on after the handler
       sigaction(SIGTERM, &noting, nullptr);
-      int never[2];
-      if (pipe(never) != 0)
-        _exit(3);
       [[maybe_unused]] const ssize_t told = ::write(started.write, "s", 1);
-      char byte;
-      [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
-      _exit(2);
+      holdInAReadForGood();
     }
     ::close(started.write);  // a child that died before it started reads as the end
     started.write = -1;
@@ -172,12 +180,7 @@ TEST(QuitWatchdog, AQuitsGraceEndsTheProcessWithItsStatus)
         std::this_thread::sleep_for(300ms);  // past the withdrawn grace
       }
       kvquit::endWithin(200ms, 9);
-      int never[2];
-      if (pipe(never) != 0)
-        _exit(3);
-      char byte;
-      [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
-      _exit(2);
+      holdInAReadForGood();
     }
     const auto started = Clock::now();
     EXPECT_EQ(exitCodeOf(child), 9);
@@ -220,12 +223,7 @@ TEST(QuitWatchdog, EndSignalsAreHeardWhateverTheMainThreadIsHeldIn)
         _exit(6);
       const char ready = 'r';
       [[maybe_unused]] const ssize_t told = ::write(heard.write, &ready, 1);
-      int never[2];
-      if (pipe(never) != 0)
-        _exit(3);
-      char byte;
-      [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
-      _exit(2);
+      holdInAReadForGood();
     }
     ::close(heard.write);  // a child that died early reads as the end
     heard.write = -1;
@@ -449,12 +447,7 @@ TEST(QuitWatchdog, TheLastResortLeavesOutTimeTheProcessWasStopped)
       else
         kvquit::noteEndSignal();
       [[maybe_unused]] const ssize_t told = ::write(graceSet.write, "s", 1);
-      int never[2];
-      if (pipe(never) != 0)
-        _exit(3);
-      char byte;
-      [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
-      _exit(2);
+      holdInAReadForGood();
     }
     char byte = 0;
     ASSERT_EQ(::read(graceSet.read, &byte, 1), 1);
@@ -483,12 +476,7 @@ TEST(QuitWatchdog, TheLastResortSaysItsLastWordsFirst)
     kvquit::start();
     kvquit::setLastWords([] { [[maybe_unused]] const ssize_t n = ::write(wordsFd, "bye", 3); });
     kvquit::endWithin(200ms, 8);
-    int never[2];
-    if (pipe(never) != 0)
-      _exit(3);
-    char byte;
-    [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
-    _exit(2);
+    holdInAReadForGood();
   }
   ::close(words.write);
   words.write = -1;
@@ -510,12 +498,7 @@ TEST(QuitWatchdog, AQuitUnderWayKeepsItsGraceOverEndSignals)
     kvquit::noteEndSignal();
     kvquit::endWithin(kvquit::kQuitGrace + 1s, 7);
     kvquit::noteEndSignal();
-    int never[2];
-    if (pipe(never) != 0)
-      _exit(3);
-    char byte;
-    [[maybe_unused]] const ssize_t n = ::read(never[0], &byte, 1);
-    _exit(2);
+    holdInAReadForGood();
   }
   const auto started = Clock::now();
   EXPECT_EQ(exitCodeOf(child), 7);
