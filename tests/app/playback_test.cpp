@@ -218,6 +218,22 @@ TEST_F(Playback, UnreadableFilesAndSilentTreesPlayNoSound)
   EXPECT_GT(gNow, 0);  // the animation ran
 }
 
+// A new browser window showing `folder`, drawn; null where it could not
+// be made or drawn.
+IB_MainDoc* newBrowserDrawnOn(const TempFolder& folder)
+{
+  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
+  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  if (browser == nullptr)
+    return nullptr;
+  browser->ShowFolder(folder.root());
+  browser->Draw();
+  if (!browser->FinishDrawingForTests())
+    return nullptr;
+  kvui::pump();
+  return browser;
+}
+
 // The bottom rows of the window's port, as the window shows them: where a
 // status text goes.
 std::vector<uint8_t> statusLine(const Edoc* window)
@@ -253,13 +269,8 @@ struct StatusLineClock
 TEST_F(Playback, ASilentPlaySaysSoInTheStatusLineOnlyWhileItPlays)
 {
   TempFolder empty;
-  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
-  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  IB_MainDoc* browser = newBrowserDrawnOn(empty);
   ASSERT_NE(browser, nullptr);
-  browser->ShowFolder(empty.root());
-  browser->Draw();
-  ASSERT_TRUE(browser->FinishDrawingForTests());
-  kvui::pump();
   const std::vector<uint8_t> before = statusLine(browser);
   ASSERT_FALSE(before.empty());
 
@@ -326,13 +337,8 @@ TEST_F(Playback, ThePlaySaysWhereItsSoundGoesAsTheDeviceChanges)
 {
   using kvaudio::DeviceState;
   TempFolder empty;
-  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
-  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
+  IB_MainDoc* browser = newBrowserDrawnOn(empty);
   ASSERT_NE(browser, nullptr);
-  browser->ShowFolder(empty.root());
-  browser->Draw();
-  ASSERT_TRUE(browser->FinishDrawingForTests());
-  kvui::pump();
   const std::vector<uint8_t> before = statusLine(browser);
 
   DeviceChangesClock::window = browser;
@@ -494,14 +500,9 @@ TEST_F(StandIns, ThePlayAndTheRenderNameTheInputsRefused)
 // too.
 TEST_F(StandIns, APlayAndARenderReadAgainAnInputReplacedSinceTheRead)
 {
-  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
-  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
-  ASSERT_NE(browser, nullptr);
   TempFolder empty;
-  browser->ShowFolder(empty.root());
-  browser->Draw();
-  ASSERT_TRUE(browser->FinishDrawingForTests());
-  kvui::pump();
+  IB_MainDoc* browser = newBrowserDrawnOn(empty);
+  ASSERT_NE(browser, nullptr);
   const std::vector<uint8_t> before = statusLine(browser);
 
   readTree({"good.mov"});
@@ -542,14 +543,9 @@ TEST_F(StandIns, APlayAndARenderReadAgainAnInputReplacedSinceTheRead)
 TEST_F(StandIns, APlayWaitingOnAHangingDiskSaysSoAndStopsAtOnce)
 {
   using Clock = std::chrono::steady_clock;
-  DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
-  auto* browser = static_cast<IB_MainDoc*>(gCurDoc);
-  ASSERT_NE(browser, nullptr);
   TempFolder empty;
-  browser->ShowFolder(empty.root());
-  browser->Draw();
-  ASSERT_TRUE(browser->FinishDrawingForTests());
-  kvui::pump();
+  IB_MainDoc* browser = newBrowserDrawnOn(empty);
+  ASSERT_NE(browser, nullptr);
   const std::vector<uint8_t> before = statusLine(browser);
 
   readTree({"good.mov"});
