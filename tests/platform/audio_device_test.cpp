@@ -74,6 +74,20 @@ bool calledOn()
   return awaitTrue([&] { return gCalls.load() > before + 3; }, 10s);
 }
 
+// A device made in `folder` that reads what it is sent, then taken: a new
+// stream plays on it and is heard.
+void expectHeardOnANewDevice(const TempFolder& folder)
+{
+  Pipe device(folder);
+  useDevice(device.path());
+  device.read();
+  kvaudio::Stream* s = openAtOnce();
+  EXPECT_EQ(kvaudio::awaitStreamAnswer(s), DeviceState::playing);
+  EXPECT_TRUE(kvaudio::startStream(s));
+  EXPECT_TRUE(awaitTrue([&] { return device.soundRead() > 4096; }, 10s)) << "nothing heard";
+  closeAtOnce(s);
+}
+
 }  // namespace
 
 // The server does not answer: the stream plays at once on the null output
@@ -164,14 +178,7 @@ TEST(AudioDevice, ADeviceThatGoesAwayIsSaidAndTheNextStreamTakesOneThatCameBack)
   EXPECT_FALSE(kvaudio::isStreamDeviceAlive(s));
   closeAtOnce(s);
 
-  Pipe device(folder);
-  useDevice(device.path());
-  device.read();
-  s = openAtOnce();
-  EXPECT_EQ(kvaudio::awaitStreamAnswer(s), DeviceState::playing);
-  ASSERT_TRUE(kvaudio::startStream(s));
-  EXPECT_TRUE(awaitTrue([&] { return device.soundRead() > 4096; }, 10s)) << "nothing heard";
-  closeAtOnce(s);
+  expectHeardOnANewDevice(folder);
 }
 
 // No driver at all: the stream plays on the null output, said as no device.
@@ -188,14 +195,7 @@ TEST(AudioDevice, ADriverThatComesLaterIsFoundByTheNextStream)
   closeAtOnce(s);
   ASSERT_TRUE(kvaudio::awaitDeviceWork(10s));
 
-  Pipe device(folder);
-  useDevice(device.path());
-  device.read();
-  s = openAtOnce();
-  EXPECT_EQ(kvaudio::awaitStreamAnswer(s), DeviceState::playing);
-  ASSERT_TRUE(kvaudio::startStream(s));
-  EXPECT_TRUE(awaitTrue([&] { return device.soundRead() > 4096; }, 10s)) << "nothing heard";
-  closeAtOnce(s);
+  expectHeardOnANewDevice(folder);
 }
 
 }  // namespace audio_device_test
