@@ -606,9 +606,9 @@ void readAhead(const std::shared_ptr<BrowserOpenFolder>& open,
   const std::weak_ptr<const BrowserOpenFolder> weak = open;
   for (auto& read : reads)
     Browser_ReadAsideOn(open->Disk(), [weak, fd, name = read.first, ahead = read.second] {
-      const std::shared_ptr<const BrowserOpenFolder> open = weak.lock();
-      ahead->Done(open && !ahead->Dropped() ? Browser_ReadTreeIn(*open, fd, name)
-                                            : KVtreeFileBytes{});
+      const std::shared_ptr<const BrowserOpenFolder> folder = weak.lock();
+      ahead->Done(folder && !ahead->Dropped() ? Browser_ReadTreeIn(*folder, fd, name)
+                                              : KVtreeFileBytes{});
     });
 }
 
