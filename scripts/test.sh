@@ -309,6 +309,10 @@ tsan_wait_one() {
   unset "tsan_shard_of[$pid]"
   if [ "$status" -eq 0 ]; then
     echo "ThreadSanitizer: $name passed"
+  elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "ThreadSanitizer: $name FAILED: still running after ${tsan_shard_limit} s (a test held for good?)"
+    cat "$tsan_logs/$name.log"
+    tsan_failed=1
   else
     echo "ThreadSanitizer: $name FAILED"
     cat "$tsan_logs/$name.log"
@@ -320,12 +324,17 @@ tsan_wait_one() {
 # locks the sanitizer cannot see: a text layout's lines drawn on the main
 # thread were reported as racing the watch thread that had allocated their
 # slab. With G_SLICE=always-malloc every block is the sanitizer's own malloc.
+# A shard held for good (a test waiting on a child the sanitizer ended)
+# fails after tsan_shard_limit seconds rather than holding the run to CI's
+# own limit.
+tsan_shard_limit=1800
 for t in app engine components sound; do
   for ((shard = 0; shard < jobs; shard++)); do
     [ "${#tsan_shard_of[@]}" -ge "$jobs" ] && tsan_wait_one
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp \
       G_SLICE=always-malloc GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
-      "$tsan/tests/$t/test_$t" --gtest_brief=1 >"$tsan_logs/test_$t.$shard.log" 2>&1 &
+      timeout -k 10 "$tsan_shard_limit" "$tsan/tests/$t/test_$t" --gtest_brief=1 \
+      >"$tsan_logs/test_$t.$shard.log" 2>&1 &
     tsan_shard_of[$!]="test_$t.$shard"
   done
 done

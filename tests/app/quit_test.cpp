@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "foundation/appshell.h"
 #include "platform/quitwatch.h"
+#include "platform/sanitizers.h"
 #include "platform/ui.h"
 #include "platform/ui_pvt.h"
 #include "tests/platform/tempfolder.h"
@@ -121,6 +122,9 @@ TEST_F(QuitTest, AWriteHeldByTheDiskIsGivenUpWithTheWindowGone)
 // of the clock on the wall, and finishes whole all the same.
 TEST_F(QuitTest, AStopDuringTheWriteIsHeldAgainstNothing)
 {
+#if defined(KV_THREAD_SANITIZER)
+  GTEST_SKIP() << "the child starts threads after the fork, which ThreadSanitizer refuses";
+#endif
   int writing[2];
   ASSERT_EQ(pipe(writing), 0);
   const pid_t child = fork();
@@ -137,6 +141,9 @@ TEST_F(QuitTest, AStopDuringTheWriteIsHeldAgainstNothing)
     const bool whole = fileBytes(KVprefs_File().path()) == KVprefs_Serialise(gPrefs);
     _exit(whole ? 5 : 6);
   }
+  // Only the child writes: a child that ends before its first step gives
+  // the read an end, not a wait for good.
+  ::close(writing[1]);
   char step = 0;
   ASSERT_EQ(::read(writing[0], &step, 1), 1);
   ASSERT_EQ(::kill(child, SIGSTOP), 0);
@@ -147,7 +154,6 @@ TEST_F(QuitTest, AStopDuringTheWriteIsHeldAgainstNothing)
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << "status " << status;
   EXPECT_EQ(fileBytes(KVprefs_File().path()), KVprefs_Serialise(gPrefs));
   ::close(writing[0]);
-  ::close(writing[1]);
 }
 
 }  // namespace
