@@ -71,13 +71,7 @@ program_listed() {
 
 start_browser "$work/trees"
 await 60 menu_height || fail "no menu bar in the window"
-first_drawn() {
-  convert -size 52x39 "xc:rgb(48,48,52)" "$work/background.png"
-  shot drawn
-  crop drawn t0 $(thumb_box 0)
-  [ "$(crop_difference t0 background)" -gt 1000 ]
-}
-await 60 first_drawn || fail "the first thumbnail was not drawn"
+await 60 first_thumbnail_drawn || fail "the first thumbnail was not drawn"
 echo "started without NO_AT_BRIDGE: the window shows its menu bar and its first thumbnail"
 
 [ -n "$(a11y_address)" ] || fail "the session has no accessibility bus (at-spi2-core)"

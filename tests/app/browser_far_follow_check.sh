@@ -148,12 +148,6 @@ await 60 settled || fail "\"trees\" handed over again never settled"
 
 # ---- 4. Play on the disk held, then SIGTERM --------------------------------------------
 
-# The Play button's text in the highlight colour (green): a play runs.
-play_lit() {
-  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
-  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
-    -gt 30 ]
-}
 window_gone() { ! xwininfo -id "$wid" 2> /dev/null | grep -q "IsViewable"; }
 
 farfs_hang

@@ -33,12 +33,6 @@ python3 "$(dirname "$0")/tree_naming.py" "$examples" \
 farfs_mount "$work/source" "$work/far" "$delay_ms"
 far_movie="$work/far/plays/frames.mov"
 
-# The Play button's text in the highlight colour (green): a play runs.
-play_lit() {
-  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
-  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
-    -gt 30 ]
-}
 play_at_rest() { ! play_lit; }
 window_shown() { xwininfo -id "$wid" 2> /dev/null | grep -q "IsViewable"; }
 window_gone() { ! window_shown; }

@@ -156,3 +156,37 @@ reference() { # name folder
   after_reference "$1"
   quit_browser "the fresh start on $2"
 }
+
+# Whether the first thumbnail is drawn: its box differs from the page's
+# background.
+first_thumbnail_drawn() {
+  convert -size 52x39 "xc:rgb(48,48,52)" "$work/background.png"
+  shot drawn
+  crop drawn t0 $(thumb_box 0)
+  [ "$(crop_difference t0 background)" -gt 1000 ]
+}
+# The Play button's text in the highlight colour (green): a play runs.
+play_lit() {
+  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
+  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
+    -gt 30 ]
+}
+# Looks at the Play button until it is at rest, for at most 10 s from
+# $sent; prints how long after $sent the look that found it so began.
+at_rest_after_sent() {
+  while :; do
+    looked=$(now)
+    play_lit || break
+    at_most "$(seconds_since "$sent")" 10 || return 1
+    sleep 0.05
+  done
+  echo "$looked - $sent" | bc
+}
+# White text in the status line at the window's bottom.
+status_said() {
+  shot status
+  white=$(convert "$work/status.png" -gravity south -crop x26+0+0 +repage \
+            -fuzz 10% -fill black +opaque white -fill white -opaque white \
+            -format "%[fx:round(mean*w*h)]" info:)
+  [ "$white" -gt 100 ]
+}

@@ -29,13 +29,7 @@ rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$(pgrep -P "$pid" | head -n 1)/sta
 
 start_browser "$work/trees"
 await 60 menu_height || fail "no menu bar in the window"
-first_drawn() {
-  convert -size 52x39 "xc:rgb(48,48,52)" "$work/background.png"
-  shot drawn
-  crop drawn t0 $(thumb_box 0)
-  [ "$(crop_difference t0 background)" -gt 1000 ]
-}
-await 60 first_drawn || fail "thumbnails not drawn"
+await 60 first_thumbnail_drawn || fail "thumbnails not drawn"
 preview_drawn() {
   convert -size 290x218 "xc:rgb(48,48,52)" "$work/preview_background.png"
   shot drawn

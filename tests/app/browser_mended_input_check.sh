@@ -101,11 +101,6 @@ thumbnails_alike() {
 }
 
 # The Play button's text in the highlight colour (green): lit.
-play_lit() {
-  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
-  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
-    -gt 30 ]
-}
 play_at_rest() { ! play_lit; }
 # The window's status line (its bottom 26 rows), left of the preview,
 # which plays above its other end, as it shows now, as NAME: a notice

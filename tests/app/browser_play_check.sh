@@ -182,14 +182,6 @@ kill "$listener" 2> /dev/null
 
 # A driver that does not exist: the program has no device at all.
 export SDL_AUDIODRIVER=none_at_all
-# White text in the status line at the window's bottom.
-status_said() {
-  shot status
-  white=$(convert "$work/status.png" -gravity south -crop x26+0+0 +repage \
-            -fuzz 10% -fill black +opaque white -fill white -opaque white \
-            -format "%[fx:round(mean*w*h)]" info:)
-  [ "$white" -gt 100 ]
-}
 open_browser "$plays"
 select_tree $sine
 status_said && fail "the status line speaks before the play"

@@ -42,24 +42,6 @@ convert -size 320x240 "gradient:hsl(120,100%,50%)-black" -depth 8 "$slow/input.p
 python3 "$(dirname "$0")/tree_naming.py" "$examples" "$slow/Hanging.kovr=input.png" ||
   fail "no tree made"
 
-# The Play button's text in the highlight colour (green): a play runs.
-play_lit() {
-  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
-  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
-    -gt 30 ]
-}
-# Looks at the Play button until it is at rest, for at most 10 s from
-# $sent; prints how long after $sent the look that found it so began.
-at_rest_after_sent() {
-  while :; do
-    looked=$(now)
-    play_lit || break
-    at_most "$(seconds_since "$sent")" 10 || return 1
-    sleep 0.1
-  done
-  echo "$looked - $sent" | bc
-}
-
 # A fresh start on the folder, its tree selected and its preview shown while
 # the disk answers; then the disk hangs and Play is clicked: it waits.
 play_on_hanging_disk() {

@@ -35,11 +35,6 @@ prefs="$work/config/kovrelin/kovrelin-browser.prefs"
 timer="python3 $(dirname "$0")/play_stop_timer.py"
 
 # The Play button's text in the highlight colour (green): lit.
-play_lit() {
-  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
-  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
-    -gt 30 ]
-}
 select_tree() { # thumbnail
   click_at $(thumbnail "$1")
   await 60 steady 320 20 244 188 || fail "the name of thumbnail $1 did not settle"

@@ -27,11 +27,6 @@ python3 "$(dirname "$0")/tree_naming.py" "$examples" "$trees/p.kovr=p.pdf" ||
 timer="python3 $(dirname "$0")/play_stop_timer.py"
 
 # The Play button's text in the highlight colour (green): lit.
-play_lit() {
-  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
-  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
-    -gt 30 ]
-}
 # A fresh start on the tree naming the small p.pdf, the tree selected and
 # its preview drawn; then the slow PDF renamed over p.pdf, and the pointer
 # on Play.

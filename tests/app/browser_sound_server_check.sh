@@ -42,32 +42,7 @@ open_browser() { # folder
   start_browser "$1"
   await 60 menu_height || fail "no menu bar"
 }
-# The Play button's text in the highlight colour (green): a play runs.
-play_lit() {
-  x_import -window "$wid" -crop "76x22+8+$((326 + menu))" +repage "$work/play_now.png"
-  [ "$(convert "$work/play_now.png" -fx "(g-r>0.3)?1:0" -format "%[fx:round(mean*w*h)]" info:)" \
-    -gt 30 ]
-}
 play_plain() { ! play_lit; }
-# White text in the status line at the window's bottom.
-status_said() {
-  shot status
-  white=$(convert "$work/status.png" -gravity south -crop x26+0+0 +repage \
-            -fuzz 10% -fill black +opaque white -fill white -opaque white \
-            -format "%[fx:round(mean*w*h)]" info:)
-  [ "$white" -gt 100 ]
-}
-# Looks at the Play button until it is at rest, for at most 10 s from
-# $sent; prints how long after $sent the look that found it so began.
-at_rest_after_sent() {
-  while :; do
-    looked=$(now)
-    play_lit || break
-    at_most "$(seconds_since "$sent")" 10 || return 1
-    sleep 0.05
-  done
-  echo "$looked - $sent" | bc
-}
 escape_stops_within() { # seconds what
   xdotool windowfocus --sync "$wid" 2> /dev/null
   sent=$(now)
