@@ -14,6 +14,7 @@
 #if KV_AVX2_LATTICE
 
 #include "noise/kvtables.h"
+#include "noise/lattice.h"
 
 namespace kvnoise {
 
@@ -67,15 +68,46 @@ __attribute__((target("avx2"))) inline Hashes4 hashes4(const int32_t* perm, __m1
   return {hash(column.at, ix), hash(column.next, ix1)};
 }
 
+// True when the four lanes of both cell indices are one cell: the lanes
+// then read the same table entries, which one read can give them all.
+__attribute__((target("avx2"), always_inline)) inline bool oneCell4(__m128i ix, __m128i iy)
+{
+  const __m128i sameX = _mm_cmpeq_epi32(ix, _mm_shuffle_epi32(ix, 0));
+  const __m128i sameY = _mm_cmpeq_epi32(iy, _mm_shuffle_epi32(iy, 0));
+  return _mm_movemask_epi8(_mm_and_si128(sameX, sameY)) == 0xFFFF;
+}
+
+// The lattice values of four cells: perm[a], perm[a + 1] of column ix (the
+// corners at iy and iy + 1), and b of ix + 1. Along a row most groups of four
+// lie in one cell, whose entries are read once.
+struct CornerValues4
+{
+  PermPairs4 a, b;
+};
+
+__attribute__((target("avx2"), always_inline)) inline CornerValues4 cornerValues4(const KVtables* t,
+                                                                                  const Cells4& cx,
+                                                                                  const Cells4& cy)
+{
+  if (oneCell4(cx.index, cy.index)) {
+    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
+    const int32_t* a = t->perm + hash2D(t, ix, iy);
+    const int32_t* b = t->perm + hash2D(t, nextCell(ix), iy);
+    return {{_mm_set1_epi32(a[0]), _mm_set1_epi32(a[1])},
+            {_mm_set1_epi32(b[0]), _mm_set1_epi32(b[1])}};
+  }
+  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
+  return {permPairs4(t->perm, h.a), permPairs4(t->perm, h.b)};
+}
+
 // random2D of four points, all inside the lattice range.
 __attribute__((target("avx2"), always_inline)) inline __m256d random2D4(const KVtables* t,
                                                                         __m256d u, __m256d v)
 {
   const Cells4 cx = split4(u), cy = split4(v);
-  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
   const __m256d wx = smooth4(cx.frac), wy = smooth4(cy.frac);
-  // perm[a], perm[a + 1]: the corners at iy and iy + 1 of column ix; b of ix + 1.
-  const PermPairs4 qa = permPairs4(t->perm, h.a), qb = permPairs4(t->perm, h.b);
+  const CornerValues4 q = cornerValues4(t, cx, cy);
+  const PermPairs4 &qa = q.a, &qb = q.b;
   const __m256d row0 = lerp4(_mm256_cvtepi32_pd(qa.at), _mm256_cvtepi32_pd(qb.at), wx);
   const __m256d row1 = lerp4(_mm256_cvtepi32_pd(qa.next), _mm256_cvtepi32_pd(qb.next), wx);
   return lerp4(row0, row1, wy);
@@ -108,6 +140,34 @@ __attribute__((target("avx2"), always_inline)) inline __m256d dot4(__m256d gx, _
   return _mm256_add_pd(_mm256_mul_pd(gx, fx), _mm256_mul_pd(gy, fy));
 }
 
+// gradients4 of one entry e in every lane.
+__attribute__((target("avx2"), always_inline)) inline Gradients4 sharedGradients4(const KVtables* t,
+                                                                                  uint32_t e)
+{
+  const __m256d g = _mm256_cvtps_pd(_mm_loadu_ps(t->grad2D[e]));  // (x0, y0, x1, y1)
+  return {_mm256_permute4x64_pd(g, 0x00), _mm256_permute4x64_pd(g, 0x55),
+          _mm256_permute4x64_pd(g, 0xAA), _mm256_permute4x64_pd(g, 0xFF)};
+}
+
+// The gradients of columns ix (a) and ix + 1 (b) of four cells. Along a row
+// most groups of four lie in one cell, whose two entries are read once.
+struct CornerGradients4
+{
+  Gradients4 a, b;
+};
+
+__attribute__((target("avx2"), always_inline)) inline CornerGradients4 cornerGradients4(
+    const KVtables* t, const Cells4& cx, const Cells4& cy)
+{
+  if (oneCell4(cx.index, cy.index)) {
+    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
+    return {sharedGradients4(t, hash2D(t, ix, iy)),
+            sharedGradients4(t, hash2D(t, nextCell(ix), iy))};
+  }
+  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
+  return {gradients4(t, h.a), gradients4(t, h.b)};
+}
+
 // perlin2D of four points, all inside the lattice range: the corner
 // gradients dotted with the offsets from their corners, blended with the
 // smoothstep applied twice.
@@ -115,9 +175,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256d perlin2D4(const KV
                                                                         __m256d u, __m256d v)
 {
   const Cells4 cx = split4(u), cy = split4(v);
-  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
   // Column ix reads entry a, column ix + 1 entry b.
-  const Gradients4 ga = gradients4(t, h.a), gb = gradients4(t, h.b);
+  const CornerGradients4 g = cornerGradients4(t, cx, cy);
+  const Gradients4 &ga = g.a, &gb = g.b;
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d fx = cx.frac, fy = cy.frac;
   const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);
@@ -155,13 +215,42 @@ __attribute__((target("avx2"), always_inline)) inline Planes4 planes4(const KVta
 // The plane-gradient noise of four points inside the lattice range: each
 // corner's cosine and sine dotted with the offset from the corner, plus its
 // offset, blended with the smoothstep (applied twice when `twice`).
+// planes4 of one entry e in every lane.
+__attribute__((target("avx2"), always_inline)) inline Planes4 sharedPlanes4(const KVtables* t,
+                                                                            uint32_t e)
+{
+  const double* p = &t->planeVec3D[e][0];
+  return {_mm256_broadcast_sd(p),     _mm256_broadcast_sd(p + 1), _mm256_broadcast_sd(p + 2),
+          _mm256_broadcast_sd(p + 3), _mm256_broadcast_sd(p + 4), _mm256_broadcast_sd(p + 5)};
+}
+
+// The planes of columns ix (a) and ix + 1 (b) of four cells, read once for
+// a group of four in one cell.
+struct CornerPlanes4
+{
+  Planes4 a, b;
+};
+
+__attribute__((target("avx2"), always_inline)) inline CornerPlanes4 cornerPlanes4(const KVtables* t,
+                                                                                  const Cells4& cx,
+                                                                                  const Cells4& cy)
+{
+  if (oneCell4(cx.index, cy.index)) {
+    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
+    return {sharedPlanes4(t, hash2DCoarse(t, ix, iy, 255u)),
+            sharedPlanes4(t, hash2DCoarse(t, nextCell(ix), iy, 255u))};
+  }
+  const Hashes4 h = hashes4<9, 255>(t->perm, cx.index, cy.index);
+  return {planes4(t, h.a), planes4(t, h.b)};
+}
+
 template <bool twice>
 __attribute__((target("avx2"), always_inline)) inline __m256d planeNoise4(const KVtables* t,
                                                                           __m256d u, __m256d v)
 {
   const Cells4 cx = split4(u), cy = split4(v);
-  const Hashes4 h = hashes4<9, 255>(t->perm, cx.index, cy.index);
-  const Planes4 pa = planes4(t, h.a), pb = planes4(t, h.b);
+  const CornerPlanes4 planes = cornerPlanes4(t, cx, cy);
+  const Planes4 &pa = planes.a, &pb = planes.b;
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d fx = cx.frac, fy = cy.frac;
   const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);

@@ -418,6 +418,13 @@ void spreadPoints(std::vector<double>& x, std::vector<double>& y)
     x.push_back(coordinate(k));
     y.push_back(coordinate(k / 3));
   }
+  // Fine rows across a few cells either side of 0, as a render's rows are:
+  // most groups of four samples in one cell, some across two, and in the
+  // second row y changes within groups.
+  for (int k = 0; k < 600; k++) {
+    x.push_back(k * 0.0113 - 3.3);
+    y.push_back(k < 300 ? -0.37 : (k - 450) * 0.0071);
+  }
 }
 
 // The batch forms give, sample for sample, the bits of the one-sample forms,
