@@ -166,28 +166,96 @@ double TechnoNoise1F(const KVtables* t, double x, double y, int32_t level)
   return c.edgeDistance() * weight / level;
 }
 
-double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level)
+namespace {
+
+TechnoColorCell technoCell(const KVtables* t, int32_t i, int32_t j)
+{
+  TechnoColorCell cell;
+  cell.h = cellHash2(t, i, j);
+  cell.weightHash = cellHash2(t, j, i);
+  cellColor(t, cell.h, cell.color);
+  return cell;
+}
+
+// e / level. Levels 1, 2 and 4 divide exactly as products by their
+// inverses, the same bits at a fraction of a division's time.
+double overLevel(double e, int32_t level)
+{
+  switch (level) {
+    case 1:
+      return e;
+    case 2:
+      return e * 0.5;
+    case 4:
+      return e * 0.25;
+    default:
+      return e / level;
+  }
+}
+
+// The descent of TechnoNoise1FColor, the cells' hashes from `cellAt(level,
+// i, j)`. The channels are summed in registers and written back on every
+// way out, in the order the levels add them.
+template <class CellAt>
+double technoNoise1FColor(double x, double y, double rgb[3], int32_t level, CellAt cellAt)
 {
   level = dividingLevel(level);
+  double sum[3] = {rgb[0], rgb[1], rgb[2]};
+  auto leave = [&](double e) {
+    for (int k = 0; k < 3; k++)
+      rgb[k] = sum[k];
+    return e;
+  };
   for (;;) {
     Cell2 c;
     if (!split2(x, y, c))
-      return 0.0;
-    int32_t h = cellHash2(t, c.i, c.j);
-    double e = c.edgeDistance() * (cellHash2(t, c.j, c.i) * 0.001953125 - 0.33);
+      return leave(0.0);
+    const TechnoColorCell& cell = cellAt(level, c.i, c.j);
+    double e = c.edgeDistance() * (cell.weightHash * 0.001953125 - 0.33);
     if (e > 0.0) {
-      e /= level;
-      double color[3];
-      cellColor(t, h, color);
+      e = overLevel(e, level);
       for (int k = 0; k < 3; k++)
-        rgb[k] += color[k] * e;
+        sum[k] += cell.color[k] * e;
     }
-    if (level >= 4 || h <= 512)
-      return e;
+    if (level >= 4 || cell.h <= 512)
+      return leave(e);
     level++;
     x *= 2.0;
     y *= 2.0;
   }
+}
+
+}  // namespace
+
+double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level)
+{
+  TechnoColorCell cell;
+  return technoNoise1FColor(x, y, rgb, level,
+                            [&](int32_t, int32_t i, int32_t j) -> TechnoColorCell& {
+                              cell = technoCell(t, i, j);
+                              return cell;
+                            });
+}
+
+double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level,
+                          TechnoColorMemo& memo)
+{
+  TechnoColorCell other;
+  return technoNoise1FColor(x, y, rgb, level,
+                            [&](int32_t at, int32_t i, int32_t j) -> TechnoColorCell& {
+                              if (at < 1 || at > TechnoColorMemo::kLevels) {
+                                other = technoCell(t, i, j);
+                                return other;
+                              }
+                              TechnoColorMemo::Level& m = memo.levels[at - 1];
+                              if (!m.known || m.i != i || m.j != j) {
+                                m.cell = technoCell(t, i, j);
+                                m.i = i;
+                                m.j = j;
+                                m.known = true;
+                              }
+                              return m.cell;
+                            });
 }
 
 double TechnoNoise1F3D(const int32_t perm[], double x, double y, double z, int32_t level)

@@ -30,6 +30,35 @@ double TechnoNoise1F(const KVtables* t, double x, double y, int32_t level);
 // colour times that distance over the level to rgb.
 double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level);
 
+// What TechnoNoise1FColor reads of a cell: its split hash, its weight hash
+// and its colour.
+struct TechnoColorCell
+{
+  int32_t h = 0, weightHash = 0;
+  double color[3] = {0, 0, 0};
+};
+
+// The cell met last at each level by a run of TechnoNoise1FColor samples:
+// neighbouring samples mostly lie in one cell, whose hashes and colour are
+// then taken from here instead of the tables. One memo per run of calls,
+// used on one thread.
+struct TechnoColorMemo
+{
+  static constexpr int kLevels = 4;
+  struct Level
+  {
+    int32_t i = 0, j = 0;
+    bool known = false;
+    TechnoColorCell cell;
+  };
+  Level levels[kLevels];
+};
+
+// TechnoNoise1FColor, the same bits, with the cells of earlier samples kept
+// in `memo`.
+double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level,
+                          TechnoColorMemo& memo);
+
 // 3D form of TechnoNoise1F over a permutation table (the `perm` field of
 // KVtables, 1024 entries read), weight in -256..767.
 double TechnoNoise1F3D(const int32_t perm[], double x, double y, double z, int32_t level);

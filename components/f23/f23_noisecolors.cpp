@@ -1,6 +1,7 @@
 #include "components/f23/f23_noisecolors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "components/common/fractalsettings.h"
@@ -26,18 +27,22 @@ F23triple bubble(const KVtables* t, double a, double b, double f, double x, doub
           ((rgb[2] - m) * a + m) * light};
 }
 
+// The cells each of the three levels of Color Pyramids met last.
+using PyramidMemos = std::array<TechnoColorMemo, 3>;
+
 // Color Pyramids: three levels of technical cells, each at half the
 // frequency of the one before and shifted; the accumulator's channels come
-// out in reverse order.
-F23triple pyramids(const KVtables* t, double k, double b, double x, double y)
+// out in reverse order. The levels' cells are kept from sample to sample in
+// `memos`.
+F23triple pyramids(const KVtables* t, double k, double b, double x, double y, PyramidMemos& memos)
 {
   constexpr double kShiftY = 517.5;
   double acc[3] = {0, 0, 0};
-  TechnoNoise1FColor(t, x, y, acc, 1);
+  TechnoNoise1FColor(t, x, y, acc, 1, memos[0]);
   for (int level = 1; level < 3; ++level) {
     x = x / 2 + b;
     y = y / 2 + kShiftY;
-    TechnoNoise1FColor(t, x, y, acc, 1);
+    TechnoNoise1FColor(t, x, y, acc, 1, memos[level]);
   }
   return {k * acc[2], k * acc[1], k * acc[0]};
 }
@@ -118,8 +123,9 @@ void f23_ColorT6(gfunc* g)
 {
   const KVtables* t = &g->doc->tables;
   const double k = g->A / 128, b = g->B, c = g->C;
+  PyramidMemos memos;
   f23_eachSample(g, F23mask::x,
-                 [&](double x, double y) { return pyramids(t, k, b, c * x + b, c * y); });
+                 [&](double x, double y) { return pyramids(t, k, b, c * x + b, c * y, memos); });
 }
 
 void f23_fract(gfunc* g)

@@ -82,6 +82,29 @@ TEST_F(Techno, DividingMembersTreatLevelsBelowOneAsOne)
   }
 }
 
+// A memo carried along rows gives the bits of the plain calls, whatever the
+// start level (those above the memo's levels included), across cells and
+// levels, past coordinates without a cell and with channels already summed.
+TEST_F(Techno, ColourWithAMemoGivesThePlainBits)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TechnoColorMemo memo;
+  for (int32_t start : {1, 2, 3, 4, 6, 1}) {
+    for (double at : {-2.3, 0.71, 3e9}) {
+      for (int k = 0; k < 1800; k++) {
+        // A row at y = at, then a column at x = at.
+        const double along = k % 900 == 450 ? nan : (k % 900) * 0.0137 - 6.1;
+        const double x = k < 900 ? along : at, y = k < 900 ? at : along;
+        double plain[3] = {0.25, -1, 7}, kept[3] = {0.25, -1, 7};
+        const double e = TechnoNoise1FColor(t(), x, y, plain, start);
+        EXPECT_EQ(TechnoNoise1FColor(t(), x, y, kept, start, memo), e) << x << ", " << y;
+        for (int c = 0; c < 3; c++)
+          EXPECT_EQ(kept[c], plain[c]) << "channel " << c << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST_F(Techno, ColourIsAddedAtEveryLevelPassed)
 {
   // From level 4 only one level is visited, dividing by 4; from level 1 the
