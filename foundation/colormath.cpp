@@ -153,28 +153,6 @@ void ColorSpline(const normalcolor* a, const normalcolor* b, const normalcolor* 
 
 // ---- Gradient lookup ----
 
-void fcolorgradient(const normalcolor* table, int32_t n, double t, double* red, double* green,
-                    double* blue)
-{
-  auto write = [&](const normalcolor& c) {
-    *red = c.red;
-    *green = c.green;
-    *blue = c.blue;
-  };
-  if (!(t > 0) || n < 2)
-    return write(table[0]);
-  if (t >= 1)
-    return write(table[n - 1]);
-  double x = (n - 1) * t;
-  int32_t i = int32_t(x);
-  double f = x - i;
-  const normalcolor& e0 = table[i];
-  const normalcolor& e1 = table[i + 1];
-  *red = e0.red + (double(e1.red) - e0.red) * f;
-  *green = e0.green + (double(e1.green) - e0.green) * f;
-  *blue = e0.blue + (double(e1.blue) - e0.blue) * f;
-}
-
 namespace {
 
 // The colour at 1-based table position p: position i + f blends entries i - 1

@@ -71,8 +71,28 @@ inline normalcolor colorgradient(const normalcolor* table, int32_t n, double t)
   return normalcolor{255, step(a.red, b.red), step(a.green, b.green), step(a.blue, b.blue)};
 }
 // The same lookup as three doubles on the 0..255 scale, without truncation.
-void fcolorgradient(const normalcolor* table, int32_t n, double t, double* red, double* green,
-                    double* blue);
+// Inline: members call it per sample.
+inline void fcolorgradient(const normalcolor* table, int32_t n, double t, double* red,
+                           double* green, double* blue)
+{
+  auto write = [&](const normalcolor& c) {
+    *red = c.red;
+    *green = c.green;
+    *blue = c.blue;
+  };
+  if (!(t > 0) || n < 2)
+    return write(table[0]);
+  if (t >= 1)
+    return write(table[n - 1]);
+  const double x = (n - 1) * t;
+  const int32_t i = int32_t(x);
+  const double f = x - i;
+  const normalcolor& e0 = table[i];
+  const normalcolor& e1 = table[i + 1];
+  *red = e0.red + (double(e1.red) - e0.red) * f;
+  *green = e0.green + (double(e1.green) - e0.green) * f;
+  *blue = e0.blue + (double(e1.blue) - e0.blue) * f;
+}
 // All four bytes blended between entries at 1-based position (n - 1) * t + 1;
 // n < 2 gives opaque black. The two leading words are not used. Positions
 // before the first entry give entry 0, after the last entry n - 1.
