@@ -329,7 +329,7 @@ __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet 
   p.passes = _mm256_set1_pd(lab.iterations);
   LaneRow<kGroups> lanes;
   int next = 0;
-  // Lane k of `ended` takes the row's next sample, from its first pass.
+  // Lane k takes the row's next sample (-1: none left), from its first pass.
   const auto take = [&](int k) {
     lanes.sample[k] = next < n ? next++ : -1;
     lanes.X[k] = lanes.sample[k] >= 0 ? x[lanes.sample[k]] : 0.0;
