@@ -1,6 +1,8 @@
 #include "components/f25/f25_limitlanes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "components/f25/f25_pvt.h"
 #include "noise/avx2_lattice.h"
@@ -60,31 +62,52 @@ using Mask = __m256d;
 
 using kvnoise::select4;
 
-// The periodic wrap of GenericDiskLimit: frac((v + P/2) / P) P - P/2, the
-// fraction taken above trunc(u) for u >= 0 and above trunc(u - 1) below. P is
-// 2, 4 or 8: the quotient by P is the product by 1/P, both exact scalings by a
-// power of two rounded once alike, and the product is the quicker.
-__attribute__((target("avx2"))) inline __m256d wrap4(__m256d v, double period)
+// The periodic wrap of GenericDiskLimit, frac((v + P/2) / P) P - P/2, for
+// P = 2, 4 or 8. The quotient by P is the product by 1/P: both are exact
+// scalings by a power of two, rounded once alike, and the product is the
+// quicker.
+struct Wrap4
 {
-  const __m256d p = _mm256_set1_pd(period), half = _mm256_set1_pd(period / 2);
-  const __m256d u = _mm256_mul_pd(_mm256_add_pd(v, half), _mm256_set1_pd(1 / period));
-  constexpr int kTrunc = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-  const __m256d below = _mm256_round_pd(_mm256_sub_pd(u, _mm256_set1_pd(1.0)), kTrunc);
-  const __m256d cell =
-      select4(_mm256_cmp_pd(u, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_round_pd(u, kTrunc), below);
-  return _mm256_sub_pd(_mm256_mul_pd(_mm256_sub_pd(u, cell), p), half);
+  __m256d period, half, inverse;
+};
+
+__attribute__((target("avx2"))) Wrap4 wrapOf(double period)
+{
+  return {_mm256_set1_pd(period), _mm256_set1_pd(period / 2), _mm256_set1_pd(1 / period)};
 }
 
-// The fold of line types 2 and 5: v > p gives 2p - v, else -p > v gives
-// -(2p + v). `folded` receives the lanes that moved.
-__attribute__((target("avx2"))) inline __m256d fold4(__m256d v, double p, Mask& folded)
+// The fraction of u is taken above trunc(u) for u >= 0 and above trunc(u - 1)
+// otherwise (NaN included): u less 1 in those lanes, less +0 (which leaves
+// every u as it is) in the others, then truncated.
+__attribute__((target("avx2"))) inline __m256d wrap4(const Wrap4& w, __m256d v)
 {
-  const Mask above = _mm256_cmp_pd(v, _mm256_set1_pd(p), _CMP_GT_OQ);
-  const Mask below = _mm256_cmp_pd(_mm256_set1_pd(-p), v, _CMP_GT_OQ);
-  const __m256d twoP = _mm256_set1_pd(2 * p);
-  const __m256d negated = _mm256_xor_pd(_mm256_add_pd(twoP, v), _mm256_set1_pd(-0.0));
+  const __m256d u = _mm256_mul_pd(_mm256_add_pd(v, w.half), w.inverse);
+  const Mask notAbove = _mm256_cmp_pd(u, _mm256_setzero_pd(), _CMP_NGE_UQ);
+  const __m256d lowered = _mm256_sub_pd(u, _mm256_and_pd(notAbove, _mm256_set1_pd(1.0)));
+  const __m256d cell = _mm256_round_pd(lowered, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  return _mm256_sub_pd(_mm256_mul_pd(_mm256_sub_pd(u, cell), w.period), w.half);
+}
+
+// The fold of line types 2 and 5 about p: v > p gives 2p - v, else -p > v
+// gives -(2p + v).
+struct Fold4
+{
+  __m256d p, minusP, twoP;
+};
+
+__attribute__((target("avx2"))) Fold4 foldOf(double p)
+{
+  return {_mm256_set1_pd(p), _mm256_set1_pd(-p), _mm256_set1_pd(2 * p)};
+}
+
+// `folded` receives the lanes that moved.
+__attribute__((target("avx2"))) inline __m256d fold4(const Fold4& f, __m256d v, Mask& folded)
+{
+  const Mask above = _mm256_cmp_pd(v, f.p, _CMP_GT_OQ);
+  const Mask below = _mm256_cmp_pd(f.minusP, v, _CMP_GT_OQ);
+  const __m256d negated = _mm256_xor_pd(_mm256_add_pd(f.twoP, v), _mm256_set1_pd(-0.0));
   folded = _mm256_or_pd(above, below);
-  return select4(above, _mm256_sub_pd(twoP, v), select4(below, negated, v));
+  return select4(above, _mm256_sub_pd(f.twoP, v), select4(below, negated, v));
 }
 
 __attribute__((target("avx2"))) inline __m256d abs4(__m256d v)
@@ -92,127 +115,253 @@ __attribute__((target("avx2"))) inline __m256d abs4(__m256d v)
   return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
 }
 
-// The lanes whose point lies where limit circle c inverts.
-__attribute__((target("avx2"))) inline Mask insideLimit4(const dvector3d& c, __m256d X, __m256d Y)
-{
-  const __m256d dx = _mm256_sub_pd(X, _mm256_set1_pd(c.x)),
-                dy = _mm256_sub_pd(Y, _mm256_set1_pd(c.y));
-  const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-  if (c.z > 0)
-    return _mm256_cmp_pd(_mm256_set1_pd(c.z), d2, _CMP_GT_OQ);
-  if (c.z < 0)
-    return _mm256_cmp_pd(d2, _mm256_set1_pd(-c.z), _CMP_GT_OQ);
-  return _mm256_setzero_pd();
-}
-
-// One pass's folds and inversion on the lanes of `active`: a fold that moves
-// the point ends its pass.
-__attribute__((target("avx2"))) inline void foldPass4(FoldSet set, Mask active, __m256d& X,
-                                                      __m256d& Y)
+// One pass's folds and inversion of every lane: a fold that moves the point
+// ends its pass. The lanes of `running` take the result, the others keep
+// their point; the folds and the inversion do not wait for the limit tests
+// that give `running`, so that the two overlap.
+__attribute__((target("avx2"))) inline void foldPass4(const Fold4& foldX, const Fold4& foldY,
+                                                      Mask running, __m256d& X, __m256d& Y)
 {
   Mask foldedX, foldedY;
-  X = select4(active, fold4(X, set.px, foldedX), X);
-  const Mask onY = _mm256_andnot_pd(foldedX, active);
-  Y = select4(onY, fold4(Y, set.py, foldedY), Y);
-  const Mask onInversion = _mm256_andnot_pd(foldedY, onY);
+  const __m256d x = fold4(foldX, X, foldedX);
+  const __m256d y = select4(foldedX, Y, fold4(foldY, Y, foldedY));
+  const Mask onInversion = _mm256_andnot_pd(_mm256_or_pd(foldedX, foldedY), running);
   const __m256d one = _mm256_set1_pd(1.0);
-  const __m256d u = _mm256_sub_pd(abs4(X), one), v = _mm256_sub_pd(abs4(Y), one);
+  const __m256d u = _mm256_sub_pd(abs4(x), one), v = _mm256_sub_pd(abs4(y), one);
   const __m256d e = _mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v));
   const Mask inverted = _mm256_and_pd(onInversion, _mm256_cmp_pd(e, one, _CMP_LT_OQ));
-  X = select4(inverted, abs4(_mm256_add_pd(_mm256_div_pd(u, e), one)), X);
-  Y = select4(inverted, abs4(_mm256_add_pd(_mm256_div_pd(v, e), one)), Y);
+  const __m256d invertedX = abs4(_mm256_add_pd(_mm256_div_pd(u, e), one));
+  const __m256d invertedY = abs4(_mm256_add_pd(_mm256_div_pd(v, e), one));
+  X = select4(inverted, invertedX, select4(running, x, X));
+  Y = select4(inverted, invertedY, select4(running, y, Y));
 }
 
-// The row's samples through four lanes: each lane takes the next sample of
-// the row as soon as its own has hit a limit or run all its passes, so that
-// no lane idles while another runs on (the samples of a row run from 1 to
-// all the passes). `lanes` holds each lane's point, pass and sample (-1:
-// none left to take).
-class LimitQueue
+// The set's limits as the lanes test them. The squared distance of the
+// point to a limit's centre is (X - cx)^2 + (Y - cy)^2; limits that share a
+// centre coordinate share its square, taken once a pass. A point lies where
+// a limit inverts when s > d2 for a radius term s > 0, when d2 > -s for
+// s < 0: that is (d2 with `flip`'s sign) < s, flip being -0 for s < 0 (the
+// negations are exact).
+struct Limits4
 {
-public:
-  LimitQueue(const double* x, const double* y, int n) : x_(x), y_(y), n_(n)
-  {
-    for (int k = 0; k < 4; ++k)
-      take(k);
-  }
-
-  // Takes the row's next sample into lane k, if any is left.
-  void take(int k)
-  {
-    sample[k] = next_ < n_ ? next_++ : -1;
-    X[k] = sample[k] >= 0 ? x_[sample[k]] : 0.0;
-    Y[k] = sample[k] >= 0 ? y_[sample[k]] : 0.0;
-    pass[k] = 0.0;
-  }
-
-  alignas(32) double X[4], Y[4], pass[4];
-  int sample[4];
-
-private:
-  const double* x_;
-  const double* y_;
-  int n_, next_ = 0;
+  int count, xCount, yCount;
+  __m256d xCentre[kF25maxLimits], yCentre[kF25maxLimits];
+  int xOf[kF25maxLimits], yOf[kF25maxLimits];
+  __m256d flip[kF25maxLimits], bound[kF25maxLimits], index[kF25maxLimits];
 };
 
-__attribute__((target("avx2"))) Mask runningLanes(const LimitQueue& q)
+// The index of `v` among the first `count` of `values`, added when missing.
+int indexOf(double v, double* values, int& count)
 {
-  return _mm256_castsi256_pd(
-      _mm256_cmpgt_epi64(_mm256_setr_epi64x(q.sample[0], q.sample[1], q.sample[2], q.sample[3]),
-                         _mm256_set1_epi64x(-1)));
+  for (int i = 0; i < count; ++i)
+    if (std::bit_cast<uint64_t>(values[i]) == std::bit_cast<uint64_t>(v))
+      return i;
+  values[count] = v;
+  return count++;
 }
 
+__attribute__((target("avx2"))) void prepareLimits(const CILabData& lab, Limits4& l)
+{
+  double xs[kF25maxLimits], ys[kF25maxLimits];
+  l.count = limitCountOf(lab);
+  l.xCount = l.yCount = 0;
+  for (int k = 0; k < l.count; ++k) {
+    const dvector3d& c = lab.limit[k];
+    l.xOf[k] = indexOf(c.x, xs, l.xCount);
+    l.yOf[k] = indexOf(c.y, ys, l.yCount);
+    l.flip[k] = _mm256_set1_pd(c.z < 0 ? -0.0 : 0.0);
+    l.bound[k] = _mm256_set1_pd(c.z);
+    l.index[k] = _mm256_set1_pd(k);
+  }
+  for (int i = 0; i < l.xCount; ++i)
+    l.xCentre[i] = _mm256_set1_pd(xs[i]);
+  for (int i = 0; i < l.yCount; ++i)
+    l.yCentre[i] = _mm256_set1_pd(ys[i]);
+}
+
+__attribute__((target("avx2"))) inline __m256d square4(__m256d v, __m256d centre)
+{
+  const __m256d d = _mm256_sub_pd(v, centre);
+  return _mm256_mul_pd(d, d);
+}
+
+// The set's passes as the lanes run them.
+struct LimitPasses
+{
+  bool wrap, wrapY;
+  Wrap4 period;
+  Limits4 limits;
+  Fold4 foldX, foldY;
+  __m256d passes;
+};
+
+// Four lanes of the row: each lane's point and pass, and whether it holds a
+// sample.
+struct LaneGroup
+{
+  __m256d X, Y, pass;
+  Mask active;
+};
+
+// The lanes of each group whose point lies where a limit inverts, and the
+// first such limit of each lane (-1: none).
+template <int G>
+__attribute__((target("avx2"), always_inline)) inline void limitHits(const Limits4& l,
+                                                                     const LaneGroup (&groups)[G],
+                                                                     Mask (&hit)[G],
+                                                                     __m256d (&hitLimit)[G])
+{
+  __m256d dx2[kF25maxLimits][G], dy2[kF25maxLimits][G];
+  for (int j = 0; j < l.xCount; ++j)
+    for (int i = 0; i < G; ++i)
+      dx2[j][i] = square4(groups[i].X, l.xCentre[j]);
+  for (int j = 0; j < l.yCount; ++j)
+    for (int i = 0; i < G; ++i)
+      dy2[j][i] = square4(groups[i].Y, l.yCentre[j]);
+  for (int i = 0; i < G; ++i) {
+    hit[i] = _mm256_setzero_pd();
+    hitLimit[i] = _mm256_set1_pd(-1);
+  }
+  // The last limit first, so that the first one hit has the last word.
+  for (int k = l.count - 1; k >= 0; --k)
+    for (int i = 0; i < G; ++i) {
+      const __m256d d2 = _mm256_add_pd(dx2[l.xOf[k]][i], dy2[l.yOf[k]][i]);
+      const Mask inside = _mm256_cmp_pd(_mm256_xor_pd(d2, l.flip[k]), l.bound[k], _CMP_LT_OQ);
+      hitLimit[i] = select4(inside, l.index[k], hitLimit[i]);
+      hit[i] = _mm256_or_pd(hit[i], inside);
+    }
+  for (int i = 0; i < G; ++i)
+    hit[i] = _mm256_and_pd(hit[i], groups[i].active);
+}
+
+// One pass of every lane of `groups`: the wrap, the limits (a hit ends the
+// lane's sample), the folds and the inversion. Each step takes the groups
+// one after the other, so that their chains of dependent operations
+// overlap. ended[i] receives the lanes of group i whose sample ended,
+// hitLimit[i] the limit each hit (-1: none). Lanes without a sample run
+// along unheeded.
+template <int G>
+__attribute__((target("avx2"), always_inline)) inline void passOf(const LimitPasses& p,
+                                                                  LaneGroup (&groups)[G],
+                                                                  Mask (&ended)[G],
+                                                                  __m256d (&hitLimit)[G])
+{
+  if (p.wrap) {
+    for (LaneGroup& g : groups)
+      g.X = wrap4(p.period, g.X);
+    if (p.wrapY)
+      for (LaneGroup& g : groups)
+        g.Y = wrap4(p.period, g.Y);
+  }
+  Mask hit[G], running[G];
+  limitHits(p.limits, groups, hit, hitLimit);
+  for (int i = 0; i < G; ++i)
+    running[i] = _mm256_andnot_pd(hit[i], groups[i].active);
+  for (int i = 0; i < G; ++i)
+    foldPass4(p.foldX, p.foldY, running[i], groups[i].X, groups[i].Y);
+  for (int i = 0; i < G; ++i) {
+    LaneGroup& g = groups[i];
+    g.pass = _mm256_add_pd(g.pass, _mm256_and_pd(running[i], _mm256_set1_pd(1.0)));
+    const Mask allPasses = _mm256_cmp_pd(g.pass, p.passes, _CMP_GE_OQ);
+    ended[i] = _mm256_or_pd(hit[i], _mm256_and_pd(running[i], allPasses));
+  }
+}
+
+// The lanes of `groups` as one row of 4G: each lane's point, pass, limit
+// hit and sample (-1: none left to take).
+template <int G>
+struct LaneRow
+{
+  alignas(32) double X[4 * G], Y[4 * G], pass[4 * G], limit[4 * G];
+  int64_t sample[4 * G];
+};
+
+template <int G>
+__attribute__((target("avx2"), always_inline)) inline void storeLanes(const LaneGroup (&groups)[G],
+                                                                      const __m256d (&hitLimit)[G],
+                                                                      LaneRow<G>& lanes)
+{
+  for (int i = 0; i < G; ++i) {
+    _mm256_store_pd(lanes.X + 4 * i, groups[i].X);
+    _mm256_store_pd(lanes.Y + 4 * i, groups[i].Y);
+    _mm256_store_pd(lanes.pass + 4 * i, groups[i].pass);
+    _mm256_store_pd(lanes.limit + 4 * i, hitLimit[i]);
+  }
+}
+
+template <int G>
+__attribute__((target("avx2"), always_inline)) inline void loadLanes(const LaneRow<G>& lanes,
+                                                                     LaneGroup (&groups)[G])
+{
+  const __m256i none = _mm256_set1_epi64x(-1);
+  for (int i = 0; i < G; ++i) {
+    groups[i].X = _mm256_load_pd(lanes.X + 4 * i);
+    groups[i].Y = _mm256_load_pd(lanes.Y + 4 * i);
+    groups[i].pass = _mm256_load_pd(lanes.pass + 4 * i);
+    const __m256i sample =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.sample + 4 * i));
+    groups[i].active = _mm256_castsi256_pd(_mm256_cmpgt_epi64(sample, none));
+  }
+}
+
+// Two groups of four lanes side by side: each pass is a long chain of
+// dependent operations (the wrap, the folds, the inversion's quotient), and
+// the two groups' chains overlap.
+constexpr int kGroups = 2;
+
+// Each lane takes the row's next sample as soon as its own has hit a limit
+// or run all its passes, so that no lane idles while another runs on (the
+// samples of a row run from 1 to all the passes).
 __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet set,
                                                   const cpalette& palette, const double* x,
                                                   const double* y, F25journey* out, int n)
 {
+  if (n <= 0)
+    return;
   const double period = lab.period == 8 || lab.period == 4 || lab.period == 2 ? lab.period : 0;
-  const int count = limitCountOf(lab);
-  const __m256d one = _mm256_set1_pd(1.0), passes = _mm256_set1_pd(lab.iterations);
-  LimitQueue q(x, y, n);
-  __m256d X = _mm256_load_pd(q.X), Y = _mm256_load_pd(q.Y), pass = _mm256_load_pd(q.pass);
-  Mask active = runningLanes(q);
-  while (_mm256_movemask_pd(active) != 0) {
-    // One pass of every lane: the wrap, the limits (a hit ends the lane's
-    // sample), the folds and inversion.
-    if (period != 0) {
-      X = select4(active, wrap4(X, period), X);
-      if (lab.xOnly == 0)
-        Y = select4(active, wrap4(Y, period), Y);
-    }
-    Mask hit = _mm256_setzero_pd();
-    __m256d hitLimit = _mm256_set1_pd(-1);
-    for (int k = 0; k < count; ++k) {
-      const Mask inside =
-          _mm256_andnot_pd(hit, _mm256_and_pd(active, insideLimit4(lab.limit[k], X, Y)));
-      hitLimit = select4(inside, _mm256_set1_pd(k), hitLimit);
-      hit = _mm256_or_pd(hit, inside);
-    }
-    const Mask running = _mm256_andnot_pd(hit, active);
-    foldPass4(set, running, X, Y);
-    pass = _mm256_add_pd(pass, _mm256_and_pd(running, one));
-    const Mask ended =
-        _mm256_or_pd(hit, _mm256_and_pd(running, _mm256_cmp_pd(pass, passes, _CMP_GE_OQ)));
-    const int endedLanes = _mm256_movemask_pd(ended);
+  LimitPasses p;
+  p.wrap = period != 0;
+  p.wrapY = lab.xOnly == 0;
+  p.period = wrapOf(p.wrap ? period : 1);
+  prepareLimits(lab, p.limits);
+  p.foldX = foldOf(set.px);
+  p.foldY = foldOf(set.py);
+  p.passes = _mm256_set1_pd(lab.iterations);
+  LaneRow<kGroups> lanes;
+  int next = 0;
+  // Lane k takes the row's next sample (-1: none left), from its first pass.
+  const auto take = [&](int k) {
+    lanes.sample[k] = next < n ? next++ : -1;
+    lanes.X[k] = lanes.sample[k] >= 0 ? x[lanes.sample[k]] : 0.0;
+    lanes.Y[k] = lanes.sample[k] >= 0 ? y[lanes.sample[k]] : 0.0;
+    lanes.pass[k] = 0.0;
+  };
+  for (int k = 0; k < 4 * kGroups; ++k)
+    take(k);
+  LaneGroup groups[kGroups];
+  loadLanes(lanes, groups);
+  for (;;) {
+    Mask ended[kGroups];
+    __m256d hitLimit[kGroups];
+    passOf(p, groups, ended, hitLimit);
+    uint32_t endedLanes = 0;
+    for (int i = 0; i < kGroups; ++i)
+      endedLanes |= uint32_t(_mm256_movemask_pd(ended[i])) << (4 * i);
     if (endedLanes == 0)
       continue;
-    // Each ended sample's journey, and the row's next samples into their
-    // lanes.
-    alignas(32) double limits[4];
-    _mm256_store_pd(q.X, X);
-    _mm256_store_pd(q.Y, Y);
-    _mm256_store_pd(q.pass, pass);
-    _mm256_store_pd(limits, hitLimit);
-    for (int k = 0; k < 4; ++k) {
-      if ((endedLanes >> k & 1) == 0)
-        continue;
-      out[q.sample[k]] = journeyOf(lab, palette, q.X[k], q.Y[k], int(limits[k]), int(q.pass[k]));
-      q.take(k);
+    storeLanes(groups, hitLimit, lanes);
+    for (; endedLanes != 0; endedLanes &= endedLanes - 1) {
+      const int k = std::countr_zero(endedLanes);
+      out[lanes.sample[k]] =
+          journeyOf(lab, palette, lanes.X[k], lanes.Y[k], int(lanes.limit[k]), int(lanes.pass[k]));
+      take(k);
     }
-    X = _mm256_load_pd(q.X);
-    Y = _mm256_load_pd(q.Y);
-    pass = _mm256_load_pd(q.pass);
-    active = runningLanes(q);
+    loadLanes(lanes, groups);
+    uint32_t activeLanes = 0;
+    for (int i = 0; i < kGroups; ++i)
+      activeLanes |= uint32_t(_mm256_movemask_pd(groups[i].active));
+    if (activeLanes == 0)
+      break;
   }
   _mm256_zeroupper();
 }

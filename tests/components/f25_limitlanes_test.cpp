@@ -63,7 +63,7 @@ void expectLanesMatch(const CILabData& lab, const dvector3d* circles)
     std::vector<double> y(x.size());
     for (size_t i = 0; i < x.size(); ++i)
       y[i] = x[(i + shift * 4) % x.size()];
-    for (int n : {int(x.size()), 13, 3}) {
+    for (int n : {int(x.size()), 13, 3, 0}) {
       std::vector<F25journey> row(n);
       GenericDiskLimitRow(lab, circles, p, x.data(), y.data(), row.data(), n);
       for (int i = 0; i < n; ++i)
@@ -90,6 +90,7 @@ TEST(F25LimitLanes, ApollonianSetAndItsVariations)
       {"one pass", [](CILabData& l) { l.iterations = 1; }},
       {"one limit", [](CILabData& l) { l.limitCount = 1; }},
       {"an outside limit", [](CILabData& l) { l.limit[4].z = -30; }},
+      {"overlapping limits", [](CILabData& l) { l.limit[3].z = 6; }},
       {"hits keep going", [](CILabData& l) { l.keepGoing = 1; }},
   };
   for (const Variation& v : variations) {
