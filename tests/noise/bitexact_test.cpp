@@ -603,3 +603,38 @@ TEST(NoiseBitExact, LunarRockRowMatchesTheColourDriver)
 }  // namespace
 
 }  // namespace bitexact_test
+
+namespace bitexact_test {
+
+namespace {
+
+// A lunar-rock row of any length, starting anywhere, gives each sample the
+// bits it has in a long row: the row goes through the octaves in groups of
+// four samples, several groups at once, and a short last group repeats its
+// last sample.
+TEST(NoiseBitExact, LunarRockRowOfAnyLengthMatchesTheLongRow)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  const int n = int(x.size());
+  std::vector<double> p(n, 0.5), red(n), green(n), blue(n);
+  double* const rgb[3] = {red.data(), green.data(), blue.data()};
+  const fractalsinfos fi = driverRecord(t.get());
+  rgblunarrockRow(&fi, x.data(), y.data(), p.data(), rgb, n, 0.3, 0.7, 1e300, 1.0, 0.5);
+  for (int start : {0, 5, n - 40})
+    for (int length = 1; length <= 21; length++) {
+      double part[3][21];
+      double* const partRgb[3] = {part[0], part[1], part[2]};
+      rgblunarrockRow(&fi, &x[start], &y[start], &p[start], partRgb, length, 0.3, 0.7, 1e300, 1.0,
+                      0.5);
+      for (int i = 0; i < length; i++)
+        for (int c = 0; c < 3; c++)
+          ASSERT_EQ(std::bit_cast<uint64_t>(part[c][i]), std::bit_cast<uint64_t>(rgb[c][start + i]))
+              << "start " << start << ", length " << length << ", sample " << i;
+    }
+}
+
+}  // namespace
+
+}  // namespace bitexact_test
