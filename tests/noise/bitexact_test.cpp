@@ -638,3 +638,44 @@ TEST(NoiseBitExact, LunarRockRowOfAnyLengthMatchesTheLongRow)
 }  // namespace
 
 }  // namespace bitexact_test
+
+namespace bitexact_test {
+
+namespace {
+
+// The bubbles of a row give, sample for sample, the one-sample bits: the
+// spread points and fine rows at two scales, the bound 1 the callers pass
+// and bounds that some points do not beat, short rows included.
+TEST(NoiseBitExact, ColorBubbleRowMatchesTheOneSampleForm)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  for (double scale : {1.0, 0.37})
+    for (double bound : {1.0, 0.04, -1.0})
+      for (int n : {int(x.size()), 7}) {
+        std::vector<double> sx(n), sy(n), d(n), red(n), green(n), blue(n);
+        for (int i = 0; i < n; i++) {
+          sx[i] = x[i] * scale;
+          sy[i] = y[i] * scale;
+          d[i] = bound < 0 ? double(i % 5) * 0.06 : bound;
+        }
+        const std::vector<double> start = d;
+        double* const rgb[3] = {red.data(), green.data(), blue.data()};
+        ColorBubble_batch(t.get(), sx.data(), sy.data(), d.data(), rgb, n);
+        for (int i = 0; i < n; i++) {
+          double want = start[i], colour[3] = {-1, -1, -1};
+          ColorBubble(t.get(), sx[i], sy[i], &want, colour);
+          ASSERT_EQ(std::bit_cast<uint64_t>(d[i]), std::bit_cast<uint64_t>(want))
+              << "scale " << scale << ", bound " << bound << ", n " << n << ", sample " << i;
+          for (int c = 0; c < 3; c++)
+            ASSERT_EQ(std::bit_cast<uint64_t>(rgb[c][i]), std::bit_cast<uint64_t>(colour[c]))
+                << "channel " << c << ", scale " << scale << ", bound " << bound << ", sample "
+                << i;
+        }
+      }
+}
+
+}  // namespace
+
+}  // namespace bitexact_test
