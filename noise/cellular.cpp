@@ -479,6 +479,11 @@ __attribute__((target("avx2"))) void colorBubbleRowAvx2(const KVtables* t, const
                                                         const double* y, double* dmin,
                                                         double* const rgb[3], int n)
 {
+  // The neighbourhood of the last cell met: along a row the groups of many
+  // samples running lie in one cell.
+  BubbleNeighbourhood h;
+  int32_t hi = 0, hj = 0;
+  bool placed = false;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
@@ -486,8 +491,13 @@ __attribute__((target("avx2"))) void colorBubbleRowAvx2(const KVtables* t, const
     if (kvnoise::inLatticeRange(x4, y4)) {
       const kvnoise::Cells4 cx = kvnoise::split4(x4), cy = kvnoise::split4(y4);
       if (kvnoise::oneCell4(cx.index, cy.index)) {
-        const BubbleNeighbourhood h =
-            bubbleNeighbourhood(t, _mm_cvtsi128_si32(cx.index), _mm_cvtsi128_si32(cy.index));
+        const int32_t ci = _mm_cvtsi128_si32(cx.index), cj = _mm_cvtsi128_si32(cy.index);
+        if (!placed || ci != hi || cj != hj) {
+          h = bubbleNeighbourhood(t, ci, cj);
+          hi = ci;
+          hj = cj;
+          placed = true;
+        }
         colorBubbleOneCell4(t, h, x + i, y + i, dmin + i, out);
         continue;
       }

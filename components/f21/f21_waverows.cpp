@@ -160,12 +160,16 @@ __attribute__((target("avx2"))) inline __m256d max4(__m256d a, __m256d b)
   return select4(_mm256_cmp_pd(a, b, _CMP_LT_OQ), b, a);
 }
 
-// mod3 of four cells, as doubles: c - 3 floor(c / 3), exact for 32-bit
-// cells (c / 3 lies a third or more from any whole number it does not hit).
+// mod3 of four cells, as doubles: c - 3 q with q = floor((c + 0.5) / 3),
+// exact for 32-bit cells. (c + 0.5) / 3 lies a sixth or more from any whole
+// number, far beyond the product's rounding errors (below 2^-21 for |c| <
+// 2^31), so the product with the rounded third has the same floor.
 __attribute__((target("avx2"))) inline __m256d mod3x4(__m128i cell)
 {
-  const __m256d c = _mm256_cvtepi32_pd(cell), three = _mm256_set1_pd(3.0);
-  return _mm256_sub_pd(c, _mm256_mul_pd(three, _mm256_floor_pd(_mm256_div_pd(c, three))));
+  const __m256d c = _mm256_cvtepi32_pd(cell);
+  const __m256d q = _mm256_floor_pd(
+      _mm256_mul_pd(_mm256_add_pd(c, _mm256_set1_pd(0.5)), _mm256_set1_pd(1.0 / 3.0)));
+  return _mm256_sub_pd(c, _mm256_mul_pd(_mm256_set1_pd(3.0), q));
 }
 
 // f21_hexTile of four points inside the lattice range.

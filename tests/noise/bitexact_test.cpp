@@ -651,6 +651,11 @@ TEST(NoiseBitExact, ColorBubbleRowMatchesTheOneSampleForm)
   auto t = seededTables(1234);
   std::vector<double> x, y;
   spreadPoints(x, y);
+  // A steep row: y runs through many cells while x stays in one.
+  for (int k = 0; k < 600; k++) {
+    x.push_back(0.3 + k * 0.0005);
+    y.push_back(-5 + k * 0.0371);
+  }
   for (double scale : {1.0, 0.37})
     for (double bound : {1.0, 0.04, -1.0})
       for (int n : {int(x.size()), 7}) {
