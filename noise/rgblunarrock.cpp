@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "noise/avx2_noises.h"
+#include "noise/avx2_row_groups.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
 
@@ -211,22 +212,6 @@ __attribute__((target("avx2"))) void lunarrockGroups(const fractalsinfos* fi, Lu
   }
 }
 
-// Samples i to i + 3 of a row of n as four lanes (rowGroup4), read at once
-// when the row holds all four.
-__attribute__((target("avx2"))) inline __m256d group4(const double* v, int i, int n)
-{
-  return i + 4 <= n ? _mm256_loadu_pd(v + i) : kvnoise::rowGroup4(v, i, n);
-}
-
-// Stores the lanes of a group read by group4 that lie inside the row.
-__attribute__((target("avx2"))) inline void storeGroup4(double* out, __m256d v, int i, int n)
-{
-  if (i + 4 <= n)
-    _mm256_storeu_pd(out + i, v);
-  else
-    kvnoise::storeRowGroup4(out, v, i, n);
-}
-
 __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi, const double* x,
                                                          const double* y, const double* p,
                                                          double* const rgb[3], int n, double phase,
@@ -240,15 +225,15 @@ __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi
     for (int j = 0; j < count; j++) {
       const int at = i + 4 * j;
       LunarLanes& s = groups[j];
-      s.x = group4(x, at, n);
-      s.y = group4(y, at, n);
-      s.p = group4(p, at, n);
+      s.x = kvnoise::group4(x, at, n);
+      s.y = kvnoise::group4(y, at, n);
+      s.p = kvnoise::group4(p, at, n);
       s.w = _mm256_setzero_pd();
     }
     lunarrockGroups(fi, groups, count, phase, f0, fmax, amp, gain);
     for (int j = 0; j < count; j++)
       for (int c = 0; c < 3; ++c)
-        storeGroup4(rgb[c], groups[j].rgb[c], i + 4 * j, n);
+        kvnoise::storeGroup4(rgb[c], groups[j].rgb[c], i + 4 * j, n);
   }
   _mm256_zeroupper();
 }
