@@ -161,15 +161,11 @@ struct LunarLanes
   __m256d rgb[3];
 };
 
-// Octave k >= 1 of the colour body at frequency f, phase ph and fade.
-__attribute__((target("avx2"), always_inline)) inline void lunarrockOctave4(const KVtables* t,
-                                                                            LunarLanes& s, short k,
-                                                                            double f, double ph,
+// Octave k >= 1 of the colour body for its noise m and fade.
+__attribute__((target("avx2"), always_inline)) inline void lunarrockOctave4(LunarLanes& s,
+                                                                            __m256d m, short k,
                                                                             double fade)
 {
-  const __m256d fv = _mm256_set1_pd(f);
-  const __m256d m = flatNoise4(t, _mm256_mul_pd(_mm256_sub_pd(s.x, _mm256_set1_pd(ph)), fv),
-                               _mm256_mul_pd(s.y, fv));
   const __m256d h = _mm256_mul_pd(height4(m), slopeShade4(s.w, s.p, k));
   s.w = _mm256_mul_pd(_mm256_set1_pd(kHeightToStep), h);
   const __m256d step = _mm256_mul_pd(_mm256_set1_pd(fade), s.w);
@@ -179,37 +175,48 @@ __attribute__((target("avx2"), always_inline)) inline void lunarrockOctave4(cons
         s.rgb[c], _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(target[c]), s.rgb[c]), step));
 }
 
-// Up to this many groups of four go through the octaves together, each
-// octave taking them one after the other: the running value of a group is a
-// long chain of dependent steps, and the groups' chains overlap.
+// Up to this many groups of four go through the octaves together.
 constexpr int kGroupsTogether = 4;
 
-// The colour driver over `count` groups: the octave's amplitude, phase and
-// frequency are the same for every sample.
+// The colour driver over `count` groups; the octaves' amplitudes, phases and
+// frequencies are the same for every sample. The noise of an octave does not
+// depend on the running values: every octave's noise is taken first, many
+// independent lookups the processor overlaps, and then the running values'
+// long chains of dependent steps, the groups' chains side by side.
 __attribute__((target("avx2"))) void lunarrockGroups(const fractalsinfos* fi, LunarLanes* groups,
                                                      int count, double phase, double f0,
                                                      double fmax, double amp, double gain)
 {
   const KVtables* t = fi->tables;
+  double fades[kDriverOctaves];
+  __m256d noises[kDriverOctaves][kGroupsTogether];
+  int octaves = 0;
   double f = f0, a = amp, ph = phase;
   for (short k = 0; k < kDriverOctaves; k++) {
     const double fade = f <= fmax ? 1.0 : 1.0 - (f - fmax) / (f * kParamFade);
+    fades[k] = fade;
+    const __m256d fv = _mm256_set1_pd(f);
     for (int j = 0; j < count; j++) {
       LunarLanes& s = groups[j];
-      if (k == 0) {
-        for (int c = 0; c < 3; ++c)
-          s.rgb[c] = _mm256_set1_pd(kStartColour);
-      } else {
-        lunarrockOctave4(t, s, k, f, ph, fade);
-      }
+      // Octave 0's value is not used.
+      if (k > 0)
+        noises[k][j] = flatNoise4(t, _mm256_mul_pd(_mm256_sub_pd(s.x, _mm256_set1_pd(ph)), fv),
+                                  _mm256_mul_pd(s.y, fv));
       kvnoise::rotateAboutPhase4(fi, ph, s.x, s.y);
     }
+    octaves = k + 1;
     ph = ph * fi->phaseFactor + kParamPhaseTurn;
     a = a * fade * gain;
     f *= kParamLacunarity;
     if (a < kParamMinAmplitude)
       break;
   }
+  for (int j = 0; j < count; j++)
+    for (int c = 0; c < 3; ++c)
+      groups[j].rgb[c] = _mm256_set1_pd(kStartColour);
+  for (short k = 1; k < octaves; k++)
+    for (int j = 0; j < count; j++)
+      lunarrockOctave4(groups[j], noises[k][j], k, fades[k]);
 }
 
 __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi, const double* x,
