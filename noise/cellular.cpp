@@ -479,8 +479,8 @@ __attribute__((target("avx2"))) void colorBubbleRowAvx2(const KVtables* t, const
                                                         const double* y, double* dmin,
                                                         double* const rgb[3], int n)
 {
-  // The neighbourhood of the last cell met: along a row the groups of many
-  // samples running lie in one cell.
+  // The neighbourhood of the last cell met: along a row many groups in
+  // succession lie in one cell.
   BubbleNeighbourhood h;
   int32_t hi = 0, hj = 0;
   bool placed = false;
