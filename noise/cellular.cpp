@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "noise/avx2_noises.h"
 #include "noise/cell_search.h"
 #include "noise/lattice.h"
 #include "noise/tables.h"
@@ -364,17 +365,46 @@ void Jitter_CTFacetSpace(const KVtables* t, double x, double y, int32_t* ci, int
 
 // ---- Bubbles ----
 
+namespace {
+
+constexpr double kBubbleJitter = 0.35;
+
+// The point of a neighbour cell of ColorBubble, (c + 0.5 - 0.35 v.x,
+// r + 0.5 - 0.35 v.y), and the cell's row key.
+struct BubblePoint
+{
+  double x, y;
+  uint32_t key;
+};
+
+inline BubblePoint bubblePoint(const KVtables* t, int32_t i, int32_t j, const Neighbour& c)
+{
+  const double* v = t->rndVec3D[c.key & 1023u];
+  return {double(i) + c.dc + 0.5 - kBubbleJitter * v[0],
+          double(j) + c.dr + 0.5 - kBubbleJitter * v[1], c.key};
+}
+
+// The colour of the winning row key: |grad2D| of entry key & 255.
+inline void bubbleColour(const KVtables* t, uint32_t winner, double rgb[3])
+{
+  uint32_t g = winner & 255u;
+  rgb[0] = std::fabs(t->grad2D[g][0]);
+  rgb[1] = std::fabs(t->grad2D[g][1]);
+  rgb[2] = std::fabs(t->grad2D[g + 1][1]);
+}
+
+}  // namespace
+
 void ColorBubble(const KVtables* t, double x, double y, double* dmin, double rgb[3])
 {
-  constexpr double kJitter = 0.35;
   uint32_t winner = 0;
   int32_t i, j;
   if (cellsOf(x, y, i, j)) {
     double best = *dmin;
     forEachNeighbour(t, i, j, [&](const Neighbour& c) {
-      const double* v = t->rndVec3D[c.key & 1023u];
-      double dx = x - (double(i) + c.dc + 0.5 - kJitter * v[0]);
-      double dy = y - (double(j) + c.dr + 0.5 - kJitter * v[1]);
+      const BubblePoint p = bubblePoint(t, i, j, c);
+      double dx = x - p.x;
+      double dy = y - p.y;
       double q = dx * dx + dy * dy;
       if (q < best) {
         best = q;
@@ -383,10 +413,114 @@ void ColorBubble(const KVtables* t, double x, double y, double* dmin, double rgb
     });
     *dmin = best;
   }
-  uint32_t g = winner & 255u;
-  rgb[0] = std::fabs(t->grad2D[g][0]);
-  rgb[1] = std::fabs(t->grad2D[g][1]);
-  rgb[2] = std::fabs(t->grad2D[g + 1][1]);
+  bubbleColour(t, winner, rgb);
+}
+
+namespace {
+
+void colorBubbleEach(const KVtables* t, const double* x, const double* y, double* dmin,
+                     double* const rgb[3], int n)
+{
+  for (int i = 0; i < n; i++) {
+    double colour[3];
+    ColorBubble(t, x[i], y[i], &dmin[i], colour);
+    for (int k = 0; k < 3; k++)
+      rgb[k][i] = colour[k];
+  }
+}
+
+#if KV_AVX2_LATTICE
+
+// The nine points of the neighbourhood of cell (i, j), in visiting order.
+struct BubbleNeighbourhood
+{
+  BubblePoint point[9];
+};
+
+BubbleNeighbourhood bubbleNeighbourhood(const KVtables* t, int32_t i, int32_t j)
+{
+  BubbleNeighbourhood h;
+  int n = 0;
+  forEachNeighbour(t, i, j, [&](const Neighbour& c) { h.point[n++] = bubblePoint(t, i, j, c); });
+  return h;
+}
+
+// ColorBubble of four samples that lie in one cell: the cell's nine points
+// are placed once, and each lane takes its distances and keeps the nearer
+// point in the one-sample order.
+__attribute__((target("avx2"))) void colorBubbleOneCell4(const KVtables* t,
+                                                         const BubbleNeighbourhood& h,
+                                                         const double* x, const double* y,
+                                                         double* dmin, double* const rgb[3])
+{
+  const __m256d x4 = _mm256_loadu_pd(x), y4 = _mm256_loadu_pd(y);
+  __m256d best = _mm256_loadu_pd(dmin);
+  __m256d winner = _mm256_setzero_pd();  // the winning keys as 64-bit integers
+  for (const BubblePoint& p : h.point) {
+    const __m256d dx = _mm256_sub_pd(x4, _mm256_set1_pd(p.x));
+    const __m256d dy = _mm256_sub_pd(y4, _mm256_set1_pd(p.y));
+    const __m256d q = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    const __m256d nearer = _mm256_cmp_pd(q, best, _CMP_LT_OQ);
+    best = _mm256_blendv_pd(best, q, nearer);
+    winner = _mm256_blendv_pd(winner, _mm256_castsi256_pd(_mm256_set1_epi64x(p.key)), nearer);
+  }
+  _mm256_storeu_pd(dmin, best);
+  alignas(32) uint64_t keys[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(keys), _mm256_castpd_si256(winner));
+  for (int lane = 0; lane < 4; lane++) {
+    double colour[3];
+    bubbleColour(t, uint32_t(keys[lane]), colour);
+    for (int k = 0; k < 3; k++)
+      rgb[k][lane] = colour[k];
+  }
+}
+
+__attribute__((target("avx2"))) void colorBubbleRowAvx2(const KVtables* t, const double* x,
+                                                        const double* y, double* dmin,
+                                                        double* const rgb[3], int n)
+{
+  // The neighbourhood of the last cell met: along a row many groups in
+  // succession lie in one cell.
+  BubbleNeighbourhood h;
+  int32_t hi = 0, hj = 0;
+  bool placed = false;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d x4 = _mm256_loadu_pd(x + i), y4 = _mm256_loadu_pd(y + i);
+    double* const out[3] = {rgb[0] + i, rgb[1] + i, rgb[2] + i};
+    if (kvnoise::inLatticeRange(x4, y4)) {
+      const kvnoise::Cells4 cx = kvnoise::split4(x4), cy = kvnoise::split4(y4);
+      if (kvnoise::oneCell4(cx.index, cy.index)) {
+        const int32_t ci = _mm_cvtsi128_si32(cx.index), cj = _mm_cvtsi128_si32(cy.index);
+        if (!placed || ci != hi || cj != hj) {
+          h = bubbleNeighbourhood(t, ci, cj);
+          hi = ci;
+          hj = cj;
+          placed = true;
+        }
+        colorBubbleOneCell4(t, h, x + i, y + i, dmin + i, out);
+        continue;
+      }
+    }
+    colorBubbleEach(t, x + i, y + i, dmin + i, out, 4);
+  }
+  _mm256_zeroupper();
+  double* const rest[3] = {rgb[0] + i, rgb[1] + i, rgb[2] + i};
+  colorBubbleEach(t, x + i, y + i, dmin + i, rest, n - i);
+}
+
+#endif
+
+}  // namespace
+
+void ColorBubble_batch(const KVtables* t, const double* x, const double* y, double* dmin,
+                       double* const rgb[3], int n)
+{
+#if KV_AVX2_LATTICE
+  if (kvnoise::useAvx2Kernels)
+    return colorBubbleRowAvx2(t, x, y, dmin, rgb, n);
+#endif
+  colorBubbleEach(t, x, y, dmin, rgb, n);
 }
 
 void ColorBubble3D(const KVtables* t, double x, double y, double z, double* dmin, double rgb[3])

@@ -77,6 +77,12 @@ void Jitter_CTFacetSpace(const KVtables* t, double x, double y, int32_t* ci, int
 // rgb = |grad2D| components of the winning cell's row key & 255 (entry 0 when
 // no cell beat the bound).
 void ColorBubble(const KVtables* t, double x, double y, double* dmin, double rgb[3]);
+// ColorBubble of a row: for i < n, ColorBubble(t, x[i], y[i], &dmin[i], c)
+// with c[k] stored in rgb[k][i], bit for bit. On processors with AVX2 a group
+// of four samples in one cell takes its nine points once, each sample a lane
+// of 256-bit registers doing the one-sample comparisons in their order.
+void ColorBubble_batch(const KVtables* t, const double* x, const double* y, double* dmin,
+                       double* const rgb[3], int n);
 
 // Smoothly blended nearest-point colour over the eight corner cells in 3D
 // (Euclidean distance); *dmin and rgb are read and updated.

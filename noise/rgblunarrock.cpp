@@ -1,6 +1,9 @@
 #include "noise/rgblunarrock.h"
 
+#include <algorithm>
+
 #include "noise/avx2_noises.h"
+#include "noise/avx2_row_groups.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
 
@@ -70,13 +73,46 @@ constexpr short kDriverOctaves = 7;
 
 using kvnoise::select4;
 
+// unitPerlin3DFlat4 of four points in one lattice cell: the planes of the
+// cell's two columns (hash3D with iz = 0) are read once for all four lanes,
+// which then do the kernel's arithmetic in its order.
+__attribute__((target("avx2"), always_inline)) inline __m256d flatLayerOneCell4(
+    const KVtables* t, const kvnoise::Cells4& cx, const kvnoise::Cells4& cy, __m256d& zero)
+{
+  using kvnoise::dot4, kvnoise::lerp4, kvnoise::smooth4;
+  const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
+  const kvnoise::Planes4 pa = kvnoise::sharedPlanes4(t, kvnoise::hash3D(t, ix, iy, 0, 255u));
+  const kvnoise::Planes4 pb =
+      kvnoise::sharedPlanes4(t, kvnoise::hash3D(t, kvnoise::nextCell(ix), iy, 0, 255u));
+  const __m256d one = _mm256_set1_pd(1.0), fz = _mm256_setzero_pd();
+  const __m256d fx = cx.frac, fy = cy.frac;
+  const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);
+  const __m256d four = _mm256_mul_pd(_mm256_set1_pd(4.0), fz);
+  auto corner = [&](__m256d c, __m256d s, __m256d o, __m256d dx, __m256d dy)
+      __attribute__((target("avx2")))
+  {
+    return _mm256_add_pd(dot4(c, s, dx, dy), _mm256_mul_pd(four, o));
+  };
+  const __m256d q00 = corner(pa.c0, pa.s0, pa.o0, fx, fy);
+  const __m256d q01 = corner(pa.c1, pa.s1, pa.o1, fx, fy1);
+  const __m256d q10 = corner(pb.c0, pb.s0, pb.o0, fx1, fy);
+  const __m256d q11 = corner(pb.c1, pb.s1, pb.o1, fx1, fy1);
+  const __m256d wx = smooth4(smooth4(fx)), wy = smooth4(smooth4(fy));
+  const __m256d lower = lerp4(lerp4(q00, q10, wx), lerp4(q01, q11, wx), wy);
+  zero = _mm256_cmp_pd(lower, _mm256_setzero_pd(), _CMP_EQ_OQ);
+  return lower;
+}
+
 // fUnitPerlinNoise3D(u, v, 0) of four points, those outside the lattice range
 // or whose lower layer is a zero sample by sample.
 __attribute__((target("avx2"))) inline __m256d flatNoise4(const KVtables* t, __m256d u, __m256d v)
 {
   if (kvnoise::inLatticeRange(u, v)) {
+    const kvnoise::Cells4 cx = kvnoise::split4(u), cy = kvnoise::split4(v);
     __m256d zero;
-    const __m256d n = kvnoise::unitPerlin3DFlat4(t, u, v, zero);
+    const __m256d n = kvnoise::oneCell4(cx.index, cy.index)
+                          ? flatLayerOneCell4(t, cx, cy, zero)
+                          : kvnoise::unitPerlin3DFlat4(t, u, v, zero);
     if (_mm256_movemask_pd(zero) == 0)
       return n;
   }
@@ -117,37 +153,70 @@ __attribute__((target("avx2"))) inline __m256d slopeShade4(__m256d w, __m256d p,
   return select4(_mm256_cmp_pd(p, zero, _CMP_GT_OQ), lifted, s);
 }
 
-__attribute__((target("avx2"))) void lunarrock4(const fractalsinfos* fi, __m256d x, __m256d y,
-                                                __m256d p, double phase, double f0, double fmax,
-                                                double amp, double gain, __m256d rgb[3])
+// Four samples in the lanes of 256-bit registers on their way through the
+// octaves: their coordinates, parameters, running values and colours.
+struct LunarLanes
+{
+  __m256d x, y, p, w;
+  __m256d rgb[3];
+};
+
+// Octave k >= 1 of the colour body for its noise m and fade.
+__attribute__((target("avx2"), always_inline)) inline void lunarrockOctave4(LunarLanes& s,
+                                                                            __m256d m, short k,
+                                                                            double fade)
+{
+  const __m256d h = _mm256_mul_pd(height4(m), slopeShade4(s.w, s.p, k));
+  s.w = _mm256_mul_pd(_mm256_set1_pd(kHeightToStep), h);
+  const __m256d step = _mm256_mul_pd(_mm256_set1_pd(fade), s.w);
+  const double* target = kTargets[k < 6 ? k - 1 : 5];
+  for (int c = 0; c < 3; ++c)
+    s.rgb[c] = _mm256_add_pd(
+        s.rgb[c], _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(target[c]), s.rgb[c]), step));
+}
+
+// Up to this many groups of four go through the octaves together.
+constexpr int kGroupsTogether = 4;
+
+// The colour driver over `count` groups; the octaves' amplitudes, phases and
+// frequencies are the same for every sample. The noise of an octave does not
+// depend on the running values: every octave's noise is taken first, many
+// independent lookups the processor overlaps, and then the running values'
+// long chains of dependent steps, the groups' chains side by side.
+__attribute__((target("avx2"))) void lunarrockGroups(const fractalsinfos* fi, LunarLanes* groups,
+                                                     int count, double phase, double f0,
+                                                     double fmax, double amp, double gain)
 {
   const KVtables* t = fi->tables;
+  double fades[kDriverOctaves];
+  __m256d noises[kDriverOctaves][kGroupsTogether];
+  int octaves = 0;
   double f = f0, a = amp, ph = phase;
-  __m256d w = _mm256_setzero_pd();
   for (short k = 0; k < kDriverOctaves; k++) {
     const double fade = f <= fmax ? 1.0 : 1.0 - (f - fmax) / (f * kParamFade);
-    if (k == 0) {
-      for (int c = 0; c < 3; ++c)
-        rgb[c] = _mm256_set1_pd(kStartColour);
-    } else {
-      const __m256d fv = _mm256_set1_pd(f);
-      const __m256d m = flatNoise4(t, _mm256_mul_pd(_mm256_sub_pd(x, _mm256_set1_pd(ph)), fv),
-                                   _mm256_mul_pd(y, fv));
-      const __m256d h = _mm256_mul_pd(height4(m), slopeShade4(w, p, k));
-      w = _mm256_mul_pd(_mm256_set1_pd(kHeightToStep), h);
-      const __m256d step = _mm256_mul_pd(_mm256_set1_pd(fade), w);
-      const double* target = kTargets[k < 6 ? k - 1 : 5];
-      for (int c = 0; c < 3; ++c)
-        rgb[c] = _mm256_add_pd(
-            rgb[c], _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(target[c]), rgb[c]), step));
+    fades[k] = fade;
+    const __m256d fv = _mm256_set1_pd(f);
+    for (int j = 0; j < count; j++) {
+      LunarLanes& s = groups[j];
+      // Octave 0's value is not used.
+      if (k > 0)
+        noises[k][j] = flatNoise4(t, _mm256_mul_pd(_mm256_sub_pd(s.x, _mm256_set1_pd(ph)), fv),
+                                  _mm256_mul_pd(s.y, fv));
+      kvnoise::rotateAboutPhase4(fi, ph, s.x, s.y);
     }
-    kvnoise::rotateAboutPhase4(fi, ph, x, y);
+    octaves = k + 1;
     ph = ph * fi->phaseFactor + kParamPhaseTurn;
     a = a * fade * gain;
     f *= kParamLacunarity;
     if (a < kParamMinAmplitude)
       break;
   }
+  for (int j = 0; j < count; j++)
+    for (int c = 0; c < 3; ++c)
+      groups[j].rgb[c] = _mm256_set1_pd(kStartColour);
+  for (short k = 1; k < octaves; k++)
+    for (int j = 0; j < count; j++)
+      lunarrockOctave4(groups[j], noises[k][j], k, fades[k]);
 }
 
 __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi, const double* x,
@@ -156,12 +225,22 @@ __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi
                                                          double f0, double fmax, double amp,
                                                          double gain)
 {
-  for (int i = 0; i < n; i += 4) {
-    __m256d lanes[3];
-    lunarrock4(fi, kvnoise::rowGroup4(x, i, n), kvnoise::rowGroup4(y, i, n),
-               kvnoise::rowGroup4(p, i, n), phase, f0, fmax, amp, gain, lanes);
-    for (int c = 0; c < 3; ++c)
-      kvnoise::storeRowGroup4(rgb[c], lanes[c], i, n);
+  constexpr int kChunk = 4 * kGroupsTogether;
+  for (int i = 0; i < n; i += kChunk) {
+    LunarLanes groups[kGroupsTogether];
+    const int count = std::min(kGroupsTogether, (n - i + 3) / 4);
+    for (int j = 0; j < count; j++) {
+      const int at = i + 4 * j;
+      LunarLanes& s = groups[j];
+      s.x = kvnoise::group4(x, at, n);
+      s.y = kvnoise::group4(y, at, n);
+      s.p = kvnoise::group4(p, at, n);
+      s.w = _mm256_setzero_pd();
+    }
+    lunarrockGroups(fi, groups, count, phase, f0, fmax, amp, gain);
+    for (int j = 0; j < count; j++)
+      for (int c = 0; c < 3; ++c)
+        kvnoise::storeGroup4(rgb[c], groups[j].rgb[c], i + 4 * j, n);
   }
   _mm256_zeroupper();
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/checked.h"
+#include "noise/avx2_lattice.h"
 
 namespace {
 
@@ -154,6 +155,85 @@ double TableSin(double x)
   double b = fullTurnEntry(half, (k + 1) & kTurnMask);
   double value = a + (b - a) * frac;
   return negative ? -value : value;
+}
+
+namespace {
+
+#if KV_AVX2_LATTICE
+
+// The full turn of table entries, 8192 of them and entry 0 once more, so
+// that entry k and the entry after it lie side by side: fullTurnEntry of
+// each k, the same bits. Built once, on the first call, read-only after.
+struct SineFullTurn
+{
+  double value[2 * kHalfTurnSteps + 1];
+};
+
+const double* sharedFullTurnTable()
+{
+  static const SineFullTurn table = [] {
+    SineFullTurn t;
+    const double* half = sharedSineTable();
+    for (int32_t k = 0; k < 2 * kHalfTurnSteps; k++)
+      t.value[k] = fullTurnEntry(half, k);
+    t.value[2 * kHalfTurnSteps] = t.value[0];
+    return t;
+  }();
+  return table.value;
+}
+
+// TableSin of four arguments, each lane doing its operations in their order.
+// False, and nothing computed, when a lane's table position needs the
+// period's reduction or is not finite.
+__attribute__((target("avx2"))) inline bool tableSin4(const double* full, __m256d x, __m256d& out)
+{
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d negative = _mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ);
+  const __m256d magnitude = _mm256_xor_pd(x, _mm256_and_pd(negative, sign));
+  const __m256d position = _mm256_mul_pd(magnitude, _mm256_set1_pd(kStepsPerRadian));
+  if (_mm256_movemask_pd(_mm256_cmp_pd(position, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ)) != 15)
+    return false;
+  const __m128i n = _mm256_cvttpd_epi32(position);
+  const __m256d frac = _mm256_sub_pd(position, _mm256_cvtepi32_pd(n));
+  const kvnoise::Indices4 k = kvnoise::indicesOf(_mm_and_si128(n, _mm_set1_epi32(kTurnMask)));
+  // (a0, b0, a2, b2) and (a1, b1, a3, b3): entries k and k + 1 of each lane.
+  const __m256d ab02 = _mm256_set_m128d(_mm_loadu_pd(full + k.v[2]), _mm_loadu_pd(full + k.v[0]));
+  const __m256d ab13 = _mm256_set_m128d(_mm_loadu_pd(full + k.v[3]), _mm_loadu_pd(full + k.v[1]));
+  const __m256d a = _mm256_unpacklo_pd(ab02, ab13), b = _mm256_unpackhi_pd(ab02, ab13);
+  const __m256d value = _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), frac));
+  out = _mm256_xor_pd(value, _mm256_and_pd(negative, sign));
+  return true;
+}
+
+__attribute__((target("avx2"))) void tableSinRowAvx2(const double* x, double* out, int n)
+{
+  const double* full = sharedFullTurnTable();
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m256d value;
+    if (tableSin4(full, _mm256_loadu_pd(x + i), value))
+      _mm256_storeu_pd(out + i, value);
+    else
+      for (int k = i; k < i + 4; k++)
+        out[k] = TableSin(x[k]);
+  }
+  _mm256_zeroupper();
+  for (; i < n; i++)
+    out[i] = TableSin(x[i]);
+}
+
+#endif
+
+}  // namespace
+
+void TableSin_batch(const double* x, double* out, int n)
+{
+#if KV_AVX2_LATTICE
+  if (kvnoise::useAvx2Kernels)
+    return tableSinRowAvx2(x, out, n);
+#endif
+  for (int i = 0; i < n; i++)
+    out[i] = TableSin(x[i]);
 }
 
 double niTableSin(double x)

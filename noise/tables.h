@@ -37,6 +37,12 @@ void SetRndTempTables(KVtables* tables, short seed);
 // world's tables exist.
 double TableSin(double x);
 
+// out[i] = TableSin(x[i]) for i < n, bit for bit. On processors with AVX2
+// four arguments at a time go through 256-bit registers, one lane each,
+// reading the same table entries; a group with an argument that needs the
+// period's reduction (or is not finite) goes one at a time.
+void TableSin_batch(const double* x, double* out, int n);
+
 // The table sine without interpolation and without sign: the entry at
 // truncate(|x| * 8192 / 2pi) & 8191, so niTableSin(-x) == niTableSin(x).
 // Same reduction and non-finite rule as TableSin.

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "components/f21/f21_pvt.h"
-#include "foundation/checked.h"
+#include "components/f21/f21_waverows.h"
 #include "foundation/numbers.h"
 #include "noise/tables.h"
 
@@ -49,39 +49,6 @@ double cellCentreOffset(double u)
   return u > 0 ? (u - std::trunc(u)) - 0.5 : 0.5 - (-u - std::trunc(-u));
 }
 
-// Ripples: triangle wave of period 1, between 0 and 1.
-double triangle1(double z)
-{
-  const double f = f21_cellFraction(z);
-  return f <= 0.5 ? 2 * f : 2 - 2 * f;
-}
-
-double length(double a, double b)
-{
-  return std::sqrt(a * a + b * b);
-}
-
-// Ripples: the height of one ripple at distance r from its centre; only the
-// positive half-waves are kept, growing toward the centre.
-double rippleHeight(double r, const F21precomputed& p)
-{
-  const double depth = p.P3 - r;
-  if (!(depth > 0))
-    return 0;
-  const double w = TableSin(p.P1 * depth + p.P2);
-  return depth * (w >= 0 ? w * w : 0.0);
-}
-
-// Ripples: the maximum of h1 and h2, rounded over 1/16.
-double roundedMax(double h1, double h2)
-{
-  const double m = h2 + 0.0625;
-  if (h1 > m)
-    return h1;
-  const double e = 4 * (m - h1);
-  return e >= 0.5 || std::isnan(e) ? h2 : h1 + e * e / 4;
-}
-
 // Dynamo: one round of the folded rotation.
 struct Fold
 {
@@ -104,33 +71,6 @@ double dynamo(double x, double y, const F21precomputed& pre)
   const Fold f2 = dynamoRound(std::fabs(-k * f1.p + f1.q), std::fabs(k * f1.p + f1.q), pre);
   const double m = std::min(std::fabs(-k * f2.p + f2.q), std::fabs(k * f2.p + f2.q));
   return m > 1 ? std::sqrt(m) : m;
-}
-
-// Hexagons: which of the three facets of a tile a cell shows, by the cell's
-// column and row modulo 3.
-constexpr int kTileFacet[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
-
-int mod3(int32_t v)
-{
-  return ((v % 3) + 3) % 3;
-}
-
-double hexTile(double u, double w)
-{
-  kvnum::LatticeSplit col, row;
-  if (!kvnum::lattice_trunc_split(u, col) || !kvnum::lattice_trunc_split(w, row))
-    return 0;
-  const double fu = col.frac, fw = row.frac;
-  switch (kTileFacet[mod3(row.cell)][mod3(col.cell)]) {
-    case 0:
-      return std::max(fw, 1 - fu);
-    case 1: {
-      const double t = 2 - fu - fw;
-      return t > 1 ? 2 - t : t;
-    }
-    default:
-      return std::max(1 - fw, fu);
-  }
 }
 
 }  // namespace
@@ -223,12 +163,10 @@ void f21_Dynamo(gfunc* g)
 void f21_ripples(gfunc* g)
 {
   const F21precomputed p = f21_pre(g);
-  f21_eachSample(g, [=](double x, double y) {
-    const double u = p.P4 * x, v = p.P4 * y;
-    const double r1 = length(p.P3 * triangle1(u), p.P3 * triangle1(v));
-    const double r2 = length(p.P3 * triangle1(u + 0.5), p.P3 * triangle1(v + 0.5));
-    return roundedMax(rippleHeight(r1, p), rippleHeight(r2, p));
-  });
+  const F21batch b = f21_batch(g);
+  std::array<double, kBatchCapacity> heights;
+  f21_ripplesRow(p, b.x.data(), b.y.data(), heights.data(), b.n);
+  f21_writeMasked(g, b, [&](int i) { return heights[i]; });
 }
 
 // The amplitude falls as the frequency rises.
@@ -246,10 +184,10 @@ void f21_hexatile(gfunc* g)
   const F21precomputed p = f21_pre(g);
   const double a = g->A, b = g->B;
   const double s = std::max(g->C, 0.0625);
-  f21_eachSample(g, [=](double x, double y) {
-    const double w = (y / s) * p.P2;
-    return a * hexTile(x / s + b - p.P1 * w, w);
-  });
+  const F21batch in = f21_batch(g);
+  std::array<double, kBatchCapacity> heights;
+  f21_hexatileRow(a, b, s, p.P1, p.P2, in.x.data(), in.y.data(), heights.data(), in.n);
+  f21_writeMasked(g, in, [&](int i) { return heights[i]; });
 }
 
 // ---- Precomputations and conversion ----------------------------------------

@@ -13,14 +13,12 @@
 
 namespace {
 
-// Color Bubbles: the bubble's colour pulled toward its grey by the
-// saturation A, darkened toward 4/255 by the shade B far from the centre.
-F23triple bubble(const KVtables* t, double a, double b, double f, double x, double y)
+// Color Bubbles: the colour of the nearest bubble (squared distance d, as
+// ColorBubble gives them) pulled toward its grey by the saturation A,
+// darkened toward 4/255 by the shade B far from the centre.
+F23triple bubble(double a, double b, double d, const double rgb[3])
 {
   constexpr double kDim = 0.01568627451;  // 4 / 255
-  double d = 1.0;
-  double rgb[3] = {0, 0, 0};
-  ColorBubble(t, f * x, f * y, &d, rgb);
   const double m = (rgb[0] + rgb[1] + rgb[2]) * 0.33;
   const double light = ((1 - d) * 0.018 - kDim) * b + kDim;
   return {((rgb[0] - m) * a + m) * light, ((rgb[1] - m) * a + m) * light,
@@ -116,7 +114,21 @@ void f23_bubbles(gfunc* g)
 {
   const KVtables* t = &g->doc->tables;
   const double a = g->A, b = g->B, f = g->C / 4;
-  f23_eachSample(g, F23mask::x, [&](double x, double y) { return bubble(t, a, b, f, x, y); });
+  // The batch's bubbles at once, then each sample's colour.
+  const F23batch in = f23_batch(g);
+  std::array<double, kBatchCapacity> x, y, d, red, green, blue;
+  for (int i = 0; i < in.n; ++i) {
+    x[i] = f * in.x[i];
+    y[i] = f * in.y[i];
+    d[i] = 1.0;
+  }
+  double* const rgb[3] = {red.data(), green.data(), blue.data()};
+  ColorBubble_batch(t, x.data(), y.data(), d.data(), rgb, in.n);
+  for (int i = 0; i < in.n; ++i) {
+    const double colour[3] = {red[i], green[i], blue[i]};
+    f23_store(g, i,
+              f23_masked(F23mask::x, in.x[i], in.y[i]) ? kF23noValue : bubble(a, b, d[i], colour));
+  }
 }
 
 void f23_ColorT6(gfunc* g)

@@ -603,3 +603,84 @@ TEST(NoiseBitExact, LunarRockRowMatchesTheColourDriver)
 }  // namespace
 
 }  // namespace bitexact_test
+
+namespace bitexact_test {
+
+namespace {
+
+// A lunar-rock row of any length, starting anywhere, gives each sample the
+// bits it has in a long row: the row goes through the octaves in groups of
+// four samples, several groups at once, and a short last group repeats its
+// last sample.
+TEST(NoiseBitExact, LunarRockRowOfAnyLengthMatchesTheLongRow)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  const int n = int(x.size());
+  std::vector<double> p(n, 0.5), red(n), green(n), blue(n);
+  double* const rgb[3] = {red.data(), green.data(), blue.data()};
+  const fractalsinfos fi = driverRecord(t.get());
+  rgblunarrockRow(&fi, x.data(), y.data(), p.data(), rgb, n, 0.3, 0.7, 1e300, 1.0, 0.5);
+  for (int start : {0, 5, n - 40})
+    for (int length = 1; length <= 21; length++) {
+      double part[3][21];
+      double* const partRgb[3] = {part[0], part[1], part[2]};
+      rgblunarrockRow(&fi, &x[start], &y[start], &p[start], partRgb, length, 0.3, 0.7, 1e300, 1.0,
+                      0.5);
+      for (int i = 0; i < length; i++)
+        for (int c = 0; c < 3; c++)
+          ASSERT_EQ(std::bit_cast<uint64_t>(part[c][i]), std::bit_cast<uint64_t>(rgb[c][start + i]))
+              << "start " << start << ", length " << length << ", sample " << i;
+    }
+}
+
+}  // namespace
+
+}  // namespace bitexact_test
+
+namespace bitexact_test {
+
+namespace {
+
+// The bubbles of a row give, sample for sample, the one-sample bits: the
+// spread points and fine rows at two scales, the bound 1 the callers pass
+// and bounds that some points do not beat, short rows included.
+TEST(NoiseBitExact, ColorBubbleRowMatchesTheOneSampleForm)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  spreadPoints(x, y);
+  // A steep row: y runs through many cells while x stays in one.
+  for (int k = 0; k < 600; k++) {
+    x.push_back(0.3 + k * 0.0005);
+    y.push_back(-5 + k * 0.0371);
+  }
+  for (double scale : {1.0, 0.37})
+    for (double bound : {1.0, 0.04, -1.0})
+      for (int n : {int(x.size()), 7}) {
+        std::vector<double> sx(n), sy(n), d(n), red(n), green(n), blue(n);
+        for (int i = 0; i < n; i++) {
+          sx[i] = x[i] * scale;
+          sy[i] = y[i] * scale;
+          d[i] = bound < 0 ? double(i % 5) * 0.06 : bound;
+        }
+        const std::vector<double> start = d;
+        double* const rgb[3] = {red.data(), green.data(), blue.data()};
+        ColorBubble_batch(t.get(), sx.data(), sy.data(), d.data(), rgb, n);
+        for (int i = 0; i < n; i++) {
+          double want = start[i], colour[3] = {-1, -1, -1};
+          ColorBubble(t.get(), sx[i], sy[i], &want, colour);
+          ASSERT_EQ(std::bit_cast<uint64_t>(d[i]), std::bit_cast<uint64_t>(want))
+              << "scale " << scale << ", bound " << bound << ", n " << n << ", sample " << i;
+          for (int c = 0; c < 3; c++)
+            ASSERT_EQ(std::bit_cast<uint64_t>(rgb[c][i]), std::bit_cast<uint64_t>(colour[c]))
+                << "channel " << c << ", scale " << scale << ", bound " << bound << ", sample "
+                << i;
+        }
+      }
+}
+
+}  // namespace
+
+}  // namespace bitexact_test
