@@ -28,6 +28,30 @@ struct BatchDriver
   double second[kBatchCapacity];
 };
 
+// The strata densities of the last layer read, kept from sample to sample:
+// along a row neighbouring samples mostly read the same layers.
+class StrataLayers
+{
+public:
+  // LABTXT_density of cell and of the cell after it.
+  void densities(const KVtables* t, int32_t cell, double& at, double& next)
+  {
+    if (!known_ || cell != cell_) {
+      cell_ = cell;
+      at_ = LABTXT_density(t, cell);
+      next_ = LABTXT_density(t, kvnum::wrap_add_i32(cell, 1));
+      known_ = true;
+    }
+    at = at_;
+    next = next_;
+  }
+
+private:
+  bool known_ = false;
+  int32_t cell_ = 0;
+  double at_ = 0, next_ = 0;
+};
+
 // What every step of a batch reads.
 struct ThemeRun
 {
@@ -38,6 +62,7 @@ struct ThemeRun
   double limit;       // the theme's band limit
   const KVtables* t;
   const BatchDriver* driver = nullptr;  // the theme's batch driver outputs, when it has one
+  mutable StrataLayers layers;          // the batch's last strata layer
 };
 
 // One sample: the master x and y, the colour and the altitude, and its index
@@ -77,8 +102,8 @@ void runTheme(gfunc* g, const ThemeDesc& d)
   if (!std::isnan(d.param1))
     base.paramA = d.param1;
   const bool reliefPass = base.reliefPass != 0;
-  ThemeRun run{privateArea<ThemeFilterPrivate>(g), g->B,        g->C, doc->yPixelScale,
-               d.limitFactor * doc->yPixelScale,   &doc->tables};
+  ThemeRun run{privateArea<ThemeFilterPrivate>(g), g->B,         g->C,    doc->yPixelScale,
+               d.limitFactor * doc->yPixelScale,   &doc->tables, nullptr, {}};
   BatchDriver driver;
   if (d.batchDriver != nullptr) {
     d.batchDriver(run, base, doc->master[0], doc->master[1], in[3], n, driver);
@@ -163,13 +188,14 @@ double duneHeight(const KVtables* t, double k, double x, double y)
 
 // The strata value at u: neighbouring layers blended by smoothstep(1.5 f);
 // 0 where u has no layer.
-double strata(const KVtables* t, double u)
+double strata(const ThemeRun& run, double u)
 {
   kvnum::LatticeSplit s;
   if (!kvnum::lattice_floor(u, s))
     return 0.0;
-  return lerp(LABTXT_density(t, s.cell), LABTXT_density(t, kvnum::wrap_add_i32(s.cell, 1)),
-              terrainSmoothstep(1.5 * s.frac));
+  double at, next;
+  run.layers.densities(run.t, s.cell, at, next);
+  return lerp(at, next, terrainSmoothstep(1.5 * s.frac));
 }
 
 // The strata colours of Strata Rocks A and B: a negative weight darkens
@@ -304,7 +330,7 @@ void densityA(const ThemeRun& run, fractalsinfos& fi, Sample& s)
 {
   const double h = s.alt - run.p.level;
   const double u = ((0.09 * s.x + h) * 0.25 + 0.02 * s.y) * run.C * 0.5;
-  const double d = strata(run.t, u);
+  const double d = strata(run, u);
   setRotation(fi, 1.0, 0.0);
   double a, weight, m;
   if (d < 0) {
@@ -343,7 +369,7 @@ void densityB(const ThemeRun& run, fractalsinfos& fi, Sample& s)
   fi.secondOutput = run.driver->second[s.index];
   const double u =
       (((s.alt - run.p.level) + 0.05 * s.x) * 0.25 + v * 0.66 + 0.01 * s.y) * run.C * 0.5;
-  const double d = strata(run.t, u);
+  const double d = strata(run, u);
   double weight, delta, m;
   if (d < 0) {
     weight = std::max(d, -1.0);
@@ -371,7 +397,7 @@ void densityC(const ThemeRun& run, fractalsinfos& fi, Sample& s)
   if (upper)
     h = h * 0.5 + 16;
   const double u = ((0.05 * s.x + h) * 0.25 + v * 0.4 + 0.01 * s.y) * run.C * 0.5;
-  const double d = 2 * strata(run.t, u);
+  const double d = 2 * strata(run, u);
   double delta, w;
   if (d < 0) {
     delta = d - (v - 1) * run.p.scale * d;
