@@ -1,5 +1,6 @@
 #include "components/f44/rocklanes.h"
 
+#include "components/f44/row_groups.h"
 #include "components/f44/terrain.h"
 #include "foundation/checked.h"
 #include "noise/avx2_noises.h"
@@ -297,14 +298,14 @@ __attribute__((target("avx2"))) void rocksRowAvx2(const fractalsinfos* fi, const
     RockLanes r[kGroups];
     for (int g = 0; g < kGroups; ++g) {
       const int at = i + 4 * g < n ? i + 4 * g : n - 1;
-      r[g].X = _mm256_mul_pd(kvnoise::rowGroup4(x, at, n), scale);
-      r[g].Y = _mm256_mul_pd(kvnoise::rowGroup4(y, at, n), scale);
-      r[g].Z = _mm256_mul_pd(kvnoise::rowGroup4(z, at, n), scale);
+      r[g].X = _mm256_mul_pd(rowLoad4(x, at, n), scale);
+      r[g].Y = _mm256_mul_pd(rowLoad4(y, at, n), scale);
+      r[g].Z = _mm256_mul_pd(rowLoad4(z, at, n), scale);
     }
     rocksDriver(fi, w, f0, fmax, gain, r);
     for (int g = 0; g < kGroups; ++g) {
-      kvnoise::storeRowGroup4(value, r[g].result, i + 4 * g, n);
-      kvnoise::storeRowGroup4(second, r[g].carried, i + 4 * g, n);
+      rowStore4(value, r[g].result, i + 4 * g, n);
+      rowStore4(second, r[g].carried, i + 4 * g, n);
     }
   }
   _mm256_zeroupper();
