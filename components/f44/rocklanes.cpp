@@ -21,22 +21,21 @@ __attribute__((target("avx2"))) inline __m256d min4(__m256d a, __m256d b)
 }
 
 // The floor split of four coordinates: the floor as cell, v - floor as
-// fraction; false when any floor lies outside the signed 32-bit range (or is
-// NaN), as lattice_floor refuses.
+// fraction; returns the lanes whose floor lies inside the signed 32-bit range
+// (not NaN), those lattice_floor accepts.
 struct FloorCells4
 {
   __m128i index;
   __m256d frac;
 };
 
-__attribute__((target("avx2"))) inline bool floorSplit4(__m256d v, FloorCells4& c)
+__attribute__((target("avx2"))) inline __m256d floorSplit4(__m256d v, FloorCells4& c)
 {
   const __m256d f = _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-  const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(-2147483648.0), _CMP_GE_OQ),
-                                       _mm256_cmp_pd(f, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ));
   c.index = _mm256_cvttpd_epi32(f);
   c.frac = _mm256_sub_pd(v, f);
-  return _mm256_movemask_pd(inside) == 15;
+  return _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(-2147483648.0), _CMP_GE_OQ),
+                       _mm256_cmp_pd(f, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ));
 }
 
 // perm[i & 1023] of four indices.
@@ -47,15 +46,13 @@ __attribute__((target("avx2"), always_inline)) inline __m128i permAt4(const int3
   return _mm_setr_epi32(perm[e.v[0]], perm[e.v[1]], perm[e.v[2]], perm[e.v[3]]);
 }
 
-// The saw ridge of frandom3Dsaw at four fractions fy.
+// The saw ridge of frandom3Dsaw at four fractions fy of floor splits, in
+// [0, 1]: s = min(fy, 1 - fy) lies in [0, 0.5] (1 - fy is exact from 0.5 on),
+// so the clamps of 2 s to [0, 1] never act and t is 10 s.
 __attribute__((target("avx2"))) inline __m256d sawRidge4(__m256d fy)
 {
-  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
-  const __m256d s = min4(fy, _mm256_sub_pd(one, fy));
-  const __m256d s2 = _mm256_mul_pd(_mm256_set1_pd(2.0), s);
-  __m256d t = select4(_mm256_cmp_pd(s2, zero, _CMP_LT_OQ), zero,
-                      select4(_mm256_cmp_pd(s2, one, _CMP_GT_OQ), _mm256_set1_pd(5.0),
-                              _mm256_mul_pd(_mm256_set1_pd(10.0), s)));
+  const __m256d s = min4(fy, _mm256_sub_pd(_mm256_set1_pd(1.0), fy));
+  __m256d t = _mm256_mul_pd(_mm256_set1_pd(10.0), s);
   t = select4(_mm256_cmp_pd(t, _mm256_set1_pd(0.5), _CMP_LT_OQ),
               _mm256_add_pd(_mm256_mul_pd(t, t), _mm256_set1_pd(0.25)), t);
   const __m256d u = _mm256_sub_pd(t, _mm256_set1_pd(4.0));
@@ -155,8 +152,9 @@ __attribute__((target("avx2"), always_inline)) inline void saws4(const KVtables*
   FloorCells4 cx[G], cy[G], cz[G];
   bool inside[G];
   for (int g = 0; g < G; ++g)
-    inside[g] =
-        floorSplit4(r[g].X, cx[g]) & floorSplit4(r[g].Y, cy[g]) & floorSplit4(r[g].Z, cz[g]);
+    inside[g] = _mm256_movemask_pd(_mm256_and_pd(
+                    _mm256_and_pd(floorSplit4(r[g].X, cx[g]), floorSplit4(r[g].Y, cy[g])),
+                    floorSplit4(r[g].Z, cz[g]))) == 15;
   __m256d ridge[G];
   for (int g = 0; g < G; ++g)
     ridge[g] = sawRidge4(cy[g].frac);
