@@ -158,16 +158,6 @@ __attribute__((target("avx2"), always_inline)) inline void saws4(const KVtables*
   __m256d ridge[G];
   for (int g = 0; g < G; ++g)
     ridge[g] = sawRidge4(cy[g].frac);
-  PlaneCorners4 corners[G][2];
-  for (int g = 0; g < G; ++g) {
-    if (!inside[g])
-      continue;
-    if (oneCell4(cx[g].index, cy[g].index, cz[g].index))
-      sharedCorners4(t, _mm_cvtsi128_si32(cx[g].index), _mm_cvtsi128_si32(cy[g].index),
-                     _mm_cvtsi128_si32(cz[g].index), corners[g]);
-    else
-      laneCorners4(t, cx[g].index, cy[g].index, cz[g].index, corners[g]);
-  }
   for (int g = 0; g < G; ++g) {
     if (!inside[g]) {
       saw[g] =
@@ -175,11 +165,17 @@ __attribute__((target("avx2"), always_inline)) inline void saws4(const KVtables*
                              r[g].X, r[g].Y, r[g].Z);
       continue;
     }
+    PlaneCorners4 corners[2];
+    if (oneCell4(cx[g].index, cy[g].index, cz[g].index))
+      sharedCorners4(t, _mm_cvtsi128_si32(cx[g].index), _mm_cvtsi128_si32(cy[g].index),
+                     _mm_cvtsi128_si32(cz[g].index), corners);
+    else
+      laneCorners4(t, cx[g].index, cy[g].index, cz[g].index, corners);
     const __m256d wx = kvnoise::smooth4(cx[g].frac), wy = kvnoise::smooth4(cy[g].frac);
     const __m256d wz = kvnoise::smooth4(cz[g].frac);
     __m256d plane[2];
     for (int dz = 0; dz < 2; ++dz) {
-      const PlaneCorners4& c = corners[g][dz];
+      const PlaneCorners4& c = corners[dz];
       plane[dz] = lerp4(lerp4(c.a0, c.b0, wx), lerp4(c.a1, c.b1, wx), wy);
     }
     saw[g] = _mm256_add_pd(ridge[g],
@@ -215,8 +211,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256d rocksD4(__m256d sa
 
 // The walk's step after an octave: lanes whose body returned true (`turn`)
 // negate Z and turn (X, Y) one way, the others the other way; then all
-// three are scaled by the lacunarity. X and Y are scaled both ways before
-// the turn picks one, so that only the pick waits for the body.
+// three are scaled by the lacunarity.
 __attribute__((target("avx2"))) inline void advance4(const fractalsinfos* fi, __m256d turn,
                                                      RockLanes& r)
 {
@@ -225,10 +220,8 @@ __attribute__((target("avx2"))) inline void advance4(const fractalsinfos* fi, __
   const __m256d cx = _mm256_mul_pd(c, r.X), sy = _mm256_mul_pd(s, r.Y);
   const __m256d cy = _mm256_mul_pd(c, r.Y), sx = _mm256_mul_pd(s, r.X);
   const __m256d z = select4(turn, _mm256_xor_pd(r.Z, _mm256_set1_pd(-0.0)), r.Z);
-  r.X = select4(turn, _mm256_mul_pd(L, _mm256_sub_pd(cx, sy)),
-                _mm256_mul_pd(L, _mm256_add_pd(cx, sy)));
-  r.Y = select4(turn, _mm256_mul_pd(L, _mm256_add_pd(cy, sx)),
-                _mm256_mul_pd(L, _mm256_sub_pd(cy, sx)));
+  r.X = _mm256_mul_pd(L, select4(turn, _mm256_sub_pd(cx, sy), _mm256_add_pd(cx, sy)));
+  r.Y = _mm256_mul_pd(L, select4(turn, _mm256_add_pd(cy, sx), _mm256_sub_pd(cy, sx)));
   r.Z = _mm256_mul_pd(L, z);
 }
 
