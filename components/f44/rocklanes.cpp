@@ -158,6 +158,9 @@ __attribute__((target("avx2"), always_inline)) inline void saws4(const KVtables*
   __m256d ridge[G];
   for (int g = 0; g < G; ++g)
     ridge[g] = sawRidge4(cy[g].frac);
+  PlaneCorners4 shared[2];
+  __m128i sharedCell = _mm_setzero_si128();
+  bool sharedKnown = false;
   for (int g = 0; g < G; ++g) {
     if (!inside[g]) {
       saw[g] =
@@ -165,12 +168,21 @@ __attribute__((target("avx2"), always_inline)) inline void saws4(const KVtables*
                              r[g].X, r[g].Y, r[g].Z);
       continue;
     }
-    PlaneCorners4 corners[2];
-    if (oneCell4(cx[g].index, cy[g].index, cz[g].index))
-      sharedCorners4(t, _mm_cvtsi128_si32(cx[g].index), _mm_cvtsi128_si32(cy[g].index),
-                     _mm_cvtsi128_si32(cz[g].index), corners);
-    else
-      laneCorners4(t, cx[g].index, cy[g].index, cz[g].index, corners);
+    PlaneCorners4 lane[2];
+    const PlaneCorners4* corners = lane;
+    if (oneCell4(cx[g].index, cy[g].index, cz[g].index)) {
+      const __m128i cell =
+          _mm_unpacklo_epi64(_mm_unpacklo_epi32(cx[g].index, cy[g].index), cz[g].index);
+      if (!sharedKnown || _mm_movemask_epi8(_mm_cmpeq_epi32(cell, sharedCell)) != 0xFFFF) {
+        sharedCorners4(t, _mm_cvtsi128_si32(cx[g].index), _mm_cvtsi128_si32(cy[g].index),
+                       _mm_cvtsi128_si32(cz[g].index), shared);
+        sharedCell = cell;
+        sharedKnown = true;
+      }
+      corners = shared;
+    } else {
+      laneCorners4(t, cx[g].index, cy[g].index, cz[g].index, lane);
+    }
     const __m256d wx = kvnoise::smooth4(cx[g].frac), wy = kvnoise::smooth4(cy[g].frac);
     const __m256d wz = kvnoise::smooth4(cz[g].frac);
     __m256d plane[2];
