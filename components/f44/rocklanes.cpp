@@ -38,14 +38,6 @@ __attribute__((target("avx2"))) inline __m256d floorSplit4(__m256d v, FloorCells
                        _mm256_cmp_pd(f, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ));
 }
 
-// perm[i & 1023] of four indices.
-__attribute__((target("avx2"), always_inline)) inline __m128i permAt4(const int32_t* perm,
-                                                                      __m128i i)
-{
-  const kvnoise::Indices4 e = kvnoise::indicesOf(_mm_and_si128(i, _mm_set1_epi32(1023)));
-  return _mm_setr_epi32(perm[e.v[0]], perm[e.v[1]], perm[e.v[2]], perm[e.v[3]]);
-}
-
 // The saw ridge of frandom3Dsaw at four fractions fy of floor splits, in
 // [0, 1]: s = min(fy, 1 - fy) lies in [0, 0.5] (1 - fy is exact from 0.5 on),
 // so the clamps of 2 s to [0, 1] never act and t is 10 s.
@@ -106,28 +98,37 @@ __attribute__((target("avx2"), always_inline)) inline void sharedCorners4(const 
   }
 }
 
-// The corners of the planes iz and iz + 1 of four cells, lane by lane.
+// The corners of the planes iz and iz + 1 of four cells, lane by lane. The
+// row entries of a column in the two planes, perm at (column + iz + shift) &
+// 1023 and at (column + iz + 1 + shift) & 1023, are one pair (perm[1024]
+// repeats perm[0]).
 __attribute__((target("avx2"), always_inline)) inline void laneCorners4(const KVtables* t,
                                                                         __m128i ix, __m128i iy,
                                                                         __m128i iz,
                                                                         PlaneCorners4 (&c)[2])
 {
+  const int32_t* perm = t->perm;
   const __m128i mask = _mm_set1_epi32(1023);
   const __m128i ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
-  const kvnoise::PermPairs4 ab = kvnoise::permPairs4(t->perm, _mm_and_si128(ix, mask));
-  const __m128i shiftA = _mm_srai_epi32(ix, 9), shiftB = _mm_srai_epi32(ix1, 9);
-  for (int dz = 0; dz < 2; ++dz) {
-    const __m128i z0 = _mm_add_epi32(iz, _mm_set1_epi32(dz));
-    auto row = [&](__m128i column, __m128i shift) __attribute__((target("avx2")))
-    {
-      const __m128i p = permAt4(t->perm, _mm_add_epi32(_mm_add_epi32(column, z0), shift));
-      return _mm_and_si128(_mm_add_epi32(iy, p), mask);
-    };
-    const kvnoise::PermPairs4 ra = kvnoise::permPairs4(t->perm, row(ab.at, shiftA));
-    const kvnoise::PermPairs4 rb = kvnoise::permPairs4(t->perm, row(ab.next, shiftB));
-    c[dz] = {_mm256_cvtepi32_pd(ra.at), _mm256_cvtepi32_pd(rb.at), _mm256_cvtepi32_pd(ra.next),
-             _mm256_cvtepi32_pd(rb.next)};
-  }
+  const kvnoise::PermPairs4 ab = kvnoise::permPairs4(perm, _mm_and_si128(ix, mask));
+  auto rows = [&](__m128i column, __m128i shift) __attribute__((target("avx2")))
+  {
+    const __m128i at = _mm_add_epi32(_mm_add_epi32(column, iz), shift);
+    return kvnoise::permPairs4(perm, _mm_and_si128(at, mask));
+  };
+  const kvnoise::PermPairs4 rowsA = rows(ab.at, _mm_srai_epi32(ix, 9));
+  const kvnoise::PermPairs4 rowsB = rows(ab.next, _mm_srai_epi32(ix1, 9));
+  auto plane = [&](__m128i rowA, __m128i rowB) __attribute__((target("avx2")))
+  {
+    const kvnoise::PermPairs4 ra =
+        kvnoise::permPairs4(perm, _mm_and_si128(_mm_add_epi32(iy, rowA), mask));
+    const kvnoise::PermPairs4 rb =
+        kvnoise::permPairs4(perm, _mm_and_si128(_mm_add_epi32(iy, rowB), mask));
+    return PlaneCorners4{_mm256_cvtepi32_pd(ra.at), _mm256_cvtepi32_pd(rb.at),
+                         _mm256_cvtepi32_pd(ra.next), _mm256_cvtepi32_pd(rb.next)};
+  };
+  c[0] = plane(rowsA.at, rowsB.at);
+  c[1] = plane(rowsA.next, rowsB.next);
 }
 
 // The lanes' walk (mode 2 of the swap-and-turn driver), body record and
