@@ -93,16 +93,27 @@ __attribute__((target("avx2"))) inline __m256d strata4(const KVtables* t, Strata
   const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(f, set4(-2147483648.0), _CMP_GE_OQ),
                                        less4(f, set4(2147483648.0)));
   const int insideLanes = _mm256_movemask_pd(inside);
-  alignas(16) int32_t cells[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(cells), _mm256_cvttpd_epi32(f));
-  double at[4] = {}, next[4] = {};
-  for (int k = 0; k < 4; ++k)
-    if ((insideLanes >> k) & 1)
-      layers.densities(t, cells[k], at[k], next[k]);
-  // Built from registers: a vector load of the values just stored would wait
-  // for the stores.
-  const __m256d a = _mm256_setr_pd(at[0], at[1], at[2], at[3]);
-  const __m256d b = _mm256_setr_pd(next[0], next[1], next[2], next[3]);
+  const __m128i cell = _mm256_cvttpd_epi32(f);
+  __m256d a, b;
+  if (insideLanes == 15 &&
+      _mm_movemask_epi8(_mm_cmpeq_epi32(cell, _mm_shuffle_epi32(cell, 0))) == 0xFFFF) {
+    // One layer for the four lanes, as along most of a row.
+    double at, next;
+    layers.densities(t, _mm_cvtsi128_si32(cell), at, next);
+    a = set4(at);
+    b = set4(next);
+  } else {
+    alignas(16) int32_t cells[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cells), cell);
+    double at[4] = {}, next[4] = {};
+    for (int k = 0; k < 4; ++k)
+      if ((insideLanes >> k) & 1)
+        layers.densities(t, cells[k], at[k], next[k]);
+    // Built from registers: a vector load of the values just stored would
+    // wait for the stores.
+    a = _mm256_setr_pd(at[0], at[1], at[2], at[3]);
+    b = _mm256_setr_pd(next[0], next[1], next[2], next[3]);
+  }
   const __m256d w = smoothstep4(_mm256_mul_pd(set4(1.5), _mm256_sub_pd(u, f)));
   const __m256d d = _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), w));
   return _mm256_and_pd(inside, d);
