@@ -36,6 +36,17 @@ inline double terrainSmoothstep(double t)
   return t >= 1.0 ? 1.0 : (3.0 - 2.0 * t) * t * t;
 }
 
+// (r, g, b) blended toward (tr, tg, tb) by w, c + (t - c) w; w = 0 keeps the
+// colour exactly, whatever the target holds.
+inline void terrainBlend(double& r, double& g, double& b, double tr, double tg, double tb, double w)
+{
+  if (w == 0)
+    return;
+  r = r + (tr - r) * w;
+  g = g + (tg - g) * w;
+  b = b + (tb - b) * w;
+}
+
 // ---- Lattice helpers ----
 
 // The strata value of layer n, within about -0.667 to 0.665.

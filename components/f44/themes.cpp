@@ -7,6 +7,7 @@
 
 #include "components/common/inputs.h"
 #include "components/f44/rocklanes.h"
+#include "components/f44/strata.h"
 #include "components/f44/terrain.h"
 #include "engine/world.h"
 #include "foundation/checked.h"
@@ -20,14 +21,6 @@ namespace {
 constexpr double kDefaultSin = 0.5;
 constexpr double kDefaultCos = 0.866025;
 
-// A driver's outputs for every sample of a batch, computed before the
-// samples' steps: its value and its second output.
-struct BatchDriver
-{
-  double value[kBatchCapacity];
-  double second[kBatchCapacity];
-};
-
 // What every step of a batch reads.
 struct ThemeRun
 {
@@ -37,32 +30,37 @@ struct ThemeRun
   double pixelScale;  // the document's pixels per unit of y
   double limit;       // the theme's band limit
   const KVtables* t;
-  const BatchDriver* driver = nullptr;  // the theme's batch driver outputs, when it has one
+  mutable StrataLayers layers;  // the batch's last strata layer
 };
 
-// One sample: the master x and y, the colour and the altitude, and its index
-// in the batch.
+// One sample: the master x and y, the colour and the altitude.
 struct Sample
 {
   double x, y;
   double r, g, b;
   double alt;
-  int index = 0;
 };
 
 using ThemeStep = void (*)(const ThemeRun& run, fractalsinfos& fi, Sample& s);
 
-// The driver a theme runs over the whole batch (master x and y, altitudes)
-// before its steps.
-using ThemeBatchDriver = void (*)(const ThemeRun& run, const fractalsinfos& fi, const double* x,
-                                  const double* y, const double* alt, int n, BatchDriver& out);
+// The samples of a batch, for themes that step over the whole batch at once.
+struct BatchSamples
+{
+  double r[kBatchCapacity], g[kBatchCapacity], b[kBatchCapacity];
+  double alt[kBatchCapacity];
+};
+
+// A theme's step over a whole batch (master x and y), in place on the
+// samples.
+using ThemeBatchStep = void (*)(const ThemeRun& run, const fractalsinfos& fi, const double* x,
+                                const double* y, int n, BatchSamples& s);
 
 struct ThemeDesc
 {
   ThemeStep step;
   double limitFactor;  // band limit as a multiple of the pixel scale
   double param1;       // body parameter 1 before the batch; NaN keeps the document's
-  ThemeBatchDriver batchDriver = nullptr;
+  ThemeBatchStep batchStep = nullptr;  // when set, taken instead of step
 };
 
 void runTheme(gfunc* g, const ThemeDesc& d)
@@ -77,22 +75,32 @@ void runTheme(gfunc* g, const ThemeDesc& d)
   if (!std::isnan(d.param1))
     base.paramA = d.param1;
   const bool reliefPass = base.reliefPass != 0;
-  ThemeRun run{privateArea<ThemeFilterPrivate>(g), g->B,        g->C, doc->yPixelScale,
-               d.limitFactor * doc->yPixelScale,   &doc->tables};
-  BatchDriver driver;
-  if (d.batchDriver != nullptr) {
-    d.batchDriver(run, base, doc->master[0], doc->master[1], in[3], n, driver);
-    run.driver = &driver;
+  ThemeRun run{privateArea<ThemeFilterPrivate>(g), g->B,         g->C, doc->yPixelScale,
+               d.limitFactor * doc->yPixelScale,   &doc->tables, {}};
+  BatchSamples batch;
+  if (d.batchStep != nullptr) {
+    std::copy_n(in[0], n, batch.r);
+    std::copy_n(in[1], n, batch.g);
+    std::copy_n(in[2], n, batch.b);
+    std::copy_n(in[3], n, batch.alt);
+    d.batchStep(run, base, doc->master[0], doc->master[1], n, batch);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      fractalsinfos fi = base;
+      Sample s{doc->master[0][i], doc->master[1][i], in[0][i], in[1][i], in[2][i], in[3][i]};
+      d.step(run, fi, s);
+      batch.r[i] = s.r;
+      batch.g[i] = s.g;
+      batch.b[i] = s.b;
+      batch.alt[i] = s.alt;
+    }
   }
   for (int i = 0; i < n; ++i) {
-    fractalsinfos fi = base;
-    Sample s{doc->master[0][i], doc->master[1][i], in[0][i], in[1][i], in[2][i], in[3][i], i};
-    d.step(run, fi, s);
     const bool passColour = reliefPass;
-    g->outputs[0][i] = passColour ? in[0][i] : s.r;
-    g->outputs[1][i] = passColour ? in[1][i] : s.g;
-    g->outputs[2][i] = passColour ? in[2][i] : s.b;
-    g->outputs[3][i] = s.alt;
+    g->outputs[0][i] = passColour ? in[0][i] : batch.r[i];
+    g->outputs[1][i] = passColour ? in[1][i] : batch.g[i];
+    g->outputs[2][i] = passColour ? in[2][i] : batch.b[i];
+    g->outputs[3][i] = batch.alt[i];
   }
 }
 
@@ -105,11 +113,7 @@ double lerp(double a, double b, double w)
 
 void blendColour(Sample& s, double r, double g, double b, double w)
 {
-  if (w == 0)
-    return;  // keeps the colour exactly, whatever the target holds
-  s.r = lerp(s.r, r, w);
-  s.g = lerp(s.g, g, w);
-  s.b = lerp(s.b, b, w);
+  terrainBlend(s.r, s.g, s.b, r, g, b, w);
 }
 
 void setRotation(fractalsinfos& fi, double sine, double cosine)
@@ -161,28 +165,10 @@ double duneHeight(const KVtables* t, double k, double x, double y)
   return u > -0.5 ? d1 - u * u * 0.25 : d2;
 }
 
-// The strata value at u: neighbouring layers blended by smoothstep(1.5 f);
-// 0 where u has no layer.
-double strata(const KVtables* t, double u)
+// The strata value at u, the layers read through the batch's memo.
+double strata(const ThemeRun& run, double u)
 {
-  kvnum::LatticeSplit s;
-  if (!kvnum::lattice_floor(u, s))
-    return 0.0;
-  return lerp(LABTXT_density(t, s.cell), LABTXT_density(t, kvnum::wrap_add_i32(s.cell, 1)),
-              terrainSmoothstep(1.5 * s.frac));
-}
-
-// The strata colours of Strata Rocks A and B: a negative weight darkens
-// toward brown, a positive one lightens toward sand, both by m.
-void strataColour(Sample& s, double weight, double m)
-{
-  if (weight < 0) {
-    const double t = 6 * m + 1;
-    blendColour(s, t, 0.6 * t, 0.4 * t, -weight);
-  } else if (weight > 0) {
-    const double t = 5 * m + 2;
-    blendColour(s, t, 0.9 * t, 0.7 * t, weight);
-  }
+  return strataAt(run.t, run.layers, u);
 }
 
 // The soft rise shared by the themes: where the new surface e stands above
@@ -304,7 +290,7 @@ void densityA(const ThemeRun& run, fractalsinfos& fi, Sample& s)
 {
   const double h = s.alt - run.p.level;
   const double u = ((0.09 * s.x + h) * 0.25 + 0.02 * s.y) * run.C * 0.5;
-  const double d = strata(run.t, u);
+  const double d = strata(run, u);
   setRotation(fi, 1.0, 0.0);
   double a, weight, m;
   if (d < 0) {
@@ -324,39 +310,18 @@ void densityA(const ThemeRun& run, fractalsinfos& fi, Sample& s)
   }
   restoreRotation(fi);
   s.alt += 2 * a;
-  strataColour(s, weight, m);
+  strataColour(s.r, s.g, s.b, weight, m);
 }
 
-// The fractured rocks of Strata Rocks B, for the whole batch at once: what
-// swapTurn over fp1fracturedrocksD gives each sample, and the driver's second
-// output.
-void densityBRocks(const ThemeRun& run, const fractalsinfos& fi, const double* x, const double* y,
-                   const double* alt, int n, BatchDriver& out)
+// Strata Rocks B over the whole batch: its fractured rocks driver, then the
+// strata it shapes.
+void densityB(const ThemeRun& run, const fractalsinfos& fi, const double* x, const double* y, int n,
+              BatchSamples& s)
 {
-  fracturedRocksDRow(&fi, x, y, alt, 1.6, run.p.frequency, run.limit, 0.5, out.value, out.second,
-                     n);
-}
-
-void densityB(const ThemeRun& run, fractalsinfos& fi, Sample& s)
-{
-  const double v = run.driver->value[s.index];
-  fi.secondOutput = run.driver->second[s.index];
-  const double u =
-      (((s.alt - run.p.level) + 0.05 * s.x) * 0.25 + v * 0.66 + 0.01 * s.y) * run.C * 0.5;
-  const double d = strata(run.t, u);
-  double weight, delta, m;
-  if (d < 0) {
-    weight = std::max(d, -1.0);
-    const double z = v * 0.5;
-    m = (z + fi.secondOutput) * 0.75;
-    delta = d - (z < 1 ? terrainEase(z) - 1 : 0.0) * run.p.scale * d;
-  } else {
-    weight = std::min(d, 1.0);
-    delta = v * d * run.p.scale + d;
-    m = (v + fi.secondOutput) * 0.6;
-  }
-  s.alt += delta;
-  strataColour(s, weight, std::min(m, 1.0));
+  double value[kBatchCapacity], second[kBatchCapacity];
+  fracturedRocksDRow(&fi, x, y, s.alt, 1.6, run.p.frequency, run.limit, 0.5, value, second, n);
+  const StrataRocksB p{run.t, run.p.level, run.C, run.p.scale};
+  strataRocksBRow(p, x, y, value, second, s.r, s.g, s.b, s.alt, n);
 }
 
 void densityC(const ThemeRun& run, fractalsinfos& fi, Sample& s)
@@ -371,7 +336,7 @@ void densityC(const ThemeRun& run, fractalsinfos& fi, Sample& s)
   if (upper)
     h = h * 0.5 + 16;
   const double u = ((0.05 * s.x + h) * 0.25 + v * 0.4 + 0.01 * s.y) * run.C * 0.5;
-  const double d = 2 * strata(run.t, u);
+  const double d = 2 * strata(run, u);
   double delta, w;
   if (d < 0) {
     delta = d - (v - 1) * run.p.scale * d;
@@ -568,7 +533,7 @@ void ThemeFilterDensityA(gfunc* g)
 
 void ThemeFilterDensityB(gfunc* g)
 {
-  runTheme(g, {densityB, kBand, kKeep, densityBRocks});
+  runTheme(g, {nullptr, kBand, kKeep, densityB});
 }
 
 void ThemeFilterDensityC(gfunc* g)

@@ -3,7 +3,8 @@
 // limits that end the octaves inside, just past and well past the band, on
 // the octave count, before any octave, with and without the record's turn,
 // batches whose length is not a multiple of four, and points with no lattice
-// cell.
+// cell; and rows of close points, as a view's pixels are, whose groups of
+// four mostly share a lattice cell and sometimes straddle two.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -63,6 +64,60 @@ TEST(F44RockLanes, MatchTheDriverSampleBySample)
             << "second output, sample " << i << ", f0 " << r.f0 << ", fmax " << r.fmax;
       }
     }
+  }
+}
+
+// value and second of fracturedRocksDRow equal the driver's, sample i of
+// (x, y, z) for every i.
+void expectDriverBits(const fractalsinfos& fi, const std::vector<double>& x,
+                      const std::vector<double>& y, const std::vector<double>& z, double f0,
+                      double fmax, const char* what)
+{
+  const int n = int(x.size());
+  std::vector<double> value(n), second(n);
+  fracturedRocksDRow(&fi, x.data(), y.data(), z.data(), 1.6, f0, fmax, 0.5, value.data(),
+                     second.data(), n);
+  for (int i = 0; i < n; ++i) {
+    fractalsinfos one = fi;
+    double want = 0.0;
+    MFPswscalarA2_procptr(&one, fp1fracturedrocksD, x[i], y[i], z[i], 1.6, f0, fmax, 0.5, &want);
+    ASSERT_EQ(std::bit_cast<uint64_t>(value[i]), std::bit_cast<uint64_t>(want))
+        << what << ": value, sample " << i;
+    ASSERT_EQ(std::bit_cast<uint64_t>(second[i]), std::bit_cast<uint64_t>(one.secondOutput))
+        << what << ": second output, sample " << i;
+  }
+}
+
+TEST(F44RockLanes, RowsOfClosePointsMatchTheDriver)
+{
+  KVtables tables;
+  SetRndTempTables(&tables, 45);
+  fractalsinfos fi;
+  Kovrelin_DefaultFractGlobals(&fi);
+  fi.tables = &tables;
+  // A row from (x0, y0, z0) in steps of (dx, dy, dz): each walk starts at
+  // f0 times its point.
+  struct Row
+  {
+    const char* what;
+    double x0, dx, y0, dy, z0, dz, f0, fmax;
+  };
+  const Row rows[] = {
+      {"across zero", -0.9, 0.011, 0.3, 0.0, 2.5, 0.004, 0.25, 40},
+      {"along y and z", 7.1, 0.0, -3.05, 0.013, -1.02, 0.007, 1.0, 60},
+      {"a wide view", -64.0, 128.0 / 1920, 21.5, 0.0, 3.0, 0.0004, 0.02, 2.81},
+      {"column shifts of 512", 511.9, 0.0023, -512.05, 0.0011, 1023.95, 0.0017, 1.0, 3},
+      {"the lattice's upper end", 2147483646.93, 0.01, 0.5, 0.0, 0.5, 0.0, 1.0, 1.5},
+      {"the lattice's lower end", -2147483647.07, -0.01, 0.5, 0.0, -0.5, 0.0, 1.0, 1.5},
+  };
+  for (const Row& r : rows) {
+    std::vector<double> x, y, z;
+    for (int i = 0; i < 157; ++i) {
+      x.push_back(r.x0 + i * r.dx);
+      y.push_back(r.y0 + i * r.dy);
+      z.push_back(r.z0 + i * r.dz);
+    }
+    expectDriverBits(fi, x, y, z, r.f0, r.fmax, r.what);
   }
 }
 
