@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "components/f44/row_groups.h"
 #include "components/f44/terrain.h"
 #include "foundation/checked.h"
 #include "noise/avx2_noises.h"
+#include "noise/avx2_row_groups.h"
 
 void StrataLayers::densities(const KVtables* t, int32_t cell, double& at, double& next)
 {
@@ -64,7 +64,9 @@ namespace {
 
 #if KV_AVX2_LATTICE
 
+using kvnoise::group4;
 using kvnoise::select4;
+using kvnoise::storeGroup4;
 
 __attribute__((target("avx2"))) inline __m256d less4(__m256d a, __m256d b)
 {
@@ -153,15 +155,15 @@ __attribute__((target("avx2"))) void strataRocksBRowAvx2(const StrataRocksB& p, 
   StrataLayers layers;
   const __m256d one = set4(1.0), zero = _mm256_setzero_pd();
   for (int i = 0; i < n; i += 4) {
-    const __m256d vv = rowLoad4(v, i, n), s2 = rowLoad4(second, i, n);
-    const __m256d a = rowLoad4(alt, i, n);
+    const __m256d vv = group4(v, i, n), s2 = group4(second, i, n);
+    const __m256d a = group4(alt, i, n);
     const __m256d xy =
         _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_sub_pd(a, set4(p.level)),
-                                                  _mm256_mul_pd(set4(0.05), rowLoad4(x, i, n))),
+                                                  _mm256_mul_pd(set4(0.05), group4(x, i, n))),
                                     set4(0.25)),
                       _mm256_mul_pd(vv, set4(0.66)));
     const __m256d u =
-        _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(xy, _mm256_mul_pd(set4(0.01), rowLoad4(y, i, n))),
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(xy, _mm256_mul_pd(set4(0.01), group4(y, i, n))),
                                     set4(p.frequency)),
                       set4(0.5));
     const __m256d d = strata4(p.t, layers, u);
@@ -179,13 +181,13 @@ __attribute__((target("avx2"))) void strataRocksBRowAvx2(const StrataRocksB& p, 
     const __m256d riseM = _mm256_mul_pd(_mm256_add_pd(vv, s2), set4(0.6));
     const __m256d cut = less4(d, zero);
     const __m256d m = select4(cut, cutM, riseM);
-    rowStore4(alt, _mm256_add_pd(a, select4(cut, cutDelta, riseDelta)), i, n);
+    storeGroup4(alt, _mm256_add_pd(a, select4(cut, cutDelta, riseDelta)), i, n);
     const Colour4 c =
-        strataColour4({rowLoad4(r, i, n), rowLoad4(g, i, n), rowLoad4(b, i, n)},
+        strataColour4({group4(r, i, n), group4(g, i, n), group4(b, i, n)},
                       select4(cut, cutWeight, riseWeight), select4(less4(one, m), one, m));
-    rowStore4(r, c.r, i, n);
-    rowStore4(g, c.g, i, n);
-    rowStore4(b, c.b, i, n);
+    storeGroup4(r, c.r, i, n);
+    storeGroup4(g, c.g, i, n);
+    storeGroup4(b, c.b, i, n);
   }
   _mm256_zeroupper();
 }
