@@ -103,9 +103,12 @@ __attribute__((target("avx2"))) inline __m256d eachLane4(One one, __m256d u, __m
 
 // Samples i to i + 3 of a row of n as four lanes; past the row's end the
 // last sample is repeated, so that a last group of one to three samples
-// fills a register.
+// fills a register. A whole group is one vector read (lanes written one by
+// one and read back as a vector would wait for the writes).
 __attribute__((target("avx2"))) inline __m256d rowGroup4(const double* v, int i, int n)
 {
+  if (i + 4 <= n)
+    return _mm256_loadu_pd(v + i);
   alignas(32) double lanes[4];
   for (int k = 0; k < 4; k++)
     lanes[k] = v[i + k < n ? i + k : n - 1];
@@ -115,6 +118,8 @@ __attribute__((target("avx2"))) inline __m256d rowGroup4(const double* v, int i,
 // Stores the lanes of a group read by rowGroup4 that lie inside the row.
 __attribute__((target("avx2"))) inline void storeRowGroup4(double* out, __m256d v, int i, int n)
 {
+  if (i + 4 <= n)
+    return _mm256_storeu_pd(out + i, v);
   alignas(32) double lanes[4];
   _mm256_store_pd(lanes, v);
   for (int k = 0; k < 4 && i + k < n; k++)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "noise/avx2_lattice.h"
 #include "noise/avx2_noises.h"
-#include "noise/avx2_row_groups.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
 
@@ -232,15 +232,15 @@ __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi
     for (int j = 0; j < count; j++) {
       const int at = i + 4 * j;
       LunarLanes& s = groups[j];
-      s.x = kvnoise::group4(x, at, n);
-      s.y = kvnoise::group4(y, at, n);
-      s.p = kvnoise::group4(p, at, n);
+      s.x = kvnoise::rowGroup4(x, at, n);
+      s.y = kvnoise::rowGroup4(y, at, n);
+      s.p = kvnoise::rowGroup4(p, at, n);
       s.w = _mm256_setzero_pd();
     }
     lunarrockGroups(fi, groups, count, phase, f0, fmax, amp, gain);
     for (int j = 0; j < count; j++)
       for (int c = 0; c < 3; ++c)
-        kvnoise::storeGroup4(rgb[c], groups[j].rgb[c], i + 4 * j, n);
+        kvnoise::storeRowGroup4(rgb[c], groups[j].rgb[c], i + 4 * j, n);
   }
   _mm256_zeroupper();
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/checked.h"
-#include "noise/avx2_row_groups.h"
+#include "noise/avx2_lattice.h"
 #include "noise/tables.h"
 
 namespace {
@@ -135,8 +135,8 @@ __attribute__((target("avx2"))) void ripplesRowAvx2(const F21precomputed& p, con
     __m256d depth[kRippleGroups][2];
     alignas(32) double args[kRippleGroups][2][4], sines[kRippleGroups][2][4];
     for (int g = 0; g < groups; g++) {
-      const __m256d u = _mm256_mul_pd(inverse, kvnoise::group4(x, i + 4 * g, n));
-      const __m256d v = _mm256_mul_pd(inverse, kvnoise::group4(y, i + 4 * g, n));
+      const __m256d u = _mm256_mul_pd(inverse, kvnoise::rowGroup4(x, i + 4 * g, n));
+      const __m256d v = _mm256_mul_pd(inverse, kvnoise::rowGroup4(y, i + 4 * g, n));
       // The second lattice is offset by half a cell.
       const __m256d half = _mm256_set1_pd(0.5);
       depth[g][0] = rippleDepth4(p, u, v);
@@ -148,7 +148,7 @@ __attribute__((target("avx2"))) void ripplesRowAvx2(const F21precomputed& p, con
     for (int g = 0; g < groups; g++) {
       const __m256d h1 = rippleHeight4(depth[g][0], _mm256_load_pd(sines[g][0]));
       const __m256d h2 = rippleHeight4(depth[g][1], _mm256_load_pd(sines[g][1]));
-      kvnoise::storeGroup4(out, roundedMax4(h1, h2), i + 4 * g, n);
+      kvnoise::storeRowGroup4(out, roundedMax4(h1, h2), i + 4 * g, n);
     }
   }
   _mm256_zeroupper();
@@ -197,12 +197,12 @@ __attribute__((target("avx2"))) void hexatileRowAvx2(double a, double b, double 
   const __m256d s4 = _mm256_set1_pd(s);
   for (int i = 0; i < n; i += 4) {
     const __m256d w =
-        _mm256_mul_pd(_mm256_div_pd(kvnoise::group4(y, i, n), s4), _mm256_set1_pd(stretch));
-    const __m256d u =
-        _mm256_sub_pd(_mm256_add_pd(_mm256_div_pd(kvnoise::group4(x, i, n), s4), _mm256_set1_pd(b)),
-                      _mm256_mul_pd(_mm256_set1_pd(slant), w));
+        _mm256_mul_pd(_mm256_div_pd(kvnoise::rowGroup4(y, i, n), s4), _mm256_set1_pd(stretch));
+    const __m256d u = _mm256_sub_pd(
+        _mm256_add_pd(_mm256_div_pd(kvnoise::rowGroup4(x, i, n), s4), _mm256_set1_pd(b)),
+        _mm256_mul_pd(_mm256_set1_pd(slant), w));
     if (kvnoise::inLatticeRange(u, w)) {
-      kvnoise::storeGroup4(out, _mm256_mul_pd(_mm256_set1_pd(a), hexTile4(u, w)), i, n);
+      kvnoise::storeRowGroup4(out, _mm256_mul_pd(_mm256_set1_pd(a), hexTile4(u, w)), i, n);
     } else {
       alignas(32) double us[4], ws[4];
       _mm256_store_pd(us, u);

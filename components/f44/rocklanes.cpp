@@ -2,8 +2,8 @@
 
 #include "components/f44/terrain.h"
 #include "foundation/checked.h"
+#include "noise/avx2_lattice.h"
 #include "noise/avx2_noises.h"
-#include "noise/avx2_row_groups.h"
 #include "noise/multifractal.h"
 
 namespace {
@@ -12,9 +12,9 @@ namespace {
 
 using kvnoise::lerp4;
 
-using kvnoise::group4;
+using kvnoise::rowGroup4;
 using kvnoise::select4;
-using kvnoise::storeGroup4;
+using kvnoise::storeRowGroup4;
 
 // std::min(a, b): b where b < a.
 __attribute__((target("avx2"))) inline __m256d min4(__m256d a, __m256d b)
@@ -304,14 +304,14 @@ __attribute__((target("avx2"))) void rocksRowAvx2(const fractalsinfos* fi, const
     RockLanes r[kGroups];
     for (int g = 0; g < kGroups; ++g) {
       const int at = i + 4 * g < n ? i + 4 * g : n - 1;
-      r[g].X = _mm256_mul_pd(group4(x, at, n), scale);
-      r[g].Y = _mm256_mul_pd(group4(y, at, n), scale);
-      r[g].Z = _mm256_mul_pd(group4(z, at, n), scale);
+      r[g].X = _mm256_mul_pd(rowGroup4(x, at, n), scale);
+      r[g].Y = _mm256_mul_pd(rowGroup4(y, at, n), scale);
+      r[g].Z = _mm256_mul_pd(rowGroup4(z, at, n), scale);
     }
     rocksDriver(fi, w, f0, fmax, gain, r);
     for (int g = 0; g < kGroups; ++g) {
-      storeGroup4(value, r[g].result, i + 4 * g, n);
-      storeGroup4(second, r[g].carried, i + 4 * g, n);
+      storeRowGroup4(value, r[g].result, i + 4 * g, n);
+      storeRowGroup4(second, r[g].carried, i + 4 * g, n);
     }
   }
   _mm256_zeroupper();

@@ -4,8 +4,8 @@
 
 #include "components/f44/terrain.h"
 #include "foundation/checked.h"
+#include "noise/avx2_lattice.h"
 #include "noise/avx2_noises.h"
-#include "noise/avx2_row_groups.h"
 
 void StrataLayers::densities(const KVtables* t, int32_t cell, double& at, double& next)
 {
@@ -64,9 +64,9 @@ namespace {
 
 #if KV_AVX2_LATTICE
 
-using kvnoise::group4;
+using kvnoise::rowGroup4;
 using kvnoise::select4;
-using kvnoise::storeGroup4;
+using kvnoise::storeRowGroup4;
 
 __attribute__((target("avx2"))) inline __m256d less4(__m256d a, __m256d b)
 {
@@ -155,17 +155,17 @@ __attribute__((target("avx2"))) void strataRocksBRowAvx2(const StrataRocksB& p, 
   StrataLayers layers;
   const __m256d one = set4(1.0), zero = _mm256_setzero_pd();
   for (int i = 0; i < n; i += 4) {
-    const __m256d vv = group4(v, i, n), s2 = group4(second, i, n);
-    const __m256d a = group4(alt, i, n);
+    const __m256d vv = rowGroup4(v, i, n), s2 = rowGroup4(second, i, n);
+    const __m256d a = rowGroup4(alt, i, n);
     const __m256d xy =
         _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_sub_pd(a, set4(p.level)),
-                                                  _mm256_mul_pd(set4(0.05), group4(x, i, n))),
+                                                  _mm256_mul_pd(set4(0.05), rowGroup4(x, i, n))),
                                     set4(0.25)),
                       _mm256_mul_pd(vv, set4(0.66)));
-    const __m256d u =
-        _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(xy, _mm256_mul_pd(set4(0.01), group4(y, i, n))),
-                                    set4(p.frequency)),
-                      set4(0.5));
+    const __m256d u = _mm256_mul_pd(
+        _mm256_mul_pd(_mm256_add_pd(xy, _mm256_mul_pd(set4(0.01), rowGroup4(y, i, n))),
+                      set4(p.frequency)),
+        set4(0.5));
     const __m256d d = strata4(p.t, layers, u);
     const __m256d scale = set4(p.scale);
     // d < 0: the layer cuts in, shaped by the rocks' ease.
@@ -181,13 +181,13 @@ __attribute__((target("avx2"))) void strataRocksBRowAvx2(const StrataRocksB& p, 
     const __m256d riseM = _mm256_mul_pd(_mm256_add_pd(vv, s2), set4(0.6));
     const __m256d cut = less4(d, zero);
     const __m256d m = select4(cut, cutM, riseM);
-    storeGroup4(alt, _mm256_add_pd(a, select4(cut, cutDelta, riseDelta)), i, n);
+    storeRowGroup4(alt, _mm256_add_pd(a, select4(cut, cutDelta, riseDelta)), i, n);
     const Colour4 c =
-        strataColour4({group4(r, i, n), group4(g, i, n), group4(b, i, n)},
+        strataColour4({rowGroup4(r, i, n), rowGroup4(g, i, n), rowGroup4(b, i, n)},
                       select4(cut, cutWeight, riseWeight), select4(less4(one, m), one, m));
-    storeGroup4(r, c.r, i, n);
-    storeGroup4(g, c.g, i, n);
-    storeGroup4(b, c.b, i, n);
+    storeRowGroup4(r, c.r, i, n);
+    storeRowGroup4(g, c.g, i, n);
+    storeRowGroup4(b, c.b, i, n);
   }
   _mm256_zeroupper();
 }
