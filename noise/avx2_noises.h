@@ -282,19 +282,17 @@ __attribute__((target("avx2"), always_inline)) inline __m256d sRidged4(const KVt
                           _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ));
 }
 
-// fUnitPerlinNoise3D of four points (u, v, 0), inside the lattice range, as
-// far as its lower layer: each corner's cosine and sine dotted with the offset
-// from the corner, plus 4 (fz - 0) times its offset (fz = 0), blended with the
-// smoothstep applied twice. With z = 0 the upper layer's weight is 0 and the
-// noise is this layer wherever it is not a zero; a zero lane needs the whole
-// noise (`zero` receives those lanes).
-__attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3DFlat4(const KVtables* t,
-                                                                                __m256d u,
-                                                                                __m256d v,
-                                                                                __m256d& zero)
+// The planes of columns ix (a) and ix + 1 (b) of the layer iz = 0 of four
+// cells: hash3D with iz = 0 is perm[(perm[ix & 1023] + (ix >> 9)) & 1023] +
+// iy, & 255. A group of four in one cell reads them once.
+__attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerPlanes4(
+    const KVtables* t, const Cells4& cx, const Cells4& cy)
 {
-  const Cells4 cx = split4(u), cy = split4(v);
-  // hash3D with iz = 0: perm[(perm[ix & 1023] + (ix >> 9)) & 1023] + iy, & 255.
+  if (oneCell4(cx.index, cy.index)) {
+    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
+    return {sharedPlanes4(t, hash3D(t, ix, iy, 0, 255u)),
+            sharedPlanes4(t, hash3D(t, nextCell(ix), iy, 0, 255u))};
+  }
   const __m128i ix = cx.index, ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
   const __m128i m1023 = _mm_set1_epi32(1023), m255 = _mm_set1_epi32(255);
   const PermPairs4 column = permPairs4(t->perm, _mm_and_si128(ix, m1023));
@@ -306,8 +304,22 @@ __attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3DFlat4(
         _mm_setr_epi32(t->perm[e.v[0]], t->perm[e.v[1]], t->perm[e.v[2]], t->perm[e.v[3]]);
     return _mm_and_si128(_mm_add_epi32(cy.index, p), m255);
   };
-  const Planes4 pa = planes4(t, layerEntry(column.at, ix)),
-                pb = planes4(t, layerEntry(column.next, ix1));
+  return {planes4(t, layerEntry(column.at, ix)), planes4(t, layerEntry(column.next, ix1))};
+}
+
+// fUnitPerlinNoise3D of four points (u, v, 0), inside the lattice range, as
+// far as its lower layer: each corner's cosine and sine dotted with the offset
+// from the corner, plus 4 (fz - 0) times its offset (fz = 0), blended with the
+// smoothstep applied twice. With z = 0 the upper layer's weight is 0 and the
+// noise is this layer wherever it is not a zero; a zero lane needs the whole
+// noise (`zero` receives those lanes).
+__attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3DFlat4(const KVtables* t,
+                                                                                const Cells4& cx,
+                                                                                const Cells4& cy,
+                                                                                __m256d& zero)
+{
+  const CornerPlanes4 planes = flatLayerPlanes4(t, cx, cy);
+  const Planes4 &pa = planes.a, &pb = planes.b;
   const __m256d one = _mm256_set1_pd(1.0), fz = _mm256_setzero_pd();
   const __m256d fx = cx.frac, fy = cy.frac;
   const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);

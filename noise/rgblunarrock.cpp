@@ -73,46 +73,13 @@ constexpr short kDriverOctaves = 7;
 
 using kvnoise::select4;
 
-// unitPerlin3DFlat4 of four points in one lattice cell: the planes of the
-// cell's two columns (hash3D with iz = 0) are read once for all four lanes,
-// which then do the kernel's arithmetic in its order.
-__attribute__((target("avx2"), always_inline)) inline __m256d flatLayerOneCell4(
-    const KVtables* t, const kvnoise::Cells4& cx, const kvnoise::Cells4& cy, __m256d& zero)
-{
-  using kvnoise::dot4, kvnoise::lerp4, kvnoise::smooth4;
-  const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
-  const kvnoise::Planes4 pa = kvnoise::sharedPlanes4(t, kvnoise::hash3D(t, ix, iy, 0, 255u));
-  const kvnoise::Planes4 pb =
-      kvnoise::sharedPlanes4(t, kvnoise::hash3D(t, kvnoise::nextCell(ix), iy, 0, 255u));
-  const __m256d one = _mm256_set1_pd(1.0), fz = _mm256_setzero_pd();
-  const __m256d fx = cx.frac, fy = cy.frac;
-  const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);
-  const __m256d four = _mm256_mul_pd(_mm256_set1_pd(4.0), fz);
-  auto corner = [&](__m256d c, __m256d s, __m256d o, __m256d dx, __m256d dy)
-      __attribute__((target("avx2")))
-  {
-    return _mm256_add_pd(dot4(c, s, dx, dy), _mm256_mul_pd(four, o));
-  };
-  const __m256d q00 = corner(pa.c0, pa.s0, pa.o0, fx, fy);
-  const __m256d q01 = corner(pa.c1, pa.s1, pa.o1, fx, fy1);
-  const __m256d q10 = corner(pb.c0, pb.s0, pb.o0, fx1, fy);
-  const __m256d q11 = corner(pb.c1, pb.s1, pb.o1, fx1, fy1);
-  const __m256d wx = smooth4(smooth4(fx)), wy = smooth4(smooth4(fy));
-  const __m256d lower = lerp4(lerp4(q00, q10, wx), lerp4(q01, q11, wx), wy);
-  zero = _mm256_cmp_pd(lower, _mm256_setzero_pd(), _CMP_EQ_OQ);
-  return lower;
-}
-
 // fUnitPerlinNoise3D(u, v, 0) of four points, those outside the lattice range
 // or whose lower layer is a zero sample by sample.
 __attribute__((target("avx2"))) inline __m256d flatNoise4(const KVtables* t, __m256d u, __m256d v)
 {
   if (kvnoise::inLatticeRange(u, v)) {
-    const kvnoise::Cells4 cx = kvnoise::split4(u), cy = kvnoise::split4(v);
     __m256d zero;
-    const __m256d n = kvnoise::oneCell4(cx.index, cy.index)
-                          ? flatLayerOneCell4(t, cx, cy, zero)
-                          : kvnoise::unitPerlin3DFlat4(t, u, v, zero);
+    const __m256d n = kvnoise::unitPerlin3DFlat4(t, kvnoise::split4(u), kvnoise::split4(v), zero);
     if (_mm256_movemask_pd(zero) == 0)
       return n;
   }
