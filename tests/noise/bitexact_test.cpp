@@ -600,14 +600,6 @@ TEST(NoiseBitExact, LunarRockRowMatchesTheColourDriver)
   }
 }
 
-}  // namespace
-
-}  // namespace bitexact_test
-
-namespace bitexact_test {
-
-namespace {
-
 // A lunar-rock row of any length, starting anywhere, gives each sample the
 // bits it has in a long row: the row goes through the octaves in groups of
 // four samples, several groups at once, and a short last group repeats its
@@ -634,14 +626,6 @@ TEST(NoiseBitExact, LunarRockRowOfAnyLengthMatchesTheLongRow)
               << "start " << start << ", length " << length << ", sample " << i;
     }
 }
-
-}  // namespace
-
-}  // namespace bitexact_test
-
-namespace bitexact_test {
-
-namespace {
 
 // The bubbles of a row give, sample for sample, the one-sample bits: the
 // spread points and fine rows at two scales, the bound 1 the callers pass
