@@ -77,9 +77,22 @@ __attribute__((target("avx2"), always_inline)) inline bool oneCell4(__m128i ix, 
   return _mm_movemask_epi8(_mm_and_si128(sameX, sameY)) == 0xFFFF;
 }
 
+// The table entries of columns ix and ix + 1 of four cells: `shared(ix, iy)`
+// reads them once where the four lanes lie in one cell (along a row most
+// groups do), `eachLane()` lane by lane otherwise.
+template <class Shared, class EachLane>
+__attribute__((target("avx2"), always_inline)) inline auto cellEntries4(const Cells4& cx,
+                                                                        const Cells4& cy,
+                                                                        Shared shared,
+                                                                        EachLane eachLane)
+{
+  if (oneCell4(cx.index, cy.index))
+    return shared(_mm_cvtsi128_si32(cx.index), _mm_cvtsi128_si32(cy.index));
+  return eachLane();
+}
+
 // The lattice values of four cells: perm[a], perm[a + 1] of column ix (the
-// corners at iy and iy + 1), and b of ix + 1. Along a row most groups of four
-// lie in one cell, whose entries are read once.
+// corners at iy and iy + 1), and b of ix + 1.
 struct CornerValues4
 {
   PermPairs4 a, b;
@@ -89,15 +102,19 @@ __attribute__((target("avx2"), always_inline)) inline CornerValues4 cornerValues
                                                                                   const Cells4& cx,
                                                                                   const Cells4& cy)
 {
-  if (oneCell4(cx.index, cy.index)) {
-    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
+  auto shared = [t](int32_t ix, int32_t iy) __attribute__((target("avx2")))
+  {
     const int32_t* a = t->perm + hash2D(t, ix, iy);
     const int32_t* b = t->perm + hash2D(t, nextCell(ix), iy);
-    return {{_mm_set1_epi32(a[0]), _mm_set1_epi32(a[1])},
-            {_mm_set1_epi32(b[0]), _mm_set1_epi32(b[1])}};
-  }
-  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
-  return {permPairs4(t->perm, h.a), permPairs4(t->perm, h.b)};
+    return CornerValues4{{_mm_set1_epi32(a[0]), _mm_set1_epi32(a[1])},
+                         {_mm_set1_epi32(b[0]), _mm_set1_epi32(b[1])}};
+  };
+  auto eachLane = [&]() __attribute__((target("avx2")))
+  {
+    const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
+    return CornerValues4{permPairs4(t->perm, h.a), permPairs4(t->perm, h.b)};
+  };
+  return cellEntries4(cx, cy, shared, eachLane);
 }
 
 // random2D of four points, all inside the lattice range.
@@ -149,8 +166,7 @@ __attribute__((target("avx2"), always_inline)) inline Gradients4 sharedGradients
           _mm256_permute4x64_pd(g, 0xAA), _mm256_permute4x64_pd(g, 0xFF)};
 }
 
-// The gradients of columns ix (a) and ix + 1 (b) of four cells. Along a row
-// most groups of four lie in one cell, whose two entries are read once.
+// The gradients of columns ix (a) and ix + 1 (b) of four cells.
 struct CornerGradients4
 {
   Gradients4 a, b;
@@ -159,13 +175,17 @@ struct CornerGradients4
 __attribute__((target("avx2"), always_inline)) inline CornerGradients4 cornerGradients4(
     const KVtables* t, const Cells4& cx, const Cells4& cy)
 {
-  if (oneCell4(cx.index, cy.index)) {
-    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
-    return {sharedGradients4(t, hash2D(t, ix, iy)),
-            sharedGradients4(t, hash2D(t, nextCell(ix), iy))};
-  }
-  const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
-  return {gradients4(t, h.a), gradients4(t, h.b)};
+  auto shared = [t](int32_t ix, int32_t iy) __attribute__((target("avx2")))
+  {
+    return CornerGradients4{sharedGradients4(t, hash2D(t, ix, iy)),
+                            sharedGradients4(t, hash2D(t, nextCell(ix), iy))};
+  };
+  auto eachLane = [&]() __attribute__((target("avx2")))
+  {
+    const Hashes4 h = hashes4(t->perm, cx.index, cy.index);
+    return CornerGradients4{gradients4(t, h.a), gradients4(t, h.b)};
+  };
+  return cellEntries4(cx, cy, shared, eachLane);
 }
 
 // perlin2D of four points, all inside the lattice range: the corner
@@ -212,9 +232,6 @@ __attribute__((target("avx2"), always_inline)) inline Planes4 planes4(const KVta
   return {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
 }
 
-// The plane-gradient noise of four points inside the lattice range: each
-// corner's cosine and sine dotted with the offset from the corner, plus its
-// offset, blended with the smoothstep (applied twice when `twice`).
 // planes4 of one entry e in every lane.
 __attribute__((target("avx2"), always_inline)) inline Planes4 sharedPlanes4(const KVtables* t,
                                                                             uint32_t e)
@@ -224,8 +241,7 @@ __attribute__((target("avx2"), always_inline)) inline Planes4 sharedPlanes4(cons
           _mm256_broadcast_sd(p + 3), _mm256_broadcast_sd(p + 4), _mm256_broadcast_sd(p + 5)};
 }
 
-// The planes of columns ix (a) and ix + 1 (b) of four cells, read once for
-// a group of four in one cell.
+// The planes of columns ix (a) and ix + 1 (b) of four cells.
 struct CornerPlanes4
 {
   Planes4 a, b;
@@ -235,15 +251,22 @@ __attribute__((target("avx2"), always_inline)) inline CornerPlanes4 cornerPlanes
                                                                                   const Cells4& cx,
                                                                                   const Cells4& cy)
 {
-  if (oneCell4(cx.index, cy.index)) {
-    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
-    return {sharedPlanes4(t, hash2DCoarse(t, ix, iy, 255u)),
-            sharedPlanes4(t, hash2DCoarse(t, nextCell(ix), iy, 255u))};
-  }
-  const Hashes4 h = hashes4<9, 255>(t->perm, cx.index, cy.index);
-  return {planes4(t, h.a), planes4(t, h.b)};
+  auto shared = [t](int32_t ix, int32_t iy) __attribute__((target("avx2")))
+  {
+    return CornerPlanes4{sharedPlanes4(t, hash2DCoarse(t, ix, iy, 255u)),
+                         sharedPlanes4(t, hash2DCoarse(t, nextCell(ix), iy, 255u))};
+  };
+  auto eachLane = [&]() __attribute__((target("avx2")))
+  {
+    const Hashes4 h = hashes4<9, 255>(t->perm, cx.index, cy.index);
+    return CornerPlanes4{planes4(t, h.a), planes4(t, h.b)};
+  };
+  return cellEntries4(cx, cy, shared, eachLane);
 }
 
+// The plane-gradient noise of four points inside the lattice range: each
+// corner's cosine and sine dotted with the offset from the corner, plus its
+// offset, blended with the smoothstep (applied twice when `twice`).
 template <bool twice>
 __attribute__((target("avx2"), always_inline)) inline __m256d planeNoise4(const KVtables* t,
                                                                           __m256d u, __m256d v)
@@ -284,15 +307,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256d sRidged4(const KVt
 
 // The planes of columns ix (a) and ix + 1 (b) of the layer iz = 0 of four
 // cells: hash3D with iz = 0 is perm[(perm[ix & 1023] + (ix >> 9)) & 1023] +
-// iy, & 255. A group of four in one cell reads them once.
-__attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerPlanes4(
+// iy, & 255.
+__attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerLanes4(
     const KVtables* t, const Cells4& cx, const Cells4& cy)
 {
-  if (oneCell4(cx.index, cy.index)) {
-    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
-    return {sharedPlanes4(t, hash3D(t, ix, iy, 0, 255u)),
-            sharedPlanes4(t, hash3D(t, nextCell(ix), iy, 0, 255u))};
-  }
   const __m128i ix = cx.index, ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
   const __m128i m1023 = _mm_set1_epi32(1023), m255 = _mm_set1_epi32(255);
   const PermPairs4 column = permPairs4(t->perm, _mm_and_si128(ix, m1023));
@@ -305,6 +323,18 @@ __attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerPla
     return _mm_and_si128(_mm_add_epi32(cy.index, p), m255);
   };
   return {planes4(t, layerEntry(column.at, ix)), planes4(t, layerEntry(column.next, ix1))};
+}
+
+__attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerPlanes4(
+    const KVtables* t, const Cells4& cx, const Cells4& cy)
+{
+  auto shared = [t](int32_t ix, int32_t iy) __attribute__((target("avx2")))
+  {
+    return CornerPlanes4{sharedPlanes4(t, hash3D(t, ix, iy, 0, 255u)),
+                         sharedPlanes4(t, hash3D(t, nextCell(ix), iy, 0, 255u))};
+  };
+  return cellEntries4(
+      cx, cy, shared, [&]() __attribute__((target("avx2"))) { return flatLayerLanes4(t, cx, cy); });
 }
 
 // fUnitPerlinNoise3D of four points (u, v, 0), inside the lattice range, as
