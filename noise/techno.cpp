@@ -193,11 +193,37 @@ double overLevel(double e, int32_t level)
   }
 }
 
-// The descent of TechnoNoise1FColor, the cells' hashes from `cellAt(level,
-// i, j)`. The channels are summed in registers and written back on every
-// way out, in the order the levels add them.
-template <class CellAt>
-double technoNoise1FColor(double x, double y, double rgb[3], int32_t level, CellAt cellAt)
+// Cell (i, j) at `level` as the memo keeps it, read into the memo when it
+// holds another; a level beyond the memo's is read into `beyond`.
+const TechnoColorCell& memoCell(const KVtables* t, TechnoColorMemo& memo, int32_t level, int32_t i,
+                                int32_t j, TechnoColorCell& beyond)
+{
+  if (level > TechnoColorMemo::kLevels) {
+    beyond = technoCell(t, i, j);
+    return beyond;
+  }
+  TechnoColorMemo::Level& m = memo.levels[level - 1];
+  if (!m.known || m.i != i || m.j != j) {
+    m.cell = technoCell(t, i, j);
+    m.i = i;
+    m.j = j;
+    m.known = true;
+  }
+  return m.cell;
+}
+
+}  // namespace
+
+double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level)
+{
+  TechnoColorMemo fresh;
+  return TechnoNoise1FColor(t, x, y, rgb, level, fresh);
+}
+
+// The channels are summed in registers and written back on every way out,
+// in the order the levels add them.
+double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level,
+                          TechnoColorMemo& memo)
 {
   level = dividingLevel(level);
   double sum[3] = {rgb[0], rgb[1], rgb[2]};
@@ -210,7 +236,8 @@ double technoNoise1FColor(double x, double y, double rgb[3], int32_t level, Cell
     Cell2 c;
     if (!split2(x, y, c))
       return leave(0.0);
-    const TechnoColorCell& cell = cellAt(level, c.i, c.j);
+    TechnoColorCell beyond;
+    const TechnoColorCell& cell = memoCell(t, memo, level, c.i, c.j, beyond);
     double e = c.edgeDistance() * (cell.weightHash * 0.001953125 - 0.33);
     if (e > 0.0) {
       e = overLevel(e, level);
@@ -223,39 +250,6 @@ double technoNoise1FColor(double x, double y, double rgb[3], int32_t level, Cell
     x *= 2.0;
     y *= 2.0;
   }
-}
-
-}  // namespace
-
-double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level)
-{
-  TechnoColorCell cell;
-  return technoNoise1FColor(x, y, rgb, level,
-                            [&](int32_t, int32_t i, int32_t j) -> TechnoColorCell& {
-                              cell = technoCell(t, i, j);
-                              return cell;
-                            });
-}
-
-double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level,
-                          TechnoColorMemo& memo)
-{
-  TechnoColorCell other;
-  return technoNoise1FColor(x, y, rgb, level,
-                            [&](int32_t at, int32_t i, int32_t j) -> TechnoColorCell& {
-                              if (at < 1 || at > TechnoColorMemo::kLevels) {
-                                other = technoCell(t, i, j);
-                                return other;
-                              }
-                              TechnoColorMemo::Level& m = memo.levels[at - 1];
-                              if (!m.known || m.i != i || m.j != j) {
-                                m.cell = technoCell(t, i, j);
-                                m.i = i;
-                                m.j = j;
-                                m.known = true;
-                              }
-                              return m.cell;
-                            });
 }
 
 double TechnoNoise1F3D(const int32_t perm[], double x, double y, double z, int32_t level)
