@@ -2,8 +2,16 @@
 // the noise paths: fPerlinNoise2D, a 16-octave fractal sum over it, each one
 // sample per call, as a batch of 16 samples (the evaluators' batch) and as a
 // row of 1920 samples (a full-screen row in one call), and the table sine.
+//
+// Configured with -DKV_NOISE_ANCHOR=/path/FastNoiseLite.h, it also measures
+// that scalar single-header library's 2D Perlin noise (plain, frequency 1)
+// and its 16-octave FBm over it, in rows of 1920 and batches of 16 at the
+// same coordinates: the anchor the noises' speed is measured against.
+// KV_NOISE_LANES=avx2 or plain runs the noises in narrower lanes
+// (noise/lane_choice.h); bench/noise_rounds.sh runs interleaved rounds.
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 #include "noise/drivers.h"
 #include "noise/noises.h"
@@ -163,3 +171,68 @@ void BM_TableSin(benchmark::State& state)
 BENCHMARK(BM_TableSin);
 
 }  // namespace
+
+#ifdef KV_NOISE_ANCHOR_HEADER
+#include KV_NOISE_ANCHOR_HEADER
+
+namespace {
+
+FastNoiseLite anchorNoise(bool fractal)
+{
+  FastNoiseLite n;
+  n.SetNoiseType(FastNoiseLite::NoiseType_Perlin);
+  n.SetFrequency(1.0f);
+  if (fractal) {
+    n.SetFractalType(FastNoiseLite::FractalType_FBm);
+    n.SetFractalOctaves(16);
+  }
+  return n;
+}
+
+// The anchor over a row of n samples at x[i] = i * step + x0, y moving on
+// every row, at the coordinates of the noises' benchmarks above.
+void anchorRows(benchmark::State& state, bool fractal, int n, float step, float x0, float y0,
+                float dy)
+{
+  const FastNoiseLite noise = anchorNoise(fractal);
+  std::vector<float> x(n), out(n);
+  for (int i = 0; i < n; i++)
+    x[i] = float(i) * step + x0;
+  float y = y0;
+  for (auto _ : state) {
+    for (int i = 0; i < n; i++)
+      out[i] = noise.GetNoise(x[i], y);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    y += dy;
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_anchor_Perlin2D_batch(benchmark::State& state)
+{
+  anchorRows(state, false, kBatch, 0.173f, -1.1f, -3.3f, 0.0137f);
+}
+BENCHMARK(BM_anchor_Perlin2D_batch);
+
+void BM_anchor_Perlin2D_row(benchmark::State& state)
+{
+  anchorRows(state, false, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+}
+BENCHMARK(BM_anchor_Perlin2D_row);
+
+void BM_anchor_fractal2D_16octaves_batch(benchmark::State& state)
+{
+  anchorRows(state, true, kBatch, 0.0173f, 0.0f, 0.25f, 0.0011f);
+}
+BENCHMARK(BM_anchor_fractal2D_16octaves_batch);
+
+void BM_anchor_fractal2D_16octaves_row(benchmark::State& state)
+{
+  anchorRows(state, true, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
+}
+BENCHMARK(BM_anchor_fractal2D_16octaves_row);
+
+}  // namespace
+
+#endif
