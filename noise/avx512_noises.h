@@ -10,10 +10,10 @@
 // kernels.
 //
 // Where the eight lanes lie in one cell its entries are read once for all;
-// elsewhere each lane's entries come through gathers: the two permutation
-// entries of a column (perm[e], perm[e + 1]) as one 64-bit read, a corner's
-// two gradient components (x, y) likewise, and the float gradients are
-// widened to doubles in the lanes that read them (exactly).
+// elsewhere the two permutation entries of each lane's column (perm[e],
+// perm[e + 1]) come through one gather of 64-bit pairs, and each lane's
+// table entries are read lane by lane; the float gradients are widened to
+// doubles in the lanes that read them (exactly).
 #pragma once
 
 #include "noise/avx512_lattice.h"
@@ -106,7 +106,9 @@ KV_AVX512 inline __m512d random2D8(const KVtables* t, __m512d u, __m512d v)
 
 // grad2D[e] and grad2D[e + 1] of eight entries e: the gradients (x, y) of the
 // corner at row iy and of the corner at row iy + 1, each component in its
-// own register, lane k from entry k.
+// own register, lane k from entry k. The two pairs of an entry are four
+// consecutive floats (entry 1024 repeats entry 0), read at once: eight such
+// reads cost less than gathers of the pairs.
 struct Gradients8
 {
   __m512d x0, y0, x1, y1;
@@ -114,17 +116,22 @@ struct Gradients8
 
 KV_AVX512 inline Gradients8 gradients8(const KVtables* t, __m256i e)
 {
-  // Each corner's (x, y) as one 64-bit read: the rows iy and iy + 1.
-  const __m512 row0 = _mm512_castsi512_ps(_mm512_i32gather_epi64(e, t->grad2D[0], 8));
-  const __m512 row1 = _mm512_castsi512_ps(_mm512_i32gather_epi64(e, t->grad2D[1], 8));
-  // The x (even) and y (odd) floats of row0's lanes, then of row1's.
-  const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
-  const __m512i odds = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
-  const __m512 xs = _mm512_permutex2var_ps(row0, evens, row1);
-  const __m512 ys = _mm512_permutex2var_ps(row0, odds, row1);
-  return {_mm512_cvtps_pd(_mm512_castps512_ps256(xs)), _mm512_cvtps_pd(_mm512_castps512_ps256(ys)),
-          _mm512_cvtps_pd(_mm512_extractf32x8_ps(xs, 1)),
-          _mm512_cvtps_pd(_mm512_extractf32x8_ps(ys, 1))};
+  alignas(32) uint32_t entry[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(entry), e);
+  auto read = [&](int k) KV_AVX512 { return _mm_loadu_ps(t->grad2D[entry[k]]); };
+  // Lanes 0 to 3 and 4 to 7, each lane's (x0, y0, x1, y1) in its quarter.
+  __m512 low = _mm512_castps128_ps512(read(0)), high = _mm512_castps128_ps512(read(4));
+  for (int q = 1; q < 4; q++) {
+    low = _mm512_insertf32x4(low, read(q), q);
+    high = _mm512_insertf32x4(high, read(4 + q), q);
+  }
+  // The x0 of the eight lanes, then their x1; the y likewise.
+  const __m512i xs = _mm512_set_epi32(30, 26, 22, 18, 14, 10, 6, 2, 28, 24, 20, 16, 12, 8, 4, 0);
+  const __m512i ys = _mm512_set_epi32(31, 27, 23, 19, 15, 11, 7, 3, 29, 25, 21, 17, 13, 9, 5, 1);
+  const __m512 x = _mm512_permutex2var_ps(low, xs, high), y = _mm512_permutex2var_ps(low, ys, high);
+  return {_mm512_cvtps_pd(_mm512_castps512_ps256(x)), _mm512_cvtps_pd(_mm512_castps512_ps256(y)),
+          _mm512_cvtps_pd(_mm512_extractf32x8_ps(x, 1)),
+          _mm512_cvtps_pd(_mm512_extractf32x8_ps(y, 1))};
 }
 
 // gradients8 of one entry e in every lane.
