@@ -83,13 +83,38 @@ KV_AVX512 inline __m512d dot8(__m512d gx, __m512d gy, __m512d fx, __m512d fy)
   return _mm512_add_pd(_mm512_mul_pd(gx, fx), _mm512_mul_pd(gy, fy));
 }
 
-// True when the eight lanes of both cell indices are one cell: the lanes
-// then read the same table entries, which one read can give them all.
-KV_AVX512 inline bool oneCell8(__m256i ix, __m256i iy)
+// Where the cells of eight lanes lie: all in one row of cells iy, in the
+// column `left` or (the lanes of the mask `right`) the column after it.
+// Such lanes read the entries of at most three columns, which one read each
+// can give them all; along a row most groups lie so.
+struct CellSpan
 {
-  const __m256i firstX = _mm256_broadcastd_epi32(_mm256_castsi256_si128(ix));
+  int32_t left, iy;
+  __mmask8 right;
+};
+
+// True, with the span, when the lanes lie in one or two neighbouring cells
+// of one row (column indices wrap as nextCell wraps them).
+KV_AVX512 inline bool cellSpan8(__m256i ix, __m256i iy, CellSpan& span)
+{
   const __m256i firstY = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iy));
-  return (_mm256_cmpeq_epi32_mask(ix, firstX) & _mm256_cmpeq_epi32_mask(iy, firstY)) == 0xFF;
+  if (_mm256_cmpeq_epi32_mask(iy, firstY) != 0xFF)
+    return false;
+  const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(ix));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __mmask8 same = _mm256_cmpeq_epi32_mask(ix, first);
+  const __mmask8 next = _mm256_cmpeq_epi32_mask(ix, _mm256_add_epi32(first, one));
+  const int32_t column = _mm256_cvtsi256_si32(ix), row = _mm256_cvtsi256_si32(iy);
+  if ((same | next) == 0xFF) {
+    span = {column, row, next};
+    return true;
+  }
+  const __mmask8 before = _mm256_cmpeq_epi32_mask(ix, _mm256_sub_epi32(first, one));
+  if ((same | before) == 0xFF) {
+    span = {int32_t(uint32_t(column) - 1u), row, same};
+    return true;
+  }
+  return false;
 }
 
 // one(u, v) of each lane's coordinates, lane by lane: the one-sample kernel

@@ -60,15 +60,30 @@ KV_AVX512 inline Hashes8 hashes8(const int32_t* perm, __m256i ix, __m256i iy)
 }
 
 // The table entries of columns ix and ix + 1 of eight cells: `shared(ix,
-// iy)` reads them once where the lanes lie in one cell, `eachLane()` lane
-// by lane otherwise.
+// iy)` reads them once for all lanes, where the lanes lie in one cell, or
+// twice, for the two cells of a span, whose lanes then take theirs (by
+// `blend`); `eachLane()` reads them lane by lane otherwise.
 template <class Shared, class EachLane>
 KV_AVX512 inline auto cellEntries8(const Cells8& cx, const Cells8& cy, Shared shared,
                                    EachLane eachLane)
 {
-  if (oneCell8(cx.index, cy.index))
-    return shared(_mm256_cvtsi256_si32(cx.index), _mm256_cvtsi256_si32(cy.index));
-  return eachLane();
+  CellSpan span;
+  if (!cellSpan8(cx.index, cy.index, span))
+    return eachLane();
+  const auto left = shared(span.left, span.iy);
+  if (span.right == 0)
+    return left;
+  return blend(span.right, left, shared(nextCell(span.left), span.iy));
+}
+
+// Per lane, b's entries where the mask is set, a's elsewhere.
+KV_AVX512 inline __m256i blend(__mmask8 m, __m256i a, __m256i b)
+{
+  return _mm256_mask_blend_epi32(m, a, b);
+}
+KV_AVX512 inline __m512d blend(__mmask8 m, __m512d a, __m512d b)
+{
+  return _mm512_mask_blend_pd(m, a, b);
 }
 
 // The lattice values of eight cells: perm[a], perm[a + 1] of column ix (the
@@ -77,6 +92,12 @@ struct CornerValues8
 {
   PermPairs8 a, b;
 };
+
+KV_AVX512 inline CornerValues8 blend(__mmask8 m, const CornerValues8& p, const CornerValues8& q)
+{
+  return {{blend(m, p.a.at, q.a.at), blend(m, p.a.next, q.a.next)},
+          {blend(m, p.b.at, q.b.at), blend(m, p.b.next, q.b.next)}};
+}
 
 KV_AVX512 inline CornerValues8 cornerValues8(const KVtables* t, const Cells8& cx, const Cells8& cy)
 {
@@ -149,6 +170,16 @@ struct CornerGradients8
   Gradients8 a, b;
 };
 
+KV_AVX512 inline Gradients8 blend(__mmask8 m, const Gradients8& p, const Gradients8& q)
+{
+  return {blend(m, p.x0, q.x0), blend(m, p.y0, q.y0), blend(m, p.x1, q.x1), blend(m, p.y1, q.y1)};
+}
+KV_AVX512 inline CornerGradients8 blend(__mmask8 m, const CornerGradients8& p,
+                                        const CornerGradients8& q)
+{
+  return {blend(m, p.a, q.a), blend(m, p.b, q.b)};
+}
+
 KV_AVX512 inline CornerGradients8 cornerGradients8(const KVtables* t, const Cells8& cx,
                                                    const Cells8& cy)
 {
@@ -211,6 +242,16 @@ struct CornerPlanes8
 {
   Planes8 a, b;
 };
+
+KV_AVX512 inline Planes8 blend(__mmask8 m, const Planes8& p, const Planes8& q)
+{
+  return {blend(m, p.c0, q.c0), blend(m, p.s0, q.s0), blend(m, p.o0, q.o0),
+          blend(m, p.c1, q.c1), blend(m, p.s1, q.s1), blend(m, p.o1, q.o1)};
+}
+KV_AVX512 inline CornerPlanes8 blend(__mmask8 m, const CornerPlanes8& p, const CornerPlanes8& q)
+{
+  return {blend(m, p.a, q.a), blend(m, p.b, q.b)};
+}
 
 KV_AVX512 inline CornerPlanes8 cornerPlanes8(const KVtables* t, const Cells8& cx, const Cells8& cy)
 {
