@@ -3,9 +3,12 @@
 // sample per call, as a batch of 16 samples (the evaluators' batch) and as a
 // row of 1920 samples (a full-screen row in one call), and the table sine.
 //
+// The value noise and the 3D noises over rows follow (the 3D ones one
+// sample at a time, as members call them).
+//
 // Configured with -DKV_NOISE_ANCHOR=/path/FastNoiseLite.h, it also measures
-// that scalar single-header library's 2D Perlin noise (plain, frequency 1)
-// and its 16-octave FBm over it, in rows of 1920 and batches of 16 at the
+// that scalar single-header library's counterparts (BM_anchor_...): its
+// Perlin and value noises, plain (frequency 1) and as 16-octave FBm, at the
 // same coordinates: the anchor the noises' speed is measured against.
 // KV_NOISE_LANES=avx2 or plain runs the noises in narrower lanes
 // (noise/lane_choice.h); bench/noise_rounds.sh runs interleaved rounds.
@@ -156,6 +159,86 @@ void BM_fractal2D_16octaves_row(benchmark::State& state)
 }
 BENCHMARK(BM_fractal2D_16octaves_row);
 
+// The value noise and its 16-octave fractal over a row, as the Perlin rows.
+void BM_frandom2D_row(benchmark::State& state)
+{
+  auto t = benchTables();
+  auto row = std::make_unique<Row>(0.0173);
+  double y = -3.3;
+  for (auto _ : state) {
+    row->at(y);
+    frandom2D_batch(t.get(), row->x, row->y, row->out, kRow);
+    benchmark::DoNotOptimize(row->out);
+    y += 0.0137;
+  }
+  state.SetItemsProcessed(state.iterations() * kRow);
+}
+BENCHMARK(BM_frandom2D_row);
+
+void BM_fractal2D_random_16octaves_row(benchmark::State& state)
+{
+  auto t = benchTables();
+  fractalsinfos fi;
+  Kovrelin_DefaultFractGlobals(&fi);
+  fi.octaves = 16;
+  fi.tables = t.get();
+  auto row = std::make_unique<Row>(0.00173);
+  double y = 0.25;
+  for (auto _ : state) {
+    row->at(y);
+    fractal2D_batch(&fi, frandom2D, row->x, row->y, row->out, kRow, 1.0, 1e7, 1.0, 0.3, 0.5);
+    benchmark::DoNotOptimize(row->out);
+    y += 0.0011;
+  }
+  state.SetItemsProcessed(state.iterations() * kRow);
+}
+BENCHMARK(BM_fractal2D_random_16octaves_row);
+
+// The 3D noises, which members call one sample at a time, over a row at a
+// fixed z, and the 16-octave fractal over the 3D Perlin noise.
+template <class Sample>
+void row3D(benchmark::State& state, double step, double y0, double dy, Sample sample)
+{
+  auto row = std::make_unique<Row>(step);
+  double y = y0;
+  for (auto _ : state) {
+    for (int i = 0; i < kRow; i++)
+      row->out[i] = sample(row->x[i], y, 0.37);
+    benchmark::DoNotOptimize(row->out);
+    y += dy;
+  }
+  state.SetItemsProcessed(state.iterations() * kRow);
+}
+
+void BM_fPerlinNoise3D_row(benchmark::State& state)
+{
+  auto t = benchTables();
+  row3D(state, 0.0173, -3.3, 0.0137,
+        [&](double x, double y, double z) { return fPerlinNoise3D(t.get(), x, y, z); });
+}
+BENCHMARK(BM_fPerlinNoise3D_row);
+
+void BM_frandom3D_row(benchmark::State& state)
+{
+  auto t = benchTables();
+  row3D(state, 0.0173, -3.3, 0.0137,
+        [&](double x, double y, double z) { return frandom3D(t.get(), x, y, z); });
+}
+BENCHMARK(BM_frandom3D_row);
+
+void BM_fractal3D_16octaves_row(benchmark::State& state)
+{
+  auto t = benchTables();
+  fractalsinfos fi;
+  Kovrelin_DefaultFractGlobals(&fi);
+  fi.octaves = 16;
+  fi.tables = t.get();
+  row3D(state, 0.00173, 0.25, 0.0011, [&](double x, double y, double z) {
+    return fractal3D_procptr(&fi, fPerlinNoise3D, x, y, z, 1.0, 1e7, 1.0, 0.3, 0.5);
+  });
+}
+BENCHMARK(BM_fractal3D_16octaves_row);
+
 void BM_TableSin(benchmark::State& state)
 {
   double x = -50.0;
@@ -177,12 +260,21 @@ BENCHMARK(BM_TableSin);
 
 namespace {
 
-FastNoiseLite anchorNoise(bool fractal)
+// The anchor's counterpart of each benchmark above, BM_anchor_NAME for
+// BM_NAME: its Perlin (or value) noise, plain or as FBm of 16 octaves, at
+// frequency 1, over the same coordinates (as floats, its usual input).
+struct AnchorForm
+{
+  FastNoiseLite::NoiseType type;
+  bool fractal, threeD;
+};
+
+FastNoiseLite anchorNoise(AnchorForm form)
 {
   FastNoiseLite n;
-  n.SetNoiseType(FastNoiseLite::NoiseType_Perlin);
+  n.SetNoiseType(form.type);
   n.SetFrequency(1.0f);
-  if (fractal) {
+  if (form.fractal) {
     n.SetFractalType(FastNoiseLite::FractalType_FBm);
     n.SetFractalOctaves(16);
   }
@@ -190,18 +282,22 @@ FastNoiseLite anchorNoise(bool fractal)
 }
 
 // The anchor over a row of n samples at x[i] = i * step + x0, y moving on
-// every row, at the coordinates of the noises' benchmarks above.
-void anchorRows(benchmark::State& state, bool fractal, int n, float step, float x0, float y0,
+// every row (z fixed in 3D), as the benchmarks above move theirs.
+void anchorRows(benchmark::State& state, AnchorForm form, int n, float step, float x0, float y0,
                 float dy)
 {
-  const FastNoiseLite noise = anchorNoise(fractal);
+  const FastNoiseLite noise = anchorNoise(form);
   std::vector<float> x(n), out(n);
   for (int i = 0; i < n; i++)
     x[i] = float(i) * step + x0;
   float y = y0;
   for (auto _ : state) {
-    for (int i = 0; i < n; i++)
-      out[i] = noise.GetNoise(x[i], y);
+    if (form.threeD)
+      for (int i = 0; i < n; i++)
+        out[i] = noise.GetNoise(x[i], y, 0.37f);
+    else
+      for (int i = 0; i < n; i++)
+        out[i] = noise.GetNoise(x[i], y);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
     y += dy;
@@ -209,29 +305,67 @@ void anchorRows(benchmark::State& state, bool fractal, int n, float step, float 
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_anchor_Perlin2D_batch(benchmark::State& state)
-{
-  anchorRows(state, false, kBatch, 0.173f, -1.1f, -3.3f, 0.0137f);
-}
-BENCHMARK(BM_anchor_Perlin2D_batch);
+constexpr AnchorForm kPerlin{FastNoiseLite::NoiseType_Perlin, false, false};
+constexpr AnchorForm kPerlinFBm{FastNoiseLite::NoiseType_Perlin, true, false};
+constexpr AnchorForm kValue{FastNoiseLite::NoiseType_Value, false, false};
+constexpr AnchorForm kValueFBm{FastNoiseLite::NoiseType_Value, true, false};
+constexpr AnchorForm kPerlin3D{FastNoiseLite::NoiseType_Perlin, false, true};
+constexpr AnchorForm kValue3D{FastNoiseLite::NoiseType_Value, false, true};
+constexpr AnchorForm kPerlin3DFBm{FastNoiseLite::NoiseType_Perlin, true, true};
 
-void BM_anchor_Perlin2D_row(benchmark::State& state)
+void BM_anchor_fPerlinNoise2D_batch(benchmark::State& state)
 {
-  anchorRows(state, false, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+  anchorRows(state, kPerlin, kBatch, 0.173f, -1.1f, -3.3f, 0.0137f);
 }
-BENCHMARK(BM_anchor_Perlin2D_row);
+BENCHMARK(BM_anchor_fPerlinNoise2D_batch);
+
+void BM_anchor_fPerlinNoise2D_row(benchmark::State& state)
+{
+  anchorRows(state, kPerlin, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+}
+BENCHMARK(BM_anchor_fPerlinNoise2D_row);
 
 void BM_anchor_fractal2D_16octaves_batch(benchmark::State& state)
 {
-  anchorRows(state, true, kBatch, 0.0173f, 0.0f, 0.25f, 0.0011f);
+  anchorRows(state, kPerlinFBm, kBatch, 0.0173f, 0.0f, 0.25f, 0.0011f);
 }
 BENCHMARK(BM_anchor_fractal2D_16octaves_batch);
 
 void BM_anchor_fractal2D_16octaves_row(benchmark::State& state)
 {
-  anchorRows(state, true, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
+  anchorRows(state, kPerlinFBm, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
 }
 BENCHMARK(BM_anchor_fractal2D_16octaves_row);
+
+void BM_anchor_frandom2D_row(benchmark::State& state)
+{
+  anchorRows(state, kValue, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+}
+BENCHMARK(BM_anchor_frandom2D_row);
+
+void BM_anchor_fractal2D_random_16octaves_row(benchmark::State& state)
+{
+  anchorRows(state, kValueFBm, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
+}
+BENCHMARK(BM_anchor_fractal2D_random_16octaves_row);
+
+void BM_anchor_fPerlinNoise3D_row(benchmark::State& state)
+{
+  anchorRows(state, kPerlin3D, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+}
+BENCHMARK(BM_anchor_fPerlinNoise3D_row);
+
+void BM_anchor_frandom3D_row(benchmark::State& state)
+{
+  anchorRows(state, kValue3D, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+}
+BENCHMARK(BM_anchor_frandom3D_row);
+
+void BM_anchor_fractal3D_16octaves_row(benchmark::State& state)
+{
+  anchorRows(state, kPerlin3DFBm, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
+}
+BENCHMARK(BM_anchor_fractal3D_16octaves_row);
 
 }  // namespace
 

@@ -10,7 +10,7 @@ set -euo pipefail
 bench=$1
 rounds=${2:-5}
 processor=${3:-0}
-filter='(fPerlinNoise2D|fractal2D_16octaves|anchor_.*)_(row|batch)$'
+filter='_(row|batch)$'
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 
@@ -29,8 +29,7 @@ done
 awk '
   { rate[$1, $2, $3] = $4; names[$3] = 1; widths[$2] = 1; last = $1 }
   function anchorOf(name) {
-    sub(/^BM_fPerlinNoise2D/, "BM_anchor_Perlin2D", name)
-    sub(/^BM_fractal2D/, "BM_anchor_fractal2D", name)
+    sub(/^BM_/, "BM_anchor_", name)
     return name
   }
   END {
