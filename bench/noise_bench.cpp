@@ -262,19 +262,17 @@ namespace {
 
 // The anchor's counterpart of each benchmark above, BM_anchor_NAME for
 // BM_NAME: its Perlin (or value) noise, plain or as FBm of 16 octaves, at
-// frequency 1, over the same coordinates (as floats, its usual input).
-struct AnchorForm
-{
-  FastNoiseLite::NoiseType type;
-  bool fractal, threeD;
-};
-
-FastNoiseLite anchorNoise(AnchorForm form)
+// frequency 1, over the same coordinates (as floats, its usual input). Each
+// form is a template of its own, so that the compiler knows the settings
+// and may fold the library's choice of noise and fractal away: the anchor
+// at its fastest.
+template <FastNoiseLite::NoiseType type, bool fractal>
+FastNoiseLite anchorNoise()
 {
   FastNoiseLite n;
-  n.SetNoiseType(form.type);
+  n.SetNoiseType(type);
   n.SetFrequency(1.0f);
-  if (form.fractal) {
+  if (fractal) {
     n.SetFractalType(FastNoiseLite::FractalType_FBm);
     n.SetFractalOctaves(16);
   }
@@ -283,21 +281,17 @@ FastNoiseLite anchorNoise(AnchorForm form)
 
 // The anchor over a row of n samples at x[i] = i * step + x0, y moving on
 // every row (z fixed in 3D), as the benchmarks above move theirs.
-void anchorRows(benchmark::State& state, AnchorForm form, int n, float step, float x0, float y0,
-                float dy)
+template <FastNoiseLite::NoiseType type, bool fractal, bool threeD>
+void anchorRows(benchmark::State& state, int n, float step, float x0, float y0, float dy)
 {
-  const FastNoiseLite noise = anchorNoise(form);
+  const FastNoiseLite noise = anchorNoise<type, fractal>();
   std::vector<float> x(n), out(n);
   for (int i = 0; i < n; i++)
     x[i] = float(i) * step + x0;
   float y = y0;
   for (auto _ : state) {
-    if (form.threeD)
-      for (int i = 0; i < n; i++)
-        out[i] = noise.GetNoise(x[i], y, 0.37f);
-    else
-      for (int i = 0; i < n; i++)
-        out[i] = noise.GetNoise(x[i], y);
+    for (int i = 0; i < n; i++)
+      out[i] = threeD ? noise.GetNoise(x[i], y, 0.37f) : noise.GetNoise(x[i], y);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
     y += dy;
@@ -305,65 +299,60 @@ void anchorRows(benchmark::State& state, AnchorForm form, int n, float step, flo
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-constexpr AnchorForm kPerlin{FastNoiseLite::NoiseType_Perlin, false, false};
-constexpr AnchorForm kPerlinFBm{FastNoiseLite::NoiseType_Perlin, true, false};
-constexpr AnchorForm kValue{FastNoiseLite::NoiseType_Value, false, false};
-constexpr AnchorForm kValueFBm{FastNoiseLite::NoiseType_Value, true, false};
-constexpr AnchorForm kPerlin3D{FastNoiseLite::NoiseType_Perlin, false, true};
-constexpr AnchorForm kValue3D{FastNoiseLite::NoiseType_Value, false, true};
-constexpr AnchorForm kPerlin3DFBm{FastNoiseLite::NoiseType_Perlin, true, true};
+constexpr auto kPerlin = FastNoiseLite::NoiseType_Perlin;
+constexpr auto kValue = FastNoiseLite::NoiseType_Value;
 
 void BM_anchor_fPerlinNoise2D_batch(benchmark::State& state)
 {
-  anchorRows(state, kPerlin, kBatch, 0.173f, -1.1f, -3.3f, 0.0137f);
+  anchorRows<kPerlin, false, false>(state, kBatch, 0.173f, -1.1f, -3.3f, 0.0137f);
 }
 BENCHMARK(BM_anchor_fPerlinNoise2D_batch);
 
 void BM_anchor_fPerlinNoise2D_row(benchmark::State& state)
 {
-  anchorRows(state, kPerlin, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+  anchorRows<kPerlin, false, false>(state, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
 }
 BENCHMARK(BM_anchor_fPerlinNoise2D_row);
 
 void BM_anchor_fractal2D_16octaves_batch(benchmark::State& state)
 {
-  anchorRows(state, kPerlinFBm, kBatch, 0.0173f, 0.0f, 0.25f, 0.0011f);
+  anchorRows<kPerlin, true, false>(state, kBatch, 0.0173f, 0.0f, 0.25f, 0.0011f);
 }
 BENCHMARK(BM_anchor_fractal2D_16octaves_batch);
 
 void BM_anchor_fractal2D_16octaves_row(benchmark::State& state)
 {
-  anchorRows(state, kPerlinFBm, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
+  anchorRows<kPerlin, true, false>(state, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
 }
 BENCHMARK(BM_anchor_fractal2D_16octaves_row);
 
 void BM_anchor_frandom2D_row(benchmark::State& state)
 {
-  anchorRows(state, kValue, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+  anchorRows<kValue, false, false>(state, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
 }
 BENCHMARK(BM_anchor_frandom2D_row);
 
 void BM_anchor_fractal2D_random_16octaves_row(benchmark::State& state)
 {
-  anchorRows(state, kValueFBm, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
+  anchorRows<kValue, true, false>(state, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
 }
 BENCHMARK(BM_anchor_fractal2D_random_16octaves_row);
 
 void BM_anchor_fPerlinNoise3D_row(benchmark::State& state)
 {
-  anchorRows(state, kPerlin3D, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+  anchorRows<kPerlin, false, true>(state, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
 }
 BENCHMARK(BM_anchor_fPerlinNoise3D_row);
 
 void BM_anchor_frandom3D_row(benchmark::State& state)
 {
-  anchorRows(state, kValue3D, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
+  anchorRows<kValue, false, true>(state, kRow, 0.0173f, -1.1f, -3.3f, 0.0137f);
 }
 BENCHMARK(BM_anchor_frandom3D_row);
 
 void BM_anchor_fractal3D_16octaves_row(benchmark::State& state)
 {
-  anchorRows(state, kPerlin3DFBm, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
+  anchorRows<kPerlin, true, true>(state, kRow, 0.00173f, -1.1f, 0.25f, 0.0011f);
 }
 BENCHMARK(BM_anchor_fractal3D_16octaves_row);
 

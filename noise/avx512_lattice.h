@@ -12,6 +12,9 @@
 
 #define KV_AVX512_LATTICE 1
 #define KV_AVX512 __attribute__((target("avx512f,avx512vl,avx512dq,avx512bw")))
+// The same for the steps and kernels that the row loops must inline.
+#define KV_AVX512_INLINE \
+  __attribute__((target("avx512f,avx512vl,avx512dq,avx512bw"), always_inline))
 
 // GCC 12 takes the undefined registers that its AVX-512 intrinsics start
 // from for uninitialized values and warns of them, wrongly: code with such
@@ -46,7 +49,7 @@ struct Cells8
   __m512d frac;
 };
 
-KV_AVX512 inline Cells8 split8(__m512d v)
+KV_AVX512_INLINE inline Cells8 split8(__m512d v)
 {
   const __m256i truncated = _mm512_cvttpd_epi32(v);
   const __mmask8 below = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_LT_OQ);
@@ -56,7 +59,7 @@ KV_AVX512 inline Cells8 split8(__m512d v)
 
 // The lanes whose u and v both lie strictly inside the signed 32-bit range
 // (none for NaN), as cellSplit requires.
-KV_AVX512 inline __mmask8 insideLattice8(__m512d u, __m512d v)
+KV_AVX512_INLINE inline __mmask8 insideLattice8(__m512d u, __m512d v)
 {
   const __m512d low = _mm512_set1_pd(-2147483648.0), high = _mm512_set1_pd(2147483648.0);
   const __mmask8 uInside =
@@ -65,20 +68,20 @@ KV_AVX512 inline __mmask8 insideLattice8(__m512d u, __m512d v)
 }
 
 // (3 - 2t) t t of eight lanes, as smooth().
-KV_AVX512 inline __m512d smooth8(__m512d t)
+KV_AVX512_INLINE inline __m512d smooth8(__m512d t)
 {
   const __m512d a = _mm512_sub_pd(_mm512_set1_pd(3.0), _mm512_mul_pd(_mm512_set1_pd(2.0), t));
   return _mm512_mul_pd(_mm512_mul_pd(a, t), t);
 }
 
 // a + (b - a) w, as lerp().
-KV_AVX512 inline __m512d lerp8(__m512d a, __m512d b, __m512d w)
+KV_AVX512_INLINE inline __m512d lerp8(__m512d a, __m512d b, __m512d w)
 {
   return _mm512_add_pd(a, _mm512_mul_pd(_mm512_sub_pd(b, a), w));
 }
 
 // gx * fx + gy * fy of eight corners, the dot product of perlin2D.
-KV_AVX512 inline __m512d dot8(__m512d gx, __m512d gy, __m512d fx, __m512d fy)
+KV_AVX512_INLINE inline __m512d dot8(__m512d gx, __m512d gy, __m512d fx, __m512d fy)
 {
   return _mm512_add_pd(_mm512_mul_pd(gx, fx), _mm512_mul_pd(gy, fy));
 }
@@ -95,7 +98,7 @@ struct CellSpan
 
 // True, with the span, when the lanes lie in one or two neighbouring cells
 // of one row (column indices wrap as nextCell wraps them).
-KV_AVX512 inline bool cellSpan8(__m256i ix, __m256i iy, CellSpan& span)
+KV_AVX512_INLINE inline bool cellSpan8(__m256i ix, __m256i iy, CellSpan& span)
 {
   const __m256i firstY = _mm256_broadcastd_epi32(_mm256_castsi256_si128(iy));
   if (_mm256_cmpeq_epi32_mask(iy, firstY) != 0xFF)
@@ -120,7 +123,7 @@ KV_AVX512 inline bool cellSpan8(__m256i ix, __m256i iy, CellSpan& span)
 // one(u, v) of each lane's coordinates, lane by lane: the one-sample kernel
 // for the lanes the eight-lane kernel does not take.
 template <class One>
-KV_AVX512 inline __m512d eachLane8(One one, __m512d u, __m512d v)
+KV_AVX512_INLINE inline __m512d eachLane8(One one, __m512d u, __m512d v)
 {
   alignas(64) double us[8], vs[8], values[8];
   _mm512_store_pd(us, u);
@@ -131,7 +134,7 @@ KV_AVX512 inline __m512d eachLane8(One one, __m512d u, __m512d v)
 }
 
 // The lanes of a group of eight that lie inside a row of n from sample i.
-KV_AVX512 inline __mmask8 rowLanes8(int i, int n)
+KV_AVX512_INLINE inline __mmask8 rowLanes8(int i, int n)
 {
   return n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1u);
 }
@@ -139,7 +142,7 @@ KV_AVX512 inline __mmask8 rowLanes8(int i, int n)
 // Samples i to i + 7 of a row of n as eight lanes; past the row's end the
 // last sample is repeated, so that a last group of one to seven samples
 // fills a register (and stays in the cells of the row).
-KV_AVX512 inline __m512d rowGroup8(const double* v, int i, int n)
+KV_AVX512_INLINE inline __m512d rowGroup8(const double* v, int i, int n)
 {
   if (i + 8 <= n)
     return _mm512_loadu_pd(v + i);
@@ -147,7 +150,7 @@ KV_AVX512 inline __m512d rowGroup8(const double* v, int i, int n)
 }
 
 // Stores the lanes of a group read by rowGroup8 that lie inside the row.
-KV_AVX512 inline void storeRowGroup8(double* out, __m512d v, int i, int n)
+KV_AVX512_INLINE inline void storeRowGroup8(double* out, __m512d v, int i, int n)
 {
   _mm512_mask_storeu_pd(out + i, rowLanes8(i, n), v);
 }

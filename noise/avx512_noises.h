@@ -33,7 +33,7 @@ struct PermPairs8
   __m256i at, next;
 };
 
-KV_AVX512 inline PermPairs8 permPairs8(const int32_t* perm, __m256i e)
+KV_AVX512_INLINE inline PermPairs8 permPairs8(const int32_t* perm, __m256i e)
 {
   const __m512i pairs = _mm512_i32gather_epi64(e, perm, 4);
   return {_mm512_cvtepi64_epi32(pairs), _mm512_cvtepi64_epi32(_mm512_srli_epi64(pairs, 32))};
@@ -47,7 +47,7 @@ struct Hashes8
 };
 
 template <int shift = 8, int mask = 1023>
-KV_AVX512 inline Hashes8 hashes8(const int32_t* perm, __m256i ix, __m256i iy)
+KV_AVX512_INLINE inline Hashes8 hashes8(const int32_t* perm, __m256i ix, __m256i iy)
 {
   const __m256i m = _mm256_set1_epi32(mask);
   const __m256i ix1 = _mm256_add_epi32(ix, _mm256_set1_epi32(1));
@@ -64,8 +64,8 @@ KV_AVX512 inline Hashes8 hashes8(const int32_t* perm, __m256i ix, __m256i iy)
 // twice, for the two cells of a span, whose lanes then take theirs (by
 // `blend`); `eachLane()` reads them lane by lane otherwise.
 template <class Shared, class EachLane>
-KV_AVX512 inline auto cellEntries8(const Cells8& cx, const Cells8& cy, Shared shared,
-                                   EachLane eachLane)
+KV_AVX512_INLINE inline auto cellEntries8(const Cells8& cx, const Cells8& cy, Shared shared,
+                                          EachLane eachLane)
 {
   CellSpan span;
   if (!cellSpan8(cx.index, cy.index, span))
@@ -77,11 +77,11 @@ KV_AVX512 inline auto cellEntries8(const Cells8& cx, const Cells8& cy, Shared sh
 }
 
 // Per lane, b's entries where the mask is set, a's elsewhere.
-KV_AVX512 inline __m256i blend(__mmask8 m, __m256i a, __m256i b)
+KV_AVX512_INLINE inline __m256i blend(__mmask8 m, __m256i a, __m256i b)
 {
   return _mm256_mask_blend_epi32(m, a, b);
 }
-KV_AVX512 inline __m512d blend(__mmask8 m, __m512d a, __m512d b)
+KV_AVX512_INLINE inline __m512d blend(__mmask8 m, __m512d a, __m512d b)
 {
   return _mm512_mask_blend_pd(m, a, b);
 }
@@ -93,13 +93,15 @@ struct CornerValues8
   PermPairs8 a, b;
 };
 
-KV_AVX512 inline CornerValues8 blend(__mmask8 m, const CornerValues8& p, const CornerValues8& q)
+KV_AVX512_INLINE inline CornerValues8 blend(__mmask8 m, const CornerValues8& p,
+                                            const CornerValues8& q)
 {
   return {{blend(m, p.a.at, q.a.at), blend(m, p.a.next, q.a.next)},
           {blend(m, p.b.at, q.b.at), blend(m, p.b.next, q.b.next)}};
 }
 
-KV_AVX512 inline CornerValues8 cornerValues8(const KVtables* t, const Cells8& cx, const Cells8& cy)
+KV_AVX512_INLINE inline CornerValues8 cornerValues8(const KVtables* t, const Cells8& cx,
+                                                    const Cells8& cy)
 {
   auto shared = [t](int32_t ix, int32_t iy) KV_AVX512 {
     const int32_t* a = t->perm + hash2D(t, ix, iy);
@@ -115,7 +117,7 @@ KV_AVX512 inline CornerValues8 cornerValues8(const KVtables* t, const Cells8& cx
 }
 
 // random2D of eight points, all inside the lattice range.
-KV_AVX512 inline __m512d random2D8(const KVtables* t, __m512d u, __m512d v)
+KV_AVX512_INLINE inline __m512d random2D8(const KVtables* t, __m512d u, __m512d v)
 {
   const Cells8 cx = split8(u), cy = split8(v);
   const __m512d wx = smooth8(cx.frac), wy = smooth8(cy.frac);
@@ -135,7 +137,7 @@ struct Gradients8
   __m512d x0, y0, x1, y1;
 };
 
-KV_AVX512 inline Gradients8 gradients8(const KVtables* t, __m256i e)
+KV_AVX512_INLINE inline Gradients8 gradients8(const KVtables* t, __m256i e)
 {
   alignas(32) uint32_t entry[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(entry), e);
@@ -156,7 +158,7 @@ KV_AVX512 inline Gradients8 gradients8(const KVtables* t, __m256i e)
 }
 
 // gradients8 of one entry e in every lane.
-KV_AVX512 inline Gradients8 sharedGradients8(const KVtables* t, uint32_t e)
+KV_AVX512_INLINE inline Gradients8 sharedGradients8(const KVtables* t, uint32_t e)
 {
   const float* g0 = t->grad2D[e];
   const float* g1 = t->grad2D[e + 1];
@@ -170,18 +172,18 @@ struct CornerGradients8
   Gradients8 a, b;
 };
 
-KV_AVX512 inline Gradients8 blend(__mmask8 m, const Gradients8& p, const Gradients8& q)
+KV_AVX512_INLINE inline Gradients8 blend(__mmask8 m, const Gradients8& p, const Gradients8& q)
 {
   return {blend(m, p.x0, q.x0), blend(m, p.y0, q.y0), blend(m, p.x1, q.x1), blend(m, p.y1, q.y1)};
 }
-KV_AVX512 inline CornerGradients8 blend(__mmask8 m, const CornerGradients8& p,
-                                        const CornerGradients8& q)
+KV_AVX512_INLINE inline CornerGradients8 blend(__mmask8 m, const CornerGradients8& p,
+                                               const CornerGradients8& q)
 {
   return {blend(m, p.a, q.a), blend(m, p.b, q.b)};
 }
 
-KV_AVX512 inline CornerGradients8 cornerGradients8(const KVtables* t, const Cells8& cx,
-                                                   const Cells8& cy)
+KV_AVX512_INLINE inline CornerGradients8 cornerGradients8(const KVtables* t, const Cells8& cx,
+                                                          const Cells8& cy)
 {
   auto shared = [t](int32_t ix, int32_t iy) KV_AVX512 {
     return CornerGradients8{sharedGradients8(t, hash2D(t, ix, iy)),
@@ -197,7 +199,7 @@ KV_AVX512 inline CornerGradients8 cornerGradients8(const KVtables* t, const Cell
 // perlin2D of eight points, all inside the lattice range: the corner
 // gradients dotted with the offsets from their corners, blended with the
 // smoothstep applied twice.
-KV_AVX512 inline __m512d perlin2D8(const KVtables* t, __m512d u, __m512d v)
+KV_AVX512_INLINE inline __m512d perlin2D8(const KVtables* t, __m512d u, __m512d v)
 {
   const Cells8 cx = split8(u), cy = split8(v);
   const CornerGradients8 g = cornerGradients8(t, cx, cy);
@@ -220,7 +222,7 @@ struct Planes8
   __m512d c0, s0, o0, c1, s1, o1;
 };
 
-KV_AVX512 inline Planes8 planes8(const KVtables* t, __m256i e)
+KV_AVX512_INLINE inline Planes8 planes8(const KVtables* t, __m256i e)
 {
   const __m256i at = _mm256_add_epi32(_mm256_add_epi32(e, e), e);  // 3 e
   const double* table = &t->planeVec3D[0][0];
@@ -229,7 +231,7 @@ KV_AVX512 inline Planes8 planes8(const KVtables* t, __m256i e)
 }
 
 // planes8 of one entry e in every lane.
-KV_AVX512 inline Planes8 sharedPlanes8(const KVtables* t, uint32_t e)
+KV_AVX512_INLINE inline Planes8 sharedPlanes8(const KVtables* t, uint32_t e)
 {
   const double* p = t->planeVec3D[e];
   const double* q = t->planeVec3D[e + 1];
@@ -243,17 +245,19 @@ struct CornerPlanes8
   Planes8 a, b;
 };
 
-KV_AVX512 inline Planes8 blend(__mmask8 m, const Planes8& p, const Planes8& q)
+KV_AVX512_INLINE inline Planes8 blend(__mmask8 m, const Planes8& p, const Planes8& q)
 {
   return {blend(m, p.c0, q.c0), blend(m, p.s0, q.s0), blend(m, p.o0, q.o0),
           blend(m, p.c1, q.c1), blend(m, p.s1, q.s1), blend(m, p.o1, q.o1)};
 }
-KV_AVX512 inline CornerPlanes8 blend(__mmask8 m, const CornerPlanes8& p, const CornerPlanes8& q)
+KV_AVX512_INLINE inline CornerPlanes8 blend(__mmask8 m, const CornerPlanes8& p,
+                                            const CornerPlanes8& q)
 {
   return {blend(m, p.a, q.a), blend(m, p.b, q.b)};
 }
 
-KV_AVX512 inline CornerPlanes8 cornerPlanes8(const KVtables* t, const Cells8& cx, const Cells8& cy)
+KV_AVX512_INLINE inline CornerPlanes8 cornerPlanes8(const KVtables* t, const Cells8& cx,
+                                                    const Cells8& cy)
 {
   auto shared = [t](int32_t ix, int32_t iy) KV_AVX512 {
     return CornerPlanes8{sharedPlanes8(t, hash2DCoarse(t, ix, iy, 255u)),
@@ -270,7 +274,7 @@ KV_AVX512 inline CornerPlanes8 cornerPlanes8(const KVtables* t, const Cells8& cx
 // corner's cosine and sine dotted with the offset from the corner, plus its
 // offset, blended with the smoothstep (applied twice when `twice`).
 template <bool twice>
-KV_AVX512 inline __m512d planeNoise8(const KVtables* t, __m512d u, __m512d v)
+KV_AVX512_INLINE inline __m512d planeNoise8(const KVtables* t, __m512d u, __m512d v)
 {
   const Cells8 cx = split8(u), cy = split8(v);
   const CornerPlanes8 planes = cornerPlanes8(t, cx, cy);
@@ -292,7 +296,7 @@ KV_AVX512 inline __m512d planeNoise8(const KVtables* t, __m512d u, __m512d v)
 
 // fSRidgednoise of eight points inside the lattice range: a = |40 n| (a^2 +
 // 0.25 below 0.5), r = 1 - 0.025 a, and r^2 256 where r is not negative.
-KV_AVX512 inline __m512d sRidged8(const KVtables* t, __m512d u, __m512d v)
+KV_AVX512_INLINE inline __m512d sRidged8(const KVtables* t, __m512d u, __m512d v)
 {
   const __m512d n = planeNoise8<false>(t, u, v);
   const __m512d a0 = _mm512_abs_pd(_mm512_mul_pd(_mm512_set1_pd(40.0), n));

@@ -291,7 +291,7 @@ KV_AVX512_BEGIN
 struct Random2DLanes8
 {
   using One = Random2D;
-  KV_AVX512 static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
   {
     return random2D8(t, u, v);
   }
@@ -299,7 +299,7 @@ struct Random2DLanes8
 struct Perlin2DLanes8
 {
   using One = Perlin2D;
-  KV_AVX512 static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
   {
     return perlin2D8(t, u, v);
   }
@@ -307,7 +307,7 @@ struct Perlin2DLanes8
 struct SRidgedLanes8
 {
   using One = SRidged;
-  KV_AVX512 static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
   {
     return sRidged8(t, u, v);
   }
@@ -315,7 +315,7 @@ struct SRidgedLanes8
 struct UnitPerlin2DLanes8
 {
   using One = UnitPerlin2D;
-  KV_AVX512 static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
   {
     return planeNoise8<true>(t, u, v);
   }
@@ -324,7 +324,7 @@ struct UnitPerlin2DLanes8
 // The basis at eight points, any of them possibly outside the lattice range
 // (where the kernels give 0): such a group goes sample by sample.
 template <class Lanes>
-KV_AVX512 inline __m512d checked8(const KVtables* t, __m512d u, __m512d v)
+KV_AVX512_INLINE inline __m512d checked8(const KVtables* t, __m512d u, __m512d v)
 {
   if (insideLattice8(u, v) == 0xFF)
     return Lanes::inside(t, u, v);
@@ -343,8 +343,8 @@ KV_AVX512 inline bool withinReach8(__m512d x, __m512d y, OctaveReach r)
 
 // The octaves of one group of eight samples added to `sum`, in order.
 template <class Lanes>
-KV_AVX512 inline __m512d addOctaves8(const KVtables* t, __m512d x, __m512d y, __m512d sum,
-                                     const OctaveStep* octaves, int count, bool inside)
+KV_AVX512_INLINE inline __m512d addOctaves8(const KVtables* t, __m512d x, __m512d y, __m512d sum,
+                                            const OctaveStep* octaves, int count, bool inside)
 {
   for (int k = 0; k < count; k++) {
     const OctaveStep& o = octaves[k];
