@@ -141,13 +141,16 @@ KV_AVX512_INLINE inline Gradients8 gradients8(const KVtables* t, __m256i e)
 {
   alignas(32) uint32_t entry[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(entry), e);
-  auto read = [&](int k) KV_AVX512 { return _mm_loadu_ps(t->grad2D[entry[k]]); };
-  // Lanes 0 to 3 and 4 to 7, each lane's (x0, y0, x1, y1) in its quarter.
-  __m512 low = _mm512_castps128_ps512(read(0)), high = _mm512_castps128_ps512(read(4));
-  for (int q = 1; q < 4; q++) {
-    low = _mm512_insertf32x4(low, read(q), q);
-    high = _mm512_insertf32x4(high, read(4 + q), q);
-  }
+  // Lanes from `first` to first + 3, each lane's (x0, y0, x1, y1) in its
+  // quarter.
+  auto fourLanes = [&](int first) KV_AVX512 {
+    auto read = [&](int k) KV_AVX512 { return _mm_loadu_ps(t->grad2D[entry[first + k]]); };
+    __m512 lanes = _mm512_castps128_ps512(read(0));
+    lanes = _mm512_insertf32x4(lanes, read(1), 1);
+    lanes = _mm512_insertf32x4(lanes, read(2), 2);
+    return _mm512_insertf32x4(lanes, read(3), 3);
+  };
+  const __m512 low = fourLanes(0), high = fourLanes(4);
   // The x0 of the eight lanes, then their x1; the y likewise.
   const __m512i xs = _mm512_set_epi32(30, 26, 22, 18, 14, 10, 6, 2, 28, 24, 20, 16, 12, 8, 4, 0);
   const __m512i ys = _mm512_set_epi32(31, 27, 23, 19, 15, 11, 7, 3, 29, 25, 21, 17, 13, 9, 5, 1);
