@@ -83,18 +83,25 @@ struct Row
   }
 };
 
-void BM_fPerlinNoise2D_row(benchmark::State& state)
+// A noise's row form over rows of 1920 samples, y moving on every row.
+void noiseRows(benchmark::State& state,
+               void (*batch)(const KVtables*, const double*, const double*, double*, int))
 {
   auto t = benchTables();
   auto row = std::make_unique<Row>(0.0173);
   double y = -3.3;
   for (auto _ : state) {
     row->at(y);
-    fPerlinNoise2D_batch(t.get(), row->x, row->y, row->out, kRow);
+    batch(t.get(), row->x, row->y, row->out, kRow);
     benchmark::DoNotOptimize(row->out);
     y += 0.0137;
   }
   state.SetItemsProcessed(state.iterations() * kRow);
+}
+
+void BM_fPerlinNoise2D_row(benchmark::State& state)
+{
+  noiseRows(state, fPerlinNoise2D_batch);
 }
 BENCHMARK(BM_fPerlinNoise2D_row);
 
@@ -140,7 +147,8 @@ void BM_fractal2D_16octaves_batch(benchmark::State& state)
 }
 BENCHMARK(BM_fractal2D_16octaves_batch);
 
-void BM_fractal2D_16octaves_row(benchmark::State& state)
+// The 16-octave fractal over a basis, over rows of 1920 samples.
+void fractalRows(benchmark::State& state, NoiseBasisProc2D basis)
 {
   auto t = benchTables();
   fractalsinfos fi;
@@ -151,46 +159,29 @@ void BM_fractal2D_16octaves_row(benchmark::State& state)
   double y = 0.25;
   for (auto _ : state) {
     row->at(y);
-    fractal2D_batch(&fi, fPerlinNoise2D, row->x, row->y, row->out, kRow, 1.0, 1e7, 1.0, 0.3, 0.5);
+    fractal2D_batch(&fi, basis, row->x, row->y, row->out, kRow, 1.0, 1e7, 1.0, 0.3, 0.5);
     benchmark::DoNotOptimize(row->out);
     y += 0.0011;
   }
   state.SetItemsProcessed(state.iterations() * kRow);
+}
+
+void BM_fractal2D_16octaves_row(benchmark::State& state)
+{
+  fractalRows(state, fPerlinNoise2D);
 }
 BENCHMARK(BM_fractal2D_16octaves_row);
 
 // The value noise and its 16-octave fractal over a row, as the Perlin rows.
 void BM_frandom2D_row(benchmark::State& state)
 {
-  auto t = benchTables();
-  auto row = std::make_unique<Row>(0.0173);
-  double y = -3.3;
-  for (auto _ : state) {
-    row->at(y);
-    frandom2D_batch(t.get(), row->x, row->y, row->out, kRow);
-    benchmark::DoNotOptimize(row->out);
-    y += 0.0137;
-  }
-  state.SetItemsProcessed(state.iterations() * kRow);
+  noiseRows(state, frandom2D_batch);
 }
 BENCHMARK(BM_frandom2D_row);
 
 void BM_fractal2D_random_16octaves_row(benchmark::State& state)
 {
-  auto t = benchTables();
-  fractalsinfos fi;
-  Kovrelin_DefaultFractGlobals(&fi);
-  fi.octaves = 16;
-  fi.tables = t.get();
-  auto row = std::make_unique<Row>(0.00173);
-  double y = 0.25;
-  for (auto _ : state) {
-    row->at(y);
-    fractal2D_batch(&fi, frandom2D, row->x, row->y, row->out, kRow, 1.0, 1e7, 1.0, 0.3, 0.5);
-    benchmark::DoNotOptimize(row->out);
-    y += 0.0011;
-  }
-  state.SetItemsProcessed(state.iterations() * kRow);
+  fractalRows(state, frandom2D);
 }
 BENCHMARK(BM_fractal2D_random_16octaves_row);
 
