@@ -2,6 +2,8 @@
 
 #if KV_AVX2_LATTICE
 
+#include "noise/lane_choice.h"
+
 namespace kvnoise {
 
 namespace {
@@ -14,7 +16,7 @@ bool processorHasAvx2()
 
 }  // namespace
 
-const bool useAvx2Kernels = processorHasAvx2();
+const bool useAvx2Kernels = lanesAllowed(LaneWidth::avx2) && processorHasAvx2();
 
 }  // namespace kvnoise
 

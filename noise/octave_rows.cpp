@@ -1,17 +1,18 @@
 // Rows of the lattice noises and of their octaves, for the batch forms of the
-// noises and drivers. The AVX2 path keeps the bits of the one-sample kernel:
-// every lane performs the kernel's operations (the same sums, products and
-// conversions in the same order, each rounded once; the build forbids fused
-// multiply-adds and the path is compiled for AVX2 alone, not FMA), and the
-// table reads are of the same entries. A group of four with any coordinate
-// outside the lattice range goes through the one-sample kernel for that
-// octave; a row's last one to three samples fill a group with the last one
+// noises and drivers. The AVX-512 and AVX2 paths keep the bits of the
+// one-sample kernel: every lane performs the kernel's operations (the same
+// sums, products and conversions in the same order, each rounded once; the
+// build forbids fused multiply-adds and the paths use none), and the table
+// reads are of the same entries. A group of eight (or four) with any
+// coordinate outside the lattice range goes through the one-sample kernel
+// for that octave; a row's last samples fill a group with the last one
 // repeated.
 #include "noise/octave_rows.h"
 
 #include <cmath>
 
 #include "noise/avx2_noises.h"
+#include "noise/avx512_noises.h"
 #include "noise/lattice_kernels.h"
 #include "noise/noises.h"
 
@@ -41,11 +42,29 @@ struct UnitPerlin2D
   }
 };
 
-// The lane forms of the bases (defined where the build has AVX2 lanes).
+// The lane forms of the bases: four lanes (defined where the build has AVX2
+// lanes) and eight (where it has AVX-512 lanes).
 struct Random2DLanes;
 struct Perlin2DLanes;
 struct SRidgedLanes;
 struct UnitPerlin2DLanes;
+struct Random2DLanes8;
+struct Perlin2DLanes8;
+struct SRidgedLanes8;
+struct UnitPerlin2DLanes8;
+
+// A basis's one-sample kernel and its lane forms.
+template <class OneKernel, class FourLanes, class EightLanes>
+struct Forms
+{
+  using One = OneKernel;
+  using Lanes4 = FourLanes;
+  using Lanes8 = EightLanes;
+};
+using Random2DForms = Forms<Random2D, Random2DLanes, Random2DLanes8>;
+using Perlin2DForms = Forms<Perlin2D, Perlin2DLanes, Perlin2DLanes8>;
+using SRidgedForms = Forms<SRidged, SRidgedLanes, SRidgedLanes8>;
+using UnitPerlin2DForms = Forms<UnitPerlin2D, UnitPerlin2DLanes, UnitPerlin2DLanes8>;
 
 template <class Basis>
 void rowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
@@ -263,66 +282,248 @@ __attribute__((target("avx2"))) double sumOctavesAvx2(const KVtables* t, double 
 
 #endif
 
-// A basis's row, and its octaves over a row: in the lanes (Lanes) on
-// processors with AVX2, sample by sample (One) elsewhere.
-template <class One, class Lanes>
-void row(const KVtables* t, const double* x, const double* y, double* out, int n)
+#if KV_AVX512_LATTICE
+
+KV_AVX512_BEGIN
+
+// The eight-lane forms of the bases: `inside` for eight points inside the
+// lattice range, `one` the one-sample kernel for the others.
+struct Random2DLanes8
 {
-#if KV_AVX2_LATTICE
-  if (useAvx2Kernels)
-    return rowAvx2<Lanes>(t, x, y, out, n);
-#endif
-  rowPlain<One>(t, x, y, out, n);
+  using One = Random2D;
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  {
+    return random2D8(t, u, v);
+  }
+};
+struct Perlin2DLanes8
+{
+  using One = Perlin2D;
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  {
+    return perlin2D8(t, u, v);
+  }
+};
+struct SRidgedLanes8
+{
+  using One = SRidged;
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  {
+    return sRidged8(t, u, v);
+  }
+};
+struct UnitPerlin2DLanes8
+{
+  using One = UnitPerlin2D;
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  {
+    return planeNoise8<true>(t, u, v);
+  }
+};
+
+// The basis at eight points, any of them possibly outside the lattice range
+// (where the kernels give 0): such a group goes sample by sample.
+template <class Lanes>
+KV_AVX512_INLINE inline __m512d checked8(const KVtables* t, __m512d u, __m512d v)
+{
+  if (insideLattice8(u, v) == 0xFF)
+    return Lanes::inside(t, u, v);
+  return eachLane8([t](double x, double y) { return typename Lanes::One{}(t, x, y); }, u, v);
 }
 
-template <class One, class Lanes>
+// withinReach for eight samples.
+KV_AVX512 inline bool withinReach8(__m512d x, __m512d y, OctaveReach r)
+{
+  const __m512d limit = _mm512_set1_pd(2147483648.0), f = _mm512_set1_pd(r.freq);
+  const __m512d u = _mm512_mul_pd(_mm512_add_pd(_mm512_abs_pd(x), _mm512_set1_pd(r.phase)), f);
+  const __m512d v = _mm512_mul_pd(_mm512_abs_pd(y), f);
+  return (_mm512_cmp_pd_mask(u, limit, _CMP_LT_OQ) & _mm512_cmp_pd_mask(v, limit, _CMP_LT_OQ)) ==
+         0xFF;
+}
+
+// The octaves of one group of eight samples added to `sum`, in order.
+template <class Lanes>
+KV_AVX512_INLINE inline __m512d addOctaves8(const KVtables* t, __m512d x, __m512d y, __m512d sum,
+                                            const OctaveStep* octaves, int count, bool inside)
+{
+  for (int k = 0; k < count; k++) {
+    const OctaveStep& o = octaves[k];
+    const __m512d f = _mm512_set1_pd(o.freq);
+    const __m512d u = _mm512_mul_pd(_mm512_add_pd(x, _mm512_set1_pd(o.phase)), f);
+    const __m512d v = _mm512_mul_pd(y, f);
+    const __m512d value = inside ? Lanes::inside(t, u, v) : checked8<Lanes>(t, u, v);
+    sum = _mm512_add_pd(sum, _mm512_mul_pd(_mm512_set1_pd(o.amp), value));
+  }
+  return sum;
+}
+
+template <class Lanes>
+KV_AVX512 void addOctavesAvx512(const KVtables* t, const double* x, const double* y, double* out,
+                                int n, const OctaveStep* octaves, int count)
+{
+  const OctaveReach reach = reachOf(octaves, count);
+  for (int i = 0; i < n; i += 8) {
+    const __m512d x8 = rowGroup8(x, i, n), y8 = rowGroup8(y, i, n);
+    // Most groups lie well inside the range for all the octaves: they skip
+    // the per-octave check.
+    const bool inside = withinReach8(x8, y8, reach);
+    storeRowGroup8(out, addOctaves8<Lanes>(t, x8, y8, rowGroup8(out, i, n), octaves, count, inside),
+                   i, n);
+  }
+  // The SSE code after this runs at full speed only with the upper halves of
+  // the vector registers cleared.
+  _mm256_zeroupper();
+}
+
+template <class Lanes>
+KV_AVX512 void rowAvx512(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+  for (int i = 0; i < n; i += 8)
+    storeRowGroup8(out, checked8<Lanes>(t, rowGroup8(x, i, n), rowGroup8(y, i, n)), i, n);
+  _mm256_zeroupper();
+}
+
+// multifractal4 of eight samples.
+template <class Lanes>
+KV_AVX512 __m512d multifractal8(const KVtables* t, __m512d x, __m512d y, const OctaveStep* octaves,
+                                int count, double mix, double weightScale, bool inside)
+{
+  const __m512d m = _mm512_set1_pd(mix), scale = _mm512_set1_pd(weightScale);
+  __m512d sum = _mm512_setzero_pd(), weight = _mm512_set1_pd(1.0);
+  for (int k = 0; k < count; k++) {
+    const OctaveStep& o = octaves[k];
+    const __m512d f = _mm512_set1_pd(o.freq);
+    const __m512d u = _mm512_mul_pd(_mm512_add_pd(x, _mm512_set1_pd(o.phase)), f);
+    const __m512d v = _mm512_mul_pd(y, f);
+    const __m512d value = inside ? Lanes::inside(t, u, v) : checked8<Lanes>(t, u, v);
+    const __m512d weighted =
+        _mm512_add_pd(value, _mm512_mul_pd(m, _mm512_sub_pd(_mm512_mul_pd(weight, value), value)));
+    sum = _mm512_add_pd(sum, _mm512_mul_pd(_mm512_set1_pd(o.amp), weighted));
+    weight = _mm512_mul_pd(weighted, scale);
+  }
+  return sum;
+}
+
+template <class Lanes>
+KV_AVX512 void multifractalRowAvx512(const KVtables* t, const double* x, const double* y,
+                                     double* out, int n, const OctaveStep* octaves, int count,
+                                     double mix, double weightScale)
+{
+  const OctaveReach reach = reachOf(octaves, count);
+  for (int i = 0; i < n; i += 8) {
+    const __m512d x8 = rowGroup8(x, i, n), y8 = rowGroup8(y, i, n);
+    storeRowGroup8(out,
+                   multifractal8<Lanes>(t, x8, y8, octaves, count, mix, weightScale,
+                                        withinReach8(x8, y8, reach)),
+                   i, n);
+  }
+  _mm256_zeroupper();
+}
+
+// sumOctavesAvx2 eight octaves at a time.
+template <class Lanes>
+KV_AVX512 double sumOctavesAvx512(const KVtables* t, double x, double y, double sum,
+                                  const OctaveStep* octaves, int count)
+{
+  alignas(64) double terms[8];
+  for (int k = 0; k < count; k += 8) {
+    const int lanes = count - k < 8 ? count - k : 8;
+    // Unused lanes repeat the last octave; their terms are not added.
+    const __mmask8 used = rowLanes8(k, count);
+    const __m512i at = _mm512_mullo_epi64(
+        _mm512_min_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(lanes - 1)),
+        _mm512_set1_epi64(sizeof(OctaveStep) / sizeof(double)));
+    const double* first = &octaves[k].phase;
+    const __m512d p = _mm512_i64gather_pd(at, first, 8);
+    const __m512d f = _mm512_i64gather_pd(at, first + 1, 8);
+    const __m512d a = _mm512_i64gather_pd(at, first + 2, 8);
+    const __m512d u = _mm512_mul_pd(_mm512_add_pd(_mm512_set1_pd(x), p), f);
+    const __m512d v = _mm512_mul_pd(_mm512_set1_pd(y), f);
+    _mm512_mask_store_pd(terms, used, _mm512_mul_pd(a, checked8<Lanes>(t, u, v)));
+    for (int l = 0; l < lanes; l++)
+      sum += terms[l];
+  }
+  _mm256_zeroupper();
+  return sum;
+}
+
+KV_AVX512_END
+
+#endif
+
+// A basis's row, and its octaves over a row: in eight lanes (Lanes8) on
+// processors with AVX-512, four (Lanes4) on processors with AVX2, sample by
+// sample (One) elsewhere.
+template <class Basis>
+void row(const KVtables* t, const double* x, const double* y, double* out, int n)
+{
+#if KV_AVX512_LATTICE
+  if (useAvx512Kernels)
+    return rowAvx512<typename Basis::Lanes8>(t, x, y, out, n);
+#endif
+#if KV_AVX2_LATTICE
+  if (useAvx2Kernels)
+    return rowAvx2<typename Basis::Lanes4>(t, x, y, out, n);
+#endif
+  rowPlain<typename Basis::One>(t, x, y, out, n);
+}
+
+template <class Basis>
 void addOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                 const OctaveStep* octaves, int count)
 {
+#if KV_AVX512_LATTICE
+  if (useAvx512Kernels)
+    return addOctavesAvx512<typename Basis::Lanes8>(t, x, y, out, n, octaves, count);
+#endif
 #if KV_AVX2_LATTICE
   if (useAvx2Kernels)
-    return addOctavesAvx2<Lanes>(t, x, y, out, n, octaves, count);
+    return addOctavesAvx2<typename Basis::Lanes4>(t, x, y, out, n, octaves, count);
 #endif
-  addOctavesPlain<One>(t, x, y, out, n, octaves, count);
+  addOctavesPlain<typename Basis::One>(t, x, y, out, n, octaves, count);
 }
 
 }  // namespace
 
 void random2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-  row<Random2D, Random2DLanes>(t, x, y, out, n);
+  row<Random2DForms>(t, x, y, out, n);
 }
 
 void addRandom2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                         const OctaveStep* octaves, int count)
 {
-  addOctaves<Random2D, Random2DLanes>(t, x, y, out, n, octaves, count);
+  addOctaves<Random2DForms>(t, x, y, out, n, octaves, count);
 }
 
 void perlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-  row<Perlin2D, Perlin2DLanes>(t, x, y, out, n);
+  row<Perlin2DForms>(t, x, y, out, n);
 }
 
 void addPerlin2DOctaves(const KVtables* t, const double* x, const double* y, double* out, int n,
                         const OctaveStep* octaves, int count)
 {
-  addOctaves<Perlin2D, Perlin2DLanes>(t, x, y, out, n, octaves, count);
+  addOctaves<Perlin2DForms>(t, x, y, out, n, octaves, count);
 }
 
 void sRidgedRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-  row<SRidged, SRidgedLanes>(t, x, y, out, n);
+  row<SRidgedForms>(t, x, y, out, n);
 }
 
 void unitPerlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
-  row<UnitPerlin2D, UnitPerlin2DLanes>(t, x, y, out, n);
+  row<UnitPerlin2DForms>(t, x, y, out, n);
 }
 
 void sRidgedMultifractalRow(const KVtables* t, const double* x, const double* y, double* out, int n,
                             const OctaveStep* octaves, int count, double mix, double weightScale)
 {
+#if KV_AVX512_LATTICE
+  if (useAvx512Kernels)
+    return multifractalRowAvx512<SRidgedLanes8>(t, x, y, out, n, octaves, count, mix, weightScale);
+#endif
 #if KV_AVX2_LATTICE
   if (useAvx2Kernels)
     return multifractalRowAvx2<SRidgedLanes>(t, x, y, out, n, octaves, count, mix, weightScale);
@@ -343,6 +544,10 @@ void sRidgedMultifractalRow(const KVtables* t, const double* x, const double* y,
 double sumPerlin2DOctaves(const KVtables* t, double x, double y, double sum,
                           const OctaveStep* octaves, int count)
 {
+#if KV_AVX512_LATTICE
+  if (useAvx512Kernels)
+    return sumOctavesAvx512<Perlin2DLanes8>(t, x, y, sum, octaves, count);
+#endif
 #if KV_AVX2_LATTICE
   if (useAvx2Kernels)
     return sumOctavesAvx2<Perlin2DLanes>(t, x, y, sum, octaves, count);

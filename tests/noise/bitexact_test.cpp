@@ -477,6 +477,79 @@ TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
   }
 }
 
+// Rows of every length from 1 to 19 samples, starting anywhere, give each
+// sample the bits of the one-sample forms: the lanes read whole groups where
+// the row holds them and fill a short last group with its last sample. The
+// rows cross cells within groups left to right and right to left (groups in
+// two neighbouring cells take their entries from both), and one crosses
+// rows of cells within groups too.
+TEST(NoiseBitExact, RowsOfAnyLengthMatchTheOneSampleForms)
+{
+  auto t = seededTables(1234);
+  std::vector<double> x, y;
+  for (int row = 0; row < 3; row++)
+    for (int k = 0; k < 120; k++) {
+      x.push_back(row == 0 ? k * 0.061 - 2.9 : (row == 1 ? 3.1 - k * 0.061 : k * 0.013 + 5.5));
+      y.push_back(row == 0 ? 0.37 : (row == 1 ? -1.63 : k * 0.0093 - 0.5));
+    }
+  const int total = int(x.size());
+  struct RowForm
+  {
+    const char* name;
+    void (*row)(const KVtables*, const double*, const double*, double*, int);
+    double (*one)(const KVtables*, double, double);
+  };
+  struct DriverForm
+  {
+    const char* name;
+    void (*row)(fractalsinfos*, const double*, const double*, double*, int);
+    double (*one)(fractalsinfos*, double, double);
+  };
+  const RowForm rows[] = {{"fPerlinNoise2D", fPerlinNoise2D_batch, fPerlinNoise2D},
+                          {"frandom2D", frandom2D_batch, frandom2D}};
+  const DriverForm drivers[] = {
+      {"fractal2D fPerlinNoise2D",
+       [](fractalsinfos* fi, const double* u, const double* v, double* out, int n) {
+         fractal2D_batch(fi, fPerlinNoise2D, u, v, out, n, 0.7, 1e7, 1.0, 0.3, 0.5);
+       },
+       [](fractalsinfos* fi, double u, double v) {
+         return fractal2D_procptr(fi, fPerlinNoise2D, u, v, 0.7, 1e7, 1.0, 0.3, 0.5);
+       }},
+      {"fractal2D frandom2D",
+       [](fractalsinfos* fi, const double* u, const double* v, double* out, int n) {
+         fractal2D_batch(fi, frandom2D, u, v, out, n, 0.7, 1e7, 1.0, 0.3, 0.5);
+       },
+       [](fractalsinfos* fi, double u, double v) {
+         return fractal2D_procptr(fi, frandom2D, u, v, 0.7, 1e7, 1.0, 0.3, 0.5);
+       }},
+      {"Multifractal2D fSRidgednoise",
+       [](fractalsinfos* fi, const double* u, const double* v, double* out, int n) {
+         Multifractal2D_batch(fi, fSRidgednoise, u, v, out, n, 0.7, 500.0, 1.0, 0.5, 0.6);
+       },
+       [](fractalsinfos* fi, double u, double v) {
+         return Multifractal2D_procptr(fi, fSRidgednoise, u, v, 0.7, 500.0, 1.0, 0.5, 0.6);
+       }}};
+  fractalsinfos fi = driverRecord(t.get());
+  for (int start : {0, 3, 117, 125, 241, 250, total - 19})
+    for (int length = 1; length <= 19; length++) {
+      double out[19];
+      auto expectOneSampleBits = [&](const char* name, auto one) {
+        for (int i = 0; i < length; i++)
+          ASSERT_EQ(std::bit_cast<uint64_t>(out[i]),
+                    std::bit_cast<uint64_t>(one(x[start + i], y[start + i])))
+              << name << ", start " << start << ", length " << length << ", sample " << i;
+      };
+      for (const RowForm& f : rows) {
+        f.row(t.get(), &x[start], &y[start], out, length);
+        expectOneSampleBits(f.name, [&](double u, double v) { return f.one(t.get(), u, v); });
+      }
+      for (const DriverForm& d : drivers) {
+        d.row(&fi, &x[start], &y[start], out, length);
+        expectOneSampleBits(d.name, [&](double u, double v) { return d.one(&fi, u, v); });
+      }
+    }
+}
+
 // The bases the drivers recognise and run in lanes or inlined, called
 // through a pointer the drivers do not know: the generic octave loop.
 double perlinThroughPointer(const KVtables* t, double x, double y)
