@@ -1,11 +1,13 @@
 #include "app/browserlisting.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
@@ -217,14 +219,48 @@ void followLink(int folderFd, const std::string& folder, const std::vector<std::
   info.size = info.targetIsFile ? int64_t(st.st_size) : 0;
 }
 
+// The kernel's call that lists the extended attributes of a name in an
+// open folder (listxattrat, Linux 6.13); older headers do not name it (465
+// on x86-64 and ARM64 alike).
+#ifdef SYS_listxattrat
+constexpr long kListAttributesAt = SYS_listxattrat;
+#else
+constexpr long kListAttributesAt = 465;
+#endif
+
+// Set once the kernel did not know the call (one older than 6.13, or a
+// filter of calls that answers so): the files' attributes are then asked
+// through descriptors of their own.
+std::atomic<bool> gNoListAttributesAt{false};
+
+// The file `name` of the open folder, no link, carries no extended
+// attribute at all, as the folder's descriptor tells in one call: most
+// files, and so most trees, are known to have no stored codes without a
+// descriptor of their own. False where it carries some, or the kernel
+// cannot tell so.
+bool carriesNoAttributes(int folderFd, const std::string& name)
+{
+  if (gNoListAttributesAt.load(std::memory_order_relaxed))
+    return false;
+  // Asked for the list's length alone.
+  const long size =
+      ::syscall(kListAttributesAt, folderFd, name.c_str(), AT_SYMLINK_NOFOLLOW, nullptr, 0);
+  if (size < 0 && errno == ENOSYS)
+    gNoListAttributesAt.store(true, std::memory_order_relaxed);
+  return size == 0;
+}
+
 // The stored type of a file in the open folder (none on a disk that keeps
 // none), asked through a descriptor of its own opened in the open folder:
 // a look by its path would ask a far disk for every part of the path again.
+// A file without attributes is known so by the folder's descriptor alone.
 void readStoredType(int folderFd, const std::string& folder, bool typesKept, WalkItem& item)
 {
   if (!typesKept)
     return;
   FileInfo& info = item.info;
+  if (!info.isLink && carriesNoAttributes(folderFd, item.name))
+    return;
   const kvfs::UniqueFd file(
       info.isLink ? -1 : ::openat(folderFd, item.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   const std::string path =
@@ -621,12 +657,14 @@ std::vector<std::string> firstPageAmong(const BrowserOpenFolder& open,
                                         const std::vector<WalkItem>& items, int32_t count)
 {
   std::vector<std::string> trees;
-  for (const WalkItem& item : items)
+  for (const WalkItem& item : items) {
     if (open.files.contains(item.name) && kvfs::typeFromName(item.name) == kTreeFileType &&
         isTree(open.Folder(), item))
       trees.push_back(item.name);
-  if (int32_t(trees.size()) > count)
-    trees.clear();
+    // More than a page: none is read ahead, and the rest need no look.
+    if (int32_t(trees.size()) > count)
+      return {};
+  }
   // In the page's order: the first, the preview's, read first.
   std::sort(trees.begin(), trees.end());
   return trees;

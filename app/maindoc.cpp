@@ -756,11 +756,14 @@ void IB_MainDoc::Browser_draw(const Rect& update)
   // written back; no other drawing writes (a resize, a hand-over, a folder
   // read). While a play or a render runs, what is on screen is drawn again
   // and nothing is started: the page and the preview are drawn once it has
-  // ended.
+  // ended. While a folder is read the page stays blank: the page before is
+  // not read and rendered again beside the read, which ends by drawing the
+  // page it shows (ShowPage, ShowNotReading).
   if (Playback_isBusy() && (pageStale_ || previewStale_))
     PutOff(kPutOffDrawing);
-  const bool writeBack = !Playback_isBusy() && TakeWriteBack();
-  if (!Playback_isBusy() && (pageStale_ || writeBack)) {
+  const bool drawsPage = !Playback_isBusy() && !folderRead_;
+  const bool writeBack = drawsPage && TakeWriteBack();
+  if (drawsPage && (pageStale_ || writeBack)) {
     pageStale_ = false;
     writeBackTried_ = 0;
     writeBackFailures_.clear();
@@ -842,8 +845,8 @@ void IB_MainDoc::Browser_drawpreview()
     return;
   // A file already found unreadable is not read (and beeped at) again; no
   // preview is read again while a play or a render runs: it may be the
-  // document they use.
-  if (previewStale_ && previewFailure.empty() && !Playback_isBusy()) {
+  // document they use; nor while a folder is read, whose page follows.
+  if (previewStale_ && previewFailure.empty() && !Playback_isBusy() && !folderRead_) {
     draw_kv_preview(pageFiles[selectedFile]);
     return;
   }
@@ -994,6 +997,11 @@ bool IB_MainDoc::FinishDrawingForTests(int32_t timeoutMs)
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   return drawing_->WaitUntilDone(std::chrono::milliseconds(timeoutMs) - spent);
+}
+
+bool IB_MainDoc::DrawingStartedForTests() const
+{
+  return drawing_->Shown(0) != nullptr || drawing_->Shown(PageDrawing::kPreview) != nullptr;
 }
 
 void IB_MainDoc::ListAgain()

@@ -154,6 +154,9 @@ public:
   // first.
   bool FinishDrawingForTests(int32_t timeoutMs = 60000);
   bool FinishFolderReadForTests(int32_t timeoutMs = 60000);
+  // Whether a thumbnail's or the preview's drawing was started since the
+  // page was last left (tests).
+  bool DrawingStartedForTests() const;
   // The selected subfolder's trees listed again, its first page shown.
   void ListAgain();
   // 'rndS' (the Render menu, a click on the preview): the selected tree

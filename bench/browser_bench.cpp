@@ -4,10 +4,13 @@
 // t00001.kovr, t00002.kovr, ... in a subfolder "s" of a temporary folder.
 //
 // BM_FirstAndLast/N shows the folder's first tree, then its last, in every
-// iteration, and reports first_ms and last_ms (the mean times) and
-// last_over_first: the last tree should cost about what the first costs
-// (a walk of the folder, the preview's render), whatever the folder's size.
-// It also prints the three figures on one line per size.
+// iteration, and reports first_ms and last_ms (the mean times, each from
+// the request until the window has taken the folder read on the reader)
+// and last_over_first: the last tree should cost about what the first
+// costs (a walk of the folder), whatever the folder's size. It also prints
+// the three figures on one line per size. The window is brought up and
+// drawn once before the first show is timed: that show bears none of the
+// window's own first drawing.
 //
 // The browser runs on the window layer's scripted backend, over the build's
 // Resources, with its alerts counted: the benchmark fails on any.
@@ -167,7 +170,7 @@ public:
     gKovrelinWorld = world_.get();
     DoGeneralCommand(int32_t(fourcc("new ")), nullptr);
     browser_ = static_cast<IB_MainDoc*>(gCurDoc);
-    if (!browser_)
+    if (!browser_ || !browser_->FinishDrawingForTests(120000))
       std::abort();
   }
   ~Browser()

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -207,6 +208,29 @@ TEST_F(BrowserOpenFolderTest, ATreeIsReadFromTheFolderListed)
   EXPECT_FALSE(KV_readTreeFileBytes(folder.child(kTrees[0])).opened);
   listing.LetGo();
   EXPECT_FALSE(Browser_ReadTreeIn(*open, open->Descriptor(), kTrees[0]).opened);
+}
+
+// A file's stored type decides whether it is a tree, whatever its name
+// says, and a file without one is taken by its name: a file that carries
+// no attribute at all, one that carries only another program's, one whose
+// stored type says it is text, one without an extension whose stored type
+// says it is a tree.
+TEST_F(BrowserOpenFolderTest, StoredTypesDecideWhichFilesOfAListingAreTrees)
+{
+  const FileRef folder = tmp.ref("typed");
+  tmp.write("typed/plain.kovr", tree);
+  tmp.write("typed/noted.kovr", tree);
+  tmp.write("typed/text.kovr", "notes");
+  tmp.write("typed/untyped", "a tree without its name's extension");
+  const std::string noted = folder.child("noted.kovr").path();
+  if (::setxattr(noted.c_str(), "user.note", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "this disk keeps no extended attributes";
+  ASSERT_EQ(kvfs::setTypeAndCreator(folder.child("text.kovr"), fourcc("TEXT"), 0), 0);
+  ASSERT_EQ(kvfs::setTypeAndCreator(folder.child("untyped"), kTreeFileType, 0), 0);
+  std::vector<std::string> names;
+  for (const FileRef& tree : Browser_ListTrees(folder))
+    names.push_back(tree.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"noted.kovr", "plain.kovr", "untyped"}));
 }
 
 }  // namespace

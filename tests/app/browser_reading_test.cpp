@@ -15,6 +15,7 @@
 #include "app/browserlisting.h"
 #include "app/browserreader.h"
 #include "app/maindoc.h"
+#include "platform/ui.h"
 #include "tests/app/app_fixture.h"
 #include "tests/platform/tempfolder.h"
 
@@ -130,6 +131,28 @@ TEST_F(BrowserReadingTest, AFolderHeldByTheDiskIsReadWhileTheWindowAnswers)
   ASSERT_EQ(browser->filesOnPage, 3);
   EXPECT_EQ(browser->pageFiles[0], tmp.ref("a/one/t0.kovr"));
   EXPECT_EQ(fileNameItem(), "t0.kovr");
+}
+
+// While a folder is read its page stays blank, however often the window
+// is drawn: the page before is not read and rendered again beside the
+// read. The folder's own page is drawn once read.
+TEST_F(BrowserReadingTest, ThePageBeforeIsNotDrawnAgainWhileAFolderIsRead)
+{
+  browser->ShowFolder(tmp.ref("b"));
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  ASSERT_TRUE(browser->DrawingStartedForTests());
+  holdIn("a/one");
+  browser->ShowFolder(tmp.ref("a"));
+  ASSERT_TRUE(awaitHeld());
+  for (int k = 0; k < 3; ++k) {
+    kvui::invalidate(browser->window, nullptr);
+    kvui::pump();
+  }
+  EXPECT_FALSE(browser->DrawingStartedForTests());
+  release();
+  ASSERT_TRUE(browser->FinishDrawingForTests());
+  EXPECT_TRUE(browser->DrawingStartedForTests());
+  EXPECT_EQ(browser->pageFiles[0], tmp.ref("a/one/t0.kovr"));
 }
 
 // Another folder asked while the first is read: the first one's answer is
