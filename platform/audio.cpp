@@ -110,7 +110,9 @@ constexpr int kMostLeftLanes = 4;
 
 DeviceLanes& lanes()
 {
-  static auto* const lanes = new DeviceLanes(kDeviceAnswerBound, kMostLeftLanes);
+  // SDL keeps per-thread data (its error text) for threads it did not start.
+  static auto* const lanes =
+      new DeviceLanes(kDeviceAnswerBound, kMostLeftLanes, [] { SDL_TLSCleanup(); });
   return *lanes;
 }
 
@@ -664,7 +666,15 @@ DeviceState streamDeviceState(const Stream* s)
 
 bool awaitDeviceWork(std::chrono::milliseconds bound)
 {
-  return askDeviceLanes<bool>([] { return true; }, false, bound);
+  // Every lane, those left to a call included: a stream's close may be on
+  // one left behind its open that came back late.
+  const auto giveUpAt = Clock::now() + bound;
+  while (!lanes().idle()) {
+    if (Clock::now() >= giveUpAt)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 uint64_t streamGuardedSamples(const Stream* s)

@@ -70,6 +70,7 @@ struct DeviceLanes::State
 {
   int64_t boundNs = 0;
   size_t mostLeft = 0;
+  std::function<void()> threadEnd;
   mutable std::mutex lock;
   std::shared_ptr<Lane> current;  // null until the first job
   std::vector<std::shared_ptr<Lane>> left;
@@ -113,6 +114,9 @@ void DeviceLanes::serve(const std::shared_ptr<State>& state, const std::shared_p
     lane->wake.wait(hold, [&] { return !lane->jobs.empty() || lane->left; });
     if (lane->jobs.empty()) {
       std::erase(state->left, lane);
+      hold.unlock();
+      if (state->threadEnd)
+        state->threadEnd();
       return;
     }
     Job job = std::move(lane->jobs.front());
@@ -136,9 +140,11 @@ bool DeviceLanes::startLane(const std::shared_ptr<State>& state, const std::shar
   return kvsys::startDetachedThread([state, lane] { serve(state, lane); });
 }
 
-DeviceLanes::DeviceLanes(std::chrono::milliseconds bound, int mostLeft)
+DeviceLanes::DeviceLanes(std::chrono::milliseconds bound, int mostLeft,
+                         std::function<void()> threadEnd)
     : state_(std::make_shared<State>())
 {
+  state_->threadEnd = std::move(threadEnd);
   state_->boundNs = std::chrono::nanoseconds(bound).count();
   state_->mostLeft = size_t(std::max(mostLeft, 0));
 }
@@ -187,6 +193,16 @@ bool DeviceLanes::unanswered(Key key) const
   const std::lock_guard hold(state_->lock);
   const std::shared_ptr<Lane> lane = state_->laneOf(key);
   return lane && lane->running && state_->unanswered(*lane);
+}
+
+bool DeviceLanes::idle() const
+{
+  const std::lock_guard hold(state_->lock);
+  const auto busy = [](const std::shared_ptr<Lane>& lane) {
+    return lane->running || !lane->jobs.empty();
+  };
+  return !(state_->current && busy(state_->current)) &&
+         std::none_of(state_->left.begin(), state_->left.end(), busy);
 }
 
 int DeviceLanes::leftLanes() const

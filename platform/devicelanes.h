@@ -38,7 +38,11 @@ public:
   // The jobs of one key run in order; null is no key (a job of its own).
   using Key = const void*;
 
-  DeviceLanes(std::chrono::milliseconds bound, int mostLeft);
+  // `threadEnd` (when given) runs on each lane's thread as it ends: what
+  // the calls kept for that thread (a library's thread-local data) goes
+  // with it.
+  DeviceLanes(std::chrono::milliseconds bound, int mostLeft,
+              std::function<void()> threadEnd = nullptr);
   DeviceLanes(const DeviceLanes&) = delete;
   DeviceLanes& operator=(const DeviceLanes&) = delete;
 
@@ -59,6 +63,8 @@ public:
   bool unanswered(Key key) const;
   // The lanes left to a call that has not returned.
   int leftLanes() const;
+  // Whether no lane runs or holds a job, left ones included.
+  bool idle() const;
 
 private:
   struct Lane;
