@@ -163,8 +163,10 @@ bool sayStandIns(Edoc* owner, const sfuncSystem* doc)
   return true;
 }
 
-// The owner's status line is drawn again from what the window shows under
-// it, at its next update: what the play said there is no longer true.
+// The owner's status line is drawn again at once from what the window
+// shows under it: what the play said there is no longer true. Not left to
+// the window's next update, which the play under way holds until its end:
+// a line said while the inputs were read would stay through the play.
 void clearStatusLine(Edoc* owner)
 {
   auto* window = dynamic_cast<TWindow*>(owner);
@@ -173,6 +175,7 @@ void clearStatusLine(Edoc* owner)
   const Rect& port = window->portRect;
   const Rect band{int16_t(port.bottom - kStatusBandHeight), port.left, port.bottom, port.right};
   window->InvalidateArea(&band);
+  window->Draw();
 }
 
 kvaudio::DeviceState soundDeviceState()

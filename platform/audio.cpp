@@ -6,13 +6,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/devicelanes.h"
+#include "platform/soundserver.h"
 #include "platform/threadstart.h"
 
 namespace kvaudio {
@@ -26,7 +28,7 @@ int64_t ticksNow()
   return Clock::now().time_since_epoch().count();
 }
 
-// What the device thread answered for a stream's device.
+// What the device lanes answered for a stream's device.
 enum class Answer
 {
   waiting,  // not yet
@@ -34,19 +36,23 @@ enum class Answer
   none,     // none opened
   tooLate,  // none in time: the stream gave up waiting (a device coming
             // later is closed unused)
+  held,     // none asked: its server does not answer, or calls to the
+            // device that have not returned hold SDL's audio or as many
+            // lanes as may be left
 };
 
 }  // namespace
 
 struct Stream
 {
-  bool manual = false;  // of the manual backend: no device thread, no SDL
+  bool manual = false;  // of the manual backend: no device lanes, no SDL
   StreamRequest request;
-  Clock::time_point openedAt;
+  // Its jobs went to the device lanes (the last one lets it go).
+  bool onLanes = false;
   std::atomic<int32_t> framesPerCallback{0};
   std::atomic<int32_t> channels{0};
 
-  // The device's answer, published under answerLock by the device thread
+  // The device's answer, published under answerLock by its lane
   // (or by a wait giving up on it) and read without it.
   std::mutex answerLock;
   std::condition_variable answered;
@@ -63,6 +69,11 @@ struct Stream
   std::atomic<int64_t> startedAt{0};            // ticks of the last start
   std::atomic<int64_t> answeredAt{0};           // ticks of the device's answer
   std::atomic<int64_t> lastDeviceCall{0};
+  std::atomic<int> deviceThread{0};  // SDL's audio thread of its device
+  // The last call of the device a look at the stream saw, and its audio
+  // thread's wait for a processor then.
+  mutable std::atomic<int64_t> silenceFrom{0};
+  mutable std::atomic<int64_t> waitedAtSilenceFrom{0};
 
   std::atomic<uint64_t> guarded{0};  // output samples the guard changed
   std::thread pacer;                 // the null output's thread
@@ -84,63 +95,31 @@ void awaitManualCallback()
   const std::lock_guard callbackDone(gManualCallback);
 }
 
-// ---- The device thread -----------------------------------------------------------------
+// ---- The device lanes -----------------------------------------------------------------
 //
-// One thread runs every SDL audio call, in the order asked, so that a call
-// held by a sound server that does not answer holds nothing else: the
-// threads that ask wait on it at most a bound, a window's thread never. It
-// lives as long as the process (its state is never destroyed: it may be
-// inside SDL at the exit) and sleeps while nothing is asked.
+// Every SDL audio call runs on the device lanes, a stream's in the order
+// asked, so that a call held by a sound server that does not answer holds
+// nothing else: the threads that ask wait on it at most a bound, a
+// window's thread never. Each new stream looks afresh: a call that has
+// gone unanswered for kDeviceAnswerBound is left to its thread, and a
+// fresh one serves the next (at most kMostLeftLanes left at once). The
+// lanes live as long as the process (a thread may be inside SDL at the
+// exit) and sleep while nothing is asked.
 
-class DeviceThread
+constexpr int kMostLeftLanes = 4;
+
+DeviceLanes& lanes()
 {
-public:
-  // Queues `job`; false when no thread could be had for it (the job is then
-  // dropped).
-  bool post(std::function<void()> job)
-  {
-    std::lock_guard lock(lock_);
-    if (!started_) {
-      if (!kvsys::startDetachedThread([this] { run(); }))
-        return false;
-      started_ = true;
-    }
-    jobs_.push_back(std::move(job));
-    wake_.notify_one();
-    return true;
-  }
-
-private:
-  void run()
-  {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(lock_);
-        wake_.wait(lock, [this] { return !jobs_.empty(); });
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-    }
-  }
-
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  bool started_ = false;
-};
-
-DeviceThread& deviceThread()
-{
-  static auto* const thread = new DeviceThread;
-  return *thread;
+  // SDL keeps per-thread data (its error text) for threads it did not start.
+  static auto* const lanes =
+      new DeviceLanes(kDeviceAnswerBound, kMostLeftLanes, [] { SDL_TLSCleanup(); });
+  return *lanes;
 }
 
-// Runs `ask` on the device thread and waits for its answer at most `bound`;
-// false (and `fallback` kept) when none came in time.
+// Runs `ask` on a lane and waits for its answer at most `bound`; `fallback`
+// when none came in time.
 template <typename T>
-T askDeviceThread(std::function<T()> ask, T fallback, std::chrono::milliseconds bound)
+T askDeviceLanes(std::function<T()> ask, T fallback, std::chrono::milliseconds bound)
 {
   struct Reply
   {
@@ -150,7 +129,7 @@ T askDeviceThread(std::function<T()> ask, T fallback, std::chrono::milliseconds 
     T value;
   };
   auto reply = std::make_shared<Reply>();
-  const bool posted = deviceThread().post([reply, ask = std::move(ask)] {
+  const bool posted = lanes().post(nullptr, [reply, ask = std::move(ask)] {
     T value = ask();
     std::lock_guard lock(reply->lock);
     reply->value = std::move(value);
@@ -165,45 +144,123 @@ T askDeviceThread(std::function<T()> ask, T fallback, std::chrono::milliseconds 
   return std::move(reply->value);
 }
 
-// ---- SDL's audio, on the device thread only -------------------------------------------
+// ---- SDL's audio, on the device lanes only --------------------------------------------
+//
+// A lane left to a call may come back from SDL while a fresh one calls it:
+// what is kept of SDL's audio is guarded, and SDL's audio is started afresh
+// only while no other call of it is under way and no device is open (a
+// start under a call still held in the driver would pull its state from
+// under it).
 
 struct SdlAudio
 {
-  bool ready = false;     // SDL's audio started
-  bool lookAgain = true;  // start it afresh before the next open
-  int openDevices = 0;    // devices open now
+  std::mutex lock;
+  bool ready = false;       // SDL's audio started
+  bool lookAgain = true;    // start it afresh before the next open
+  bool restarting = false;  // a lane starts it afresh now
+  int openDevices = 0;      // devices open now
+  int callsUnderWay = 0;    // calls of SDL's audio under way on the lanes
   bool saidNoOutput = false;
+  bool saidLanesFull = false;
 };
 SdlAudio gSdl;
 
-void sayNoOutputOnce(const char* why)
+void sayNoOutputOnce(const std::string& why)
 {
-  if (gSdl.saidNoOutput)
-    return;
-  gSdl.saidNoOutput = true;
-  std::fprintf(stderr, "kovrelin-browser: no audio output (%s): sound plays silently\n", why);
+  {
+    const std::lock_guard hold(gSdl.lock);
+    if (gSdl.saidNoOutput)
+      return;
+    gSdl.saidNoOutput = true;
+  }
+  std::fprintf(stderr, "kovrelin-browser: no audio output (%s): sound plays silently\n",
+               why.c_str());
 }
 
-// Starts SDL's audio afresh: the drivers are looked for again (a sound
-// server that came since is found). Only while no device is open.
-void restartSdl()
+// Says once, until a lane is left again, that the calls to the sound device
+// left to their threads are as many as may be.
+void sayLanesFull(bool full)
 {
-  if (gSdl.ready)
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  gSdl.ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  gSdl.lookAgain = false;
-  if (!gSdl.ready)
-    sayNoOutputOnce(SDL_GetError());
+  {
+    const std::lock_guard hold(gSdl.lock);
+    if (gSdl.saidLanesFull == full)
+      return;
+    gSdl.saidLanesFull = full;
+  }
+  if (full)
+    std::fprintf(stderr,
+                 "kovrelin-browser: %d calls to the sound device have not returned: no more is "
+                 "asked of it until one does; sound plays silently\n",
+                 kMostLeftLanes);
 }
 
-// Whether SDL's audio runs, started (afresh when asked) where no device is
-// open.
-bool sdlReady()
+void askToLookAgain()
 {
-  if ((!gSdl.ready || gSdl.lookAgain) && gSdl.openDevices == 0)
-    restartSdl();
-  return gSdl.ready;
+  const std::lock_guard hold(gSdl.lock);
+  gSdl.lookAgain = true;
 }
+
+enum class SdlState
+{
+  ready,
+  none,  // SDL's audio does not run: no driver found
+  held,  // a lane starts it afresh in a call that has not returned
+};
+
+// One call of SDL's audio, entered for the entry's life: SDL's audio started
+// afresh first where that was asked and nothing else is in it (a sound
+// server that came, or came back, is found).
+class SdlEntry
+{
+public:
+  SdlEntry() : state_(enter()) {}
+  ~SdlEntry()
+  {
+    if (state_ == SdlState::ready) {
+      const std::lock_guard hold(gSdl.lock);
+      --gSdl.callsUnderWay;
+    }
+  }
+  SdlEntry(const SdlEntry&) = delete;
+  SdlEntry& operator=(const SdlEntry&) = delete;
+
+  SdlState state() const { return state_; }
+  bool restarted() const { return restarted_; }
+
+private:
+  SdlState enter()
+  {
+    std::unique_lock hold(gSdl.lock);
+    if (gSdl.restarting)
+      return SdlState::held;
+    if ((!gSdl.ready || gSdl.lookAgain) && gSdl.openDevices == 0 && gSdl.callsUnderWay == 0) {
+      gSdl.restarting = true;
+      const bool wasReady = gSdl.ready;
+      hold.unlock();
+      if (wasReady)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+      const std::string why = ready ? std::string() : SDL_GetError();
+      hold.lock();
+      gSdl.ready = ready;
+      gSdl.lookAgain = false;
+      gSdl.restarting = false;
+      restarted_ = true;
+      if (!ready) {
+        hold.unlock();
+        sayNoOutputOnce(why);
+        return SdlState::none;
+      }
+    }
+    if (!gSdl.ready)
+      return SdlState::none;
+    ++gSdl.callsUnderWay;
+    return SdlState::ready;
+  }
+
+  bool restarted_ = false;
+  SdlState state_;
+};
 
 // Runs the stream's callback on `frames` frames; an output stream's samples
 // then pass the guard.
@@ -226,6 +283,8 @@ void sdlCallback(void* user, Uint8* bytes, int length)
 {
   auto* s = static_cast<Stream*>(user);
   s->lastDeviceCall.store(ticksNow(), std::memory_order_relaxed);
+  if (s->deviceThread.load(std::memory_order_relaxed) == 0)
+    s->deviceThread.store(threadId(), std::memory_order_relaxed);
   if (SDL_GetAudioDeviceStatus(s->device.load(std::memory_order_relaxed)) == SDL_AUDIO_STOPPED)
     s->deviceGone.store(true, std::memory_order_relaxed);
   s->inCallback.store(true);
@@ -238,11 +297,21 @@ void sdlCallback(void* user, Uint8* bytes, int length)
   s->inCallback.store(false);
 }
 
-// Opens the stream's device into `have`; 0 when none opens.
-SDL_AudioDeviceID openSdlDevice(Stream* s, SDL_AudioSpec* have)
+// What an open found: the device (0 for none), and SDL's audio.
+struct Opened
 {
-  if (!sdlReady())
-    return 0;
+  SDL_AudioDeviceID id = 0;
+  SdlState sdl = SdlState::none;
+  bool restarted = false;  // SDL's audio was started afresh for it
+};
+
+// Opens the stream's device into `have`.
+Opened openSdlDevice(Stream* s, SDL_AudioSpec* have)
+{
+  const SdlEntry entry;
+  Opened opened{0, entry.state(), entry.restarted()};
+  if (entry.state() != SdlState::ready)
+    return opened;
   const StreamRequest& r = s->request;
   SDL_AudioSpec want{};
   want.freq = r.rate;
@@ -257,121 +326,154 @@ SDL_AudioDeviceID openSdlDevice(Stream* s, SDL_AudioSpec* have)
   // No allowed changes but the device's own channel count when asked: SDL
   // converts rate, format and channels for the device.
   const int allowed = r.deviceChannels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0;
-  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, r.capture ? 1 : 0, &want, have, allowed);
-  if (id != 0)
+  opened.id = SDL_OpenAudioDevice(name, r.capture ? 1 : 0, &want, have, allowed);
+  if (opened.id != 0) {
+    const std::lock_guard hold(gSdl.lock);
     ++gSdl.openDevices;
-  return id;
+  }
+  return opened;
 }
 
-void closeSdlDevice(SDL_AudioDeviceID id)
+// Closes a device that opened; `lookAgain`: SDL's audio is started afresh
+// before the next open (its server may have gone, hung or been replaced).
+void closeSdlDevice(SDL_AudioDeviceID id, bool lookAgain)
 {
-  SDL_CloseAudioDevice(id);
+  {
+    const SdlEntry entry;
+    SDL_CloseAudioDevice(id);
+  }
+  const std::lock_guard hold(gSdl.lock);
   --gSdl.openDevices;
+  gSdl.lookAgain = gSdl.lookAgain || lookAgain;
 }
 
 // Publishes the device's answer for the stream, unless it gave up waiting
 // or was let go meanwhile: then false.
-bool answerStream(Stream* s, SDL_AudioDeviceID id, const SDL_AudioSpec& have)
+bool answerStream(Stream* s, const Opened& opened, const SDL_AudioSpec& have)
 {
   bool wanted = false;
   {
     std::lock_guard lock(s->answerLock);
     wanted = s->answer.load() == Answer::waiting && !s->closed.load();
-    if (wanted && id != 0) {
+    if (wanted && opened.id != 0) {
       if (s->request.deviceChannels)
         s->channels.store(have.channels);
       s->framesPerCallback.store(have.samples);
-      s->device.store(id);
+      s->device.store(opened.id);
       s->answeredAt.store(ticksNow());
     }
     if (wanted)
-      s->answer.store(id != 0 ? Answer::device : Answer::none);
+      s->answer.store(opened.id != 0                 ? Answer::device
+                      : opened.sdl == SdlState::held ? Answer::held
+                                                     : Answer::none);
   }
   s->answered.notify_all();
   return wanted;
 }
 
-// The device thread's open: a device that does not open is looked for once
-// more with SDL's audio started afresh (a server restarted since the last
-// start), unless it was just started or another device is open.
+// A lane's open: a device that does not open is looked for once more with
+// SDL's audio started afresh (a server restarted since the last start),
+// unless it was just started or another device is open.
 void openDevice(Stream* s)
 {
   if (s->closed.load())
     return;  // let go before its turn: no one wants its device
-  const bool wasFresh = !gSdl.ready || gSdl.lookAgain;
   SDL_AudioSpec have{};
-  SDL_AudioDeviceID id = openSdlDevice(s, &have);
-  if (id == 0 && !wasFresh && gSdl.openDevices == 0) {
-    gSdl.lookAgain = true;
-    id = openSdlDevice(s, &have);
+  if (lookAtSoundServer(kDeviceAnswerBound) == ServerLook::notAnswers) {
+    // Not handed to SDL, which would wait on it for good: the next open
+    // looks again.
+    askToLookAgain();
+    sayNoOutputOnce("the sound server does not answer");
+    answerStream(s, Opened{0, SdlState::held, false}, have);
+    return;
   }
-  gSdl.lookAgain = id == 0;
-  if (id == 0)
+  Opened opened = openSdlDevice(s, &have);
+  if (opened.id == 0 && opened.sdl == SdlState::ready && !opened.restarted) {
+    askToLookAgain();
+    opened = openSdlDevice(s, &have);
+  }
+  if (opened.id == 0 && opened.sdl != SdlState::held) {
+    askToLookAgain();
     sayNoOutputOnce(SDL_GetError());
-  else
+  } else if (opened.id != 0) {
+    const std::lock_guard hold(gSdl.lock);
+    gSdl.lookAgain = false;
     gSdl.saidNoOutput = false;  // a later loss is said again
-  if (!answerStream(s, id, have) && id != 0)
-    closeSdlDevice(id);  // answered too late, or let go meanwhile
+  }
+  if (!answerStream(s, opened, have) && opened.id != 0)
+    closeSdlDevice(opened.id, true);  // answered too late, or let go meanwhile
 }
 
 void startDevice(Stream* s)
 {
-  if (const SDL_AudioDeviceID id = s->device.load(); id != 0 && s->running.load())
+  if (const SDL_AudioDeviceID id = s->device.load(); id != 0 && s->running.load()) {
+    const SdlEntry entry;
     SDL_PauseAudioDevice(id, 0);
+  }
 }
 
 void pauseDevice(Stream* s)
 {
-  if (const SDL_AudioDeviceID id = s->device.load(); id != 0 && !s->running.load())
+  if (const SDL_AudioDeviceID id = s->device.load(); id != 0 && !s->running.load()) {
+    const SdlEntry entry;
     SDL_PauseAudioDevice(id, 1);
+  }
 }
 
 // The stream's last job: its device closed, the stream deleted (no other job
-// of it follows, and its owner let it go).
+// of it follows, and its owner let it go). A device that went away, stopped
+// answering or never answered in time: its server may have gone, hung or
+// been replaced, and the next open looks for it afresh.
 void closeDevice(Stream* s)
 {
-  if (const SDL_AudioDeviceID id = s->device.load(); id != 0) {
-    closeSdlDevice(id);
-    // A device lost or silent: its server may have gone or restarted.
-    if (s->deviceGone.load() || s->seenSilent.load())
-      gSdl.lookAgain = true;
-  }
+  const Answer answer = s->answer.load();
+  const bool lookAgain = s->deviceGone.load() || s->seenSilent.load() ||
+                         answer == Answer::tooLate || answer == Answer::held;
+  if (const SDL_AudioDeviceID id = s->device.load(); id != 0)
+    closeSdlDevice(id, lookAgain);
+  else if (lookAgain)
+    askToLookAgain();
   delete s;
 }
 
-// Queues a job of the stream on the device thread; false when there is no
-// device thread.
+// Queues a job of the stream on its lane; false when no thread could be
+// had for it.
 bool postDeviceJob(Stream* s, void (*job)(Stream*))
 {
-  return deviceThread().post([s, job] { job(s); });
+  return lanes().post(s, [s, job] { job(s); });
 }
 
 // ---- Waiting for the answer ----------------------------------------------------------------
 
-Clock::time_point answerDeadline(const Stream* s)
-{
-  return s->openedAt + kDeviceAnswerBound;
-}
+// How often a wait for a device's answer looks at its lane's call.
+constexpr std::chrono::milliseconds kAnswerLookEvery{50};
 
-// Gives up on a device that has not answered by its deadline: the stream
-// plays on the null output, and a device opening later is closed unused.
+// Gives up on a device whose open has gone unanswered (its lane's call
+// waits in it for the bound, counted in time the lane could run): the
+// stream plays on the null output, and a device opening later is closed
+// unused.
 Answer settleAnswer(Stream* s)
 {
   std::lock_guard lock(s->answerLock);
-  if (s->answer.load() == Answer::waiting && Clock::now() >= answerDeadline(s))
+  if (s->answer.load() == Answer::waiting && lanes().unanswered(s))
     s->answer.store(Answer::tooLate);
   return s->answer.load();
 }
 
-// Waits for the device's answer until its deadline, or until `until` says
-// to stop waiting; returns what came.
+// Waits for the device's answer until its open has gone unanswered, or
+// until `until` says to stop waiting; returns what came.
 template <typename Until>
 Answer waitForAnswer(Stream* s, Until until)
 {
-  {
-    std::unique_lock lock(s->answerLock);
-    s->answered.wait_until(lock, answerDeadline(s),
-                           [&] { return s->answer.load() != Answer::waiting || until(); });
+  for (;;) {
+    {
+      std::unique_lock lock(s->answerLock);
+      if (s->answered.wait_for(lock, kAnswerLookEvery,
+                               [&] { return s->answer.load() != Answer::waiting || until(); }))
+        break;
+    }
+    if (settleAnswer(s) != Answer::waiting)
+      break;
   }
   return settleAnswer(s);
 }
@@ -387,7 +489,7 @@ void wakeAnswerWait(Stream* s)
 
 bool onNullOutput(Answer answer)
 {
-  return answer == Answer::none || answer == Answer::tooLate;
+  return answer == Answer::none || answer == Answer::tooLate || answer == Answer::held;
 }
 
 // The null output's thread: once no device answered, calls the callback at
@@ -410,15 +512,23 @@ void pace(Stream* s)
 }
 
 // Whether a device that opened has asked for no sound for kDeviceAnswerBound
-// while its stream ran (its server hangs).
+// while its stream ran (its server hangs), counted in time its audio
+// thread could have run: the thread's waits for a processor since its last
+// call, as the looks at the stream see them, are left out (a busy machine
+// kept it from running, not its server).
 bool deviceSilent(const Stream* s)
 {
   if (!s->running.load())
     return false;
   const int64_t since = std::max({s->startedAt.load(), s->answeredAt.load(),
                                   s->lastDeviceCall.load(std::memory_order_relaxed)});
+  const int thread = s->deviceThread.load(std::memory_order_relaxed);
+  const int64_t waited = thread != 0 ? waitedForProcessorNs(thread) : 0;
+  if (s->silenceFrom.exchange(since) != since)
+    s->waitedAtSilenceFrom.store(waited);
+  const int64_t keptFromRunning = std::max<int64_t>(waited - s->waitedAtSilenceFrom.load(), 0);
   const auto bound = std::chrono::duration_cast<Clock::duration>(kDeviceAnswerBound).count();
-  return ticksNow() - since > bound;
+  return ticksNow() - since - keptFromRunning > bound;
 }
 
 }  // namespace
@@ -429,7 +539,6 @@ Stream* openStream(const StreamRequest& request)
     return nullptr;
   auto* s = new Stream;
   s->request = request;
-  s->openedAt = Clock::now();
   s->channels.store(request.channels);
   s->framesPerCallback.store(std::clamp(request.framesPerCallback, 1, 8192));
   s->scratch.assign(size_t(s->framesPerCallback.load()) * size_t(request.channels), 0.0f);
@@ -438,7 +547,17 @@ Stream* openStream(const StreamRequest& request)
     s->manual = true;
     s->answer.store(Answer::device);
     gLatestManual = s;
-  } else if (!postDeviceJob(s, openDevice)) {
+    return s;
+  }
+  // Each stream looks afresh: a call that has gone unanswered is left to
+  // its thread, and this one's open goes to a fresh lane.
+  const bool full = lanes().lookAfresh() == DeviceLanes::Look::full;
+  sayLanesFull(full);
+  if (full) {
+    s->answer.store(Answer::held);
+  } else if (postDeviceJob(s, openDevice)) {
+    s->onLanes = true;
+  } else {
     std::fprintf(stderr,
                  "kovrelin-browser: no thread to open the audio device: sound plays "
                  "silently\n");
@@ -449,8 +568,12 @@ Stream* openStream(const StreamRequest& request)
 
 DeviceState awaitStreamAnswer(Stream* s)
 {
-  if (s)
-    waitForAnswer(s, [] { return false; });
+  // A net for a lane that never gets a processor: its answer is not known.
+  constexpr auto kNet = 4 * kDeviceAnswerBound;
+  if (s) {
+    const auto giveUpAt = Clock::now() + kNet;
+    waitForAnswer(s, [&] { return Clock::now() >= giveUpAt; });
+  }
   return streamDeviceState(s);
 }
 
@@ -463,7 +586,8 @@ bool startStream(Stream* s)
   s->startedAt.store(ticksNow());
   if (s->manual)
     return true;
-  postDeviceJob(s, startDevice);
+  if (s->onLanes)
+    postDeviceJob(s, startDevice);
   const Answer answer = s->answer.load();
   if (answer == Answer::device)
     return true;
@@ -489,7 +613,8 @@ void stopStream(Stream* s)
   // it ends at once.
   while (s->inCallback.load())
     std::this_thread::yield();
-  postDeviceJob(s, pauseDevice);
+  if (s->onLanes)
+    postDeviceJob(s, pauseDevice);
 }
 
 void closeStream(Stream* s)
@@ -509,8 +634,8 @@ void closeStream(Stream* s)
   }
   s->closed.store(true);
   // Its jobs run in order: the close, last, deletes it.
-  if (!postDeviceJob(s, closeDevice))
-    delete s;  // no device thread: no device either
+  if (!s->onLanes || !postDeviceJob(s, closeDevice))
+    delete s;  // nothing asked of a lane, or no lane: no device either
 }
 
 DeviceState streamDeviceState(const Stream* s)
@@ -519,10 +644,11 @@ DeviceState streamDeviceState(const Stream* s)
     return DeviceState::none;
   switch (s->answer.load()) {
     case Answer::waiting:
-      return Clock::now() < answerDeadline(s) ? DeviceState::opening : DeviceState::notAnswering;
+      return lanes().unanswered(s) ? DeviceState::notAnswering : DeviceState::opening;
     case Answer::none:
       return DeviceState::none;
     case Answer::tooLate:
+    case Answer::held:
       return DeviceState::notAnswering;
     case Answer::device:
       break;
@@ -540,7 +666,15 @@ DeviceState streamDeviceState(const Stream* s)
 
 bool awaitDeviceWork(std::chrono::milliseconds bound)
 {
-  return askDeviceThread<bool>([] { return true; }, false, bound);
+  // Every lane, those left to a call included: a stream's close may be on
+  // one left behind its open that came back late.
+  const auto giveUpAt = Clock::now() + bound;
+  while (!lanes().idle()) {
+    if (Clock::now() >= giveUpAt)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 uint64_t streamGuardedSamples(const Stream* s)
@@ -601,10 +735,11 @@ std::vector<Device> devices(bool capture)
     if (gManual)
       return {};
   }
-  return askDeviceThread<std::vector<Device>>(
+  return askDeviceLanes<std::vector<Device>>(
       [capture] {
         std::vector<Device> list;
-        if (!sdlReady())
+        const SdlEntry entry;
+        if (entry.state() != SdlState::ready)
           return list;
         const int count = SDL_GetNumAudioDevices(capture ? 1 : 0);
         for (int i = 0; i < count; ++i) {

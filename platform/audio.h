@@ -10,16 +10,25 @@
 //    calls the open stream's callback with frame counts it chooses.
 //
 // Nothing of SDL runs on the caller's thread: starting SDL's audio, opening,
-// starting, pausing and closing a device are done in order on the device
-// thread, a thread of this layer's own, so that a sound server that hangs
-// (a stopped daemon) holds only that thread. A stream is opened at once,
-// waiting for its device's answer (DeviceState::opening); a device that has
-// not answered within kDeviceAnswerBound is no device for that stream, which
-// then plays on the null output, and one that answers later is closed
-// unused. SDL's audio is started afresh (its drivers looked for again)
-// before an open that follows one that found no device, or a device that
-// went away or stopped answering, and an open that finds none is tried
-// once more so: a sound server that comes late, or comes back, is used.
+// starting, pausing and closing a device are done on the device lanes
+// (platform/devicelanes.h), a stream's in order, so that a sound server
+// that hangs (a stopped daemon) holds only the thread of its call. A
+// stream is opened at once, waiting for its device's answer
+// (DeviceState::opening); an open whose call has gone unanswered for
+// kDeviceAnswerBound, counted in time its thread could have run, is no
+// device for that stream, which then plays on the null output, and a
+// device that answers later is closed unused. Each new stream looks
+// afresh: a call that has gone unanswered is left to its thread (at most a
+// few at once, said on standard error when the bound is reached) and a
+// fresh thread serves the next. Before each open, the sound server SDL
+// would connect to is looked at on its own, bounded (platform/soundserver.h):
+// one that takes the connection and never answers is never handed to SDL,
+// which would wait on it for good under its own lock. SDL's audio is
+// started afresh (its drivers looked for again) before an open that
+// follows one that found no device, or a device that went away, stopped
+// answering or never answered, and an open that finds none is tried once
+// more so: a sound server that comes late, comes back or is replaced is
+// used.
 //
 // Samples are 32-bit floats, interleaved when there are two channels (left
 // first). A stream is opened stopped; the callback runs only between start
@@ -72,18 +81,20 @@ enum class DeviceState
   gone,          // its device went away while it ran: heard nowhere
 };
 // How long a device may take to open, or to ask for sound while its stream
-// runs, before it counts as not answering.
+// runs, before it counts as not answering: time its thread could have run
+// (a busy machine's waits for a processor are left out).
 inline constexpr std::chrono::milliseconds kDeviceAnswerBound{1500};
 
 struct Stream;
 
 // Opens a stream without waiting for its device: with the SDL backend the
-// device is opened on the device thread, and one that cannot be opened
+// device is opened on the device lanes, and one that cannot be opened
 // gives the null output (said once on standard error). Null only for a
 // request without callback or with a channel count outside 1..8.
 Stream* openStream(const StreamRequest& request);
-// Waits until the stream's device has answered, at most until
-// kDeviceAnswerBound after the open, and returns what it found. For
+// Waits until the stream's device has answered or its open has gone
+// unanswered (and at most four times kDeviceAnswerBound), and returns what
+// it found. For
 // callers that may wait (a recording's set-up, a tool): a window's thread
 // never waits on a device.
 DeviceState awaitStreamAnswer(Stream* stream);
@@ -96,7 +107,7 @@ bool startStream(Stream* stream);
 // waits on the device (it waits only for a call of the callback under way).
 void stopStream(Stream* stream);
 // Stops the stream and lets it go; its device is closed behind it, on the
-// device thread.
+// device lanes.
 void closeStream(Stream* stream);
 bool isStreamRunning(const Stream* stream);
 Backend streamBackend(const Stream* stream);
@@ -113,10 +124,11 @@ int32_t streamChannels(const Stream* stream);
 // stream still waiting for its device plays there meanwhile); the null
 // stand-in of a capture device is not.
 bool isStreamDeviceAlive(const Stream* stream);
-// Waits until the device thread has done what was asked of it so far (the
-// last device closed), at most `bound`; false when it had not. For programs
+// Waits until the device lanes have done what was asked of them so far
+// (the last device closed; not the calls left to their threads), at most
+// `bound`; false when they had not. For programs
 // that end after a play (a tool writing SDL's disk driver's file): a
-// window's thread never waits on the device thread.
+// window's thread never waits on the device lanes.
 bool awaitDeviceWork(std::chrono::milliseconds bound);
 
 // The output guard, where samples leave the program (the device callback
@@ -132,7 +144,7 @@ struct Device
   int32_t channels = 0;  // 0 when the driver does not say
 };
 // The devices SDL lists (none with the null or manual backend, or when the
-// device thread does not answer within kDeviceAnswerBound). For callers
+// device lanes do not answer within kDeviceAnswerBound). For callers
 // that may wait, as awaitStreamAnswer.
 std::vector<Device> devices(bool capture);
 

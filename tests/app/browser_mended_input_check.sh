@@ -109,9 +109,12 @@ status_line() { # name
   shot status_now
   convert "$work/status_now.png" -gravity southwest -crop 250x26+0+0 +repage "$work/$1.png"
 }
-# Plays the selected tree; once it shows a frame, keeps the status line
-# as line_NAME and sets $said to its pixels that differ from the line
-# before the play; then stops it with Escape.
+# Plays the selected tree; once it shows a frame, looks at the status line
+# a few times while it plays and sets $said to the fewest of its pixels
+# that differed from the line before the play (the look kept as
+# line_NAME): what the play says of its inputs stays while it plays, what
+# it said while it read them again (a busy machine reads slowly) goes as
+# it starts. Then stops it with Escape.
 play_as() { # name
   status_line line_before
   remember still_preview $preview_box
@@ -119,8 +122,18 @@ play_as() { # name
   await 60 play_lit || fail "$1: Play is not lit"
   playing() { differs_from still_preview $preview_box; [ "$n" -gt 1000 ]; }
   await "$render_seconds" playing || fail "$1: no frame of the play shown"
-  status_line "line_$1"
-  said=$(crop_difference line_before "line_$1")
+  said=""
+  for look in 1 2 3; do
+    status_line line_look
+    # A look after the play's end (its line drawn plain again) counts for
+    # nothing, but the first.
+    [ "$look" -eq 1 ] || play_lit || break
+    differing=$(crop_difference line_before line_look)
+    if [ -z "$said" ] || [ "$differing" -lt "$said" ]; then
+      said=$differing
+      cp "$work/line_look.png" "$work/line_$1.png"
+    fi
+  done
   xdotool key Escape
   await 30 play_at_rest || fail "$1: the play did not stop"
   await "$render_seconds" steady $preview_box || fail "$1: the preview did not settle after it"

@@ -11,7 +11,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/audio.h"
 #include "tests/platform/audio_pipe.h"
@@ -30,6 +33,40 @@ using kvaudiotest::useDevice;
 // What no call of the owner may take, on a loaded machine under the
 // sanitizers: far less than a device's bound.
 constexpr auto kAtOnce = 500ms;
+
+// A sound server that takes every connection and never answers: the
+// kernel holds the connections, never accepted.
+class MuteServer
+{
+public:
+  explicit MuteServer(const TempFolder& folder) : path_(folder.root().path() + "/mute-server")
+  {
+    listening_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path_.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(listening_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listening_, 16), 0);
+  }
+  ~MuteServer() { ::close(listening_); }
+  MuteServer(const MuteServer&) = delete;
+  MuteServer& operator=(const MuteServer&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Whether a client has connected.
+  bool connected() const
+  {
+    const int taken = ::accept4(listening_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (taken < 0)
+      return false;
+    ::close(taken);
+    return true;
+  }
+
+private:
+  std::string path_;
+  int listening_ = -1;
+};
 
 // The test's sound: a constant, and how often it was asked for.
 std::atomic<int> gCalls{0};
@@ -119,6 +156,31 @@ TEST(AudioDevice, AServerThatDoesNotAnswerHoldsNoCallerAndIsUsedOnceItAnswers)
   ASSERT_TRUE(kvaudio::startStream(s));
   EXPECT_TRUE(awaitTrue([&] { return device.soundRead() > 4096; }, 10s)) << "nothing heard";
   closeAtOnce(s);
+}
+
+// A sound server that takes the connection and never answers (PulseAudio's
+// protocol on a Unix socket) is never handed to SDL, which would wait on
+// it for good: each stream plays at once on the null output, said as not
+// answering, and nothing is left waiting on the server, so that the next
+// stream takes the device that is there then.
+TEST(AudioDevice, AServerThatTakesTheConnectionAndNeverAnswersHoldsNothing)
+{
+  TempFolder folder;
+  const MuteServer server(folder);
+  ASSERT_TRUE(kvaudio::awaitDeviceWork(10s));
+  setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  setenv("PULSE_SERVER", ("unix:" + server.path()).c_str(), 1);
+  for (int stream = 0; stream < 2; ++stream) {
+    kvaudio::Stream* s = openAtOnce();
+    EXPECT_TRUE(returnsAtOnce([&] { EXPECT_TRUE(kvaudio::startStream(s)); }));
+    ASSERT_TRUE(awaitTrue([&] { return stateOf(s) == DeviceState::notAnswering; }, 10s));
+    EXPECT_TRUE(calledOn()) << "the null output does not play it";
+    closeAtOnce(s);
+  }
+  EXPECT_TRUE(server.connected()) << "the server was never asked";
+
+  expectHeardOnANewDevice(folder);
+  unsetenv("PULSE_SERVER");
 }
 
 // A server that answers within the bound takes the stream's sound: none of
