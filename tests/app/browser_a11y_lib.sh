@@ -57,3 +57,13 @@ program_tree_holds() { # depth pattern
   done < "$work/applications.txt"
   return 1
 }
+
+# The checks that leave the bridge on run the leak check: as ended_cleanly,
+# and fails, naming WHAT, when leaks were reported at the end.
+ended_without_leaks() { # what
+  ended_cleanly "$1"
+  if grep -q "LeakSanitizer" "$work/out.txt"; then
+    grep -A12 "^Direct leak\|^Indirect leak" "$work/out.txt" | head -n 80
+    fail "$1: leaks reported at exit"
+  fi
+}

@@ -37,10 +37,6 @@ done
 echo "on the accessibility bus: the application, its frame and the menus of its menu bar, named"
 
 xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-ended_cleanly "Ctrl+Q"
-if grep -q "LeakSanitizer" "$work/out.txt"; then
-  grep -A12 "^Direct leak\|^Indirect leak" "$work/out.txt" | head -n 80
-  fail "leaks reported at exit"
-fi
+ended_without_leaks "Ctrl+Q"
 echo "Ctrl+Q ended it with status 0 and no leak reported"
 echo "browser_accessibility_check passed"

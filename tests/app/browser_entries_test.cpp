@@ -420,18 +420,33 @@ TEST_F(BrowserEntriesTest, NamesAreShownOnOneLine)
                                                   " cannot be opened: it is no longer there."});
 }
 
+// The folder and all it holds given to the user `owner`.
+void giveTo(const FileRef& folder, uid_t owner)
+{
+  ::lchown(folder.path().c_str(), owner, owner);
+  for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+    ::lchown(entry.path().c_str(), owner, owner);
+}
+
 // A page that says a folder cannot be read, for its mode, is read again by
 // itself once a chmod lets the folder be read (its mode alone changed,
 // nothing written into it): the selected subfolder's page, and the page
-// of the folder entered. In a process of its own, held to files' modes as
-// an ordinary user is from before its first thread starts.
+// of the folder entered. In a process of its own that runs, every thread
+// of it, as an ordinary user (nobody, who then owns the test's folders)
+// when the test runs as root, who reads every folder.
 TEST_F(BrowserEntriesTest, APageRefusedForAFoldersModeIsReadAgainOnceItLetsItselfBeRead)
 {
   const auto refusedThenRead = [this] {
-    const HeldToModes held;
-    kvwatch::setTimesForTests(std::chrono::milliseconds(200), std::chrono::milliseconds(250));
     for (const char* folder : {"top/a/sub", "top/b"})
       treeIn(folder);
+    if (::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      giveTo(tmp.root(), kNobody);
+      giveTo(config.root(), kNobody);
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        std::_Exit(2);
+    }
+    kvwatch::setTimesForTests(std::chrono::milliseconds(200), std::chrono::milliseconds(250));
     const FileRef top = tmp.ref("top");
     const std::string a = top.child("a").path();
     const auto readAgain = [&](const std::function<bool()>& shown) {
@@ -459,7 +474,10 @@ TEST_F(BrowserEntriesTest, APageRefusedForAFoldersModeIsReadAgainOnceItLetsItsel
     std::fprintf(stderr, "subfolder %s then %s; folder %s then %s\n",
                  subfolderRefused ? "refused" : "not refused", subfolderRead ? "read" : "not read",
                  folderRefused ? "refused" : "not refused", folderRead ? "read" : "not read");
-    std::filesystem::remove_all(tmp.root().path());
+    // What the fixture made goes, and the process ends without its leak
+    // check: the test's world is not ended here.
+    fs::remove_all(tmp.root().path());
+    fs::remove_all(config.root().path());
     std::_Exit(subfolderRefused && subfolderRead && folderRefused && folderRead ? 0 : 1);
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -5,12 +5,15 @@
 #     from the keyboard (F10, then right to it) and closed again, twice,
 #     lists it as the buttons show names ("caf\xEF\xBF\xBD\xE2\x86\xB5list":
 #     U+FFFD, U+21B5), and a screen reader's walk of the program on the
-#     accessibility bus finds that entry; the program still answers.
+#     accessibility bus finds that entry; the program still answers, and
+#     no library (Pango, the bridge) was handed text that is not UTF-8.
 #  2. The window carries the program's icon (_NET_WM_ICON).
 #  3. A subfolder removed after it was listed, clicked, gives an alert: a
 #     screen reader finds it as an alert whose content is named by its
 #     message and described by its button, OK; Return closes it.
-#  4. Ctrl+Q ends the program with status 0 and no leak reported.
+#  4. Under the Russian keyboard layout alone (no Latin letters), Ctrl and
+#     the key of Q (which types the Cyrillic short i there) ends the
+#     program with status 0, as Ctrl+Q does, and no leak is reported.
 # usage: sh browser_names_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -44,6 +47,8 @@ for round in 1 2; do
   xdotool key Escape Escape 2> /dev/null
   kill -0 "$pid" 2> /dev/null || fail "round $round: the program ended: $(cat "$work/out.txt")"
 done
+grep "Invalid UTF-8\|bad UTF-8" "$work/out.txt" &&
+  fail "text that is not UTF-8 was handed to a library (see the lines above)"
 echo "the Window menu lists the folder as \"$shown\", opened, closed and walked twice"
 
 # ---- 2. The icon -----------------------------------------------------------------------
@@ -69,11 +74,8 @@ echo "the alert is an alert on the bus, named by its message and described by it
 
 # ---- 4. The end ------------------------------------------------------------------------
 
-xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-ended_cleanly "Ctrl+Q"
-if grep -q "LeakSanitizer" "$work/out.txt"; then
-  grep -A12 "^Direct leak\|^Indirect leak" "$work/out.txt" | head -n 80
-  fail "leaks reported at exit"
-fi
-echo "Ctrl+Q ended it with status 0 and no leak reported"
+setxkbmap ru || fail "the Russian keyboard layout cannot be set"
+xdotool windowfocus --sync "$wid" key ctrl+Cyrillic_shorti 2> /dev/null
+ended_without_leaks "Ctrl and the key of Q under the Russian layout"
+echo "Ctrl and the key of Q under the Russian layout ended it with status 0 and no leak reported"
 echo "browser_names_check passed"
