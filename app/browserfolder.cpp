@@ -41,11 +41,13 @@ void showGroup(BrowserFolder& f, int32_t first)
 // its trees are shown from its parent, or none lies within two levels
 // below it), or the selected subfolder cannot be read or holds its trees in
 // its own subfolders.
-std::string readEmptyText(const BrowserFolder& f)
+std::string readEmptyText(BrowserFolder& f)
 {
   if (!f.HasSelection()) {
-    if (const OSErr err = kvfs::canListFolder(f.shown))
+    if (const OSErr err = kvfs::canListFolder(f.shown)) {
+      f.refused = kvwatch::watchedFolder(f.shown.path());
       return "This folder cannot be read: " + App_FileFailureText(err, false) + ".";
+    }
     if (Browser_HoldsOwnTrees(f.shown))
       return "The trees of this folder are shown from the folder that holds it.";
     if (Browser_HoldsFolders(f.shown))
@@ -56,8 +58,10 @@ std::string readEmptyText(const BrowserFolder& f)
   const std::string name = Browser_QuotedName(holder.name);
   if (f.elsewhere.contains(holder.name))
     return name + " is on another disk: click " + name + " to see its trees.";
-  if (const OSErr err = kvfs::canListFolder(holder))
+  if (const OSErr err = kvfs::canListFolder(holder)) {
+    f.refused = kvwatch::watchedFolder(holder.path());
     return name + " cannot be read: " + App_FileFailureText(err, false) + ".";
+  }
   if (Browser_HoldsTreesBelow(holder))
     return "The trees of " + name + " are in its subfolders: click " + name + " to see them.";
   return name + " holds no trees any more.";
@@ -66,6 +70,7 @@ std::string readEmptyText(const BrowserFolder& f)
 // The folder's page read: why its first page is empty, when it is.
 void readPage(BrowserFolder& f)
 {
+  f.refused = {};
   f.emptyText = f.trees.Count() > 0 ? std::string() : readEmptyText(f);
 }
 

@@ -25,6 +25,7 @@
 #include "app/browserlisting.h"
 #include "foundation/fileio.h"
 #include "platform/files.h"
+#include "platform/filewatch.h"
 
 // The buttons: 22 subfolders, or 21 and one that shows the next ones.
 inline constexpr int16_t kBrowserFolderButtons = 22;
@@ -61,6 +62,11 @@ struct BrowserFolder
   // Why the first page holds no tree, read with the folder: empty while
   // it holds trees.
   std::string emptyText;
+  // The folder whose listing that text refuses (the shown folder, or the
+  // selected subfolder), with its stamp as it was refused: what the window
+  // watches for the change that ends the refusal. An empty path when the
+  // page refuses nothing.
+  kvwatch::WatchedFile refused;
 
   // How many buttons show subfolders, and whether the last shows the next
   // ones.

@@ -560,6 +560,7 @@ void IB_MainDoc::MoreFolders()
 void IB_MainDoc::TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named)
 {
   TakeFolderNow(std::move(next), move, named);
+  FollowRefusal();
   if (move.rememberedGone) {
     folderGone_ = true;
     AskForGoneFolderLater();
@@ -624,6 +625,24 @@ void IB_MainDoc::TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move
     if (window)
       kvui::selectWindow(window);
   }
+}
+
+void IB_MainDoc::FollowRefusal()
+{
+  const kvwatch::WatchedFile& refused = folderModel_.refused;
+  if (refused.path.empty()) {
+    refusalWatch_ = {};
+    return;
+  }
+  // The shown folder refused lists no subfolder: it is shown again whole;
+  // a refused subfolder has its trees listed again.
+  const bool shownRefused = refused.path == folderModel_.shown.path() + "/";
+  refusalWatch_ = kvwatch::Watch({refused}, [this, shownRefused] {
+    if (shownRefused)
+      ShowFolder(folderModel_.shown);
+    else
+      ListAgain();
+  });
 }
 
 bool IB_MainDoc::FolderReadsInPlace(bool inPlace)

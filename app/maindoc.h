@@ -279,6 +279,10 @@ private:
   // Takes the folder read, then starts the move waiting for it.
   void TakeFolder(BrowserFolder next, const BrowserFolderMove& move, bool named);
   void TakeFolderNow(BrowserFolder next, const BrowserFolderMove& move, bool named);
+  // A page that says a folder cannot be read is read again by itself once
+  // that folder changes (its mode, owner or ACL made it readable, or it
+  // went), as a refused tree's box is.
+  void FollowRefusal();
   void StartWaitingMove();
   // "More folders..." pressed: the next group of subfolder buttons.
   void MoreFolders();
@@ -392,6 +396,8 @@ private:
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
   // The looks handed over into the subfolders beside a named folder.
   BrowserUnlookedLooks unlookedLooks_;
+  // The watch on the folder the page says cannot be read.
+  kvwatch::Watch refusalWatch_;
 };
 
 // The browser's command callback.

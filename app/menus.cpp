@@ -8,6 +8,7 @@
 #include "app/maindoc.h"
 #include "foundation/appshell.h"
 #include "foundation/pstrings.h"
+#include "platform/displaynames.h"
 #include "platform/menubar.h"
 #include "platform/resources.h"
 #include "ui/registry.h"
@@ -73,8 +74,8 @@ std::vector<const IB_MainDoc*> openBrowsers()
 }
 
 // A browser's entry in the window menu: the name of the folder it shows, or
-// its whole path when another browser shows a folder of the same name. Other
-// windows keep their title (an empty answer).
+// its whole path when another browser shows a folder of the same name, as
+// the buttons show names. Other windows keep their title (an empty answer).
 std::string browserMenuName(kvui::WindowRef window)
 {
   const auto browsers = openBrowsers();
@@ -86,7 +87,7 @@ std::string browserMenuName(kvui::WindowRef window)
   const bool nameShared = std::any_of(browsers.begin(), browsers.end(), [&](const IB_MainDoc* b) {
     return b != *self && b->shownFolder.name == folder.name && !(b->shownFolder == folder);
   });
-  return nameShared || folder.name.empty() ? folder.path() : folder.name;
+  return xFile_DisplayName(nameShared || folder.name.empty() ? folder.path() : folder.name);
 }
 
 }  // namespace

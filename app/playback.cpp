@@ -522,11 +522,13 @@ void ScreenRender(sfuncSystem* doc, Edoc* owner)
   if (!gKovrelinWorld || doc == nullptr)
     return;
   const OperationScope rendering(Operation::screenRender, owner);
-  GDHandle screen = GetMainDevice();
+  // The screen that shows the window it was asked from.
+  GDHandle screen = DeviceOfWindow(owner ? owner->window : nullptr);
   if (!screen)
     return;
-  const int16_t width = RectWidth(screen->gdRect);
-  const int16_t height = RectHeight(screen->gdRect);
+  const Rect bounds = screen->gdRect;
+  const int16_t width = RectWidth(bounds);
+  const int16_t height = RectHeight(bounds);
   if (width <= 0 || height <= 0)
     return;
   // Rendered with its input files as they are now (read again once the
@@ -548,7 +550,7 @@ void ScreenRender(sfuncSystem* doc, Edoc* owner)
     delete popup;
     return;
   }
-  popup->SetWindowShow(nullptr, width, height, false);
+  popup->ShowOver(bounds, false);
 
   gAppInfos.aborted = 0;
   gKovrelinWorld->screenRender = 1;

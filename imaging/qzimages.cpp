@@ -1,7 +1,6 @@
 #include "imaging/qzimages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "foundation/appshell.h"
@@ -11,6 +10,7 @@
 #include "imaging/pictures.h"
 #include "imaging/psd.h"
 #include "imaging/qzpdf.h"
+#include "platform/asciicase.h"
 #include "platform/decoder.h"
 #include "platform/files.h"
 #include "platform/replace.h"
@@ -115,17 +115,6 @@ const StillKind* KindOfType(OSType type)
     if (kind.type == type)
       return &kind;
   return nullptr;
-}
-
-bool EndsWithIgnoringCase(const std::string& name, const char* suffix)
-{
-  const size_t n = std::strlen(suffix);
-  if (name.size() < n)
-    return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i])
-      return false;
-  return true;
 }
 
 // Encodes rows in the format of a file type: the bitmap types of
@@ -332,8 +321,8 @@ bool QZ_LoadImageToAccessPix(AccessPix* out, const frefinfos& record)
 OSType QZ_StillTypeOfName(const std::string& name)
 {
   for (const StillKind& kind : kStillKinds)
-    if (EndsWithIgnoringCase(name, kind.extension) ||
-        (kind.alternative != nullptr && EndsWithIgnoringCase(name, kind.alternative)))
+    if (kvtext::endsWithIgnoringAsciiCase(name, kind.extension) ||
+        (kind.alternative != nullptr && kvtext::endsWithIgnoringAsciiCase(name, kind.alternative)))
       return kind.type;
   return 0;
 }

@@ -46,6 +46,14 @@ GDHandle FWhichDevice(Point global)
   return list.empty() ? nullptr : &list[0];
 }
 
+GDHandle DeviceOfWindow(kvui::WindowRef window)
+{
+  if (!window)
+    return GetMainDevice();
+  const kvui::Rect c = kvui::windowContent(window);
+  return FWhichDevice(Point{int16_t((c.top + c.bottom) / 2), int16_t((c.left + c.right) / 2)});
+}
+
 Rect GetMBarRect(int16_t height)
 {
   GDHandle main = GetMainDevice();

@@ -25,6 +25,10 @@ GDHandle GetMainDevice();
 // The first screen whose rectangle holds the global point (left <= h <
 // right, top <= v < bottom), else the main screen.
 GDHandle FWhichDevice(Point global);
+// The screen that holds the middle of the window's content (a window on
+// two screens is on the one that shows its middle); the main screen for no
+// window.
+GDHandle DeviceOfWindow(kvui::WindowRef window);
 // The main screen's rectangle with its bottom at top + height.
 Rect GetMBarRect(int16_t height);
 // True when the rectangles overlap or touch.

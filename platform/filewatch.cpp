@@ -83,14 +83,22 @@ int64_t nanosecondsOf(const struct timespec& t)
   return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec);
 }
 
+// A watched path that ends in '/' names a folder (watchedFolder).
+bool namesFolder(const std::string& path)
+{
+  return !path.empty() && path.back() == '/';
+}
+
 // The stamp stat gives the file (links followed): empty where it is not a
-// regular file. It differs from the last one whenever the stamp
-// kvfs::openToRead gives does (a change of the file, of its mode or of its
-// links sets its status change time).
+// regular file, or for a path that names a folder, not a folder. It differs
+// from the last one whenever the stamp kvfs::openToRead gives does (a
+// change of the file, of its mode or of its links sets its status change
+// time).
 kvfs::FileStamp glanceAt(const std::string& path)
 {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (::stat(path.c_str(), &st) != 0 ||
+      !(namesFolder(path) ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
     return {};
   return kvfs::FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                          nanosecondsOf(st.st_mtim), nanosecondsOf(st.st_ctim)};
@@ -98,6 +106,9 @@ kvfs::FileStamp glanceAt(const std::string& path)
 
 kvfs::FileStamp stampOpened(const std::string& path)
 {
+  // A folder's own stamp is stat's: it is never opened.
+  if (namesFolder(path))
+    return glanceAt(path);
   ++settings().filesOpened;
   kvfs::ReadableFile file;
   return kvfs::openToRead(path, file) == 0 ? file.stamp() : kvfs::FileStamp{};
@@ -1123,6 +1134,12 @@ void setTimesForTests(milliseconds quiet, milliseconds slowLook)
 void setMonitorsForTests(bool use)
 {
   settings().monitors = use;
+}
+
+WatchedFile watchedFolder(const std::string& folder)
+{
+  const std::string path = namesFolder(folder) ? folder : folder + "/";
+  return WatchedFile{path, glanceAt(path)};
 }
 
 void setStampTakerForTests(std::function<kvfs::FileStamp(const std::string&)> taker)

@@ -84,6 +84,14 @@ struct WatchedFile
   kvfs::FileStamp stamp;
 };
 
+// A folder to watch, as a refusal of its listing is watched for its end:
+// its path with a '/' at its end, and its stamp taken now (stat's of the
+// folder: device, inode, size and both times, read without listing it), so
+// that the change of its mode, owner or ACL that makes it readable again
+// fires the watch, as does any change of what it holds. The look is a
+// call on the disk: never on the main thread.
+WatchedFile watchedFolder(const std::string& folder);
+
 struct WatchState;
 
 // A watch on the files something was read from, until one changes. Once it

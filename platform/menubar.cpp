@@ -1,8 +1,9 @@
 // The menu bar's model and the choice of an item, shared by both backends.
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/asciicase.h"
+#include "platform/displaynames.h"
 #include "platform/menubar_pvt.h"
 
 namespace kvmenu {
@@ -44,9 +45,16 @@ detail::Item* findItem(int16_t menuID, int16_t item)
   return &m->items[size_t(item - 1)];
 }
 
+// A command key's letter or digit in upper case, whatever the locale; 0
+// for any other character.
+char commandKeyOf(char c)
+{
+  return kvtext::isAsciiLetterOrDigit(c) ? kvtext::asciiUpper(c) : 0;
+}
+
 // The item of a text with its metacharacters: "-" a separator, a leading
 // "(" disabled, "/X" the command key (the text stops before the blank in
-// front of it).
+// front of it). The text is kept in its shown form.
 detail::Item parseItem(const std::string& text)
 {
   detail::Item it;
@@ -62,14 +70,13 @@ detail::Item parseItem(const std::string& text)
     t.erase(0, 1);
   }
   size_t slash = t.rfind('/');
-  if (slash != std::string::npos && slash + 2 == t.size() &&
-      std::isalnum(static_cast<unsigned char>(t[slash + 1]))) {
-    it.key = char(std::toupper(static_cast<unsigned char>(t[slash + 1])));
+  if (slash != std::string::npos && slash + 2 == t.size() && commandKeyOf(t[slash + 1])) {
+    it.key = commandKeyOf(t[slash + 1]);
     t.erase(slash);
   }
   while (!t.empty() && t.back() == ' ')
     t.pop_back();
-  it.text = t;
+  it.text = xText_ShownLine(t);
   return it;
 }
 
@@ -112,7 +119,7 @@ void adjustMenu(int16_t menuID)
 std::string windowMenuName(kvui::WindowRef window)
 {
   std::string name = H().namer ? H().namer(window) : std::string();
-  return name.empty() ? kvui::windowTitle(window) : name;
+  return name.empty() ? kvui::windowTitle(window) : xText_ShownLine(name);
 }
 
 std::vector<kvui::WindowRef> windowMenuWindows()
@@ -146,12 +153,12 @@ bool newMenu(int16_t id, const std::string& title)
   if (id == kWindowMenuID)
     return false;
   if (detail::Menu* m = detail::findMenu(id)) {
-    m->title = title;
+    m->title = xText_ShownLine(title);
     m->items.clear();
     rebuild();
     return true;
   }
-  detail::menus().push_back(detail::Menu{id, title, {}, false});
+  detail::menus().push_back(detail::Menu{id, xText_ShownLine(title), {}, false});
   return true;
 }
 
@@ -392,7 +399,7 @@ bool chooseItem(int16_t menuID, int16_t item)
 
 bool pressCommandKey(char key)
 {
-  key = char(std::toupper(static_cast<unsigned char>(key)));
+  key = commandKeyOf(key);
   if (key == 0)
     return false;
   for (int16_t id : barMenus())

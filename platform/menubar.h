@@ -7,7 +7,10 @@
 // An item's text uses the old metacharacters: "-" alone is a separator
 // (disabled), "/X" gives the item the command key Ctrl+X (X upper case as
 // written; the text shown stops before the blank that precedes it), and a
-// leading "(" disables the item. Mark 18 shows a check mark; 0 none.
+// leading "(" disables the item. Mark 18 shows a check mark; 0 none. Titles,
+// items and the window menu's names are kept and shown in the shown form of
+// platform/displaynames.h (valid UTF-8 on one line), whatever bytes the
+// program gives, since GTK hands them on to the accessibility bus.
 //
 // The window menu (id 0) is made by the layer: it lists the windows that
 // have a bar, by the name the program gives them (their title when it gives

@@ -4,6 +4,7 @@
 // the enabled state, text and mark of one item are changed in place.
 
 #include <gtk/gtk.h>
+#include <string>
 
 #include "platform/menubar_pvt.h"
 #include "platform/ui_pvt.h"
@@ -151,19 +152,77 @@ void build(Bar* b)
   gtk_widget_show_all(b->bar);
 }
 
+bool isLatinLetterOrDigit(guint keyval)
+{
+  return (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) ||
+         (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) ||
+         (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9);
+}
+
+// The letter or digit a key carries on a US keyboard, by its X key code
+// (the evdev codes X servers use); 0 for another key.
+guint usKeyboardKeyval(guint16 keycode)
+{
+  static constexpr struct
+  {
+    guint16 first;
+    const char* keys;
+  } kRows[] = {{10, "1234567890"}, {24, "qwertyuiop"}, {38, "asdfghjkl"}, {52, "zxcvbnm"}};
+  for (const auto& row : kRows) {
+    const size_t at = size_t(keycode - row.first);
+    if (keycode >= row.first && at < std::char_traits<char>::length(row.keys))
+      return gdk_unicode_to_keyval(guint32(row.keys[at]));
+  }
+  return 0;
+}
+
+// The Latin letter or digit a key stands for in the command keys, as GTK
+// programs take it under a layout without Latin letters (Russian, Greek,
+// Hebrew...): the key's own Latin character in another group of the
+// keymap (the layouts the user switches between), else the one the key
+// carries on a US keyboard; 0 when neither is a letter or a digit.
+guint latinKeyvalOf(const GdkEventKey* e)
+{
+  guint latin = 0;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(e->window));
+  GdkKeymapKey* keys = nullptr;
+  guint* keyvals = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keycode(keymap, e->hardware_keycode, &keys, &keyvals, &count)) {
+    for (gint k = 0; k < count && !latin; ++k)
+      if (keys[k].level == 0 && isLatinLetterOrDigit(keyvals[k]))
+        latin = gdk_keyval_to_lower(keyvals[k]);
+    g_free(keys);
+    g_free(keyvals);
+  }
+  return latin ? latin : usKeyboardKeyval(e->hardware_keycode);
+}
+
 // Keys for the bar: before a command key the program brings the menus up
 // to date; then GTK's accelerators, mnemonics and menu-bar key (F10) act.
+// A command key whose character is no Latin one acts as its key's Latin
+// letter does.
 bool filterKey(void* event, kvui::Window* window)
 {
   auto* e = static_cast<GdkEventKey*>(event);
   Bar* b = barOf(window);
   if (e->type != GDK_KEY_PRESS || !b)
     return false;
-  if (e->state & GDK_CONTROL_MASK)
+  const bool command = (e->state & GDK_CONTROL_MASK) != 0;
+  if (command)
     for (int16_t id : barMenus())
       adjustMenu(id);
   GtkWidget* toplevel = gtk_widget_get_toplevel(b->bar);
-  return GTK_IS_WINDOW(toplevel) && gtk_window_activate_key(GTK_WINDOW(toplevel), e);
+  if (!GTK_IS_WINDOW(toplevel))
+    return false;
+  if (gtk_window_activate_key(GTK_WINDOW(toplevel), e))
+    return true;
+  if (!command || isLatinLetterOrDigit(gdk_keyval_to_lower(e->keyval)) ||
+      gdk_keyval_to_unicode(e->keyval) == 0)
+    return false;
+  const guint latin = latinKeyvalOf(e);
+  const auto modifiers = GdkModifierType(e->state & gtk_accelerator_get_default_mod_mask());
+  return latin != 0 && gtk_accel_groups_activate(G_OBJECT(toplevel), latin, modifiers);
 }
 
 void onBarDestroy(GtkWidget* widget, gpointer)

@@ -27,7 +27,7 @@ namespace kvmenu::detail {
 
 struct Item
 {
-  std::string text;  // shown
+  std::string text;  // shown, in the shown form of platform/displaynames.h
   uint32_t command = 0;
   char key = 0;
   bool enabled = true;
@@ -38,7 +38,7 @@ struct Item
 struct Menu
 {
   int16_t id = 0;
-  std::string title;
+  std::string title;  // in its shown form
   std::vector<Item> items;
   bool inBar = false;
 };
@@ -48,7 +48,8 @@ std::vector<Menu>& menus();
 Menu* findMenu(int16_t id);
 // The window menu's entries: the windows with a bar, front to back.
 std::vector<kvui::WindowRef> windowMenuWindows();
-// A window's entry there: the program's name for it, else its title.
+// A window's entry there: the program's name for it, else its title, in
+// its shown form.
 std::string windowMenuName(kvui::WindowRef window);
 
 // Calls the program's adjust handler for the menu.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "platform/asciicase.h"
 #include "platform/files.h"
 #include "platform/sniff_pvt.h"
 #include "platform/stillimage.h"
@@ -493,11 +493,10 @@ bool nameSaysMovie(std::string_view name)
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || name.size() - dot - 1 > 4)
     return false;
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension)
-    c = char(std::tolower(uint8_t(c)));
-  return std::find(std::begin(kMovieExtensions), std::end(kMovieExtensions), extension) !=
-         std::end(kMovieExtensions);
+  const std::string_view extension = name.substr(dot + 1);
+  return std::any_of(
+      std::begin(kMovieExtensions), std::end(kMovieExtensions),
+      [&](std::string_view known) { return kvtext::equalsIgnoringAsciiCase(extension, known); });
 }
 
 uint32_t soundTypeOfBytes(const uint8_t* bytes, size_t size)

@@ -135,8 +135,16 @@ void setActivationToken(const std::string& token);
 // gave none.
 std::string launchToken();
 WindowRef frontWindow();
+// The title is kept, and shown, in its shown form (platform/displaynames.h).
 void setWindowTitle(WindowRef window, const std::string& title);
 std::string windowTitle(WindowRef window);
+// What a screen reader says of the content, which the program draws itself
+// (an alert's message as its name, its buttons as its description): kept,
+// and handed to the accessibility layer, in the shown form. A modal
+// window so described is an alert to the screen reader.
+void describeContent(WindowRef window, const std::string& name, const std::string& description);
+std::string contentName(WindowRef window);
+std::string contentDescription(WindowRef window);
 // Content rectangle in global coordinates: the window's inside, without the
 // frame a window manager draws round it. Moves name that place too, so a
 // window put back where it was read stands exactly there.

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/displaynames.h"
 #include "platform/ui_gtk_pvt.h"
 #include "platform/ui_pvt.h"
 
@@ -96,7 +97,7 @@ void selectItem(Chooser* c, const std::string& path)
 
 void setSaveName(Chooser* c, const std::string& name)
 {
-  gtk_file_chooser_set_current_name(nativeChooser(c), name.c_str());
+  gtk_file_chooser_set_current_name(nativeChooser(c), xText_ShownLine(name).c_str());
 }
 
 std::string saveNameNow(Chooser* c)
@@ -137,8 +138,8 @@ GtkWidget* makeDialog(Chooser* c)
   int kind = int(c->request.kind);
   GtkWindow* parent = detail::gtkToplevel(c->request.parent);
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      c->request.title.empty() ? nullptr : c->request.title.c_str(), parent, actions[kind],
-      "_Cancel", GTK_RESPONSE_CANCEL, accept[kind], GTK_RESPONSE_ACCEPT, nullptr);
+      c->request.title.empty() ? nullptr : xText_ShownLine(c->request.title).c_str(), parent,
+      actions[kind], "_Cancel", GTK_RESPONSE_CANCEL, accept[kind], GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   // Over the window that asked, as its dialog; without a window manager GTK
   // places it there itself.
@@ -158,7 +159,7 @@ GtkWidget* makeDialog(Chooser* c)
     gtk_dialog_add_button(GTK_DIALOG(dialog), "Choose _Folder", kResponseFolder);
   if (c->request.kind == ChooserKind::save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, c->saveName.c_str());
+    gtk_file_chooser_set_current_name(chooser, xText_ShownLine(c->saveName).c_str());
   }
   // Without a folder of its own GTK's folder dialog opens on its recent
   // items, where a folder cannot be chosen.
@@ -178,7 +179,7 @@ void addQuestion(Chooser* c, GtkWidget* dialog)
 {
   if (c->request.question.empty())
     return;
-  GtkWidget* label = gtk_label_new(c->request.question.c_str());
+  GtkWidget* label = gtk_label_new(xText_ShownLine(c->request.question).c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
   gtk_widget_set_margin_start(label, 12);
@@ -259,19 +260,20 @@ void onMenuDone(GtkMenuShell*, gpointer data)
 
 GtkWidget* menuItem(const MenuEntry& entry, int16_t fontSize)
 {
-  GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.text.c_str())
-                                  : gtk_menu_item_new_with_label(entry.text.c_str());
+  const std::string text = xText_ShownLine(entry.text);
+  GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(text.c_str())
+                                  : gtk_menu_item_new_with_label(text.c_str());
   if (entry.checked)
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
   if (entry.coloured || fontSize > 0) {
     char colour[8];
     snprintf(colour, sizeof colour, "#%02x%02x%02x", entry.red, entry.green, entry.blue);
     std::string size = fontSize > 0 ? std::to_string(fontSize) + "pt" : "medium";
-    gchar* markup = entry.coloured
-                        ? g_markup_printf_escaped("<span foreground=\"%s\" size=\"%s\">%s</span>",
-                                                  colour, size.c_str(), entry.text.c_str())
-                        : g_markup_printf_escaped("<span size=\"%s\">%s</span>", size.c_str(),
-                                                  entry.text.c_str());
+    gchar* markup =
+        entry.coloured
+            ? g_markup_printf_escaped("<span foreground=\"%s\" size=\"%s\">%s</span>", colour,
+                                      size.c_str(), text.c_str())
+            : g_markup_printf_escaped("<span size=\"%s\">%s</span>", size.c_str(), text.c_str());
     gtk_label_set_markup(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item))), markup);
     g_free(markup);
   }

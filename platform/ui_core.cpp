@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/displaynames.h"
 #include "platform/quitwatch.h"
 #include "platform/resources.h"
 #include "platform/ui_pvt.h"
@@ -756,7 +757,7 @@ WindowRef newWindow(WindowKind kind, Rect content, const std::string& title)
     return nullptr;
   auto* w = new Window;
   w->kind = kind;
-  w->title = title;
+  w->title = xText_ShownLine(title);
   w->content = content;
   detail::resizeSurfaces(w, content.right - content.left, content.bottom - content.top);
   w->content.bottom = content.top + w->height;
@@ -850,13 +851,34 @@ void setWindowTitle(WindowRef w, const std::string& title)
 {
   if (!usable(w))
     return;
-  w->title = title;
+  // The title reaches the window manager and the accessibility bus.
+  w->title = xText_ShownLine(title);
   S().backend.setTitle(w);
 }
 
 std::string windowTitle(WindowRef w)
 {
   return usable(w) ? w->title : std::string();
+}
+
+void describeContent(WindowRef w, const std::string& name, const std::string& description)
+{
+  if (!usable(w))
+    return;
+  w->contentName = xText_ShownLine(name);
+  w->contentDescription = xText_ShownLine(description);
+  if (S().backend.describeContent)
+    S().backend.describeContent(w);
+}
+
+std::string contentName(WindowRef w)
+{
+  return usable(w) ? w->contentName : std::string();
+}
+
+std::string contentDescription(WindowRef w)
+{
+  return usable(w) ? w->contentDescription : std::string();
 }
 
 Rect windowContent(WindowRef w)

@@ -16,8 +16,11 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/ipc.h"
 #include "platform/menubar_pvt.h"
@@ -616,8 +619,58 @@ void makeTransientForFront(Window* dialog, GtkWindow* win)
   }
 }
 
+// ---- The program's icon ------------------------------------------------------------
+
+// The icon files the build draws (packaging/make_icons), named after the
+// application id, by size: beside the program in a build folder
+// (packaging/icons/SIZExSIZE/ID.png), in the prefix's hicolor theme when
+// installed (share/icons/hicolor/SIZExSIZE/apps/ID.png).
+std::vector<std::string> programIconFiles(const std::string& id, int size)
+{
+  std::vector<std::string> files;
+  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe)
+    return files;
+  gchar* folder = g_path_get_dirname(exe);
+  const std::string sized = std::to_string(size) + "x" + std::to_string(size);
+  files.push_back(std::string(folder) + "/packaging/icons/" + sized + "/" + id + ".png");
+  files.push_back(std::string(folder) + "/../share/icons/hicolor/" + sized + "/apps/" + id +
+                  ".png");
+  g_free(folder);
+  g_free(exe);
+  return files;
+}
+
+// Every window of the program shows its own icon (the window manager's
+// _NET_WM_ICON: the title bar, the panel, the window switcher), read once
+// from the files the build drew; where none is found, the icon of that
+// name in the desktop's theme.
+void setProgramIconOnce()
+{
+  static bool done = false;
+  if (std::exchange(done, true))
+    return;
+  GApplication* application = g_application_get_default();
+  const char* id = application ? g_application_get_application_id(application) : nullptr;
+  if (!id)
+    return;
+  GList* icons = nullptr;
+  for (int size : {16, 24, 32, 48, 64, 128})
+    for (const std::string& file : programIconFiles(id, size))
+      if (GdkPixbuf* icon = gdk_pixbuf_new_from_file(file.c_str(), nullptr)) {
+        icons = g_list_append(icons, icon);
+        break;
+      }
+  if (icons)
+    gtk_window_set_default_icon_list(icons);
+  else
+    gtk_window_set_default_icon_name(id);
+  g_list_free_full(icons, g_object_unref);
+}
+
 bool gtkCreateWindow(Window* w)
 {
+  setProgramIconOnce();
   auto* n = new Native;
   n->owner = w;
   n->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -764,6 +817,21 @@ void gtkSetTitle(Window* w)
 {
   if (Native* n = nativeOf(w))
     gtk_window_set_title(GTK_WINDOW(n->window), w->title.c_str());
+}
+
+// The drawing area is what a screen reader finds of the content: it takes
+// the content's name and description, and a modal window so described is
+// an alert.
+void gtkDescribeContent(Window* w)
+{
+  Native* n = nativeOf(w);
+  if (!n)
+    return;
+  AtkObject* area = gtk_widget_get_accessible(n->area);
+  atk_object_set_name(area, w->contentName.c_str());
+  atk_object_set_description(area, w->contentDescription.c_str());
+  if (w->kind == WindowKind::modal)
+    atk_object_set_role(gtk_widget_get_accessible(n->window), ATK_ROLE_ALERT);
 }
 
 void gtkPlaceWindow(Window* w)
@@ -1296,6 +1364,7 @@ bool startGtk()
   b.showWindow = gtkShowWindow;
   b.raiseWindow = gtkRaiseWindow;
   b.setTitle = gtkSetTitle;
+  b.describeContent = gtkDescribeContent;
   b.placeWindow = gtkPlaceWindow;
   b.setMinimumSize = gtkSetMinimumSize;
   b.setFullScreen = gtkSetFullScreen;

@@ -15,6 +15,9 @@ struct Window
 {
   WindowKind kind = WindowKind::document;
   std::string title;
+  // What a screen reader is told of the content the program draws (shown
+  // forms): its name and its description.
+  std::string contentName, contentDescription;
   Rect content;  // global
   bool visible = false;
   EventHandler handler = nullptr;
@@ -91,6 +94,9 @@ struct Backend
   // the request from outside it answers ("" for none).
   void (*raiseWindow)(Window* w, const std::string& activationToken) = nullptr;
   void (*setTitle)(Window* w) = nullptr;
+  // Hands w->contentName and contentDescription to the accessibility layer
+  // (null: kept only).
+  void (*describeContent)(Window* w) = nullptr;
   void (*placeWindow)(Window* w) = nullptr;  // content rectangle or size changed
   void (*setMinimumSize)(Window* w) = nullptr;
   void (*setFullScreen)(Window* w, bool on) = nullptr;  // after the core set w->content

@@ -1,7 +1,6 @@
 #include "sound/notenames.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "foundation/folders.h"
 #include "foundation/iodata.h"
 #include "foundation/numbers.h"
+#include "platform/asciicase.h"
 #include "platform/files.h"
 #include "sound/audiofiles.h"
 #include "sound/sequencer.h"
@@ -233,7 +233,7 @@ void LogicREORDERNOTENAME(ConstStringPtr src, StringPtr dst)
   std::memmove(dst, src, size_t(src[0]) + 1);
   const int32_t n = dst[0];
   for (int32_t i = 1; i + 2 <= n; ++i) {
-    const uint8_t letter = uint8_t(std::toupper(dst[i + 2]));
+    const uint8_t letter = uint8_t(kvtext::asciiUpper(char(dst[i + 2])));
     if (!isDigit(dst[i]) || (dst[i + 1] != ' ' && dst[i + 1] != '_') || !isNoteLetter(letter))
       continue;
     const uint8_t digit = dst[i];

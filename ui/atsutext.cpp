@@ -125,6 +125,13 @@ void DrawBox(void* cairo, void* info)
   PangoLayout* layout = pango_cairo_create_layout(cr);
   pango_layout_set_font_description(layout, d.font);
   pango_layout_set_text(layout, d.text->data(), int(d.text->size()));
+  // The boxes hold the program's sentences, which run left to right: a
+  // name in a right-to-left script inside one (an alert's quoted name) is
+  // drawn in its own direction within the sentence, the sentence's words
+  // kept in their order. Each line is placed by the flush factor.
+  pango_context_set_base_dir(pango_layout_get_context(layout), PANGO_DIRECTION_LTR);
+  pango_layout_context_changed(layout);
+  pango_layout_set_auto_dir(layout, FALSE);
   pango_layout_set_width(layout, int(std::clamp(d.lineLength, 1.0, 1e6) * PANGO_SCALE));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_justify(layout, d.justify);

@@ -7,6 +7,9 @@
 #include "foundation/appshell.h"
 #include "foundation/numbers.h"
 #include "imaging/cursorkeys.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "ui/textencoding.h"
 
 namespace {
 
@@ -29,6 +32,37 @@ void showListString(uiset* set, int16_t list, int16_t index)
   set->SetuitemResID(kMessageItem, list);
   if (uitem* item = set->Getuitem(kMessageItem))
     item->index = index;
+}
+
+// What item 2 shows: the parameter string, a string of a list, or the
+// item's own name.
+std::string messageText(const uiset* set)
+{
+  const uitem* item = set->Getuitem(kMessageItem);
+  if (!item)
+    return {};
+  if (item->variant == kLookParamString)
+    return UItext_UTF8FromPascal(gAppInfos.paramString);
+  if (item->variant == kLookListString) {
+    Str255 text = {0};
+    GetIndString(text, item->resID, item->index);
+    return UItext_UTF8FromPascal(text);
+  }
+  return UItext_UTF8FromPascal(item->name);
+}
+
+// Tells a screen reader what the dialog says and which of its buttons it
+// shows, by their names.
+void describeDialog(IBbasedlog* dialog, std::initializer_list<int16_t> buttons)
+{
+  std::string names;
+  for (int16_t button : buttons) {
+    const uitem* item = dialog->set->Getuitem(button);
+    if (!item || item->visibility == kUIHidden || item->name[0] == 0)
+      continue;
+    names += (names.empty() ? "" : ", ") + UItext_UTF8FromPascal(item->name);
+  }
+  kvui::describeContent(dialog->window, messageText(dialog->set), names);
 }
 
 // The shared idle turn: the hover and the arrow.
@@ -96,6 +130,8 @@ void AlertUser_dlog::Draw()
 {
   if (ownText)
     std::memcpy(gAppInfos.paramString, message, size_t(message[0]) + 1);
+  if (set)
+    describeDialog(this, {kAlertOKItem});
   IBbasedlog::Draw();
 }
 
@@ -168,6 +204,7 @@ bool IB_warning_dlog::Run(int16_t index)
   if (!withCancel)
     set->Hideuitem(kWarningCancelItem, false);
   showListString(set, kWarningStringList, index);
+  describeDialog(this, {kWarningCancelItem, kWarningOKItem});
   InstallHandler();
   kvui::invalidate(window, nullptr);
   RunModal();

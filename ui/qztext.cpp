@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imaging/ports.h"
+#include "platform/displaynames.h"
 #include "ui/textencoding.h"
 #include "ui/textfonts_pvt.h"
 
@@ -80,6 +81,43 @@ void ShowAt(cairo_t* cr, PangoLayout* layout, double x, double baseline, bool st
   cairo_stroke(cr);
 }
 
+// The alignment that puts the layout's line at the placement asked (0
+// left, 1 centred, 2 right) whatever the text's own direction: Pango takes
+// left and right as the start and end of a right-to-left paragraph.
+PangoAlignment AlignmentFor(PangoLayout* layout, int32_t placement)
+{
+  if (placement == 1)
+    return PANGO_ALIGN_CENTER;
+  const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  const bool rightToLeft = line && line->resolved_dir == PANGO_DIRECTION_RTL;
+  return (placement == 2) != rightToLeft ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+}
+
+// Where the layout goes: with room for a line, Pango itself aligns and
+// clips the text in it (a right-to-left or mixed name is placed by its own
+// direction's rules, and nothing is added to the offset Pango gives it);
+// without, the text's advance places it.
+double PlaceLayout(PangoLayout* layout, const LineDrawing& d)
+{
+  const double room = d.available - 2;
+  if (room >= 1) {
+    // A text wider than the box loses its middle to an ellipsis: the end (a
+    // file's extension, the number that tells a series apart) stays visible.
+    pango_layout_set_width(layout, int(room * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
+    pango_layout_set_alignment(layout, AlignmentFor(layout, d.placement));
+    return d.left + (d.placement == 1 ? 1 : 2);
+  }
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const double width = double(logical.width) / PANGO_SCALE;
+  if (d.placement == 1)
+    return d.left + std::max(1.0, (d.available - width) / 2);
+  if (d.placement == 2)
+    return d.left + d.available - width;
+  return d.left + 2;
+}
+
 void DrawLine(void* cairo, void* info)
 {
   auto* cr = static_cast<cairo_t*>(cairo);
@@ -87,24 +125,7 @@ void DrawLine(void* cairo, void* info)
   PangoLayout* layout = pango_cairo_create_layout(cr);
   pango_layout_set_font_description(layout, d.font);
   pango_layout_set_text(layout, d.text.data(), int(d.text.size()));
-  // A text wider than the box loses its middle to an ellipsis: the end (a
-  // file's extension, the number that tells a series apart) stays visible.
-  const double room = d.available - 2;
-  if (room >= 1) {
-    pango_layout_set_width(layout, int(room * PANGO_SCALE));
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
-  }
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  const double width = double(logical.width) / PANGO_SCALE;
-
-  double x = d.left;
-  if (d.placement == 1)
-    x += std::max(1.0, (d.available - width) / 2);
-  else if (d.placement == 2)
-    x += d.available - width;
-  else
-    x += 2;
+  const double x = PlaceLayout(layout, d);
 
   auto setColor = [&](const QZColor& c) {
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
@@ -141,7 +162,7 @@ void QZ_drawString(CGContextRef ctx, const textLook* look, ConstStringPtr text, 
   const QZTextStyle style = QZ_TextStyleOfLook(*look);
   const double size = look->size;
   LineDrawing d;
-  d.text = UItext_UTF8FromPascal(text);
+  d.text = xText_ShownLine(UItext_UTF8FromPascal(text));
   d.left = r.left + 2.0;
   d.available = double(RectWidth(r)) - 4;
   d.baseline =

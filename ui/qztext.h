@@ -47,6 +47,11 @@ QZTextStyle QZ_TextStyleOfLook(const textLook& look);
 // colour 3 left and 2 up; fill and stroke in the colour at the context's
 // line width; the context's fill colour for effect 3. Nothing for an empty
 // string or a size of 0 or less. A text wider than W - 2 is drawn
-// ellipsized in its middle to that width.
+// ellipsized in its middle to that width. Where W - 2 is at least a pixel,
+// Pango places the text in that room itself (from left + 3 when centred,
+// else left + 4), which gives the same places for a left-to-right text and
+// puts a right-to-left or mixed one (whose paragraph takes the direction of
+// its first strong character) at the same side or middle. The text is drawn
+// in its shown form (platform/displaynames.h): on one line, valid UTF-8.
 void QZ_drawString(CGContextRef ctx, const textLook* look, ConstStringPtr text, Rect r, float alpha,
                    float red, float green, float blue);

@@ -16,58 +16,10 @@ export XDG_CONFIG_HOME="$work/config"
 . "$(dirname "$0")/browser_layout_lib.sh"
 unset NO_AT_BRIDGE
 
-# ---- The accessibility bus, read as a screen reader reads it ---------------------------
+. "$(dirname "$0")/browser_a11y_lib.sh"
 
-# The bus's address, from the session bus's launcher of it.
-a11y_address() {
-  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.a11y.Bus.GetAddress 2> /dev/null | sed -n "s/^('\(.*\)',)$/\1/p"
-}
-# A call of an accessible object: bus name, object path, method, arguments
-# (standard input left to the walk that reads the children).
-accessible() { # bus path method [argument...]
-  bus=$1 path=$2 method=$3
-  shift 3
-  gdbus call --address "$address" --dest "$bus" --object-path "$path" --method "$method" "$@" \
-    < /dev/null 2> /dev/null
-}
-# The children of an object, one "bus path" a line (gdbus names the type
-# of the first path alone: "[(':1.0', objectpath '/a'), (':1.0', '/b')]").
-children() { # bus path
-  accessible "$1" "$2" org.a11y.atspi.Accessible.GetChildren |
-    grep -o "('[^']*', \(objectpath \)\?'[^']*')" |
-    sed "s/^('\([^']*\)', \(objectpath \)\?'\([^']*\)')$/\1 \3/"
-}
-name_of() { # bus path
-  accessible "$1" "$2" org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name |
-    sed -n "s/^(<'\(.*\)'>,)$/\1/p"
-}
-role_of() { # bus path
-  accessible "$1" "$2" org.a11y.atspi.Accessible.GetRoleName | sed -n "s/^('\(.*\)',)$/\1/p"
-}
-# Prints "role: name" of the object and of what it holds, DEPTH levels
-# down, each line indented by its depth.
-tree_of() { # bus path depth [indent]
-  echo "${4:-}$(role_of "$1" "$2"): $(name_of "$1" "$2")"
-  [ "$3" -gt 0 ] || return 0
-  children "$1" "$2" | while read -r child_bus child_path; do
-    tree_of "$child_bus" "$child_path" $(($3 - 1)) "${4:-}  "
-  done
-}
-# The program's part of the bus: the tree of the application named
-# kovrelin-browser, in $work/bus.txt.
-program_listed() {
-  address=$(a11y_address)
-  [ -n "$address" ] || return 1
-  children org.a11y.atspi.Registry /org/a11y/atspi/accessible/root > "$work/applications.txt"
-  while read -r app_bus app_path; do
-    if [ "$(name_of "$app_bus" "$app_path")" = kovrelin-browser ]; then
-      tree_of "$app_bus" "$app_path" 4 > "$work/bus.txt"
-      grep -q "^ *menu: Window$" "$work/bus.txt" && return 0
-    fi
-  done < "$work/applications.txt"
-  return 1
-}
+# The program's part of the bus, in $work/bus.txt, once its menus are there.
+program_listed() { program_tree_holds 4 "^ *menu: Window$"; }
 
 start_browser "$work/trees"
 await 60 menu_height || fail "no menu bar in the window"
@@ -85,10 +37,6 @@ done
 echo "on the accessibility bus: the application, its frame and the menus of its menu bar, named"
 
 xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
-ended_cleanly "Ctrl+Q"
-if grep -q "LeakSanitizer" "$work/out.txt"; then
-  grep -A12 "^Direct leak\|^Indirect leak" "$work/out.txt" | head -n 80
-  fail "leaks reported at exit"
-fi
+ended_without_leaks "Ctrl+Q"
 echo "Ctrl+Q ended it with status 0 and no leak reported"
 echo "browser_accessibility_check passed"

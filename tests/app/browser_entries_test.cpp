@@ -18,8 +18,10 @@
 #include "engine/treemanage.h"
 #include "engine/world.h"
 #include "foundation/dirlist.h"
+#include "platform/filewatch.h"
 #include "platform/quitwatch.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/await.h"
 #include "ui/uiset.h"
 
 namespace browser_entries_test {
@@ -416,6 +418,71 @@ TEST_F(BrowserEntriesTest, NamesAreShownOnOneLine)
   command(96);
   EXPECT_EQ(gAlertTexts, std::vector<std::string>{quoted("caf" + mark) +
                                                   " cannot be opened: it is no longer there."});
+}
+
+// The folder and all it holds given to the user `owner`.
+void giveTo(const FileRef& folder, uid_t owner)
+{
+  ::lchown(folder.path().c_str(), owner, owner);
+  for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+    ::lchown(entry.path().c_str(), owner, owner);
+}
+
+// A page that says a folder cannot be read, for its mode, is read again by
+// itself once a chmod lets the folder be read (its mode alone changed,
+// nothing written into it): the selected subfolder's page, and the page
+// of the folder entered. In a process of its own that runs, every thread
+// of it, as an ordinary user (nobody, who then owns the test's folders)
+// when the test runs as root, who reads every folder.
+TEST_F(BrowserEntriesTest, APageRefusedForAFoldersModeIsReadAgainOnceItLetsItselfBeRead)
+{
+  const auto refusedThenRead = [this] {
+    for (const char* folder : {"top/a/sub", "top/b"})
+      treeIn(folder);
+    if (::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      giveTo(tmp.root(), kNobody);
+      giveTo(config.root(), kNobody);
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        std::_Exit(2);
+    }
+    kvwatch::setTimesForTests(std::chrono::milliseconds(200), std::chrono::milliseconds(250));
+    const FileRef top = tmp.ref("top");
+    const std::string a = top.child("a").path();
+    const auto readAgain = [&](const std::function<bool()>& shown) {
+      ::chmod(a.c_str(), 0755);
+      return awaitTrue([&] {
+        kvui::pump();
+        return shown();
+      });
+    };
+    ::chmod(a.c_str(), 0);
+    browser->ShowFolder(top);
+    const bool subfolderRefused =
+        selectedName() == "a" &&
+        browser->emptyPageText == quoted("a") + " cannot be read: permission denied.";
+    const bool subfolderRead = readAgain([&] {
+      return browser->emptyPageText == "The trees of " + quoted("a") +
+                                           " are in its subfolders: click " + quoted("a") +
+                                           " to see them.";
+    });
+    ::chmod(a.c_str(), 0);
+    browser->ShowFolder(top.child("a"));
+    const bool folderRefused = browser->emptyPageText == kPermissionDenied;
+    const bool folderRead = readAgain(
+        [&] { return buttons() == std::vector<std::string>{"sub"} && browser->filesOnPage == 1; });
+    std::fprintf(stderr, "subfolder %s then %s; folder %s then %s\n",
+                 subfolderRefused ? "refused" : "not refused", subfolderRead ? "read" : "not read",
+                 folderRefused ? "refused" : "not refused", folderRead ? "read" : "not read");
+    // What the fixture made goes, and the process ends without its leak
+    // check: the test's world is not ended here.
+    fs::remove_all(tmp.root().path());
+    fs::remove_all(config.root().path());
+    std::_Exit(subfolderRefused && subfolderRead && folderRefused && folderRead ? 0 : 1);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(refusedThenRead(), ::testing::ExitedWithCode(0),
+              "subfolder refused then read; folder refused then read");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/ui.h"
 #include "tests/imaging/test_buffers.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/turkish_locale.h"
 
 namespace imagefiles_test {
 
@@ -483,6 +484,20 @@ TEST(ClipboardTest, DesktopGetsPngAndGivesPicturesBack)
   EXPECT_EQ(FindgwColor(world, PackPoint(Point{3, 4})).green, 200);
   ClearCurrentScrap();
   kvui::stop();
+}
+
+// A picture's kind by its file's extension, in any case, is the same under
+// a Turkish locale, where the C library folds 'I' to the dotless capital.
+TEST(StillTypeOfName, ExtensionsInCapitalsAnswerAlikeUnderATurkishLocale)
+{
+  const TurkishLocale turkish;
+  if (!turkish.why().empty())
+    GTEST_SKIP() << turkish.why();
+  EXPECT_EQ(QZ_StillTypeOfName("SCAN.TIF"), fourcc("TIFF"));
+  EXPECT_EQ(QZ_StillTypeOfName("SCAN.TIFF"), fourcc("TIFF"));
+  EXPECT_EQ(QZ_StillTypeOfName("OLD.PICT"), fourcc("PICT"));
+  EXPECT_EQ(QZ_StillTypeOfName("Print.Pdf"), fourcc("PDF "));
+  EXPECT_EQ(QZ_StillTypeOfName("NOTES.TXT"), 0u);
 }
 
 }  // namespace

@@ -75,6 +75,24 @@ TEST_F(AlertTest, MessageItemByIndex)
   EXPECT_EQ(PString(gAppInfos.paramString), longText);
 }
 
+// The alert draws its message and its OK itself: a screen reader is told
+// both by name, in their shown form.
+TEST_F(AlertTest, AScreenReaderIsToldTheMessageAndTheButton)
+{
+  AlertUser_dlog alert(kAlertDialogID);
+  ASSERT_TRUE(alert.HasSet());
+  alert.SetMessage(*Text("\xE2\x80\x9Ctwo\nlines\xE2\x80\x9D cannot be opened."));
+  alert.Draw();
+  EXPECT_EQ(kvui::contentName(alert.window),
+            "\xE2\x80\x9Ctwo\xE2\x86\xB5lines\xE2\x80\x9D cannot be opened.");
+  EXPECT_EQ(kvui::contentDescription(alert.window), "OK");
+  alert.SetupUI(4);
+  alert.Draw();
+  Str255 listed;
+  GetIndString(listed, 128, 4);
+  EXPECT_EQ(kvui::contentName(alert.window), PString(listed));
+}
+
 TEST_F(AlertTest, NegativeIndexLeavesTheLayoutsItem)
 {
   InstallAlertDialogs();

@@ -105,6 +105,84 @@ TEST(QZDrawString, ATooLongNameIsEllipsizedInItsMiddleInsideTheBox)
   }
 }
 
+// Pixels of ink (alpha of 96 and more) in the canvas.
+int InkCount(const Canvas& c)
+{
+  int count = 0;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      count += c.Alpha(x, y) >= 96;
+  return count;
+}
+
+// Names in a right-to-left script, alone or beside Latin letters, are
+// placed and clipped as a Latin name is: at the side or in the middle
+// asked, inside the box, with about as much ink as a Latin name of about
+// their length. The box ends 20 pixels before the canvas does, so that ink
+// drawn past it is seen.
+TEST(QZDrawString, RightToLeftAndMixedNamesArePlacedAsLatinOnes)
+{
+  const Rect r{10, 20, 50, 180};  // W = 156: the text's room runs from 22 to 178
+  struct Name
+  {
+    const char* what;
+    const char* text;
+    const char* latin;
+  };
+  // "גלים.kovr", "שלום עולם.kovr", "مرحبا بالعالم.kovr", "עצים", "أشجار"
+  const Name names[] = {
+      {"Hebrew tree", "\xD7\x92\xD7\x9C\xD7\x99\xD7\x9D.kovr", "Waves.kovr"},
+      {"Hebrew words", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D.kovr",
+       "Hello World.kovr"},
+      {"Arabic words",
+       "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
+       "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85.kovr",
+       "Hello the World.kovr"},
+      {"Hebrew folder", "\xD7\xA2\xD7\xA6\xD7\x99\xD7\x9D", "Tree"},
+      {"Arabic folder", "\xD8\xA3\xD8\xB4\xD8\xAC\xD8\xA7\xD8\xB1", "Trees"},
+  };
+  for (const Name& name : names) {
+    for (uint8_t just : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(name.what) + " placed " + std::to_string(just));
+      const textLook look{14, 0, 0, just};
+      Str255 text, latinText;
+      SetPString(text, name.text);
+      SetPString(latinText, name.latin);
+      Canvas c(200, 60), latin(200, 60);
+      QZ_drawString(c.ctx, &look, text, r, 1, 1, 0, 0);
+      QZ_drawString(latin.ctx, &look, latinText, r, 1, 1, 0, 0);
+      const Canvas::Ink ink = c.InkBox();
+      ASSERT_LE(ink.x0, ink.x1) << "nothing drawn";
+      EXPECT_GE(ink.x0, r.left + 2);
+      EXPECT_LE(ink.x1, r.right - 2);
+      if (just == 0)
+        EXPECT_LE(ink.x0, r.left + 4 + 3);
+      else if (just == 1)
+        EXPECT_NEAR((ink.x0 + ink.x1) / 2.0, r.left + 2 + 156 / 2.0, 3);
+      else
+        EXPECT_GE(ink.x1, r.right - 2 - 3);
+      const int count = InkCount(c), latinCount = InkCount(latin);
+      EXPECT_GT(count, latinCount * 2 / 5) << latinCount;
+      EXPECT_LT(count, latinCount * 5 / 2) << latinCount;
+    }
+  }
+  // Longer than the box: ellipsized inside it, the box used.
+  Str255 longName;
+  std::string hebrew;
+  for (int k = 0; k < 25; ++k)
+    hebrew += "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ";
+  SetPString(longName, (hebrew + ".kovr").c_str());
+  for (uint8_t just : {0, 1, 2}) {
+    Canvas c(200, 60);
+    const textLook look{14, 0, 0, just};
+    QZ_drawString(c.ctx, &look, longName, r, 1, 1, 0, 0);
+    const Canvas::Ink ink = c.InkBox();
+    EXPECT_GE(ink.x0, r.left + 2) << int(just);
+    EXPECT_LE(ink.x1, r.right - 2) << int(just);
+    EXPECT_GT(ink.x1 - ink.x0, RectWidth(r) * 3 / 4) << int(just);
+  }
+}
+
 TEST(QZDrawString, EmptyStringAndNonPositiveSizeDrawNothing)
 {
   Canvas c(40, 40);
