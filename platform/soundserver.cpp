@@ -1,6 +1,5 @@
 #include "platform/soundserver.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
@@ -8,6 +7,7 @@
 #include <pulse/mainloop.h>
 #include <string>
 
+#include "platform/asciicase.h"
 #include "platform/devicelanes.h"
 #include "platform/runclock.h"
 
@@ -78,7 +78,7 @@ bool sdlMayUsePulse()
     return true;
   std::string drivers(named);
   for (char& c : drivers)
-    c = char(std::tolower(static_cast<unsigned char>(c)));
+    c = kvtext::asciiLower(c);
   return drivers.find("pulse") != std::string::npos;
 }
 
