@@ -70,3 +70,11 @@ const KVmemberDesc* KV_memberDesc(int family, int id)
     return nullptr;
   return &list->members[pos];
 }
+
+uint8_t KV_reliefInputBlocks(const gfunc* g, uint8_t wanted, int k)
+{
+  const KVmemberDesc* d = KV_memberDesc(g->family, g->funcID);
+  if (d == nullptr || d->reliefReads == nullptr || g->compute != d->compute)
+    return kKVallBlocks;
+  return d->reliefReads(g, wanted, k);
+}
