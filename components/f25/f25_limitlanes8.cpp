@@ -95,24 +95,20 @@ KV_AVX512 void foldPass8(const Fold8& foldX, const Fold8& foldY, Mask running, _
 // centre, s the radius term and flip -0 for s < 0 (the negations are exact).
 struct Limits8
 {
-  LimitCentres centres;
   __m512d xCentre[kF25maxLimits], yCentre[kF25maxLimits];
   __m512d flip[kF25maxLimits], bound[kF25maxLimits], index[kF25maxLimits];
 };
 
 KV_AVX512 void prepareLimits(const CILabData& lab, Limits8& l)
 {
-  l.centres = limitCentresOf(lab);
-  for (int k = 0; k < l.centres.count; ++k) {
-    const double z = lab.limit[k].z;
-    l.flip[k] = _mm512_set1_pd(z < 0 ? -0.0 : 0.0);
-    l.bound[k] = _mm512_set1_pd(z);
+  for (int k = 0; k < limitCountOf(lab); ++k) {
+    const dvector3d& c = lab.limit[k];
+    l.xCentre[k] = _mm512_set1_pd(c.x);
+    l.yCentre[k] = _mm512_set1_pd(c.y);
+    l.flip[k] = _mm512_set1_pd(c.z < 0 ? -0.0 : 0.0);
+    l.bound[k] = _mm512_set1_pd(c.z);
     l.index[k] = _mm512_set1_pd(k);
   }
-  for (int i = 0; i < l.centres.xCount; ++i)
-    l.xCentre[i] = _mm512_set1_pd(l.centres.xs[i]);
-  for (int i = 0; i < l.centres.yCount; ++i)
-    l.yCentre[i] = _mm512_set1_pd(l.centres.ys[i]);
 }
 
 KV_AVX512 __m512d square8(__m512d v, __m512d centre)
@@ -139,31 +135,32 @@ struct Lanes8
   Mask active;
 };
 
-// The lanes whose point lies where a limit inverts, and the first such
-// limit of each lane (-1: none).
+// The lanes whose point lies where one of the L limits inverts, and the
+// first such limit of each lane (-1: none). With L known the limits' tests
+// stay in registers.
+template <int L>
 KV_AVX512 Mask limitHits(const Limits8& l, const Lanes8& g, __m512d& hitLimit)
 {
-  const LimitCentres& c = l.centres;
-  __m512d dx2[kF25maxLimits], dy2[kF25maxLimits];
-  for (int j = 0; j < c.xCount; ++j)
-    dx2[j] = square8(g.X, l.xCentre[j]);
-  for (int j = 0; j < c.yCount; ++j)
-    dy2[j] = square8(g.Y, l.yCentre[j]);
+  Mask inside[L > 0 ? L : 1];
   Mask hit = 0;
+#pragma GCC unroll 9
+  for (int k = 0; k < L; ++k) {
+    const __m512d d2 = _mm512_add_pd(square8(g.X, l.xCentre[k]), square8(g.Y, l.yCentre[k]));
+    inside[k] = _mm512_cmp_pd_mask(_mm512_xor_pd(d2, l.flip[k]), l.bound[k], _CMP_LT_OQ);
+    hit |= inside[k];
+  }
   hitLimit = _mm512_set1_pd(-1);
   // The last limit first, so that the first one hit has the last word.
-  for (int k = c.count - 1; k >= 0; --k) {
-    const __m512d d2 = _mm512_add_pd(dx2[c.xOf[k]], dy2[c.yOf[k]]);
-    const Mask inside = _mm512_cmp_pd_mask(_mm512_xor_pd(d2, l.flip[k]), l.bound[k], _CMP_LT_OQ);
-    hitLimit = _mm512_mask_blend_pd(inside, hitLimit, l.index[k]);
-    hit |= inside;
-  }
+#pragma GCC unroll 9
+  for (int k = L - 1; k >= 0; --k)
+    hitLimit = _mm512_mask_blend_pd(inside[k], hitLimit, l.index[k]);
   return Mask(hit & g.active);
 }
 
 // One pass of every lane: the wrap, the limits (a hit ends the lane's
 // sample), the folds and the inversion. Returns the lanes whose sample
 // ended; lanes without a sample run along unheeded.
+template <int L>
 KV_AVX512 Mask passOf(const LimitPasses8& p, Lanes8& g, __m512d& hitLimit)
 {
   if (p.wrap) {
@@ -171,7 +168,7 @@ KV_AVX512 Mask passOf(const LimitPasses8& p, Lanes8& g, __m512d& hitLimit)
     if (p.wrapY)
       g.Y = wrap8(p.period, g.Y);
   }
-  const Mask hit = limitHits(p.limits, g, hitLimit);
+  const Mask hit = limitHits<L>(p.limits, g, hitLimit);
   const Mask running = Mask(~hit & g.active);
   foldPass8(p.foldX, p.foldY, running, g.X, g.Y);
   g.pass = _mm512_mask_add_pd(g.pass, running, g.pass, _mm512_set1_pd(1.0));
@@ -197,6 +194,27 @@ KV_AVX512 void loadLanes(const Queue& lanes, Lanes8& g)
   g.active = _mm512_cmpgt_epi64_mask(_mm512_load_si512(lanes.sample), _mm512_set1_epi64(-1));
 }
 
+// The row through sets of L limits.
+template <int L>
+__attribute__((target("avx512f,avx512dq"))) void limitRow8(const LimitPasses8& p,
+                                                           const CILabData& lab,
+                                                           const cpalette& palette, const double* x,
+                                                           const double* y, F25journey* out, int n)
+{
+  Queue lanes(x, y, n);
+  Lanes8 g;
+  loadLanes(lanes, g);
+  while (g.active != 0) {
+    __m512d hitLimit;
+    const Mask ended = passOf<L>(p, g, hitLimit);
+    if (ended == 0)
+      continue;
+    storeLanes(g, hitLimit, lanes);
+    lanes.finish(ended, lab, palette, out);
+    loadLanes(lanes, g);
+  }
+}
+
 #undef KV_AVX512
 
 }  // namespace
@@ -217,17 +235,38 @@ __attribute__((target("avx512f,avx512dq"))) void limitRowAvx512(const CILabData&
   p.foldX = foldOf(set.px);
   p.foldY = foldOf(set.py);
   p.passes = _mm512_set1_pd(lab.iterations);
-  Queue lanes(x, y, n);
-  Lanes8 g;
-  loadLanes(lanes, g);
-  while (g.active != 0) {
-    __m512d hitLimit;
-    const Mask ended = passOf(p, g, hitLimit);
-    if (ended == 0)
-      continue;
-    storeLanes(g, hitLimit, lanes);
-    lanes.finish(ended, lab, palette, out);
-    loadLanes(lanes, g);
+  static_assert(kF25maxLimits == 9);
+  switch (limitCountOf(lab)) {
+    case 0:
+      limitRow8<0>(p, lab, palette, x, y, out, n);
+      break;
+    case 1:
+      limitRow8<1>(p, lab, palette, x, y, out, n);
+      break;
+    case 2:
+      limitRow8<2>(p, lab, palette, x, y, out, n);
+      break;
+    case 3:
+      limitRow8<3>(p, lab, palette, x, y, out, n);
+      break;
+    case 4:
+      limitRow8<4>(p, lab, palette, x, y, out, n);
+      break;
+    case 5:
+      limitRow8<5>(p, lab, palette, x, y, out, n);
+      break;
+    case 6:
+      limitRow8<6>(p, lab, palette, x, y, out, n);
+      break;
+    case 7:
+      limitRow8<7>(p, lab, palette, x, y, out, n);
+      break;
+    case 8:
+      limitRow8<8>(p, lab, palette, x, y, out, n);
+      break;
+    default:
+      limitRow8<9>(p, lab, palette, x, y, out, n);
+      break;
   }
   _mm256_zeroupper();
 }
