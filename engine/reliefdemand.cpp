@@ -57,6 +57,8 @@ uint32_t KV_reliefSlots(const sfuncSystem* doc, int outSlot)
       continue;
     slots |= uint32_t(1) << s;
     const gfunc* g = &tree.funcs[s];
+    KVreliefReadsProc reads = nullptr;
+    bool readsKnown = false;
     for (int k = 0; k < 4; ++k) {
       if (g->sources[k] == nullptr)
         continue;
@@ -65,7 +67,12 @@ uint32_t KV_reliefSlots(const sfuncSystem* doc, int outSlot)
         continue;
       if (from >= s)
         return kEverySlot;
-      wanted[from] |= outputsOf(g->inlets[k], KV_reliefInputBlocks(g, wanted[s], k));
+      if (!readsKnown) {
+        reads = KV_reliefReads(g);
+        readsKnown = true;
+      }
+      const uint8_t blocks = reads != nullptr ? reads(g, wanted[s], k) : kKVallBlocks;
+      wanted[from] |= outputsOf(g->inlets[k], blocks);
     }
   }
   return slots;

@@ -1,7 +1,7 @@
 // Which components a relief pass has to run. A relief pass wants one
 // output of the output component, its altitude; a component none of whose
 // outputs reach that altitude, through the inputs that each member on the
-// way reads for the outputs wanted of it (KV_reliefInputBlocks), is left
+// way reads for the outputs wanted of it (KV_reliefReads), is left
 // out of the pass and keeps the outputs of its last run, which nothing
 // reads in that pass. So the pass gives the same altitude, bit for bit.
 #pragma once

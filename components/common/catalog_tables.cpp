@@ -71,10 +71,15 @@ const KVmemberDesc* KV_memberDesc(int family, int id)
   return &list->members[pos];
 }
 
-uint8_t KV_reliefInputBlocks(const gfunc* g, uint8_t wanted, int k)
+KVreliefReadsProc KV_reliefReads(const gfunc* g)
 {
-  const KVmemberDesc* d = KV_memberDesc(g->family, g->funcID);
-  if (d == nullptr || d->reliefReads == nullptr || g->compute != d->compute)
-    return kKVallBlocks;
-  return d->reliefReads(g, wanted, k);
+  // Ids 0 .. count - 2 sit at their own position: the common case, without
+  // KV_memberDesc's search.
+  const KVmemberList* list = KV_familyMembers(g->family);
+  if (list == nullptr)
+    return nullptr;
+  const KVmemberDesc* d = g->funcID >= 0 && g->funcID < list->count - 1
+                              ? &list->members[g->funcID]
+                              : KV_memberDesc(g->family, g->funcID);
+  return d != nullptr && d->compute == g->compute ? d->reliefReads : nullptr;
 }

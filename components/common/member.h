@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/catalog.h"
 #include "engine/gfunc.h"
 
 // One parameter: its label (a Pascal string's bytes, blanks included) and the
@@ -31,9 +32,6 @@ using KVmemberHook = void (*)(gfunc* g);
 // The label of parameter `param` (0..2) when it depends on the parameters (a
 // choice list names the chosen variant); an empty result copies no label.
 using KVlabelHook = std::string_view (*)(const gfunc* g, int param);
-// The blocks of input `input` that the member reads for the outputs in
-// `wanted` while the engine wants altitudes only (KV_reliefInputBlocks).
-using KVreliefReadsHook = uint8_t (*)(const gfunc* g, uint8_t wanted, int input);
 
 struct KVmemberDesc
 {
@@ -52,8 +50,9 @@ struct KVmemberDesc
   KVmemberHook on8 = nullptr;      // message 8: precompute into the private area
   KVmemberHook on9 = nullptr;      // message 9: convert parameters of old trees
   KVlabelHook labelFor = nullptr;  // labels that depend on the parameters
-  // The inputs a relief pass reads; null: every block of every input.
-  KVreliefReadsHook reliefReads = nullptr;
+  // The inputs a relief pass reads (KV_reliefReads); null: every block of
+  // every input.
+  KVreliefReadsProc reliefReads = nullptr;
 };
 
 // A family's members in table order: ids 0..last, then 127.
