@@ -2,7 +2,9 @@
 // processors with AVX-512 F and DQ: each lane does the operations of
 // GenericDiskLimit in its order, as the four-lane form does, with masks in
 // place of the four-lane form's mask vectors.
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include "components/f25/f25_limitlanes_pvt.h"
 
@@ -217,6 +219,19 @@ __attribute__((target("avx512f,avx512dq"))) void limitRow8(const LimitPasses8& p
 
 #undef KV_AVX512
 
+// The rows through sets of 0 to kF25maxLimits limits, by their count.
+using LimitRow = void (*)(const LimitPasses8& p, const CILabData& lab, const cpalette& palette,
+                          const double* x, const double* y, F25journey* out, int n);
+
+template <int... L>
+constexpr std::array<LimitRow, sizeof...(L)> limitRowsOf(std::integer_sequence<int, L...>)
+{
+  return {&limitRow8<L>...};
+}
+
+constexpr std::array<LimitRow, kF25maxLimits + 1> kLimitRows =
+    limitRowsOf(std::make_integer_sequence<int, kF25maxLimits + 1>());
+
 }  // namespace
 
 __attribute__((target("avx512f,avx512dq"))) void limitRowAvx512(const CILabData& lab, FoldSet set,
@@ -235,39 +250,7 @@ __attribute__((target("avx512f,avx512dq"))) void limitRowAvx512(const CILabData&
   p.foldX = foldOf(set.px);
   p.foldY = foldOf(set.py);
   p.passes = _mm512_set1_pd(lab.iterations);
-  static_assert(kF25maxLimits == 9);
-  switch (limitCountOf(lab)) {
-    case 0:
-      limitRow8<0>(p, lab, palette, x, y, out, n);
-      break;
-    case 1:
-      limitRow8<1>(p, lab, palette, x, y, out, n);
-      break;
-    case 2:
-      limitRow8<2>(p, lab, palette, x, y, out, n);
-      break;
-    case 3:
-      limitRow8<3>(p, lab, palette, x, y, out, n);
-      break;
-    case 4:
-      limitRow8<4>(p, lab, palette, x, y, out, n);
-      break;
-    case 5:
-      limitRow8<5>(p, lab, palette, x, y, out, n);
-      break;
-    case 6:
-      limitRow8<6>(p, lab, palette, x, y, out, n);
-      break;
-    case 7:
-      limitRow8<7>(p, lab, palette, x, y, out, n);
-      break;
-    case 8:
-      limitRow8<8>(p, lab, palette, x, y, out, n);
-      break;
-    default:
-      limitRow8<9>(p, lab, palette, x, y, out, n);
-      break;
-  }
+  kLimitRows[limitCountOf(lab)](p, lab, palette, x, y, out, n);
   _mm256_zeroupper();
 }
 
