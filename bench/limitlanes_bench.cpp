@@ -1,8 +1,8 @@
 // Samples per second on one processor (items_per_second, per CPU second) of
 // the Apollonian Tile's limit passes over a view of its gasket, in batches of
-// a component's size: BM_ApollonianRows through GenericDiskLimitRow (the
-// lanes on processors with AVX2), BM_ApollonianSamples sample by sample
-// through GenericDiskLimit.
+// a component's size: BM_ApollonianRows through GenericDiskLimitRow in
+// each lane form the processor runs (argument: 4 or 8 lanes),
+// BM_ApollonianSamples sample by sample through GenericDiskLimit.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <iterator>
@@ -52,13 +52,18 @@ Gasket gasket()
 
 void BM_ApollonianRows(benchmark::State& state)
 {
+  const KVlanes lanes = state.range(0) == 8 ? KVlanes::eight : KVlanes::four;
+  if (KV_lanesUpTo(lanes) != lanes) {
+    state.SkipWithError("the processor does not run this lane form");
+    return;
+  }
   const Gasket g = gasket();
   const int n = int(g.x.size());
   std::vector<F25journey> out(kBatchCapacity);
   for (auto _ : state)
     for (int i = 0; i < n; i += kBatchCapacity) {
       const int count = std::min(kBatchCapacity, n - i);
-      GenericDiskLimitRow(g.lab, g.circles, g.palette, &g.x[i], &g.y[i], out.data(), count);
+      GenericDiskLimitRow(g.lab, g.circles, g.palette, &g.x[i], &g.y[i], out.data(), count, lanes);
       benchmark::DoNotOptimize(out.data());
     }
   state.SetItemsProcessed(state.iterations() * n);
@@ -78,5 +83,5 @@ void BM_ApollonianSamples(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ApollonianRows);
+BENCHMARK(BM_ApollonianRows)->Arg(4)->Arg(8);
 BENCHMARK(BM_ApollonianSamples);

@@ -106,3 +106,16 @@ KVcatalogMember KV_familyMember(int family, int position);
 // The member that (family, id) binds; compute and handler are null for a
 // family code that is not assigned.
 KVcatalogMember KV_catalogMember(int family, int id);
+
+// Every block of an input, and every output of a component.
+inline constexpr uint8_t kKVallBlocks = 0x1F;
+
+// While the engine wants a tree's altitude only (a relief pass), the blocks
+// of input k of g (bit b: the link's block b, its 16 samples starting at
+// 16 b) that g reads to compute its outputs in `wanted` (bit o: output
+// o + 1).
+using KVreliefReadsProc = uint8_t (*)(const gfunc* g, uint8_t wanted, int k);
+
+// The relief reads of the member g runs, or null when the member does not
+// say them: it then reads every block of every input.
+KVreliefReadsProc KV_reliefReads(const gfunc* g);

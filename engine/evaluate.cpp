@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/colorfuncs.h"
+#include "engine/reliefdemand.h"
 #include "engine/world.h"
 #include "foundation/checked.h"
 
@@ -66,8 +67,10 @@ void clearPixels(normalcolor* pixels, int n)
   std::fill_n(pixels, n, normalcolor{});
 }
 
-// Steps 1 to 3 of the tree pass: every component before the output slot.
-void treePassBeforeOutput(sfuncSystem* doc, int outSlot)
+// Steps 1 to 3 of the tree pass: every component before the output slot;
+// a relief pass leaves out flagged components and the slots not in
+// `reliefSlots`.
+void treePassBeforeOutput(sfuncSystem* doc, int outSlot, uint32_t reliefSlots = ~uint32_t(0))
 {
   smalltree& tree = doc->tree;
   tree.iteration = 0;
@@ -93,7 +96,7 @@ void treePassBeforeOutput(sfuncSystem* doc, int outSlot)
   const bool relief = doc->fractal.reliefPass != 0;
   for (int s = 0; s < end; ++s) {
     gfunc* g = &tree.funcs[s];
-    if (!(relief && g->evalFlag))
+    if (!(relief && (g->evalFlag || (reliefSlots & (uint32_t(1) << s)) == 0)))
       computeComponent(g);
   }
 }
@@ -175,9 +178,10 @@ void reliefEvaluate(sfuncSystem* doc, normalcolor* pixels, int n)
   gfunc* out = &doc->tree.funcs[outSlot];
   const bool geographic = doc->colorFuncIndex == kColorFuncGeographic;
   int16_t& reliefPass = doc->fractal.reliefPass;
+  const uint32_t slots = KV_reliefSlots(doc, outSlot);
 
   reliefPass = geographic ? 1 : 0;
-  treePassBeforeOutput(doc, outSlot);
+  treePassBeforeOutput(doc, outSlot, slots);
   computeUnlessInLoop(out);
   const double* altitude = valueArray(out);
   if (geographic)
@@ -196,7 +200,7 @@ void reliefEvaluate(sfuncSystem* doc, normalcolor* pixels, int n)
   }
 
   reliefPass = 1;
-  treePassBeforeOutput(doc, outSlot);
+  treePassBeforeOutput(doc, outSlot, slots);
   computeUnlessInLoop(out);
   // A view without x extent has no slope: every pixel gets the base factor.
   double k = d != 0.0 ? kKVreliefSlope / d : 0.0;

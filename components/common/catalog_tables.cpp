@@ -70,3 +70,16 @@ const KVmemberDesc* KV_memberDesc(int family, int id)
     return nullptr;
   return &list->members[pos];
 }
+
+KVreliefReadsProc KV_reliefReads(const gfunc* g)
+{
+  // Ids 0 .. count - 2 sit at their own position: the common case, without
+  // KV_memberDesc's search.
+  const KVmemberList* list = KV_familyMembers(g->family);
+  if (list == nullptr)
+    return nullptr;
+  const KVmemberDesc* d = g->funcID >= 0 && g->funcID < list->count - 1
+                              ? &list->members[g->funcID]
+                              : KV_memberDesc(g->family, g->funcID);
+  return d != nullptr && d->compute == g->compute ? d->reliefReads : nullptr;
+}

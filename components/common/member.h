@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/catalog.h"
 #include "engine/gfunc.h"
 
 // One parameter: its label (a Pascal string's bytes, blanks included) and the
@@ -49,6 +50,9 @@ struct KVmemberDesc
   KVmemberHook on8 = nullptr;      // message 8: precompute into the private area
   KVmemberHook on9 = nullptr;      // message 9: convert parameters of old trees
   KVlabelHook labelFor = nullptr;  // labels that depend on the parameters
+  // The inputs a relief pass reads (KV_reliefReads); null: every block of
+  // every input.
+  KVreliefReadsProc reliefReads = nullptr;
 };
 
 // A family's members in table order: ids 0..last, then 127.

@@ -1,9 +1,11 @@
 #include "components/f23/f23_hues.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
+#include "components/f23/f23_huelanes.h"
 #include "components/f23/f23_pvt.h"
 #include "foundation/colormath.h"
 #include "foundation/numbers.h"
@@ -205,11 +207,32 @@ void f23_strings_precompute(gfunc* g)
 
 // ---- Compute functions ----------------------------------------------------------
 
+void f23_concentricRow(const normalcolor* keys, double c, const double* x, const double* y,
+                       double* const rgb[3], int n, KVlanes lanes)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (KV_lanesUpTo(lanes) == KVlanes::eight)
+    return f23_concentricRowAvx512(keys, c, x, y, rgb, n);
+#endif
+  for (int i = 0; i < n; ++i) {
+    const F23triple v = concentric(keys, c, x[i], y[i]);
+    rgb[0][i] = v.a;
+    rgb[1][i] = v.b;
+    rgb[2][i] = v.c;
+  }
+}
+
 void f23_concentrichues(gfunc* g)
 {
   const HueKeys keys = hueKeys(g);
-  const double c = g->C;
-  f23_eachSample(g, F23mask::x, [&](double x, double y) { return concentric(keys.key, c, x, y); });
+  const F23batch b = f23_batch(g);
+  std::array<double, kBatchCapacity> red, green, blue;
+  double* const rgb[3] = {red.data(), green.data(), blue.data()};
+  f23_concentricRow(keys.key, g->C, b.x.data(), b.y.data(), rgb, b.n);
+  for (int i = 0; i < b.n; ++i)
+    f23_store(g, i,
+              f23_masked(F23mask::x, b.x[i], b.y[i]) ? kF23noValue
+                                                     : F23triple{red[i], green[i], blue[i]});
 }
 
 void f23_linearhues(gfunc* g)

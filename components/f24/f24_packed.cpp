@@ -5,6 +5,7 @@
 #include "components/common/packed.h"
 #include "components/common/packed_alpha.h"
 #include "components/f24/f24_pvt.h"
+#include "engine/catalog.h"
 #include "foundation/colormath.h"
 
 namespace {
@@ -148,6 +149,38 @@ void f24_packedacomp_prepare(gfunc* g)
   k[2] = background[0].red / 32.0;
   k[3] = background[0].green / 32.0;
   k[4] = background[0].blue / 32.0;
+}
+
+namespace {
+
+constexpr uint8_t kAltitudeOutput = 0x8;
+
+// The block input k's alpha lies in: the fourth of an RGBA link, else the
+// first (Colours::alpha).
+uint8_t alphaBlock(const gfunc* g, int k)
+{
+  return KV_packedAlphaBlock(g, k, KV_packedInput(g, k)) != nullptr ? 0x8 : 0x1;
+}
+
+// The blocks input k is read at for `wanted`, when output 4 reads `alpha`
+// of inputs 1 and 2.
+uint8_t reliefBlocks(uint8_t wanted, int k, uint8_t alpha)
+{
+  if ((wanted & ~kAltitudeOutput) != 0 || k >= 2)
+    return kKVallBlocks;
+  return wanted != 0 ? alpha : 0;
+}
+
+}  // namespace
+
+uint8_t f24_packedReliefReads(const gfunc* g, uint8_t wanted, int input)
+{
+  return reliefBlocks(wanted, input, input < 2 ? alphaBlock(g, input) : 0);
+}
+
+uint8_t f24_packedacompReliefReads(const gfunc* g, uint8_t wanted, int input)
+{
+  return reliefBlocks(wanted, input, input < 2 ? alphaBlock(g, input) | 0x1 : 0);
 }
 
 // ---- Computes -------------------------------------------------------------------

@@ -29,6 +29,13 @@ void f24_packedmax_prepare(gfunc* g);
 void f24_packedalpha_prepare(gfunc* g);
 void f24_packedacomp_prepare(gfunc* g);
 
+// The blocks of an input that a relief pass reads: output 4 (the altitude)
+// takes the alpha of inputs 1 and 2 (the fourth block of an RGBA link, else
+// the first); Alpha Compose also its first block (its no-value test). The
+// colours take every block.
+uint8_t f24_packedReliefReads(const gfunc* g, uint8_t wanted, int input);
+uint8_t f24_packedacompReliefReads(const gfunc* g, uint8_t wanted, int input);
+
 // The input kind message 6 sets on the packed members (all but Alpha Min).
 inline constexpr int16_t kF24packedInputCode = kConnOne;
 
@@ -41,6 +48,7 @@ inline constexpr KVmemberDesc kF24_packedlerp{
     .params = {{.label = " Interpolate ", .k = 1}},
     .defaults = {0.5, kAbsentParam, kAbsentParam},
     .inputCode = kF24packedInputCode,
+    .reliefReads = f24_packedReliefReads,
 };
 
 inline constexpr KVmemberDesc kF24_packedmax{
@@ -55,6 +63,7 @@ inline constexpr KVmemberDesc kF24_packedmax{
     .defaults = {0, 0, 0.5},
     .inputCode = kF24packedInputCode,
     .on8 = f24_packedmax_prepare,
+    .reliefReads = f24_packedReliefReads,
 };
 
 inline constexpr KVmemberDesc kF24_packedalpha{
@@ -69,6 +78,7 @@ inline constexpr KVmemberDesc kF24_packedalpha{
     .defaults = {0.25, 0, 1},
     .inputCode = kF24packedInputCode,
     .on8 = f24_packedalpha_prepare,
+    .reliefReads = f24_packedReliefReads,
 };
 
 inline constexpr KVmemberDesc kF24_packedacomp{
@@ -83,6 +93,7 @@ inline constexpr KVmemberDesc kF24_packedacomp{
     .defaults = {1, 1, 0.28},
     .inputCode = kF24packedInputCode,
     .on8 = f24_packedacomp_prepare,
+    .reliefReads = f24_packedacompReliefReads,
 };
 
 inline constexpr KVmemberDesc kF24_packedadd{
@@ -94,6 +105,7 @@ inline constexpr KVmemberDesc kF24_packedadd{
     .params = {{.label = " Level A ", .k = 2}, {.label = " Level B ", .k = 4, .c = -2}},
     .defaults = {1, 1, kAbsentParam},
     .inputCode = kF24packedInputCode,
+    .reliefReads = f24_packedReliefReads,
 };
 
 inline constexpr KVmemberDesc kF24_packedmul{
@@ -107,6 +119,7 @@ inline constexpr KVmemberDesc kF24_packedmul{
                {.label = " Alpha B offset ", .k = 6, .c = -2}},
     .defaults = {0.5, 0, 0},
     .inputCode = kF24packedInputCode,
+    .reliefReads = f24_packedReliefReads,
 };
 
 // Answers only messages -1 and 6 and sets no input kind.
@@ -116,4 +129,5 @@ inline constexpr KVmemberDesc kF24_packedMIN{
     .name = " Packed Alpha Min",
     .compute = f24_packedMIN,
     .handler = f24_packedMIN_handler,
+    .reliefReads = f24_packedReliefReads,
 };

@@ -4,25 +4,12 @@
 #include <bit>
 #include <cstdint>
 
+#include "components/f25/f25_limitlanes_pvt.h"
 #include "components/f25/f25_pvt.h"
 #include "noise/avx2_lattice.h"
 
-#if KV_AVX2_LATTICE
+namespace kvlimitlanes {
 
-namespace {
-
-// The positions of the two folds of a fold set.
-struct FoldSet
-{
-  double px, py;
-};
-
-int limitCountOf(const CILabData& lab)
-{
-  return std::clamp<int>(lab.limitCount, 0, kF25maxLimits);
-}
-
-// Whether the set is a fold set with circle limits and a hit ending the run.
 bool foldSetOf(const CILabData& lab, const dvector3d* circles, FoldSet& set)
 {
   if (lab.keepGoing != 0 || lab.circleCount != 3)
@@ -38,8 +25,6 @@ bool foldSetOf(const CILabData& lab, const dvector3d* circles, FoldSet& set)
   return true;
 }
 
-// The journey of a sample that ended at (x, y), having hit limit `limit` at
-// pass `pass` (limit -1: no hit).
 F25journey journeyOf(const CILabData& lab, const cpalette& palette, double x, double y, int limit,
                      int pass)
 {
@@ -57,6 +42,40 @@ F25journey journeyOf(const CILabData& lab, const cpalette& palette, double x, do
   j.b = c.b;
   return j;
 }
+
+namespace {
+
+// The index of `v` among the first `count` of `values`, added when missing.
+int indexOf(double v, double* values, int& count)
+{
+  for (int i = 0; i < count; ++i)
+    if (std::bit_cast<uint64_t>(values[i]) == std::bit_cast<uint64_t>(v))
+      return i;
+  values[count] = v;
+  return count++;
+}
+
+}  // namespace
+
+LimitCentres limitCentresOf(const CILabData& lab)
+{
+  LimitCentres c;
+  c.count = limitCountOf(lab);
+  c.xCount = c.yCount = 0;
+  for (int k = 0; k < c.count; ++k) {
+    c.xOf[k] = indexOf(lab.limit[k].x, c.xs, c.xCount);
+    c.yOf[k] = indexOf(lab.limit[k].y, c.ys, c.yCount);
+  }
+  return c;
+}
+
+}  // namespace kvlimitlanes
+
+#if KV_AVX2_LATTICE
+
+namespace {
+
+using kvlimitlanes::FoldSet;
 
 using Mask = __m256d;
 
@@ -144,39 +163,24 @@ __attribute__((target("avx2"))) inline void foldPass4(const Fold4& foldX, const 
 // negations are exact).
 struct Limits4
 {
-  int count, xCount, yCount;
+  kvlimitlanes::LimitCentres centres;
   __m256d xCentre[kF25maxLimits], yCentre[kF25maxLimits];
-  int xOf[kF25maxLimits], yOf[kF25maxLimits];
   __m256d flip[kF25maxLimits], bound[kF25maxLimits], index[kF25maxLimits];
 };
 
-// The index of `v` among the first `count` of `values`, added when missing.
-int indexOf(double v, double* values, int& count)
-{
-  for (int i = 0; i < count; ++i)
-    if (std::bit_cast<uint64_t>(values[i]) == std::bit_cast<uint64_t>(v))
-      return i;
-  values[count] = v;
-  return count++;
-}
-
 __attribute__((target("avx2"))) void prepareLimits(const CILabData& lab, Limits4& l)
 {
-  double xs[kF25maxLimits], ys[kF25maxLimits];
-  l.count = limitCountOf(lab);
-  l.xCount = l.yCount = 0;
-  for (int k = 0; k < l.count; ++k) {
-    const dvector3d& c = lab.limit[k];
-    l.xOf[k] = indexOf(c.x, xs, l.xCount);
-    l.yOf[k] = indexOf(c.y, ys, l.yCount);
-    l.flip[k] = _mm256_set1_pd(c.z < 0 ? -0.0 : 0.0);
-    l.bound[k] = _mm256_set1_pd(c.z);
+  l.centres = kvlimitlanes::limitCentresOf(lab);
+  for (int k = 0; k < l.centres.count; ++k) {
+    const double z = lab.limit[k].z;
+    l.flip[k] = _mm256_set1_pd(z < 0 ? -0.0 : 0.0);
+    l.bound[k] = _mm256_set1_pd(z);
     l.index[k] = _mm256_set1_pd(k);
   }
-  for (int i = 0; i < l.xCount; ++i)
-    l.xCentre[i] = _mm256_set1_pd(xs[i]);
-  for (int i = 0; i < l.yCount; ++i)
-    l.yCentre[i] = _mm256_set1_pd(ys[i]);
+  for (int i = 0; i < l.centres.xCount; ++i)
+    l.xCentre[i] = _mm256_set1_pd(l.centres.xs[i]);
+  for (int i = 0; i < l.centres.yCount; ++i)
+    l.yCentre[i] = _mm256_set1_pd(l.centres.ys[i]);
 }
 
 __attribute__((target("avx2"))) inline __m256d square4(__m256d v, __m256d centre)
@@ -211,11 +215,12 @@ __attribute__((target("avx2"), always_inline)) inline void limitHits(const Limit
                                                                      Mask (&hit)[G],
                                                                      __m256d (&hitLimit)[G])
 {
+  const kvlimitlanes::LimitCentres& c = l.centres;
   __m256d dx2[kF25maxLimits][G], dy2[kF25maxLimits][G];
-  for (int j = 0; j < l.xCount; ++j)
+  for (int j = 0; j < c.xCount; ++j)
     for (int i = 0; i < G; ++i)
       dx2[j][i] = square4(groups[i].X, l.xCentre[j]);
-  for (int j = 0; j < l.yCount; ++j)
+  for (int j = 0; j < c.yCount; ++j)
     for (int i = 0; i < G; ++i)
       dy2[j][i] = square4(groups[i].Y, l.yCentre[j]);
   for (int i = 0; i < G; ++i) {
@@ -223,9 +228,9 @@ __attribute__((target("avx2"), always_inline)) inline void limitHits(const Limit
     hitLimit[i] = _mm256_set1_pd(-1);
   }
   // The last limit first, so that the first one hit has the last word.
-  for (int k = l.count - 1; k >= 0; --k)
+  for (int k = c.count - 1; k >= 0; --k)
     for (int i = 0; i < G; ++i) {
-      const __m256d d2 = _mm256_add_pd(dx2[l.xOf[k]][i], dy2[l.yOf[k]][i]);
+      const __m256d d2 = _mm256_add_pd(dx2[c.xOf[k]][i], dy2[c.yOf[k]][i]);
       const Mask inside = _mm256_cmp_pd(_mm256_xor_pd(d2, l.flip[k]), l.bound[k], _CMP_LT_OQ);
       hitLimit[i] = select4(inside, l.index[k], hitLimit[i]);
       hit[i] = _mm256_or_pd(hit[i], inside);
@@ -267,19 +272,14 @@ __attribute__((target("avx2"), always_inline)) inline void passOf(const LimitPas
   }
 }
 
-// The lanes of `groups` as one row of 4G: each lane's point, pass, limit
-// hit and sample (-1: none left to take).
-template <int G>
-struct LaneRow
-{
-  alignas(32) double X[4 * G], Y[4 * G], pass[4 * G], limit[4 * G];
-  int64_t sample[4 * G];
-};
+// The lanes of the row's queue, as the groups hold them.
+constexpr int kGroups = 2;
+using Queue = kvlimitlanes::LaneQueue<4 * kGroups>;
 
 template <int G>
 __attribute__((target("avx2"), always_inline)) inline void storeLanes(const LaneGroup (&groups)[G],
                                                                       const __m256d (&hitLimit)[G],
-                                                                      LaneRow<G>& lanes)
+                                                                      Queue& lanes)
 {
   for (int i = 0; i < G; ++i) {
     _mm256_store_pd(lanes.X + 4 * i, groups[i].X);
@@ -290,7 +290,7 @@ __attribute__((target("avx2"), always_inline)) inline void storeLanes(const Lane
 }
 
 template <int G>
-__attribute__((target("avx2"), always_inline)) inline void loadLanes(const LaneRow<G>& lanes,
+__attribute__((target("avx2"), always_inline)) inline void loadLanes(const Queue& lanes,
                                                                      LaneGroup (&groups)[G])
 {
   const __m256i none = _mm256_set1_epi64x(-1);
@@ -307,18 +307,13 @@ __attribute__((target("avx2"), always_inline)) inline void loadLanes(const LaneR
 // Two groups of four lanes side by side: each pass is a long chain of
 // dependent operations (the wrap, the folds, the inversion's quotient), and
 // the two groups' chains overlap.
-constexpr int kGroups = 2;
-
-// Each lane takes the row's next sample as soon as its own has hit a limit
-// or run all its passes, so that no lane idles while another runs on (the
-// samples of a row run from 1 to all the passes).
 __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet set,
                                                   const cpalette& palette, const double* x,
                                                   const double* y, F25journey* out, int n)
 {
   if (n <= 0)
     return;
-  const double period = lab.period == 8 || lab.period == 4 || lab.period == 2 ? lab.period : 0;
+  const double period = kvlimitlanes::periodOf(lab);
   LimitPasses p;
   p.wrap = period != 0;
   p.wrapY = lab.xOnly == 0;
@@ -327,17 +322,7 @@ __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet 
   p.foldX = foldOf(set.px);
   p.foldY = foldOf(set.py);
   p.passes = _mm256_set1_pd(lab.iterations);
-  LaneRow<kGroups> lanes;
-  int next = 0;
-  // Lane k takes the row's next sample (-1: none left), from its first pass.
-  const auto take = [&](int k) {
-    lanes.sample[k] = next < n ? next++ : -1;
-    lanes.X[k] = lanes.sample[k] >= 0 ? x[lanes.sample[k]] : 0.0;
-    lanes.Y[k] = lanes.sample[k] >= 0 ? y[lanes.sample[k]] : 0.0;
-    lanes.pass[k] = 0.0;
-  };
-  for (int k = 0; k < 4 * kGroups; ++k)
-    take(k);
+  Queue lanes(x, y, n);
   LaneGroup groups[kGroups];
   loadLanes(lanes, groups);
   for (;;) {
@@ -350,12 +335,7 @@ __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet 
     if (endedLanes == 0)
       continue;
     storeLanes(groups, hitLimit, lanes);
-    for (; endedLanes != 0; endedLanes &= endedLanes - 1) {
-      const int k = std::countr_zero(endedLanes);
-      out[lanes.sample[k]] =
-          journeyOf(lab, palette, lanes.X[k], lanes.Y[k], int(lanes.limit[k]), int(lanes.pass[k]));
-      take(k);
-    }
+    lanes.finish(endedLanes, lab, palette, out);
     loadLanes(lanes, groups);
     uint32_t activeLanes = 0;
     for (int i = 0; i < kGroups; ++i)
@@ -371,12 +351,17 @@ __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet 
 #endif
 
 void GenericDiskLimitRow(const CILabData& lab, const dvector3d* circles, const cpalette& palette,
-                         const double* x, const double* y, F25journey* out, int n)
+                         const double* x, const double* y, F25journey* out, int n, KVlanes lanes)
 {
 #if KV_AVX2_LATTICE
-  FoldSet set;
-  if (kvnoise::useAvx2Kernels && lab.iterations > 0 && foldSetOf(lab, circles, set))
+  const KVlanes form = KV_lanesUpTo(lanes);
+  kvlimitlanes::FoldSet set;
+  if (form != KVlanes::one && kvnoise::useAvx2Kernels && lab.iterations > 0 &&
+      kvlimitlanes::foldSetOf(lab, circles, set)) {
+    if (form == KVlanes::eight)
+      return kvlimitlanes::limitRowAvx512(lab, set, palette, x, y, out, n);
     return limitRowAvx2(lab, set, palette, x, y, out, n);
+  }
 #endif
   for (int i = 0; i < n; ++i)
     out[i] = GenericDiskLimit(lab, circles, palette, x[i], y[i]);

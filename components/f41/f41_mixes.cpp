@@ -33,6 +33,11 @@ void f41_Pack(gfunc* g)
     std::copy_n(b.in[k].data(), b.n, g->outputs[k]);
 }
 
+uint8_t f41_Pack_reliefReads(const gfunc*, uint8_t wanted, int input)
+{
+  return (wanted >> input) & 1;
+}
+
 void f41_mix(gfunc* g)
 {
   const double A = g->A, B = g->B, C = g->C;

@@ -25,6 +25,9 @@ int16_t f41_mul_handler(gfunc* g, int16_t msg, double* a, double* b, double* c);
 int16_t f41_FC_handler(gfunc* g, int16_t msg, double* a, double* b, double* c);
 int16_t f41_det_handler(gfunc* g, int16_t msg, double* a, double* b, double* c);
 
+// Output k of Pack is the first block of input k.
+uint8_t f41_Pack_reliefReads(const gfunc* g, uint8_t wanted, int input);
+
 // Message 8 of Random Mix: threshold t = 2 - A, noise scale k = (t + 3)/400
 // and frequency f = C/128 (private K0, K1, K2).
 void f41_RndMix_precompute(gfunc* g);
@@ -39,6 +42,7 @@ inline constexpr KVmemberDesc kF41_Pack{
     .handler = f41_Pack_handler,
     .outputCode = kConnPacked3,
     .inputCode = kConnFourF44,
+    .reliefReads = f41_Pack_reliefReads,
 };
 
 inline constexpr KVmemberDesc kF41_mix{

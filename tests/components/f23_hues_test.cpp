@@ -3,18 +3,24 @@
 // full thickness, the random fractal's octave count (a quarter of the
 // document's, at most 64), the multifractal's offset for a vanishing
 // amplitude, Color Bubbles' shade held to [0, 1] and the pyramids' reversed
-// channels.
+// channels; and the concentric hues' lane forms against their one-sample
+// form, bit for bit.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <span>
+#include <vector>
 
+#include "components/f23/f23_huelanes.h"
 #include "components/f23/f23_noisecolors.h"
 #include "components/f23/f23_pvt.h"
 #include "engine/catalog.h"
 #include "foundation/colormath.h"
 #include "noise/techno.h"
 #include "tests/components/f23_test_support.h"
+#include "tests/components/lane_test_points.h"
 #include "tests/components/member_harness.h"
 #include "tests/support/loadtime.h"
 
@@ -178,6 +184,38 @@ TEST_F(F23Hues, PyramidsTakeTheAccumulatorInReverseOrder)
   EXPECT_DOUBLE_EQ(got.r, A / 128 * acc[2]);
   EXPECT_DOUBLE_EQ(got.g, A / 128 * acc[1]);
   EXPECT_DOUBLE_EQ(got.b, A / 128 * acc[0]);
+}
+
+TEST(F23HueLanes, ConcentricRowsMatchTheOneSampleForm)
+{
+  // Keys whose channels all differ, and frequencies that put the view inside
+  // the first ring, across it (the logarithm beyond) and nowhere (c = 0).
+  normalcolor keys[8];
+  for (int k = 0; k < 8; ++k)
+    keys[k] = {uint8_t(255 - k), uint8_t(17 + 31 * k), uint8_t(250 - 29 * k), uint8_t(7 * k * k)};
+  const std::vector<double> x = laneTestCoordinates(5, 4), y = laneTestCoordinates(6, 4);
+  for (KVlanes lanes : {KVlanes::eight}) {
+    if (KV_lanesUpTo(lanes) != lanes)
+      GTEST_SKIP() << "the processor runs no lane form of concentric hues";
+    for (double c : {0.0, 0.3, 1.0, 2.5, -1.5}) {
+      for (int n : {int(x.size()), 13, 3}) {
+        std::vector<double> got[3], want[3];
+        for (int ch = 0; ch < 3; ++ch) {
+          got[ch].resize(n);
+          want[ch].resize(n);
+        }
+        double* const gotRows[3] = {got[0].data(), got[1].data(), got[2].data()};
+        double* const wantRows[3] = {want[0].data(), want[1].data(), want[2].data()};
+        f23_concentricRow(keys, c, x.data(), y.data(), gotRows, n, lanes);
+        f23_concentricRow(keys, c, x.data(), y.data(), wantRows, n, KVlanes::one);
+        for (int ch = 0; ch < 3; ++ch)
+          for (int i = 0; i < n; ++i)
+            ASSERT_EQ(std::bit_cast<uint64_t>(got[ch][i]), std::bit_cast<uint64_t>(want[ch][i]))
+                << "channel " << ch << " at (" << x[i] << ", " << y[i] << "), c " << c << ", n "
+                << n;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// GenericDiskLimitRow gives, sample for sample, the bits of GenericDiskLimit:
-// on the Apollonian Tile's set and its variations (colour by pass, the wrap
-// of x alone, other periods, an outside limit circle), and on sets the lanes
-// do not run (a hit that does not end the run, other line types); rows of
-// whole and partial groups.
+// GenericDiskLimitRow gives, sample for sample, the bits of GenericDiskLimit
+// in each lane form the processor runs: on the Apollonian Tile's set and its
+// variations (colour by pass, the wrap of x alone, other periods, an outside
+// limit circle), and on sets the lanes do not run (a hit that does not end
+// the run, other line types); rows of whole and partial groups.
 #include "components/f25/f25_limitlanes.h"
 
 #include <bit>
@@ -59,15 +59,20 @@ void expectLanesMatch(const CILabData& lab, const dvector3d* circles)
 {
   const cpalette p = fourKeys();
   const std::vector<double> x = laneTestCoordinates(25, 9, 400);
-  for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
-    std::vector<double> y(x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-      y[i] = x[(i + shift * 4) % x.size()];
-    for (int n : {int(x.size()), 13, 3, 0}) {
-      std::vector<F25journey> row(n);
-      GenericDiskLimitRow(lab, circles, p, x.data(), y.data(), row.data(), n);
-      for (int i = 0; i < n; ++i)
-        expectSameBits(row[i], GenericDiskLimit(lab, circles, p, x[i], y[i]), x[i], y[i]);
+  for (KVlanes lanes : {KVlanes::four, KVlanes::eight}) {
+    if (KV_lanesUpTo(lanes) != lanes)
+      continue;
+    SCOPED_TRACE(lanes == KVlanes::four ? "four lanes" : "eight lanes");
+    for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
+      std::vector<double> y(x.size());
+      for (size_t i = 0; i < x.size(); ++i)
+        y[i] = x[(i + shift * 4) % x.size()];
+      for (int n : {int(x.size()), 13, 3, 0}) {
+        std::vector<F25journey> row(n);
+        GenericDiskLimitRow(lab, circles, p, x.data(), y.data(), row.data(), n, lanes);
+        for (int i = 0; i < n; ++i)
+          expectSameBits(row[i], GenericDiskLimit(lab, circles, p, x[i], y[i]), x[i], y[i]);
+      }
     }
   }
 }
