@@ -2,30 +2,33 @@
 
 #include <algorithm>
 
+#include "noise/avx512_lattice.h"
+
 namespace {
 
+// The members' rows take the lanes the noises take: one test of the
+// processor, narrowed for a run by KV_NOISE_LANES as the noises are.
 KVlanes processorLanes()
 {
-#if defined(__x86_64__) && defined(__GNUC__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+#if KV_AVX512_LATTICE
+  if (kvnoise::useAvx512Kernels)
     return KVlanes::eight;
-  if (__builtin_cpu_supports("avx2"))
+  if (kvnoise::useAvx2Kernels)
     return KVlanes::four;
 #endif
   return KVlanes::one;
 }
 
-const KVlanes kWidest = processorLanes();
-
 }  // namespace
 
 KVlanes KV_widestLanes()
 {
-  return kWidest;
+  // Read at the first row, once the noises' choice is set.
+  static const KVlanes widest = processorLanes();
+  return widest;
 }
 
 KVlanes KV_lanesUpTo(KVlanes wanted)
 {
-  return std::min(wanted, kWidest);
+  return std::min(wanted, KV_widestLanes());
 }

@@ -13,8 +13,9 @@ enum class KVlanes : uint8_t
   eight,
 };
 
-// The widest form this processor runs, found once while the program starts
-// (KVlanes::one until then, and on processors without AVX2).
+// The widest form this processor runs, found at its first use
+// (as the noises choose theirs, KV_NOISE_LANES included; KVlanes::one on
+// processors without AVX2).
 KVlanes KV_widestLanes();
 
 // The widest form the processor runs that is not wider than `wanted`.
