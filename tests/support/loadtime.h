@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <sched.h>
@@ -159,8 +158,12 @@ private:
   // Clock ticks PID has run, its own and its reaped children's.
   static int64_t processTicks(int pid)
   {
+    // Read through a stream, whose read error (the process gone between the
+    // open and the read: ESRCH) is a failed stream, where a buffer iterator
+    // would throw it out of the test.
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    std::getline(file, text);
     const size_t name = text.rfind(')');
     if (name == std::string::npos)
       return 0;
