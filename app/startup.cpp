@@ -29,6 +29,7 @@
 #include "platform/menubar.h"
 #include "platform/quitwatch.h"
 #include "platform/resources.h"
+#include "platform/sessionbus.h"
 #include "platform/threadstart.h"
 #include "platform/ui.h"
 #include "sound/audiofiles.h"
@@ -389,6 +390,10 @@ int KVapp_main(const std::vector<std::string>& paths)
   // signal until then ends the start at once (the hand-over to a running
   // instance waits for its answer, and runs no event loop to hear it).
   kvui::setEndSignalsEndAtOnce(true);
+  // GTK's start joins the session bus (the accessibility bridge), as do
+  // GIO's first file and the registration below: a bus that never answers
+  // is found out first, and kept off for this run.
+  kvipc::settleSessionBus();
   if (!kvui::startGtk()) {
     std::fprintf(stderr,
                  "kovrelin-browser: no display to open its windows on (DISPLAY is not set or "

@@ -143,6 +143,38 @@ function(kv_decoder_beside target)
   add_dependencies(${target} ${link_target})
 endfunction()
 
+# The tests' own world: the desktop services that tests/support/tests_world.env
+# keeps out, and a folder for the services' sockets of the tests' own
+# (XDG_RUNTIME_DIR: a desktop's sound server, settings and accessibility
+# buses are found there), so that a test runs alike on a fresh machine and
+# on a desktop. The display checks' wrapper gives each check a runtime
+# folder and a session bus of its own (tests/support/on_virtual_display.sh).
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/support/tests_world.env KV_TESTS_WORLD
+     REGEX "^[A-Z_]+=")
+set(KV_TESTS_RUNTIME_DIR ${PROJECT_BINARY_DIR}/tests-runtime)
+file(MAKE_DIRECTORY ${KV_TESTS_RUNTIME_DIR})
+file(CHMOD ${KV_TESTS_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+list(APPEND KV_TESTS_WORLD "XDG_RUNTIME_DIR=${KV_TESTS_RUNTIME_DIR}")
+
+# Puts every test of the folder that is being read into the tests' world,
+# at its end (the world comes first in a test's environment: what a test
+# sets itself wins). Called by kv_add_tests, and by the folders that
+# register tests without it.
+function(kv_tests_world)
+  cmake_language(DEFER CALL kv_tests_world_now)
+endfunction()
+function(kv_tests_world_now)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} ENVIRONMENT own)
+    if(own)
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${KV_TESTS_WORLD};${own}")
+    else()
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${KV_TESTS_WORLD}")
+    endif()
+  endforeach()
+endfunction()
+
 # How many ctest entries each GoogleTest program is split into.
 set(KV_TEST_SHARDS 6 CACHE STRING "ctest shards per GoogleTest program")
 
@@ -153,6 +185,7 @@ set(KV_TEST_SHARDS 6 CACHE STRING "ctest shards per GoogleTest program")
 # there).
 function(kv_add_tests name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  kv_tests_world()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB extra_cmake CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
   foreach(f IN LISTS extra_cmake)
@@ -188,14 +221,11 @@ function(kv_add_tests name)
   # ctest runs the program in shards (GoogleTest's own sharding) rather than
   # one process a test: a sanitizer build pays its start-up per shard, not
   # per test, and ctest -j still spreads the shards over the processors.
-  # The tests that start GTK do so without the desktop's accessibility
-  # bridge (NO_AT_BRIDGE), whose bus connections would outlive them and be
-  # reported by the leak check; the program itself leaves it as it finds it.
   math(EXPR last_shard "${KV_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last_shard})
     add_test(NAME test_${name}_${shard} COMMAND test_${name} --gtest_brief=1)
     set_tests_properties(test_${name}_${shard} PROPERTIES TIMEOUT 1200 ENVIRONMENT
-      "GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${PROJECT_BINARY_DIR};NO_AT_BRIDGE=1")
+      "GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${PROJECT_BINARY_DIR}")
   endforeach()
 endfunction()
 
@@ -225,11 +255,10 @@ function(kv_add_display_check)
   cmake_parse_arguments(ARG "WINDOW_MANAGER" "NAME;SCREEN" "ENVIRONMENT;SETUP;COMMAND" ${ARGN})
   # KV_WINDOW_SHOT and KV_IMAGE_DIFF: the checks' look at a window and their
   # count of differing pixels (tests/tools/window_shot.c, image_diff.c).
-  # NO_AT_BRIDGE: the programs a check starts keep off the accessibility
-  # bus, which the program leaves as the desktop set it (a check of the
-  # bridge unsets it for its program).
+  # The programs a check starts keep off the accessibility bus and the
+  # other desktop services through the tests' world (kv_tests_world).
   set(environment
-      "G_DEBUG=fatal-criticals;NO_AT_BRIDGE=1;KV_WINDOW_SHOT=$<TARGET_FILE:kv_window_shot>;KV_IMAGE_DIFF=$<TARGET_FILE:kv_image_diff>;${ARG_ENVIRONMENT}")
+      "G_DEBUG=fatal-criticals;KV_WINDOW_SHOT=$<TARGET_FILE:kv_window_shot>;KV_IMAGE_DIFF=$<TARGET_FILE:kv_image_diff>;${ARG_ENVIRONMENT}")
   set(shared ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_shared)
   string(REPLACE "@SHARED@" "${shared}" check_command "${ARG_COMMAND}")
   if(ARG_SETUP)

@@ -16,8 +16,6 @@ namespace kvipc {
 
 namespace {
 
-// How long the session bus may take to answer a new connection.
-constexpr std::chrono::milliseconds kBusAnswerBound{3000};
 // How long the registration may take, the running instance's answer
 // included (GLib's own wait for it is 25 s).
 constexpr std::chrono::milliseconds kRegistrationBound{3000};
@@ -303,24 +301,8 @@ Role start(uint32_t creator, const std::vector<std::string>& paths, OpenHandler 
     return Role::failed;
   // A bus that takes the connection but never answers would hold the
   // registration for ever: the program then starts on its own, as it does
-  // without a bus.
-  switch (probeSessionBus(kBusAnswerBound)) {
-    case BusAnswer::silent:
-      std::fprintf(stderr,
-                   "kovrelin-browser: the session bus does not answer; starting on its own "
-                   "(files cannot be handed to it)\n");
-      forgetSessionBus();
-      break;
-    case BusAnswer::untried:
-      std::fprintf(stderr,
-                   "kovrelin-browser: no thread to spare for the session bus (too many "
-                   "processes); starting on its own (files cannot be handed to it)\n");
-      forgetSessionBus();
-      break;
-    case BusAnswer::answers:
-    case BusAnswer::absent:
-      break;
-  }
+  // without a bus (the start settled it before GTK; a first look here).
+  settleSessionBus();
   // Without a session bus the registration still succeeds: the instance is
   // then a lone primary one.
   GApplication* app = newApplication(id, G_APPLICATION_HANDLES_OPEN);
@@ -565,7 +547,10 @@ int activateApplication(const std::string& appId, std::string* message)
 bool launchDefaultForUri(const std::string& uri)
 {
   GError* error = nullptr;
-  bool launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error) != FALSE;
+  GAppLaunchContext* context = g_app_launch_context_new();
+  giveUserEnvironment(context);
+  bool launched = g_app_info_launch_default_for_uri(uri.c_str(), context, &error) != FALSE;
+  g_object_unref(context);
   if (error)
     g_error_free(error);
   return launched;

@@ -1,10 +1,14 @@
 #include "platform/sessionbus.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <gio/gio.h>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/threadstart.h"
 
@@ -48,6 +52,53 @@ void connectOnce(const std::shared_ptr<Probe>& probe)
   probe->finished.notify_all();
 }
 
+// How long the session bus may take to answer a new connection.
+constexpr std::chrono::milliseconds kBusAnswerBound{3000};
+// How long a cancelled attempt is given to end before the environment it
+// read is changed.
+constexpr std::chrono::milliseconds kCancelGrace{500};
+
+// A variable of the environment this process set for itself, with what
+// the user had given it (nothing when unset).
+struct SetForThisProcess
+{
+  const char* name;
+  std::optional<std::string> users;
+};
+
+std::vector<SetForThisProcess>& setForThisProcess()
+{
+  static std::vector<SetForThisProcess> set;
+  return set;
+}
+
+void setForThisProcessOnly(const char* name, const char* value)
+{
+  const char* users = std::getenv(name);
+  setForThisProcess().push_back(
+      {name, users ? std::optional<std::string>(users) : std::optional<std::string>()});
+  setenv(name, value, 1);
+}
+
+// Points this process at no session bus, so that nothing in it waits on a
+// silent one, and leaves off what would look for one all the same: the
+// accessibility bridge (which also finds its bus through the display), and
+// GIO's gvfs module and its volume monitors (GLib and GTK read these
+// variables as they start them).
+void keepOffSessionBus()
+{
+  // An address that every D-Bus client refuses at once: nothing is there.
+  setForThisProcessOnly("DBUS_SESSION_BUS_ADDRESS",
+                        "unix:path=/nonexistent/kovrelin-silent-session-bus");
+  setForThisProcessOnly("NO_AT_BRIDGE", "1");
+  setForThisProcessOnly("GIO_USE_VFS", "local");
+  setForThisProcessOnly("GVFS_REMOTE_VOLUME_MONITOR_IGNORE", "1");
+}
+
+const char* const kLeftOff =
+    "starting on its own (files cannot be handed to it; the accessibility bridge and remote "
+    "file systems are left off for this run)";
+
 }  // namespace
 
 BusAnswer probeSessionBus(std::chrono::milliseconds bound)
@@ -58,15 +109,39 @@ BusAnswer probeSessionBus(std::chrono::milliseconds bound)
   std::unique_lock<std::mutex> lock(probe->mutex);
   if (!probe->finished.wait_for(lock, bound, [&] { return probe->done; })) {
     g_cancellable_cancel(probe->cancel);
+    // The attempt read the environment the caller may change next.
+    probe->finished.wait_for(lock, kCancelGrace, [&] { return probe->done; });
     return BusAnswer::silent;
   }
   return probe->connected ? BusAnswer::answers : BusAnswer::absent;
 }
 
-void forgetSessionBus()
+BusAnswer settleSessionBus()
 {
-  // An address that every D-Bus client refuses at once: nothing is there.
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kovrelin-silent-session-bus", 1);
+  static const BusAnswer answer = [] {
+    const BusAnswer probed = probeSessionBus(kBusAnswerBound);
+    if (probed == BusAnswer::silent)
+      std::fprintf(stderr, "kovrelin-browser: the session bus does not answer; %s\n", kLeftOff);
+    else if (probed == BusAnswer::untried)
+      std::fprintf(stderr,
+                   "kovrelin-browser: no thread to spare for the session bus (too many "
+                   "processes); %s\n",
+                   kLeftOff);
+    if (probed == BusAnswer::silent || probed == BusAnswer::untried)
+      keepOffSessionBus();
+    return probed;
+  }();
+  return answer;
+}
+
+void giveUserEnvironment(GAppLaunchContext* context)
+{
+  for (const SetForThisProcess& variable : setForThisProcess()) {
+    if (variable.users)
+      g_app_launch_context_setenv(context, variable.name, variable.users->c_str());
+    else
+      g_app_launch_context_unsetenv(context, variable.name);
+  }
 }
 
 }  // namespace kvipc

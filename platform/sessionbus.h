@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+typedef struct _GAppLaunchContext GAppLaunchContext;
+
 namespace kvipc {
 
 enum class BusAnswer
@@ -24,9 +26,21 @@ enum class BusAnswer
 // cancelled and left to end on its own.
 BusAnswer probeSessionBus(std::chrono::milliseconds bound);
 
-// Points this process (and the programs it starts) at no session bus, so
-// that nothing in it waits on a silent one: GIO, settings and the
-// accessibility bridge then go on as without a bus.
-void forgetSessionBus();
+// This run's session bus, settled before anything joins it: GTK's start
+// (its accessibility bridge), GIO's first file (its gvfs module) and the
+// settings would each wait for good on a bus that takes the connection but
+// never answers. The first call probes the bus (a few seconds at most);
+// where it does not answer, or cannot be tried, it points this process at
+// no session bus and leaves off what would wait on one (the accessibility
+// bridge, GIO's remote file systems and volume monitors) for this process
+// alone, and says so once on standard error. Where the bus answers, or
+// there is none, nothing is changed. Later calls return the first answer.
+// Called before GTK starts, on the main thread.
+BusAnswer settleSessionBus();
+
+// Gives the programs this process starts (a launch through GIO) the
+// environment the user started it with, not the switches that
+// settleSessionBus set for this process alone.
+void giveUserEnvironment(GAppLaunchContext* context);
 
 }  // namespace kvipc

@@ -1345,8 +1345,9 @@ uint16_t modifiersOfGdkState(uint32_t state)
 bool startGtk()
 {
   // The accessibility bridge is left as the desktop set it (NO_AT_BRIDGE
-  // is the user's): GTK names the menus, alerts and file chooser to a
-  // screen reader by itself.
+  // is the user's, or the program's own for a run whose session bus does
+  // not answer: kvipc::settleSessionBus, before this): GTK names the menus,
+  // alerts and file chooser to a screen reader by itself.
   detail::placeUserDataFolder();
   watchEndSignals();
   if (!gtk_init_check(nullptr, nullptr))

@@ -279,12 +279,12 @@ stage "ctest"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-  # The programs the tests start keep off the desktop's accessibility bus
-  # (the program leaves the bridge as it finds it; the check of the bridge
-  # unsets this for its program): its connections outlive a test.
-  export NO_AT_BRIDGE=1
+  # Every test runs in the tests' world (tests/support/tests_world.env,
+  # given by ctest), on the tests' own session bus, which starts only the
+  # services a check is about, whatever the machine has installed.
   cd "$build"
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    dbus-run-session --config-file="$here/tests/support/session_bus.conf" -- \
     ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$ctest_log"
 )
 
@@ -296,7 +296,14 @@ stage "ThreadSanitizer tests"
 # shard a processor at a time; a shard's output is shown when it fails. The
 # application's shards, the longest, start first, so that the short ones
 # even out the end. Its tests run on the scripted window backend: they need
-# no display (those that need a session bus skip themselves).
+# no display (those that need a session bus skip themselves). They run in
+# the tests' world too, with no display and no session bus of the
+# desktop's, so that a desktop runs what a fresh machine runs.
+tests_world=("XDG_RUNTIME_DIR=$tsan/tests-runtime")
+while IFS= read -r line; do
+  case $line in [A-Z]*=*) tests_world+=("$line") ;; esac
+done < "$here/tests/support/tests_world.env"
+rm -rf "$tsan/tests-runtime" && mkdir -m 700 "$tsan/tests-runtime"
 tsan_logs="$tsan/tsan-logs"
 rm -rf "$tsan_logs" && mkdir -p "$tsan_logs"
 declare -A tsan_shard_of=()
@@ -331,7 +338,8 @@ tsan_shard_limit=1800
 for t in app engine components sound; do
   for ((shard = 0; shard < jobs; shard++)); do
     [ "${#tsan_shard_of[@]}" -ge "$jobs" ] && tsan_wait_one
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp \
+    env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS "${tests_world[@]}" \
+      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp \
       G_SLICE=always-malloc GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
       timeout -k 10 "$tsan_shard_limit" "$tsan/tests/$t/test_$t" --gtest_brief=1 \
       >"$tsan_logs/test_$t.$shard.log" 2>&1 &

@@ -54,8 +54,10 @@ rest_on_bare_server_only() { # what follows
 fail() {
   echo "FAIL: $*"
   x_import -window root "$work/failed.png" 2> /dev/null
-  # $pid is the timeout wrapper; the program is its child.
-  running=$(pgrep -P "$pid" | head -n 1)
+  # $pid is the timeout wrapper, the program its child (none before a
+  # program was started).
+  running=""
+  [ -n "${pid:-}" ] && running=$(pgrep -P "$pid" | head -n 1)
   if [ -n "$running" ] && command -v gdb > /dev/null; then
     # The main thread first and in full: a long list of waiting workers
     # may be cut short where the output is shown.
@@ -63,7 +65,7 @@ fail() {
         2> /dev/null |
       grep "^#\|^Thread"
   fi
-  kill "$pid" 2> /dev/null
+  [ -n "${pid:-}" ] && kill "$pid" 2> /dev/null
   exit 1
 }
 

@@ -144,7 +144,8 @@ farfs_held_threads() { # pid
 # released first: a debugger cannot stop a thread held on the disk, and
 # would wait for it for good. The threads held are named before.
 held_fail() { # what
-  running=$(pgrep -P "$pid" | head -n 1)
+  running=""
+  [ -n "${pid:-}" ] && running=$(pgrep -P "$pid" | head -n 1)
   [ -n "$running" ] && farfs_held_threads "$running"
   farfs_try_control mode=serve
   fail "$@"

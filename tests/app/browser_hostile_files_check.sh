@@ -9,9 +9,13 @@
 #     10 s, and SIGTERM ends it within 5 s with status 0.
 #  3. That file given as the answer for a missing input: refused in an
 #     alert within 5 s.
-#  4. A session bus that takes the connection and never answers: the window
-#     shows within 20 s, the program says so once on its error output, and
-#     Ctrl+Q ends it with status 0.
+#  4. A session bus that takes the connection and never answers, with the
+#     desktop services that would wait on it present and switched on, as on
+#     a user's desktop (the tests' world keeps them off elsewhere): the
+#     accessibility bridge, GIO's gvfs module and its volume monitors, the
+#     settings service. The window shows within 20 s, the program says so
+#     once on its error output, the folder dialog (GTK's file chooser, with
+#     its places) opens and closes, and Ctrl+Q ends it with status 0.
 # usage: sh browser_hostile_files_check.sh PROGRAM EXAMPLES_FOLDER WORK_FOLDER
 set -u
 program=$1 examples=$2 work=$3
@@ -89,7 +93,15 @@ terminate_within_5s "the refused answer"
 
 # ---- 4. A silent session bus --------------------------------------------------------------
 
-echo "a session bus that never answers:"
+echo "a session bus that never answers, beside the bridge and gvfs:"
+# What would wait on the bus is there: the test command installs it
+# (deps/debian-packages.txt).
+gio_modules=$(pkg-config --variable=giomoduledir gio-2.0)
+[ -e "$gio_modules/libgvfsdbus.so" ] ||
+  fail "GIO's gvfs module is not installed ($gio_modules/libgvfsdbus.so: package gvfs)"
+ldconfig -p | grep -q "libatk-bridge-2.0.so.0 " ||
+  fail "the accessibility bridge is not installed (libatk-bridge-2.0.so.0)"
+unset NO_AT_BRIDGE GIO_USE_VFS GVFS_REMOTE_VOLUME_MONITOR_IGNORE GSETTINGS_BACKEND
 python3 - "$work/silent-bus" <<'PY' &
 import socket, sys
 server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -104,7 +116,17 @@ trap 'kill "$bus" 2> /dev/null' EXIT
 bus_ready() { [ -S "$work/silent-bus" ]; }
 await 10 bus_ready || fail "the silent bus did not start"
 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent-bus" start_within 20 "$work/p/pipes"
-grep -q "the session bus does not answer" "$work/out.txt" || fail "the silent bus is not mentioned"
+grep -q "the session bus does not answer" "$work/out.txt" ||
+  fail "the silent bus is not mentioned: $(cat "$work/out.txt")"
+# File > Browse directory by keyboard: F10 opens the bar's first menu,
+# Right goes to File, whose last item (Up) is Browse directory.
+xdotool windowfocus --sync "$wid" key F10 sleep 0.7 key Right sleep 0.4 key Up sleep 0.4 key Return
+chooser() { dialog=$(named_window "^Set directory to browse"); }
+no_chooser() { ! chooser; }
+await 20 chooser || fail "the folder dialog did not open on the silent bus"
+xdotool windowfocus --sync "$dialog" key Escape
+await 20 no_chooser || fail "the folder dialog did not close on the silent bus"
+echo "  the folder dialog opened and closed"
 xdotool windowfocus --sync "$wid" key ctrl+q 2> /dev/null
 ended_cleanly "the silent bus"
 echo "  Ctrl+Q ended it with status 0"

@@ -1,7 +1,9 @@
-# The tests that need a session bus, on a bus of their own: the senders
-# reaching a running sibling's actions.
+# The tests that need a session bus, on a bus of their own (the tests'
+# own, which starts no service): the senders reaching a running sibling's
+# actions.
 add_test(NAME app_dbus_check
-         COMMAND dbus-run-session -- $<TARGET_FILE:test_app> --gtest_filter=AppEventsBus*
+         COMMAND dbus-run-session --config-file=${PROJECT_SOURCE_DIR}/tests/support/session_bus.conf
+                 -- $<TARGET_FILE:test_app> --gtest_filter=AppEventsBus*
                  --gtest_brief=1)
 set_tests_properties(app_dbus_check PROPERTIES TIMEOUT 120
   ENVIRONMENT "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${PROJECT_BINARY_DIR}")

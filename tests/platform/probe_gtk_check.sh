@@ -10,14 +10,23 @@ rm -rf "$work" && mkdir -p "$work"
 fixture="$work/fixture.kovr"
 echo tree > "$fixture"
 
-# Starts the open dialog, waits for its window, then sends the keys given.
+# What the probe printed, for a failure.
+printed() {
+  echo "printed:"
+  cat "$work/out.txt" "$work/err.txt"
+}
+
+# Starts the open dialog, waits for its window, then sends the keys given;
+# $status is the probe's exit status. Status 1, said with what the probe
+# printed, when no window showed.
 run() {
   timeout 60 "$probe" --gtk open qjKv > "$work/out.txt" 2> "$work/err.txt" &
   pid=$!
   wid=$(timeout 20 xdotool search --sync --onlyvisible --class platform_probe | tail -n 1)
   if [ -z "$wid" ]; then
-    echo "no chooser window"
     kill "$pid" 2> /dev/null
+    wait "$pid"
+    echo "no chooser window within 20 s; the probe ended with status $?, $(printed)"
     return 1
   fi
   sleep 1.5
@@ -41,15 +50,19 @@ typePath() {
 }
 
 failed=0
-run typePath || failed=1
 printf '%s\tqjKv\n' "$fixture" > "$work/expected.txt"
-if [ "$status" -ne 0 ] || ! cmp -s "$work/out.txt" "$work/expected.txt"; then
-  echo "typed path: status $status, printed:"; cat "$work/out.txt"; cat "$work/err.txt"
+if ! run typePath; then
+  echo "typed path: no chooser"
+  failed=1
+elif [ "$status" -ne 0 ] || ! cmp -s "$work/out.txt" "$work/expected.txt"; then
+  echo "typed path: status $status, $(printed)"
   failed=1
 fi
-run xdotool key Escape || failed=1
-if [ "$status" -ne 1 ] || [ "$(cat "$work/out.txt")" != "cancelled" ]; then
-  echo "escape: status $status, printed:"; cat "$work/out.txt"; cat "$work/err.txt"
+if ! run xdotool key Escape; then
+  echo "escape: no chooser"
+  failed=1
+elif [ "$status" -ne 1 ] || [ "$(cat "$work/out.txt")" != "cancelled" ]; then
+  echo "escape: status $status, $(printed)"
   failed=1
 fi
 timeout 60 "$probe" --gtk menu 128 3 0 2 > "$work/out.txt" 2> "$work/err.txt" &
@@ -62,7 +75,7 @@ xdotool key Return
 status=0
 wait "$pid" || status=$?
 if [ "$status" -ne 0 ] || [ "$(cut -f 1 "$work/out.txt")" != "3" ]; then
-  echo "menu: status $status, printed:"; cat "$work/out.txt"; cat "$work/err.txt"
+  echo "menu: status $status, $(printed)"
   failed=1
 fi
 exit $failed

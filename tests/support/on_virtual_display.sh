@@ -1,6 +1,10 @@
 #!/bin/sh
 # Runs a command on a virtual X server of its own with a private session
 # bus, on the bare server or under a window manager (with_window_manager.sh).
+# The bus is the tests' own (session_bus.conf: it starts only the services
+# a check is about), and the command gets a runtime folder of its own
+# (XDG_RUNTIME_DIR), where a desktop's sound server, settings service and
+# accessibility bus would otherwise be found.
 # The display number is claimed through the X server's own lock file
 # (/tmp/.XN-lock, taken atomically, a stale one taken over), from 400 on,
 # the next number when another server holds it: numbers fixed in advance,
@@ -50,8 +54,15 @@ fi
 # The checks' clock (tests/support/load_clock.py) counts the waits of every
 # process under this one: the server, the bus, the check and the program.
 export KV_CHECK_ROOT=$$
-DISPLAY=":$n" dbus-run-session -- sh "$here/with_window_manager.sh" "$manager" "$@"
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/kv-runtime.XXXXXX") || {
+  echo "FAIL: no runtime folder could be made"
+  kill "$server" 2> /dev/null
+  exit 1
+}
+XDG_RUNTIME_DIR=$runtime DISPLAY=":$n" dbus-run-session --config-file="$here/session_bus.conf" -- \
+  sh "$here/with_window_manager.sh" "$manager" "$@"
 status=$?
 kill "$server" 2> /dev/null
 wait "$server" 2> /dev/null
+rm -rf "$runtime"
 exit "$status"
