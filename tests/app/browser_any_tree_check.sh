@@ -204,7 +204,20 @@ last_group_shown() {
   light=$(convert "$work/column.png" -colorspace Gray -threshold 70% -format "%[fx:mean*w*h]" info:)
   [ "${light%.*}" -lt 50 ]
 }
-await 180 last_group_shown || fail "238 presses of More folders… did not reach the last group"
+# The wait lasts as long as the presses are still being taken (the column
+# changes from one look to the next), however slowly a loaded machine
+# takes them; it fails once the column stood still for 120 s short of the
+# last group: presses were lost.
+column_was="" still_from=$(now)
+until last_group_shown; do
+  column=$(cksum < "$work/column.png")
+  if [ "$column" != "$column_was" ]; then
+    column_was=$column still_from=$(now)
+  fi
+  at_most "$(seconds_since "$still_from")" 120 ||
+    fail "238 presses of More folders… did not reach the last group (the column stood still for 120 s)"
+  sleep 0.5
+done
 await 120 settled || fail "the presses of More folders… never settled"
 click_at $(folder_button 1)
 rest_pointer
