@@ -93,6 +93,7 @@ rm -f "$work/device"
 $heard listen "$work/device" "$work/heard.txt" &
 listener=$!
 trap 'kill $listener 2> /dev/null' EXIT
+await 30 test -e "$work/heard.txt" || fail "the listener did not start"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device"
 open_browser "$plays"
 select_tree $sine

@@ -87,6 +87,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device"
 $heard listen "$SDL_DISKAUDIOFILE" "$work/heard.txt" &
 listener=$!
 trap 'kill $listener 2> /dev/null' EXIT
+await 30 test -e "$work/heard.txt" || fail "the listener did not start"
 start_browser "$work/trees"
 A=$wid
 await 60 menu_height || fail "no menu bar"

@@ -90,10 +90,13 @@ echo "a click on another folder after the play: shown $(seconds_since "$sent") s
 
 $heard listen "$device" "$work/heard.txt" &
 listener=$!
+await 30 test -e "$work/heard.txt" || fail "the listener did not start"
 await 10 play_plain || fail "Play is still lit"
 click_at $(thumbnail 0)
-# The device the server answered late for is closed unused first.
-sleep 1
+# The device the server answered late for opens as the server comes, and
+# is closed unused before the next Play.
+await 10 test -s "$work/heard.txt.ends" ||
+  fail "the device the server answered late for is still open 10 s after the server came"
 from=$(wall_now)
 click_at $play_button
 await 10 play_lit || fail "the play after the server came is not lit"

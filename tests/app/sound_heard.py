@@ -7,7 +7,9 @@ usage: sound_heard.py listen FIFO LOG
          Makes FIFO, and reads it at every opening until ended (SIGTERM),
          writing one line per block read to LOG: its arrival time (seconds
          since the epoch) and the number of its samples that are sound (of a
-         size above 1/1000).
+         size above 1/1000). LOG is made before FIFO is first opened (the
+         listener is ready once it exists); each time the last writer of an
+         opening closes the device, its time is written to LOG.ends.
        sound_heard.py seconds LOG FROM TO CHANNELS
          Prints the seconds of sound that arrived between the times FROM and
          TO, for a play of CHANNELS channels at 44,100 Hz."""
@@ -25,7 +27,8 @@ def listen(fifo, log_path):
     if not os.path.exists(fifo):
         os.mkfifo(fifo)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    with open(log_path, "w", buffering=1) as log:
+    with open(log_path + ".ends", "w", buffering=1) as ends, \
+            open(log_path, "w", buffering=1) as log:
         while True:
             # Blocks until a play opens the device; ends with it.
             with open(fifo, "rb") as device:
@@ -40,6 +43,7 @@ def listen(fifo, log_path):
                     samples = array.array("f", block[:whole])
                     loud = sum(1 for v in samples if abs(v) > SOUND)
                     log.write("%.3f %d\n" % (time.time(), loud))
+            ends.write("%.3f\n" % time.time())
 
 
 def seconds(log_path, start, end, channels):
