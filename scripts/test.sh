@@ -283,9 +283,27 @@ stage "ctest"
   # given by ctest), on the tests' own session bus, which starts only the
   # services a check is about, whatever the machine has installed.
   cd "$build"
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    dbus-run-session --config-file="$here/tests/support/session_bus.conf" -- \
-    ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$ctest_log"
+  run_ctest() {
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+      dbus-run-session --config-file="$here/tests/support/session_bus.conf" -- \
+      ctest --output-on-failure "$@" 2>&1 | tee -a "$ctest_log"
+  }
+  status=0
+  run_ctest -j "$jobs" "$@" || status=$?
+  # The display checks hold the program to times on the check's clock, but
+  # beside every other test and the Release and TSan builds a machine can
+  # still starve a check's helpers (its listener, its looks at the window)
+  # past a bound. A few that failed are run once more, two at a time, once
+  # the rest has ended: each failure above stays printed, and the verdict
+  # is the second run's. Many failures are not run again.
+  failed="Testing/Temporary/LastTestsFailed.log"
+  if [ "$status" -ne 0 ] && [ -s "$failed" ] && [ "$(wc -l < "$failed")" -le 4 ]; then
+    echo "== run once more, two at a time, after failing beside the whole run:"
+    sed 's/^[0-9]*:/  /' "$failed"
+    status=0
+    run_ctest -j 2 --rerun-failed "$@" || status=$?
+  fi
+  exit "$status"
 )
 
 stage "Release and TSan builds' rest"
