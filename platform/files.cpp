@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <stdio.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -619,29 +621,6 @@ OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator)
   return 0;
 }
 
-OSErr setTypeAndCreatorAt(int folderFd, const std::string& name, const TypeCodes& codes)
-{
-  const int fd = diskCall([&] {
-    return ::openat(folderFd, name.c_str(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  });
-  if (fd < 0)
-    return errnoToOSErr(errno);
-  OSErr err = 0;
-  for (const auto& mark :
-       {std::pair{kTypeAttribute, codes.type}, std::pair{kCreatorAttribute, codes.creator}}) {
-    const char* attribute = mark.first;
-    unsigned char value[4];
-    codeBytes(mark.second, value);
-    if (err == 0 &&
-        diskCall([&] { return ::fsetxattr(fd, attribute, value, sizeof value, 0); }) != 0 &&
-        !withoutAttributes(errno) && errno != EPERM)
-      err = errnoToOSErr(errno);
-  }
-  diskCall([&] { return ::close(fd); });
-  return err;
-}
-
 void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creator)
 {
   type = 0;
@@ -847,6 +826,52 @@ int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err)
   return fork;
 }
 
+namespace {
+
+// Opens the item the walk found at the name again, for writing, as the
+// same file: through its descriptor's /proc name, else by its name
+// without following a link, kept only where it is that file. Only a
+// regular file is ever opened (a pipe's or a device's open alone may act),
+// and, where other users may make names in the folder, only this user's
+// own with no other name (another user's file, or his hard link to this
+// user's). The reason otherwise.
+OSErr reopenToWrite(const WalkedTarget& walked, const struct stat& folder, int& fd)
+{
+  fd = -1;
+  const struct stat& st = walked.itemStatus;
+  if (S_ISLNK(st.st_mode))
+    return kChangedErr;  // put there during the walk
+  if (!S_ISREG(st.st_mode))
+    return notRegularFileErr(st.st_mode);
+  const bool othersMakeNames = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (othersMakeNames && st.st_uid != ::geteuid())
+    return kOthersFileErr;
+  if (othersMakeNames && st.st_nlink > 1)
+    return kHardLinkedErr;
+  constexpr int kFlags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const bool throughProc = ::access("/proc/self/fd", X_OK) == 0;
+  if (!throughProc && sharedFolderReason(folder) != 0)
+    return kNoOpenFilesErr;
+  const std::string item = "/proc/self/fd/" + std::to_string(walked.item.get());
+  const int opened = diskCall([&] {
+    return throughProc
+               ? ::open(item.c_str(), kFlags)
+               : ::openat(walked.folder.get(), walked.file.name.c_str(), kFlags | O_NOFOLLOW);
+  });
+  if (opened < 0)
+    return errno == ELOOP ? kChangedErr : errnoToOSErr(errno);
+  struct stat again;
+  if (diskCall([&] { return ::fstat(opened, &again); }) != 0 || again.st_dev != st.st_dev ||
+      again.st_ino != st.st_ino) {
+    diskCall([&] { return ::close(opened); });
+    return kChangedErr;
+  }
+  fd = opened;
+  return 0;
+}
+
+}  // namespace
+
 int16_t openForkToWrite(const FileRef& ref, const TypeCodes& codes, bool* created, OSErr* err)
 {
   auto fail = [&](OSErr e) -> int16_t {
@@ -863,20 +888,27 @@ int16_t openForkToWrite(const FileRef& ref, const TypeCodes& codes, bool* create
   if (const OSErr walkErr =
           walkToWrite(path.front() == '/' ? path : FileRef::fromPath(path).path(), walked))
     return fail(walkErr);
-  const char* name = walked.file.name.c_str();
-  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  bool made = true;
-  int fd = diskCall(
-      [&] { return ::openat(walked.folder.get(), name, kFlags | O_CREAT | O_EXCL, 0666); });
-  if (fd < 0 && errno == EEXIST) {
-    made = false;
-    fd = diskCall([&] { return ::openat(walked.folder.get(), name, kFlags); });
+  struct stat folder;
+  if (diskCall([&] { return ::fstat(walked.folder.get(), &folder); }) != 0)
+    return fail(errnoToOSErr(errno));
+  // The item at the name is looked at before anything opens it for
+  // writing; a name that was free is made afresh, exclusively.
+  const bool made = !walked.item.valid();
+  int fd = -1;
+  if (made) {
+    fd = diskCall([&] {
+      return ::openat(walked.folder.get(), walked.file.name.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                      0666);
+    });
+    if (fd < 0)
+      return fail(errno == EEXIST ? kChangedErr : errnoToOSErr(errno));
+  } else if (const OSErr reopened = reopenToWrite(walked, folder, fd)) {
+    return fail(reopened);
   }
-  if (fd < 0)
-    return fail(errno == ELOOP ? kChangedErr : errnoToOSErr(errno));
   struct stat st;
-  if (diskCall([&] { return ::fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode)) {
-    const OSErr reason = S_ISREG(st.st_mode) ? errnoToOSErr(errno) : notRegularFileErr(st.st_mode);
+  if (diskCall([&] { return ::fstat(fd, &st); }) != 0) {
+    const OSErr reason = errnoToOSErr(errno);
     diskCall([&] { return ::close(fd); });
     return fail(reason);
   }
@@ -1063,13 +1095,27 @@ void setWriteFaultForTests(WriteFault fault)
 
 // --- Application folders -------------------------------------------------------
 
-FileRef executableFolder()
+FileRef executablePath()
 {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty())
-    return {};
-  return FileRef::fromPath(exe.parent_path().string());
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && !exe.empty())
+    return FileRef::fromPath(exe.string());
+  // Without /proc: the name the program was started by, as the kernel
+  // handed it over, its links resolved from the folder it started in (the
+  // program never changes its folder).
+  static const std::string started = [] {
+    const auto* name = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    char resolved[PATH_MAX];
+    return name && ::realpath(name, resolved) ? std::string(resolved) : std::string();
+  }();
+  return started.empty() ? FileRef{} : FileRef::fromPath(started);
+}
+
+FileRef executableFolder()
+{
+  const FileRef exe = executablePath();
+  return exe.empty() ? FileRef{} : exe.parentRef();
 }
 
 FileRef resourcesFolder()

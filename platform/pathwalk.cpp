@@ -141,6 +141,56 @@ bool mayFollowToWrite(const struct stat& link)
   return link.st_uid == ::geteuid() || link.st_uid == 0;
 }
 
+bool ownersOnly(const struct stat& st)
+{
+  return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+// The folders of a walked path, from the root, each with whether no other
+// user could have turned its name in the folder before it elsewhere.
+class KeptChain
+{
+public:
+  explicit KeptChain(int root)
+  {
+    struct stat st;
+    ok_ = diskCall([&] { return ::fstat(root, &st); }) == 0;
+    root_ = st;
+    restart();
+  }
+  void restart() { chain_.assign(1, Folder{root_, ok_ && ownersOnly(root_)}); }
+  void enter(const struct stat& folder)
+  {
+    const struct stat& parent = chain_.back().st;
+    const bool othersWrite = (parent.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool renamedByNoOther =
+        !othersWrite || ((parent.st_mode & S_ISVTX) != 0 && ownersOnly(folder));
+    chain_.push_back(Folder{folder, chain_.back().kept && renamedByNoOther && ownersOnly(folder)});
+  }
+  void leave()
+  {
+    if (chain_.size() > 1)
+      chain_.pop_back();
+  }
+  // The whole path kept, and the last folder keeping this user's names his.
+  bool kept() const
+  {
+    const struct stat& last = chain_.back().st;
+    const bool othersWrite = (last.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return chain_.back().kept && (!othersWrite || (last.st_mode & S_ISVTX) != 0);
+  }
+
+private:
+  struct Folder
+  {
+    struct stat st;
+    bool kept;
+  };
+  struct stat root_ = {};
+  bool ok_ = false;
+  std::vector<Folder> chain_;
+};
+
 }  // namespace
 
 OSErr walkToWrite(const std::string& path, WalkedTarget& target)
@@ -160,6 +210,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
   pushParts(parts, path);
   if (parts.empty())
     return notAFileErr;
+  KeptChain chain(folder.get());
   int links = 0;
   std::string name;
   while (!parts.empty()) {
@@ -181,6 +232,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
         return errnoToOSErr(errno);
       folder = std::move(up);
       walked = parentOf(walked);
+      chain.leave();
       continue;
     }
     PartLook look;
@@ -203,6 +255,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
         if (!folder.valid())
           return errnoToOSErr(errno);
         walked.assign(1, '/');  // not = "/": gcc 12 warns of it at -O3 (a false overlap)
+        chain.restart();
       }
       pushParts(parts, look.linkText);
       if (parts.empty())
@@ -219,6 +272,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
       return dirNFErr;
     folder = std::move(look.fd);
     walked = pathJoined(walked, part);
+    chain.enter(look.st);
   }
   // The folder read-only where it may be read (its changes are flushed
   // through it), else as the walk holds it.
@@ -226,6 +280,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
       diskCall([&] { return ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   target.folder = readable.valid() ? std::move(readable) : std::move(folder);
   target.file = FileRef{walked, name};
+  target.pathKeptByOwners = chain.kept();
   return 0;
 }
 

@@ -18,6 +18,9 @@
  *   flags=refuse  a rename with a flag (an exchange, a rename that must not
  *               replace) is refused with EINVAL, as sshfs refuses it
  *   flags=pass  such a rename is carried out (the default)
+ *   links=refuse  a hard link is refused with EPERM, as a disk without
+ *               hard links refuses it (FAT, many FUSE and network disks)
+ *   links=pass  a hard link is made (the default)
  *   attributes=serve  extended attributes are listed, read and written
  *               through to the source's files (system.* ones as the kernel
  *               lets them through; POSIX ACLs it does not)
@@ -65,7 +68,12 @@
  *
  * The kernel keeps no attribute, name or listing of the source: every call
  * a program makes on the mount reaches this process and waits. The program
- * runs in the foreground; SIGTERM ends it (and releases any call held). */
+ * runs in the foreground; SIGTERM ends it (and releases any call held).
+ *
+ * Run by root, the disk serves every user, as a network share does: other
+ * users may use the mount (allow_other, the kernel checking each one's
+ * permissions, the sticky bit among them), and what a user makes there
+ * is that user's. */
 #define FUSE_USE_VERSION 35
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -102,10 +110,11 @@ static struct
   char hang_after_rename[256]; /* "" for none */
   unsigned long calls;
   bool refuse_flags;
+  bool refuse_links;
   bool attributes;
   bool trace; /* whether requests are written to the trace */
 } far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0, false, false,
-         false};
+         false, false};
 
 #define FAR_PATH_MAX 4096
 
@@ -133,6 +142,7 @@ struct far_words
   long delay_ms;
   long serial;
   bool refuse_flags;
+  bool refuse_links;
   bool attributes;
   bool trace;
   char hang_after_rename[256];
@@ -167,6 +177,10 @@ static void apply_word(const char* word, struct far_words* words)
     words->refuse_flags = true;
   else if (strcmp(word, "flags=pass") == 0)
     words->refuse_flags = false;
+  else if (strcmp(word, "links=refuse") == 0)
+    words->refuse_links = true;
+  else if (strcmp(word, "links=pass") == 0)
+    words->refuse_links = false;
   else if (strcmp(word, "attributes=serve") == 0)
     words->attributes = true;
   else if (strcmp(word, "attributes=none") == 0)
@@ -259,6 +273,7 @@ static void read_control(void)
   words.delay_ms = far.delay_ms;
   words.serial = -1;
   words.refuse_flags = far.refuse_flags;
+  words.refuse_links = far.refuse_links;
   words.attributes = far.attributes;
   words.trace = far.trace;
   pthread_mutex_unlock(&far.lock);
@@ -278,6 +293,7 @@ static void read_control(void)
   }
   far.serial = words.serial;
   far.refuse_flags = words.refuse_flags;
+  far.refuse_links = words.refuse_links;
   far.attributes = words.attributes;
   const bool trace_changed = words.trace != far.trace;
   far.trace = words.trace;
@@ -485,18 +501,30 @@ static int far_releasedir(const char* path, struct fuse_file_info* fi)
   return 0;
 }
 
+/* What a call made is the caller's, where this process may give it (run
+ * by root): the result of the call, or -errno where the item could not be
+ * given. */
+static int given_to_caller(int result, const char* path)
+{
+  struct fuse_context* context = fuse_get_context();
+  if (result != 0 || geteuid() != 0 || !context || context->uid == 0)
+    return result;
+  return status_of(
+      fchownat(source_fd, inside(path), context->uid, context->gid, AT_SYMLINK_NOFOLLOW));
+}
+
 static int far_mknod(const char* path, mode_t mode, dev_t rdev)
 {
   FAR_WAIT("mknod", path);
   if (S_ISFIFO(mode))
-    return status_of(mkfifoat(source_fd, inside(path), mode));
-  return status_of(mknodat(source_fd, inside(path), mode, rdev));
+    return given_to_caller(status_of(mkfifoat(source_fd, inside(path), mode)), path);
+  return given_to_caller(status_of(mknodat(source_fd, inside(path), mode, rdev)), path);
 }
 
 static int far_mkdir(const char* path, mode_t mode)
 {
   FAR_WAIT("mkdir", path);
-  return status_of(mkdirat(source_fd, inside(path), mode));
+  return given_to_caller(status_of(mkdirat(source_fd, inside(path), mode)), path);
 }
 
 static int far_unlink(const char* path)
@@ -514,7 +542,7 @@ static int far_rmdir(const char* path)
 static int far_symlink(const char* target, const char* path)
 {
   FAR_WAIT("symlink", path);
-  return status_of(symlinkat(target, source_fd, inside(path)));
+  return given_to_caller(status_of(symlinkat(target, source_fd, inside(path))), path);
 }
 
 /* Whether PATH's last part is NAME. */
@@ -528,6 +556,14 @@ static bool flags_refused(void)
 {
   pthread_mutex_lock(&far.lock);
   bool refused = far.refuse_flags;
+  pthread_mutex_unlock(&far.lock);
+  return refused;
+}
+
+static bool links_refused(void)
+{
+  pthread_mutex_lock(&far.lock);
+  bool refused = far.refuse_links;
   pthread_mutex_unlock(&far.lock);
   return refused;
 }
@@ -645,6 +681,8 @@ static int far_link(const char* from, const char* to)
 {
   FAR_WAIT("link", from);
   save_if_named(from, to);
+  if (links_refused())
+    return -EPERM;
   return status_of(linkat(source_fd, inside(from), source_fd, inside(to), 0));
 }
 
@@ -745,7 +783,7 @@ static int far_create(const char* path, mode_t mode, struct fuse_file_info* fi)
   if (fd < 0)
     return -errno;
   fi->fh = (uint64_t)fd;
-  return 0;
+  return given_to_caller(0, path);
 }
 
 static int far_open(const char* path, struct fuse_file_info* fi)
@@ -841,6 +879,7 @@ static void usage(FILE* to)
           "usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS]\n"
           "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default);\n"
           "CONTROL (words delay=MS mode=serve|hang|fail serial=N flags=refuse|pass\n"
+          "links=refuse|pass "
           "attributes=serve|none saveat=NAME savefrom=PATH savecall=N\n"
           "saveby=rename|write trace=on|off) changes both and more (see farfs.c).\n");
 }
@@ -871,7 +910,9 @@ int main(int argc, char** argv)
   pthread_detach(watcher);
   /* In the foreground, as every process of the caller's; the kernel's
    * own permission checks, as the source's owner set them. */
-  static char foreground[] = "-f", option[] = "-o", options[] = "fsname=farfs,default_permissions";
-  char* fuse_argv[] = {argv[0], foreground, option, options, argv[2], NULL};
+  static char foreground[] = "-f", option[] = "-o", options[] = "fsname=farfs,default_permissions",
+              shared[] = "fsname=farfs,default_permissions,allow_other";
+  char* chosen = geteuid() == 0 ? shared : options;
+  char* fuse_argv[] = {argv[0], foreground, option, chosen, argv[2], NULL};
   return fuse_main(5, fuse_argv, &far_operations, NULL);
 }
