@@ -302,11 +302,13 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
     return fail(kNoOpenFilesErr);
   if (const OSErr shared = rules.onlyWhole ? sharedFolderReason(folderStat_) : 0)
     return fail(shared);
+  // What an earlier write left in the folder, at the first write there,
+  // whether or not this one may go on.
+  detail::sweepLeftFiles(folder_.get(), folderStat_, final_.parent);
   if (OSErr err = openOriginal(std::move(walked.item), walked.itemStatus))
     return fail(err);
   if (detail::writeFault() == WriteFault::permissionDenied)
     return fail(permErr);
-  detail::sweepLeftFiles(folder_.get(), folderStat_, final_.parent);
   if (OSErr err = makeTemporary())
     return fail(err);
   return 0;
@@ -1090,6 +1092,11 @@ bool isOwnTemporaryOf(std::string_view fileName, std::string_view name)
 {
   const std::string stem = detail::temporaryStem(fileName, ::getpid());
   return name.starts_with(stem) && detail::makerOfTemporary(name) == ::getpid();
+}
+
+bool isNameOfAWrite(std::string_view name)
+{
+  return detail::isNameOfAWrite(name);
 }
 
 OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count,

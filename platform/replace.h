@@ -285,6 +285,11 @@ const std::string& temporaryPlace();
 // replacement of the file called `fileName`.
 bool isOwnTemporaryOf(std::string_view fileName, std::string_view name);
 
+// Whether `name` is one a write of the program gives a file it makes
+// beside the file it replaces (a temporary file, a file set aside, of any
+// machine, boot or version of the program): not a user's file to show.
+bool isNameOfAWrite(std::string_view name);
+
 // Why the folder (its status) does not keep what this user makes in it
 // his: it is another user's, not the system's (kOthersFolderErr), or others
 // may write in it without the sticky bit that keeps each one's names his

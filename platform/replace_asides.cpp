@@ -292,7 +292,7 @@ void lookAtAside(int folderFd, const std::string& folder, const std::string& asi
 {
   struct stat st;
   if (diskCall([&] { return ::fstatat(folderFd, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
-      !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+      !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink > 2)
     return;
   const char* why = nullptr;
   const Maker maker = makerOf(mark, why);
@@ -300,6 +300,18 @@ void lookAtAside(int folderFd, const std::string& folder, const std::string& asi
     return;
   if (maker == Maker::unknown)
     return sayLeft(folder, aside, why);
+  if (st.st_nlink == 2) {
+    // The new file linked into the file's name, its own name not yet
+    // removed: a second name of the file there, which goes.
+    struct stat atName;
+    if (mark.kind == AsideKind::newFile && !mark.fileName.empty() &&
+        diskCall([&] {
+          return ::fstatat(folderFd, mark.fileName.c_str(), &atName, AT_SYMLINK_NOFOLLOW);
+        }) == 0 &&
+        atName.st_dev == st.st_dev && atName.st_ino == st.st_ino)
+      diskCall([&] { return ::unlinkat(folderFd, aside.c_str(), 0); });
+    return;
+  }
   const uint32_t token = identityToken(st);
   if (mark.kind == AsideKind::newFile) {
     // The program's new file, or the file its exchange superseded; any
@@ -466,6 +478,23 @@ std::string asideName(std::string_view fileName, AsideKind kind, uint32_t newTok
          std::string(kind == AsideKind::onlyCopy ? kOnlyCopyWord : kNewFileWord) + "-" +
          std::to_string(::getpid()) + "-" + randomPart() + "-" + place.machine + "-" + place.boot +
          "-" + place.pidNamespace + "-" + hexDigits(newToken, 8) + "-" + hexDigits(readToken, 8);
+}
+
+bool isNameOfAWrite(std::string_view name)
+{
+  if (readAsideName(name) || (isEarlierAside(name) && name.find(".kvold-") > 1))
+    return true;
+  // ".NAME.kvPID-RANDOM-PLACE", of any place.
+  const size_t placeDash = name.rfind('-');
+  if (name.size() < 2 || name.front() != '.' || placeDash == std::string_view::npos ||
+      !isDigits(name.substr(placeDash + 1), true, 12) || name.size() - placeDash - 1 != 12)
+    return false;
+  const size_t randomDash = name.rfind('-', placeDash - 1);
+  const size_t kv =
+      randomDash == std::string_view::npos ? randomDash : name.rfind(".kv", randomDash);
+  return kv != std::string_view::npos && kv >= 2 &&
+         isDigits(name.substr(randomDash + 1, placeDash - randomDash - 1), true, 16) &&
+         pidOf(name.substr(kv + 3, randomDash - kv - 3)).has_value();
 }
 
 // --- What a later run does -----------------------------------------------------

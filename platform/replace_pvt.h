@@ -66,6 +66,11 @@ uint32_t identityToken(const struct stat& st);
 std::string asideName(std::string_view fileName, AsideKind kind, uint32_t newToken,
                       uint32_t readToken);
 
+// Whether `name` is one a write of the program gives a file it makes
+// beside another (a temporary file, a file set aside, of any machine,
+// boot or version of the program).
+bool isNameOfAWrite(std::string_view name);
+
 // --- What a later run does -----------------------------------------------------
 
 // At the first replacement in a folder (not during a quit): the temporary

@@ -110,7 +110,8 @@ std::string laterRunWritesIn(const FileRef& folder)
 // namespace, another machine) leaves it and says so. Cut short after an
 // exchange, the name holds the new file and the copy aside is superseded:
 // a later run removes it, and a tree the user deleted meanwhile stays
-// deleted. Cut short before the exchange, the program's own new file goes.
+// deleted. Cut short before the exchange, the program's own new file goes,
+// and a second name of the new file at the tree's name goes too.
 TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
 {
   struct Case
@@ -118,10 +119,11 @@ TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
     const char* name;
     kvfs::ReplaceStep step;
     bool exchanges;
-    int changedMark;      // 0 none, else as withMarkChanged counts
-    bool userDeletes;     // the user deletes the tree after the cut
-    const char* treeNow;  // null: no tree
-    bool said;            // left and said
+    int changedMark;            // 0 none, else as withMarkChanged counts
+    bool userDeletes;           // the user deletes the tree after the cut
+    const char* treeNow;        // null: no tree
+    bool said;                  // left and said
+    bool linkedAtName = false;  // cut between linking the new file in and removing its name
   };
   const Case cases[] = {
       {"moved aside, same boot", kvfs::ReplaceStep::setAside, false, 0, false, kOld.c_str(), false},
@@ -139,6 +141,8 @@ TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
       {"exchanged", kvfs::ReplaceStep::renamed, true, 0, false, kNew.c_str(), false},
       {"named as the new file, not yet exchanged", kvfs::ReplaceStep::beforeRename, true, 0, false,
        kOld.c_str(), false},
+      {"the new file linked at the name, its own name left", kvfs::ReplaceStep::beforeRename, true,
+       0, false, kNew.c_str(), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +159,10 @@ TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
     }
     if (c.userDeletes)
       fs::remove(tree.path());
+    if (c.linkedAtName) {
+      fs::remove(tree.path());
+      fs::create_hard_link(folder.child(aside).path(), tree.path());
+    }
     const std::string said = laterRunWritesIn(folder);
     if (c.treeNow)
       EXPECT_EQ(TempFolder::read(tree), c.treeNow);
@@ -166,6 +174,27 @@ TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
     if (c.said)
       EXPECT_EQ(TempFolder::read(folder.child(aside)), kOld);
   }
+}
+
+// What a write cut short leaves is known by its name, whatever made it
+// (another machine, boot or version of the program), so that the browser
+// never shows it as a file of the user's; the user's own look-alikes are
+// not.
+TEST(ReplaceAside, WhatAWriteLeavesIsKnownByItsName)
+{
+  TempFolder tmp;
+  const FileRef tree = tmp.write("trees/tree.kovr", kOld);
+  cutShortAt(tree, kvfs::ReplaceStep::setAside, false);
+  std::vector<std::string> left = leftIn(tmp.ref("trees"));
+  ASSERT_EQ(left.size(), 2u);  // the only copy and the new file
+  left.push_back(withMarkChanged(left.front(), 5));
+  left.push_back(".tree.kovr.kv123-00000000000000ab-0123456789ab");
+  left.push_back(".tree.kovr.kvold-123-00000000000000ab-0123456789ab");
+  for (const std::string& name : left)
+    EXPECT_TRUE(kvfs::isNameOfAWrite(name)) << name;
+  for (const char* name : {"tree.kovr", ".tree.kovr", ".tree.kovr.kv123", "tree.kv1-2-3",
+                           ".holiday.kvonly-notes", ".tree.kovr.kv123-0123456789abcdef"})
+    EXPECT_FALSE(kvfs::isNameOfAWrite(name)) << name;
 }
 
 // A later run never puts a copy back into a name that a live write holds

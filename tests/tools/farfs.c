@@ -14,6 +14,8 @@
  *               while the word stands, a rename that gives an item the
  *               name NAME is answered and then the mode becomes hang: every
  *               call after it waits (a server gone just after a rename)
+ *   hang_after_rename_from=NAME
+ *               the same for a rename that takes an item from the name NAME
  *   serial=N    once the words are in force, N is written to CONTROL.ack
  *   flags=refuse  a rename with a flag (an exchange, a rename that must not
  *               replace) is refused with EINVAL, as sshfs refuses it
@@ -107,14 +109,15 @@ static struct
   enum far_mode mode;
   long delay_ms;
   long serial;
-  char hang_after_rename[256]; /* "" for none */
+  char hang_after_rename[256];      /* "" for none */
+  char hang_after_rename_from[256]; /* "" for none */
   unsigned long calls;
   bool refuse_flags;
   bool refuse_links;
   bool attributes;
   bool trace; /* whether requests are written to the trace */
-} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0, false, false,
-         false, false};
+} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", "", 0, false,
+         false, false, false};
 
 #define FAR_PATH_MAX 4096
 
@@ -146,6 +149,7 @@ struct far_words
   bool attributes;
   bool trace;
   char hang_after_rename[256];
+  char hang_after_rename_from[256];
   struct far_save save;
 };
 
@@ -163,6 +167,9 @@ static void apply_word(const char* word, struct far_words* words)
 {
   if (strncmp(word, "hang_after_rename=", 18) == 0)
     snprintf(words->hang_after_rename, sizeof words->hang_after_rename, "%.255s", word + 18);
+  else if (strncmp(word, "hang_after_rename_from=", 23) == 0)
+    snprintf(words->hang_after_rename_from, sizeof words->hang_after_rename_from, "%.255s",
+             word + 23);
   else if (strncmp(word, "delay=", 6) == 0)
     words->delay_ms = strtol(word + 6, NULL, 10);
   else if (strcmp(word, "mode=serve") == 0)
@@ -278,6 +285,7 @@ static void read_control(void)
   words.trace = far.trace;
   pthread_mutex_unlock(&far.lock);
   words.hang_after_rename[0] = '\0';
+  words.hang_after_rename_from[0] = '\0';
   words.save = (struct far_save){"", "", 1, false};
   static char word[FAR_PATH_MAX];
   while (fscanf(f, "%4095s", word) == 1)
@@ -285,6 +293,8 @@ static void read_control(void)
   fclose(f);
   pthread_mutex_lock(&far.lock);
   snprintf(far.hang_after_rename, sizeof far.hang_after_rename, "%s", words.hang_after_rename);
+  snprintf(far.hang_after_rename_from, sizeof far.hang_after_rename_from, "%s",
+           words.hang_after_rename_from);
   bool new_serial = words.serial != far.serial;
   if (new_serial || words.serial == -1) {
     far.mode = words.mode;
@@ -669,7 +679,9 @@ static int far_rename(const char* from, const char* to, unsigned int flags)
     return -EINVAL;
   int result = status_of(renameat2(source_fd, inside(from), source_fd, inside(to), flags));
   pthread_mutex_lock(&far.lock);
-  if (result == 0 && far.hang_after_rename[0] != '\0' && named(to, far.hang_after_rename)) {
+  if (result == 0 && ((far.hang_after_rename[0] != '\0' && named(to, far.hang_after_rename)) ||
+                      (far.hang_after_rename_from[0] != '\0' &&
+                       named(from, far.hang_after_rename_from)))) {
     far.mode = FAR_HANG;
     pthread_cond_broadcast(&far.changed);
   }
