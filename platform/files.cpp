@@ -17,10 +17,12 @@
 #include <stdio.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
+#include "platform/disks.h"
 #include "platform/files_pvt.h"
 #include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
@@ -153,6 +155,64 @@ FileStamp stampOf(const struct stat& st)
 {
   return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                    nanosecondsSinceEpoch(st.st_mtim), nanosecondsSinceEpoch(st.st_ctim)};
+}
+
+int statusAsLastSeen(int fd, struct stat& st)
+{
+  struct statx sx;
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0)
+    return errno == ENOSYS ? ::fstat(fd, &st) : -1;
+  st = {};
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_mode = sx.stx_mode;
+  st.st_nlink = sx.stx_nlink;
+  st.st_uid = sx.stx_uid;
+  st.st_gid = sx.stx_gid;
+  st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+  st.st_size = off_t(sx.stx_size);
+  st.st_blksize = blksize_t(sx.stx_blksize);
+  st.st_blocks = blkcnt_t(sx.stx_blocks);
+  st.st_atim = timespec{time_t(sx.stx_atime.tv_sec), long(sx.stx_atime.tv_nsec)};
+  st.st_mtim = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+  st.st_ctim = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+  return 0;
+}
+
+std::string fileSystemTypeOf(dev_t device)
+{
+  std::string found;
+  const std::string id = diskOfDevice(device);
+  if (FILE* table = std::fopen("/proc/self/mountinfo", "re")) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, table)) {
+      // "ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [FIELDS...] - TYPE SOURCE ..."
+      const std::string_view text = line;
+      const size_t third = text.find(' ', text.find(' ') + 1) + 1;
+      const size_t type = text.find(" - ");
+      if (third == 0 || type == std::string_view::npos ||
+          text.substr(third, text.find(' ', third) - third) != id)
+        continue;
+      const std::string_view rest = text.substr(type + 3);
+      found = std::string(rest.substr(0, rest.find(' ')));
+    }
+    std::fclose(table);
+  }
+  return found;
+}
+
+bool onFuseDisk(dev_t device)
+{
+  return fileSystemTypeOf(device).starts_with("fuse");
+}
+
+bool onFarDisk(dev_t device)
+{
+  const std::string type = fileSystemTypeOf(device);
+  static constexpr std::string_view kNetworkTypes[] = {"nfs", "nfs4", "cifs",      "smb3",
+                                                       "9p",  "ceph", "glusterfs", "afs"};
+  return type.starts_with("fuse") || std::find(std::begin(kNetworkTypes), std::end(kNetworkTypes),
+                                               type) != std::end(kNetworkTypes);
 }
 
 // Why an item that is not a regular file cannot be used as one.

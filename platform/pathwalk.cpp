@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/disks.h"
+#include "platform/files_pvt.h"
 
 namespace kvfs {
 
@@ -98,15 +99,25 @@ struct PartLook
 };
 
 // Looks at `part` in the folder without following a link there; a link's
-// owner and target both come from the one descriptor. errno tells a failure.
-bool lookAtPart(int folder, const std::string& part, PartLook& look)
+// owner and target both come from the one descriptor. Its status is the
+// one the look brought (a far disk is asked once a part). A folder the
+// walk will write in (`toWriteIn`) is opened for reading where it may be
+// (not on a FUSE disk, where the open is a request of its own), so that it
+// need not be opened again. errno tells a failure.
+bool lookAtPart(int folder, const std::string& part, PartLook& look, bool toWriteIn)
 {
   look.fd = UniqueFd(
       diskCall([&] { return ::openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
   if (!look.fd.valid())
     return false;
-  if (diskCall([&] { return ::fstat(look.fd.get(), &look.st); }) != 0)
+  if (diskCall([&] { return detail::statusAsLastSeen(look.fd.get(), look.st); }) != 0)
     return false;
+  if (toWriteIn && S_ISDIR(look.st.st_mode) && !detail::onFuseDisk(look.st.st_dev)) {
+    UniqueFd readable(
+        diskCall([&] { return ::openat(look.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (readable.valid())
+      look.fd = std::move(readable);
+  }
   if (!S_ISLNK(look.st.st_mode))
     return true;
   std::string target(size_t(look.st.st_size > 0 ? look.st.st_size : 255) + 1, '\0');
@@ -154,7 +165,7 @@ public:
   explicit KeptChain(int root)
   {
     struct stat st;
-    ok_ = diskCall([&] { return ::fstat(root, &st); }) == 0;
+    ok_ = diskCall([&] { return detail::statusAsLastSeen(root, st); }) == 0;
     root_ = st;
     restart();
   }
@@ -236,7 +247,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
       continue;
     }
     PartLook look;
-    const bool seen = lookAtPart(folder.get(), part, look);
+    const bool seen = lookAtPart(folder.get(), part, look, parts.size() == 1);
     afterPart(walked, part);
     if (!seen) {
       if (errno == ENOENT && last) {
@@ -275,9 +286,15 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
     chain.enter(look.st);
   }
   // The folder read-only where it may be read (its changes are flushed
-  // through it), else as the walk holds it.
-  UniqueFd readable(
-      diskCall([&] { return ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  // through it), else as the walk holds it (on a FUSE disk too).
+  struct stat folderStatus;
+  const bool asHeld =
+      (::fcntl(folder.get(), F_GETFL) & O_PATH) == 0 ||
+      (diskCall([&] { return detail::statusAsLastSeen(folder.get(), folderStatus); }) == 0 &&
+       detail::onFuseDisk(folderStatus.st_dev));
+  UniqueFd readable(asHeld ? -1 : diskCall([&] {
+    return ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }));
   target.folder = readable.valid() ? std::move(readable) : std::move(folder);
   target.file = FileRef{walked, name};
   target.pathKeptByOwners = chain.kept();
@@ -333,7 +350,7 @@ void LinkWalk::step()
       return;
     }
     PartLook look;
-    const bool seen = lookAtPart(folder_.get(), part, look);
+    const bool seen = lookAtPart(folder_.get(), part, look, false);
     afterPart(walked_, part);
     if (!seen || (S_ISLNK(look.st.st_mode) && ++links_ > kMaxLinksWalked)) {
       error_ = seen ? kLinkLoopErr : errnoToOSErr(errno);

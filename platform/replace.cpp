@@ -294,7 +294,7 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
   folder_ = std::move(walked.folder);
   final_ = walked.file;
   atStep(ReplaceStep::walked, final_);
-  if (diskCall([&] { return ::fstat(folder_.get(), &folderStat_); }) != 0)
+  if (diskCall([&] { return detail::statusAsLastSeen(folder_.get(), folderStat_); }) != 0)
     return fail(errnoToOSErr(errno));
   // Without /proc a library reaches the temporary file only by the
   // path's text: only where no other user could turn it elsewhere.
@@ -304,7 +304,8 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
     return fail(shared);
   // What an earlier write left in the folder, at the first write there,
   // whether or not this one may go on.
-  detail::sweepLeftFiles(folder_.get(), folderStat_, final_.parent);
+  if (!rules.leaveLeftovers || !detail::onFarDisk(folderStat_.st_dev))
+    detail::sweepLeftFiles(folder_.get(), folderStat_, final_.parent);
   if (OSErr err = openOriginal(std::move(walked.item), walked.itemStatus))
     return fail(err);
   if (detail::writeFault() == WriteFault::permissionDenied)
@@ -373,8 +374,11 @@ OSErr FileReplacement::checkOriginal(const struct stat& st) const
 {
   if ((st.st_mode & S_IWUSR) == 0)
     return fLckdErr;
+  // The owner may write a file whose owner's write bit is on (no access
+  // list takes that from him): only another user's file is asked.
   const int writable =
-      descriptorPathsWork()
+      st.st_uid == ::geteuid() ? 0
+      : descriptorPathsWork()
           ? diskCall([&] { return ::access(descriptorPath(originalFd()).c_str(), W_OK); })
           : diskCall([&] { return ::faccessat(folder_.get(), final_.name.c_str(), W_OK, 0); });
   if (writable != 0)
@@ -398,13 +402,18 @@ int FileReplacement::originalFd() const
 OSErr FileReplacement::makeTemporary()
 {
   // Private until commit gives it the old file's mode: the new contents of
-  // a private file are never readable by others in between.
-  const mode_t createMode = hadOriginal_ ? 0600 : 0666;
+  // a private file are never readable by others in between; a file others
+  // may read is made readable as it is (no write but the owner's), so that
+  // most need no change of mode afterwards.
+  const mode_t createMode = !hadOriginal_            ? 0666
+                            : (mode_ & S_IROTH) != 0 ? mode_t(mode_ & 0644)
+                                                     : mode_t(0600);
   int fd = -1;
-  // A file system without unnamed files (FUSE without them, older
-  // kernels) refuses them in one way or another: a named one is made
-  // instead, whose failure, if any, tells the reason.
-  if (!seamNow().namedTemporaries && descriptorPathsWork())
+  // A file system without unnamed files (FUSE, older kernels) refuses them
+  // in one way or another: a named one is made instead, whose failure, if
+  // any, tells the reason. On a FUSE disk it is not asked.
+  if (!seamNow().namedTemporaries && descriptorPathsWork() &&
+      !detail::onFuseDisk(folderStat_.st_dev))
     fd = diskCall(
         [&] { return ::openat(folder_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode); });
   if (fd < 0) {
@@ -423,7 +432,7 @@ OSErr FileReplacement::makeTemporary()
       return kNamesTakenErr;
   }
   fd_.reset(fd);
-  if (diskCall([&] { return ::fstat(fd_.get(), &made_); }) != 0)
+  if (diskCall([&] { return detail::statusAsLastSeen(fd_.get(), made_); }) != 0)
     return errnoToOSErr(errno);
   temporary_ = descriptorPathsWork() ? FileRef{"/proc/self/fd", std::to_string(fd_.get())}
                                      : FileRef{final_.parent, tempName_};
@@ -620,6 +629,14 @@ OSErr FileReplacement::checkTarget(struct stat& st) const
   if (rules_.onlyOverRead && !(stampOf(st) == rules_.read))
     return kChangedErr;
   return rules_.onlyWhole ? notWholeReason(st) : 0;
+}
+
+// Whether users other than this one and root may make names in the folder
+// (its group or others may write in it, the sticky bit or not).
+bool FileReplacement::othersMakeNames() const
+{
+  return (folderStat_.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+         (folderStat_.st_uid != ::geteuid() && folderStat_.st_uid != 0);
 }
 
 bool FileReplacement::renameFlagsRefused() const
@@ -895,7 +912,11 @@ OSErr FileReplacement::placeIntoName()
 {
   // The name must still hold the file written: another user who may
   // rename in the folder could have put a link to any file in its place.
-  if (!nameHoldsTemporary())
+  // A plain write in a folder where no other user may rename (a far
+  // disk's request saved) need not look.
+  const bool plainInOwnFolder =
+      !rules_.onlyOverRead && !rules_.onlyWhole && sharedFolderReason(folderStat_) == 0;
+  if (!plainInOwnFolder && !nameHoldsTemporary())
     return kSharedFolderErr;
   if (rules_.onlyOverRead) {
     bool exchanged = false;
@@ -1024,7 +1045,8 @@ OSErr FileReplacement::commit()
   if (err == 0) {
     struct stat old = {};
     atStep(ReplaceStep::beforeRename, final_);
-    err = checkTarget(old);
+    if (rules_.onlyOverRead || rules_.onlyWhole || othersMakeNames())
+      err = checkTarget(old);
   }
   companionOf_ = tempName_;
   if (err == 0) {

@@ -136,6 +136,10 @@ struct ReplaceRules
   // The type and creator codes the new file is marked with (0: none set),
   // set on the temporary file before it takes the name.
   TypeCodes codes = {};
+  // On a disk far away (FUSE or network), what earlier writes left in the
+  // folder is left to a later write there (a write at the quit: the window
+  // has gone, and each look there is a request that waits).
+  bool leaveLeftovers = false;
 };
 
 class FileReplacement
@@ -239,6 +243,7 @@ private:
   OSErr moveAsideIntoPlace();
   OSErr giveNameNoReplace(const std::string& from, bool& taken);
   void keepBeside(const std::string& name, detail::KeptBeside kept);
+  bool othersMakeNames() const;
   bool renameFlagsRefused() const;
   void setAttributes();
   void closeAll();

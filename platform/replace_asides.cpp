@@ -531,6 +531,13 @@ void sweepLeftFiles(int folderFd, const struct stat& folder, const std::string& 
 
 FolderLock::FolderLock(int folderFd, bool exclusive) : fd_(folderFd)
 {
+  // A folder held by an O_PATH descriptor (a FUSE disk's) is locked
+  // through one of its own.
+  if ((::fcntl(folderFd, F_GETFL) & O_PATH) != 0) {
+    opened_.reset(
+        diskCall([&] { return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    fd_ = opened_.valid() ? opened_.get() : folderFd;
+  }
   const int operation = exclusive ? LOCK_EX | LOCK_NB : LOCK_SH;
   int result = -1;
   do
@@ -544,6 +551,10 @@ FolderLock::~FolderLock()
 {
   if (held_)
     ::flock(fd_, LOCK_UN);
+  if (opened_.valid()) {
+    const int held = opened_.release();
+    diskCall([&] { return ::close(held); });
+  }
 }
 
 }  // namespace kvfs::detail

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include "platform/files.h"
+#include "platform/pathwalk.h"
 
 namespace kvfs::detail {
 
@@ -102,6 +103,7 @@ public:
 
 private:
   int fd_;
+  UniqueFd opened_;  // the folder opened to be locked, where it was held by O_PATH
   bool held_ = false;
   bool unsupported_ = false;
 };
