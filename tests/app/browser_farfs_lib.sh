@@ -4,7 +4,9 @@
 # farfs program) first; needs nothing else, so that a check can sweep a
 # mount a killed run left behind before it clears its work folder.
 #
-#   farfs_mount SOURCE MOUNT [DELAY_MS]   serves SOURCE at MOUNT
+#   farfs_mount SOURCE MOUNT [DELAY_MS [CHECKS]]
+#                                         serves SOURCE at MOUNT (CHECKS:
+#                                         kernel or server, see farfs.c)
 #   farfs_delay MS                        every call MS late from now on
 #   farfs_hang                            every call held until released
 #   farfs_release                         calls answered again
@@ -49,7 +51,7 @@ farfs_sweep() { # folder
   done
 }
 
-farfs_mount() { # source mount [delay_ms]
+farfs_mount() { # source mount [delay_ms [checks]]
   [ -c /dev/fuse ] || farfs_skip "no /dev/fuse"
   command -v fusermount3 > /dev/null || farfs_skip "no fusermount3"
   mkdir -p "$2" || exit 1
@@ -58,7 +60,7 @@ farfs_mount() { # source mount [delay_ms]
   rm -f "$farfs_control_file" "$farfs_control_file.ack"
   trap farfs_cleanup EXIT
   trap 'exit 1' INT TERM
-  "$farfs" "$1" "$farfs_mount_point" "$farfs_control_file" "${3:-0}" \
+  "$farfs" "$1" "$farfs_mount_point" "$farfs_control_file" "${3:-0}" "${4:-kernel}" \
     > "$farfs_mount_point.log" 2>&1 &
   farfs_pid=$!
   i=0

@@ -3,7 +3,14 @@
  * delay first, and a control file outside the mount makes every call wait
  * until released (a server gone and back) or fail with EIO (a disk gone).
  *
- * usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS]
+ * usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS [CHECKS]]
+ *
+ * CHECKS says who checks a call's permissions: "kernel" (the default), the
+ * kernel, against the attributes it asks the disk for before each check
+ * (a request of its own, as it keeps none: one before each look at a name
+ * and each change of a folder); "server", the disk itself, as a network
+ * disk's server does: each call is made as its caller (the caller's user,
+ * group and groups), and the source's file system checks it.
  *
  * CONTROL is read every 20 ms. It holds words, each of them optional:
  *   delay=MS    the wait of every call from now on, in milliseconds
@@ -73,9 +80,9 @@
  * runs in the foreground; SIGTERM ends it (and releases any call held).
  *
  * Run by root, the disk serves every user, as a network share does: other
- * users may use the mount (allow_other, the kernel checking each one's
- * permissions, the sticky bit among them), and what a user makes there
- * is that user's. */
+ * users may use the mount (allow_other, each one's permissions checked,
+ * the sticky bit among them), and what a user makes there is that
+ * user's. */
 #define FUSE_USE_VERSION 35
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -90,6 +97,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -154,6 +162,7 @@ struct far_words
 };
 
 static int source_fd = -1;       /* the served folder */
+static bool server_checks;       /* CHECKS "server": each call made as its caller */
 static const char* control_path; /* the control file */
 
 /* ---- The control file ---------------------------------------------------------- */
@@ -421,13 +430,43 @@ static int status_of(int ok)
   return ok < 0 ? -errno : 0;
 }
 
-/* A request of KIND for PATH: written to the trace, then waited on. */
+/* Where the disk checks the calls (CHECKS "server", run by root): the
+ * thread takes on the identity of the caller of the call it answers, for
+ * the file system (its user, group and groups: the raw calls, which change
+ * this thread alone), as a server acts as the user it serves. */
+static void act_as_caller(void)
+{
+  if (!server_checks || geteuid() != 0)
+    return;
+  struct fuse_context* context = fuse_get_context();
+  gid_t groups[256];
+  int count = context ? fuse_getgroups(256, groups) : 0;
+  if (count < 0 || count > 256)
+    count = 0;
+  syscall(SYS_setgroups, (size_t)count, groups);
+  syscall(SYS_setfsgid, context ? context->gid : 0);
+  syscall(SYS_setfsuid, context ? context->uid : 0);
+}
+
+/* The thread acts as the server itself again (another program's save). */
+static void act_as_server(void)
+{
+  if (!server_checks || geteuid() != 0)
+    return;
+  syscall(SYS_setfsuid, 0);
+  syscall(SYS_setfsgid, 0);
+  syscall(SYS_setgroups, (size_t)0, NULL);
+}
+
+/* A request of KIND for PATH: written to the trace, then waited on; then
+ * made as its caller where the disk checks the calls. */
 #define FAR_WAIT(kind, path)     \
   do {                           \
     note_request(kind, path);    \
     int far_waited = far_wait(); \
     if (far_waited)              \
       return far_waited;         \
+    act_as_caller();             \
   } while (0)
 
 static void* far_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
@@ -453,7 +492,7 @@ static int far_getattr(const char* path, struct stat* st, struct fuse_file_info*
 static int far_access(const char* path, int mask)
 {
   FAR_WAIT("access", path);
-  return status_of(faccessat(source_fd, inside(path), mask, 0));
+  return status_of(faccessat(source_fd, inside(path), mask, server_checks ? AT_EACCESS : 0));
 }
 
 static int far_readlink(const char* path, char* buf, size_t size)
@@ -517,7 +556,7 @@ static int far_releasedir(const char* path, struct fuse_file_info* fi)
 static int given_to_caller(int result, const char* path)
 {
   struct fuse_context* context = fuse_get_context();
-  if (result != 0 || geteuid() != 0 || !context || context->uid == 0)
+  if (result != 0 || server_checks || geteuid() != 0 || !context || context->uid == 0)
     return result;
   return status_of(
       fchownat(source_fd, inside(path), context->uid, context->gid, AT_SYMLINK_NOFOLLOW));
@@ -619,6 +658,7 @@ static bool write_all(int fd, const char* bytes, size_t size)
  * would make it there. */
 static void make_save(const struct far_save* armed)
 {
+  act_as_server();
   size_t size = 0;
   char* bytes = bytes_of(armed->from, &size);
   if (!bytes)
@@ -651,6 +691,7 @@ static void make_save(const struct far_save* armed)
     pthread_mutex_unlock(&save.lock);
     tell("saved", count);
   }
+  act_as_caller();
 }
 
 /* Before a rename or a link from FROM to TO: the armed save lands when this
@@ -888,8 +929,9 @@ static const struct fuse_operations far_operations = {
 static void usage(FILE* to)
 {
   fprintf(to,
-          "usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS]\n"
-          "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default);\n"
+          "usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS [kernel|server]]\n"
+          "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default),\n"
+          "its permissions checked by the kernel or by the disk itself;\n"
           "CONTROL (words delay=MS mode=serve|hang|fail serial=N flags=refuse|pass\n"
           "links=refuse|pass "
           "attributes=serve|none saveat=NAME savefrom=PATH savecall=N\n"
@@ -902,7 +944,8 @@ int main(int argc, char** argv)
     usage(stdout);
     return 0;
   }
-  if (argc < 4 || argc > 5) {
+  if (argc < 4 || argc > 6 || (argc == 6 && strcmp(argv[5], "kernel") != 0 &&
+                                 strcmp(argv[5], "server") != 0)) {
     usage(stderr);
     return 2;
   }
@@ -912,7 +955,8 @@ int main(int argc, char** argv)
     return 1;
   }
   control_path = argv[3];
-  far.delay_ms = argc == 5 ? strtol(argv[4], NULL, 10) : 0;
+  far.delay_ms = argc >= 5 ? strtol(argv[4], NULL, 10) : 0;
+  server_checks = argc == 6 && strcmp(argv[5], "server") == 0;
   read_control();
   pthread_t watcher;
   if (pthread_create(&watcher, NULL, watch_control, NULL) != 0) {
@@ -921,10 +965,13 @@ int main(int argc, char** argv)
   }
   pthread_detach(watcher);
   /* In the foreground, as every process of the caller's; the kernel's
-   * own permission checks, as the source's owner set them. */
+   * own permission checks, as the source's owner set them, unless the disk
+   * checks the calls itself. */
   static char foreground[] = "-f", option[] = "-o", options[] = "fsname=farfs,default_permissions",
-              shared[] = "fsname=farfs,default_permissions,allow_other";
-  char* chosen = geteuid() == 0 ? shared : options;
+              shared[] = "fsname=farfs,default_permissions,allow_other",
+              server[] = "fsname=farfs", server_shared[] = "fsname=farfs,allow_other";
+  char* chosen = geteuid() == 0 ? (server_checks ? server_shared : shared)
+                                : (server_checks ? server : options);
   char* fuse_argv[] = {argv[0], foreground, option, chosen, argv[2], NULL};
   return fuse_main(5, fuse_argv, &far_operations, NULL);
 }
