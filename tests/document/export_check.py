@@ -106,6 +106,7 @@ def links_at_the_name(tool, work):
     failures = []
     if os.geteuid() != 0:
         return failures  # only root may give a link to another user
+    shutil.rmtree(work, ignore_errors=True)
     for mode in (0o1777, 0o3770):
         folder = os.path.join(work, "sticky-%o" % mode)
         os.makedirs(folder)
