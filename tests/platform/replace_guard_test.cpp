@@ -181,7 +181,9 @@ TEST(ReplaceGuard, ASaveLandingAsTheNewFileTakesTheNameIsKept)
 // supersedes the file moved aside; another user's file, a link or a folder
 // keep the user's file beside them under a name that says so, and the
 // write says whose the item at the name is, never "another program's
-// save" for another user's file.
+// save" for another user's file. In the user's own folder and in a sticky
+// one every user may make names in (1777), where another user's create
+// can take the free name.
 TEST(ReplaceGuard, ANameTakenWhileTheFileIsAsideIsNeverReplaced)
 {
   struct Case
@@ -212,33 +214,36 @@ TEST(ReplaceGuard, ANameTakenWhileTheFileIsAsideIsNeverReplaced)
        [](const FileRef& t) { return S_ISDIR(statOf(t).st_mode); }, kvfs::kNameTakenErr},
   };
   const std::string kept = "tree (yours, its name taken).kovr";
-  for (const bool named : {false, true})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << (named ? ", named" : ", unnamed"));
-      if (c.needsRoot && ::geteuid() != 0)
-        continue;
-      TempFolder tmp;
-      const FileRef tree = tmp.write("tree.kovr", kOld);
-      const kvfs::FileStamp read = stampNow(tree);
-      SeamScope seam({.namedTemporaries = named,
-                      .renameFlagsRefused = true,
-                      .hook = [&](kvfs::ReplaceStep step, const FileRef&) {
-                        if (step == kvfs::ReplaceStep::setAside)
-                          c.take(tree);
-                      }});
-      kvfs::FileReplacement r;
-      ASSERT_EQ(r.begin(tree, {.onlyOverRead = true, .read = read, .onlyWhole = true}), 0);
-      ASSERT_EQ(r.write(0, kNew.data(), kNew.size()), 0);
-      EXPECT_EQ(r.commit(), c.said);
-      EXPECT_TRUE(c.holds(tree)) << "the item at the name was replaced";
-      if (c.said == kvfs::kChangedErr) {
-        EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
-      } else {
-        EXPECT_EQ(r.keptAs(), kept);
-        EXPECT_EQ(TempFolder::read(tmp.ref(kept)), kOld);
-        EXPECT_EQ(namesIn(tmp.root()), (std::vector<std::string>{kept, "tree.kovr"}));
+  for (const mode_t folderMode : {0700, 01777})
+    for (const bool named : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (named ? ", named" : ", unnamed")
+                                        << ", folder " << std::oct << folderMode);
+        if (c.needsRoot && ::geteuid() != 0)
+          continue;
+        TempFolder tmp;
+        ASSERT_EQ(::chmod(tmp.root().path().c_str(), folderMode), 0);
+        const FileRef tree = tmp.write("tree.kovr", kOld);
+        const kvfs::FileStamp read = stampNow(tree);
+        SeamScope seam({.namedTemporaries = named,
+                        .renameFlagsRefused = true,
+                        .hook = [&](kvfs::ReplaceStep step, const FileRef&) {
+                          if (step == kvfs::ReplaceStep::setAside)
+                            c.take(tree);
+                        }});
+        kvfs::FileReplacement r;
+        ASSERT_EQ(r.begin(tree, {.onlyOverRead = true, .read = read, .onlyWhole = true}), 0);
+        ASSERT_EQ(r.write(0, kNew.data(), kNew.size()), 0);
+        EXPECT_EQ(r.commit(), c.said);
+        EXPECT_TRUE(c.holds(tree)) << "the item at the name was replaced";
+        if (c.said == kvfs::kChangedErr) {
+          EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
+        } else {
+          EXPECT_EQ(r.keptAs(), kept);
+          EXPECT_EQ(TempFolder::read(tmp.ref(kept)), kOld);
+          EXPECT_EQ(namesIn(tmp.root()), (std::vector<std::string>{kept, "tree.kovr"}));
+        }
       }
-    }
 }
 
 // On a disk with neither rename flags nor hard links (the far disk refusing
