@@ -35,30 +35,6 @@ kvfs::FileStamp stampNow(const FileRef& file)
   return kvfs::openToRead(file.path(), f) == 0 ? f.stamp() : kvfs::FileStamp{};
 }
 
-// A write-back of kNew over the tree in a process of its own, which ends
-// as the write reaches `step` (a crash, a quit held by the disk): what it
-// had set aside stays. The step must be reached.
-void cutShortAt(const FileRef& tree, kvfs::ReplaceStep step, bool exchanges)
-{
-  const kvfs::FileStamp read = stampNow(tree);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    kvfs::setReplaceSeamForTests(
-        {.renameFlagsRefused = !exchanges, .hook = [step](kvfs::ReplaceStep at, const FileRef&) {
-           if (at == step)
-             ::_exit(0);
-         }});
-    kvfs::FileReplacement r;
-    if (r.begin(tree, {.onlyOverRead = true, .read = read, .onlyWhole = true}) == 0 &&
-        r.write(0, kNew.data(), kNew.size()) == 0)
-      r.commit();
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the step was not reached";
-}
-
 // The names in the folder that hold ".kv".
 std::vector<std::string> leftIn(const FileRef& folder)
 {
@@ -78,6 +54,32 @@ std::string asideIn(const FileRef& folder, const std::string& kind)
     if (name.find(kind + "-") != std::string::npos)
       return name;
   return {};
+}
+
+// A write-back of kNew over the tree in a process of its own, which ends
+// as the write reaches `step` (a crash, a quit held by the disk): what it
+// had set aside stays. The step must be reached. The name of the file set
+// aside of the kind the step leaves (asideIn), "" where there is none.
+std::string cutShortAt(const FileRef& tree, kvfs::ReplaceStep step, bool exchanges)
+{
+  const kvfs::FileStamp read = stampNow(tree);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    kvfs::setReplaceSeamForTests(
+        {.renameFlagsRefused = !exchanges, .hook = [step](kvfs::ReplaceStep at, const FileRef&) {
+           if (at == step)
+             ::_exit(0);
+         }});
+    kvfs::FileReplacement r;
+    if (r.begin(tree, {.onlyOverRead = true, .read = read, .onlyWhole = true}) == 0 &&
+        r.write(0, kNew.data(), kNew.size()) == 0)
+      r.commit();
+    ::_exit(1);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the step was not reached";
+  return asideIn(tree.parentRef(), exchanges ? ".kvnew" : ".kvonly");
 }
 
 // An aside name with one of its marks changed: counted from its end, 3
@@ -149,8 +151,7 @@ TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
     TempFolder tmp;
     const FileRef folder = tmp.folder("trees");
     const FileRef tree = tmp.write("trees/tree.kovr", kOld);
-    cutShortAt(tree, c.step, c.exchanges);
-    std::string aside = asideIn(folder, c.exchanges ? ".kvnew" : ".kvonly");
+    std::string aside = cutShortAt(tree, c.step, c.exchanges);
     ASSERT_FALSE(aside.empty());
     if (c.changedMark != 0) {
       const std::string changed = withMarkChanged(aside, c.changedMark);
@@ -251,8 +252,7 @@ TEST(ReplaceAside, WhatALaterRunCannotPutBackSafelyItLeaves)
     TempFolder tmp;
     const FileRef folder = tmp.folder("trees");
     const FileRef tree = tmp.write("trees/tree.kovr", kOld);
-    cutShortAt(tree, c.step, c.exchanges);
-    const std::string aside = asideIn(folder, c.exchanges ? ".kvnew" : ".kvonly");
+    const std::string aside = cutShortAt(tree, c.step, c.exchanges);
     ASSERT_FALSE(aside.empty());
     const std::string stays = c.meanwhile(tree, folder.child(aside));
     const std::string said = laterRunWritesIn(folder);

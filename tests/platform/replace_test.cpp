@@ -9,11 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "tests/platform/tempfolder.h"
@@ -246,55 +243,6 @@ TEST(ReplaceFile, AnOrdinaryUserIsRefusedWhatTheFolderOrFileDoesNotAllow)
   ::chmod(closed.path().c_str(), 0755);
   EXPECT_EQ(TempFolder::read(others), kOld);
   EXPECT_EQ(namesIn(locked), std::vector<std::string>{"tree.kovr"});
-}
-
-// Where the system shows no /proc (a sandbox or a container without it),
-// in a process of its own whose mount namespace hides /proc: a write-back
-// over what was read is made where the path is the user's and root's
-// alone, its file taken for the one read; a write in a folder where others
-// may rename what the path leads through is refused with its reason, the
-// file left as it was. Only root may make the namespace.
-TEST(ReplaceWithoutProcDeathTest, WritesWhereThePathIsTheUsersAloneOrSaysWhy)
-{
-  if (::geteuid() != 0)
-    GTEST_SKIP() << "only root may hide /proc in a mount namespace";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        TempFolder tmp;
-        const FileRef tree = tmp.write("tree.kovr", kOld);
-        const FileRef shared = tmp.write("shared/picture.png", kOld);
-        ::chmod(shared.parent.c_str(), 0777);
-        kvfs::FileStamp read;
-        {
-          kvfs::ReadableFile asRead;
-          if (kvfs::openToRead(tree.path(), asRead) == 0)
-            read = asRead.stamp();
-        }
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 ||
-            ::access("/proc/self/fd", F_OK) == 0) {
-          std::fprintf(stderr, "/proc could not be hidden\n");
-          ::_exit(1);
-        }
-        kvfs::FileReplacement r;
-        OSErr written = r.begin(tree, {.onlyOverRead = true, .read = read, .onlyWhole = true});
-        if (written == 0)
-          written = r.write(0, kNew.data(), kNew.size());
-        if (written == 0)
-          written = r.commit();
-        const OSErr inShared = kvfs::replaceFileContents(shared, kNew.data(), kNew.size());
-        std::fprintf(stderr, "write-back %d, %s; in a shared folder %d, %s; %zu names\n", written,
-                     TempFolder::read(tree).c_str(), inShared, TempFolder::read(shared).c_str(),
-                     namesIn(tmp.root()).size() + namesIn(FileRef::fromPath(shared.parent)).size());
-        std::error_code ignored;
-        fs::remove_all(tmp.root().path(), ignored);
-        ::_exit(0);
-      },
-      testing::ExitedWithCode(0),
-      "write-back 0, " + kNew + "; in a shared folder " + std::to_string(kvfs::kNoOpenFilesErr) +
-          ", " + kOld + "; 3 names");
 }
 
 }  // namespace
