@@ -215,6 +215,12 @@ bool onFarDisk(dev_t device)
                                                type) != std::end(kNetworkTypes);
 }
 
+bool othersMayMakeNames(const struct stat& folder)
+{
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+         (folder.st_uid != ::geteuid() && folder.st_uid != 0);
+}
+
 // Why an item that is not a regular file cannot be used as one.
 OSErr notRegularFileErr(mode_t mode)
 {
@@ -903,7 +909,7 @@ OSErr reopenToWrite(const WalkedTarget& walked, const struct stat& folder, int& 
     return kChangedErr;  // put there during the walk
   if (!S_ISREG(st.st_mode))
     return notRegularFileErr(st.st_mode);
-  const bool othersMakeNames = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool othersMakeNames = othersMayMakeNames(folder);
   if (othersMakeNames && st.st_uid != ::geteuid())
     return kOthersFileErr;
   if (othersMakeNames && st.st_nlink > 1)

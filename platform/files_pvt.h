@@ -33,6 +33,10 @@ bool onFuseDisk(dev_t device);
 // Whether the device is a disk far away (FUSE or a network file system),
 // whose every look may be a request that waits.
 bool onFarDisk(dev_t device);
+// Whether users other than this one and root may make names in the folder
+// (its status): its group or others may write in it, the sticky bit or
+// not, or it is another user's.
+bool othersMayMakeNames(const struct stat& folder);
 // Why an item that is not a regular file cannot be used as one.
 OSErr notRegularFileErr(mode_t mode);
 // Writes count bytes at offset, all or a reason; the failure seam applies.

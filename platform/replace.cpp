@@ -631,14 +631,6 @@ OSErr FileReplacement::checkTarget(struct stat& st) const
   return rules_.onlyWhole ? notWholeReason(st) : 0;
 }
 
-// Whether users other than this one and root may make names in the folder
-// (its group or others may write in it, the sticky bit or not).
-bool FileReplacement::othersMakeNames() const
-{
-  return (folderStat_.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-         (folderStat_.st_uid != ::geteuid() && folderStat_.st_uid != 0);
-}
-
 bool FileReplacement::renameFlagsRefused() const
 {
   return seamNow().renameFlagsRefused;
@@ -1045,7 +1037,7 @@ OSErr FileReplacement::commit()
   if (err == 0) {
     struct stat old = {};
     atStep(ReplaceStep::beforeRename, final_);
-    if (rules_.onlyOverRead || rules_.onlyWhole || othersMakeNames())
+    if (rules_.onlyOverRead || rules_.onlyWhole || detail::othersMayMakeNames(folderStat_))
       err = checkTarget(old);
   }
   companionOf_ = tempName_;

@@ -243,7 +243,6 @@ private:
   OSErr moveAsideIntoPlace();
   OSErr giveNameNoReplace(const std::string& from, bool& taken);
   void keepBeside(const std::string& name, detail::KeptBeside kept);
-  bool othersMakeNames() const;
   bool renameFlagsRefused() const;
   void setAttributes();
   void closeAll();
