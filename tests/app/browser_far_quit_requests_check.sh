@@ -46,11 +46,13 @@ await_far_disk_quiet() { # seconds
 # Starts the program on the local folder, the far disk answering at once,
 # and quits it with Ctrl+Q once its window shows and its start has done
 # with the far disk, every request DELAY_MS late from just before the key;
-# sets $took to the seconds from the key to the end, the trace holding the
-# requests of that time alone.
+# sets $took to the seconds from the key to the end and writes the
+# program's requests of that time to $work/quit.trace (what other processes
+# ask of the mount meanwhile left out).
 quit_once() { # what delay_ms
   farfs_delay 0
   start_browser "$work/local"
+  browser_pid=$(program_pid)
   await_far_disk_quiet 60 || fail "$1: the start kept asking the far disk for 60 s"
   xdotool windowfocus --sync "$wid" 2> /dev/null
   farfs_delay "$2"
@@ -60,6 +62,7 @@ quit_once() { # what delay_ms
   ended_cleanly "$1"
   took=$(seconds_since "$sent")
   farfs_control trace=off
+  farfs_trace_of "$browser_pid" > "$work/quit.trace"
   prefs_hold_folder "$1" "$work/local"
   others=$(ls -A "$XDG_CONFIG_HOME/kovrelin" | grep -vx "kovrelin-browser.prefs")
   [ -z "$others" ] || fail "$1: beside the preferences: $others"
@@ -67,12 +70,14 @@ quit_once() { # what delay_ms
 
 quit_once "the first quit, the folder made" 0
 quit_once "a quit over the preferences written before" "$delay_ms"
-requests=$(farfs_requests)
+requests=$(wc -l < "$work/quit.trace")
 echo "a quit over the preferences ($delay_ms ms a request): ended $took s after Ctrl+Q," \
-  "$requests requests: $(farfs_request_kinds)"
+  "$requests requests: $(farfs_request_kinds "$work/quit.trace")"
+[ "$requests" -gt 0 ] ||
+  fail "no request of the program's in the trace: $(cat "$farfs_control_file.trace")"
 [ "$requests" -le "$limit" ] ||
   fail "the quit asked the far disk $requests requests, more than $limit:" \
-    "$(cat "$farfs_control_file.trace")"
+    "$(cat "$work/quit.trace")"
 at_most "$took" "$seconds" || fail "the quit ended $took s after Ctrl+Q, more than $seconds s"
 farfs_unmount
 echo "browser_far_quit_requests_check passed"

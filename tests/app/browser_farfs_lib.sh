@@ -17,7 +17,9 @@
 #   farfs_unmount                         the mount gone, its server ended
 #   farfs_trace                           every request written down from now on
 #   farfs_requests                        how many were written down so far
-#   farfs_request_kinds                   how many of each kind, on one line
+#   farfs_request_kinds [TRACE]           how many of each kind, on one line
+#   farfs_trace_of PID                    the lines of the process PID's
+#                                         requests
 #   held_fail WHAT                        fail, the disk released first
 #
 # The mount is undone however the check ends (a trap on EXIT, which a
@@ -102,8 +104,18 @@ farfs_trace() {
   farfs_control trace=on
 }
 farfs_requests() { wc -l < "$farfs_control_file.trace"; }
-farfs_request_kinds() {
+# Of the whole trace, or of TRACE (lines of it).
+farfs_request_kinds() { # [trace]
   awk '{ n[$2]++ } END { for (k in n) printf "%s %d, ", k, n[k]; print "" }' \
+    "${1:-$farfs_control_file.trace}"
+}
+# The lines of the requests the process PID made, and of those the kernel
+# made of itself to let go of what it had opened (a close's release):
+# what other processes ask of the disk meanwhile left out.
+farfs_trace_of() { # pid
+  awk -v pid="$1" '{ path = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", path) }
+    $4 == pid { opened[path] = 1; print; next }
+    $3 == 0 && ($2 == "release" || $2 == "releasedir") && (path in opened)' \
     "$farfs_control_file.trace"
 }
 

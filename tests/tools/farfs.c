@@ -60,13 +60,15 @@
  * start (each request of the kernel's, the ones that end a file's use
  * apart), written as the count changes, at most every 20 ms.
  *
- * A line of the trace is "MS KIND TID PATH": the milliseconds since the
- * trace began, the kind of request (the call of the file system that
+ * A line of the trace is "MS KIND TID PID PATH": the milliseconds since
+ * the trace began, the kind of request (the call of the file system that
  * answers it: getattr, access, readlink, opendir, readdir, releasedir,
  * open, read, write, flush, release, fsync, statfs, create, mknod, mkdir,
  * unlink, rmdir, symlink, rename, link, chmod, chown, truncate, utimens,
  * getxattr, listxattr, setxattr, removexattr), the thread of the caller
- * and the path asked for (a rename's or a link's source). Each line is
+ * and its process (0 for the kernel's own requests, and a process that
+ * ended before its request was written), and the path asked for (a
+ * rename's or a link's source). Each line is
  * written as the request comes, before its wait: one a request the caller
  * makes. A getattr is the kernel's look at a name (a part of a path
  * walked, each part a request of its own: nothing is kept) or at an
@@ -257,6 +259,24 @@ static void set_trace(bool on)
   pthread_mutex_unlock(&trace.lock);
 }
 
+/* The process of a thread (its thread group, from /proc), 0 where it
+ * cannot be told. */
+static long process_of(long thread)
+{
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%ld/status", thread);
+  FILE* status = thread > 0 ? fopen(path, "re") : NULL;
+  if (!status)
+    return 0;
+  long process = 0;
+  char line[256];
+  while (fgets(line, sizeof line, status))
+    if (sscanf(line, "Tgid: %ld", &process) == 1)
+      break;
+  fclose(status);
+  return process;
+}
+
 /* Writes the request to the trace, while it is on. */
 static void note_request(const char* kind, const char* path)
 {
@@ -267,7 +287,8 @@ static void note_request(const char* kind, const char* path)
     const long ms = (now.tv_sec - trace.began.tv_sec) * 1000 +
                     (now.tv_nsec - trace.began.tv_nsec) / 1000000;
     struct fuse_context* context = fuse_get_context();
-    fprintf(trace.file, "%ld %s %ld %s\n", ms, kind, context ? (long)context->pid : 0L,
+    const long thread = context ? (long)context->pid : 0L;
+    fprintf(trace.file, "%ld %s %ld %ld %s\n", ms, kind, thread, process_of(thread),
             path ? path : "-");
     fflush(trace.file);
   }
