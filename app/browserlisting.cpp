@@ -20,6 +20,7 @@
 #include "platform/disks.h"
 #include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
+#include "platform/replace.h"
 
 namespace {
 
@@ -465,6 +466,10 @@ std::vector<WalkItem> itemsOf(BrowserOpenFolder& open, const FirstBatchProc& fir
   forEachEntry(
       folder.fd,
       [&](const dirent64& entry) {
+        // What a write of the program left beside a file (a later write in
+        // the folder puts it back or removes it) is no item of the user's.
+        if (kvfs::isNameOfAWrite(entry.d_name))
+          return;
         WalkItem item = lookAtEntry(folder, entry);
         if (item.info.targetIsFile && !item.info.isLink && !item.elsewhere)
           open.files.insert(item.name);

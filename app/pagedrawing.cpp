@@ -315,13 +315,16 @@ void rewrite(sfuncSystem* doc, const FileRef& file, int16_t read, const KVfilePr
   if (err != 0) {
     out->writeBack = BoxRead::WriteBack::notWritten;
     out->notWrittenReason = writeBackFailureText(err);
-    // Another program's save, or a file kept under another name, is named:
-    // the user looks for that tree.
-    if (err == kvfs::kChangedErr || !keptAs.empty())
+    // Another program's save, another file at the tree's name, or a file
+    // kept under another name, is named: the user looks for that tree.
+    const bool taken = err == kvfs::kTakenByOtherUserErr || err == kvfs::kNameTakenErr;
+    if (err == kvfs::kChangedErr || taken || !keptAs.empty())
       out->notWrittenReason = quoted(file.name) + ": " + out->notWrittenReason;
     if (!keptAs.empty())
-      out->notWrittenReason +=
-          (err == kvfs::kChangedErr ? " as " : "; the file is kept as ") + quoted(keptAs);
+      out->notWrittenReason += (err == kvfs::kChangedErr ? " as "
+                                : taken                  ? "; yours is kept beside it as "
+                                                         : "; the file is kept as ") +
+                               quoted(keptAs);
   } else {
     out->writeBack = BoxRead::WriteBack::written;
     out->stampWritten = written;

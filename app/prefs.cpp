@@ -741,7 +741,10 @@ OSErr writePrefsFile(const FileRef& file, const std::vector<uint8_t>& bytes, con
   if (!begin(PrefsWriteStep::newFile))
     return userCanceledErr;
   kvfs::FileReplacement replacement;
-  const kvfs::ReplaceRules rules{.codes = {kPrefsFileType, fourcc("Qjpr")}};
+  // The write at the quit (with a writer) leaves what earlier writes left
+  // in a folder on a far disk to a later write: each look is a request.
+  const kvfs::ReplaceRules rules{.codes = {kPrefsFileType, fourcc("Qjpr")},
+                                 .leaveLeftovers = writer != nullptr};
   OSErr err = replacement.begin(file, rules);
   if (err == fnfErr || err == dirNFErr) {
     if (!begin(PrefsWriteStep::folder))

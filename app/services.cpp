@@ -150,6 +150,10 @@ std::string App_FileFailureText(OSErr err, bool writing)
     kNamesTaken,
     kHiddenAttributes,
     kSavedMeanwhile,
+    kTakenByOtherUser,
+    kNameTaken,
+    kNoSafeName,
+    kNoOpenFiles,
   };
   struct Reason
   {
@@ -177,6 +181,10 @@ std::string App_FileFailureText(OSErr err, bool writing)
       {kvfs::kOthersFolderErr, kOthersFolder},
       {kvfs::kNamesTakenErr, kNamesTaken},
       {kvfs::kHiddenAttributesErr, kHiddenAttributes},
+      {kvfs::kTakenByOtherUserErr, kTakenByOtherUser},
+      {kvfs::kNameTakenErr, kNameTaken},
+      {kvfs::kNoSafeNameErr, kNoSafeName},
+      {kvfs::kNoOpenFilesErr, kNoOpenFiles},
   };
   int16_t entry = kInputOutput;
   if (err == permErr)

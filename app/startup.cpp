@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/appevents.h"
 #include "app/browserlooks.h"
@@ -121,7 +120,7 @@ void fillApplicationRecord()
   a.scratchRegion = gUILib.region;
   for (int k = 0; k < kUIListImageCount; ++k)
     a.uiImages[k] = gUILib.images[k];
-  a.applicationBundle = FileRef::fromPath(std::filesystem::read_symlink("/proc/self/exe").string());
+  a.applicationBundle = kvfs::executablePath();
   a.applicationFile = a.applicationBundle;
   a.resourceFile = kvres::currentStore();
   a.shadowColor = kShadowColor;

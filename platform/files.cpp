@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -14,11 +15,14 @@
 #include <mutex>
 #include <set>
 #include <stdio.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
+#include "platform/disks.h"
 #include "platform/files_pvt.h"
 #include "platform/pathwalk.h"
 #include "platform/quitwatch.h"
@@ -151,6 +155,70 @@ FileStamp stampOf(const struct stat& st)
 {
   return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
                    nanosecondsSinceEpoch(st.st_mtim), nanosecondsSinceEpoch(st.st_ctim)};
+}
+
+int statusAsLastSeen(int fd, struct stat& st)
+{
+  struct statx sx;
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0)
+    return errno == ENOSYS ? ::fstat(fd, &st) : -1;
+  st = {};
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_mode = sx.stx_mode;
+  st.st_nlink = sx.stx_nlink;
+  st.st_uid = sx.stx_uid;
+  st.st_gid = sx.stx_gid;
+  st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+  st.st_size = off_t(sx.stx_size);
+  st.st_blksize = blksize_t(sx.stx_blksize);
+  st.st_blocks = blkcnt_t(sx.stx_blocks);
+  st.st_atim = timespec{time_t(sx.stx_atime.tv_sec), long(sx.stx_atime.tv_nsec)};
+  st.st_mtim = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+  st.st_ctim = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+  return 0;
+}
+
+std::string fileSystemTypeOf(dev_t device)
+{
+  std::string found;
+  const std::string id = diskOfDevice(device);
+  if (FILE* table = std::fopen("/proc/self/mountinfo", "re")) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, table)) {
+      // "ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [FIELDS...] - TYPE SOURCE ..."
+      const std::string_view text = line;
+      const size_t third = text.find(' ', text.find(' ') + 1) + 1;
+      const size_t type = text.find(" - ");
+      if (third == 0 || type == std::string_view::npos ||
+          text.substr(third, text.find(' ', third) - third) != id)
+        continue;
+      const std::string_view rest = text.substr(type + 3);
+      found = std::string(rest.substr(0, rest.find(' ')));
+    }
+    std::fclose(table);
+  }
+  return found;
+}
+
+bool onFuseDisk(dev_t device)
+{
+  return fileSystemTypeOf(device).starts_with("fuse");
+}
+
+bool onFarDisk(dev_t device)
+{
+  const std::string type = fileSystemTypeOf(device);
+  static constexpr std::string_view kNetworkTypes[] = {"nfs", "nfs4", "cifs",      "smb3",
+                                                       "9p",  "ceph", "glusterfs", "afs"};
+  return type.starts_with("fuse") || std::find(std::begin(kNetworkTypes), std::end(kNetworkTypes),
+                                               type) != std::end(kNetworkTypes);
+}
+
+bool othersMayMakeNames(const struct stat& folder)
+{
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+         (folder.st_uid != ::geteuid() && folder.st_uid != 0);
 }
 
 // Why an item that is not a regular file cannot be used as one.
@@ -619,29 +687,6 @@ OSErr setTypeAndCreator(const FileRef& ref, uint32_t type, uint32_t creator)
   return 0;
 }
 
-OSErr setTypeAndCreatorAt(int folderFd, const std::string& name, const TypeCodes& codes)
-{
-  const int fd = diskCall([&] {
-    return ::openat(folderFd, name.c_str(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  });
-  if (fd < 0)
-    return errnoToOSErr(errno);
-  OSErr err = 0;
-  for (const auto& mark :
-       {std::pair{kTypeAttribute, codes.type}, std::pair{kCreatorAttribute, codes.creator}}) {
-    const char* attribute = mark.first;
-    unsigned char value[4];
-    codeBytes(mark.second, value);
-    if (err == 0 &&
-        diskCall([&] { return ::fsetxattr(fd, attribute, value, sizeof value, 0); }) != 0 &&
-        !withoutAttributes(errno) && errno != EPERM)
-      err = errnoToOSErr(errno);
-  }
-  diskCall([&] { return ::close(fd); });
-  return err;
-}
-
 void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creator)
 {
   type = 0;
@@ -847,6 +892,52 @@ int16_t openFork(const FileRef& ref, int8_t permission, OSErr* err)
   return fork;
 }
 
+namespace {
+
+// Opens the item the walk found at the name again, for writing, as the
+// same file: through its descriptor's /proc name, else by its name
+// without following a link, kept only where it is that file. Only a
+// regular file is ever opened (a pipe's or a device's open alone may act),
+// and, where other users may make names in the folder, only this user's
+// own with no other name (another user's file, or his hard link to this
+// user's). The reason otherwise.
+OSErr reopenToWrite(const WalkedTarget& walked, const struct stat& folder, int& fd)
+{
+  fd = -1;
+  const struct stat& st = walked.itemStatus;
+  if (S_ISLNK(st.st_mode))
+    return kChangedErr;  // put there during the walk
+  if (!S_ISREG(st.st_mode))
+    return notRegularFileErr(st.st_mode);
+  const bool othersMakeNames = othersMayMakeNames(folder);
+  if (othersMakeNames && st.st_uid != ::geteuid())
+    return kOthersFileErr;
+  if (othersMakeNames && st.st_nlink > 1)
+    return kHardLinkedErr;
+  constexpr int kFlags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const bool throughProc = ::access("/proc/self/fd", X_OK) == 0;
+  if (!throughProc && sharedFolderReason(folder) != 0)
+    return kNoOpenFilesErr;
+  const std::string item = "/proc/self/fd/" + std::to_string(walked.item.get());
+  const int opened = diskCall([&] {
+    return throughProc
+               ? ::open(item.c_str(), kFlags)
+               : ::openat(walked.folder.get(), walked.file.name.c_str(), kFlags | O_NOFOLLOW);
+  });
+  if (opened < 0)
+    return errno == ELOOP ? kChangedErr : errnoToOSErr(errno);
+  struct stat again;
+  if (diskCall([&] { return ::fstat(opened, &again); }) != 0 || again.st_dev != st.st_dev ||
+      again.st_ino != st.st_ino) {
+    diskCall([&] { return ::close(opened); });
+    return kChangedErr;
+  }
+  fd = opened;
+  return 0;
+}
+
+}  // namespace
+
 int16_t openForkToWrite(const FileRef& ref, const TypeCodes& codes, bool* created, OSErr* err)
 {
   auto fail = [&](OSErr e) -> int16_t {
@@ -863,20 +954,27 @@ int16_t openForkToWrite(const FileRef& ref, const TypeCodes& codes, bool* create
   if (const OSErr walkErr =
           walkToWrite(path.front() == '/' ? path : FileRef::fromPath(path).path(), walked))
     return fail(walkErr);
-  const char* name = walked.file.name.c_str();
-  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  bool made = true;
-  int fd = diskCall(
-      [&] { return ::openat(walked.folder.get(), name, kFlags | O_CREAT | O_EXCL, 0666); });
-  if (fd < 0 && errno == EEXIST) {
-    made = false;
-    fd = diskCall([&] { return ::openat(walked.folder.get(), name, kFlags); });
+  struct stat folder;
+  if (diskCall([&] { return ::fstat(walked.folder.get(), &folder); }) != 0)
+    return fail(errnoToOSErr(errno));
+  // The item at the name is looked at before anything opens it for
+  // writing; a name that was free is made afresh, exclusively.
+  const bool made = !walked.item.valid();
+  int fd = -1;
+  if (made) {
+    fd = diskCall([&] {
+      return ::openat(walked.folder.get(), walked.file.name.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                      0666);
+    });
+    if (fd < 0)
+      return fail(errno == EEXIST ? kChangedErr : errnoToOSErr(errno));
+  } else if (const OSErr reopened = reopenToWrite(walked, folder, fd)) {
+    return fail(reopened);
   }
-  if (fd < 0)
-    return fail(errno == ELOOP ? kChangedErr : errnoToOSErr(errno));
   struct stat st;
-  if (diskCall([&] { return ::fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode)) {
-    const OSErr reason = S_ISREG(st.st_mode) ? errnoToOSErr(errno) : notRegularFileErr(st.st_mode);
+  if (diskCall([&] { return ::fstat(fd, &st); }) != 0) {
+    const OSErr reason = errnoToOSErr(errno);
     diskCall([&] { return ::close(fd); });
     return fail(reason);
   }
@@ -1063,13 +1161,27 @@ void setWriteFaultForTests(WriteFault fault)
 
 // --- Application folders -------------------------------------------------------
 
-FileRef executableFolder()
+FileRef executablePath()
 {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty())
-    return {};
-  return FileRef::fromPath(exe.parent_path().string());
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && !exe.empty())
+    return FileRef::fromPath(exe.string());
+  // Without /proc: the name the program was started by, as the kernel
+  // handed it over, its links resolved from the folder it started in (the
+  // program never changes its folder).
+  static const std::string started = [] {
+    const auto* name = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    char resolved[PATH_MAX];
+    return name && ::realpath(name, resolved) ? std::string(resolved) : std::string();
+  }();
+  return started.empty() ? FileRef{} : FileRef::fromPath(started);
+}
+
+FileRef executableFolder()
+{
+  const FileRef exe = executablePath();
+  return exe.empty() ? FileRef{} : exe.parentRef();
 }
 
 FileRef resourcesFolder()

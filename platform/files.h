@@ -140,6 +140,22 @@ inline constexpr OSErr kNamesTakenErr = -2111;
 // network disk that may keep them on its server): a new file would lose
 // them, so a replacement that may only keep the file whole refuses (ours).
 inline constexpr OSErr kHiddenAttributesErr = -2112;
+// While a write over what was read had the file moved aside, a file of
+// another user took its name (kTakenByOtherUserErr), or an item of the
+// user's own that is no save (a link, a folder: kNameTakenErr); the
+// user's file is kept beside it (ours).
+inline constexpr OSErr kTakenByOtherUserErr = -2113;
+inline constexpr OSErr kNameTakenErr = -2114;
+// The disk can neither refuse to replace a name (rename flags) nor give a
+// file a second name (hard links): a write over what was read could not
+// give the new file the name without risking a save landing there, and
+// is not made (ours).
+inline constexpr OSErr kNoSafeNameErr = -2115;
+// The system does not show this process's open files (/proc), through
+// which a write is held, and the path's text could be turned elsewhere by
+// another user (a folder on the way that is not this user's or root's
+// alone): the write is not made (ours).
+inline constexpr OSErr kNoOpenFilesErr = -2116;
 
 // The layer's code for a system error number (errno).
 OSErr errnoToOSErr(int e);
@@ -230,11 +246,6 @@ struct TypeCodes
   uint32_t type = 0;
   uint32_t creator = 0;
 };
-// Stores the codes on the file `name` of the open folder, without
-// following a link there: for a file written in place by a library that
-// takes a path through the folder's descriptor. Results as
-// setTypeAndCreator's.
-OSErr setTypeAndCreatorAt(int folderFd, const std::string& name, const TypeCodes& codes);
 // Reads the stored codes; each is 0 when none was stored.
 void readTypeAndCreator(const std::string& path, uint32_t& type, uint32_t& creator);
 // Whether the disk of the open folder `folderFd` may keep stored codes: a
@@ -332,8 +343,12 @@ OSErr createFile(const FileRef& ref, bool& created);
 // Opens the file for writing in place, made where it is missing (with
 // `codes`, and `created` set): its folder walked as a replacement walks it
 // (a link on the way followed only where this user or root made it), the
-// file opened relative to the folder's descriptor without following a link
-// put at its name. A fork as openFork gives, or 0 with the reason.
+// item at the name looked at before anything opens it: only a regular
+// file, opened again as that same file (never a pipe or a device, whose
+// open alone may act; never a link put at its name), and where other
+// users may make names in the folder (the sticky bit too) only this
+// user's own with no other hard link (kOthersFileErr, kHardLinkedErr).
+// A fork as openFork gives, or 0 with the reason.
 int16_t openForkToWrite(const FileRef& ref, const TypeCodes& codes, bool* created = nullptr,
                         OSErr* err = nullptr);
 OSErr closeFork(int16_t fork);
@@ -393,7 +408,10 @@ void setWriteFaultForTests(WriteFault fault);
 
 // --- Application folders --------------------------------------------------
 
-// The folder that holds the running executable (from /proc/self/exe).
+// The running executable (from /proc/self/exe; where the system has no
+// /proc, the name it was started by, its links resolved), and the folder
+// that holds it; empty references where neither can be told.
+FileRef executablePath();
 FileRef executableFolder();
 // The run-time resources: Resources/ beside the executable, else
 // ../share/kovrelin/Resources under it; an empty reference when neither

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/disks.h"
+#include "platform/files_pvt.h"
 
 namespace kvfs {
 
@@ -98,15 +99,25 @@ struct PartLook
 };
 
 // Looks at `part` in the folder without following a link there; a link's
-// owner and target both come from the one descriptor. errno tells a failure.
-bool lookAtPart(int folder, const std::string& part, PartLook& look)
+// owner and target both come from the one descriptor. Its status is the
+// one the look brought (a far disk is asked once a part). A folder the
+// walk will write in (`toWriteIn`) is opened for reading where it may be
+// (not on a FUSE disk, where the open is a request of its own), so that it
+// need not be opened again. errno tells a failure.
+bool lookAtPart(int folder, const std::string& part, PartLook& look, bool toWriteIn)
 {
   look.fd = UniqueFd(
       diskCall([&] { return ::openat(folder, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
   if (!look.fd.valid())
     return false;
-  if (diskCall([&] { return ::fstat(look.fd.get(), &look.st); }) != 0)
+  if (diskCall([&] { return detail::statusAsLastSeen(look.fd.get(), look.st); }) != 0)
     return false;
+  if (toWriteIn && S_ISDIR(look.st.st_mode) && !detail::onFuseDisk(look.st.st_dev)) {
+    UniqueFd readable(
+        diskCall([&] { return ::openat(look.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (readable.valid())
+      look.fd = std::move(readable);
+  }
   if (!S_ISLNK(look.st.st_mode))
     return true;
   std::string target(size_t(look.st.st_size > 0 ? look.st.st_size : 255) + 1, '\0');
@@ -141,6 +152,56 @@ bool mayFollowToWrite(const struct stat& link)
   return link.st_uid == ::geteuid() || link.st_uid == 0;
 }
 
+bool ownersOnly(const struct stat& st)
+{
+  return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+// The folders of a walked path, from the root, each with whether no other
+// user could have turned its name in the folder before it elsewhere.
+class KeptChain
+{
+public:
+  explicit KeptChain(int root)
+  {
+    struct stat st;
+    ok_ = diskCall([&] { return detail::statusAsLastSeen(root, st); }) == 0;
+    root_ = st;
+    restart();
+  }
+  void restart() { chain_.assign(1, Folder{root_, ok_ && ownersOnly(root_)}); }
+  void enter(const struct stat& folder)
+  {
+    const struct stat& parent = chain_.back().st;
+    const bool othersWrite = (parent.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool renamedByNoOther =
+        !othersWrite || ((parent.st_mode & S_ISVTX) != 0 && ownersOnly(folder));
+    chain_.push_back(Folder{folder, chain_.back().kept && renamedByNoOther && ownersOnly(folder)});
+  }
+  void leave()
+  {
+    if (chain_.size() > 1)
+      chain_.pop_back();
+  }
+  // The whole path kept, and the last folder keeping this user's names his.
+  bool kept() const
+  {
+    const struct stat& last = chain_.back().st;
+    const bool othersWrite = (last.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return chain_.back().kept && (!othersWrite || (last.st_mode & S_ISVTX) != 0);
+  }
+
+private:
+  struct Folder
+  {
+    struct stat st;
+    bool kept;
+  };
+  struct stat root_ = {};
+  bool ok_ = false;
+  std::vector<Folder> chain_;
+};
+
 }  // namespace
 
 OSErr walkToWrite(const std::string& path, WalkedTarget& target)
@@ -160,6 +221,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
   pushParts(parts, path);
   if (parts.empty())
     return notAFileErr;
+  KeptChain chain(folder.get());
   int links = 0;
   std::string name;
   while (!parts.empty()) {
@@ -181,10 +243,11 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
         return errnoToOSErr(errno);
       folder = std::move(up);
       walked = parentOf(walked);
+      chain.leave();
       continue;
     }
     PartLook look;
-    const bool seen = lookAtPart(folder.get(), part, look);
+    const bool seen = lookAtPart(folder.get(), part, look, parts.size() == 1);
     afterPart(walked, part);
     if (!seen) {
       if (errno == ENOENT && last) {
@@ -203,6 +266,7 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
         if (!folder.valid())
           return errnoToOSErr(errno);
         walked.assign(1, '/');  // not = "/": gcc 12 warns of it at -O3 (a false overlap)
+        chain.restart();
       }
       pushParts(parts, look.linkText);
       if (parts.empty())
@@ -219,13 +283,21 @@ OSErr walkToWrite(const std::string& path, WalkedTarget& target)
       return dirNFErr;
     folder = std::move(look.fd);
     walked = pathJoined(walked, part);
+    chain.enter(look.st);
   }
   // The folder read-only where it may be read (its changes are flushed
-  // through it), else as the walk holds it.
-  UniqueFd readable(
-      diskCall([&] { return ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  // through it), else as the walk holds it (on a FUSE disk too).
+  struct stat folderStatus;
+  const bool asHeld =
+      (::fcntl(folder.get(), F_GETFL) & O_PATH) == 0 ||
+      (diskCall([&] { return detail::statusAsLastSeen(folder.get(), folderStatus); }) == 0 &&
+       detail::onFuseDisk(folderStatus.st_dev));
+  UniqueFd readable(asHeld ? -1 : diskCall([&] {
+    return ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }));
   target.folder = readable.valid() ? std::move(readable) : std::move(folder);
   target.file = FileRef{walked, name};
+  target.pathKeptByOwners = chain.kept();
   return 0;
 }
 
@@ -278,7 +350,7 @@ void LinkWalk::step()
       return;
     }
     PartLook look;
-    const bool seen = lookAtPart(folder_.get(), part, look);
+    const bool seen = lookAtPart(folder_.get(), part, look, false);
     afterPart(walked_, part);
     if (!seen || (S_ISLNK(look.st.st_mode) && ++links_ > kMaxLinksWalked)) {
       error_ = seen ? kLinkLoopErr : errnoToOSErr(errno);

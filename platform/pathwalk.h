@@ -66,6 +66,14 @@ struct WalkedTarget
   // link: an O_PATH descriptor of the item itself), with its status.
   UniqueFd item;
   struct stat itemStatus = {};
+  // Whether the folder's path, as its text (file.parent), leads to the
+  // folder whatever another user does: every folder on it is this user's
+  // or root's, and none lets another user rename the part after it (no
+  // write for others, or the sticky bit over a part of this user or root);
+  // the folder itself keeps what this user makes in it his. Where this
+  // process cannot name its open files (no /proc), only such a path may
+  // stand for the descriptor.
+  bool pathKeptByOwners = false;
 };
 
 // Walks an absolute path to the folder of the file it names, following

@@ -1,17 +1,11 @@
 #include "platform/replace.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits>
 #include <mutex>
-#include <set>
-#include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,10 +13,13 @@
 #include <vector>
 
 #include "platform/files_pvt.h"
-#include "platform/quitwatch.h"
+#include "platform/replace_pvt.h"
 
 namespace kvfs {
 
+using detail::AsideKind;
+using detail::identityToken;
+using detail::KeptBeside;
 using detail::stampOf;
 
 namespace {
@@ -120,264 +117,53 @@ OSErr notWholeReason(const struct stat& st)
 
 // --- Names ------------------------------------------------------------------------
 
-// A 64-bit FNV-1a hash.
-uint64_t hashed(std::string_view text, uint64_t hash = 14695981039346656037ull)
-{
-  for (const char c : text) {
-    hash ^= uint8_t(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-std::string firstLineOf(const char* file)
-{
-  std::string line;
-  if (FILE* in = std::fopen(file, "re")) {
-    char text[256];
-    if (std::fgets(text, sizeof text, in))
-      line = text;
-    std::fclose(in);
-  }
-  return line;
-}
-
-// What a process id means something in: this machine (its host name), this
-// boot (the kernel's boot id, new at every start) and this pid namespace.
-// Hashed into twelve hex digits, it marks the names of this process's
-// temporary files, so that a later run on the same machine, boot and
-// namespace may tell by the process id whether their maker is gone, and no
-// other may.
-const std::string& processPlace()
-{
-  static const std::string place = [] {
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    char ns[64] = {};
-    const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
-    uint64_t hash = hashed(host);
-    hash = hashed(firstLineOf("/proc/sys/kernel/random/boot_id"), hash);
-    hash = hashed(n > 0 ? std::string_view(ns, size_t(n)) : std::string_view("no namespace"), hash);
-    char text[13];
-    std::snprintf(text, sizeof text, "%012llx", (unsigned long long)(hash >> 16));
-    return std::string(text);
-  }();
-  return place;
-}
-
-// Sixteen random hex digits, from the system's random source: the part of
-// a temporary file's name that another user cannot foresee and take first.
-// Where the source does not answer at once (early at boot), the clock and
-// a count stand in, mixed, which no other process sees.
-std::string randomPart()
-{
-  static std::atomic<uint64_t> serial{0};
-  uint64_t value = 0;
-  bool foreseen = false;
-  {
-    const std::lock_guard hold(seamLock());
-    foreseen = seam().foreseenNames;
-    if (foreseen)
-      value = foreseenSerial()++;
-  }
-  if (!foreseen && ::getrandom(&value, sizeof value, GRND_NONBLOCK) != ssize_t(sizeof value)) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    value = hashed(std::to_string(now.tv_nsec) + ":" + std::to_string(serial.fetch_add(1)) + ":" +
-                   std::to_string(uintptr_t(&now)));
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", (unsigned long long)value);
-  return text;
-}
-
-// The stem of the names of a file's temporary files (".NAME.kvPID-"); the
-// name's start only, so that the whole name stays within 255 bytes.
-std::string temporaryStem(std::string_view name, pid_t pid)
-{
-  return "." + std::string(name.substr(0, 200)) + ".kv" + std::to_string(pid) + "-";
-}
-
-std::string temporaryName(std::string_view name, std::string_view random)
-{
-  return temporaryStem(name, ::getpid()) + std::string(random) + "-" + processPlace();
-}
-
-// The name a file replaced is moved aside under while the new one takes
-// its place (".NAME.kvold-PID-RANDOM-PLACE"): of a pattern the sweep never
-// removes, so that a write cut short there (a crash, a disk that fails)
-// leaves the user's file where a look finds it, and a later run puts it
-// back at its name where that name is free.
-std::string asideName(std::string_view name)
-{
-  return "." + std::string(name.substr(0, 200)) + ".kvold-" + std::to_string(::getpid()) + "-" +
-         randomPart() + "-" + processPlace();
-}
-
-bool isAsideName(std::string_view fileName, std::string_view name)
-{
-  return name.starts_with("." + std::string(fileName.substr(0, 200)) + ".kvold-");
-}
-
-// The name another program's save is kept under beside the file, where it
-// could not be put back at the file's name: "notes (another program's
-// save).kv", then with " 2", " 3"... before the extension.
-std::string keptName(std::string_view name, int attempt)
+// The name a file is kept under beside the file, where it could not have
+// the file's name: "notes (another program's save).kv", "notes (another
+// user's file).kv" or "notes (yours, its name taken).kv", then with " 2",
+// " 3"... before the extension.
+std::string keptName(std::string_view name, KeptBeside kept, int attempt)
 {
   const size_t dot = name.rfind('.');
   const bool extension = dot != std::string_view::npos && dot > 0 && name.size() - dot <= 8;
   const std::string_view stem = name.substr(0, extension ? dot : name.size());
-  std::string kept = std::string(stem.substr(0, 180)) + " (another program's save";
+  static constexpr const char* kSaid[] = {" (another program's save", " (another user's file",
+                                          " (yours, its name taken"};
+  std::string text = std::string(stem.substr(0, 180)) + kSaid[int(kept)];
   if (attempt > 1)
-    kept += " " + std::to_string(attempt);
-  kept += ")";
+    text += " " + std::to_string(attempt);
+  text += ")";
   if (extension)
-    kept += name.substr(dot);
-  return kept;
-}
-
-bool digitsOf(std::string_view text, bool hex, size_t most)
-{
-  return !text.empty() && text.size() <= most && std::all_of(text.begin(), text.end(), [&](char c) {
-    return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
-  });
-}
-
-// The process that made a temporary file, from a name of the pattern whose
-// place is this process's own (".NAME.kvPID-PART-PLACE", PART the random
-// digits, or the count of an earlier version of the program); 0 for any
-// other name: a name another machine, boot or pid namespace made, or a
-// user's file that merely looks alike.
-pid_t makerOfTemporary(std::string_view name)
-{
-  const std::string& place = processPlace();
-  if (name.size() < place.size() + 1 || !name.ends_with("-" + place) || name.front() != '.')
-    return 0;
-  name.remove_suffix(place.size() + 1);
-  const size_t dash = name.rfind('-');
-  if (dash == std::string_view::npos || !digitsOf(name.substr(dash + 1), true, 16))
-    return 0;
-  const size_t kv = name.rfind(".kv", dash);
-  if (kv == std::string_view::npos || kv < 2)
-    return 0;
-  const std::string_view pid = name.substr(kv + 3, dash - kv - 3);
-  if (!digitsOf(pid, false, 10))
-    return 0;
-  const unsigned long value = std::stoul(std::string(pid));
-  return value > 0 && value <= unsigned(std::numeric_limits<pid_t>::max()) ? pid_t(value) : 0;
-}
-
-// The name a file set aside by a process gone here was taken from
-// (".NAME.kvold-PID-RANDOM-PLACE", this PLACE, PID gone): empty for any
-// other name, and for a NAME cut to fit.
-std::string asideOfProcessGone(std::string_view name)
-{
-  const size_t kv = name.rfind(".kvold-");
-  if (name.size() < 2 || name.front() != '.' || kv == std::string_view::npos || kv < 2 ||
-      kv - 1 >= 200)
-    return {};
-  const std::string_view rest = name.substr(kv + 7);
-  const size_t dash = rest.find('-');
-  const std::string& place = processPlace();
-  if (dash == std::string_view::npos || !digitsOf(rest.substr(0, dash), false, 10) ||
-      !rest.ends_with("-" + place))
-    return {};
-  const unsigned long pid = std::stoul(std::string(rest.substr(0, dash)));
-  if (pid == 0 || pid > unsigned(std::numeric_limits<pid_t>::max()) || pid_t(pid) == ::getpid() ||
-      ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-    return {};
-  return std::string(name.substr(1, kv - 1));
-}
-
-// A file an earlier process set aside and could not put back (cut short,
-// or its disk failing): back at its name where that name is still free.
-void putBackAside(int folderFd, const char* aside, const std::string& name)
-{
-  struct stat st;
-  if (diskCall([&] { return ::fstatat(folderFd, aside, &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
-      !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-    return;
-  if (diskCall([&] { return ::linkat(folderFd, aside, folderFd, name.c_str(), 0); }) == 0)
-    diskCall([&] { return ::unlinkat(folderFd, aside, 0); });
-  else if (errno != EEXIST && diskCall([&] {
-                                return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-                              }) != 0 &&
-           errno == ENOENT)
-    diskCall([&] { return ::renameat(folderFd, aside, folderFd, name.c_str()); });
-}
-
-// Removes the temporary files an earlier process of the program left in
-// the folder (cut before it could remove them): regular files of this
-// user, with no other name, under a name of the pattern that this
-// machine, boot and pid namespace made, whose process is gone. Once per
-// folder and process: what this process leaves it removes itself.
-void removeLeftTemporaries(int folderFd, const struct stat& folder, const std::string& path)
-{
-  // A write at the quit (the preferences) leaves them to the next run: the
-  // window has gone, and each call may be a far disk's request.
-  if (kvquit::requested())
-    return;
-  {
-    static std::mutex lock;
-    static std::set<std::string> swept;
-    const std::lock_guard hold(lock);
-    const std::string key =
-        std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + ":" + path;
-    if (!swept.insert(key).second)
-      return;
-  }
-  // The walk's own descriptor where it may be read (its listing is the
-  // folder's, and a far disk is asked nothing to open it again).
-  const bool readable = (::fcntl(folderFd, F_GETFL) & O_PATH) == 0;
-  const int listFd = readable ? ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0) : diskCall([&] {
-    return ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  });
-  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-  if (!dir) {
-    if (listFd >= 0)
-      diskCall([&] { return ::close(listFd); });
-    return;
-  }
-  const pid_t self = ::getpid();
-  while (const dirent* entry = diskCall([&] { return ::readdir(dir); })) {
-    if (kvquit::requested())
-      break;
-    if (const std::string name = asideOfProcessGone(entry->d_name); !name.empty()) {
-      putBackAside(folderFd, entry->d_name, name);
-      continue;
-    }
-    const pid_t maker = makerOfTemporary(entry->d_name);
-    if (maker == 0 || maker == self || ::kill(maker, 0) == 0 || errno != ESRCH)
-      continue;
-    struct stat st;
-    if (diskCall([&] { return ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW); }) ==
-            0 &&
-        S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1)
-      diskCall([&] { return ::unlinkat(folderFd, entry->d_name, 0); });
-  }
-  diskCall([&] { return ::closedir(dir); });
+    text += name.substr(dot);
+  return text;
 }
 
 // --- Attributes -------------------------------------------------------------------
 
 // The extended attributes of a file reached through a descriptor (an
-// O_PATH one too, through its /proc name).
+// O_PATH one too, through its /proc name; where the system has none, by
+// the file's path, which begin took only where it is the user's and
+// root's alone).
 struct AttributeSource
 {
   int fd;
   bool readable;
+  std::string path;
 
   ssize_t list(char* names, size_t size) const
   {
-    if (readable || !descriptorPathsWork())
+    if (readable)
       return diskCall([&] { return ::flistxattr(fd, names, size); });
-    return diskCall([&] { return ::listxattr(descriptorPath(fd).c_str(), names, size); });
+    if (descriptorPathsWork())
+      return diskCall([&] { return ::listxattr(descriptorPath(fd).c_str(), names, size); });
+    return diskCall([&] { return ::llistxattr(path.c_str(), names, size); });
   }
   ssize_t get(const char* name, void* value, size_t size) const
   {
-    if (readable || !descriptorPathsWork())
+    if (readable)
       return diskCall([&] { return ::fgetxattr(fd, name, value, size); });
-    return diskCall([&] { return ::getxattr(descriptorPath(fd).c_str(), name, value, size); });
+    if (descriptorPathsWork())
+      return diskCall([&] { return ::getxattr(descriptorPath(fd).c_str(), name, value, size); });
+    return diskCall([&] { return ::lgetxattr(path.c_str(), name, value, size); });
   }
 };
 
@@ -467,6 +253,15 @@ constexpr int kNameAttempts = 64;
 
 }  // namespace
 
+bool detail::foreseenRandom(uint64_t& value)
+{
+  const std::lock_guard hold(seamLock());
+  if (!seam().foreseenNames)
+    return false;
+  value = foreseenSerial()++;
+  return true;
+}
+
 // --- The replacement ----------------------------------------------------------------
 
 FileReplacement::~FileReplacement()
@@ -481,6 +276,7 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
   keptAs_.clear();
   rules_ = rules;
   hadOriginal_ = false;
+  linksWork_ = noReplaceWorks_ = temporaryIsAside_ = false;
   mode_ = owner_ = group_ = 0;
   if (target.name.empty())
     return kParamErr;
@@ -498,26 +294,50 @@ OSErr FileReplacement::begin(const FileRef& target, const ReplaceRules& rules)
   folder_ = std::move(walked.folder);
   final_ = walked.file;
   atStep(ReplaceStep::walked, final_);
-  struct stat folder;
-  if (diskCall([&] { return ::fstat(folder_.get(), &folder); }) != 0)
+  if (diskCall([&] { return detail::statusAsLastSeen(folder_.get(), folderStat_); }) != 0)
     return fail(errnoToOSErr(errno));
-  if (const OSErr shared = rules.onlyWhole ? sharedFolderReason(folder) : 0)
+  // Without /proc a library reaches the temporary file only by the
+  // path's text: only where no other user could turn it elsewhere.
+  if (!descriptorPathsWork() && !walked.pathKeptByOwners)
+    return fail(kNoOpenFilesErr);
+  if (const OSErr shared = rules.onlyWhole ? sharedFolderReason(folderStat_) : 0)
     return fail(shared);
+  // What an earlier write left in the folder, at the first write there,
+  // whether or not this one may go on.
+  if (!rules.leaveLeftovers || !detail::onFarDisk(folderStat_.st_dev))
+    detail::sweepLeftFiles(folder_.get(), folderStat_, final_.parent);
   if (OSErr err = openOriginal(std::move(walked.item), walked.itemStatus))
     return fail(err);
   if (detail::writeFault() == WriteFault::permissionDenied)
     return fail(permErr);
-  removeLeftTemporaries(folder_.get(), folder, final_.parent);
   if (OSErr err = makeTemporary())
     return fail(err);
   return 0;
 }
 
+// The file at the name opened again for reading, as the same file the walk
+// found there (`named`): through its descriptor, else by its name without
+// following a link, kept only where it is that file. -1 where it cannot.
+int FileReplacement::reopenToRead(const UniqueFd& named, const struct stat& st) const
+{
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd readable(
+      descriptorPathsWork()
+          ? diskCall([&] { return ::open(descriptorPath(named.get()).c_str(), kFlags); })
+          : diskCall(
+                [&] { return ::openat(folder_.get(), final_.name.c_str(), kFlags | O_NOFOLLOW); }));
+  struct stat again;
+  if (!readable.valid() || diskCall([&] { return ::fstat(readable.get(), &again); }) != 0 ||
+      !S_ISREG(again.st_mode) || !sameFile(again, st))
+    return -1;
+  return readable.release();
+}
+
 // Takes the file the write replaces as the walk found it at the name
 // (`named`, an O_PATH descriptor of the item itself, no link), and checks
 // it: the one descriptor every later look at it goes through. A write over
-// what was read opens it again for reading through that descriptor (a
-// pipe or a device is never opened), so that both are the same file.
+// what was read opens it again for reading (a pipe or a device is never
+// opened), so that both are the same file.
 OSErr FileReplacement::openOriginal(UniqueFd named, const struct stat& st)
 {
   if (!named.valid())
@@ -527,25 +347,17 @@ OSErr FileReplacement::openOriginal(UniqueFd named, const struct stat& st)
     return kChangedErr;
   if (!S_ISREG(st.st_mode))
     return detail::notRegularFileErr(st.st_mode);
-  UniqueFd readable(descriptorPathsWork() && rules_.onlyOverRead ? diskCall([&] {
-    return ::open(descriptorPath(named.get()).c_str(),
-                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  })
-                                                                 : -1);
-  struct stat again;
-  if (readable.valid() &&
-      (diskCall([&] { return ::fstat(readable.get(), &again); }) != 0 || !sameFile(again, st)))
-    return kChangedErr;
   // Other writes hold the file by the descriptor that names it (a file
   // this user may write but not read, mode 200, is replaced too); a write
   // over what was read reads it again, and one it can no longer read
   // changed since.
-  if (!readable.valid() && rules_.onlyOverRead)
+  const int readable = rules_.onlyOverRead ? reopenToRead(named, st) : -1;
+  if (readable < 0 && rules_.onlyOverRead)
     return kChangedErr;
   originalStat_ = st;
   hadOriginal_ = true;
-  if (readable.valid()) {
-    if (OSErr err = adoptToRead(readable.release(), original_))
+  if (readable >= 0) {
+    if (OSErr err = adoptToRead(readable, original_))
       return err;
   } else {
     originalPath_ = std::move(named);
@@ -562,17 +374,19 @@ OSErr FileReplacement::checkOriginal(const struct stat& st) const
 {
   if ((st.st_mode & S_IWUSR) == 0)
     return fLckdErr;
-  const int fd = original_.isOpen() ? original_.fd() : originalPath_.get();
+  // The owner may write a file whose owner's write bit is on (no access
+  // list takes that from him): only another user's file is asked.
   const int writable =
-      descriptorPathsWork()
-          ? diskCall([&] { return ::access(descriptorPath(fd).c_str(), W_OK); })
+      st.st_uid == ::geteuid() ? 0
+      : descriptorPathsWork()
+          ? diskCall([&] { return ::access(descriptorPath(originalFd()).c_str(), W_OK); })
           : diskCall([&] { return ::faccessat(folder_.get(), final_.name.c_str(), W_OK, 0); });
   if (writable != 0)
     return errno == EACCES || errno == EPERM ? wrPermErr : errnoToOSErr(errno);
   if (rules_.onlyWhole) {
     if (const OSErr whole = notWholeReason(st))
       return whole;
-    if (attributesHidden({fd, original_.isOpen()}))
+    if (attributesHidden({originalFd(), original_.isOpen(), final_.path()}))
       return kHiddenAttributesErr;
   }
   if (rules_.onlyOverRead && !(stampOf(st) == rules_.read))
@@ -580,21 +394,31 @@ OSErr FileReplacement::checkOriginal(const struct stat& st) const
   return 0;
 }
 
+int FileReplacement::originalFd() const
+{
+  return original_.isOpen() ? original_.fd() : originalPath_.get();
+}
+
 OSErr FileReplacement::makeTemporary()
 {
   // Private until commit gives it the old file's mode: the new contents of
-  // a private file are never readable by others in between.
-  const mode_t createMode = hadOriginal_ ? 0600 : 0666;
+  // a private file are never readable by others in between; a file others
+  // may read is made readable as it is (no write but the owner's), so that
+  // most need no change of mode afterwards.
+  const mode_t createMode = !hadOriginal_            ? 0666
+                            : (mode_ & S_IROTH) != 0 ? mode_t(mode_ & 0644)
+                                                     : mode_t(0600);
   int fd = -1;
-  // A file system without unnamed files (FUSE without them, older
-  // kernels) refuses them in one way or another: a named one is made
-  // instead, whose failure, if any, tells the reason.
-  if (!seamNow().namedTemporaries && descriptorPathsWork())
+  // A file system without unnamed files (FUSE, older kernels) refuses them
+  // in one way or another: a named one is made instead, whose failure, if
+  // any, tells the reason. On a FUSE disk it is not asked.
+  if (!seamNow().namedTemporaries && descriptorPathsWork() &&
+      !detail::onFuseDisk(folderStat_.st_dev))
     fd = diskCall(
         [&] { return ::openat(folder_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode); });
   if (fd < 0) {
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-      const std::string name = temporaryName(final_.name, randomPart());
+      const std::string name = detail::temporaryName(final_.name, detail::randomPart());
       fd = diskCall([&] {
         return ::openat(folder_.get(), name.c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
@@ -608,12 +432,78 @@ OSErr FileReplacement::makeTemporary()
       return kNamesTakenErr;
   }
   fd_.reset(fd);
-  if (diskCall([&] { return ::fstat(fd_.get(), &made_); }) != 0)
+  if (diskCall([&] { return detail::statusAsLastSeen(fd_.get(), made_); }) != 0)
     return errnoToOSErr(errno);
   temporary_ = descriptorPathsWork() ? FileRef{"/proc/self/fd", std::to_string(fd_.get())}
                                      : FileRef{final_.parent, tempName_};
   if (!tempName_.empty())
     atStep(ReplaceStep::temporaryNamed, FileRef{final_.parent, tempName_});
+  return 0;
+}
+
+FileRef FileReplacement::temporaryByName() const
+{
+  if (tempName_.empty())
+    return {};
+  return descriptorPathsWork() ? FileRef{descriptorPath(folder_.get()), tempName_}
+                               : FileRef{final_.parent, tempName_};
+}
+
+// Whose a file that holds the file's name is, for the words of a write
+// that found it there: the user's own regular file is his save
+// (kChangedErr); another user's file is his (kTakenByOtherUserErr);
+// anything else of the user's is an item that took the name
+// (kNameTakenErr). A name found free again says a change too.
+OSErr FileReplacement::takerReason() const
+{
+  struct stat st;
+  if (diskCall([&] {
+        return ::fstatat(folder_.get(), final_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      }) != 0)
+    return kChangedErr;
+  if (st.st_uid != ::geteuid())
+    return kTakenByOtherUserErr;
+  return S_ISREG(st.st_mode) ? kChangedErr : kNameTakenErr;
+}
+
+OSErr FileReplacement::makeCompanion(std::string_view prefix)
+{
+  if (!fd_.valid() || prefix.empty())
+    return rfNumErr;
+  if (rules_.onlyOverRead)
+    return kParamErr;
+  // The library opens both names by their text: only where no other
+  // user may rename what this user makes in the folder.
+  if (const OSErr shared = sharedFolderReason(folderStat_))
+    return shared;
+  // The companion of the file replaced must be the user's own file, or
+  // none: it is replaced with the file.
+  const std::string finalName = std::string(prefix) + final_.name;
+  struct stat st;
+  if (diskCall([&] {
+        return ::fstatat(folder_.get(), finalName.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      }) == 0) {
+    if (S_ISLNK(st.st_mode))
+      return st.st_uid == ::geteuid() || st.st_uid == 0 ? kSpecialFileErr : kOthersLinkErr;
+    if (!S_ISREG(st.st_mode))
+      return detail::notRegularFileErr(st.st_mode);
+    if (st.st_uid != ::geteuid())
+      return kOthersFileErr;
+  } else if (errno != ENOENT) {
+    return errnoToOSErr(errno);
+  }
+  if (tempName_.empty())
+    if (const OSErr err = nameTemporary())
+      return err;
+  const std::string name = std::string(prefix) + tempName_;
+  const int fd = diskCall([&] {
+    return ::openat(folder_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    hadOriginal_ ? 0600 : 0666);
+  });
+  if (fd < 0)
+    return errno == EEXIST ? kNamesTakenErr : errnoToOSErr(errno);
+  companionFd_.reset(fd);
+  companionPrefix_ = prefix;
   return 0;
 }
 
@@ -631,16 +521,23 @@ bool FileReplacement::nameHoldsTemporary() const
   return nameHolds(tempName_, made_);
 }
 
+uint32_t FileReplacement::readToken() const
+{
+  return identityToken(rules_.read.inode, rules_.read.size, rules_.read.modifiedNs);
+}
+
+// Gives the unnamed temporary file a name in the folder: for a write over
+// what was read, the name of the new file's kind of aside (which later
+// runs take for what it is, whatever the exchange leaves under it).
 OSErr FileReplacement::nameTemporary()
 {
   if (!tempName_.empty())
     return 0;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    // A write over what was read names it as it will be moved aside: the
-    // file that leaves the name in an exchange takes that name, which the
-    // sweep never removes.
     const std::string name =
-        rules_.onlyOverRead ? asideName(final_.name) : temporaryName(final_.name, randomPart());
+        rules_.onlyOverRead
+            ? detail::asideName(final_.name, AsideKind::newFile, identityToken(made_), readToken())
+            : detail::temporaryName(final_.name, detail::randomPart());
     int linked = diskCall([&] {
       return ::linkat(AT_FDCWD, descriptorPath(fd_.get()).c_str(), folder_.get(), name.c_str(),
                       AT_SYMLINK_FOLLOW);
@@ -662,11 +559,58 @@ OSErr FileReplacement::nameTemporary()
       continue;
     if (linked != 0)
       return errnoToOSErr(errno);
+    linksWork_ = true;
     tempName_ = name;
+    temporaryIsAside_ = rules_.onlyOverRead;
     atStep(ReplaceStep::temporaryNamed, FileRef{final_.parent, tempName_});
     return 0;
   }
   return kNamesTakenErr;
+}
+
+// A named temporary file of a write over what was read takes the name of
+// the new file's kind of aside before it is exchanged: by a rename that
+// must not replace (which also tells that the disk refuses to replace),
+// else by a plain rename to that name, which no one could foresee.
+OSErr FileReplacement::nameTemporaryAsAside()
+{
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string aside =
+        detail::asideName(final_.name, AsideKind::newFile, identityToken(made_), readToken());
+    const char* from = tempName_.c_str();
+    int result = renameFlagsRefused() ? (errno = EINVAL, -1) : diskCall([&] {
+      return ::renameat2(folder_.get(), from, folder_.get(), aside.c_str(), RENAME_NOREPLACE);
+    });
+    noReplaceWorks_ = result == 0;
+    if (result != 0 && renameFlagUnsupported(errno))
+      result =
+          diskCall([&] { return ::renameat(folder_.get(), from, folder_.get(), aside.c_str()); });
+    if (result != 0 && errno == EEXIST)
+      continue;
+    if (result != 0)
+      return errnoToOSErr(errno);
+    tempName_ = aside;
+    temporaryIsAside_ = true;
+    return 0;
+  }
+  return kNamesTakenErr;
+}
+
+// Whether the disk makes hard links, where that is not known yet: a link
+// of the temporary file to a name no one could foresee, removed at once.
+// 0 where it does, kNoSafeNameErr where it cannot, else the disk's reason.
+OSErr FileReplacement::probeLinks()
+{
+  if (linksWork_)
+    return 0;
+  const std::string probe = detail::temporaryName(final_.name, detail::randomPart());
+  if (diskCall([&] {
+        return ::linkat(folder_.get(), tempName_.c_str(), folder_.get(), probe.c_str(), 0);
+      }) != 0)
+    return linkUnsupported(errno) ? kNoSafeNameErr : errnoToOSErr(errno);
+  diskCall([&] { return ::unlinkat(folder_.get(), probe.c_str(), 0); });
+  linksWork_ = true;
+  return 0;
 }
 
 // The compare just before the rename: the name must still hold the file
@@ -692,27 +636,25 @@ bool FileReplacement::renameFlagsRefused() const
   return seamNow().renameFlagsRefused;
 }
 
-// Gives `from` the file's name where no file holds it: a rename that must
-// not replace, else a hard link and the removal of the old name, else, on
-// a disk that has neither, a plain rename once the name is found free.
-// `taken` tells that another file holds the name.
+// Gives `from` the file's name where no item holds it: a rename that must
+// not replace, else a hard link and the removal of the old name. Never a
+// rename that could replace: on a disk that has neither, kNoSafeNameErr.
+// `taken` tells that another item holds the name.
 OSErr FileReplacement::giveNameNoReplace(const std::string& from, bool& taken)
 {
   taken = false;
   const char* to = final_.name.c_str();
-  int result = renameFlagsRefused() ? (errno = EINVAL, -1) : diskCall([&] {
+  const int result = renameFlagsRefused() ? (errno = EINVAL, -1) : diskCall([&] {
     return ::renameat2(folder_.get(), from.c_str(), folder_.get(), to, RENAME_NOREPLACE);
   });
-  if (result == 0)
-    return 0;
-  if (errno == EEXIST) {
-    taken = true;
+  if (result == 0 || errno == EEXIST) {
+    taken = result != 0;
     return 0;
   }
   if (!renameFlagUnsupported(errno))
     return errnoToOSErr(errno);
-  result = diskCall([&] { return ::linkat(folder_.get(), from.c_str(), folder_.get(), to, 0); });
-  if (result == 0) {
+  if (diskCall([&] { return ::linkat(folder_.get(), from.c_str(), folder_.get(), to, 0); }) == 0) {
+    linksWork_ = true;
     diskCall([&] { return ::unlinkat(folder_.get(), from.c_str(), 0); });
     return 0;
   }
@@ -720,127 +662,136 @@ OSErr FileReplacement::giveNameNoReplace(const std::string& from, bool& taken)
     taken = true;
     return 0;
   }
-  if (!linkUnsupported(errno))
-    return errnoToOSErr(errno);
-  struct stat st;
-  if (diskCall([&] { return ::fstatat(folder_.get(), to, &st, AT_SYMLINK_NOFOLLOW); }) == 0) {
-    taken = true;
-    return 0;
-  }
-  if (errno != ENOENT)
-    return errnoToOSErr(errno);
-  return diskCall([&] { return ::renameat(folder_.get(), from.c_str(), folder_.get(), to); }) == 0
-             ? 0
-             : errnoToOSErr(errno);
+  return linkUnsupported(errno) ? kNoSafeNameErr : errnoToOSErr(errno);
 }
 
-// Keeps the file under `name` (another program's save) beside the file,
-// under a name that says whose it is, which the sweep of temporaries never
-// removes: a hard link, else a rename to a name found free. On a disk that
-// refuses both it stays under `name`, and keptAs() says so.
-void FileReplacement::keepBeside(const std::string& name)
+// Keeps the file under `name` beside the file, under a name that says
+// what it is, which the sweep of temporaries never removes: a rename that
+// must not replace, else a hard link. On a disk that refuses both it
+// stays under `name`; keptAs() says where it is.
+void FileReplacement::keepBeside(const std::string& name, KeptBeside kept)
 {
-  for (int attempt = 1; attempt <= 20; ++attempt) {
-    const std::string kept = keptName(final_.name, attempt);
-    if (diskCall([&] {
-          return ::linkat(folder_.get(), name.c_str(), folder_.get(), kept.c_str(), 0);
-        }) == 0) {
-      diskCall([&] { return ::unlinkat(folder_.get(), name.c_str(), 0); });
-      keptAs_ = kept;
-      return;
-    }
-    if (errno == EEXIST)
-      continue;
-    // No hard links on this disk: a rename to a name found free.
-    struct stat st;
-    if (diskCall(
-            [&] { return ::fstatat(folder_.get(), kept.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) == 0)
-      continue;
-    if (diskCall([&] {
-          return ::renameat(folder_.get(), name.c_str(), folder_.get(), kept.c_str());
-        }) == 0) {
-      keptAs_ = kept;
-      return;
-    }
-    break;
-  }
   keptAs_ = name;
+  for (int attempt = 1; attempt <= 20; ++attempt) {
+    const std::string besideName = keptName(final_.name, kept, attempt);
+    const char* to = besideName.c_str();
+    int result = renameFlagsRefused() ? (errno = EINVAL, -1) : diskCall([&] {
+      return ::renameat2(folder_.get(), name.c_str(), folder_.get(), to, RENAME_NOREPLACE);
+    });
+    if (result != 0 && errno != EEXIST) {
+      if (!renameFlagUnsupported(errno))
+        return;
+      result =
+          diskCall([&] { return ::linkat(folder_.get(), name.c_str(), folder_.get(), to, 0); });
+      if (result == 0)
+        diskCall([&] { return ::unlinkat(folder_.get(), name.c_str(), 0); });
+      else if (errno != EEXIST)
+        return;
+    }
+    if (result == 0) {
+      keptAs_ = besideName;
+      return;
+    }
+  }
 }
 
-// Puts the file under `name` (the file replaced, holding another
-// program's save) back at the file's name over the new file, or keeps it
-// beside where the name cannot be had (the new file then keeps the name).
-// Always kChangedErr.
-OSErr FileReplacement::putBack(const std::string& name)
+// What a look found under a name, and what a file that is not the one
+// read is kept beside as.
+OSErr FileReplacement::Look::reason() const
 {
-  if (diskCall([&] {
-        return ::renameat(folder_.get(), name.c_str(), folder_.get(), final_.name.c_str());
-      }) != 0)
-    keepBeside(name);
-  return kChangedErr;
+  if (is == unknown)
+    return error;
+  return othersFile ? kTakenByOtherUserErr : kChangedErr;
+}
+
+KeptBeside FileReplacement::Look::keptAs() const
+{
+  return is == changed && othersFile ? KeptBeside::othersFile
+         : is == changed             ? KeptBeside::save
+                                     : KeptBeside::yours;
 }
 
 // What stands under a name the file replaced was moved to: the file begin
-// opened, still as it was read; another file (another program's save, by
-// a rename or into the file itself); or not known, the disk having failed
-// to answer (`error` says how).
-FileReplacement::Look FileReplacement::lookAt(const std::string& name) const
+// opened, still as it was read (its inode, size and modification time);
+// another file (another program's save, by a rename or into the file
+// itself); or not known, the disk having failed to answer (`error` says
+// how). Its status is kept for the look after the new file took the name.
+FileReplacement::Look FileReplacement::lookAt(const std::string& name)
 {
   struct stat st;
   if (diskCall([&] { return ::fstatat(folder_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) !=
       0)
     return errno == ENOENT ? Look{Look::changed} : Look{Look::unknown, errnoToOSErr(errno)};
+  asideStatus_ = st;
+  const bool othersFile = st.st_uid != ::geteuid();
   if (!S_ISREG(st.st_mode) || !sameFile(st, originalStat_))
-    return Look{Look::changed};
-  return lookAtOriginal();
+    return Look{Look::changed, 0, othersFile};
+  const FileStamp stamp = stampOf(st);
+  const bool asRead = stamp.size == rules_.read.size && stamp.modifiedNs == rules_.read.modifiedNs;
+  return Look{asRead ? Look::asRead : Look::changed, 0, othersFile};
 }
 
-// Whether the file begin opened still holds what was read: nothing wrote
-// into it through a descriptor of its own since the compare.
+// Whether the file moved aside still holds what was read, through the
+// descriptor begin opened it by: besides its size and modification time,
+// its status change time as the look at it after the move found it, which
+// any write into it sets and no program can set back.
 FileReplacement::Look FileReplacement::lookAtOriginal() const
 {
-  const int fd = original_.isOpen() ? original_.fd() : originalPath_.get();
   struct stat now;
-  if (diskCall([&] { return ::fstat(fd, &now); }) != 0)
+  if (diskCall([&] { return ::fstat(originalFd(), &now); }) != 0)
     return Look{Look::unknown, errnoToOSErr(errno)};
   const FileStamp stamp = stampOf(now);
-  const bool asRead = stamp.size == rules_.read.size && stamp.modifiedNs == rules_.read.modifiedNs;
+  const bool asRead = sameFile(now, originalStat_) && stamp.size == rules_.read.size &&
+                      stamp.modifiedNs == rules_.read.modifiedNs &&
+                      stamp.statusChangedNs == stampOf(asideStatus_).statusChangedNs;
   return Look{asRead ? Look::asRead : Look::changed};
 }
 
 // The file under `aside`, moved from the file's name, goes back there as
-// no file took the name meanwhile, else beside it (keepBeside). What it
-// says: kChangedErr for another program's save, the disk's reason where a
-// look failed.
+// no item took the name meanwhile, else beside it. What it says: the
+// look's reason for a file that changed or could not be looked at, the
+// taker's where an item took the name.
 OSErr FileReplacement::restoreAside(const std::string& aside, const Look& look)
 {
   bool taken = false;
-  if (giveNameNoReplace(aside, taken) != 0 || taken)
-    keepBeside(aside);
-  return look.is == Look::unknown ? look.error : kChangedErr;
+  const OSErr err = giveNameNoReplace(aside, taken);
+  if (err == 0 && !taken)
+    return look.is == Look::asRead ? kChangedErr : look.reason();
+  keepBeside(aside, look.keptAs());
+  if (err != 0)
+    return look.is == Look::unknown ? look.error : err;
+  return look.is == Look::asRead ? takerReason() : look.reason();
+}
+
+// The name taken while the user's file was set aside: by the user's own
+// save, which supersedes it (it goes); by anything else, whose it is is
+// said, and the user's file is kept beside it.
+OSErr FileReplacement::keepAgainstTaker(const std::string& aside)
+{
+  const OSErr reason = takerReason();
+  if (reason == kChangedErr) {
+    diskCall([&] { return ::unlinkat(folder_.get(), aside.c_str(), 0); });
+    return kChangedErr;
+  }
+  keepBeside(aside, KeptBeside::yours);
+  return reason;
 }
 
 // The write over what was read, where the disk exchanges two names: the
-// new file takes a name of the moved-aside pattern (which the sweep of
-// temporaries never removes), the two files change places, and the file
-// that left the name is looked at under that name. It must be the file
-// begin opened, still as it was read; else another program saved it after
-// the compare, and it goes back to its name. Where a look fails, it goes
-// back too, and the disk's reason is said. `exchanged` is false where the
-// disk cannot exchange.
+// new file takes the new file's kind of aside name, the two files change
+// places, and the file that left the name is looked at under that name.
+// It must be the file begin opened, still as it was read; else another
+// program saved it after the compare, and the exchange is undone. Where a
+// look fails, it is undone too, and the disk's reason is said. `exchanged`
+// is false where the disk cannot exchange.
 OSErr FileReplacement::exchangeIntoPlace(bool& exchanged)
 {
   exchanged = false;
+  if (!temporaryIsAside_)
+    if (const OSErr err = nameTemporaryAsAside())
+      return err;
   if (renameFlagsRefused())
     return 0;
-  if (!isAsideName(final_.name, tempName_)) {
-    const std::string aside = asideName(final_.name);
-    if (diskCall([&] {
-          return ::renameat(folder_.get(), tempName_.c_str(), folder_.get(), aside.c_str());
-        }) != 0)
-      return errnoToOSErr(errno);
-    tempName_ = aside;
-  }
   if (diskCall([&] {
         return ::renameat2(folder_.get(), tempName_.c_str(), folder_.get(), final_.name.c_str(),
                            RENAME_EXCHANGE);
@@ -858,29 +809,33 @@ OSErr FileReplacement::exchangeIntoPlace(bool& exchanged)
   if (diskCall([&] {
         return ::renameat2(folder_.get(), left.c_str(), folder_.get(), final_.name.c_str(),
                            RENAME_EXCHANGE);
-      }) == 0) {
+      }) == 0)
     tempName_ = left;  // the new file again, removed with the replacement
-    return look.is == Look::unknown ? look.error : kChangedErr;
-  }
-  // Over the new file, else beside it.
-  if (diskCall([&] {
-        return ::renameat(folder_.get(), left.c_str(), folder_.get(), final_.name.c_str());
-      }) != 0)
-    keepBeside(left);
-  return look.is == Look::unknown ? look.error : kChangedErr;
+  else
+    keepBeside(left, look.keptAs());
+  return look.reason();
 }
 
 // The write over what was read, where the disk cannot exchange two names
 // (FUSE and network disks): the file at the name is moved aside under a
 // name of its own, which catches whatever file held the name at that
 // moment, and looked at there; the new file then takes the name only
-// where no file took it meanwhile, and the file moved aside is looked at
-// once more before it goes. The name is free for the few calls in
-// between. Whatever cannot be put back stays under a name the sweep never
-// removes.
+// where no item took it meanwhile (a rename that must not replace, or a
+// hard link), and the file moved aside is looked at once more before it
+// goes. The name is free for the few calls in between: a later run's
+// put-back waits while the folder's lock is held. Whatever cannot be put
+// back stays under a name the sweep never removes, which says that it is
+// the user's only copy.
 OSErr FileReplacement::moveAsideIntoPlace()
 {
-  const std::string aside = asideName(final_.name);
+  // A disk that can neither refuse to replace nor link could give the new
+  // file the name only by a rename that might replace a save landing
+  // there: the file is left as it is.
+  if (const OSErr err = noReplaceWorks_ ? 0 : probeLinks())
+    return err;
+  const detail::FolderLock lock(folder_.get(), false);
+  const std::string aside =
+      detail::asideName(final_.name, AsideKind::onlyCopy, identityToken(made_), readToken());
   if (diskCall([&] {
         return ::renameat(folder_.get(), final_.name.c_str(), folder_.get(), aside.c_str());
       }) != 0)
@@ -895,29 +850,65 @@ OSErr FileReplacement::moveAsideIntoPlace()
     restoreAside(aside, look);
     return err;
   }
-  if (taken) {
-    // A save that took the name meanwhile stays, and the file moved aside,
-    // which it replaced, goes.
-    diskCall([&] { return ::unlinkat(folder_.get(), aside.c_str(), 0); });
-    return kChangedErr;
-  }
+  if (taken)
+    return keepAgainstTaker(aside);
   tempName_.clear();
   atStep(ReplaceStep::renamed, final_);
   // A write into the file moved aside, by a program that held it open: it
-  // goes back over the new file. Where that cannot be told, it stays aside.
+  // goes back to its name. Where that cannot be told, it stays aside,
+  // where a later run compares it with the file read.
   const Look after = lookAtOriginal();
   if (after.is == Look::changed)
-    return putBack(aside);
+    return putBackOverNewFile(aside);
   if (after.is == Look::asRead)
     diskCall([&] { return ::unlinkat(folder_.get(), aside.c_str(), 0); });
   return 0;
+}
+
+// The file under `aside`, holding a save, goes back to the file's name in
+// place of the new file, never replacing what else may have taken the
+// name: whatever holds the name is moved to a name of the new file's
+// kind, the save takes the name where none took it meanwhile, and what was
+// moved goes where it is the new file (else it is kept beside, a save
+// too). Always kChangedErr.
+OSErr FileReplacement::putBackOverNewFile(const std::string& aside)
+{
+  const std::string moved =
+      detail::asideName(final_.name, AsideKind::newFile, identityToken(made_), readToken());
+  if (diskCall([&] {
+        return ::renameat(folder_.get(), final_.name.c_str(), folder_.get(), moved.c_str());
+      }) != 0) {
+    keepBeside(aside, KeptBeside::save);
+    return kChangedErr;
+  }
+  bool taken = false;
+  if (giveNameNoReplace(aside, taken) != 0 || taken)
+    keepBeside(aside, KeptBeside::save);
+  struct stat st;
+  const bool newFile = diskCall([&] {
+                         return ::fstatat(folder_.get(), moved.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+                       }) == 0 &&
+                       sameFile(st, made_);
+  if (newFile) {
+    diskCall([&] { return ::unlinkat(folder_.get(), moved.c_str(), 0); });
+  } else {
+    const std::string keptSave = std::exchange(keptAs_, {});
+    keepBeside(moved, st.st_uid == ::geteuid() ? KeptBeside::save : KeptBeside::othersFile);
+    if (!keptSave.empty())
+      keptAs_ = keptSave;
+  }
+  return kChangedErr;
 }
 
 OSErr FileReplacement::placeIntoName()
 {
   // The name must still hold the file written: another user who may
   // rename in the folder could have put a link to any file in its place.
-  if (!nameHoldsTemporary())
+  // A plain write in a folder where no other user may rename (a far
+  // disk's request saved) need not look.
+  const bool plainInOwnFolder =
+      !rules_.onlyOverRead && !rules_.onlyWhole && sharedFolderReason(folderStat_) == 0;
+  if (!plainInOwnFolder && !nameHoldsTemporary())
     return kSharedFolderErr;
   if (rules_.onlyOverRead) {
     bool exchanged = false;
@@ -927,7 +918,7 @@ OSErr FileReplacement::placeIntoName()
     // A save by a rename just after the new file took the name: it stays,
     // and is said.
     if (err == 0 && !nameHolds(final_.name, made_))
-      err = kChangedErr;
+      err = takerReason();
     return err;
   }
   if (diskCall([&] {
@@ -939,12 +930,30 @@ OSErr FileReplacement::placeIntoName()
   return 0;
 }
 
+// The companion file, written by the library, takes its name beside the
+// file (the old companion replaced) with the file's mode.
+OSErr FileReplacement::placeCompanion()
+{
+  if (!companionFd_.valid())
+    return 0;
+  if (hadOriginal_)
+    diskCall([&] { return ::fchmod(companionFd_.get(), mode_t(mode_)); });
+  if (diskCall([&] { return ::fsync(companionFd_.get()); }) != 0)
+    return errnoToOSErr(errno);
+  const std::string from = companionPrefix_ + companionOf_;
+  const std::string to = companionPrefix_ + final_.name;
+  if (diskCall(
+          [&] { return ::renameat(folder_.get(), from.c_str(), folder_.get(), to.c_str()); }) != 0)
+    return errnoToOSErr(errno);
+  companionFd_.reset();
+  return 0;
+}
+
 void FileReplacement::setAttributes()
 {
   // The old file's attributes, read through the descriptor begin opened it
   // by.
-  const bool readable = original_.isOpen();
-  const AttributeSource old{readable ? original_.fd() : originalPath_.get(), readable};
+  const AttributeSource old{originalFd(), original_.isOpen(), final_.path()};
   const AttributeNames oldNames = hadOriginal_ ? listAttributes(old) : AttributeNames{};
   // The writer's codes first, the old file's own giving way to them; on a
   // disk that keeps no attributes (the old file's list refused, or the
@@ -977,10 +986,11 @@ OSErr FileReplacement::write(int64_t offset, const void* bytes, size_t count)
   return detail::writeAllAt(fd_.get(), offset, bytes, count);
 }
 
-OSErr FileReplacement::copyFrom(const FileRef& source)
+namespace {
+
+// Writes the whole of the file at `source` into the open file.
+OSErr copyInto(int fd, const FileRef& source)
 {
-  if (!fd_.valid())
-    return rfNumErr;
   ReadableFile in;
   if (OSErr err = openToRead(source.path(), in))
     return err;
@@ -990,11 +1000,23 @@ OSErr FileReplacement::copyFrom(const FileRef& source)
     const int64_t n = in.readAt(at, buffer.data(), buffer.size(), &err);
     if (n <= 0)
       return n < 0 ? err : kChangedErr;
-    if (OSErr written = detail::writeAllAt(fd_.get(), at, buffer.data(), size_t(n)))
+    if (OSErr written = detail::writeAllAt(fd, at, buffer.data(), size_t(n)))
       return written;
     at += n;
   }
   return 0;
+}
+
+}  // namespace
+
+OSErr FileReplacement::copyFrom(const FileRef& source)
+{
+  return fd_.valid() ? copyInto(fd_.get(), source) : rfNumErr;
+}
+
+OSErr FileReplacement::copyCompanionFrom(const FileRef& source)
+{
+  return companionFd_.valid() ? copyInto(companionFd_.get(), source) : rfNumErr;
 }
 
 OSErr FileReplacement::commit()
@@ -1006,7 +1028,8 @@ OSErr FileReplacement::commit()
   if (err == 0 && diskCall([&] { return ::fsync(fd_.get()); }) != 0)
     err = errnoToOSErr(errno);
   // The new file as written, for the stamp a write over what was read
-  // reports (its device and inode are those it was made with).
+  // reports and the names it sets files aside under (its device and inode
+  // are those it was made with).
   if (err == 0 && rules_.onlyOverRead && diskCall([&] { return ::fstat(fd_.get(), &made_); }) != 0)
     err = errnoToOSErr(errno);
   if (err == 0)
@@ -1014,12 +1037,16 @@ OSErr FileReplacement::commit()
   if (err == 0) {
     struct stat old = {};
     atStep(ReplaceStep::beforeRename, final_);
-    err = checkTarget(old);
+    if (rules_.onlyOverRead || rules_.onlyWhole || detail::othersMayMakeNames(folderStat_))
+      err = checkTarget(old);
   }
+  companionOf_ = tempName_;
   if (err == 0) {
     atStep(ReplaceStep::afterCompare, final_);
     err = placeIntoName();
   }
+  if (err == 0)
+    err = placeCompanion();
   // The rename is kept through a crash too. Nothing after the rename fails
   // the write: it has happened.
   if (err == 0)
@@ -1041,6 +1068,7 @@ OSErr FileReplacement::commit()
 void FileReplacement::closeAll()
 {
   closeMarked(fd_);
+  closeMarked(companionFd_);
   if (original_.isOpen()) {
     const int held = original_.release();
     diskCall([&] { return ::close(held); });
@@ -1051,9 +1079,18 @@ void FileReplacement::closeAll()
 
 void FileReplacement::abandon()
 {
+  if (companionFd_.valid()) {
+    struct stat companion;
+    const std::string name = companionPrefix_ + (companionOf_.empty() ? tempName_ : companionOf_);
+    if (diskCall([&] { return ::fstat(companionFd_.get(), &companion); }) == 0 &&
+        nameHolds(name, companion))
+      diskCall([&] { return ::unlinkat(folder_.get(), name.c_str(), 0); });
+  }
   if (fd_.valid() && nameHoldsTemporary())
     diskCall([&] { return ::unlinkat(folder_.get(), tempName_.c_str(), 0); });
   tempName_.clear();
+  companionOf_.clear();
+  companionPrefix_.clear();
   closeAll();
   temporary_ = FileRef{};
 }
@@ -1062,13 +1099,18 @@ void FileReplacement::abandon()
 
 const std::string& temporaryPlace()
 {
-  return processPlace();
+  return detail::processPlace();
 }
 
 bool isOwnTemporaryOf(std::string_view fileName, std::string_view name)
 {
-  const std::string stem = temporaryStem(fileName, ::getpid());
-  return name.starts_with(stem) && makerOfTemporary(name) == ::getpid();
+  const std::string stem = detail::temporaryStem(fileName, ::getpid());
+  return name.starts_with(stem) && detail::makerOfTemporary(name) == ::getpid();
+}
+
+bool isNameOfAWrite(std::string_view name)
+{
+  return detail::isNameOfAWrite(name);
 }
 
 OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count,
@@ -1105,6 +1147,16 @@ std::string replaceFailureText(OSErr err)
       return "the name or its path is too long";
     case kChangedErr:
       return "another program changed it meanwhile; its change is kept";
+    case kTakenByOtherUserErr:
+      return "another user's file took its name meanwhile";
+    case kNameTakenErr:
+      return "another item took its name meanwhile";
+    case kNoSafeNameErr:
+      return "its disk can neither refuse to replace a name nor link a file, so a save landing "
+             "meanwhile could be lost";
+    case kNoOpenFilesErr:
+      return "the system does not show the program's open files (/proc), and other users could "
+             "turn its path elsewhere";
     case kHardLinkedErr:
       return "it has other hard links";
     case kOthersFileErr:
@@ -1142,7 +1194,7 @@ std::string temporaryNameForTests(std::string_view fileName, uint64_t random)
 {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", (unsigned long long)random);
-  return temporaryName(fileName, text);
+  return detail::temporaryName(fileName, text);
 }
 
 }  // namespace kvfs

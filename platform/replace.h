@@ -29,17 +29,42 @@
 //   descriptor that made it: temporary() names that descriptor
 //   (/proc/self/fd/N), so that a library that writes by path writes the
 //   same file whatever another user does to the folder's names meanwhile.
+//   Where the system has no /proc, a write is made only where the path's
+//   text leads to the walked folder whatever another user does (every
+//   folder on it this user's or root's, none letting another rename the
+//   next), and temporary() names the file by that path (else
+//   kNoOpenFilesErr).
 //
 // A write only over what was read (the browser's write-back) keeps every
-// save another program makes meanwhile, on every disk: where the file
-// system exchanges two names (RENAME_EXCHANGE), the files are exchanged and
-// the file replaced looked at once more under the temporary name; where it
-// cannot (FUSE and network disks), the file is first moved aside under a
-// name of its own, looked at there, and the new file given the name only
-// where no other file took it meanwhile. A save that landed after the last
-// compare is put back at its name, or, where that cannot be done, kept
-// beside it under a name that says so (keptAs()), never under a name the
-// sweep of temporaries removes; the write then says kChangedErr.
+// save another program makes meanwhile, and every file it moves: where
+// the file system exchanges two names (RENAME_EXCHANGE), the files are
+// exchanged and the file replaced looked at once more under the name the
+// new file had; where it cannot (FUSE and network disks), the file is
+// first moved aside under a name of its own, looked at there, and the new
+// file given the name only by a call that cannot replace another (a
+// rename that must not replace, or a hard link): on a disk that has
+// neither the write is not made (kNoSafeNameErr), since any rename there
+// could replace a save landing at the name. Where the name was taken while
+// the user's file was aside, the user's own save supersedes it
+// (kChangedErr); anything else (another user's file, kTakenByOtherUserErr;
+// an item of the user's that is no save, kNameTakenErr) keeps the user's
+// file beside it. A save that landed after the last compare goes back to
+// its name, or is kept beside it. What is kept beside has a name that
+// says what it is (keptAs(): "NAME (another program's save)", "NAME
+// (another user's file)", "NAME (yours, its name taken)"), never one the
+// sweep of temporaries removes. The look after the rename compares the
+// file's inode, size, modification time and its status change time as
+// the look after its move found it, which no program can set back.
+//
+// A file set aside says in its name what it holds (replace_pvt.h): the
+// user's only copy, moved from the name, or the program's new file (once
+// exchanged, the copy it superseded), each with this machine's, boot's and
+// pid namespace's marks and the tokens of the new file and of the file as
+// it was read. A later run puts the only copy back at its name where that
+// name is free and no live write holds it aside (the folder's lock), on
+// this boot or after a reboot, and removes a superseded copy or the new
+// file once its process is gone; what it cannot tell it leaves and says
+// on standard error.
 //
 // The file replaced is the one at the end of the target's symbolic links
 // (a link to a link too): the links stay and point at the new contents. A
@@ -53,7 +78,8 @@
 // never outlives the FileReplacement; those an earlier process of the
 // program left (its pattern and this machine's, boot's and pid
 // namespace's mark, its process gone) are removed at the first
-// replacement in their folder.
+// replacement in their folder, where the files set aside are looked at
+// too.
 //
 // Every disk call is marked on the thread's kvfs::DiskCallClock, the
 // closes of the descriptors too, so that a caller bounding the write sees
@@ -64,10 +90,14 @@
 // file system), dskFulErr (disk full), kShortWriteErr (a short write),
 // notAFileErr and kSpecialFileErr (a folder, a pipe or a device has the
 // file's name), bdNamErr (name or path too long), kChangedErr (the file
-// moved since it was read, under onlyOverRead), kNamesTakenErr (every name
-// tried for the temporary file was taken), kHiddenAttributesErr (under
-// onlyWhole: the disk does not show the file's attributes), the refusals
-// of onlyWhole, ioErr and the others of the layer.
+// moved since it was read, under onlyOverRead), kTakenByOtherUserErr and
+// kNameTakenErr (another item took the name while the file was aside),
+// kNoSafeNameErr (a disk without rename flags or hard links, under
+// onlyOverRead), kNoOpenFilesErr (no /proc, and a path others could turn),
+// kNamesTakenErr (every name tried for the temporary file was taken),
+// kHiddenAttributesErr (under onlyWhole: the disk does not show the
+// file's attributes), the refusals of onlyWhole, ioErr and the others of
+// the layer.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +110,10 @@
 #include "platform/pathwalk.h"
 
 namespace kvfs {
+
+namespace detail {
+enum class KeptBeside : int;
+}
 
 // What a replacement asks of the file beyond the rules above.
 struct ReplaceRules
@@ -102,6 +136,10 @@ struct ReplaceRules
   // The type and creator codes the new file is marked with (0: none set),
   // set on the temporary file before it takes the name.
   TypeCodes codes = {};
+  // On a disk far away (FUSE or network), what earlier writes left in the
+  // folder is left to a later write there (a write at the quit: the window
+  // has gone, and each look there is a request that waits).
+  bool leaveLeftovers = false;
 };
 
 class FileReplacement
@@ -126,10 +164,27 @@ public:
   // descriptor the walk found it by: the file as it was read, whose reads
   // fail once it changes. Not open for other writes.
   const ReadableFile& original() const { return original_; }
+  // Makes a companion file beside the temporary one, named `prefix` and
+  // the temporary file's name, for a library that writes a second file
+  // beside the one it is given, named after it (a Sound Designer II
+  // file's resource fork, "._NAME"): temporaryByName() then names the
+  // temporary file by its name in the folder, so that the library makes
+  // both there. The commit gives the companion `prefix` and the file's
+  // name (the old companion replaced) once the file has its name. Refused
+  // where another user may rename in the folder (the library opens the
+  // names by their text), or where the old companion is not the user's
+  // own file (another user's link or file, a pipe); not for a write over
+  // what was read.
+  OSErr makeCompanion(std::string_view prefix);
+  // The temporary file by its name in the walked folder, through the
+  // folder's descriptor (empty while it has no name).
+  FileRef temporaryByName() const;
   // Writes count bytes at offset into the temporary file; all or a reason.
   OSErr write(int64_t offset, const void* bytes, size_t count);
-  // Writes the whole of the file at `source` into the temporary file.
+  // Writes the whole of the file at `source` into the temporary file, or
+  // into its companion.
   OSErr copyFrom(const FileRef& source);
+  OSErr copyCompanionFrom(const FileRef& source);
   // Gives the temporary file the old file's mode, owner, group, extended
   // attributes and the rules' codes, flushes it to the disk and gives it
   // the file's name. On a failure the temporary file is removed and the
@@ -141,19 +196,13 @@ public:
   // taken through the descriptor that wrote it (the file this replacement
   // made, whatever stands at the name by the time anyone looks).
   const FileStamp& written() const { return written_; }
-  // After a commit that found another program's save it could not put
-  // back at the file's name: the name in the same folder it was kept
-  // under; empty otherwise.
+  // After a commit that kept a file beside the file's name (another
+  // program's save it could not put back, the user's file whose name
+  // another item took, a file it could not put back as its disk failed):
+  // the name in the same folder it was kept under; empty otherwise.
   const std::string& keptAs() const { return keptAs_; }
 
 private:
-  OSErr openOriginal(UniqueFd named, const struct stat& st);
-  OSErr checkOriginal(const struct stat& st) const;
-  OSErr makeTemporary();
-  bool nameHolds(const std::string& name, const struct stat& file) const;
-  bool nameHoldsTemporary() const;
-  OSErr nameTemporary();
-  OSErr checkTarget(struct stat& st) const;
   struct Look
   {
     enum Is
@@ -162,17 +211,38 @@ private:
       changed,  // another file, or that file written since
       unknown,  // the disk failed to answer
     } is;
-    OSErr error = 0;  // why, when unknown
+    OSErr error = 0;          // why, when unknown
+    bool othersFile = false;  // changed: the file there is another user's
+    // What the write says of it.
+    OSErr reason() const;
+    // What it is kept beside as.
+    detail::KeptBeside keptAs() const;
   };
-  Look lookAt(const std::string& name) const;
+
+  OSErr openOriginal(UniqueFd named, const struct stat& st);
+  int reopenToRead(const UniqueFd& named, const struct stat& st) const;
+  OSErr checkOriginal(const struct stat& st) const;
+  int originalFd() const;
+  OSErr makeTemporary();
+  bool nameHolds(const std::string& name, const struct stat& file) const;
+  bool nameHoldsTemporary() const;
+  uint32_t readToken() const;
+  OSErr nameTemporary();
+  OSErr nameTemporaryAsAside();
+  OSErr probeLinks();
+  OSErr checkTarget(struct stat& st) const;
+  OSErr takerReason() const;
+  Look lookAt(const std::string& name);
   Look lookAtOriginal() const;
   OSErr restoreAside(const std::string& aside, const Look& look);
+  OSErr keepAgainstTaker(const std::string& aside);
+  OSErr putBackOverNewFile(const std::string& aside);
   OSErr placeIntoName();
+  OSErr placeCompanion();
   OSErr exchangeIntoPlace(bool& exchanged);
   OSErr moveAsideIntoPlace();
   OSErr giveNameNoReplace(const std::string& from, bool& taken);
-  OSErr putBack(const std::string& name);
-  void keepBeside(const std::string& name);
+  void keepBeside(const std::string& name, detail::KeptBeside kept);
   bool renameFlagsRefused() const;
   void setAttributes();
   void closeAll();
@@ -181,12 +251,22 @@ private:
   FileRef temporary_;
   ReplaceRules rules_;
   UniqueFd folder_;
+  struct stat folderStat_ = {};
   UniqueFd fd_;                    // the temporary file
   ReadableFile original_;          // the file replaced, where it may be read
   UniqueFd originalPath_;          // else its O_PATH descriptor
   struct stat originalStat_ = {};  // its status as begin found it
+  struct stat asideStatus_ = {};   // its status as the look after its move found it
   struct stat made_ = {};          // the temporary file as made, then as flushed
   std::string tempName_;           // its name in the folder, empty while it has none
+  bool temporaryIsAside_ = false;  // that name is the new file's kind of aside
+  // What the disk was seen to do: a hard link made, a rename that must not
+  // replace made.
+  bool linksWork_ = false;
+  bool noReplaceWorks_ = false;
+  UniqueFd companionFd_;         // the companion file, while it is the replacement's
+  std::string companionPrefix_;  // its prefix
+  std::string companionOf_;      // the temporary file's name it was made beside
   bool hadOriginal_ = false;
   uint32_t mode_ = 0;
   uint32_t owner_ = 0;
@@ -208,6 +288,11 @@ const std::string& temporaryPlace();
 // Whether `name` is one this process gives the temporary files of a
 // replacement of the file called `fileName`.
 bool isOwnTemporaryOf(std::string_view fileName, std::string_view name);
+
+// Whether `name` is one a write of the program gives a file it makes
+// beside the file it replaces (a temporary file, a file set aside, of any
+// machine, boot or version of the program): not a user's file to show.
+bool isNameOfAWrite(std::string_view name);
 
 // Why the folder (its status) does not keep what this user makes in it
 // his: it is another user's, not the system's (kOthersFolderErr), or others

@@ -79,20 +79,25 @@ void removeSoundFile(const FileRef& ref)
 
 // The complete copy's bytes take the original's place as every
 // replacement of a user's file does (mode, owner and links kept, a
-// read-only original refused), its SD2 resource fork with it; the copy is
-// removed either way, and on a failure the original stays as it was.
+// read-only original refused), its SD2 resource fork with it as the
+// replacement's companion; the copy is removed either way, and on a
+// failure the original stays as it was.
 bool replaceSoundFile(const FileRef& copy, const FileRef& original)
 {
+  const FileRef copyFork = FileRef::fromPath(companionForkPath(copy));
+  const bool withFork = kvfs::isRegularFile(copyFork);
   kvfs::FileReplacement replacement;
-  const bool replaced = replacement.begin(original) == 0 && replacement.copyFrom(copy) == 0 &&
-                        replacement.commit() == 0;
-  if (!replaced) {
-    removeSoundFile(copy);
-    return false;
-  }
-  std::remove(copy.path().c_str());
-  std::rename(companionForkPath(copy).c_str(), companionForkPath(original).c_str());
-  return true;
+  OSErr err = replacement.begin(original);
+  if (err == 0 && withFork)
+    err = replacement.makeCompanion("._");
+  if (err == 0)
+    err = replacement.copyFrom(copy);
+  if (err == 0 && withFork)
+    err = replacement.copyCompanionFrom(copyFork);
+  if (err == 0)
+    err = replacement.commit();
+  removeSoundFile(copy);
+  return err == 0;
 }
 
 void setTypeList(std::initializer_list<OSType> types)
@@ -402,37 +407,40 @@ int32_t AUfile_MemoryReadDUAL(soundDocInfos* record, float* left, float* right, 
 namespace {
 
 // A recording that replaces the file at `ref` once closed whole, marked
-// with the record's type before it takes the name.
-KVaudioFile* createReplacing(const soundDocInfos& record, const FileRef& ref)
+// with the record's type before it takes the name; null with the reason
+// where it cannot be made (nothing is left behind). A Sound Designer II
+// file's resource fork, which libsndfile writes beside the file it is
+// given, under "._" and its name, is made as the temporary file's
+// companion and takes "._NAME" with it.
+KVaudioFile* createReplacing(const soundDocInfos& record, const FileRef& ref, OSErr& why)
 {
   auto replacement = std::make_unique<kvfs::FileReplacement>();
-  if (replacement->begin(ref, {.codes = {record.type, kSoundCreator}}) != 0)
+  why = replacement->begin(ref, {.codes = {record.type, kSoundCreator}});
+  const bool withFork = record.type == fourcc("Sd2f");
+  if (why == 0 && withFork)
+    why = replacement->makeCompanion("._");
+  if (why != 0)
     return nullptr;
-  KVaudioFile* file = createForWrite(record, replacement->temporary());
-  if (file)
-    file->replacement = std::move(replacement);
+  KVaudioFile* file =
+      createForWrite(record, withFork ? replacement->temporaryByName() : replacement->temporary());
+  if (!file) {
+    why = ioErr;
+    return nullptr;
+  }
+  file->replacement = std::move(replacement);
   return file;
 }
 
-// A recording written in place in the folder walked to, every name
-// libsndfile makes (the file and its fork beside it) made relative to the
-// folder's descriptor. libsndfile opens those names itself, following a
-// link there: only in a folder where no other user may put one.
-KVaudioFile* createInPlace(const soundDocInfos& record, const FileRef& ref)
+// Says why a recording could not be made.
+void sayNotCreated(OSErr why)
 {
-  kvfs::WalkedTarget walked;
-  struct stat folder;
-  if (kvfs::walkToWrite(ref.path(), walked) != 0 || ::fstat(walked.folder.get(), &folder) != 0 ||
-      kvfs::sharedFolderReason(folder) != 0)
-    return nullptr;
-  const FileRef throughFolder{"/proc/self/fd/" + std::to_string(walked.folder.get()),
-                              walked.file.name};
-  KVaudioFile* file = createForWrite(record, throughFolder);
-  if (!file)
-    return nullptr;
-  kvfs::setTypeAndCreatorAt(walked.folder.get(), walked.file.name, {record.type, kSoundCreator});
-  file->inPlaceFolder = std::move(walked.folder);
-  return file;
+  Str255 text;
+  const std::string words =
+      "The sound file could not be created: " +
+      (why == ioErr ? std::string("the sound library refused it") : kvfs::replaceFailureText(why)) +
+      ".";
+  SetPString(text, words.c_str());
+  do_AlertUser_dlog(kAlertDialogID, 0, text);
 }
 
 }  // namespace
@@ -445,14 +453,10 @@ int32_t CreateOutputSoundFile(soundDocInfos* record, ExtAudioFileRef* out,
   SetAudioDocFormat(record, &gRTEffect.recordFormat);
   // A file of that name is replaced only once the new one is closed whole:
   // it keeps its mode and links, and a failed recording leaves it as it was.
-  // Sound Designer II files are the exception: libsndfile writes their
-  // resource fork beside the data under the name it is given, so they are
-  // written in place, in the folder walked to.
-  KVaudioFile* file = ref.empty()                      ? nullptr
-                      : record->type == fourcc("Sd2f") ? createInPlace(*record, ref)
-                                                       : createReplacing(*record, ref);
+  OSErr why = fnfErr;
+  KVaudioFile* file = ref.empty() ? nullptr : createReplacing(*record, ref, why);
   if (!file) {
-    do_warning_dlog(kWarningDialogID, 8, false);
+    sayNotCreated(why);
     return ioErr;
   }
   file->ref = ref;

@@ -201,8 +201,6 @@ KVaudioFile* createForWrite(const soundDocInfos& record, const FileRef& ref)
   // big-endian (an explicit order would make an AIFC file instead).
   if (!sf_format_check(&info))
     return nullptr;
-  // A file of that name is replaced.
-  std::remove(ref.path().c_str());
   SNDFILE* sf = sf_open(ref.path().c_str(), SFM_WRITE, &info);
   if (!sf)
     return nullptr;

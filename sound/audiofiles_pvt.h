@@ -76,13 +76,9 @@ struct KVaudioFile
   bool fileAtEnd = false;
   int64_t clientFrame = 0;  // the client frame the next read delivers
   // Writing a file that replaces one the user may have: the samples go to a
-  // temporary file beside it, renamed over it when the file is closed whole.
+  // temporary file beside it (a Sound Designer II file's resource fork to
+  // its companion), renamed over it when the file is closed whole.
   std::unique_ptr<kvfs::FileReplacement> replacement;
-  // Writing a file in place (a Sound Designer II file, whose resource fork
-  // libsndfile writes beside it by name): the folder, walked as every write
-  // walks it, held open so that every name libsndfile makes is made there
-  // through its descriptor, whatever links another user puts on the way.
-  kvfs::UniqueFd inPlaceFolder;
   // Writing: the guard and conversion areas and the asynchronous writer.
   std::vector<float> guardArea;
   std::vector<int32_t> convertArea;

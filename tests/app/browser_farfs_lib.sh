@@ -4,7 +4,9 @@
 # farfs program) first; needs nothing else, so that a check can sweep a
 # mount a killed run left behind before it clears its work folder.
 #
-#   farfs_mount SOURCE MOUNT [DELAY_MS]   serves SOURCE at MOUNT
+#   farfs_mount SOURCE MOUNT [DELAY_MS [CHECKS]]
+#                                         serves SOURCE at MOUNT (CHECKS:
+#                                         kernel or server, see farfs.c)
 #   farfs_delay MS                        every call MS late from now on
 #   farfs_hang                            every call held until released
 #   farfs_release                         calls answered again
@@ -15,7 +17,9 @@
 #   farfs_unmount                         the mount gone, its server ended
 #   farfs_trace                           every request written down from now on
 #   farfs_requests                        how many were written down so far
-#   farfs_request_kinds                   how many of each kind, on one line
+#   farfs_request_kinds [TRACE]           how many of each kind, on one line
+#   farfs_trace_of PID                    the lines of the process PID's
+#                                         requests
 #   held_fail WHAT                        fail, the disk released first
 #
 # The mount is undone however the check ends (a trap on EXIT, which a
@@ -49,7 +53,7 @@ farfs_sweep() { # folder
   done
 }
 
-farfs_mount() { # source mount [delay_ms]
+farfs_mount() { # source mount [delay_ms [checks]]
   [ -c /dev/fuse ] || farfs_skip "no /dev/fuse"
   command -v fusermount3 > /dev/null || farfs_skip "no fusermount3"
   mkdir -p "$2" || exit 1
@@ -58,7 +62,7 @@ farfs_mount() { # source mount [delay_ms]
   rm -f "$farfs_control_file" "$farfs_control_file.ack"
   trap farfs_cleanup EXIT
   trap 'exit 1' INT TERM
-  "$farfs" "$1" "$farfs_mount_point" "$farfs_control_file" "${3:-0}" \
+  "$farfs" "$1" "$farfs_mount_point" "$farfs_control_file" "${3:-0}" "${4:-kernel}" \
     > "$farfs_mount_point.log" 2>&1 &
   farfs_pid=$!
   i=0
@@ -100,8 +104,18 @@ farfs_trace() {
   farfs_control trace=on
 }
 farfs_requests() { wc -l < "$farfs_control_file.trace"; }
-farfs_request_kinds() {
+# Of the whole trace, or of TRACE (lines of it).
+farfs_request_kinds() { # [trace]
   awk '{ n[$2]++ } END { for (k in n) printf "%s %d, ", k, n[k]; print "" }' \
+    "${1:-$farfs_control_file.trace}"
+}
+# The lines of the requests the process PID made, and of those the kernel
+# made of itself to let go of what it had opened (a close's release):
+# what other processes ask of the disk meanwhile left out.
+farfs_trace_of() { # pid
+  awk -v pid="$1" '{ path = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", path) }
+    $4 == pid { opened[path] = 1; print; next }
+    $3 == 0 && ($2 == "release" || $2 == "releasedir") && (path in opened)' \
     "$farfs_control_file.trace"
 }
 

@@ -70,6 +70,14 @@ TEST_F(RefusalWords, EachReasonHasWordsOfItsOwn)
       {kvfs::kNamesTakenErr, "other users hold every name its temporary file could take"},
       {kvfs::kHiddenAttributesErr,
        "its disk does not show its attributes and access lists, which a new file would lose"},
+      {kvfs::kTakenByOtherUserErr, "another user's file took its name meanwhile"},
+      {kvfs::kNameTakenErr, "another item took its name meanwhile"},
+      {kvfs::kNoSafeNameErr,
+       "its disk can neither refuse to replace a name nor link a file, so a "
+       "save landing meanwhile could be lost"},
+      {kvfs::kNoOpenFilesErr,
+       "the system does not show the program's open files (/proc), and "
+       "other users could turn its path elsewhere"},
   };
   std::set<std::string> said;
   for (const Case& c : cases) {

@@ -3,7 +3,8 @@ of the asked size, opaque for a tree whose output has no alpha channel, with
 one for a tree whose output component has four outputs. An export that
 cannot be written fails and names the reason its write met, each its own
 (a folder in its place, a read-only file, a missing folder, a link loop,
-and, run as root, another user's link on the way), the folder left as it
+and, run as root, another user's link on the way, or at the name itself in
+a sticky folder for every format, with --export or without), the folder left as it
 was.
 
 Usage: export_check.py RENDER_TREE WORKDIR
@@ -93,6 +94,47 @@ def refusals(tool, work):
     return failures
 
 
+# Every name render_tree writes, with --export or without.
+FORMATS = ("pam", "png", "tif", "pct", "pdf", "jpg", "bmp")
+
+
+def links_at_the_name(tool, work):
+    """Run as root: in a sticky folder every user may write to (1777) and in a
+    sticky group folder (3770, another user's group), another user's link at
+    OUT to the user's notes. Every format the tool writes, exported or not,
+    is refused with that reason, and the notes stay as they were."""
+    failures = []
+    if os.geteuid() != 0:
+        return failures  # only root may give a link to another user
+    shutil.rmtree(work, ignore_errors=True)
+    for mode in (0o1777, 0o3770):
+        folder = os.path.join(work, "sticky-%o" % mode)
+        os.makedirs(folder)
+        os.chmod(folder, mode)
+        notes = os.path.join(folder, "notes.txt")
+        with open(notes, "w") as f:
+            f.write("the user's notes")
+        for extension in FORMATS:
+            for export in (False, True):
+                out = os.path.join(folder, "out." + extension)
+                os.symlink("notes.txt", out)
+                os.lchown(out, 65534, 65534)
+                before = contents(folder)
+                run = subprocess.run([tool, "builtin:2", out, "8", "8"] +
+                                     (["--export"] if export else []),
+                                     capture_output=True, text=True)
+                verb = "export" if export and extension != "pam" else "write"
+                said = "render_tree: cannot %s %s: it is reached through another user's link" % (
+                    verb, out)
+                what = "%s%s in a %o folder" % (extension, " exported" if export else "", mode)
+                if run.returncode != 1 or said not in run.stderr.splitlines():
+                    failures.append("%s: status %d, said %r" % (what, run.returncode, run.stderr))
+                if contents(folder) != before:
+                    failures.append("%s: the folder changed" % what)
+                os.remove(out)
+    return failures
+
+
 def main():
     tool, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
@@ -121,6 +163,7 @@ def main():
         if info[:3] != [kind, "40", "30"] or info[3:4] not in (["srgba"], ["rgba"]):
             failures.append("%s of a four-output tree: %s" % (name, " ".join(info)))
     failures += refusals(tool, os.path.join(work, "refused"))
+    failures += links_at_the_name(tool, os.path.join(work, "links"))
     if failures:
         print("\n".join("FAIL " + f for f in failures))
         sys.exit(1)

@@ -586,6 +586,57 @@ TEST_F(FilesTest, AForkToWriteInPlaceGoesOnlyWhereTheWalkLeads)
   EXPECT_EQ(TempFolder::read(root.child("real")), "KEep");
 }
 
+// Where other users may make names in the folder (a sticky folder every
+// user may write to among them), a file written in place is only the
+// user's own with no other name: a pipe at the name, another user's file,
+// or his hard link to the user's notes is refused with its reason and left
+// as it was; the user's own file is written.
+TEST_F(FilesTest, AForkToWriteInASharedFolderIsOnlyTheUsersOwnFile)
+{
+  ASSERT_EQ(::chmod(root.path().c_str(), 01777), 0);
+  const FileRef notes = makeFile("notes", "the user's notes");
+  const FileRef table = root.child("table");
+  struct Case
+  {
+    const char* what;
+    bool needsRoot;
+    std::function<void()> make;
+    OSErr said;
+  };
+  const Case cases[] = {
+      {"a pipe", false, [&] { ASSERT_EQ(::mkfifo(table.path().c_str(), 0600), 0); },
+       kvfs::kSpecialFileErr},
+      {"another user's file", true,
+       [&] {
+         makeFile("table", "his table");
+         ASSERT_EQ(::chown(table.path().c_str(), 12345, 12345), 0);
+       },
+       kvfs::kOthersFileErr},
+      {"a hard link to the user's notes", false,
+       [&] { std::filesystem::create_hard_link(notes.path(), table.path()); },
+       kvfs::kHardLinkedErr},
+      {"the user's own file", false, [&] { makeFile("table", "my table"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0)
+      continue;
+    std::filesystem::remove(table.path());
+    c.make();
+    OSErr err = 0;
+    const int16_t fork = kvfs::openForkToWrite(table, {}, nullptr, &err);
+    EXPECT_EQ(err, c.said);
+    EXPECT_EQ(fork != 0, c.said == 0);
+    if (fork != 0) {
+      EXPECT_EQ(kvfs::writeFork(fork, 0, 2, "MY"), 0);
+      EXPECT_EQ(kvfs::closeFork(fork), 0);
+    }
+    EXPECT_EQ(TempFolder::read(notes), "the user's notes");
+    if (c.said == 0)
+      EXPECT_EQ(TempFolder::read(table), "MY table");  // written in place
+  }
+}
+
 // The text as a regular expression that matches it alone.
 std::string literally(const std::string& text)
 {

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -176,6 +178,102 @@ TEST(ReplaceGuard, ASaveLandingAsTheNewFileTakesTheNameIsKept)
     }
 }
 
+// While the user's file is moved aside (a disk without the exchange), an
+// item takes its name: the new file never replaces it. The user's own save
+// supersedes the file moved aside; another user's file, a link or a folder
+// keep the user's file beside them under a name that says so, and the
+// write says whose the item at the name is, never "another program's
+// save" for another user's file. In the user's own folder and in a sticky
+// one every user may make names in (1777), where another user's create
+// can take the free name.
+TEST(ReplaceGuard, ANameTakenWhileTheFileIsAsideIsNeverReplaced)
+{
+  struct Case
+  {
+    const char* name;
+    bool needsRoot;
+    void (*take)(const FileRef& tree);
+    bool (*holds)(const FileRef& tree);
+    OSErr said;
+  };
+  const Case cases[] = {
+      {"the user's own save", false,
+       [](const FileRef& t) { std::ofstream(t.path(), std::ios::binary) << kSaved; },
+       [](const FileRef& t) { return TempFolder::read(t) == kSaved; }, kvfs::kChangedErr},
+      {"another user's file", true,
+       [](const FileRef& t) {
+         std::ofstream(t.path(), std::ios::binary) << kSaved;
+         ASSERT_EQ(::chown(t.path().c_str(), kOtherUser, kOtherUser), 0);
+       },
+       [](const FileRef& t) {
+         return TempFolder::read(t) == kSaved && statOf(t).st_uid == kOtherUser;
+       },
+       kvfs::kTakenByOtherUserErr},
+      {"the user's link", false,
+       [](const FileRef& t) { fs::create_symlink("elsewhere", t.path()); },
+       [](const FileRef& t) { return S_ISLNK(statOf(t).st_mode); }, kvfs::kNameTakenErr},
+      {"a folder", false, [](const FileRef& t) { fs::create_directory(t.path()); },
+       [](const FileRef& t) { return S_ISDIR(statOf(t).st_mode); }, kvfs::kNameTakenErr},
+  };
+  const std::string kept = "tree (yours, its name taken).kovr";
+  for (const mode_t folderMode : {0700, 01777})
+    for (const bool named : {false, true})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (named ? ", named" : ", unnamed")
+                                        << ", folder " << std::oct << folderMode);
+        if (c.needsRoot && ::geteuid() != 0)
+          continue;
+        TempFolder tmp;
+        ASSERT_EQ(::chmod(tmp.root().path().c_str(), folderMode), 0);
+        const FileRef tree = tmp.write("tree.kovr", kOld);
+        const kvfs::FileStamp read = stampNow(tree);
+        SeamScope seam({.namedTemporaries = named,
+                        .renameFlagsRefused = true,
+                        .hook = [&](kvfs::ReplaceStep step, const FileRef&) {
+                          if (step == kvfs::ReplaceStep::setAside)
+                            c.take(tree);
+                        }});
+        kvfs::FileReplacement r;
+        ASSERT_EQ(r.begin(tree, {.onlyOverRead = true, .read = read, .onlyWhole = true}), 0);
+        ASSERT_EQ(r.write(0, kNew.data(), kNew.size()), 0);
+        EXPECT_EQ(r.commit(), c.said);
+        EXPECT_TRUE(c.holds(tree)) << "the item at the name was replaced";
+        if (c.said == kvfs::kChangedErr) {
+          EXPECT_EQ(namesIn(tmp.root()), std::vector<std::string>{"tree.kovr"});
+        } else {
+          EXPECT_EQ(r.keptAs(), kept);
+          EXPECT_EQ(TempFolder::read(tmp.ref(kept)), kOld);
+          EXPECT_EQ(namesIn(tmp.root()), (std::vector<std::string>{kept, "tree.kovr"}));
+        }
+      }
+}
+
+// On a disk with neither rename flags nor hard links (the far disk refusing
+// both), no call could give the new file the name without possibly
+// replacing a save landing there: the write over what was read leaves the
+// tree as it is and says why, and leaves nothing of its own; a write the
+// user aimed at a file (an export) still replaces it.
+TEST(ReplaceGuard, ADiskWithoutRenameFlagsOrLinksNeverRenamesOntoTheName)
+{
+  TempFolder work;
+  FarDisk far(work, 0);
+  if (!far.mounted())
+    GTEST_SKIP() << far.why();
+  ASSERT_TRUE(far.control("flags=refuse links=refuse attributes=serve"));
+  const FileRef tree = FileRef::fromPath(far.path() + "/tree.kovr");
+  std::ofstream(tree.path(), std::ios::binary) << kOld;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    SeamScope seam({.namedTemporaries = named});
+    EXPECT_EQ(writeBack(tree, stampNow(tree)), kvfs::kNoSafeNameErr);
+    EXPECT_EQ(TempFolder::read(tree), kOld);
+    EXPECT_EQ(namesIn(work.ref("source")), std::vector<std::string>{"tree.kovr"});
+  }
+  const FileRef picture = FileRef::fromPath(far.path() + "/picture.png");
+  EXPECT_EQ(kvfs::replaceFileContents(picture, kNew.data(), kNew.size()), 0);
+  EXPECT_EQ(TempFolder::read(picture), kNew);
+}
+
 pid_t deadProcess()
 {
   const pid_t child = ::fork();
@@ -189,8 +287,10 @@ pid_t deadProcess()
 // A disk that fails just as the file replaced has left its name (moved
 // aside, or exchanged with the new file): the write says the disk's error,
 // never another program's save, and the user's file is under its name or
-// under the name it was set aside under, which the sweep never removes; a
-// later run puts it back at its name where that name is free.
+// under the name it was set aside under, which the sweep of temporaries
+// never removes. A later run puts the only copy (moved aside, its name
+// free) back at its name, and removes the copy an exchange superseded
+// (the new file holds the name).
 TEST(ReplaceGuard, ADiskFailingAsTheFileIsSetAsideLosesNothing)
 {
   for (const bool exchanges : {true, false}) {
@@ -222,23 +322,26 @@ TEST(ReplaceGuard, ADiskFailingAsTheFileIsSetAsideLosesNothing)
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(TempFolder::read(source.child(aside)), kOld);
     for (const std::string& name : namesIn(source)) {
-      if (name.find(".kvold-") == std::string::npos && name.ends_with(kvfs::temporaryPlace())) {
+      if (name.ends_with(kvfs::temporaryPlace())) {
         EXPECT_NE(TempFolder::read(source.child(name)), kOld)
             << name << " holds the user's file under a name the sweep removes";
       }
     }
     // A later run's first write in the folder, the maker of the file set
-    // aside gone: the file goes back where its name is free.
-    const std::string pid = std::to_string(::getpid());
-    const size_t at = aside.find(".kvold-" + pid + "-");
+    // aside gone.
+    const std::string pid = "-" + std::to_string(::getpid()) + "-";
+    const size_t at = aside.find(pid);
     ASSERT_NE(at, std::string::npos);
-    const std::string gone = aside.substr(0, at) + ".kvold-" + std::to_string(deadProcess()) +
-                             aside.substr(at + 7 + pid.size());
+    const std::string gone = aside.substr(0, at) + "-" + std::to_string(deadProcess()) + "-" +
+                             aside.substr(at + pid.size());
     fs::rename(source.child(aside).path(), source.child(gone).path());
     const std::string picture = "a picture";
     ASSERT_EQ(
         kvfs::replaceFileContents(source.child("picture.png"), picture.data(), picture.size()), 0);
-    EXPECT_EQ(TempFolder::read(source.child(exchanges ? gone : "tree.kovr")), kOld);
+    EXPECT_EQ(TempFolder::read(tree), exchanges ? kNew : kOld);
+    for (const std::string& name : namesIn(source))
+      if (name != "tree.kovr")
+        EXPECT_NE(TempFolder::read(source.child(name)), kOld) << name;
   }
 }
 
@@ -279,8 +382,9 @@ TEST(ReplaceGuard, NoStepAfterTheWalkNamesThePathAgain)
   ASSERT_EQ(r.original().readAll(bytes, 1 << 20), 0);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kOld + kTail);
   ASSERT_EQ(r.write(0, bytes.data(), bytes.size()), 0);
-  // The link came after the new file landed: the write did land.
-  EXPECT_EQ(r.commit(), kvfs::kChangedErr);
+  // The link came after the new file landed: the write did land, and says
+  // that another item took the name (a link is no save).
+  EXPECT_EQ(r.commit(), kvfs::kNameTakenErr);
   EXPECT_EQ(TempFolder::read(secret), "private bytes");
   char value[8] = {};
   EXPECT_LT(::getxattr(secret.path().c_str(), "user.kovrelin.type", value, sizeof value), 0);
@@ -499,6 +603,45 @@ TEST(ReplaceGuard, OnlyTemporaryFilesOfAProcessGoneHereAreRemoved)
   EXPECT_TRUE(kvfs::isOwnTemporaryOf("tree.kovr", ".tree.kovr.kv" + self + "-7-" + here));
   EXPECT_FALSE(kvfs::isOwnTemporaryOf("tree.kovr", ".tree.kovr.kv" + dead + "-7-" + here));
   EXPECT_FALSE(kvfs::isOwnTemporaryOf("tree.kovr", ".tree.kovr.kv" + self + "-7-" + elsewhere));
+}
+
+// Where the system shows no /proc (a sandbox or a container without it),
+// in a process of its own whose mount namespace hides /proc: a write-back
+// over what was read is made where the path is the user's and root's
+// alone, its file taken for the one read; a write in a folder where others
+// may rename what the path leads through is refused with its reason, the
+// file left as it was. Only root may make the namespace.
+TEST(ReplaceWithoutProcDeathTest, WritesWhereThePathIsTheUsersAloneOrSaysWhy)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root may hide /proc in a mount namespace";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TempFolder tmp;
+        const FileRef tree = tmp.write("tree.kovr", kOld);
+        const FileRef shared = tmp.write("shared/picture.png", kOld);
+        ::chmod(shared.parent.c_str(), 0777);
+        const kvfs::FileStamp read = stampNow(tree);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 ||
+            ::access("/proc/self/fd", F_OK) == 0) {
+          std::fprintf(stderr, "/proc could not be hidden\n");
+          ::_exit(1);
+        }
+        const OSErr written = writeBack(tree, read);
+        const OSErr inShared = kvfs::replaceFileContents(shared, kNew.data(), kNew.size());
+        std::fprintf(stderr, "write-back %d, %s; in a shared folder %d, %s; %zu names\n", written,
+                     TempFolder::read(tree).c_str(), inShared, TempFolder::read(shared).c_str(),
+                     namesIn(tmp.root()).size() + namesIn(FileRef::fromPath(shared.parent)).size());
+        std::error_code ignored;
+        fs::remove_all(tmp.root().path(), ignored);
+        ::_exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "write-back 0, " + kNew + "; in a shared folder " + std::to_string(kvfs::kNoOpenFilesErr) +
+          ", " + kOld + "; 3 names");
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include <iterator>
 #include <sndfile.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "foundation/appshell.h"
 #include "foundation/iodata.h"
 #include "foundation/pstrings.h"
 #include "imaging/qzimages.h"
@@ -392,6 +395,77 @@ TEST_F(AudioFiles, MissingDamagedAndEmptyFiles)
   EXPECT_EQ(xWriteAccess_SoundFile(file, &sample, 1, &counter), -1);
   EXPECT_EQ(counter, UINT32_MAX - 1);
   xCloseAccess_SoundFile(nullptr, &file);
+}
+
+// A Sound Designer II recording is written as every replacement is, its
+// resource fork beside it as the temporary file's companion: a recording
+// over an older one replaces the file and its fork whole and leaves
+// nothing else; where another user put a link at "._NAME" to the user's
+// notes, or a pipe has that name, it is refused with its reason (said in
+// an alert), the notes unchanged and nothing left behind. In a sticky
+// folder every user may write to.
+TEST_F(AudioFiles, Sd2fRecordingReplacesItsForkWholeOrIsRefusedLeavingNothing)
+{
+  ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
+  const std::string notesText = "the user's private notes";
+  std::ofstream(folder_ / "notes.txt") << notesText;
+  auto names = [&] {
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(folder_))
+      all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  const std::vector<std::string> recorded = {"._take", "notes.txt", "take"};
+  for (const uint32_t frames : {1000u, 500u}) {
+    soundDocInfos r = record("take", fourcc("Sd2f"), 2, 1, frames);
+    writeRamp(&r);
+    EXPECT_EQ(names(), recorded);
+    soundDocInfos read = r;
+    ASSERT_EQ(AUfile_GetInfos(&read, 1), 0);
+    EXPECT_EQ(read.frames, frames);
+  }
+  static std::string alerted;
+  const AlertDialogProc previous = SetAlertDialogProc([](int16_t, int16_t, ConstStringPtr text) {
+    alerted = text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : "";
+    return int16_t(1);
+  });
+  struct Case
+  {
+    const char* what;
+    bool needsRoot;
+    void (*make)(const std::filesystem::path& fork);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a pipe at the fork's name", false,
+       [](const std::filesystem::path& fork) { ASSERT_EQ(::mkfifo(fork.c_str(), 0600), 0); },
+       "it is a pipe or a device, not a file"},
+      {"another user's link at the fork's name", true,
+       [](const std::filesystem::path& fork) {
+         std::filesystem::create_symlink("notes.txt", fork);
+         ASSERT_EQ(::lchown(fork.c_str(), 12345, 12345), 0);
+       },
+       "it is reached through another user's link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0)
+      continue;
+    std::filesystem::remove(folder_ / "._take");
+    c.make(folder_ / "._take");
+    const std::vector<std::string> before = names();
+    alerted.clear();
+    soundDocInfos r = record("take", fourcc("Sd2f"), 2, 1);
+    ExtAudioFileRef file = xCreateAccess_SoundFile(&r, nullptr, 0, 0);
+    EXPECT_EQ(file, nullptr);
+    xCloseAccess_SoundFile(nullptr, &file);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(alerted, std::string("The sound file could not be created: ") + c.why + ".");
+    std::ifstream in(folder_ / "notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), notesText);
+  }
+  SetAlertDialogProc(previous);
 }
 
 // Where a record's file is made: inside the folder its reference names,

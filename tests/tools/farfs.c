@@ -3,7 +3,14 @@
  * delay first, and a control file outside the mount makes every call wait
  * until released (a server gone and back) or fail with EIO (a disk gone).
  *
- * usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS]
+ * usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS [CHECKS]]
+ *
+ * CHECKS says who checks a call's permissions: "kernel" (the default), the
+ * kernel, against the attributes it asks the disk for before each check
+ * (a request of its own, as it keeps none: one before each look at a name
+ * and each change of a folder); "server", the disk itself, as a network
+ * disk's server does: each call is made as its caller (the caller's user,
+ * group and groups), and the source's file system checks it.
  *
  * CONTROL is read every 20 ms. It holds words, each of them optional:
  *   delay=MS    the wait of every call from now on, in milliseconds
@@ -14,10 +21,15 @@
  *               while the word stands, a rename that gives an item the
  *               name NAME is answered and then the mode becomes hang: every
  *               call after it waits (a server gone just after a rename)
+ *   hang_after_rename_from=NAME
+ *               the same for a rename that takes an item from the name NAME
  *   serial=N    once the words are in force, N is written to CONTROL.ack
  *   flags=refuse  a rename with a flag (an exchange, a rename that must not
  *               replace) is refused with EINVAL, as sshfs refuses it
  *   flags=pass  such a rename is carried out (the default)
+ *   links=refuse  a hard link is refused with EPERM, as a disk without
+ *               hard links refuses it (FAT, many FUSE and network disks)
+ *   links=pass  a hard link is made (the default)
  *   attributes=serve  extended attributes are listed, read and written
  *               through to the source's files (system.* ones as the kernel
  *               lets them through; POSIX ACLs it does not)
@@ -48,13 +60,15 @@
  * start (each request of the kernel's, the ones that end a file's use
  * apart), written as the count changes, at most every 20 ms.
  *
- * A line of the trace is "MS KIND TID PATH": the milliseconds since the
- * trace began, the kind of request (the call of the file system that
+ * A line of the trace is "MS KIND TID PID PATH": the milliseconds since
+ * the trace began, the kind of request (the call of the file system that
  * answers it: getattr, access, readlink, opendir, readdir, releasedir,
  * open, read, write, flush, release, fsync, statfs, create, mknod, mkdir,
  * unlink, rmdir, symlink, rename, link, chmod, chown, truncate, utimens,
  * getxattr, listxattr, setxattr, removexattr), the thread of the caller
- * and the path asked for (a rename's or a link's source). Each line is
+ * and its process (0 for the kernel's own requests, and a process that
+ * ended before its request was written), and the path asked for (a
+ * rename's or a link's source). Each line is
  * written as the request comes, before its wait: one a request the caller
  * makes. A getattr is the kernel's look at a name (a part of a path
  * walked, each part a request of its own: nothing is kept) or at an
@@ -65,7 +79,12 @@
  *
  * The kernel keeps no attribute, name or listing of the source: every call
  * a program makes on the mount reaches this process and waits. The program
- * runs in the foreground; SIGTERM ends it (and releases any call held). */
+ * runs in the foreground; SIGTERM ends it (and releases any call held).
+ *
+ * Run by root, the disk serves every user, as a network share does: other
+ * users may use the mount (allow_other, each one's permissions checked,
+ * the sticky bit among them), and what a user makes there is that
+ * user's. */
 #define FUSE_USE_VERSION 35
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -80,6 +99,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -99,13 +119,15 @@ static struct
   enum far_mode mode;
   long delay_ms;
   long serial;
-  char hang_after_rename[256]; /* "" for none */
+  char hang_after_rename[256];      /* "" for none */
+  char hang_after_rename_from[256]; /* "" for none */
   unsigned long calls;
   bool refuse_flags;
+  bool refuse_links;
   bool attributes;
   bool trace; /* whether requests are written to the trace */
-} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", 0, false, false,
-         false};
+} far = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, FAR_SERVE, 0, -1, "", "", 0, false,
+         false, false, false};
 
 #define FAR_PATH_MAX 4096
 
@@ -133,13 +155,16 @@ struct far_words
   long delay_ms;
   long serial;
   bool refuse_flags;
+  bool refuse_links;
   bool attributes;
   bool trace;
   char hang_after_rename[256];
+  char hang_after_rename_from[256];
   struct far_save save;
 };
 
 static int source_fd = -1;       /* the served folder */
+static bool server_checks;       /* CHECKS "server": each call made as its caller */
 static const char* control_path; /* the control file */
 
 /* ---- The control file ---------------------------------------------------------- */
@@ -153,6 +178,9 @@ static void apply_word(const char* word, struct far_words* words)
 {
   if (strncmp(word, "hang_after_rename=", 18) == 0)
     snprintf(words->hang_after_rename, sizeof words->hang_after_rename, "%.255s", word + 18);
+  else if (strncmp(word, "hang_after_rename_from=", 23) == 0)
+    snprintf(words->hang_after_rename_from, sizeof words->hang_after_rename_from, "%.255s",
+             word + 23);
   else if (strncmp(word, "delay=", 6) == 0)
     words->delay_ms = strtol(word + 6, NULL, 10);
   else if (strcmp(word, "mode=serve") == 0)
@@ -167,6 +195,10 @@ static void apply_word(const char* word, struct far_words* words)
     words->refuse_flags = true;
   else if (strcmp(word, "flags=pass") == 0)
     words->refuse_flags = false;
+  else if (strcmp(word, "links=refuse") == 0)
+    words->refuse_links = true;
+  else if (strcmp(word, "links=pass") == 0)
+    words->refuse_links = false;
   else if (strcmp(word, "attributes=serve") == 0)
     words->attributes = true;
   else if (strcmp(word, "attributes=none") == 0)
@@ -227,6 +259,24 @@ static void set_trace(bool on)
   pthread_mutex_unlock(&trace.lock);
 }
 
+/* The process of a thread (its thread group, from /proc), 0 where it
+ * cannot be told. */
+static long process_of(long thread)
+{
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%ld/status", thread);
+  FILE* status = thread > 0 ? fopen(path, "re") : NULL;
+  if (!status)
+    return 0;
+  long process = 0;
+  char line[256];
+  while (fgets(line, sizeof line, status))
+    if (sscanf(line, "Tgid: %ld", &process) == 1)
+      break;
+  fclose(status);
+  return process;
+}
+
 /* Writes the request to the trace, while it is on. */
 static void note_request(const char* kind, const char* path)
 {
@@ -237,7 +287,8 @@ static void note_request(const char* kind, const char* path)
     const long ms = (now.tv_sec - trace.began.tv_sec) * 1000 +
                     (now.tv_nsec - trace.began.tv_nsec) / 1000000;
     struct fuse_context* context = fuse_get_context();
-    fprintf(trace.file, "%ld %s %ld %s\n", ms, kind, context ? (long)context->pid : 0L,
+    const long thread = context ? (long)context->pid : 0L;
+    fprintf(trace.file, "%ld %s %ld %ld %s\n", ms, kind, thread, process_of(thread),
             path ? path : "-");
     fflush(trace.file);
   }
@@ -259,10 +310,12 @@ static void read_control(void)
   words.delay_ms = far.delay_ms;
   words.serial = -1;
   words.refuse_flags = far.refuse_flags;
+  words.refuse_links = far.refuse_links;
   words.attributes = far.attributes;
   words.trace = far.trace;
   pthread_mutex_unlock(&far.lock);
   words.hang_after_rename[0] = '\0';
+  words.hang_after_rename_from[0] = '\0';
   words.save = (struct far_save){"", "", 1, false};
   static char word[FAR_PATH_MAX];
   while (fscanf(f, "%4095s", word) == 1)
@@ -270,6 +323,8 @@ static void read_control(void)
   fclose(f);
   pthread_mutex_lock(&far.lock);
   snprintf(far.hang_after_rename, sizeof far.hang_after_rename, "%s", words.hang_after_rename);
+  snprintf(far.hang_after_rename_from, sizeof far.hang_after_rename_from, "%s",
+           words.hang_after_rename_from);
   bool new_serial = words.serial != far.serial;
   if (new_serial || words.serial == -1) {
     far.mode = words.mode;
@@ -278,6 +333,7 @@ static void read_control(void)
   }
   far.serial = words.serial;
   far.refuse_flags = words.refuse_flags;
+  far.refuse_links = words.refuse_links;
   far.attributes = words.attributes;
   const bool trace_changed = words.trace != far.trace;
   far.trace = words.trace;
@@ -395,13 +451,43 @@ static int status_of(int ok)
   return ok < 0 ? -errno : 0;
 }
 
-/* A request of KIND for PATH: written to the trace, then waited on. */
+/* Where the disk checks the calls (CHECKS "server", run by root): the
+ * thread takes on the identity of the caller of the call it answers, for
+ * the file system (its user, group and groups: the raw calls, which change
+ * this thread alone), as a server acts as the user it serves. */
+static void act_as_caller(void)
+{
+  if (!server_checks || geteuid() != 0)
+    return;
+  struct fuse_context* context = fuse_get_context();
+  gid_t groups[256];
+  int count = context ? fuse_getgroups(256, groups) : 0;
+  if (count < 0 || count > 256)
+    count = 0;
+  syscall(SYS_setgroups, (size_t)count, groups);
+  syscall(SYS_setfsgid, context ? context->gid : 0);
+  syscall(SYS_setfsuid, context ? context->uid : 0);
+}
+
+/* The thread acts as the server itself again (another program's save). */
+static void act_as_server(void)
+{
+  if (!server_checks || geteuid() != 0)
+    return;
+  syscall(SYS_setfsuid, 0);
+  syscall(SYS_setfsgid, 0);
+  syscall(SYS_setgroups, (size_t)0, NULL);
+}
+
+/* A request of KIND for PATH: written to the trace, then waited on; then
+ * made as its caller where the disk checks the calls. */
 #define FAR_WAIT(kind, path)     \
   do {                           \
     note_request(kind, path);    \
     int far_waited = far_wait(); \
     if (far_waited)              \
       return far_waited;         \
+    act_as_caller();             \
   } while (0)
 
 static void* far_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
@@ -427,7 +513,7 @@ static int far_getattr(const char* path, struct stat* st, struct fuse_file_info*
 static int far_access(const char* path, int mask)
 {
   FAR_WAIT("access", path);
-  return status_of(faccessat(source_fd, inside(path), mask, 0));
+  return status_of(faccessat(source_fd, inside(path), mask, server_checks ? AT_EACCESS : 0));
 }
 
 static int far_readlink(const char* path, char* buf, size_t size)
@@ -485,18 +571,30 @@ static int far_releasedir(const char* path, struct fuse_file_info* fi)
   return 0;
 }
 
+/* What a call made is the caller's, where this process may give it (run
+ * by root): the result of the call, or -errno where the item could not be
+ * given. */
+static int given_to_caller(int result, const char* path)
+{
+  struct fuse_context* context = fuse_get_context();
+  if (result != 0 || server_checks || geteuid() != 0 || !context || context->uid == 0)
+    return result;
+  return status_of(
+      fchownat(source_fd, inside(path), context->uid, context->gid, AT_SYMLINK_NOFOLLOW));
+}
+
 static int far_mknod(const char* path, mode_t mode, dev_t rdev)
 {
   FAR_WAIT("mknod", path);
   if (S_ISFIFO(mode))
-    return status_of(mkfifoat(source_fd, inside(path), mode));
-  return status_of(mknodat(source_fd, inside(path), mode, rdev));
+    return given_to_caller(status_of(mkfifoat(source_fd, inside(path), mode)), path);
+  return given_to_caller(status_of(mknodat(source_fd, inside(path), mode, rdev)), path);
 }
 
 static int far_mkdir(const char* path, mode_t mode)
 {
   FAR_WAIT("mkdir", path);
-  return status_of(mkdirat(source_fd, inside(path), mode));
+  return given_to_caller(status_of(mkdirat(source_fd, inside(path), mode)), path);
 }
 
 static int far_unlink(const char* path)
@@ -514,7 +612,7 @@ static int far_rmdir(const char* path)
 static int far_symlink(const char* target, const char* path)
 {
   FAR_WAIT("symlink", path);
-  return status_of(symlinkat(target, source_fd, inside(path)));
+  return given_to_caller(status_of(symlinkat(target, source_fd, inside(path))), path);
 }
 
 /* Whether PATH's last part is NAME. */
@@ -528,6 +626,14 @@ static bool flags_refused(void)
 {
   pthread_mutex_lock(&far.lock);
   bool refused = far.refuse_flags;
+  pthread_mutex_unlock(&far.lock);
+  return refused;
+}
+
+static bool links_refused(void)
+{
+  pthread_mutex_lock(&far.lock);
+  bool refused = far.refuse_links;
   pthread_mutex_unlock(&far.lock);
   return refused;
 }
@@ -573,6 +679,7 @@ static bool write_all(int fd, const char* bytes, size_t size)
  * would make it there. */
 static void make_save(const struct far_save* armed)
 {
+  act_as_server();
   size_t size = 0;
   char* bytes = bytes_of(armed->from, &size);
   if (!bytes)
@@ -605,6 +712,7 @@ static void make_save(const struct far_save* armed)
     pthread_mutex_unlock(&save.lock);
     tell("saved", count);
   }
+  act_as_caller();
 }
 
 /* Before a rename or a link from FROM to TO: the armed save lands when this
@@ -633,7 +741,9 @@ static int far_rename(const char* from, const char* to, unsigned int flags)
     return -EINVAL;
   int result = status_of(renameat2(source_fd, inside(from), source_fd, inside(to), flags));
   pthread_mutex_lock(&far.lock);
-  if (result == 0 && far.hang_after_rename[0] != '\0' && named(to, far.hang_after_rename)) {
+  if (result == 0 && ((far.hang_after_rename[0] != '\0' && named(to, far.hang_after_rename)) ||
+                      (far.hang_after_rename_from[0] != '\0' &&
+                       named(from, far.hang_after_rename_from)))) {
     far.mode = FAR_HANG;
     pthread_cond_broadcast(&far.changed);
   }
@@ -645,6 +755,8 @@ static int far_link(const char* from, const char* to)
 {
   FAR_WAIT("link", from);
   save_if_named(from, to);
+  if (links_refused())
+    return -EPERM;
   return status_of(linkat(source_fd, inside(from), source_fd, inside(to), 0));
 }
 
@@ -745,7 +857,7 @@ static int far_create(const char* path, mode_t mode, struct fuse_file_info* fi)
   if (fd < 0)
     return -errno;
   fi->fh = (uint64_t)fd;
-  return 0;
+  return given_to_caller(0, path);
 }
 
 static int far_open(const char* path, struct fuse_file_info* fi)
@@ -838,9 +950,11 @@ static const struct fuse_operations far_operations = {
 static void usage(FILE* to)
 {
   fprintf(to,
-          "usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS]\n"
-          "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default);\n"
+          "usage: farfs SOURCE MOUNTPOINT CONTROL [DELAY_MS [kernel|server]]\n"
+          "Serves SOURCE at MOUNTPOINT, every call DELAY_MS late (0 by default),\n"
+          "its permissions checked by the kernel or by the disk itself;\n"
           "CONTROL (words delay=MS mode=serve|hang|fail serial=N flags=refuse|pass\n"
+          "links=refuse|pass "
           "attributes=serve|none saveat=NAME savefrom=PATH savecall=N\n"
           "saveby=rename|write trace=on|off) changes both and more (see farfs.c).\n");
 }
@@ -851,7 +965,8 @@ int main(int argc, char** argv)
     usage(stdout);
     return 0;
   }
-  if (argc < 4 || argc > 5) {
+  if (argc < 4 || argc > 6 || (argc == 6 && strcmp(argv[5], "kernel") != 0 &&
+                                 strcmp(argv[5], "server") != 0)) {
     usage(stderr);
     return 2;
   }
@@ -861,7 +976,8 @@ int main(int argc, char** argv)
     return 1;
   }
   control_path = argv[3];
-  far.delay_ms = argc == 5 ? strtol(argv[4], NULL, 10) : 0;
+  far.delay_ms = argc >= 5 ? strtol(argv[4], NULL, 10) : 0;
+  server_checks = argc == 6 && strcmp(argv[5], "server") == 0;
   read_control();
   pthread_t watcher;
   if (pthread_create(&watcher, NULL, watch_control, NULL) != 0) {
@@ -870,8 +986,13 @@ int main(int argc, char** argv)
   }
   pthread_detach(watcher);
   /* In the foreground, as every process of the caller's; the kernel's
-   * own permission checks, as the source's owner set them. */
-  static char foreground[] = "-f", option[] = "-o", options[] = "fsname=farfs,default_permissions";
-  char* fuse_argv[] = {argv[0], foreground, option, options, argv[2], NULL};
+   * own permission checks, as the source's owner set them, unless the disk
+   * checks the calls itself. */
+  static char foreground[] = "-f", option[] = "-o", options[] = "fsname=farfs,default_permissions",
+              shared[] = "fsname=farfs,default_permissions,allow_other",
+              server[] = "fsname=farfs", server_shared[] = "fsname=farfs,allow_other";
+  char* chosen = geteuid() == 0 ? (server_checks ? server_shared : shared)
+                                : (server_checks ? server : options);
+  char* fuse_argv[] = {argv[0], foreground, option, chosen, argv[2], NULL};
   return fuse_main(5, fuse_argv, &far_operations, NULL);
 }

@@ -6,7 +6,12 @@
 // still types of the picture export (".tif" or ".tiff" TIFF, ".pct" PICT,
 // ".pdf" a one-page PDF, ".jpg" or ".jpeg" JPEG, ".bmp" BMP) through the
 // export of image files, bottom-up flag cleared first as the engine does. A
-// name with any other extension is refused (status 2).
+// name with any other extension is refused (status 2). Every file is
+// written as the program writes one: a new file takes OUT's name, its
+// folder walked (a link on the way, OUT's own too, followed only where
+// this user or root made it); a file it cannot write is named on standard
+// error with the reason ("render_tree: cannot write OUT: it is reached
+// through another user's link").
 //
 // Usage: render_tree TREEFILE OUT W H [THREADS] [--aa] [--time] [--frame F]
 //                   [--resources DIR] [--export]
@@ -76,6 +81,7 @@
 #include "foundation/pstrings.h"
 #include "imaging/qzbitmaps.h"
 #include "imaging/qzimages.h"
+#include "platform/replace.h"
 #include "tests/support/filerecord.h"
 #include "tests/tools/toolargs.h"
 
@@ -359,6 +365,18 @@ bool endsWith(const std::string& s, const std::string& suffix)
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Writes the bytes as the file OUT as every write of the program does (the
+// folder walked, a link followed only where this user or root made it, a
+// new file taking the name); says why not on standard error.
+bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+  const OSErr err = kvfs::replaceFileContents(FileRef::fromPath(path), bytes.data(), bytes.size());
+  if (err != 0)
+    std::fprintf(stderr, "render_tree: cannot write %s: %s\n", path.c_str(),
+                 kvfs::replaceFailureText(err).c_str());
+  return err == 0;
+}
+
 // Draws the rendered buffer 1:1 through a context on a port over a cairo
 // image surface, as a window draws a render, and saves the surface as PNG.
 bool writePng(const std::string& path, AccessPix& access)
@@ -384,33 +402,37 @@ bool writePng(const std::string& path, AccessPix& access)
   if (port)
     DisposePixelPort(port);
   cairo_surface_mark_dirty(surface);
-  const bool saved =
-      drawn && cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  std::vector<uint8_t> bytes;
+  const auto append = [](void* to, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(to);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  const bool encoded =
+      drawn && cairo_surface_write_to_png_stream(surface, append, &bytes) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  return saved;
+  if (!encoded)
+    std::fprintf(stderr, "render_tree: cannot write %s: the picture could not be drawn\n",
+                 path.c_str());
+  return encoded && writeFileBytes(path, bytes);
 }
 
 bool writePam(const std::string& path, const AccessPix& access)
 {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr)
-    return false;
-  std::fprintf(f, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
-               access.width, access.height);
-  // One row at a time: flag, red, green, blue become red, green, blue, alpha.
-  std::vector<uint8_t> row(size_t(access.width) * 4);
-  bool ok = true;
-  for (int y = 0; y < access.height && ok; ++y) {
+  char head[128];
+  const int headSize =
+      std::snprintf(head, sizeof head,
+                    "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+                    access.width, access.height);
+  std::vector<uint8_t> bytes(head, head + headSize);
+  bytes.reserve(bytes.size() + size_t(access.width) * size_t(access.height) * 4);
+  // Flag, red, green, blue become red, green, blue, alpha.
+  for (int y = 0; y < access.height; ++y) {
     const uint8_t* p = access.base + int64_t(y) * access.rowBytes;
-    for (size_t i = 0; i < row.size(); i += 4) {
-      row[i] = p[i + 1];
-      row[i + 1] = p[i + 2];
-      row[i + 2] = p[i + 3];
-      row[i + 3] = p[i];
-    }
-    ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+    for (int x = 0; x < access.width; ++x, p += 4)
+      bytes.insert(bytes.end(), {p[1], p[2], p[3], p[0]});
   }
-  return std::fclose(f) == 0 && ok;
+  return writeFileBytes(path, bytes);
 }
 
 // Writes the render as OUT's name says: PAM for ".pam", PNG drawn as a
@@ -425,7 +447,12 @@ bool writePicture(const std::string& path, AccessPix& access)
   if (type == fourcc("PNGf"))
     return writePng(path, access);
   access.bottomUp = 0;
-  return QZ_ExportBits(recordOfPath(path, type), &access, false, kQZApplicationCreator);
+  QZWriteFailure failure;
+  if (QZ_ExportBits(recordOfPath(path, type), &access, false, kQZApplicationCreator, &failure))
+    return true;
+  std::fprintf(stderr, "render_tree: cannot write %s: %s\n", path.c_str(),
+               failure.why.empty() ? "the export refused it" : failure.why.c_str());
+  return false;
 }
 
 // True when the tool can write a file of OUT's name; otherwise says so.
@@ -463,14 +490,12 @@ private:
   KVstartupWorld world_;
 };
 
-// The exit status of a render and its write, said on standard error when
-// either failed.
-int writeStatus(int16_t aborted, bool written, const std::string& out)
+// The exit status of a render and its write (whose failure the write has
+// said on standard error), said there when the render was aborted.
+int writeStatus(int16_t aborted, bool written)
 {
   if (aborted != 0)
     std::fprintf(stderr, "render_tree: render aborted\n");
-  else if (!written)
-    std::fprintf(stderr, "render_tree: cannot write %s\n", out.c_str());
   return written ? 0 : 1;
 }
 
@@ -496,7 +521,7 @@ int renderAndWrite(sfuncSystem* doc, const Arguments& args)
     std::fprintf(stderr, "render_ms %.3f\n", elapsed.count());
   const bool written = aborted == 0 && writePicture(args.out, access);
   DisposePtr(pixels);
-  return writeStatus(aborted, written, args.out);
+  return writeStatus(aborted, written);
 }
 
 // Renders and writes the picture through the program's export.
@@ -516,7 +541,7 @@ int exportPicture(sfuncSystem* doc, const Arguments& args)
     const int16_t aborted = KV_MultiProcRender(&job, 1);
     const bool written = aborted == 0 && writePam(args.out, access);
     DisposePtr(access.base);
-    return writeStatus(aborted, written, args.out);
+    return writeStatus(aborted, written);
   }
   QZWriteFailure failure;
   const int16_t result = Kovrelin_RenderToFile(recordOfPath(args.out, QZ_StillTypeOfName(args.out)),
