@@ -400,13 +400,13 @@ TEST_F(AudioFiles, MissingDamagedAndEmptyFiles)
 // A Sound Designer II recording is written as every replacement is, its
 // resource fork beside it as the temporary file's companion: a recording
 // over an older one replaces the file and its fork whole and leaves
-// nothing else; where another user put a link at "._NAME" to the user's
-// notes, or a pipe has that name, it is refused with its reason (said in
-// an alert), the notes unchanged and nothing left behind. In a sticky
-// folder every user may write to.
+// nothing else; where another user put a link to the user's notes at the
+// recording's name or at "._NAME", or a pipe has that name, it is refused
+// with its reason (said in an alert), the notes unchanged and nothing left
+// behind. In a sticky folder every user may write to, and in a sticky
+// group folder (setgid, its group's members may make names).
 TEST_F(AudioFiles, Sd2fRecordingReplacesItsForkWholeOrIsRefusedLeavingNothing)
 {
-  ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
   const std::string notesText = "the user's private notes";
   std::ofstream(folder_ / "notes.txt") << notesText;
   auto names = [&] {
@@ -416,15 +416,6 @@ TEST_F(AudioFiles, Sd2fRecordingReplacesItsForkWholeOrIsRefusedLeavingNothing)
     std::sort(all.begin(), all.end());
     return all;
   };
-  const std::vector<std::string> recorded = {"._take", "notes.txt", "take"};
-  for (const uint32_t frames : {1000u, 500u}) {
-    soundDocInfos r = record("take", fourcc("Sd2f"), 2, 1, frames);
-    writeRamp(&r);
-    EXPECT_EQ(names(), recorded);
-    soundDocInfos read = r;
-    ASSERT_EQ(AUfile_GetInfos(&read, 1), 0);
-    EXPECT_EQ(read.frames, frames);
-  }
   static std::string alerted;
   const AlertDialogProc previous = SetAlertDialogProc([](int16_t, int16_t, ConstStringPtr text) {
     alerted = text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : "";
@@ -433,37 +424,60 @@ TEST_F(AudioFiles, Sd2fRecordingReplacesItsForkWholeOrIsRefusedLeavingNothing)
   struct Case
   {
     const char* what;
+    const char* name;  // where it is put
     bool needsRoot;
-    void (*make)(const std::filesystem::path& fork);
+    void (*make)(const std::filesystem::path& at);
     const char* why;
   };
   const Case cases[] = {
-      {"a pipe at the fork's name", false,
-       [](const std::filesystem::path& fork) { ASSERT_EQ(::mkfifo(fork.c_str(), 0600), 0); },
+      {"a pipe at the fork's name", "._take", false,
+       [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
        "it is a pipe or a device, not a file"},
-      {"another user's link at the fork's name", true,
-       [](const std::filesystem::path& fork) {
-         std::filesystem::create_symlink("notes.txt", fork);
-         ASSERT_EQ(::lchown(fork.c_str(), 12345, 12345), 0);
+      {"another user's link at the fork's name", "._take", true,
+       [](const std::filesystem::path& at) {
+         std::filesystem::create_symlink("notes.txt", at);
+         ASSERT_EQ(::lchown(at.c_str(), 12345, 12345), 0);
+       },
+       "it is reached through another user's link"},
+      {"another user's link at the recording's name", "take", true,
+       [](const std::filesystem::path& at) {
+         std::filesystem::create_symlink("notes.txt", at);
+         ASSERT_EQ(::lchown(at.c_str(), 12345, 12345), 0);
        },
        "it is reached through another user's link"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.needsRoot && ::geteuid() != 0)
-      continue;
-    std::filesystem::remove(folder_ / "._take");
-    c.make(folder_ / "._take");
-    const std::vector<std::string> before = names();
-    alerted.clear();
-    soundDocInfos r = record("take", fourcc("Sd2f"), 2, 1);
-    ExtAudioFileRef file = xCreateAccess_SoundFile(&r, nullptr, 0, 0);
-    EXPECT_EQ(file, nullptr);
-    xCloseAccess_SoundFile(nullptr, &file);
-    EXPECT_EQ(names(), before);
-    EXPECT_EQ(alerted, std::string("The sound file could not be created: ") + c.why + ".");
-    std::ifstream in(folder_ / "notes.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), notesText);
+  for (const mode_t mode : {mode_t(01777), mode_t(03770)}) {
+    SCOPED_TRACE(mode == 01777 ? "a sticky folder" : "a sticky group folder");
+    ASSERT_EQ(::chmod(folder_.c_str(), mode), 0);
+    for (const char* name : {"take", "._take"})
+      std::filesystem::remove(folder_ / name);
+    const std::vector<std::string> recorded = {"._take", "notes.txt", "take"};
+    for (const uint32_t frames : {1000u, 500u}) {
+      soundDocInfos r = record("take", fourcc("Sd2f"), 2, 1, frames);
+      writeRamp(&r);
+      EXPECT_EQ(names(), recorded);
+      soundDocInfos read = r;
+      ASSERT_EQ(AUfile_GetInfos(&read, 1), 0);
+      EXPECT_EQ(read.frames, frames);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.needsRoot && ::geteuid() != 0)
+        continue;
+      for (const char* name : {"take", "._take"})
+        std::filesystem::remove(folder_ / name);
+      c.make(folder_ / c.name);
+      const std::vector<std::string> before = names();
+      alerted.clear();
+      soundDocInfos r = record("take", fourcc("Sd2f"), 2, 1);
+      ExtAudioFileRef file = xCreateAccess_SoundFile(&r, nullptr, 0, 0);
+      EXPECT_EQ(file, nullptr);
+      xCloseAccess_SoundFile(nullptr, &file);
+      EXPECT_EQ(names(), before);
+      EXPECT_EQ(alerted, std::string("The sound file could not be created: ") + c.why + ".");
+      std::ifstream in(folder_ / "notes.txt");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), notesText);
+    }
   }
   SetAlertDialogProc(previous);
 }
