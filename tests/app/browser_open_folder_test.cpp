@@ -228,8 +228,8 @@ TEST_F(BrowserOpenFolderTest, StoredTypesDecideWhichFilesOfAListingAreTrees)
   ASSERT_EQ(kvfs::setTypeAndCreator(folder.child("text.kovr"), fourcc("TEXT"), 0), 0);
   ASSERT_EQ(kvfs::setTypeAndCreator(folder.child("untyped"), kTreeFileType, 0), 0);
   std::vector<std::string> names;
-  for (const FileRef& tree : Browser_ListTrees(folder))
-    names.push_back(tree.name);
+  for (const FileRef& listed : Browser_ListTrees(folder))
+    names.push_back(listed.name);
   EXPECT_EQ(names, (std::vector<std::string>{"noted.kovr", "plain.kovr", "untyped"}));
 }
 

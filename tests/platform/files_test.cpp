@@ -632,8 +632,9 @@ TEST_F(FilesTest, AForkToWriteInASharedFolderIsOnlyTheUsersOwnFile)
       EXPECT_EQ(kvfs::closeFork(fork), 0);
     }
     EXPECT_EQ(TempFolder::read(notes), "the user's notes");
-    if (c.said == 0)
+    if (c.said == 0) {
       EXPECT_EQ(TempFolder::read(table), "MY table");  // written in place
+    }
   }
 }
 

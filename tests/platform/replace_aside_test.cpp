@@ -172,8 +172,9 @@ TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
     EXPECT_EQ(leftIn(folder),
               c.said ? std::vector<std::string>{aside} : std::vector<std::string>{});
     EXPECT_EQ(said.find(aside) != std::string::npos, c.said) << said;
-    if (c.said)
+    if (c.said) {
       EXPECT_EQ(TempFolder::read(folder.child(aside)), kOld);
+    }
   }
 }
 

@@ -339,9 +339,11 @@ TEST(ReplaceGuard, ADiskFailingAsTheFileIsSetAsideLosesNothing)
     ASSERT_EQ(
         kvfs::replaceFileContents(source.child("picture.png"), picture.data(), picture.size()), 0);
     EXPECT_EQ(TempFolder::read(tree), exchanges ? kNew : kOld);
-    for (const std::string& name : namesIn(source))
-      if (name != "tree.kovr")
+    for (const std::string& name : namesIn(source)) {
+      if (name != "tree.kovr") {
         EXPECT_NE(TempFolder::read(source.child(name)), kOld) << name;
+      }
+    }
   }
 }
 
