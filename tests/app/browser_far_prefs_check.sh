@@ -12,12 +12,7 @@
 set -u
 program=$1 farfs=$2 examples=$3 work=$4 delay_ms=${5:-200}
 . "$(dirname "$0")/browser_farfs_lib.sh"
-farfs_sweep "$work"
-rm -rf "$work" && mkdir -p "$work/local" "$work/source" || exit 1
-cp -r "$examples/Patterns" "$work/local/" || exit 1
-. "$(dirname "$0")/browser_check_lib.sh"
-prefs_check="$(dirname "$0")/prefs_check.py"
-pid=
+farfs_prefs_start "$work" "$examples"
 
 farfs_mount "$work/source" "$work/far" "$delay_ms"
 export XDG_CONFIG_HOME="$work/far/config"

@@ -4,6 +4,7 @@
 # farfs program) first; needs nothing else, so that a check can sweep a
 # mount a killed run left behind before it clears its work folder.
 #
+#   farfs_prefs_start WORK EXAMPLES       a preferences check's fresh WORK, the check library loaded
 #   farfs_mount SOURCE MOUNT [DELAY_MS [CHECKS]]
 #                                         serves SOURCE at MOUNT (CHECKS:
 #                                         kernel or server, see farfs.c)
@@ -51,6 +52,18 @@ farfs_sweep() { # folder
     /proc/self/mounts | while read -r stale; do
     fusermount3 -uz "$stale" 2> /dev/null || umount -l "$stale" 2> /dev/null
   done
+}
+
+# The start of a check of the preferences on the far disk: stale mounts
+# under WORK swept, WORK made afresh with a local copy of the Patterns
+# examples and an empty source for the far disk, the check library loaded.
+farfs_prefs_start() { # work examples
+  farfs_sweep "$1"
+  rm -rf "$1" && mkdir -p "$1/local" "$1/source" || exit 1
+  cp -r "$2/Patterns" "$1/local/" || exit 1
+  . "$(dirname "$0")/browser_check_lib.sh"
+  prefs_check="$(dirname "$0")/prefs_check.py"
+  pid=
 }
 
 farfs_mount() { # source mount [delay_ms [checks]]

@@ -20,12 +20,7 @@
 set -u
 program=$1 farfs=$2 examples=$3 work=$4
 . "$(dirname "$0")/browser_farfs_lib.sh"
-farfs_sweep "$work"
-rm -rf "$work" && mkdir -p "$work/local" "$work/source" || exit 1
-cp -r "$examples/Patterns" "$work/local/" || exit 1
-. "$(dirname "$0")/browser_check_lib.sh"
-prefs_check="$(dirname "$0")/prefs_check.py"
-pid=
+farfs_prefs_start "$work" "$examples"
 
 window_gone() { ! xwininfo -id "$wid" 2> /dev/null | grep -q "IsViewable"; }
 # The program has ended: gone, or its main thread ended and the process
