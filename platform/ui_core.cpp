@@ -67,6 +67,19 @@ struct State
   // tracking's wait ran): the press it tracked has ended unreleased.
   bool trackTakenOver = false;
   bool releasePending = false;  // a kept release, delivered at the next pump
+  // Mouse input that came after the tracked press was released but before
+  // the tracking saw it (a posted task pumped a burst of clicks): kept in
+  // order and replayed once the tracking has ended, so that no click of a
+  // quick burst is lost or taken for the tracked one.
+  struct MouseInput
+  {
+    Window* target;
+    Point where;
+    bool button;
+    uint16_t modifiers;
+  };
+  std::deque<MouseInput> afterTracking;
+  bool replayingMouse = false;
   std::vector<ModalFrame*> modal;
   std::deque<Posted> posted;
   // Commands for the loop's top, in order; `held` marks those held while an
@@ -523,6 +536,11 @@ void fillShown(Window* w)
 void inputMouse(Window* target, Point where, bool button, uint16_t modifiers)
 {
   State& s = S();
+  const bool trackedPressOver = s.tracking > 0 && (s.trackReleased || s.trackTakenOver);
+  if (trackedPressOver || (!s.afterTracking.empty() && !s.replayingMouse)) {
+    s.afterTracking.push_back({target, where, button, modifiers});
+    return;
+  }
   bool moved = !(where == s.mouse);
   bool pressed = button && !s.button, released = !button && s.button;
   s.mouse = where;
@@ -556,6 +574,23 @@ void inputMouse(Window* target, Point where, bool button, uint16_t modifiers)
       w = target;
     deliver(makeEvent(mouseMoved, w, modifiers));
   }
+}
+
+// Replays the oldest mouse input kept after a tracked press ended, unless
+// a tracking still has to see that press's end.
+bool replayMouseAfterTracking()
+{
+  State& s = S();
+  if (s.afterTracking.empty() || (s.tracking > 0 && (s.trackReleased || s.trackTakenOver)))
+    return false;
+  State::MouseInput input = s.afterTracking.front();
+  s.afterTracking.pop_front();
+  if (input.target && !known(input.target))
+    input.target = nullptr;
+  s.replayingMouse = true;
+  inputMouse(input.target, input.where, input.button, input.modifiers);
+  s.replayingMouse = false;
+  return true;
 }
 
 void inputPointer(Window* target, Point where, bool buttonHeld, uint16_t modifiers)
@@ -1076,6 +1111,8 @@ void pump()
     s.pressWindow = nullptr;
     deliver(makeEvent(mouseUp, w, s.modifiers));
   }
+  while (detail::replayMouseAfterTracking()) {
+  }
   // Bounded so that a backend that keeps finding input cannot hold the
   // caller forever; a key going down ends the batch (see runPosted).
   const uint64_t keyPresses = s.keyPresses;
@@ -1253,7 +1290,7 @@ TrackResult trackMouse(Point* where, int32_t timeoutTicks, bool keepRelease)
     uint32_t start = kvclock::ticks();
     while (true) {
       int32_t waitMs = 1000 / 60;
-      bool got = processInput(true, waitMs);
+      bool got = detail::replayMouseAfterTracking() || processInput(true, waitMs);
       if (std::exchange(s.trackTakenOver, false)) {
         takenOver = true;
         result = TrackResult::released;
@@ -1377,7 +1414,8 @@ void endWaitForPost()
 bool workWaiting()
 {
   const State& s = S();
-  if (!s.posted.empty() || s.releasePending || (s.depth == 0 && !s.topLevel.empty()))
+  if (!s.posted.empty() || s.releasePending || !s.afterTracking.empty() ||
+      (s.depth == 0 && !s.topLevel.empty()))
     return true;
   return std::any_of(s.windows.begin(), s.windows.end(),
                      [](const Window* w) { return w->visible && w->invalid && w->handler; });

@@ -312,6 +312,38 @@ TEST_F(ScriptedUI, TrackingMovesReleasesTimesOutAndASpentScriptLetsGo)
   EXPECT_EQ(buttons, (std::vector<bool>{true, false, true, false}));
 }
 
+// A posted task that pumps while a press is tracked (a render's own pump)
+// may take in a burst of clicks: the tracking ends at the first release and
+// the clicks after it arrive afterwards, in order, none lost.
+TEST_F(ScriptedUI, ClicksPumpedAfterATrackedReleaseArriveAfterTheTracking)
+{
+  Recorder rec;
+  window(Rect{0, 0, 100, 100}, &rec);
+  script::mouse(Point{5, 10}, true);
+  pump();
+  postTask([] { pump(); });
+  script::mouse(Point{5, 10}, false);
+  script::mouse(Point{5, 10}, true);
+  script::mouse(Point{7, 10}, true);
+  script::mouse(Point{7, 10}, false);
+  Point p;
+  EXPECT_EQ(trackMouse(&p, 0, true), TrackResult::released);
+  EXPECT_EQ(p, (Point{5, 10}));
+  EXPECT_FALSE(isButtonDown());
+  pump();
+  std::vector<Event> mouse;
+  std::copy_if(rec.events.begin(), rec.events.end(), std::back_inserter(mouse), [](const Event& e) {
+    return e.what == mouseDown || e.what == mouseUp || e.what == mouseMoved;
+  });
+  std::vector<int16_t> whats;
+  for (const Event& e : mouse)
+    whats.push_back(e.what);
+  EXPECT_EQ(whats, (std::vector<int16_t>{mouseDown, mouseUp, mouseDown, mouseMoved, mouseUp}));
+  ASSERT_EQ(mouse.size(), 5u);
+  EXPECT_EQ(mouse[2].clicks, 2);
+  EXPECT_EQ(pressCount(), 2u);
+}
+
 // An alert asked by code that a tracked press's wait runs (a folder
 // refused as its button is still held) takes the clicks and keys: the
 // user can answer it, and the press ends released inside no window, so
