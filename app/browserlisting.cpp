@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -463,22 +464,39 @@ std::vector<WalkItem> itemsOf(BrowserOpenFolder& open, const FirstBatchProc& fir
   folder.disks = disksOnTheWay(open.Disk(), path);
   folder.typesKept = kvfs::keepsStoredCodes(folder.fd);
   bool first = true;
+  std::vector<std::string> namesOfWrites;
+  auto add = [&](const dirent64& entry) {
+    WalkItem item = lookAtEntry(folder, entry);
+    if (item.info.targetIsFile && !item.info.isLink && !item.elsewhere)
+      open.files.insert(item.name);
+    items.push_back(std::move(item));
+  };
   forEachEntry(
       folder.fd,
       [&](const dirent64& entry) {
-        // What a write of the program left beside a file (a later write in
-        // the folder puts it back or removes it) is no item of the user's.
-        if (kvfs::isNameOfAWrite(entry.d_name))
+        // What a write of the program left beside a file is no item of the
+        // user's: looked at once the listing is read.
+        if (kvfs::isNameOfAWrite(entry.d_name)) {
+          namesOfWrites.emplace_back(entry.d_name);
           return;
-        WalkItem item = lookAtEntry(folder, entry);
-        if (item.info.targetIsFile && !item.info.isLink && !item.elsewhere)
-          open.files.insert(item.name);
-        items.push_back(std::move(item));
+        }
+        add(entry);
       },
       [&] {
         if (std::exchange(first, false) && firstBatch)
           firstBatch(items);
       });
+  // A write cut short (a crash, the session's end) may have left the
+  // user's only copy of a file aside: the first look at the folder in a
+  // run puts it back at its name, where the listing shows it.
+  for (const std::string& name : kvfs::putBackLeftFiles(folder.fd, path, namesOfWrites)) {
+    dirent64 entry{};
+    entry.d_type = DT_UNKNOWN;
+    if (name.size() >= sizeof entry.d_name)
+      continue;
+    std::memcpy(entry.d_name, name.c_str(), name.size() + 1);
+    add(entry);
+  }
   std::sort(items.begin(), items.end(),
             [](const WalkItem& a, const WalkItem& b) { return a.name < b.name; });
   return items;

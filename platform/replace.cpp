@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files_pvt.h"
+#include "platform/quitwatch.h"
 #include "platform/replace_pvt.h"
 
 namespace kvfs {
@@ -1111,6 +1112,16 @@ bool isOwnTemporaryOf(std::string_view fileName, std::string_view name)
 bool isNameOfAWrite(std::string_view name)
 {
   return detail::isNameOfAWrite(name);
+}
+
+std::vector<std::string> putBackLeftFiles(int folderFd, const std::string& path,
+                                          const std::vector<std::string>& names)
+{
+  struct stat folder;
+  if (names.empty() || kvquit::requested() ||
+      diskCall([&] { return detail::statusAsLastSeen(folderFd, folder); }) != 0)
+    return {};
+  return detail::sweepLeftFiles(folderFd, folder, path, &names);
 }
 
 OSErr replaceFileContents(const FileRef& target, const void* bytes, size_t count,

@@ -105,6 +105,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/pathwalk.h"
@@ -293,6 +294,15 @@ bool isOwnTemporaryOf(std::string_view fileName, std::string_view name);
 // beside the file it replaces (a temporary file, a file set aside, of any
 // machine, boot or version of the program): not a user's file to show.
 bool isNameOfAWrite(std::string_view name);
+
+// What writes of earlier runs left in a folder (open at `folderFd`, its
+// path `path`), as a listing of it saw them (`names`, those isNameOfAWrite
+// tells), looked at as the first write there would: the user's only copy
+// set aside goes back to its free name, what a write made goes once its
+// process has, the rest is left and said. Once per folder and run, and
+// not during a quit. The names put back, for the listing to show.
+std::vector<std::string> putBackLeftFiles(int folderFd, const std::string& path,
+                                          const std::vector<std::string>& names);
 
 // Why the folder (its status) does not keep what this user makes in it
 // his: it is another user's, not the system's (kOthersFolderErr), or others

@@ -270,36 +270,40 @@ bool heldAsideByAnother(const std::vector<std::string>& names, const std::string
 }
 
 // The user's only copy, its maker gone, back at its name where that name
-// is free and no live write holds it aside.
-void putBackOnlyCopy(int folderFd, const std::string& folder, const std::string& aside,
+// is free and no live write holds it aside. Whether it went back.
+bool putBackOnlyCopy(int folderFd, const std::string& folder, const std::string& aside,
                      const AsideMark& mark, const std::vector<std::string>& names)
 {
   const FolderLock lock(folderFd, true);
   if (!lock.held() && !lock.unsupported())
-    return;  // a live write holds a file of this folder aside: a later run
+    return false;  // a live write holds a file of this folder aside: a later run
   if (lock.unsupported() && heldAsideByAnother(names, mark.fileName, aside))
-    return;
+    return false;
   const int result = linkIntoFreeName(folderFd, aside.c_str(), mark.fileName.c_str());
   if (result != 0 && result != EEXIST)
     sayLeft(folder, aside,
             "it holds the only copy of a file whose name is free, and its disk can put it back "
             "only by a rename that could replace another file");
+  return result == 0;
 }
 
 // A file set aside by a process gone: what its name says it holds decides.
-void lookAtAside(int folderFd, const std::string& folder, const std::string& aside,
+// Whether the user's file went back to its name.
+bool lookAtAside(int folderFd, const std::string& folder, const std::string& aside,
                  const AsideMark& mark, const std::vector<std::string>& names)
 {
   struct stat st;
   if (diskCall([&] { return ::fstatat(folderFd, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0 ||
       !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink > 2)
-    return;
+    return false;
   const char* why = nullptr;
   const Maker maker = makerOf(mark, why);
   if (maker == Maker::living)
-    return;
-  if (maker == Maker::unknown)
-    return sayLeft(folder, aside, why);
+    return false;
+  if (maker == Maker::unknown) {
+    sayLeft(folder, aside, why);
+    return false;
+  }
   if (st.st_nlink == 2) {
     // The new file linked into the file's name, its own name not yet
     // removed: a second name of the file there, which goes.
@@ -310,7 +314,7 @@ void lookAtAside(int folderFd, const std::string& folder, const std::string& asi
         }) == 0 &&
         atName.st_dev == st.st_dev && atName.st_ino == st.st_ino)
       diskCall([&] { return ::unlinkat(folderFd, aside.c_str(), 0); });
-    return;
+    return false;
   }
   const uint32_t token = identityToken(st);
   if (mark.kind == AsideKind::newFile) {
@@ -320,28 +324,29 @@ void lookAtAside(int folderFd, const std::string& folder, const std::string& asi
       diskCall([&] { return ::unlinkat(folderFd, aside.c_str(), 0); });
     else
       sayLeft(folder, aside, "it may hold another program's save, which this run cannot tell");
-    return;
+    return false;
   }
-  if (mark.fileName.empty())
-    return sayLeft(folder, aside, "its name is cut short: the file it came from cannot be told");
+  if (mark.fileName.empty()) {
+    sayLeft(folder, aside, "its name is cut short: the file it came from cannot be told");
+    return false;
+  }
   struct stat atName;
   if (diskCall([&] {
         return ::fstatat(folderFd, mark.fileName.c_str(), &atName, AT_SYMLINK_NOFOLLOW);
       }) != 0) {
-    if (errno == ENOENT)
-      putBackOnlyCopy(folderFd, folder, aside, mark, names);
-    return;
+    return errno == ENOENT && putBackOnlyCopy(folderFd, folder, aside, mark, names);
   }
   // The new file took the name before its maker ended: this copy, as it
   // was read, is superseded.
   if (S_ISREG(atName.st_mode) && identityToken(atName) == mark.newToken &&
       token == mark.readToken) {
     diskCall([&] { return ::unlinkat(folderFd, aside.c_str(), 0); });
-    return;
+    return false;
   }
   sayLeft(folder, aside,
           "it holds a copy of a file whose name another file has taken since, which this run "
           "cannot tell");
+  return false;
 }
 
 // A file set aside by an earlier version of the program
@@ -499,12 +504,15 @@ bool isNameOfAWrite(std::string_view name)
 
 // --- What a later run does -----------------------------------------------------
 
-void sweepLeftFiles(int folderFd, const struct stat& folder, const std::string& path)
+std::vector<std::string> sweepLeftFiles(int folderFd, const struct stat& folder,
+                                        const std::string& path,
+                                        const std::vector<std::string>* namesRead)
 {
+  std::vector<std::string> putBack;
   // A write at the quit (the preferences) leaves them to the next run: the
   // window has gone, and each call may be a far disk's request.
   if (kvquit::requested())
-    return;
+    return putBack;
   {
     static std::mutex lock;
     static std::set<std::string> swept;
@@ -512,21 +520,23 @@ void sweepLeftFiles(int folderFd, const struct stat& folder, const std::string& 
     const std::string key =
         std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + ":" + path;
     if (!swept.insert(key).second)
-      return;
+      return putBack;
   }
-  const std::vector<std::string> names = namesOfFolder(folderFd);
+  const std::vector<std::string> names = namesRead ? *namesRead : namesOfFolder(folderFd);
   for (const std::string& name : names) {
     if (kvquit::requested())
-      return;
-    if (const std::optional<AsideMark> mark = readAsideName(name))
-      lookAtAside(folderFd, path, name, *mark, names);
-    else if (isEarlierAside(name) && ownRegularFile(folderFd, name))
+      break;
+    if (const std::optional<AsideMark> mark = readAsideName(name)) {
+      if (lookAtAside(folderFd, path, name, *mark, names))
+        putBack.push_back(mark->fileName);
+    } else if (isEarlierAside(name) && ownRegularFile(folderFd, name))
       sayLeft(path, name,
               "an earlier version of the program set it aside, and its name does not say whether "
               "it is the only copy of a file");
     else
       removeTemporaryOfProcessGone(folderFd, name);
   }
+  return putBack;
 }
 
 FolderLock::FolderLock(int folderFd, bool exclusive) : fd_(folderFd)

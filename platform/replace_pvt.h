@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/pathwalk.h"
@@ -82,8 +83,12 @@ bool isNameOfAWrite(std::string_view name);
 // one); a superseded copy or the program's new file is removed once its
 // maker is gone; a file a later run cannot tell (another machine or pid
 // namespace, a name cut short, a file changed since) is left, and said on
-// standard error.
-void sweepLeftFiles(int folderFd, const struct stat& folder, const std::string& path);
+// standard error. Once per folder and run; `namesRead`, where given, are
+// the folder's names of writes as a listing just read them, else they are
+// read. The names of the user's files put back.
+std::vector<std::string> sweepLeftFiles(int folderFd, const struct stat& folder,
+                                        const std::string& path,
+                                        const std::vector<std::string>* namesRead = nullptr);
 
 // A lock on a folder that a write holds (shared) while its file is set
 // aside, so that a later run's put-back (exclusive, never waited for)

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/browserlisting.h"
 #include "app/browserreader.h"
 #include "document/treefile.h"
+#include "platform/replace.h"
 #include "tests/platform/tempfolder.h"
 
 namespace browser_open_folder_test {
@@ -231,6 +233,43 @@ TEST_F(BrowserOpenFolderTest, StoredTypesDecideWhichFilesOfAListingAreTrees)
   for (const FileRef& listed : Browser_ListTrees(folder))
     names.push_back(listed.name);
   EXPECT_EQ(names, (std::vector<std::string>{"noted.kovr", "plain.kovr", "untyped"}));
+}
+
+// A write-back cut short once it had set the tree aside (the program
+// ended there) leaves the user's only copy under a name of the write's:
+// the next run's listing of the folder puts it back and shows it, and
+// shows nothing of the write.
+TEST_F(BrowserOpenFolderTest, AListingPutsBackATreeAWriteCutShortLeftAside)
+{
+  const FileRef folder = treesAt("cut");
+  const FileRef cut = folder.child(kTrees[1]);
+  kvfs::ReadableFile read;
+  ASSERT_EQ(kvfs::openToRead(cut.path(), read), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    kvfs::setReplaceSeamForTests(
+        {.renameFlagsRefused = true, .hook = [](kvfs::ReplaceStep at, const FileRef&) {
+           if (at == kvfs::ReplaceStep::setAside)
+             ::_exit(0);
+         }});
+    const std::string written = "written back";
+    kvfs::FileReplacement r;
+    if (r.begin(cut, {.onlyOverRead = true, .read = read.stamp(), .onlyWhole = true}) == 0 &&
+        r.write(0, written.data(), written.size()) == 0)
+      r.commit();
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not set aside";
+  ASSERT_FALSE(fs::exists(cut.path()));
+  std::vector<std::string> names;
+  for (const FileRef& listed : Browser_ListTrees(folder))
+    names.push_back(listed.name);
+  EXPECT_EQ(names, kTrees);
+  EXPECT_EQ(TempFolder::read(cut), tree);
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".kv"), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -106,6 +106,21 @@ std::string laterRunWritesIn(const FileRef& folder)
   return testing::internal::GetCapturedStderr();
 }
 
+// The first listing of the folder in a later run (the browser's, at its
+// start): what it put back, and what was said on standard error.
+std::pair<std::vector<std::string>, std::string> laterRunListsIn(const FileRef& folder)
+{
+  std::vector<std::string> names;
+  for (const std::string& name : namesIn(folder))
+    if (kvfs::isNameOfAWrite(name))
+      names.push_back(name);
+  testing::internal::CaptureStderr();
+  const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::vector<std::string> putBack = kvfs::putBackLeftFiles(fd, folder.path(), names);
+  ::close(fd);
+  return {putBack, testing::internal::GetCapturedStderr()};
+}
+
 // Cut short after the move aside, the tree's name is free and the only copy
 // of the user's tree is aside: a later run puts it back, on the same boot
 // (its maker gone) and after a reboot; a run that cannot tell (another pid
@@ -113,7 +128,8 @@ std::string laterRunWritesIn(const FileRef& folder)
 // exchange, the name holds the new file and the copy aside is superseded:
 // a later run removes it, and a tree the user deleted meanwhile stays
 // deleted. Cut short before the exchange, the program's own new file goes,
-// and a second name of the new file at the tree's name goes too.
+// and a second name of the new file at the tree's name goes too. The later
+// run's first look is a write in the folder, or a listing of it.
 TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
 {
   struct Case
@@ -146,36 +162,46 @@ TEST(ReplaceAside, ALaterRunPutsBackOnlyTheOnlyCopy)
       {"the new file linked at the name, its own name left", kvfs::ReplaceStep::beforeRename, true,
        0, false, kNew.c_str(), false, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder tmp;
-    const FileRef folder = tmp.folder("trees");
-    const FileRef tree = tmp.write("trees/tree.kovr", kOld);
-    std::string aside = cutShortAt(tree, c.step, c.exchanges);
-    ASSERT_FALSE(aside.empty());
-    if (c.changedMark != 0) {
-      const std::string changed = withMarkChanged(aside, c.changedMark);
-      fs::rename(folder.child(aside).path(), folder.child(changed).path());
-      aside = changed;
+  for (const bool byListing : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (byListing ? ", then listed" : ", then a write"));
+      TempFolder tmp;
+      const FileRef folder = tmp.folder("trees");
+      const FileRef tree = tmp.write("trees/tree.kovr", kOld);
+      std::string aside = cutShortAt(tree, c.step, c.exchanges);
+      ASSERT_FALSE(aside.empty());
+      if (c.changedMark != 0) {
+        const std::string changed = withMarkChanged(aside, c.changedMark);
+        fs::rename(folder.child(aside).path(), folder.child(changed).path());
+        aside = changed;
+      }
+      if (c.userDeletes)
+        fs::remove(tree.path());
+      if (c.linkedAtName) {
+        fs::remove(tree.path());
+        fs::create_hard_link(folder.child(aside).path(), tree.path());
+      }
+      std::string said;
+      if (byListing) {
+        const auto [putBack, saidByListing] = laterRunListsIn(folder);
+        said = saidByListing;
+        const bool wentBack = c.step == kvfs::ReplaceStep::setAside && !c.said;
+        EXPECT_EQ(putBack,
+                  wentBack ? std::vector<std::string>{"tree.kovr"} : std::vector<std::string>{});
+      } else {
+        said = laterRunWritesIn(folder);
+      }
+      if (c.treeNow)
+        EXPECT_EQ(TempFolder::read(tree), c.treeNow);
+      else
+        EXPECT_FALSE(fs::exists(tree.path()));
+      EXPECT_EQ(leftIn(folder),
+                c.said ? std::vector<std::string>{aside} : std::vector<std::string>{});
+      EXPECT_EQ(said.find(aside) != std::string::npos, c.said) << said;
+      if (c.said) {
+        EXPECT_EQ(TempFolder::read(folder.child(aside)), kOld);
+      }
     }
-    if (c.userDeletes)
-      fs::remove(tree.path());
-    if (c.linkedAtName) {
-      fs::remove(tree.path());
-      fs::create_hard_link(folder.child(aside).path(), tree.path());
-    }
-    const std::string said = laterRunWritesIn(folder);
-    if (c.treeNow)
-      EXPECT_EQ(TempFolder::read(tree), c.treeNow);
-    else
-      EXPECT_FALSE(fs::exists(tree.path()));
-    EXPECT_EQ(leftIn(folder),
-              c.said ? std::vector<std::string>{aside} : std::vector<std::string>{});
-    EXPECT_EQ(said.find(aside) != std::string::npos, c.said) << said;
-    if (c.said) {
-      EXPECT_EQ(TempFolder::read(folder.child(aside)), kOld);
-    }
-  }
 }
 
 // What a write cut short leaves is known by its name, whatever made it
