@@ -18,6 +18,12 @@
 # a name that says so; other.kovr is written back (the disk is not refused
 # as one that hides attributes); one alert (where tesseract is installed,
 # its words name late.kovr); no temporary or set-aside file is left.
+# Then, with "trees" a sticky folder every user may make names in (1777)
+# on the disk that refuses renames with flags, another user's file (uid
+# 65534) made at late.kovr while the tree is set aside: his file keeps the
+# name, the user's tree as it was read is kept beside it as "late (yours,
+# its name taken).kovr", and the alert says another user's file took the
+# name.
 # usage: sh browser_far_late_save_check.sh PROGRAM FARFS EXAMPLES FIXTURES WORK_FOLDER
 set -u
 program=$1 farfs=$2 examples=$3 fixtures=$4 work=$5
@@ -113,6 +119,46 @@ late_save_case "a save by rename at the exchange" flags=refuse
 late_save_case "a save by rename while the tree is set aside" flags=refuse savecall=3
 late_save_case "a save into the tree's file as it is set aside" flags=refuse savecall=2 \
   saveby=write
+other_users_file_case() {
+  what="another user's file made at the tree's name while it is set aside"
+  lay_trees
+  cp "$examples/Gallery/Voronoi cells.kovr" "$trees/late.kovr" &&
+    touch -d 2001-01-01 "$trees/late.kovr" || fail "no trees laid"
+  cp "$trees/late.kovr" "$work/late-as-read.kovr"
+  cp "$examples/Gallery/Julia set.kovr" "$work/others.kovr"
+  chmod 1777 "$trees" || fail "$what: the folder is not made sticky"
+  saved_before=$(saves_made)
+  farfs_control attributes=serve saveat=trees/late.kovr "savefrom=$work/others.kovr" \
+    flags=refuse savecall=3 saveby=write saveowner=65534
+  xdotool windowfocus --sync "$wid" keydown --window "$wid" alt
+  click_at $(folder_button 0)
+  await 90 alert_shown || { xdotool keyup alt; held_fail "$what: no alert"; }
+  xdotool keyup --window "$wid" alt
+  xdotool keyup alt
+  [ "$(saves_made)" -gt "$saved_before" ] || held_fail "$what: the disk made no file"
+  words=$(alert_words)
+  xdotool mousemove --window "$alert" 304 126 sleep 0.2 click 1
+  await 10 alert_gone || held_fail "$what: the alert did not close"
+  [ "$(stat -c %u "$trees/late.kovr")" = 65534 ] && cmp -s "$trees/late.kovr" "$work/others.kovr" ||
+    held_fail "$what: the other user's file at the name was replaced"
+  kept="$trees/late (yours, its name taken).kovr"
+  cmp -s "$kept" "$work/late-as-read.kovr" ||
+    held_fail "$what: the user's tree is lost: $(ls -lA "$trees" | tr '\n' '|')"
+  await 30 other_written || held_fail "$what: other.kovr was not written back"
+  left=$(ls -A "$trees" | grep '^\.')
+  [ -z "$left" ] || held_fail "$what: left behind: $left"
+  if [ -n "$words" ]; then
+    echo "$words" | grep -q "another user" ||
+      held_fail "$what: the alert does not say another user's file took the name: $words"
+    echo "  $what: the user's tree kept beside it, said: $words"
+  else
+    echo "  $what: the user's tree kept beside it, one alert (no tesseract to read its words)"
+  fi
+  rm -f "$kept" "$trees/late.kovr"
+  chmod 755 "$trees"
+  rest_pointer
+}
+other_users_file_case
 echo "a far disk that exchanges two names:"
 late_save_case "a save by rename at the exchange" flags=pass
 

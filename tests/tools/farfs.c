@@ -47,6 +47,9 @@
  *               and mode) renamed over NAME, as editors save (the default)
  *   saveby=write  the save is written into the file at NAME, made where
  *               none is there
+ *   saveowner=UID  the save is this user's (user and group UID), as
+ *               another user's file made at a name in a sticky folder;
+ *               with saveby=write it is made only where the name is free
  *   trace=on    every request from now on is written to CONTROL.trace, one
  *               line each, the file begun afresh (when it was off)
  *   trace=off   requests are no longer written there
@@ -138,6 +141,7 @@ struct far_save
   char from[FAR_PATH_MAX]; /* the file whose bytes are saved */
   long call;               /* the call naming `at` the save lands at */
   bool in_place;           /* written into the file, else renamed over it */
+  long owner;              /* the user (and group) the save is given; -1 none */
 };
 
 static struct
@@ -146,7 +150,7 @@ static struct
   struct far_save armed;
   long seen; /* calls naming armed.at since it was armed */
   long made; /* saves made since the start */
-} save = {PTHREAD_MUTEX_INITIALIZER, {"", "", 1, false}, 0, 0};
+} save = {PTHREAD_MUTEX_INITIALIZER, {"", "", 1, false, -1}, 0, 0};
 
 /* Every word's value as a read of the control file finds it. */
 struct far_words
@@ -213,6 +217,8 @@ static void apply_word(const char* word, struct far_words* words)
     words->save.in_place = true;
   else if (strcmp(word, "saveby=rename") == 0)
     words->save.in_place = false;
+  else if (strncmp(word, "saveowner=", 10) == 0)
+    words->save.owner = strtol(word + 10, NULL, 10);
   else if (strcmp(word, "trace=on") == 0)
     words->trace = true;
   else if (strcmp(word, "trace=off") == 0)
@@ -316,7 +322,7 @@ static void read_control(void)
   pthread_mutex_unlock(&far.lock);
   words.hang_after_rename[0] = '\0';
   words.hang_after_rename_from[0] = '\0';
-  words.save = (struct far_save){"", "", 1, false};
+  words.save = (struct far_save){"", "", 1, false, -1};
   static char word[FAR_PATH_MAX];
   while (fscanf(f, "%4095s", word) == 1)
     apply_word(word, &words);
@@ -688,8 +694,13 @@ static void make_save(const struct far_save* armed)
   bool had = fstatat(source_fd, armed->at, &old, AT_SYMLINK_NOFOLLOW) == 0;
   bool made = false;
   if (armed->in_place) {
-    int fd = openat(source_fd, armed->at, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    /* Another user cannot open the user's file: his file is made only
+     * where the name is free. */
+    const int exclusive = armed->owner >= 0 ? O_EXCL : 0;
+    int fd = openat(source_fd, armed->at, O_WRONLY | O_CREAT | O_TRUNC | exclusive, 0644);
     made = fd >= 0 && write_all(fd, bytes, size);
+    if (fd >= 0 && armed->owner >= 0)
+      made = made && fchown(fd, (uid_t)armed->owner, (gid_t)armed->owner) == 0;
     if (fd >= 0)
       close(fd);
   } else {
@@ -701,6 +712,8 @@ static void make_save(const struct far_save* armed)
       made = made && fchown(fd, old.st_uid, old.st_gid) == 0;
       made = made && fchmod(fd, old.st_mode & 07777) == 0;
     }
+    if (fd >= 0 && armed->owner >= 0)
+      made = made && fchown(fd, (uid_t)armed->owner, (gid_t)armed->owner) == 0;
     if (fd >= 0)
       close(fd);
     made = made && renameat(source_fd, part, source_fd, armed->at) == 0;
