@@ -78,12 +78,11 @@ alert_words() {
     tesseract "$work/alert-large.png" - 2> /dev/null | tr '\n' ' '
 }
 
-late_save_case() { # what words...
-  what=$1
-  shift
-  lay_trees
+# Writes the page back with Alt held on its folder button (the save armed),
+# awaits the alert the save makes, reads its words into $words and closes
+# it.
+write_back_to_alert() {
   saved_before=$(saves_made)
-  farfs_control attributes=serve saveat=trees/late.kovr "savefrom=$work/save.kovr" "$@"
   xdotool windowfocus --sync "$wid" keydown --window "$wid" alt
   click_at $(folder_button 0)
   await 90 alert_shown || { xdotool keyup alt; held_fail "$what: no alert"; }
@@ -93,6 +92,14 @@ late_save_case() { # what words...
   words=$(alert_words)
   xdotool mousemove --window "$alert" 304 126 sleep 0.2 click 1
   await 10 alert_gone || held_fail "$what: the alert did not close"
+}
+
+late_save_case() { # what words...
+  what=$1
+  shift
+  lay_trees
+  farfs_control attributes=serve saveat=trees/late.kovr "savefrom=$work/save.kovr" "$@"
+  write_back_to_alert
   kept=$(ls "$trees" | grep "another program's save")
   if cmp -s "$trees/late.kovr" "$work/save.kovr"; then
     where="at the tree's name"
@@ -127,18 +134,9 @@ other_users_file_case() {
   cp "$trees/late.kovr" "$work/late-as-read.kovr"
   cp "$examples/Gallery/Julia set.kovr" "$work/others.kovr"
   chmod 1777 "$trees" || fail "$what: the folder is not made sticky"
-  saved_before=$(saves_made)
   farfs_control attributes=serve saveat=trees/late.kovr "savefrom=$work/others.kovr" \
     flags=refuse savecall=3 saveby=write saveowner=65534
-  xdotool windowfocus --sync "$wid" keydown --window "$wid" alt
-  click_at $(folder_button 0)
-  await 90 alert_shown || { xdotool keyup alt; held_fail "$what: no alert"; }
-  xdotool keyup --window "$wid" alt
-  xdotool keyup alt
-  [ "$(saves_made)" -gt "$saved_before" ] || held_fail "$what: the disk made no file"
-  words=$(alert_words)
-  xdotool mousemove --window "$alert" 304 126 sleep 0.2 click 1
-  await 10 alert_gone || held_fail "$what: the alert did not close"
+  write_back_to_alert
   [ "$(stat -c %u "$trees/late.kovr")" = 65534 ] && cmp -s "$trees/late.kovr" "$work/others.kovr" ||
     held_fail "$what: the other user's file at the name was replaced"
   kept="$trees/late (yours, its name taken).kovr"
