@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -71,6 +72,15 @@ bool holds(std::string_view point, std::string_view path)
   return path.starts_with(point) && (path.size() == point.size() || path[point.size()] == '/');
 }
 
+// Where the table holds no mount at "/", the root's disk stands for it.
+void addRoot(std::vector<Mount>& mounts, const std::string& rootDisk)
+{
+  if (rootDisk.empty() ||
+      std::any_of(mounts.begin(), mounts.end(), [](const Mount& m) { return m.point == "/"; }))
+    return;
+  mounts.insert(mounts.begin(), Mount{"/", rootDisk});
+}
+
 std::string diskIn(const std::vector<Mount>& mounts, std::string_view path)
 {
   const Mount* found = nullptr;
@@ -106,6 +116,9 @@ private:
       while ((got = ::read(fd_, block, sizeof block)) > 0)
         text.append(block, size_t(got));
     mounts_ = mountsOf(text);
+    struct stat root;
+    if (::stat("/", &root) == 0)
+      addRoot(mounts_, diskOfDevice(root.st_dev));
     read_ = true;
   }
 
@@ -135,9 +148,12 @@ std::string diskOfPath(std::string_view path)
   return mountTable().diskOf(path);
 }
 
-std::string diskInMountTable(std::string_view mountinfo, std::string_view path)
+std::string diskInMountTable(std::string_view mountinfo, std::string_view path,
+                             const std::string& rootDisk)
 {
-  return diskIn(mountsOf(mountinfo), path);
+  std::vector<Mount> mounts = mountsOf(mountinfo);
+  addRoot(mounts, rootDisk);
+  return diskIn(mounts, path);
 }
 
 }  // namespace kvfs

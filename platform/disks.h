@@ -27,7 +27,11 @@ std::string diskOfDevice(uint64_t device);
 // table cannot be read or holds no mount above the path.
 std::string diskOfPath(std::string_view path);
 // The disk of a mount table's text (mountinfo's lines) that holds the path:
-// what diskOfPath finds in the kernel's table.
-std::string diskInMountTable(std::string_view mountinfo, std::string_view path);
+// what diskOfPath finds in the kernel's table. A table without a mount at
+// "/" (a process whose root, as in a chroot, is a folder of a mount it
+// cannot see) has the root's disk, `rootDisk`, hold every path under no
+// mount of its own.
+std::string diskInMountTable(std::string_view mountinfo, std::string_view path,
+                             const std::string& rootDisk = {});
 
 }  // namespace kvfs

@@ -38,6 +38,21 @@ TEST(Disks, APathIsOnTheDiskOfTheLongestMountAboveIt)
     EXPECT_EQ(kvfs::diskInMountTable(table, c.path), c.disk) << c.path;
 }
 
+// In a chroot whose folder is no mount point the table holds no mount at
+// "/": a path under no mount it shows is on the root's disk; the table's
+// own mounts keep theirs, and a table with a mount at "/" keeps that.
+TEST(Disks, ATableWithoutTheRootHasTheRootsDiskHoldTheRest)
+{
+  const std::string chroot =
+      "90 47 0:40 / /proc rw - proc proc rw\n"
+      "96 47 0:70 / /tmp/far rw - fuse.farfs farfs rw\n";
+  EXPECT_EQ(kvfs::diskInMountTable(chroot, "/root/tree.kovr", "8:1"), "8:1");
+  EXPECT_EQ(kvfs::diskInMountTable(chroot, "/tmp/far/tree.kovr", "8:1"), "0:70");
+  EXPECT_EQ(kvfs::diskInMountTable(chroot, "/proc/sys", "8:1"), "0:40");
+  EXPECT_EQ(kvfs::diskInMountTable(chroot, "/root/tree.kovr"), "");
+  EXPECT_EQ(kvfs::diskInMountTable("22 1 8:2 / / rw - ext4 /dev/sda2 rw\n", "/root", "8:1"), "8:2");
+}
+
 // A device number names its disk as the table does: a file of the mount
 // of /proc is on the disk of the device stat gives /proc.
 TEST(Disks, ADeviceNamesItsDiskAsTheTableDoes)

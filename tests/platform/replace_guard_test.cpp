@@ -607,6 +607,26 @@ TEST(ReplaceGuard, OnlyTemporaryFilesOfAProcessGoneHereAreRemoved)
   EXPECT_FALSE(kvfs::isOwnTemporaryOf("tree.kovr", ".tree.kovr.kv" + self + "-7-" + elsewhere));
 }
 
+// In this process, now: a mount namespace of its own, where /proc is an
+// empty folder.
+bool hideProc()
+{
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && ::access("/proc/self/fd", F_OK) != 0;
+}
+
+// Whether a process can hide /proc from itself here.
+bool procCanBeHidden()
+{
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(hideProc() ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 // Where the system shows no /proc (a sandbox or a container without it),
 // in a process of its own whose mount namespace hides /proc: a write-back
 // over what was read is made where the path is the user's and root's
@@ -617,6 +637,8 @@ TEST(ReplaceWithoutProcDeathTest, WritesWhereThePathIsTheUsersAloneOrSaysWhy)
 {
   if (::geteuid() != 0)
     GTEST_SKIP() << "only root may hide /proc in a mount namespace";
+  if (!procCanBeHidden())
+    GTEST_SKIP() << "/proc cannot be hidden here (a chroot whose folder is no mount point)";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -625,10 +647,7 @@ TEST(ReplaceWithoutProcDeathTest, WritesWhereThePathIsTheUsersAloneOrSaysWhy)
         const FileRef shared = tmp.write("shared/picture.png", kOld);
         ::chmod(shared.parent.c_str(), 0777);
         const kvfs::FileStamp read = stampNow(tree);
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 ||
-            ::access("/proc/self/fd", F_OK) == 0) {
+        if (!hideProc()) {
           std::fprintf(stderr, "/proc could not be hidden\n");
           ::_exit(1);
         }
