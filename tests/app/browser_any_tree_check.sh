@@ -191,6 +191,18 @@ quit_browser "the hand-overs into many"
 
 open_settled "$work/many"
 more=$(folder_button 21)
+# A loaded machine may still list the 5000 folders once the window looks
+# settled: the last button becomes "More folders…" only once the listing
+# knows there are more (a press before then finds no such button). The
+# presses wait for its label, the widest of the column (over 80 light
+# pixels; a folder's name has under 60).
+more_folders_shown() {
+  x_import -window "$wid" -crop "76x20+$((${more% *} - 38))+$((${more#* } - 10 + menu))" \
+    +repage "$work/more.png"
+  light=$(convert "$work/more.png" -colorspace Gray -threshold 70% -format "%[fx:mean*w*h]" info:)
+  [ "${light%.*}" -gt 80 ]
+}
+await 120 more_folders_shown || fail "no \"More folders…\" button on the folder of 5000 folders"
 for k in $(seq 1 238); do
   click_at $more
 done
