@@ -4,20 +4,24 @@
 // document's, at most 64), the multifractal's offset for a vanishing
 // amplitude, Color Bubbles' shade held to [0, 1] and the pyramids' reversed
 // channels; and the concentric hues' lane forms against their one-sample
-// form, bit for bit.
+// form, bit for bit, and the pyramids' row forms likewise.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "components/f23/f23_huelanes.h"
 #include "components/f23/f23_noisecolors.h"
 #include "components/f23/f23_pvt.h"
+#include "components/f23/f23_pyramidlanes.h"
 #include "engine/catalog.h"
 #include "foundation/colormath.h"
+#include "noise/tables.h"
 #include "noise/techno.h"
 #include "tests/components/f23_test_support.h"
 #include "tests/components/lane_test_points.h"
@@ -213,6 +217,60 @@ TEST(F23HueLanes, ConcentricRowsMatchTheOneSampleForm)
             ASSERT_EQ(std::bit_cast<uint64_t>(got[ch][i]), std::bit_cast<uint64_t>(want[ch][i]))
                 << "channel " << ch << " at (" << x[i] << ", " << y[i] << "), c " << c << ", n "
                 << n;
+      }
+    }
+  }
+}
+
+// Color Pyramids of one sample through the plain technical cells (no memo).
+std::array<double, 3> onePyramid(const KVtables* t, double k, double b, double c, double x,
+                                 double y)
+{
+  double acc[3] = {0, 0, 0};
+  double X = c * x + b, Y = c * y;
+  for (int level = 0; level < 3; ++level) {
+    TechnoNoise1FColor(t, X, Y, acc, 1);
+    X = X / 2 + b;
+    Y = Y / 2 + 517.5;
+  }
+  return {k * acc[2], k * acc[1], k * acc[0]};
+}
+
+// Every form of the pyramids' row, its memos kept along the row, against
+// the one-sample form: frequencies that put a group of lanes in one cell
+// (0.05), in a few, or in many, mirrored (-2) and none (0); shifts that move
+// the levels; the whole row and rows of 1 to 17 samples from every place in
+// a group of eight lanes.
+TEST(F23HueLanes, PyramidRowsMatchTheOneSampleForm)
+{
+  KVtables tables;
+  SetRndTempTables(&tables, 50);
+  const std::vector<double> x = laneTestCoordinates(7, 40), y = laneTestCoordinates(8, 40);
+  std::vector<std::pair<int, int>> spans = {{0, int(x.size())}};
+  for (int n = 1; n <= 17; ++n)
+    for (int start = 0; start <= 8; ++start)
+      spans.emplace_back(start + 3 * n, n);
+  const double k = 6.0 / 128;
+  for (double c : {0.0, 0.05, 1.0, 3.0, -2.0}) {
+    for (double b : {0.0, 1.25, -7.5}) {
+      std::vector<std::array<double, 3>> want(x.size());
+      for (size_t i = 0; i < x.size(); ++i)
+        want[i] = onePyramid(&tables, k, b, c, x[i], y[i]);
+      for (KVlanes lanes : {KVlanes::one, KVlanes::eight}) {
+        for (auto [start, n] : spans) {
+          std::vector<double> got[3] = {std::vector<double>(n), std::vector<double>(n),
+                                        std::vector<double>(n)};
+          double* const rows[3] = {got[0].data(), got[1].data(), got[2].data()};
+          F23pyramidMemos memos;
+          f23_pyramidsRow(&tables, k, b, c, x.data() + start, y.data() + start, rows, n, memos,
+                          lanes);
+          for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < n; ++i)
+              ASSERT_EQ(std::bit_cast<uint64_t>(got[ch][i]),
+                        std::bit_cast<uint64_t>(want[start + i][ch]))
+                  << "lanes " << int(lanes) << ", channel " << ch << " at (" << x[start + i] << ", "
+                  << y[start + i] << "), b " << b << ", c " << c << ", n " << n;
+        }
       }
     }
   }
