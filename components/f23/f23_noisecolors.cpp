@@ -135,8 +135,14 @@ void f23_pyramidsRow(const KVtables* t, double k, double b, double c, const doub
                      KVlanes lanes)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (KV_lanesUpTo(lanes) == KVlanes::eight)
-    return f23_pyramidsRowAvx512(t, k, b, c, x, y, rgb, n, memos);
+  switch (KV_lanesUpTo(lanes)) {
+    case KVlanes::eight:
+      return f23_pyramidsRowAvx512(t, k, b, c, x, y, rgb, n, memos);
+    case KVlanes::four:
+      return f23_pyramidsRowAvx2(t, k, b, c, x, y, rgb, n, memos);
+    case KVlanes::one:
+      break;
+  }
 #endif
   for (int i = 0; i < n; ++i) {
     const F23triple v = pyramids(t, k, b, c * x[i] + b, c * y[i], memos);

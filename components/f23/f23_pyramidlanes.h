@@ -1,8 +1,9 @@
 // Color Pyramids over a row of samples, for the member " Color Pyramids"
 // (f23_noisecolors.cpp): on processors with AVX-512 eight samples at a time
-// in the lanes of 512-bit registers, each lane descending through the
-// technical cells of the three levels as the one-sample form does (its
-// channels summed in the same order), so that every bit stays.
+// in the lanes of 512-bit registers, with AVX2 four in 256-bit ones, each
+// lane descending through the technical cells of the three levels as the
+// one-sample form does (its channels summed in the same order), so that
+// every bit stays.
 #pragma once
 
 #include <array>
@@ -23,6 +24,9 @@ void f23_pyramidsRow(const KVtables* t, double k, double b, double c, const doub
                      KVlanes lanes = KV_widestLanes());
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// The four-lane form (f23_pyramidlanes4.cpp).
+void f23_pyramidsRowAvx2(const KVtables* t, double k, double b, double c, const double* x,
+                         const double* y, double* const rgb[3], int n, F23pyramidMemos& memos);
 // The eight-lane form (f23_pyramidlanes8.cpp).
 void f23_pyramidsRowAvx512(const KVtables* t, double k, double b, double c, const double* x,
                            const double* y, double* const rgb[3], int n, F23pyramidMemos& memos);

@@ -256,7 +256,7 @@ TEST(F23HueLanes, PyramidRowsMatchTheOneSampleForm)
       std::vector<std::array<double, 3>> want(x.size());
       for (size_t i = 0; i < x.size(); ++i)
         want[i] = onePyramid(&tables, k, b, c, x[i], y[i]);
-      for (KVlanes lanes : {KVlanes::one, KVlanes::eight}) {
+      for (KVlanes lanes : {KVlanes::one, KVlanes::four, KVlanes::eight}) {
         for (auto [start, n] : spans) {
           std::vector<double> got[3] = {std::vector<double>(n), std::vector<double>(n),
                                         std::vector<double>(n)};
