@@ -169,25 +169,34 @@ TEST_F(F23Hues, BubbleShadeIsHeldToTheUnitRange)
   }
 }
 
+// Color Pyramids of one sample through the plain technical cells (no memo):
+// three levels, each at half the coordinates and shifted; red is the
+// accumulator's third value, blue its first.
+std::array<double, 3> onePyramid(const KVtables* t, double k, double b, double c, double x,
+                                 double y)
+{
+  double acc[3] = {0, 0, 0};
+  double X = c * x + b, Y = c * y;
+  for (int level = 0; level < 3; ++level) {
+    TechnoNoise1FColor(t, X, Y, acc, 1);
+    X = X / 2 + b;
+    Y = Y / 2 + 517.5;
+  }
+  return {k * acc[2], k * acc[1], k * acc[0]};
+}
+
 // Three levels of technical cells, each at half the coordinates and shifted;
 // red is the accumulator's third value, blue its first.
 TEST_F(F23Hues, PyramidsTakeTheAccumulatorInReverseOrder)
 {
   const double A = 6, B = 1.25, C = 3, x = 0.71, y = -0.33;
   use(28, A, B, C);
-  const KVtables* t = &h_.doc()->tables;
-  double acc[3] = {0, 0, 0};
-  double X = C * x + B, Y = C * y;
-  for (int level = 0; level < 3; ++level) {
-    TechnoNoise1FColor(t, X, Y, acc, 1);
-    X = X / 2 + B;
-    Y = Y / 2 + 517.5;
-  }
-  ASSERT_NE(acc[0], acc[2]);
+  const std::array<double, 3> want = onePyramid(&h_.doc()->tables, A / 128, B, C, x, y);
+  ASSERT_NE(want[0], want[2]);
   const Rgb got = at(x, y);
-  EXPECT_DOUBLE_EQ(got.r, A / 128 * acc[2]);
-  EXPECT_DOUBLE_EQ(got.g, A / 128 * acc[1]);
-  EXPECT_DOUBLE_EQ(got.b, A / 128 * acc[0]);
+  EXPECT_DOUBLE_EQ(got.r, want[0]);
+  EXPECT_DOUBLE_EQ(got.g, want[1]);
+  EXPECT_DOUBLE_EQ(got.b, want[2]);
 }
 
 TEST(F23HueLanes, ConcentricRowsMatchTheOneSampleForm)
@@ -220,20 +229,6 @@ TEST(F23HueLanes, ConcentricRowsMatchTheOneSampleForm)
       }
     }
   }
-}
-
-// Color Pyramids of one sample through the plain technical cells (no memo).
-std::array<double, 3> onePyramid(const KVtables* t, double k, double b, double c, double x,
-                                 double y)
-{
-  double acc[3] = {0, 0, 0};
-  double X = c * x + b, Y = c * y;
-  for (int level = 0; level < 3; ++level) {
-    TechnoNoise1FColor(t, X, Y, acc, 1);
-    X = X / 2 + b;
-    Y = Y / 2 + 517.5;
-  }
-  return {k * acc[2], k * acc[1], k * acc[0]};
 }
 
 // Every form of the pyramids' row, its memos kept along the row, against
