@@ -168,15 +168,6 @@ double TechnoNoise1F(const KVtables* t, double x, double y, int32_t level)
 
 namespace {
 
-TechnoColorCell technoCell(const KVtables* t, int32_t i, int32_t j)
-{
-  TechnoColorCell cell;
-  cell.h = cellHash2(t, i, j);
-  cell.weightHash = cellHash2(t, j, i);
-  cellColor(t, cell.h, cell.color);
-  return cell;
-}
-
 // e / level. Levels 1, 2 and 4 divide exactly as products by their
 // inverses, the same bits at a fraction of a division's time.
 double overLevel(double e, int32_t level)
@@ -199,20 +190,35 @@ const TechnoColorCell& memoCell(const KVtables* t, TechnoColorMemo& memo, int32_
                                 int32_t j, TechnoColorCell& beyond)
 {
   if (level > TechnoColorMemo::kLevels) {
-    beyond = technoCell(t, i, j);
+    beyond = TechnoColorCellAt(t, i, j);
     return beyond;
   }
+  return TechnoColorMemoCell(t, memo, level, i, j);
+}
+
+}  // namespace
+
+TechnoColorCell TechnoColorCellAt(const KVtables* t, int32_t i, int32_t j)
+{
+  TechnoColorCell cell;
+  cell.h = cellHash2(t, i, j);
+  cell.weightHash = cellHash2(t, j, i);
+  cellColor(t, cell.h, cell.color);
+  return cell;
+}
+
+const TechnoColorCell& TechnoColorMemoCell(const KVtables* t, TechnoColorMemo& memo, int32_t level,
+                                           int32_t i, int32_t j)
+{
   TechnoColorMemo::Level& m = memo.levels[level - 1];
   if (!m.known || m.i != i || m.j != j) {
-    m.cell = technoCell(t, i, j);
+    m.cell = TechnoColorCellAt(t, i, j);
     m.i = i;
     m.j = j;
     m.known = true;
   }
   return m.cell;
 }
-
-}  // namespace
 
 double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level)
 {

@@ -54,6 +54,15 @@ struct TechnoColorMemo
   Level levels[kLevels];
 };
 
+// The hashes and colour of technical cell (i, j) as TechnoNoise1FColor
+// reads them from the tables.
+TechnoColorCell TechnoColorCellAt(const KVtables* t, int32_t i, int32_t j);
+
+// Cell (i, j) at `level` (1 to TechnoColorMemo::kLevels) as `memo` keeps
+// it, read into the memo when it holds another cell there.
+const TechnoColorCell& TechnoColorMemoCell(const KVtables* t, TechnoColorMemo& memo, int32_t level,
+                                           int32_t i, int32_t j);
+
 // TechnoNoise1FColor, the same bits, with the cells of earlier samples kept
 // in `memo`.
 double TechnoNoise1FColor(const KVtables* t, double x, double y, double rgb[3], int32_t level,

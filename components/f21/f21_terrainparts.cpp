@@ -4,6 +4,7 @@
 
 #include "foundation/checked.h"
 #include "noise/avx2_noises.h"
+#include "noise/avx512_noises.h"
 #include "noise/lattice.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
@@ -233,15 +234,153 @@ __attribute__((target("avx2"))) void erodedFractalRowAvx2(const fractalsinfos* f
 
 #endif
 
+#if KV_AVX512_LATTICE
+
+KV_AVX512_BEGIN
+
+using kvnoise::smooth8;
+
+// Per lane, `yes` where the mask is set, `no` elsewhere.
+KV_AVX512_INLINE inline __m512d select8(__mmask8 m, __m512d yes, __m512d no)
+{
+  return _mm512_mask_blend_pd(m, no, yes);
+}
+
+// unitNoiseMagnitude4 in eight lanes.
+KV_AVX512_INLINE inline __m512d unitNoiseMagnitude8(const KVtables* t, __m512d u, __m512d v)
+{
+  const __m512d n =
+      kvnoise::insideLattice8(u, v) == 0xFF
+          ? kvnoise::planeNoise8<true>(t, u, v)
+          : kvnoise::eachLane8([t](double x, double y) { return fUnitPerlinNoise2D(t, x, y); }, u,
+                               v);
+  return _mm512_abs_pd(n);
+}
+
+struct ErodedLanes8
+{
+  __m512d state, accumulator;
+};
+
+// erodedBase4 in eight lanes.
+KV_AVX512_INLINE inline __m512d erodedBase8(__m512d n, ErodedLanes8& r)
+{
+  const __m512d g = _mm512_mul_pd(n, _mm512_set1_pd(1.7066666666666668));
+  const __m512d v = select8(_mm512_cmp_pd_mask(g, _mm512_set1_pd(0.5), _CMP_GE_OQ),
+                            _mm512_sub_pd(g, _mm512_set1_pd(0.25)), _mm512_mul_pd(g, g));
+  r.accumulator = _mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(2.0), v), v);
+  r.state = v;
+  return _mm512_mul_pd(_mm512_set1_pd(512.0), v);
+}
+
+// erodedDetail4 in eight lanes.
+KV_AVX512_INLINE inline __m512d erodedDetail8(__m512d n, double erosion, short octave,
+                                              ErodedLanes8& r)
+{
+  const __m512d one = _mm512_set1_pd(1.0);
+  __m512d g = _mm512_mul_pd(n, _mm512_set1_pd(1.4222222222222223));
+  const __m512d e = _mm512_mul_pd(_mm512_set1_pd(1.5 - 0.5 * erosion), g);
+  const __m512d s = r.state;
+  const __m512d ceiling = _mm512_add_pd(e, _mm512_set1_pd(0.2));
+  const __m512d u = _mm512_div_pd(_mm512_sub_pd(ceiling, s), _mm512_set1_pd(0.8));
+  const __m512d raised =
+      select8(_mm512_cmp_pd_mask(u, _mm512_set1_pd(0.5), _CMP_LT_OQ),
+              _mm512_add_pd(s, _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(0.8), u), u)), e);
+  r.state = select8(_mm512_cmp_pd_mask(s, ceiling, _CMP_NGT_UQ), raised, s);
+  const double f = 4 - 0.2 * octave;
+  if (f > 1)
+    g = _mm512_mul_pd(g, _mm512_set1_pd(f));
+  const __m512d sg = smooth8(g);
+  const __mmask8 low = _mm512_cmp_pd_mask(g, one, _CMP_LE_OQ);
+  const __m512d rise = select8(low, sg, one);
+  const __m512d keep = select8(low, _mm512_sub_pd(_mm512_set1_pd(2.0), sg), one);
+  const __m512d z = select8(low, _mm512_sub_pd(sg, one), _mm512_setzero_pd());
+  const __m512d acc = r.accumulator;
+  const __mmask8 worn = _mm512_cmp_pd_mask(s, one, _CMP_GT_OQ);  // the body gives 0, keeps acc
+  r.accumulator = select8(worn, acc, _mm512_mul_pd(_mm512_mul_pd(rise, keep), acc));
+  const __m512d depth =
+      _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(512.0), _mm512_sub_pd(one, smooth8(s))), z);
+  const __m512d mix =
+      _mm512_add_pd(acc, _mm512_mul_pd(_mm512_set1_pd(erosion), _mm512_sub_pd(one, acc)));
+  return select8(worn, _mm512_setzero_pd(), _mm512_mul_pd(depth, mix));
+}
+
+// rotateAboutPhase4 in eight lanes.
+KV_AVX512_INLINE inline void rotateAboutPhase8(const fractalsinfos* fi, double p, __m512d& x,
+                                               __m512d& y)
+{
+  if (fi->rotSin == 0.0)
+    return;
+  const __m512d pv = _mm512_set1_pd(p), c = _mm512_set1_pd(fi->rotCos);
+  const __m512d s = _mm512_set1_pd(fi->rotSin);
+  const __m512d xs = _mm512_sub_pd(x, pv);
+  x = _mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(xs, c), _mm512_mul_pd(y, s)), pv);
+  y = _mm512_add_pd(_mm512_mul_pd(xs, s), _mm512_mul_pd(y, c));
+}
+
+// erodedFractal4 for eight samples.
+KV_AVX512 __m512d erodedFractal8(const fractalsinfos* fi, __m512d x, __m512d y, double phase,
+                                 double erosion, double f0, double fmax, double amp, double gain)
+{
+  const KVtables* t = fi->tables;
+  double f = f0, a = amp, p = phase;
+  ErodedLanes8 r{_mm512_setzero_pd(), _mm512_setzero_pd()};
+  __m512d sum = _mm512_setzero_pd();
+  for (short k = 0;;) {
+    const __m512d fv = _mm512_set1_pd(f);
+    const __m512d n = unitNoiseMagnitude8(t, _mm512_mul_pd(_mm512_sub_pd(x, _mm512_set1_pd(p)), fv),
+                                          _mm512_mul_pd(y, fv));
+    const __m512d v = k == 0 ? erodedBase8(n, r) : erodedDetail8(n, erosion, k, r);
+    if (f > fmax) {
+      const double fade = 1.0 - (f - fmax) / (f * kParamFade);
+      return _mm512_add_pd(sum, _mm512_mul_pd(_mm512_set1_pd(fade * a), v));
+    }
+    sum = _mm512_add_pd(sum, _mm512_mul_pd(_mm512_set1_pd(a), v));
+    r.accumulator = _mm512_add_pd(r.accumulator, r.state);
+    rotateAboutPhase8(fi, p, x, y);
+    k = short(k + 1);
+    p = p * fi->phaseFactor + kParamPhaseTurn;
+    a *= gain;
+    f *= kParamLacunarity;
+    if (k >= fi->octaves || a < kParamMinAmplitude)
+      return sum;
+  }
+}
+
+KV_AVX512 void erodedFractalRowAvx512(const fractalsinfos* fi, const double* x, const double* y,
+                                      double* out, int n, double phase, double erosion, double f0,
+                                      double fmax, double amp, double gain)
+{
+  for (int i = 0; i < n; i += 8)
+    kvnoise::storeRowGroup8(
+        out,
+        erodedFractal8(fi, kvnoise::rowGroup8(x, i, n), kvnoise::rowGroup8(y, i, n), phase, erosion,
+                       f0, fmax, amp, gain),
+        i, n);
+  _mm256_zeroupper();
+}
+
+KV_AVX512_END
+
+#endif
+
 }  // namespace
 
 void erodedFractalRow(fractalsinfos* fi, const double* x, const double* y, double* out, int n,
-                      double phase, double erosion, double f0, double fmax, double amp, double gain)
+                      double phase, double erosion, double f0, double fmax, double amp, double gain,
+                      KVlanes lanes)
 {
 #if KV_AVX2_LATTICE
   const bool nothing = f0 > fmax * kParamLacunarity || fi->octaves < 1 || amp < kParamMinAmplitude;
-  if (kvnoise::useAvx2Kernels && !nothing)
+  const KVlanes usable = nothing ? KVlanes::one : KV_lanesUpTo(lanes);
+#if KV_AVX512_LATTICE
+  if (usable == KVlanes::eight)
+    return erodedFractalRowAvx512(fi, x, y, out, n, phase, erosion, f0, fmax, amp, gain);
+#endif
+  if (usable != KVlanes::one)
     return erodedFractalRowAvx2(fi, x, y, out, n, phase, erosion, f0, fmax, amp, gain);
+#else
+  (void)lanes;
 #endif
   const double accumulator = fi->accumulator, second = fi->secondOutput;
   for (int i = 0; i < n; ++i)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "components/common/lanes.h"
 #include "foundation/types.h"
 #include "noise/kvtables.h"
 #include "noise/regions.h"
@@ -27,11 +28,12 @@ double fpnoise_erodedfract(fractalsinfos* fi, double x, double y, double erosion
 // fpnoise_erodedfract, x[i], y[i], phase, erosion, f0, fmax, amp, gain) for
 // i < n, bit for bit (out may be x or y). On processors with AVX2 four samples
 // go through the octaves together, each in a lane of 256-bit registers doing
-// the driver's and the body's operations in their order. fi's accumulator and
-// second output are left as they are.
+// the driver's and the body's operations in their order; with AVX-512 eight,
+// in 512-bit registers. `lanes` caps the width (the tests ask for each form).
+// fi's accumulator and second output are left as they are.
 void erodedFractalRow(fractalsinfos* fi, const double* x, const double* y, double* out, int n,
-                      double phase, double erosion, double f0, double fmax, double amp,
-                      double gain);
+                      double phase, double erosion, double f0, double fmax, double amp, double gain,
+                      KVlanes lanes = KV_widestLanes());
 
 // Region callback of fregionJitterOverlap1: regions with index below 80 hold
 // a lobed volcano cone with a crater, regions above 980 a caldera. Adds the

@@ -6,6 +6,7 @@
 
 #include "components/common/fractalsettings.h"
 #include "components/f23/f23_pvt.h"
+#include "components/f23/f23_pyramidlanes.h"
 #include "noise/cellular.h"
 #include "noise/drivers.h"
 #include "noise/noises.h"
@@ -25,14 +26,12 @@ F23triple bubble(double a, double b, double d, const double rgb[3])
           ((rgb[2] - m) * a + m) * light};
 }
 
-// The cells each of the three levels of Color Pyramids met last.
-using PyramidMemos = std::array<TechnoColorMemo, 3>;
-
 // Color Pyramids: three levels of technical cells, each at half the
 // frequency of the one before and shifted; the accumulator's channels come
 // out in reverse order. The levels' cells are kept from sample to sample in
 // `memos`.
-F23triple pyramids(const KVtables* t, double k, double b, double x, double y, PyramidMemos& memos)
+F23triple pyramids(const KVtables* t, double k, double b, double x, double y,
+                   F23pyramidMemos& memos)
 {
   constexpr double kShiftY = 517.5;
   double acc[3] = {0, 0, 0};
@@ -131,13 +130,40 @@ void f23_bubbles(gfunc* g)
   }
 }
 
+void f23_pyramidsRow(const KVtables* t, double k, double b, double c, const double* x,
+                     const double* y, double* const rgb[3], int n, F23pyramidMemos& memos,
+                     KVlanes lanes)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+  switch (KV_lanesUpTo(lanes)) {
+    case KVlanes::eight:
+      return f23_pyramidsRowAvx512(t, k, b, c, x, y, rgb, n, memos);
+    case KVlanes::four:
+      return f23_pyramidsRowAvx2(t, k, b, c, x, y, rgb, n, memos);
+    case KVlanes::one:
+      break;
+  }
+#endif
+  for (int i = 0; i < n; ++i) {
+    const F23triple v = pyramids(t, k, b, c * x[i] + b, c * y[i], memos);
+    rgb[0][i] = v.a;
+    rgb[1][i] = v.b;
+    rgb[2][i] = v.c;
+  }
+}
+
 void f23_ColorT6(gfunc* g)
 {
   const KVtables* t = &g->doc->tables;
-  const double k = g->A / 128, b = g->B, c = g->C;
-  PyramidMemos memos;
-  f23_eachSample(g, F23mask::x,
-                 [&](double x, double y) { return pyramids(t, k, b, c * x + b, c * y, memos); });
+  const F23batch in = f23_batch(g);
+  std::array<double, kBatchCapacity> red, green, blue;
+  double* const rgb[3] = {red.data(), green.data(), blue.data()};
+  F23pyramidMemos memos;
+  f23_pyramidsRow(t, g->A / 128, g->B, g->C, in.x.data(), in.y.data(), rgb, in.n, memos);
+  for (int i = 0; i < in.n; ++i)
+    f23_store(g, i,
+              f23_masked(F23mask::x, in.x[i], in.y[i]) ? kF23noValue
+                                                       : F23triple{red[i], green[i], blue[i]});
 }
 
 void f23_fract(gfunc* g)

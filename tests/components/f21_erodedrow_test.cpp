@@ -1,14 +1,16 @@
 // erodedFractalRow gives, sample for sample, the bits of
 // Multifractal2Dparam_procptr over fpnoise_erodedfract: across erosion
 // levels, octave counts, band limits inside and beyond the octaves, with and
-// without the record's rotation, a phase, batches whose length is not a
-// multiple of four, and points outside the lattice range.
+// without the record's rotation, a phase, rows of every length from any
+// start, and points outside the lattice range; in each lane form.
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
+#include "components/common/lanes.h"
 #include "components/f21/f21_terrainparts.h"
 #include "lane_test_points.h"
 #include "noise/drivers.h"
@@ -25,6 +27,17 @@ struct Settings
   int16_t octaves;
   bool rotates;
 };
+
+// The whole row of `count`, then rows of 1 to 17 samples, each from nine
+// starts (every place in a group of eight lanes).
+std::vector<std::pair<int, int>> rowSpans(int count)
+{
+  std::vector<std::pair<int, int>> spans = {{0, count}};
+  for (int n = 1; n <= 17; ++n)
+    for (int start = 0; start <= 8; ++start)
+      spans.emplace_back(start + 3 * n, n);
+  return spans;
+}
 
 TEST(F21ErodedRow, MatchesTheDriverSampleBySample)
 {
@@ -46,18 +59,24 @@ TEST(F21ErodedRow, MatchesTheDriverSampleBySample)
     fi.octaves = s.octaves;
     if (!s.rotates)
       fi.rotSin = 0;
-    for (int n : {int(x.size()), 6}) {
-      std::vector<double> out(n);
-      erodedFractalRow(&fi, x.data(), y.data(), out.data(), n, s.phase, s.erosion, s.f0, s.fmax,
-                       s.amp, 0.5);
-      for (int i = 0; i < n; ++i) {
-        fractalsinfos one = fi;
-        const double want = Multifractal2Dparam_procptr(
-            &one, fpnoise_erodedfract, x[i], y[i], s.phase, s.erosion, s.f0, s.fmax, s.amp, 0.5);
-        ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(want))
-            << "sample " << i << " (" << x[i] << ", " << y[i] << "), erosion " << s.erosion
-            << ", octaves " << s.octaves << ", fmax " << s.fmax << ": " << out[i] << " for "
-            << want;
+    std::vector<double> want(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      fractalsinfos one = fi;
+      want[i] = Multifractal2Dparam_procptr(&one, fpnoise_erodedfract, x[i], y[i], s.phase,
+                                            s.erosion, s.f0, s.fmax, s.amp, 0.5);
+    }
+    // Every form, over the whole row and over rows of 1 to 17 samples
+    // starting anywhere (a last group of each length, lanes past the end).
+    for (KVlanes lanes : {KVlanes::one, KVlanes::four, KVlanes::eight}) {
+      for (auto [start, n] : rowSpans(int(x.size()))) {
+        std::vector<double> out(n);
+        erodedFractalRow(&fi, x.data() + start, y.data() + start, out.data(), n, s.phase, s.erosion,
+                         s.f0, s.fmax, s.amp, 0.5, lanes);
+        for (int i = 0; i < n; ++i)
+          ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(want[start + i]))
+              << "lanes " << int(lanes) << ", sample " << start + i << " (" << x[start + i] << ", "
+              << y[start + i] << "), erosion " << s.erosion << ", octaves " << s.octaves
+              << ", fmax " << s.fmax << ": " << out[i] << " for " << want[start + i];
       }
     }
   }

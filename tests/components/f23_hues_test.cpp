@@ -4,20 +4,24 @@
 // document's, at most 64), the multifractal's offset for a vanishing
 // amplitude, Color Bubbles' shade held to [0, 1] and the pyramids' reversed
 // channels; and the concentric hues' lane forms against their one-sample
-// form, bit for bit.
+// form, bit for bit, and the pyramids' row forms likewise.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "components/f23/f23_huelanes.h"
 #include "components/f23/f23_noisecolors.h"
 #include "components/f23/f23_pvt.h"
+#include "components/f23/f23_pyramidlanes.h"
 #include "engine/catalog.h"
 #include "foundation/colormath.h"
+#include "noise/tables.h"
 #include "noise/techno.h"
 #include "tests/components/f23_test_support.h"
 #include "tests/components/lane_test_points.h"
@@ -165,25 +169,34 @@ TEST_F(F23Hues, BubbleShadeIsHeldToTheUnitRange)
   }
 }
 
+// Color Pyramids of one sample through the plain technical cells (no memo):
+// three levels, each at half the coordinates and shifted; red is the
+// accumulator's third value, blue its first.
+std::array<double, 3> onePyramid(const KVtables* t, double k, double b, double c, double x,
+                                 double y)
+{
+  double acc[3] = {0, 0, 0};
+  double X = c * x + b, Y = c * y;
+  for (int level = 0; level < 3; ++level) {
+    TechnoNoise1FColor(t, X, Y, acc, 1);
+    X = X / 2 + b;
+    Y = Y / 2 + 517.5;
+  }
+  return {k * acc[2], k * acc[1], k * acc[0]};
+}
+
 // Three levels of technical cells, each at half the coordinates and shifted;
 // red is the accumulator's third value, blue its first.
 TEST_F(F23Hues, PyramidsTakeTheAccumulatorInReverseOrder)
 {
   const double A = 6, B = 1.25, C = 3, x = 0.71, y = -0.33;
   use(28, A, B, C);
-  const KVtables* t = &h_.doc()->tables;
-  double acc[3] = {0, 0, 0};
-  double X = C * x + B, Y = C * y;
-  for (int level = 0; level < 3; ++level) {
-    TechnoNoise1FColor(t, X, Y, acc, 1);
-    X = X / 2 + B;
-    Y = Y / 2 + 517.5;
-  }
-  ASSERT_NE(acc[0], acc[2]);
+  const std::array<double, 3> want = onePyramid(&h_.doc()->tables, A / 128, B, C, x, y);
+  ASSERT_NE(want[0], want[2]);
   const Rgb got = at(x, y);
-  EXPECT_DOUBLE_EQ(got.r, A / 128 * acc[2]);
-  EXPECT_DOUBLE_EQ(got.g, A / 128 * acc[1]);
-  EXPECT_DOUBLE_EQ(got.b, A / 128 * acc[0]);
+  EXPECT_DOUBLE_EQ(got.r, want[0]);
+  EXPECT_DOUBLE_EQ(got.g, want[1]);
+  EXPECT_DOUBLE_EQ(got.b, want[2]);
 }
 
 TEST(F23HueLanes, ConcentricRowsMatchTheOneSampleForm)
@@ -213,6 +226,46 @@ TEST(F23HueLanes, ConcentricRowsMatchTheOneSampleForm)
             ASSERT_EQ(std::bit_cast<uint64_t>(got[ch][i]), std::bit_cast<uint64_t>(want[ch][i]))
                 << "channel " << ch << " at (" << x[i] << ", " << y[i] << "), c " << c << ", n "
                 << n;
+      }
+    }
+  }
+}
+
+// Every form of the pyramids' row, its memos kept along the row, against
+// the one-sample form: frequencies that put a group of lanes in one cell
+// (0.05), in a few, or in many, mirrored (-2) and none (0); shifts that move
+// the levels; the whole row and rows of 1 to 17 samples from every place in
+// a group of eight lanes.
+TEST(F23HueLanes, PyramidRowsMatchTheOneSampleForm)
+{
+  KVtables tables;
+  SetRndTempTables(&tables, 50);
+  const std::vector<double> x = laneTestCoordinates(7, 40), y = laneTestCoordinates(8, 40);
+  std::vector<std::pair<int, int>> spans = {{0, int(x.size())}};
+  for (int n = 1; n <= 17; ++n)
+    for (int start = 0; start <= 8; ++start)
+      spans.emplace_back(start + 3 * n, n);
+  const double k = 6.0 / 128;
+  for (double c : {0.0, 0.05, 1.0, 3.0, -2.0}) {
+    for (double b : {0.0, 1.25, -7.5}) {
+      std::vector<std::array<double, 3>> want(x.size());
+      for (size_t i = 0; i < x.size(); ++i)
+        want[i] = onePyramid(&tables, k, b, c, x[i], y[i]);
+      for (KVlanes lanes : {KVlanes::one, KVlanes::four, KVlanes::eight}) {
+        for (auto [start, n] : spans) {
+          std::vector<double> got[3] = {std::vector<double>(n), std::vector<double>(n),
+                                        std::vector<double>(n)};
+          double* const rows[3] = {got[0].data(), got[1].data(), got[2].data()};
+          F23pyramidMemos memos;
+          f23_pyramidsRow(&tables, k, b, c, x.data() + start, y.data() + start, rows, n, memos,
+                          lanes);
+          for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < n; ++i)
+              ASSERT_EQ(std::bit_cast<uint64_t>(got[ch][i]),
+                        std::bit_cast<uint64_t>(want[start + i][ch]))
+                  << "lanes " << int(lanes) << ", channel " << ch << " at (" << x[start + i] << ", "
+                  << y[start + i] << "), b " << b << ", c " << c << ", n " << n;
+        }
       }
     }
   }
