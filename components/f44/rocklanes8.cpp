@@ -2,8 +2,7 @@
 // the operations of the four-lane form (rocklanes.cpp) in their order, with
 // masks in place of its mask vectors, so that its bits are the driver's.
 // Along a row the eight points of a group mostly lie in one lattice cell or
-// in two neighbouring ones; the entries of such cells are read once and kept
-// for the groups and octaves after.
+// in two neighbouring ones, whose entries are then read once for the group.
 #include "components/f44/rocklanes_pvt.h"
 #include "components/f44/terrain.h"
 #include "foundation/checked.h"
@@ -127,36 +126,6 @@ KV_AVX512_INLINE inline void laneCorners8(const KVtables* t, __m256i ix, __m256i
   c[1] = plane(rowsA.next, rowsB.next);
 }
 
-// The corners of the last two single cells read, kept for the groups and
-// octaves that meet them again.
-class CellSlots8
-{
-public:
-  // The slot holding the corners of cell (ix, iy, iz), read into a slot
-  // other than `keep` when neither slot holds it.
-  KV_AVX512_INLINE int find(const KVtables* t, int32_t ix, int32_t iy, int32_t iz, int keep)
-  {
-    for (int s = 0; s < 2; ++s)
-      if (known_[s] && cell_[s][0] == ix && cell_[s][1] == iy && cell_[s][2] == iz)
-        return s;
-    const int s = next_ != keep ? next_ : 1 - next_;
-    next_ = 1 - s;
-    sharedCorners8(t, ix, iy, iz, corners[s]);
-    cell_[s][0] = ix;
-    cell_[s][1] = iy;
-    cell_[s][2] = iz;
-    known_[s] = true;
-    return s;
-  }
-
-  PlaneCorners8 corners[2][2];
-
-private:
-  int32_t cell_[2][3] = {};
-  bool known_[2] = {false, false};
-  int next_ = 0;
-};
-
 // The lanes whose cell is (cx, cy, cz).
 KV_AVX512_INLINE inline __mmask8 sameCell8(__m256i ix, __m256i iy, __m256i iz, int32_t cx,
                                            int32_t cy, int32_t cz)
@@ -166,33 +135,32 @@ KV_AVX512_INLINE inline __mmask8 sameCell8(__m256i ix, __m256i iy, __m256i iz, i
          _mm256_cmpeq_epi32_mask(iz, _mm256_set1_epi32(cz));
 }
 
-// The corners of eight cells: from the slots where every lane lies in the
-// cell of its first or of its last lane, lane by lane otherwise.
-KV_AVX512_INLINE inline const PlaneCorners8* cellCorners8(const KVtables* t, __m256i ix, __m256i iy,
-                                                          __m256i iz, CellSlots8& slots,
-                                                          PlaneCorners8 (&lane)[2])
+// The corners of eight cells: read once for all lanes where every lane lies
+// in the cell of its first lane, once for each cell where every lane lies in
+// that of its first or of its last lane, lane by lane otherwise. (Keeping the
+// cells read for the next groups costs more in branches than it saves.)
+KV_AVX512_INLINE inline void cellCorners8(const KVtables* t, __m256i ix, __m256i iy, __m256i iz,
+                                          PlaneCorners8 (&lane)[2])
 {
   const int32_t fx = _mm256_cvtsi256_si32(ix), fy = _mm256_cvtsi256_si32(iy);
   const int32_t fz = _mm256_cvtsi256_si32(iz);
   const __mmask8 inFirst = sameCell8(ix, iy, iz, fx, fy, fz);
   if (inFirst == 0xFF)
-    return slots.corners[slots.find(t, fx, fy, fz, -1)];
+    return sharedCorners8(t, fx, fy, fz, lane);
   const int32_t lx = _mm256_extract_epi32(ix, 7), ly = _mm256_extract_epi32(iy, 7);
   const int32_t lz = _mm256_extract_epi32(iz, 7);
   const __mmask8 inLast = sameCell8(ix, iy, iz, lx, ly, lz);
-  if ((inFirst | inLast) != 0xFF) {
-    laneCorners8(t, ix, iy, iz, lane);
-    return lane;
-  }
-  const int first = slots.find(t, fx, fy, fz, -1);
-  const int last = slots.find(t, lx, ly, lz, first);
+  if ((inFirst | inLast) != 0xFF)
+    return laneCorners8(t, ix, iy, iz, lane);
+  PlaneCorners8 pc[2], qc[2];
+  sharedCorners8(t, fx, fy, fz, pc);
+  sharedCorners8(t, lx, ly, lz, qc);
   for (int dz = 0; dz < 2; ++dz) {
-    const PlaneCorners8& p = slots.corners[first][dz];
-    const PlaneCorners8& q = slots.corners[last][dz];
+    const PlaneCorners8& p = pc[dz];
+    const PlaneCorners8& q = qc[dz];
     lane[dz] = {select8(inLast, q.a0, p.a0), select8(inLast, q.b0, p.b0),
                 select8(inLast, q.a1, p.a1), select8(inLast, q.b1, p.b1)};
   }
-  return lane;
 }
 
 // The lanes' walk (mode 2 of the swap-and-turn driver), body record and
@@ -219,8 +187,7 @@ KV_AVX512_INLINE inline __m512d eachLaneSaw8(const KVtables* t, const RockLanes8
 // groups before the next (their chains overlap); groups with a point outside
 // the lattice take the one-sample form.
 template <int G>
-KV_AVX512_INLINE inline void saws8(const KVtables* t, const RockLanes8 (&r)[G], CellSlots8& slots,
-                                   __m512d (&saw)[G])
+KV_AVX512_INLINE inline void saws8(const KVtables* t, const RockLanes8 (&r)[G], __m512d (&saw)[G])
 {
   FloorCells8 cx[G], cy[G], cz[G];
   bool inside[G];
@@ -235,9 +202,8 @@ KV_AVX512_INLINE inline void saws8(const KVtables* t, const RockLanes8 (&r)[G], 
       saw[g] = eachLaneSaw8(t, r[g]);
       continue;
     }
-    PlaneCorners8 lane[2];
-    const PlaneCorners8* corners =
-        cellCorners8(t, cx[g].index, cy[g].index, cz[g].index, slots, lane);
+    PlaneCorners8 corners[2];
+    cellCorners8(t, cx[g].index, cy[g].index, cz[g].index, corners);
     const __m512d wx = smooth8(cx[g].frac), wy = smooth8(cy[g].frac);
     const __m512d wz = smooth8(cz[g].frac);
     __m512d plane[2];
@@ -298,7 +264,7 @@ KV_AVX512_INLINE inline __m512d toward8(__m512d a, __m512d b, double t)
 // octave, the groups through each octave together.
 template <int G>
 KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double fmax, double gain,
-                            CellSlots8& slots, RockLanes8 (&r)[G])
+                            RockLanes8 (&r)[G])
 {
   const KVtables* t = fi->tables;
   for (RockLanes8& g : r) {
@@ -309,7 +275,7 @@ KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double
   short k = 0;
   __m512d saw[G];
   while (f <= fmax) {
-    saws8(t, r, slots, saw);
+    saws8(t, r, saw);
     for (int g = 0; g < G; ++g)
       advance8(fi, rocksD8(saw[g], r[g], w, weight, k), r[g]);
     weight *= gain;
@@ -329,7 +295,7 @@ KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double
         g.result = g.carried = far;
     return;
   }
-  saws8(t, r, slots, saw);
+  saws8(t, r, saw);
   for (int g = 0; g < G; ++g) {
     const __m512d saved = k >= 1 ? r[g].result : far, savedCarried = k >= 1 ? r[g].carried : far;
     rocksD8(saw[g], r[g], w, weight, k);
@@ -348,7 +314,6 @@ KV_AVX512 void rocksRowAvx512(const fractalsinfos* fi, const double* x, const do
 {
   constexpr int kGroups = 2;
   const __m512d scale = splat8(f0);
-  CellSlots8 slots;
   for (int i = 0; i < n; i += 8 * kGroups) {
     RockLanes8 r[kGroups];
     for (int g = 0; g < kGroups; ++g) {
@@ -357,7 +322,7 @@ KV_AVX512 void rocksRowAvx512(const fractalsinfos* fi, const double* x, const do
       r[g].Y = _mm512_mul_pd(rowGroup8(y, at, n), scale);
       r[g].Z = _mm512_mul_pd(rowGroup8(z, at, n), scale);
     }
-    rocksDriver8(fi, w, f0, fmax, gain, slots, r);
+    rocksDriver8(fi, w, f0, fmax, gain, r);
     for (int g = 0; g < kGroups && i + 8 * g < n; ++g) {
       storeRowGroup8(value, r[g].result, i + 8 * g, n);
       storeRowGroup8(second, r[g].carried, i + 8 * g, n);
