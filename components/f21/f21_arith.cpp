@@ -49,10 +49,29 @@ double softMax(double x, double t, double s)
 
 // ---- Compute functions ----------------------------------------------------
 
+// a x + b y + c, the ramp most trees start from: two samples at a time with
+// SSE2, each lane doing the scalar operations in their order, the marker
+// where x or y is the marker; the inputs read where they lie.
 void f21_affine(gfunc* g)
 {
   const double a = g->A, b = g->B, c = g->C;
-  f21_eachSample(g, [=](double x, double y) { return a * x + b * y + c; });
+  double* out = g->outputs[0];
+  const F21inputs in(g, out);
+  int i = 0;
+#ifdef __SSE2__
+  const __m128d va = _mm_set1_pd(a), vb = _mm_set1_pd(b), vc = _mm_set1_pd(c);
+  const __m128d marker = _mm_set1_pd(gINFINITY);
+  for (; i + 2 <= in.n; i += 2) {
+    const __m128d x = _mm_loadu_pd(in.x + i), y = _mm_loadu_pd(in.y + i);
+    const __m128d masked = _mm_or_pd(_mm_cmpge_pd(x, marker), _mm_cmpge_pd(y, marker));
+    const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(va, x), _mm_mul_pd(vb, y)), vc);
+    _mm_storeu_pd(out + i, _mm_or_pd(_mm_and_pd(masked, marker), _mm_andnot_pd(masked, v)));
+  }
+#endif
+  for (; i < in.n; ++i) {
+    const double x = in.x[i], y = in.y[i];
+    out[i] = f21_masked(x, y) ? gINFINITY : a * x + b * y + c;
+  }
 }
 
 // Two lobes of opposite sign: width set by A (through P1), height by B (P2).

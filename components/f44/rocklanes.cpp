@@ -1,5 +1,6 @@
 #include "components/f44/rocklanes.h"
 
+#include "components/f44/rocklanes_pvt.h"
 #include "components/f44/terrain.h"
 #include "foundation/checked.h"
 #include "noise/avx2_lattice.h"
@@ -323,10 +324,13 @@ __attribute__((target("avx2"))) void rocksRowAvx2(const fractalsinfos* fi, const
 
 void fracturedRocksDRow(const fractalsinfos* fi, const double* x, const double* y, const double* z,
                         double w, double f0, double fmax, double gain, double* value,
-                        double* second, int n)
+                        double* second, int n, KVlanes lanes)
 {
-#if KV_AVX2_LATTICE
-  if (kvnoise::useAvx2Kernels && fi->octaves >= 1)
+#if KV_AVX512_LATTICE
+  const KVlanes form = KV_lanesUpTo(lanes);
+  if (form == KVlanes::eight && fi->octaves >= 1)
+    return kvrocklanes::rocksRowAvx512(fi, x, y, z, w, f0, fmax, gain, value, second, n);
+  if (form == KVlanes::four && fi->octaves >= 1)
     return rocksRowAvx2(fi, x, y, z, w, f0, fmax, gain, value, second, n);
 #endif
   for (int i = 0; i < n; ++i) {

@@ -2,8 +2,11 @@
 // the soft minimum and maximum, the overturned cone, extrapolation.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 
 #include "tests/components/f21_test_support.h"
@@ -137,6 +140,51 @@ TEST(F21Arith, InterpolateReadsSharedInputsAsCopies)
 
   g->inlets[1].data = nullptr;
   expectOut("y unlinked", [](int i) { return i == 3 ? gINFINITY : double(i) - i * 0.25; });
+}
+
+// The ramp a x + b y + c gives, sample for sample, the scalar formula's bits
+// (pairs of samples and a last odd one), the marker where x or y is one, NaN
+// where an input is NaN, the rounding of the scalar sums; with x read from
+// the output itself and with a uniform y.
+TEST(F21Arith, AffineGivesTheScalarBitsInEveryLane)
+{
+  constexpr int n = 15;
+  constexpr double a = -0.1, b = 3.0, c = 0.7;
+  KVmemberHarness h;
+  h.bind(kFamily21, 0);
+  h.setParams(a, b, c);
+  h.prepare();
+  gfunc* g = h.component();
+  double* out = g->outputs[0];
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::array<double, kBatchCapacity> xs = {0.0,   -0.0,     1e308, gINFINITY, nan,
+                                                 -7.25, 3.0e-300, 16.0,  -1e300,    2.5,
+                                                 0.7,   -0.3,     9.0,   1.3,       5.1};
+  const std::array<double, kBatchCapacity> ys = {
+      -0.0, 0.0, 1e308, 1.0, 2.0, gINFINITY, -1.0e-300, nan, 1e300, -0.7, 0.1, 0.3, 1.5, 0.9, -1.1};
+  auto expectScalarBits = [&](const char* what, auto yAt) {
+    SCOPED_TRACE(what);
+    KV_setBatchLength(n);
+    g->compute(g);
+    KV_setBatchLength(kBatchCapacity);
+    for (int i = 0; i < n; ++i) {
+      const double x = xs[i], y = yAt(i);
+      const double want = x >= gINFINITY || y >= gINFINITY ? gINFINITY : a * x + b * y + c;
+      EXPECT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(want)) << i;
+    }
+  };
+  h.setInput(0, KVtestInput::samples(xs));
+  h.setInput(1, KVtestInput::samples(ys));
+  expectScalarBits("separate arrays", [&](int i) { return ys[i]; });
+
+  std::copy_n(xs.begin(), n, out);
+  g->inlets[0].data = out;
+  expectScalarBits("x is the output", [&](int i) { return ys[i]; });
+
+  h.setInput(0, KVtestInput::samples(xs));
+  h.setInput(1, KVtestInput::samples(ys));
+  g->inlets[1].channels = 0;
+  expectScalarBits("uniform y", [&](int) { return ys[0]; });
 }
 
 }  // namespace f21_arith_test

@@ -4,11 +4,13 @@
 // the octave count, before any octave, with and without the record's turn,
 // batches whose length is not a multiple of four, and points with no lattice
 // cell; and rows of close points, as a view's pixels are, whose groups of
-// four mostly share a lattice cell and sometimes straddle two.
+// four or eight mostly share a lattice cell and sometimes straddle two; in
+// every lane form the processor runs.
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 #include "components/f44/rocklanes.h"
@@ -21,6 +23,13 @@
 namespace f44_rocklanes_test {
 
 namespace {
+
+const char* formName(KVlanes lanes)
+{
+  return lanes == KVlanes::one ? "one lane" : lanes == KVlanes::four ? "four lanes" : "eight lanes";
+}
+
+constexpr KVlanes kForms[] = {KVlanes::one, KVlanes::four, KVlanes::eight};
 
 TEST(F44RockLanes, MatchTheDriverSampleBySample)
 {
@@ -49,10 +58,14 @@ TEST(F44RockLanes, MatchTheDriverSampleBySample)
     fi.octaves = r.octaves;
     if (!r.turns)
       fi.rotSin = 0;
-    for (int n : {int(x.size()), 7}) {
+    for (const auto& [n, lanes] :
+         {std::pair(int(x.size()), KVlanes::one), std::pair(int(x.size()), KVlanes::four),
+          std::pair(int(x.size()), KVlanes::eight), std::pair(7, KVlanes::four),
+          std::pair(7, KVlanes::eight), std::pair(13, KVlanes::eight)}) {
+      SCOPED_TRACE(formName(lanes));
       std::vector<double> value(n), second(n);
       fracturedRocksDRow(&fi, x.data(), y.data(), z.data(), 1.6, r.f0, r.fmax, 0.5, value.data(),
-                         second.data(), n);
+                         second.data(), n, lanes);
       for (int i = 0; i < n; ++i) {
         fractalsinfos one = fi;
         double want = 0.0;
@@ -71,12 +84,12 @@ TEST(F44RockLanes, MatchTheDriverSampleBySample)
 // (x, y, z) for every i.
 void expectDriverBits(const fractalsinfos& fi, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z, double f0,
-                      double fmax, const char* what)
+                      double fmax, const char* what, KVlanes lanes)
 {
   const int n = int(x.size());
   std::vector<double> value(n), second(n);
   fracturedRocksDRow(&fi, x.data(), y.data(), z.data(), 1.6, f0, fmax, 0.5, value.data(),
-                     second.data(), n);
+                     second.data(), n, lanes);
   for (int i = 0; i < n; ++i) {
     fractalsinfos one = fi;
     double want = 0.0;
@@ -117,7 +130,16 @@ TEST(F44RockLanes, RowsOfClosePointsMatchTheDriver)
       y.push_back(r.y0 + i * r.dy);
       z.push_back(r.z0 + i * r.dz);
     }
-    expectDriverBits(fi, x, y, z, r.f0, r.fmax, r.what);
+    for (KVlanes lanes : kForms) {
+      SCOPED_TRACE(formName(lanes));
+      // Rows starting at every offset within a batch of sixteen.
+      for (int start : {0, 1, 5, 11}) {
+        const auto from = [start](const std::vector<double>& v) {
+          return std::vector<double>(v.begin() + start, v.end());
+        };
+        expectDriverBits(fi, from(x), from(y), from(z), r.f0, r.fmax, r.what, lanes);
+      }
+    }
   }
 }
 
