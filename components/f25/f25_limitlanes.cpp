@@ -239,6 +239,17 @@ __attribute__((target("avx2"), always_inline)) inline void limitHits(const Limit
     hit[i] = _mm256_and_pd(hit[i], groups[i].active);
 }
 
+// The lanes whose pass left their point as it found it, bit for bit: every
+// later pass does the same, so that the sample ends as its last pass would
+// leave it, with no limit hit.
+__attribute__((target("avx2"))) inline Mask unmoved(__m256d X, __m256d Y, __m256d startX,
+                                                    __m256d startY)
+{
+  const __m256i sameX = _mm256_cmpeq_epi64(_mm256_castpd_si256(X), _mm256_castpd_si256(startX));
+  const __m256i sameY = _mm256_cmpeq_epi64(_mm256_castpd_si256(Y), _mm256_castpd_si256(startY));
+  return _mm256_castsi256_pd(_mm256_and_si256(sameX, sameY));
+}
+
 // One pass of every lane of `groups`: the wrap, the limits (a hit ends the
 // lane's sample), the folds and the inversion. Each step takes the groups
 // one after the other, so that their chains of dependent operations
@@ -251,6 +262,11 @@ __attribute__((target("avx2"), always_inline)) inline void passOf(const LimitPas
                                                                   Mask (&ended)[G],
                                                                   __m256d (&hitLimit)[G])
 {
+  __m256d startX[G], startY[G];
+  for (int i = 0; i < G; ++i) {
+    startX[i] = groups[i].X;
+    startY[i] = groups[i].Y;
+  }
   if (p.wrap) {
     for (LaneGroup& g : groups)
       g.X = wrap4(p.period, g.X);
@@ -268,7 +284,8 @@ __attribute__((target("avx2"), always_inline)) inline void passOf(const LimitPas
     LaneGroup& g = groups[i];
     g.pass = _mm256_add_pd(g.pass, _mm256_and_pd(running[i], _mm256_set1_pd(1.0)));
     const Mask allPasses = _mm256_cmp_pd(g.pass, p.passes, _CMP_GE_OQ);
-    ended[i] = _mm256_or_pd(hit[i], _mm256_and_pd(running[i], allPasses));
+    const Mask done = _mm256_or_pd(allPasses, unmoved(g.X, g.Y, startX[i], startY[i]));
+    ended[i] = _mm256_or_pd(hit[i], _mm256_and_pd(running[i], done));
   }
 }
 
