@@ -25,18 +25,24 @@ bool foldSetOf(const CILabData& lab, const dvector3d* circles, FoldSet& set)
   return true;
 }
 
-F25journey journeyOf(const CILabData& lab, const cpalette& palette, double x, double y, int limit,
-                     int pass)
+F25journey Journeys::of(double x, double y, int limit, int pass)
 {
-  const normalcolor bg = lab.background;
+  const normalcolor bg = lab_.background;
   F25journey j{x, y, double(bg.red), double(bg.green), double(bg.blue)};
   if (limit < 0)
     return j;
-  const int count = limitCountOf(lab);
-  double t = count > 1 ? double(limit) / (count - 1) : 0.0;
-  if (lab.variant == 3)
-    t = double(pass) / lab.iterations;
-  const F25rgb c = f25_tableColour(palette, t);
+  F25rgb c;
+  if (lab_.variant == 3) {
+    c = f25_tableColour(palette_, double(pass) / lab_.iterations);
+  } else {
+    if ((coloured_ >> limit & 1) == 0) {
+      const int count = limitCountOf(lab_);
+      limitColour_[limit] =
+          f25_tableColour(palette_, count > 1 ? double(limit) / (count - 1) : 0.0);
+      coloured_ |= 1u << limit;
+    }
+    c = limitColour_[limit];
+  }
   j.r = c.r;
   j.g = c.g;
   j.b = c.b;
@@ -340,6 +346,7 @@ __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet 
   p.foldY = foldOf(set.py);
   p.passes = _mm256_set1_pd(lab.iterations);
   Queue lanes(x, y, n);
+  kvlimitlanes::Journeys journeys(lab, palette);
   LaneGroup groups[kGroups];
   loadLanes(lanes, groups);
   for (;;) {
@@ -352,7 +359,7 @@ __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet 
     if (endedLanes == 0)
       continue;
     storeLanes(groups, hitLimit, lanes);
-    lanes.finish(endedLanes, lab, palette, out);
+    lanes.finish(endedLanes, journeys, out);
     loadLanes(lanes, groups);
     uint32_t activeLanes = 0;
     for (int i = 0; i < kGroups; ++i)

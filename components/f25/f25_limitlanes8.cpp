@@ -247,6 +247,7 @@ __attribute__((target("avx512f,avx512dq"))) void limitRow8(const LimitPasses8& p
                                                            const double* y, F25journey* out, int n)
 {
   Queue lanes(x, y, n);
+  Journeys journeys(lab, palette);
   Lanes8 groups[kGroups];
   Mask active = loadLanes(lanes, groups);
   while (active != 0) {
@@ -259,7 +260,7 @@ __attribute__((target("avx512f,avx512dq"))) void limitRow8(const LimitPasses8& p
     if (endedLanes == 0)
       continue;
     storeLanes(groups, hitLimit, lanes);
-    lanes.finish(endedLanes, lab, palette, out);
+    lanes.finish(endedLanes, journeys, out);
     active = loadLanes(lanes, groups);
   }
 }
