@@ -25,18 +25,24 @@ bool foldSetOf(const CILabData& lab, const dvector3d* circles, FoldSet& set)
   return true;
 }
 
-F25journey journeyOf(const CILabData& lab, const cpalette& palette, double x, double y, int limit,
-                     int pass)
+F25journey Journeys::of(double x, double y, int limit, int pass)
 {
-  const normalcolor bg = lab.background;
+  const normalcolor bg = lab_.background;
   F25journey j{x, y, double(bg.red), double(bg.green), double(bg.blue)};
   if (limit < 0)
     return j;
-  const int count = limitCountOf(lab);
-  double t = count > 1 ? double(limit) / (count - 1) : 0.0;
-  if (lab.variant == 3)
-    t = double(pass) / lab.iterations;
-  const F25rgb c = f25_tableColour(palette, t);
+  F25rgb c;
+  if (lab_.variant == 3) {
+    c = f25_tableColour(palette_, double(pass) / lab_.iterations);
+  } else {
+    if ((coloured_ >> limit & 1) == 0) {
+      const int count = limitCountOf(lab_);
+      limitColour_[limit] =
+          f25_tableColour(palette_, count > 1 ? double(limit) / (count - 1) : 0.0);
+      coloured_ |= 1u << limit;
+    }
+    c = limitColour_[limit];
+  }
   j.r = c.r;
   j.g = c.g;
   j.b = c.b;
@@ -239,6 +245,17 @@ __attribute__((target("avx2"), always_inline)) inline void limitHits(const Limit
     hit[i] = _mm256_and_pd(hit[i], groups[i].active);
 }
 
+// The lanes whose pass left their point as it found it, bit for bit: every
+// later pass does the same, so that the sample ends as its last pass would
+// leave it, with no limit hit.
+__attribute__((target("avx2"))) inline Mask unmoved(__m256d X, __m256d Y, __m256d startX,
+                                                    __m256d startY)
+{
+  const __m256i sameX = _mm256_cmpeq_epi64(_mm256_castpd_si256(X), _mm256_castpd_si256(startX));
+  const __m256i sameY = _mm256_cmpeq_epi64(_mm256_castpd_si256(Y), _mm256_castpd_si256(startY));
+  return _mm256_castsi256_pd(_mm256_and_si256(sameX, sameY));
+}
+
 // One pass of every lane of `groups`: the wrap, the limits (a hit ends the
 // lane's sample), the folds and the inversion. Each step takes the groups
 // one after the other, so that their chains of dependent operations
@@ -251,6 +268,11 @@ __attribute__((target("avx2"), always_inline)) inline void passOf(const LimitPas
                                                                   Mask (&ended)[G],
                                                                   __m256d (&hitLimit)[G])
 {
+  __m256d startX[G], startY[G];
+  for (int i = 0; i < G; ++i) {
+    startX[i] = groups[i].X;
+    startY[i] = groups[i].Y;
+  }
   if (p.wrap) {
     for (LaneGroup& g : groups)
       g.X = wrap4(p.period, g.X);
@@ -268,7 +290,8 @@ __attribute__((target("avx2"), always_inline)) inline void passOf(const LimitPas
     LaneGroup& g = groups[i];
     g.pass = _mm256_add_pd(g.pass, _mm256_and_pd(running[i], _mm256_set1_pd(1.0)));
     const Mask allPasses = _mm256_cmp_pd(g.pass, p.passes, _CMP_GE_OQ);
-    ended[i] = _mm256_or_pd(hit[i], _mm256_and_pd(running[i], allPasses));
+    const Mask done = _mm256_or_pd(allPasses, unmoved(g.X, g.Y, startX[i], startY[i]));
+    ended[i] = _mm256_or_pd(hit[i], _mm256_and_pd(running[i], done));
   }
 }
 
@@ -323,6 +346,7 @@ __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet 
   p.foldY = foldOf(set.py);
   p.passes = _mm256_set1_pd(lab.iterations);
   Queue lanes(x, y, n);
+  kvlimitlanes::Journeys journeys(lab, palette);
   LaneGroup groups[kGroups];
   loadLanes(lanes, groups);
   for (;;) {
@@ -335,7 +359,7 @@ __attribute__((target("avx2"))) void limitRowAvx2(const CILabData& lab, FoldSet 
     if (endedLanes == 0)
       continue;
     storeLanes(groups, hitLimit, lanes);
-    lanes.finish(endedLanes, lab, palette, out);
+    lanes.finish(endedLanes, journeys, out);
     loadLanes(lanes, groups);
     uint32_t activeLanes = 0;
     for (int i = 0; i < kGroups; ++i)

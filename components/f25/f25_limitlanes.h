@@ -5,7 +5,9 @@
 // AVX2 the samples go through the passes four to a 256-bit register (eight
 // to a 512-bit one with AVX-512), each lane doing the operations of
 // GenericDiskLimit in its order, so that every bit stays; a lane whose
-// sample is done takes the row's next one.
+// sample is done takes the row's next one. A sample whose pass leaves its
+// point as it found it (bit for bit) is done: every later pass would do the
+// same.
 #pragma once
 
 #include "components/common/lanes.h"

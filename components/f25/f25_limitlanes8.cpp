@@ -1,7 +1,8 @@
 // GenericDiskLimitRow's form in eight lanes of 512-bit registers, for
 // processors with AVX-512 F and DQ: each lane does the operations of
 // GenericDiskLimit in its order, as the four-lane form does, with masks in
-// place of the four-lane form's mask vectors.
+// place of the four-lane form's mask vectors, and two groups of eight lanes
+// side by side.
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -129,7 +130,7 @@ struct LimitPasses8
   __m512d passes;
 };
 
-// The eight lanes: each lane's point and pass, and whether it holds a
+// Eight lanes of the row: each lane's point and pass, and whether it holds a
 // sample.
 struct Lanes8
 {
@@ -159,44 +160,86 @@ KV_AVX512 Mask limitHits(const Limits8& l, const Lanes8& g, __m512d& hitLimit)
   return Mask(hit & g.active);
 }
 
-// One pass of every lane: the wrap, the limits (a hit ends the lane's
-// sample), the folds and the inversion. Returns the lanes whose sample
-// ended; lanes without a sample run along unheeded.
-template <int L>
-KV_AVX512 Mask passOf(const LimitPasses8& p, Lanes8& g, __m512d& hitLimit)
+// The lanes whose pass left their point as it found it, bit for bit: every
+// later pass does the same, so that the sample ends as its last pass would
+// leave it, with no limit hit.
+KV_AVX512 Mask unmoved(__m512d X, __m512d Y, __m512d startX, __m512d startY)
 {
-  if (p.wrap) {
-    g.X = wrap8(p.period, g.X);
-    if (p.wrapY)
-      g.Y = wrap8(p.period, g.Y);
+  const Mask sameX = _mm512_cmpeq_epi64_mask(_mm512_castpd_si512(X), _mm512_castpd_si512(startX));
+  return _mm512_mask_cmpeq_epi64_mask(sameX, _mm512_castpd_si512(Y), _mm512_castpd_si512(startY));
+}
+
+// One pass of every lane of `groups`: the wrap, the limits (a hit ends the
+// lane's sample), the folds and the inversion. Each step takes the groups
+// one after the other, so that their chains of dependent operations
+// overlap. ended[i] receives the lanes of group i whose sample ended,
+// hitLimit[i] the limit each hit (-1: none). Lanes without a sample run
+// along unheeded.
+template <int L, int G>
+KV_AVX512 void passOf(const LimitPasses8& p, Lanes8 (&groups)[G], Mask (&ended)[G],
+                      __m512d (&hitLimit)[G])
+{
+  __m512d startX[G], startY[G];
+  for (int i = 0; i < G; ++i) {
+    startX[i] = groups[i].X;
+    startY[i] = groups[i].Y;
   }
-  const Mask hit = limitHits<L>(p.limits, g, hitLimit);
-  const Mask running = Mask(~hit & g.active);
-  foldPass8(p.foldX, p.foldY, running, g.X, g.Y);
-  g.pass = _mm512_mask_add_pd(g.pass, running, g.pass, _mm512_set1_pd(1.0));
-  const Mask allPasses = _mm512_cmp_pd_mask(g.pass, p.passes, _CMP_GE_OQ);
-  return Mask(hit | (running & allPasses));
+  if (p.wrap) {
+    for (Lanes8& g : groups)
+      g.X = wrap8(p.period, g.X);
+    if (p.wrapY)
+      for (Lanes8& g : groups)
+        g.Y = wrap8(p.period, g.Y);
+  }
+  Mask hit[G], running[G];
+  for (int i = 0; i < G; ++i) {
+    hit[i] = limitHits<L>(p.limits, groups[i], hitLimit[i]);
+    running[i] = Mask(~hit[i] & groups[i].active);
+  }
+  for (int i = 0; i < G; ++i)
+    foldPass8(p.foldX, p.foldY, running[i], groups[i].X, groups[i].Y);
+  for (int i = 0; i < G; ++i) {
+    Lanes8& g = groups[i];
+    g.pass = _mm512_mask_add_pd(g.pass, running[i], g.pass, _mm512_set1_pd(1.0));
+    const Mask allPasses = _mm512_cmp_pd_mask(g.pass, p.passes, _CMP_GE_OQ);
+    const Mask done = allPasses | unmoved(g.X, g.Y, startX[i], startY[i]);
+    ended[i] = Mask(hit[i] | (running[i] & done));
+  }
 }
 
-using Queue = LaneQueue<8>;
+// The lanes of the row's queue, as the groups hold them.
+constexpr int kGroups = 2;
+using Queue = LaneQueue<8 * kGroups>;
 
-KV_AVX512 void storeLanes(const Lanes8& g, __m512d hitLimit, Queue& lanes)
+template <int G>
+KV_AVX512 void storeLanes(const Lanes8 (&groups)[G], const __m512d (&hitLimit)[G], Queue& lanes)
 {
-  _mm512_store_pd(lanes.X, g.X);
-  _mm512_store_pd(lanes.Y, g.Y);
-  _mm512_store_pd(lanes.pass, g.pass);
-  _mm512_store_pd(lanes.limit, hitLimit);
+  for (int i = 0; i < G; ++i) {
+    _mm512_store_pd(lanes.X + 8 * i, groups[i].X);
+    _mm512_store_pd(lanes.Y + 8 * i, groups[i].Y);
+    _mm512_store_pd(lanes.pass + 8 * i, groups[i].pass);
+    _mm512_store_pd(lanes.limit + 8 * i, hitLimit[i]);
+  }
 }
 
-KV_AVX512 void loadLanes(const Queue& lanes, Lanes8& g)
+template <int G>
+KV_AVX512 Mask loadLanes(const Queue& lanes, Lanes8 (&groups)[G])
 {
-  g.X = _mm512_load_pd(lanes.X);
-  g.Y = _mm512_load_pd(lanes.Y);
-  g.pass = _mm512_load_pd(lanes.pass);
-  g.active = _mm512_cmpgt_epi64_mask(_mm512_load_si512(lanes.sample), _mm512_set1_epi64(-1));
+  Mask anyActive = 0;
+  for (int i = 0; i < G; ++i) {
+    groups[i].X = _mm512_load_pd(lanes.X + 8 * i);
+    groups[i].Y = _mm512_load_pd(lanes.Y + 8 * i);
+    groups[i].pass = _mm512_load_pd(lanes.pass + 8 * i);
+    groups[i].active =
+        _mm512_cmpgt_epi64_mask(_mm512_load_si512(lanes.sample + 8 * i), _mm512_set1_epi64(-1));
+    anyActive |= groups[i].active;
+  }
+  return anyActive;
 }
 
-// The row through sets of L limits.
+// The row through sets of L limits, two groups of eight lanes side by side:
+// each pass is a long chain of dependent operations (the wrap, the folds,
+// the inversion's quotient), and the two groups' chains overlap.
 template <int L>
 __attribute__((target("avx512f,avx512dq"))) void limitRow8(const LimitPasses8& p,
                                                            const CILabData& lab,
@@ -204,16 +247,21 @@ __attribute__((target("avx512f,avx512dq"))) void limitRow8(const LimitPasses8& p
                                                            const double* y, F25journey* out, int n)
 {
   Queue lanes(x, y, n);
-  Lanes8 g;
-  loadLanes(lanes, g);
-  while (g.active != 0) {
-    __m512d hitLimit;
-    const Mask ended = passOf<L>(p, g, hitLimit);
-    if (ended == 0)
+  Journeys journeys(lab, palette);
+  Lanes8 groups[kGroups];
+  Mask active = loadLanes(lanes, groups);
+  while (active != 0) {
+    Mask ended[kGroups];
+    __m512d hitLimit[kGroups];
+    passOf<L>(p, groups, ended, hitLimit);
+    uint32_t endedLanes = 0;
+    for (int i = 0; i < kGroups; ++i)
+      endedLanes |= uint32_t(ended[i]) << (8 * i);
+    if (endedLanes == 0)
       continue;
-    storeLanes(g, hitLimit, lanes);
-    lanes.finish(ended, lab, palette, out);
-    loadLanes(lanes, g);
+    storeLanes(groups, hitLimit, lanes);
+    lanes.finish(endedLanes, journeys, out);
+    active = loadLanes(lanes, groups);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "components/f25/f25_circles.h"
+#include "components/f25/f25_pvt.h"
 
 namespace kvlimitlanes {
 
@@ -25,10 +26,24 @@ inline int limitCountOf(const CILabData& lab)
 // Whether the set is a fold set with circle limits and a hit ending the run.
 bool foldSetOf(const CILabData& lab, const dvector3d* circles, FoldSet& set);
 
-// The journey of a sample that ended at (x, y), having hit limit `limit` at
-// pass `pass` (limit -1: no hit).
-F25journey journeyOf(const CILabData& lab, const cpalette& palette, double x, double y, int limit,
-                     int pass);
+// The journeys of a row's samples. The colour of a hit is the palette's at
+// the limit's place among the limits (at the pass's place among the passes
+// for variant 3): a row takes each limit's colour once, at its first hit.
+class Journeys
+{
+public:
+  Journeys(const CILabData& lab, const cpalette& palette) : lab_(lab), palette_(palette) {}
+
+  // The journey of a sample that ended at (x, y), having hit limit `limit`
+  // at pass `pass` (limit -1: no hit).
+  F25journey of(double x, double y, int limit, int pass);
+
+private:
+  const CILabData& lab_;
+  const cpalette& palette_;
+  F25rgb limitColour_[kF25maxLimits];
+  uint32_t coloured_ = 0;  // bit k: limitColour_[k] is taken
+};
 
 // The wrap's period: 2, 4 or 8, else 0 (no wrap).
 inline double periodOf(const CILabData& lab)
@@ -80,11 +95,11 @@ struct LaneQueue
 
   // Writes the journey of each lane of `ended` (bit k: lane k) and gives the
   // lane the next sample.
-  void finish(uint32_t ended, const CILabData& lab, const cpalette& palette, F25journey* out)
+  void finish(uint32_t ended, Journeys& journeys, F25journey* out)
   {
     for (; ended != 0; ended &= ended - 1) {
       const int k = std::countr_zero(ended);
-      out[sample[k]] = journeyOf(lab, palette, X[k], Y[k], int(limit[k]), int(pass[k]));
+      out[sample[k]] = journeys.of(X[k], Y[k], int(limit[k]), int(pass[k]));
       take(k);
     }
   }

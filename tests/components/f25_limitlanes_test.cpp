@@ -55,25 +55,32 @@ void expectSameBits(const F25journey& got, const F25journey& want, double x, dou
         << "output " << k << " at (" << x << ", " << y << "): " << g[k] << " for " << w[k];
 }
 
-void expectLanesMatch(const CILabData& lab, const dvector3d* circles)
+void expectRowMatches(const CILabData& lab, const dvector3d* circles, const std::vector<double>& x,
+                      const std::vector<double>& y)
 {
   const cpalette p = fourKeys();
-  const std::vector<double> x = laneTestCoordinates(25, 9, 400);
   for (KVlanes lanes : {KVlanes::four, KVlanes::eight}) {
     if (KV_lanesUpTo(lanes) != lanes)
       continue;
     SCOPED_TRACE(lanes == KVlanes::four ? "four lanes" : "eight lanes");
-    for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
-      std::vector<double> y(x.size());
-      for (size_t i = 0; i < x.size(); ++i)
-        y[i] = x[(i + shift * 4) % x.size()];
-      for (int n : {int(x.size()), 13, 3, 0}) {
-        std::vector<F25journey> row(n);
-        GenericDiskLimitRow(lab, circles, p, x.data(), y.data(), row.data(), n, lanes);
-        for (int i = 0; i < n; ++i)
-          expectSameBits(row[i], GenericDiskLimit(lab, circles, p, x[i], y[i]), x[i], y[i]);
-      }
-    }
+    const int n = int(x.size());
+    std::vector<F25journey> row(n);
+    GenericDiskLimitRow(lab, circles, p, x.data(), y.data(), row.data(), n, lanes);
+    for (int i = 0; i < n; ++i)
+      expectSameBits(row[i], GenericDiskLimit(lab, circles, p, x[i], y[i]), x[i], y[i]);
+  }
+}
+
+void expectLanesMatch(const CILabData& lab, const dvector3d* circles)
+{
+  const std::vector<double> x = laneTestCoordinates(25, 9, 400);
+  for (size_t shift : {size_t(0), size_t(1), size_t(7)}) {
+    std::vector<double> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+      y[i] = x[(i + shift * 4) % x.size()];
+    for (size_t n : {x.size(), size_t(13), size_t(3), size_t(0)})
+      expectRowMatches(lab, circles, std::vector<double>(x.begin(), x.begin() + n),
+                       std::vector<double>(y.begin(), y.begin() + n));
   }
 }
 
@@ -103,6 +110,39 @@ TEST(F25LimitLanes, ApollonianSetAndItsVariations)
     CILabData lab = apollonian;
     v.change(lab);
     expectLanesMatch(lab, circles);
+  }
+}
+
+// Around the corners (+-2, +-2) of the folded square a point lies in no limit
+// and outside the inversion's circle: a pass leaves it as it is, and the
+// lanes end such a sample early. A grid over two periods mixes those samples
+// with ones that reach that place after a few passes, with ones that stay
+// only in x or only in y, and with hits, in rows of 1 to 17 samples.
+TEST(F25LimitLanes, SamplesThatAPassLeavesAsTheyAre)
+{
+  dvector3d circles[3];
+  CILabData lab = apollonianLab(circles);
+  std::vector<double> x, y;
+  for (int i = 0; i < 44; ++i)
+    for (int j = 0; j < 56; ++j) {
+      x.push_back(-8 + 0.37 * i);
+      y.push_back(-8 + 0.29 * j);
+    }
+  const std::vector<double> corners = {1.9, -1.9, 5.9, -5.9, 2.1, -2.1, 1.75, 2.0};
+  for (double u : corners)
+    for (double v : corners) {
+      x.push_back(u);
+      y.push_back(v);
+    }
+  for (int variant : {0, 1}) {
+    SCOPED_TRACE(variant == 0 ? "as prepared" : "wrap of x alone");
+    lab.xOnly = uint16_t(variant);
+    expectRowMatches(lab, circles, x, y);
+    for (int n = 1; n <= 17; ++n)
+      for (size_t start = 0; start + n <= x.size(); start += 61)
+        expectRowMatches(lab, circles,
+                         std::vector<double>(x.begin() + start, x.begin() + start + n),
+                         std::vector<double>(y.begin() + start, y.begin() + start + n));
   }
 }
 
