@@ -1202,7 +1202,10 @@ int32_t runModalLoop(WindowRef modal, ModalStep step, void* user)
       frame.result = cancelModal(&frame);
       break;
     }
-    bool got = processInput(true, 1000 * int32_t(kIdleTicks) / 60);
+    // Clicks kept after a tracked press's release come first: the modal
+    // window takes them, as it takes what comes after.
+    bool got =
+        detail::replayMouseAfterTracking() || processInput(true, 1000 * int32_t(kIdleTicks) / 60);
     deliverUpdates();
     if (frame.result != kEventNotHandled || !known(modal))
       break;

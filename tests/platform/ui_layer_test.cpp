@@ -374,6 +374,33 @@ TEST_F(ScriptedUI, AModalLoopRunWhileAPressIsTrackedTakesTheInput)
   EXPECT_FALSE(isButtonDown());
 }
 
+// The same burst, where the task that took it in then asks a question: the
+// clicks kept after the tracked release answer it.
+TEST_F(ScriptedUI, ClicksKeptAfterATrackedReleaseReachAModalLoopAskedThen)
+{
+  window(Rect{0, 0, 100, 100});
+  WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "alert");
+  showWindow(dialog);
+  script::mouse(Point{5, 10}, true);
+  pump();
+  int32_t answer = 0;
+  postTask([&] {
+    pump();
+    answer = runModalLoop(
+        dialog,
+        [](const Event& e, void* alert) -> int32_t {
+          return e.what == mouseUp && e.window == alert ? 1 : kEventNotHandled;
+        },
+        dialog);
+  });
+  script::mouse(Point{5, 10}, false);
+  script::mouse(Point{250, 250}, true);
+  script::mouse(Point{250, 250}, false);
+  Point where;
+  EXPECT_EQ(trackMouse(&where, 0, true), TrackResult::released);
+  EXPECT_EQ(answer, 1);
+}
+
 TEST_F(ScriptedUI, ModalLoopBeepsElsewhereIdlesAndFailsWhenTheScriptIsSpent)
 {
   WindowRef doc = window(Rect{0, 0, 100, 100});
