@@ -14,7 +14,6 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -23,8 +22,8 @@
 #include "app/browserlisting.h"
 #include "app/browserreader.h"
 #include "document/treefile.h"
-#include "platform/replace.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/cut_short_write.h"
 
 namespace browser_open_folder_test {
 
@@ -243,25 +242,8 @@ TEST_F(BrowserOpenFolderTest, AListingPutsBackATreeAWriteCutShortLeftAside)
 {
   const FileRef folder = treesAt("cut");
   const FileRef cut = folder.child(kTrees[1]);
-  kvfs::ReadableFile read;
-  ASSERT_EQ(kvfs::openToRead(cut.path(), read), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    kvfs::setReplaceSeamForTests(
-        {.renameFlagsRefused = true, .hook = [](kvfs::ReplaceStep at, const FileRef&) {
-           if (at == kvfs::ReplaceStep::setAside)
-             ::_exit(0);
-         }});
-    const std::string written = "written back";
-    kvfs::FileReplacement r;
-    if (r.begin(cut, {.onlyOverRead = true, .read = read.stamp(), .onlyWhole = true}) == 0 &&
-        r.write(0, written.data(), written.size()) == 0)
-      r.commit();
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not set aside";
+  ASSERT_TRUE(kvtest::cutShortWriteAt(cut, kvfs::ReplaceStep::setAside, false, "written back"))
+      << "the write was not set aside";
   ASSERT_FALSE(fs::exists(cut.path()));
   std::vector<std::string> names;
   for (const FileRef& listed : Browser_ListTrees(folder))

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "tests/platform/tempfolder.h"
+#include "tests/support/cut_short_write.h"
 
 namespace replace_aside_test {
 
@@ -62,23 +63,7 @@ std::string asideIn(const FileRef& folder, const std::string& kind)
 // aside of the kind the step leaves (asideIn), "" where there is none.
 std::string cutShortAt(const FileRef& tree, kvfs::ReplaceStep step, bool exchanges)
 {
-  const kvfs::FileStamp read = stampNow(tree);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    kvfs::setReplaceSeamForTests(
-        {.renameFlagsRefused = !exchanges, .hook = [step](kvfs::ReplaceStep at, const FileRef&) {
-           if (at == step)
-             ::_exit(0);
-         }});
-    kvfs::FileReplacement r;
-    if (r.begin(tree, {.onlyOverRead = true, .read = read, .onlyWhole = true}) == 0 &&
-        r.write(0, kNew.data(), kNew.size()) == 0)
-      r.commit();
-    ::_exit(1);
-  }
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the step was not reached";
+  EXPECT_TRUE(kvtest::cutShortWriteAt(tree, step, exchanges, kNew)) << "the step was not reached";
   return asideIn(tree.parentRef(), exchanges ? ".kvnew" : ".kvonly");
 }
 

@@ -347,58 +347,41 @@ TEST_F(ScriptedUI, ClicksPumpedAfterATrackedReleaseArriveAfterTheTracking)
 // An alert asked by code that a tracked press's wait runs (a folder
 // refused as its button is still held) takes the clicks and keys: the
 // user can answer it, and the press ends released inside no window, so
-// that the button it began on does not act again.
+// that the button it began on does not act again. So too where the code
+// first took in the clicks (a pump), which the tracking then kept.
 TEST_F(ScriptedUI, AModalLoopRunWhileAPressIsTrackedTakesTheInput)
 {
-  window(Rect{0, 0, 100, 100});
-  WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "alert");
-  showWindow(dialog);
-  script::mouse(Point{5, 10}, true);
-  pump();
-  int32_t answer = 0;
-  postTask([&] {
-    answer = runModalLoop(
-        dialog,
-        [](const Event& e, void* alert) -> int32_t {
-          return e.what == mouseUp && e.window == alert ? 1 : kEventNotHandled;
-        },
-        dialog);
-  });
-  script::mouse(Point{5, 10}, false);
-  script::mouse(Point{250, 250}, true);
-  script::mouse(Point{250, 250}, false);
-  Point where;
-  EXPECT_EQ(trackMouse(&where, 0, true), TrackResult::released);
-  EXPECT_EQ(answer, 1);
-  EXPECT_EQ(where, kNowhere);
-  EXPECT_FALSE(isButtonDown());
-}
-
-// The same burst, where the task that took it in then asks a question: the
-// clicks kept after the tracked release answer it.
-TEST_F(ScriptedUI, ClicksKeptAfterATrackedReleaseReachAModalLoopAskedThen)
-{
-  window(Rect{0, 0, 100, 100});
-  WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "alert");
-  showWindow(dialog);
-  script::mouse(Point{5, 10}, true);
-  pump();
-  int32_t answer = 0;
-  postTask([&] {
+  for (const bool pumpedFirst : {false, true}) {
+    SCOPED_TRACE(pumpedFirst ? "the clicks pumped before the question" : "the question first");
+    stop();
+    startScripted();
+    window(Rect{0, 0, 100, 100});
+    WindowRef dialog = newWindow(WindowKind::modal, Rect{200, 200, 300, 300}, "alert");
+    showWindow(dialog);
+    script::mouse(Point{5, 10}, true);
     pump();
-    answer = runModalLoop(
-        dialog,
-        [](const Event& e, void* alert) -> int32_t {
-          return e.what == mouseUp && e.window == alert ? 1 : kEventNotHandled;
-        },
-        dialog);
-  });
-  script::mouse(Point{5, 10}, false);
-  script::mouse(Point{250, 250}, true);
-  script::mouse(Point{250, 250}, false);
-  Point where;
-  EXPECT_EQ(trackMouse(&where, 0, true), TrackResult::released);
-  EXPECT_EQ(answer, 1);
+    int32_t answer = 0;
+    postTask([&] {
+      if (pumpedFirst)
+        pump();
+      answer = runModalLoop(
+          dialog,
+          [](const Event& e, void* alert) -> int32_t {
+            return e.what == mouseUp && e.window == alert ? 1 : kEventNotHandled;
+          },
+          dialog);
+    });
+    script::mouse(Point{5, 10}, false);
+    script::mouse(Point{250, 250}, true);
+    script::mouse(Point{250, 250}, false);
+    Point where;
+    EXPECT_EQ(trackMouse(&where, 0, true), TrackResult::released);
+    EXPECT_EQ(answer, 1);
+    EXPECT_FALSE(isButtonDown());
+    if (!pumpedFirst) {
+      EXPECT_EQ(where, kNowhere);
+    }
+  }
 }
 
 TEST_F(ScriptedUI, ModalLoopBeepsElsewhereIdlesAndFailsWhenTheScriptIsSpent)
