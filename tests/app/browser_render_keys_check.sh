@@ -86,11 +86,15 @@ ctrl_q_ends_it() { # what folder
 
 # ---- 1. During the render of a tree opened directly ---------------------------------
 
+# The members' one-sample forms (no lanes) keep the render going for
+# seconds even on a fast machine.
+export KV_NOISE_LANES=plain
 fresh_start "$work/slow/Gallery"
 open_render
 sleep 0.5
 screen_render_done && fail "the render ended before Ctrl+Q was pressed"
 ctrl_q_ends_it "during the render" "$work/slow"
+unset KV_NOISE_LANES
 
 # ---- 2. After a click on a subfolder's button ---------------------------------------
 
