@@ -212,7 +212,11 @@ for where in idle preview full-screen render-wait play sound alert chooser; do
   # The browser keeps the folder above the one it shows.
   folder=$work/trees/Blends kept=$work/trees screen=800x600
   case $where in
-    full-screen) folder=$work/slow/Gallery kept=$work/slow screen=1280x1024 ;;
+    # The members' one-sample forms keep its render going for seconds.
+    full-screen)
+      folder=$work/slow/Gallery kept=$work/slow screen=1280x1024
+      export KV_NOISE_LANES=plain
+      ;;
     sound) folder=$work/trees/Sound ;;
   esac
   for how in display-lost TERM HUP; do
@@ -228,6 +232,7 @@ for where in idle preview full-screen render-wait play sound alert chooser; do
     ended_with $status "$kept"
     echo "  ended after $took ms"
   done
+  unset KV_NOISE_LANES
 done
 export DISPLAY=$outer_display
 
