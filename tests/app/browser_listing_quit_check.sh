@@ -24,21 +24,32 @@ for k in range(110000):
     os.symlink("../sparse", os.path.join(work, "large", "entry %06d" % k))
 EOF
 
-# The program reads the folder through a descriptor of its own.
+# The program reads the folder through a descriptor of its own. The walk to
+# the folder holds a descriptor of the folder too, for an instant, but one
+# opened with O_PATH (flags 010000000 in its fdinfo), which reads nothing:
+# a look that met the walk's would take the listing as begun before it has.
 listing() {
   running=$(program_pid)
-  [ -n "$running" ] && ls -l "/proc/$running/fd" 2> /dev/null | grep -q " $work/large\$"
+  [ -n "$running" ] || return 1
+  for fd in $(ls -l "/proc/$running/fd" 2> /dev/null | awk -v folder="$work/large" \
+      '$NF == folder { print $(NF - 2) }'); do
+    flags=$(sed -n 's/^flags:[[:space:]]*//p' "/proc/$running/fdinfo/$fd" 2> /dev/null)
+    [ -n "$flags" ] && [ $((0$flags & 010000000)) -eq 0 ] && return 0
+  done
+  return 1
 }
 
 started=$(now)
 timeout "$session_seconds" "$program" "$work/large" > "$work/out.txt" 2>&1 &
 pid=$!
 i=0
-while ! listing && [ "$i" -lt 1200 ]; do
+listed=0
+while [ "$i" -lt 1200 ]; do
+  listing && listed=1 && break
   sleep 0.05
   i=$((i + 1))
 done
-listing || fail "the folder was never listed: $(cat "$work/out.txt")"
+[ "$listed" -eq 1 ] || fail "the folder was never listed: $(cat "$work/out.txt")"
 began=$(seconds_since "$started")
 sleep 2
 running=$(program_pid)
