@@ -106,7 +106,7 @@ await() {
   await_from=$(now)
   while :; do
     "$@" && return 0
-    at_most "$(seconds_since "$await_from")" "$await_limit" || return 1
+    within "$await_from" "$await_limit" || return 1
     sleep 0.5
   done
 }
@@ -190,7 +190,7 @@ await_gone() { # pid seconds
   gone_from=$(now)
   while kill -0 "$1" 2> /dev/null; do
     if [ "$i" -ge $(($2 * 20)) ]; then
-      at_most "$(seconds_since "$gone_from")" "$2" || break
+      within "$gone_from" "$2" || break
     fi
     sleep 0.05
     i=$((i + 1))
@@ -221,12 +221,23 @@ prefs_hold_folder() { # what folder
 
 # Timing a start and an end signal, for the checks of files that could hold
 # the program up ($pid is the timeout wrapper; the program is its child).
-now() {
-  awk -v t="$(date +%s.%N)" 'BEGIN { lost = 0; if ((getline v < ARGV[1]) > 0) lost = v
-                                     printf "%.3f\n", t - lost }' "$load_clock"
+# The check's clock reads the time since the machine's start from
+# /proc/uptime (hundredths of a second, never set back) less the seconds
+# lost so far, in one awk: the waits read it several times a second, and
+# each command they start costs processor time the checks share.
+clock_awk='function clock(  line, up, lost) { getline line < "/proc/uptime"; split(line, up, " ")
+                                          if ((getline lost < ARGV[1]) <= 0) lost = 0
+                                          return up[1] - lost }'
+now() { awk "$clock_awk"' BEGIN { printf "%.3f\n", clock() }' "$load_clock"; }
+seconds_since() { # start
+  awk -v from="$1" "$clock_awk"' BEGIN { printf "%.3f\n", clock() - from }' "$load_clock"
 }
-seconds_since() { echo "$(now) - $1" | bc; }
 at_most() { awk -v t="$1" -v limit="$2" 'BEGIN { exit !(t <= limit) }'; }
+# Whether at most LIMIT seconds have passed since START.
+within() { # start limit
+  awk -v from="$1" -v limit="$2" "$clock_awk"' BEGIN { exit !(clock() - from <= limit) }' \
+    "$load_clock"
+}
 program_pid() { pgrep -P "$pid"; }
 
 # Starts the program (on FOLDER when given) and fails unless its window
