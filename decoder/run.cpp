@@ -66,7 +66,7 @@ int run(const char* name, int argc, char** argv, Answer answerOf, Prepare prepar
   }
   if (::getppid() != request.parent)
     return 3;
-  prepare();
+  prepare(request);
   if (!setProcessLimits(request.cpuSeconds, request.memoryBytes, request.maxPixels * 4)) {
     std::fprintf(stderr, "%s: the process limits cannot be set\n", name);
     return 4;

@@ -28,9 +28,9 @@ kvdecode::WireAnswer answerOfFileAsOpened(const kvfs::ReadableFile& file,
                                           const kvdecode::WireRequest& request, Answer answer,
                                           kvimg::Pixels* out);
 
-// Loads what the decoder needs before it limits its process (the libraries
-// loaded at their first use elsewhere).
-using Prepare = void (*)();
+// Loads what the decoder needs for the request before it limits its
+// process (the libraries loaded at their first use elsewhere).
+using Prepare = void (*)(const kvdecode::WireRequest& request);
 
 // Runs the decoder `name` on its command line: its exit status (0 once the
 // answer is written; the process ends here). `prepare` runs once the

@@ -14,7 +14,12 @@ int main(int argc, char** argv)
   TIFFSetErrorHandler(nullptr);
   TIFFSetWarningHandler(nullptr);
   // The PDF library is loaded before the process limits its memory and its
-  // system calls; a failure is the answer's, when a PDF cannot be opened.
+  // system calls, for a page only: a picture is never read as a PDF, and
+  // loading it (with the libraries it brings) took a good part of each
+  // picture's decode. A failure is the answer's, when a PDF cannot be opened.
   return kvdecoder::run("kovrelin-decode", argc, argv, kvdecoder::answerRequest,
-                        [] { kvimg::loadPdfLibrary(); });
+                        [](const kvdecode::WireRequest& request) {
+                          if (request.page)
+                            kvimg::loadPdfLibrary();
+                        });
 }

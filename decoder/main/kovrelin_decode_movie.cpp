@@ -14,5 +14,5 @@ int main(int argc, char** argv)
   // and its system calls; a failure is the answer's, when the movie cannot
   // be opened.
   return kvdecoder::run("kovrelin-decode-movie", argc, argv, kvdecoder::answerMovieRequest,
-                        [] { kvmovie::loadMovieLibraries(); });
+                        [](const kvdecode::WireRequest&) { kvmovie::loadMovieLibraries(); });
 }
