@@ -196,15 +196,15 @@ KV_AVX512_INLINE inline void saws8(const KVtables* t, const RockLanes8 (&r)[G], 
 {
   FloorCells8 cx[G], cy[G], cz[G];
   bool inside[G];
-#pragma GCC unroll 2
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g)
     inside[g] = (floorSplit8(r[g].X, cx[g]) & floorSplit8(r[g].Y, cy[g]) &
                  floorSplit8(r[g].Z, cz[g])) == 0xFF;
   __m512d ridge[G];
-#pragma GCC unroll 2
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g)
     ridge[g] = sawRidge8(cy[g].frac);
-#pragma GCC unroll 2
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g) {
     if (!inside[g]) {
       saw[g] = eachLaneSaw8(t, r[g]);
@@ -276,7 +276,7 @@ KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double
                             RockLanes8 (&r)[G])
 {
   const KVtables* t = fi->tables;
-#pragma GCC unroll 2
+#pragma GCC unroll 8
   for (RockLanes8& g : r) {
     g.result = _mm512_setzero_pd();
     g.carried = _mm512_setzero_pd();
@@ -286,7 +286,7 @@ KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double
   __m512d saw[G];
   while (f <= fmax) {
     saws8(t, r, saw);
-#pragma GCC unroll 2
+#pragma GCC unroll 8
     for (int g = 0; g < G; ++g)
       advance8(fi, rocksD8(saw[g], r[g], w, weight, k), r[g]);
     weight *= gain;
@@ -302,14 +302,14 @@ KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double
   const __m512d far = splat8(0.25);
   if (!(fade < 1.0)) {
     if (k == 0) {
-#pragma GCC unroll 2
+#pragma GCC unroll 8
       for (RockLanes8& g : r)
         g.result = g.carried = far;
     }
     return;
   }
   saws8(t, r, saw);
-#pragma GCC unroll 2
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g) {
     const __m512d saved = k >= 1 ? r[g].result : far, savedCarried = k >= 1 ? r[g].carried : far;
     rocksD8(saw[g], r[g], w, weight, k);
@@ -330,7 +330,7 @@ KV_AVX512 void rocksRowAvx512(const fractalsinfos* fi, const double* x, const do
   const __m512d scale = splat8(f0);
   for (int i = 0; i < n; i += 8 * kGroups) {
     RockLanes8 r[kGroups];
-#pragma GCC unroll 2
+#pragma GCC unroll 8
     for (int g = 0; g < kGroups; ++g) {
       const int at = i + 8 * g < n ? i + 8 * g : n - 1;
       r[g].X = _mm512_mul_pd(rowGroup8(x, at, n), scale);
