@@ -17,10 +17,11 @@ using kvnoise::rowGroup4;
 using kvnoise::select4;
 using kvnoise::storeRowGroup4;
 
-// std::min(a, b): b where b < a.
+// std::min(a, b): b where b < a, a otherwise (NaN included), as vminpd
+// gives its first operand where it is the smaller, its second otherwise.
 __attribute__((target("avx2"))) inline __m256d min4(__m256d a, __m256d b)
 {
-  return select4(_mm256_cmp_pd(b, a, _CMP_LT_OQ), b, a);
+  return _mm256_min_pd(b, a);
 }
 
 // The floor split of four coordinates: the floor as cell, v - floor as
@@ -208,9 +209,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256d rocksD4(__m256d sa
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d k = _mm256_set1_pd(0.0029296875 * 20), c = _mm256_set1_pd(0.05);
   const __m256d m = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_mul_pd(saw, k));
-  const __m256d crack = select4(_mm256_cmp_pd(m, _mm256_set1_pd(0.5), _CMP_LT_OQ),
-                                _mm256_mul_pd(_mm256_mul_pd(m, m), c),
-                                _mm256_mul_pd(_mm256_sub_pd(m, _mm256_set1_pd(0.25)), c));
+  // m m c or (m - 0.25) c: the one product by c of m m or of m - 0.25.
+  const __m256d crack =
+      _mm256_mul_pd(select4(_mm256_cmp_pd(m, _mm256_set1_pd(0.5), _CMP_LT_OQ), _mm256_mul_pd(m, m),
+                            _mm256_sub_pd(m, _mm256_set1_pd(0.25))),
+                    c);
   const __m256d e = select4(_mm256_cmp_pd(crack, one, _CMP_LT_OQ),
                             _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(2.0), crack), crack), one);
   const __m256d wv = _mm256_set1_pd(w);

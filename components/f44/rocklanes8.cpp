@@ -34,10 +34,11 @@ KV_AVX512_INLINE inline __m512d select8(__mmask8 m, __m512d ifSet, __m512d other
   return _mm512_mask_blend_pd(m, otherwise, ifSet);
 }
 
-// std::min(a, b): b where b < a.
+// std::min(a, b): b where b < a, a otherwise (NaN included), as vminpd
+// gives its first operand where it is the smaller, its second otherwise.
 KV_AVX512_INLINE inline __m512d min8(__m512d a, __m512d b)
 {
-  return select8(_mm512_cmp_pd_mask(b, a, _CMP_LT_OQ), b, a);
+  return _mm512_min_pd(b, a);
 }
 
 // The floor split of eight coordinates: the floor as cell, v - floor as
@@ -63,12 +64,12 @@ KV_AVX512_INLINE inline __m512d sawRidge8(__m512d fy)
 {
   const __m512d s = min8(fy, _mm512_sub_pd(splat8(1.0), fy));
   __m512d t = _mm512_mul_pd(splat8(10.0), s);
-  t = select8(_mm512_cmp_pd_mask(t, splat8(0.5), _CMP_LT_OQ),
-              _mm512_add_pd(_mm512_mul_pd(t, t), splat8(0.25)), t);
+  t = _mm512_mask_add_pd(t, _mm512_cmp_pd_mask(t, splat8(0.5), _CMP_LT_OQ), _mm512_mul_pd(t, t),
+                         splat8(0.25));
   const __m512d u = _mm512_sub_pd(t, splat8(4.0));
-  const __m512d rounded = _mm512_add_pd(
+  const __m512d shaped = _mm512_mask_add_pd(
+      t, _mm512_cmp_pd_mask(u, splat8(0.5), _CMP_GT_OQ),
       _mm512_sub_pd(_mm512_mul_pd(_mm512_sub_pd(splat8(2.0), u), u), splat8(0.25)), splat8(4.0));
-  const __m512d shaped = select8(_mm512_cmp_pd_mask(u, splat8(0.5), _CMP_GT_OQ), rounded, t);
   const __m512d slope =
       _mm512_div_pd(_mm512_mul_pd(_mm512_sub_pd(shaped, splat8(0.25)), splat8(0.2)), splat8(0.9));
   return _mm512_mul_pd(_mm512_sub_pd(splat8(0.5), slope), splat8(512.0));
@@ -185,18 +186,25 @@ KV_AVX512_INLINE inline __m512d eachLaneSaw8(const KVtables* t, const RockLanes8
 
 // frandom3Dsaw at the walk's points of G groups of eight, each step over all
 // groups before the next (their chains overlap); groups with a point outside
-// the lattice take the one-sample form.
+// the lattice take the one-sample form. The loops over the groups here and in
+// the driver are unrolled, so that the groups' walks and saws stay in
+// registers from octave to octave: in loops the compiler kept them in memory,
+// and each octave waited for the stores of the one before (a fifth of the
+// row's time).
 template <int G>
 KV_AVX512_INLINE inline void saws8(const KVtables* t, const RockLanes8 (&r)[G], __m512d (&saw)[G])
 {
   FloorCells8 cx[G], cy[G], cz[G];
   bool inside[G];
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g)
     inside[g] = (floorSplit8(r[g].X, cx[g]) & floorSplit8(r[g].Y, cy[g]) &
                  floorSplit8(r[g].Z, cz[g])) == 0xFF;
   __m512d ridge[G];
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g)
     ridge[g] = sawRidge8(cy[g].frac);
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g) {
     if (!inside[g]) {
       saw[g] = eachLaneSaw8(t, r[g]);
@@ -223,11 +231,13 @@ KV_AVX512_INLINE inline __mmask8 rocksD8(__m512d saw, RockLanes8& r, double w, d
   const __m512d one = splat8(1.0);
   const __m512d k = splat8(0.0029296875 * 20), c = splat8(0.05);
   const __m512d m = _mm512_andnot_pd(splat8(-0.0), _mm512_mul_pd(saw, k));
+  // m m c or (m - 0.25) c: the one product by c of m m or of m - 0.25.
   const __m512d crack =
-      select8(_mm512_cmp_pd_mask(m, splat8(0.5), _CMP_LT_OQ), _mm512_mul_pd(_mm512_mul_pd(m, m), c),
-              _mm512_mul_pd(_mm512_sub_pd(m, splat8(0.25)), c));
-  const __m512d e = select8(_mm512_cmp_pd_mask(crack, one, _CMP_LT_OQ),
-                            _mm512_mul_pd(_mm512_sub_pd(splat8(2.0), crack), crack), one);
+      _mm512_mul_pd(_mm512_mask_mul_pd(_mm512_sub_pd(m, splat8(0.25)),
+                                       _mm512_cmp_pd_mask(m, splat8(0.5), _CMP_LT_OQ), m, m),
+                    c);
+  const __m512d e = _mm512_mask_mul_pd(one, _mm512_cmp_pd_mask(crack, one, _CMP_LT_OQ),
+                                       _mm512_sub_pd(splat8(2.0), crack), crack);
   const __m512d wv = splat8(w);
   if (octave == 0) {
     r.carried = _mm512_mul_pd(_mm512_mul_pd(wv, e), _mm512_sub_pd(splat8(1.25), e));
@@ -248,10 +258,9 @@ KV_AVX512_INLINE inline void advance8(const fractalsinfos* fi, __mmask8 turn, Ro
   const __m512d L = splat8(fi->lacunarity), c = splat8(fi->rotCos), s = splat8(fi->rotSin);
   const __m512d cx = _mm512_mul_pd(c, r.X), sy = _mm512_mul_pd(s, r.Y);
   const __m512d cy = _mm512_mul_pd(c, r.Y), sx = _mm512_mul_pd(s, r.X);
-  const __m512d z = select8(turn, _mm512_xor_pd(r.Z, splat8(-0.0)), r.Z);
-  r.X = _mm512_mul_pd(L, select8(turn, _mm512_sub_pd(cx, sy), _mm512_add_pd(cx, sy)));
-  r.Y = _mm512_mul_pd(L, select8(turn, _mm512_add_pd(cy, sx), _mm512_sub_pd(cy, sx)));
-  r.Z = _mm512_mul_pd(L, z);
+  r.X = _mm512_mul_pd(L, _mm512_mask_sub_pd(_mm512_add_pd(cx, sy), turn, cx, sy));
+  r.Y = _mm512_mul_pd(L, _mm512_mask_add_pd(_mm512_sub_pd(cy, sx), turn, cy, sx));
+  r.Z = _mm512_mul_pd(L, _mm512_mask_xor_pd(r.Z, turn, r.Z, splat8(-0.0)));
 }
 
 // a + (b - a) t, blendToward of the record drivers.
@@ -267,6 +276,7 @@ KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double
                             RockLanes8 (&r)[G])
 {
   const KVtables* t = fi->tables;
+#pragma GCC unroll 8
   for (RockLanes8& g : r) {
     g.result = _mm512_setzero_pd();
     g.carried = _mm512_setzero_pd();
@@ -276,6 +286,7 @@ KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double
   __m512d saw[G];
   while (f <= fmax) {
     saws8(t, r, saw);
+#pragma GCC unroll 8
     for (int g = 0; g < G; ++g)
       advance8(fi, rocksD8(saw[g], r[g], w, weight, k), r[g]);
     weight *= gain;
@@ -290,12 +301,15 @@ KV_AVX512 void rocksDriver8(const fractalsinfos* fi, double w, double f0, double
   const double fade = (f - fmax) / (f * fi->fade);
   const __m512d far = splat8(0.25);
   if (!(fade < 1.0)) {
-    if (k == 0)
+    if (k == 0) {
+#pragma GCC unroll 8
       for (RockLanes8& g : r)
         g.result = g.carried = far;
+    }
     return;
   }
   saws8(t, r, saw);
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g) {
     const __m512d saved = k >= 1 ? r[g].result : far, savedCarried = k >= 1 ? r[g].carried : far;
     rocksD8(saw[g], r[g], w, weight, k);
@@ -316,6 +330,7 @@ KV_AVX512 void rocksRowAvx512(const fractalsinfos* fi, const double* x, const do
   const __m512d scale = splat8(f0);
   for (int i = 0; i < n; i += 8 * kGroups) {
     RockLanes8 r[kGroups];
+#pragma GCC unroll 8
     for (int g = 0; g < kGroups; ++g) {
       const int at = i + 8 * g < n ? i + 8 * g : n - 1;
       r[g].X = _mm512_mul_pd(rowGroup8(x, at, n), scale);

@@ -147,6 +147,8 @@ __attribute__((target("avx2"))) inline Colour4 strataColour4(Colour4 c, __m256d 
           select4(blended, blend4(c.b, _mm256_mul_pd(kb, t), w), c.b)};
 }
 
+// kColour false: the altitude alone (r, g, b and second are not read).
+template <bool kColour>
 __attribute__((target("avx2"))) void strataRocksBRowAvx2(const StrataRocksB& p, const double* x,
                                                          const double* y, const double* v,
                                                          const double* second, double* r, double* g,
@@ -155,7 +157,7 @@ __attribute__((target("avx2"))) void strataRocksBRowAvx2(const StrataRocksB& p, 
   StrataLayers layers;
   const __m256d one = set4(1.0), zero = _mm256_setzero_pd();
   for (int i = 0; i < n; i += 4) {
-    const __m256d vv = rowGroup4(v, i, n), s2 = rowGroup4(second, i, n);
+    const __m256d vv = rowGroup4(v, i, n);
     const __m256d a = rowGroup4(alt, i, n);
     const __m256d xy =
         _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_sub_pd(a, set4(p.level)),
@@ -173,15 +175,18 @@ __attribute__((target("avx2"))) void strataRocksBRowAvx2(const StrataRocksB& p, 
     const __m256d ease = _mm256_sub_pd(_mm256_mul_pd(_mm256_sub_pd(set4(2.0), z), z), one);
     const __m256d k = select4(less4(z, one), ease, zero);
     const __m256d cutDelta = _mm256_sub_pd(d, _mm256_mul_pd(_mm256_mul_pd(k, scale), d));
-    const __m256d cutWeight = select4(less4(d, set4(-1.0)), set4(-1.0), d);
-    const __m256d cutM = _mm256_mul_pd(_mm256_add_pd(z, s2), set4(0.75));
     // Otherwise the layer rises with the rocks.
     const __m256d riseDelta = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(vv, d), scale), d);
+    const __m256d cut = less4(d, zero);
+    storeRowGroup4(alt, _mm256_add_pd(a, select4(cut, cutDelta, riseDelta)), i, n);
+    if constexpr (!kColour)
+      continue;
+    const __m256d s2 = rowGroup4(second, i, n);
+    const __m256d cutWeight = select4(less4(d, set4(-1.0)), set4(-1.0), d);
+    const __m256d cutM = _mm256_mul_pd(_mm256_add_pd(z, s2), set4(0.75));
     const __m256d riseWeight = select4(less4(one, d), one, d);
     const __m256d riseM = _mm256_mul_pd(_mm256_add_pd(vv, s2), set4(0.6));
-    const __m256d cut = less4(d, zero);
     const __m256d m = select4(cut, cutM, riseM);
-    storeRowGroup4(alt, _mm256_add_pd(a, select4(cut, cutDelta, riseDelta)), i, n);
     const Colour4 c =
         strataColour4({rowGroup4(r, i, n), rowGroup4(g, i, n), rowGroup4(b, i, n)},
                       select4(cut, cutWeight, riseWeight), select4(less4(one, m), one, m));
@@ -201,9 +206,23 @@ void strataRocksBRow(const StrataRocksB& p, const double* x, const double* y, co
 {
 #if KV_AVX2_LATTICE
   if (kvnoise::useAvx2Kernels)
-    return strataRocksBRowAvx2(p, x, y, v, second, r, g, b, alt, n);
+    return strataRocksBRowAvx2<true>(p, x, y, v, second, r, g, b, alt, n);
 #endif
   StrataLayers layers;
   for (int i = 0; i < n; ++i)
     strataRocksBSample(p, layers, x[i], y[i], v[i], second[i], r[i], g[i], b[i], alt[i]);
+}
+
+void strataRocksBAltitudeRow(const StrataRocksB& p, const double* x, const double* y,
+                             const double* v, double* alt, int n)
+{
+#if KV_AVX2_LATTICE
+  if (kvnoise::useAvx2Kernels)
+    return strataRocksBRowAvx2<false>(p, x, y, v, nullptr, nullptr, nullptr, nullptr, alt, n);
+#endif
+  StrataLayers layers;
+  for (int i = 0; i < n; ++i) {
+    double r = 0, g = 0, b = 0;
+    strataRocksBSample(p, layers, x[i], y[i], v[i], 0.0, r, g, b, alt[i]);
+  }
 }

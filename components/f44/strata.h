@@ -50,3 +50,9 @@ void strataRocksBSample(const StrataRocksB& p, StrataLayers& layers, double x, d
 // one lane after the other).
 void strataRocksBRow(const StrataRocksB& p, const double* x, const double* y, const double* v,
                      const double* second, double* r, double* g, double* b, double* alt, int n);
+
+// The altitudes of strataRocksBRow alone, bit for bit (the layers' raise or
+// cut does not depend on the colour or on the rocks' second output), for a
+// relief pass, which keeps the colour it was given.
+void strataRocksBAltitudeRow(const StrataRocksB& p, const double* x, const double* y,
+                             const double* v, double* alt, int n);

@@ -321,7 +321,11 @@ void densityB(const ThemeRun& run, const fractalsinfos& fi, const double* x, con
   double value[kBatchCapacity], second[kBatchCapacity];
   fracturedRocksDRow(&fi, x, y, s.alt, 1.6, run.p.frequency, run.limit, 0.5, value, second, n);
   const StrataRocksB p{run.t, run.p.level, run.C, run.p.scale};
-  strataRocksBRow(p, x, y, value, second, s.r, s.g, s.b, s.alt, n);
+  // A relief pass passes the colour inputs through: only the altitude counts.
+  if (fi.reliefPass != 0)
+    strataRocksBAltitudeRow(p, x, y, value, s.alt, n);
+  else
+    strataRocksBRow(p, x, y, value, second, s.r, s.g, s.b, s.alt, n);
 }
 
 void densityC(const ThemeRun& run, fractalsinfos& fi, Sample& s)

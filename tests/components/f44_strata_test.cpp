@@ -2,7 +2,8 @@
 // with its own fresh layers memo: rows that cross many layers and stay in
 // one, layers cut in (d < 0) and rising, rocks values whose ease is and is not
 // capped, shades past full, points with no layer, NaN and infinite inputs,
-// and rows whose length is not a multiple of four.
+// and rows whose length is not a multiple of four; strataRocksBAltitudeRow
+// gives the same altitudes without the colour or the second output.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -62,15 +63,18 @@ TEST(F44Strata, RowMatchesTheSampleStepSampleBySample)
         second[17] = -inf;
       }
       const StrataRocksB p{&tables, 0.3, c.frequency, 4.0};
-      std::vector<double> wr = r, wg = g, wb = b, walt = alt;
+      std::vector<double> wr = r, wg = g, wb = b, walt = alt, altOnly = alt;
       for (int i = 0; i < n; ++i) {
         StrataLayers fresh;
         strataRocksBSample(p, fresh, x[i], y[i], v[i], second[i], wr[i], wg[i], wb[i], walt[i]);
       }
       strataRocksBRow(p, x.data(), y.data(), v.data(), second.data(), r.data(), g.data(), b.data(),
                       alt.data(), n);
+      strataRocksBAltitudeRow(p, x.data(), y.data(), v.data(), altOnly.data(), n);
       for (int i = 0; i < n; ++i) {
         ASSERT_EQ(bitsOf(alt[i]), bitsOf(walt[i])) << c.what << ": altitude, sample " << i;
+        ASSERT_EQ(bitsOf(altOnly[i]), bitsOf(walt[i]))
+            << c.what << ": altitude without colour, sample " << i;
         ASSERT_EQ(bitsOf(r[i]), bitsOf(wr[i])) << c.what << ": red, sample " << i;
         ASSERT_EQ(bitsOf(g[i]), bitsOf(wg[i])) << c.what << ": green, sample " << i;
         ASSERT_EQ(bitsOf(b[i]), bitsOf(wb[i])) << c.what << ": blue, sample " << i;
