@@ -351,6 +351,50 @@ KV_AVX512_INLINE inline __m512d unitPerlin3D8(const KVtables* t, __m512d x, __m5
   return lerp8(lower, upper, smooth8(smooth8(fz)));
 }
 
+// The planes of the layer iz = 0 of eight cells: read once or twice for all
+// lanes where they lie in one cell or two neighbouring ones.
+KV_AVX512_INLINE inline CornerPlanes8 flatLayerPlanes8(const KVtables* t, const Cells8& cx,
+                                                       const Cells8& cy)
+{
+  auto shared = [t](int32_t ix, int32_t iy) KV_AVX512 {
+    return CornerPlanes8{sharedPlanes8(t, hash3D(t, ix, iy, 0, 255u)),
+                         sharedPlanes8(t, hash3D(t, nextCell(ix), iy, 0, 255u))};
+  };
+  auto eachLane = [&]() KV_AVX512 {
+    const PermPairs8 column =
+        permPairs8(t->perm, _mm256_and_si256(cx.index, _mm256_set1_epi32(1023)));
+    return layerLanes8(t, column, cx, cy, _mm256_setzero_si256());
+  };
+  return cellEntries8(cx, cy, shared, eachLane);
+}
+
+// unitPerlin3DFlat4 of eight points: the lower layer of fUnitPerlinNoise3D
+// at (u, v, 0), its zero lanes in `zero`.
+KV_AVX512_INLINE inline __m512d unitPerlin3DFlat8(const KVtables* t, const Cells8& cx,
+                                                  const Cells8& cy, __mmask8& zero)
+{
+  const __m512d fz = _mm512_setzero_pd();
+  const __m512d wx = smooth8(smooth8(cx.frac)), wy = smooth8(smooth8(cy.frac));
+  const __m512d lower = layerBlend8(flatLayerPlanes8(t, cx, cy), cx.frac, cy.frac,
+                                    _mm512_mul_pd(_mm512_set1_pd(4.0), fz), wx, wy);
+  zero = _mm512_cmp_pd_mask(lower, _mm512_setzero_pd(), _CMP_EQ_OQ);
+  return lower;
+}
+
+// The parameterised drivers' turn of eight points about (p, 0), as
+// rotateAboutPhase4.
+KV_AVX512_INLINE inline void rotateAboutPhase8(const fractalsinfos* fi, double p, __m512d& x,
+                                               __m512d& y)
+{
+  if (fi->rotSin == 0.0)
+    return;
+  const __m512d pv = _mm512_set1_pd(p), c = _mm512_set1_pd(fi->rotCos);
+  const __m512d s = _mm512_set1_pd(fi->rotSin);
+  const __m512d xs = _mm512_sub_pd(x, pv);
+  x = _mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(xs, c), _mm512_mul_pd(y, s)), pv);
+  y = _mm512_add_pd(_mm512_mul_pd(xs, s), _mm512_mul_pd(y, c));
+}
+
 // The plane-gradient noise of eight points inside the lattice range: each
 // corner's cosine and sine dotted with the offset from the corner, plus its
 // offset, blended with the smoothstep (applied twice when `twice`).
