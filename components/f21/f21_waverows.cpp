@@ -5,6 +5,7 @@
 
 #include "foundation/checked.h"
 #include "noise/avx2_lattice.h"
+#include "noise/avx512_noises.h"
 #include "noise/tables.h"
 
 namespace {
@@ -216,6 +217,72 @@ __attribute__((target("avx2"))) void hexatileRowAvx2(double a, double b, double 
 
 #endif
 
+#if KV_AVX512_LATTICE
+
+KV_AVX512_BEGIN
+
+using kvnoise::blend;
+
+// mod3x4 of eight cells.
+KV_AVX512_INLINE inline __m512d mod3x8(__m256i cell)
+{
+  const __m512d c = _mm512_cvtepi32_pd(cell);
+  const __m512d q = _mm512_roundscale_pd(
+      _mm512_mul_pd(_mm512_add_pd(c, _mm512_set1_pd(0.5)), _mm512_set1_pd(1.0 / 3.0)),
+      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return _mm512_sub_pd(c, _mm512_mul_pd(_mm512_set1_pd(3.0), q));
+}
+
+// max4 of eight pairs.
+KV_AVX512_INLINE inline __m512d max8(__m512d a, __m512d b)
+{
+  return blend(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
+}
+
+// hexTile4 of eight points inside the lattice range.
+KV_AVX512_INLINE inline __m512d hexTile8(__m512d u, __m512d w)
+{
+  const kvnoise::Cells8 col = kvnoise::split8(u), row = kvnoise::split8(w);
+  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0), two = _mm512_set1_pd(2.0);
+  const __m512d fu = col.frac, fw = row.frac;
+  const __m512d d = _mm512_sub_pd(mod3x8(col.index), mod3x8(row.index));
+  const __m512d facet =
+      _mm512_mask_add_pd(d, _mm512_cmp_pd_mask(d, zero, _CMP_LT_OQ), d, _mm512_set1_pd(3.0));
+  const __m512d t = _mm512_sub_pd(_mm512_sub_pd(two, fu), fw);
+  const __m512d facet0 = max8(fw, _mm512_sub_pd(one, fu));
+  const __m512d facet1 = blend(_mm512_cmp_pd_mask(t, one, _CMP_GT_OQ), t, _mm512_sub_pd(two, t));
+  const __m512d facet2 = max8(_mm512_sub_pd(one, fw), fu);
+  return blend(_mm512_cmp_pd_mask(facet, zero, _CMP_EQ_OQ),
+               blend(_mm512_cmp_pd_mask(facet, one, _CMP_EQ_OQ), facet2, facet1), facet0);
+}
+
+KV_AVX512 void hexatileRowAvx512(double a, double b, double s, double slant, double stretch,
+                                 const double* x, const double* y, double* out, int n)
+{
+  const __m512d s8 = _mm512_set1_pd(s);
+  for (int i = 0; i < n; i += 8) {
+    const __m512d w =
+        _mm512_mul_pd(_mm512_div_pd(kvnoise::rowGroup8(y, i, n), s8), _mm512_set1_pd(stretch));
+    const __m512d u = _mm512_sub_pd(
+        _mm512_add_pd(_mm512_div_pd(kvnoise::rowGroup8(x, i, n), s8), _mm512_set1_pd(b)),
+        _mm512_mul_pd(_mm512_set1_pd(slant), w));
+    if (kvnoise::insideLattice8(u, w) == 0xFF) {
+      kvnoise::storeRowGroup8(out, _mm512_mul_pd(_mm512_set1_pd(a), hexTile8(u, w)), i, n);
+    } else {
+      alignas(64) double us[8], ws[8];
+      _mm512_store_pd(us, u);
+      _mm512_store_pd(ws, w);
+      for (int k = 0; k < 8 && i + k < n; k++)
+        out[i + k] = a * f21_hexTile(us[k], ws[k]);
+    }
+  }
+  _mm256_zeroupper();
+}
+
+KV_AVX512_END
+
+#endif
+
 }  // namespace
 
 double f21_rippleAt(const F21precomputed& p, double x, double y)
@@ -257,6 +324,10 @@ double f21_hexTile(double u, double w)
 void f21_hexatileRow(double a, double b, double s, double slant, double stretch, const double* x,
                      const double* y, double* out, int n)
 {
+#if KV_AVX512_LATTICE
+  if (kvnoise::useAvx512Kernels)
+    return hexatileRowAvx512(a, b, s, slant, stretch, x, y, out, n);
+#endif
 #if KV_AVX2_LATTICE
   if (kvnoise::useAvx2Kernels)
     return hexatileRowAvx2(a, b, s, slant, stretch, x, y, out, n);

@@ -87,16 +87,27 @@ TEST(F21WaveRows, HexagonsRowMatchesTheOneSampleForm)
   {
     double a, b, s;
   };
-  for (Params q : {Params{2, 0, 2}, Params{-1.5, 3.25, 0.0625}, Params{8, -17, 7.9}})
-    for (int n : {int(p.x.size()), 7}) {
-      std::vector<double> got(n), want(n);
-      f21_hexatileRow(q.a, q.b, q.s, slant, stretch, p.x.data(), p.y.data(), got.data(), n);
-      for (int i = 0; i < n; i++) {
-        const double w = (p.y[i] / q.s) * stretch;
-        want[i] = q.a * f21_hexTile(p.x[i] / q.s + q.b - slant * w, w);
-      }
-      expectSameBits(got, want, p, "hexagons");
+  for (Params q : {Params{2, 0, 2}, Params{-1.5, 3.25, 0.0625}, Params{8, -17, 7.9}}) {
+    const int total = int(p.x.size());
+    std::vector<double> want(total);
+    for (int i = 0; i < total; i++) {
+      const double w = (p.y[i] / q.s) * stretch;
+      want[i] = q.a * f21_hexTile(p.x[i] / q.s + q.b - slant * w, w);
     }
+    std::vector<double> got(total);
+    f21_hexatileRow(q.a, q.b, q.s, slant, stretch, p.x.data(), p.y.data(), got.data(), total);
+    expectSameBits(got, want, p, "hexagons");
+    // Rows of every length up to two groups of eight and one more, from
+    // anywhere: in the fine rows, across their end and among the extremes.
+    for (int start : {0, 3, 395, 789, 801, 1000, total - 17})
+      for (int length = 1; length <= 17; length++) {
+        double part[17];
+        f21_hexatileRow(q.a, q.b, q.s, slant, stretch, &p.x[start], &p.y[start], part, length);
+        for (int i = 0; i < length; i++)
+          ASSERT_EQ(std::bit_cast<uint64_t>(part[i]), std::bit_cast<uint64_t>(want[start + i]))
+              << "hexagons, start " << start << ", length " << length << ", sample " << i;
+      }
+  }
 }
 
 }  // namespace
