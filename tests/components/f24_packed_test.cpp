@@ -435,32 +435,12 @@ TEST(F24Packed, MaxLevelsRowMatchesTheOneSampleForm)
     alpha2.push_back(1.3 - k * 0.029);
   }
   const int total = int(out4.size());
-  const F24maxLevels forms[] = {
-      {.raise1 = 0,
-       .raise2 = 0,
-       .feather = 0,
-       .invFeather = 10000,
-       .follow = 0,
-       .feathered = false},
-      {.raise1 = 1,
-       .raise2 = -1,
-       .feather = 2,
-       .invFeather = 0.5,
-       .follow = 0.5,
-       .feathered = true},
-      {.raise1 = 0, .raise2 = 0, .feather = 1, .invFeather = 1, .follow = 0, .feathered = true},
-      {.raise1 = -0.6,
-       .raise2 = 0.6,
-       .feather = 8,
-       .invFeather = 0.125,
-       .follow = -1,
-       .feathered = true},
-      {.raise1 = 2,
-       .raise2 = -2,
-       .feather = 4,
-       .invFeather = 0.25,
-       .follow = 1,
-       .feathered = false}};
+  // raise1, raise2, feather, invFeather, follow, feathered
+  const F24maxLevels forms[] = {{0, 0, 0, 10000, 0, false},
+                                {1, -1, 2, 0.5, 0.5, true},
+                                {0, 0, 1, 1, 0, true},
+                                {-0.6, 0.6, 8, 0.125, -1, true},
+                                {2, -2, 4, 0.25, 1, false}};
   for (const F24maxLevels& p : forms) {
     std::vector<double> wantOut(out4), wantW(total);
     for (int i = 0; i < total; i++)
