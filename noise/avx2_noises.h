@@ -305,18 +305,19 @@ __attribute__((target("avx2"), always_inline)) inline __m256d sRidged4(const KVt
                           _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ));
 }
 
-// The planes of columns ix (a) and ix + 1 (b) of the layer iz = 0 of four
-// cells: hash3D with iz = 0 is perm[(perm[ix & 1023] + (ix >> 9)) & 1023] +
-// iy, & 255.
-__attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerLanes4(
-    const KVtables* t, const Cells4& cx, const Cells4& cy)
+// The planes of columns ix (a) and ix + 1 (b) of the layer iz of four cells,
+// whose columns' entries perm[ix & 1023] and perm[(ix & 1023) + 1] are
+// `column` (perm[1024] repeats perm[0]): hash3D is
+// perm[(iz + perm[ix & 1023] + (ix >> 9)) & 1023] + iy, & 255.
+__attribute__((target("avx2"), always_inline)) inline CornerPlanes4 layerLanes4(
+    const KVtables* t, const PermPairs4& column, const Cells4& cx, const Cells4& cy, __m128i iz)
 {
   const __m128i ix = cx.index, ix1 = _mm_add_epi32(ix, _mm_set1_epi32(1));
   const __m128i m1023 = _mm_set1_epi32(1023), m255 = _mm_set1_epi32(255);
-  const PermPairs4 column = permPairs4(t->perm, _mm_and_si128(ix, m1023));
   auto layerEntry = [&](__m128i col, __m128i i) __attribute__((target("avx2")))
   {
-    const __m128i inner = _mm_and_si128(_mm_add_epi32(col, _mm_srai_epi32(i, 9)), m1023);
+    const __m128i inner =
+        _mm_and_si128(_mm_add_epi32(_mm_add_epi32(iz, col), _mm_srai_epi32(i, 9)), m1023);
     const Indices4 e = indicesOf(inner);
     const __m128i p =
         _mm_setr_epi32(t->perm[e.v[0]], t->perm[e.v[1]], t->perm[e.v[2]], t->perm[e.v[3]]);
@@ -325,6 +326,14 @@ __attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerLan
   return {planes4(t, layerEntry(column.at, ix)), planes4(t, layerEntry(column.next, ix1))};
 }
 
+// The column entries perm[ix & 1023] and perm[(ix & 1023) + 1] of four cells.
+__attribute__((target("avx2"), always_inline)) inline PermPairs4 columnPerms4(const KVtables* t,
+                                                                              const Cells4& cx)
+{
+  return permPairs4(t->perm, _mm_and_si128(cx.index, _mm_set1_epi32(1023)));
+}
+
+// The planes of the layer iz = 0 of four cells.
 __attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerPlanes4(
     const KVtables* t, const Cells4& cx, const Cells4& cy)
 {
@@ -334,13 +343,34 @@ __attribute__((target("avx2"), always_inline)) inline CornerPlanes4 flatLayerPla
                          sharedPlanes4(t, hash3D(t, nextCell(ix), iy, 0, 255u))};
   };
   return cellEntries4(
-      cx, cy, shared, [&]() __attribute__((target("avx2"))) { return flatLayerLanes4(t, cx, cy); });
+      cx, cy, shared, [&]() __attribute__((target("avx2"))) {
+        return layerLanes4(t, columnPerms4(t, cx), cx, cy, _mm_setzero_si128());
+      });
+}
+
+// One layer of fUnitPerlinNoise3D at four points from its corner planes:
+// each corner's cosine and sine dotted with the offset from the corner, plus
+// fourDz = 4 (fz - cz) times its offset, blended with the weights wx and wy.
+__attribute__((target("avx2"), always_inline)) inline __m256d layerBlend4(
+    const CornerPlanes4& planes, __m256d fx, __m256d fy, __m256d fourDz, __m256d wx, __m256d wy)
+{
+  const Planes4 &pa = planes.a, &pb = planes.b;
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);
+  auto corner = [&](__m256d c, __m256d s, __m256d o, __m256d dx, __m256d dy)
+      __attribute__((target("avx2")))
+  {
+    return _mm256_add_pd(dot4(c, s, dx, dy), _mm256_mul_pd(fourDz, o));
+  };
+  const __m256d q00 = corner(pa.c0, pa.s0, pa.o0, fx, fy);
+  const __m256d q01 = corner(pa.c1, pa.s1, pa.o1, fx, fy1);
+  const __m256d q10 = corner(pb.c0, pb.s0, pb.o0, fx1, fy);
+  const __m256d q11 = corner(pb.c1, pb.s1, pb.o1, fx1, fy1);
+  return lerp4(lerp4(q00, q10, wx), lerp4(q01, q11, wx), wy);
 }
 
 // fUnitPerlinNoise3D of four points (u, v, 0), inside the lattice range, as
-// far as its lower layer: each corner's cosine and sine dotted with the offset
-// from the corner, plus 4 (fz - 0) times its offset (fz = 0), blended with the
-// smoothstep applied twice. With z = 0 the upper layer's weight is 0 and the
+// far as its lower layer: with z = 0 the upper layer's weight is 0 and the
 // noise is this layer wherever it is not a zero; a zero lane needs the whole
 // noise (`zero` receives those lanes).
 __attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3DFlat4(const KVtables* t,
@@ -348,25 +378,59 @@ __attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3DFlat4(
                                                                                 const Cells4& cy,
                                                                                 __m256d& zero)
 {
-  const CornerPlanes4 planes = flatLayerPlanes4(t, cx, cy);
-  const Planes4 &pa = planes.a, &pb = planes.b;
-  const __m256d one = _mm256_set1_pd(1.0), fz = _mm256_setzero_pd();
-  const __m256d fx = cx.frac, fy = cy.frac;
-  const __m256d fx1 = _mm256_sub_pd(fx, one), fy1 = _mm256_sub_pd(fy, one);
-  const __m256d four = _mm256_mul_pd(_mm256_set1_pd(4.0), fz);
-  auto corner = [&](__m256d c, __m256d s, __m256d o, __m256d dx, __m256d dy)
-      __attribute__((target("avx2")))
-  {
-    return _mm256_add_pd(dot4(c, s, dx, dy), _mm256_mul_pd(four, o));
-  };
-  const __m256d q00 = corner(pa.c0, pa.s0, pa.o0, fx, fy);
-  const __m256d q01 = corner(pa.c1, pa.s1, pa.o1, fx, fy1);
-  const __m256d q10 = corner(pb.c0, pb.s0, pb.o0, fx1, fy);
-  const __m256d q11 = corner(pb.c1, pb.s1, pb.o1, fx1, fy1);
-  const __m256d wx = smooth4(smooth4(fx)), wy = smooth4(smooth4(fy));
-  const __m256d lower = lerp4(lerp4(q00, q10, wx), lerp4(q01, q11, wx), wy);
+  const __m256d fz = _mm256_setzero_pd();
+  const __m256d wx = smooth4(smooth4(cx.frac)), wy = smooth4(smooth4(cy.frac));
+  const __m256d lower = layerBlend4(flatLayerPlanes4(t, cx, cy), cx.frac, cy.frac,
+                                    _mm256_mul_pd(_mm256_set1_pd(4.0), fz), wx, wy);
   zero = _mm256_cmp_pd(lower, _mm256_setzero_pd(), _CMP_EQ_OQ);
   return lower;
+}
+
+// The planes of the layers iz (lower) and iz + 1 (upper) of four cells.
+struct LayerPlanes4
+{
+  CornerPlanes4 lower, upper;
+};
+
+__attribute__((target("avx2"), always_inline)) inline LayerPlanes4 layerPlanes4(const KVtables* t,
+                                                                                const Cells4& cx,
+                                                                                const Cells4& cy,
+                                                                                const Cells4& cz)
+{
+  const __m128i sameZ = _mm_cmpeq_epi32(cz.index, _mm_shuffle_epi32(cz.index, 0));
+  if (oneCell4(cx.index, cy.index) && _mm_movemask_epi8(sameZ) == 0xFFFF) {
+    const int32_t ix = _mm_cvtsi128_si32(cx.index), iy = _mm_cvtsi128_si32(cy.index);
+    const int32_t iz = _mm_cvtsi128_si32(cz.index), ix1 = nextCell(ix), iz1 = nextCell(iz);
+    auto shared = [ t, iy ](int32_t i, int32_t k) __attribute__((target("avx2")))
+    {
+      return sharedPlanes4(t, hash3D(t, i, iy, k, 255u));
+    };
+    return {{shared(ix, iz), shared(ix1, iz)}, {shared(ix, iz1), shared(ix1, iz1)}};
+  }
+  const PermPairs4 column = columnPerms4(t, cx);
+  return {layerLanes4(t, column, cx, cy, cz.index),
+          layerLanes4(t, column, cx, cy, _mm_add_epi32(cz.index, _mm_set1_epi32(1)))};
+}
+
+// fUnitPerlinNoise3D of four points inside the lattice range: the two layers
+// blended with the smoothstep applied twice. Where the upper layer's weight
+// is 0 the one-sample form takes the lower layer unless it is a zero; the
+// blend gives the lower layer's bits there too (the difference of the layers
+// is finite, its product with 0 a zero).
+__attribute__((target("avx2"), always_inline)) inline __m256d unitPerlin3D4(const KVtables* t,
+                                                                            __m256d x, __m256d y,
+                                                                            __m256d z)
+{
+  const Cells4 cx = split4(x), cy = split4(y), cz = split4(z);
+  const LayerPlanes4 planes = layerPlanes4(t, cx, cy, cz);
+  const __m256d four = _mm256_set1_pd(4.0), fz = cz.frac;
+  const __m256d wx = smooth4(smooth4(cx.frac)), wy = smooth4(smooth4(cy.frac));
+  const __m256d lower =
+      layerBlend4(planes.lower, cx.frac, cy.frac, _mm256_mul_pd(four, fz), wx, wy);
+  const __m256d upper =
+      layerBlend4(planes.upper, cx.frac, cy.frac,
+                  _mm256_mul_pd(four, _mm256_sub_pd(fz, _mm256_set1_pd(1.0))), wx, wy);
+  return lerp4(lower, upper, smooth4(smooth4(fz)));
 }
 
 // The parameterised drivers' turn of four points (x, y) about (p, 0) by the

@@ -273,6 +273,128 @@ KV_AVX512_INLINE inline CornerPlanes8 cornerPlanes8(const KVtables* t, const Cel
   return cellEntries8(cx, cy, shared, eachLane);
 }
 
+// The planes of columns ix (a) and ix + 1 (b) of the layer iz of eight
+// cells, as layerLanes4: `column` holds perm[ix & 1023] and
+// perm[(ix & 1023) + 1].
+KV_AVX512_INLINE inline CornerPlanes8 layerLanes8(const KVtables* t, const PermPairs8& column,
+                                                  const Cells8& cx, const Cells8& cy, __m256i iz)
+{
+  const __m256i ix = cx.index, ix1 = _mm256_add_epi32(ix, _mm256_set1_epi32(1));
+  const __m256i m1023 = _mm256_set1_epi32(1023), m255 = _mm256_set1_epi32(255);
+  auto layerEntry = [&](__m256i col, __m256i i) KV_AVX512 {
+    const __m256i inner = _mm256_and_si256(
+        _mm256_add_epi32(_mm256_add_epi32(iz, col), _mm256_srai_epi32(i, 9)), m1023);
+    const __m256i p = _mm256_i32gather_epi32(t->perm, inner, 4);
+    return _mm256_and_si256(_mm256_add_epi32(cy.index, p), m255);
+  };
+  return {planes8(t, layerEntry(column.at, ix)), planes8(t, layerEntry(column.next, ix1))};
+}
+
+// The planes of the layers iz (lower) and iz + 1 (upper) of eight cells,
+// read once for all lanes where they lie in one cell.
+struct LayerPlanes8
+{
+  CornerPlanes8 lower, upper;
+};
+
+KV_AVX512_INLINE inline bool allLanesEqual8(__m256i v)
+{
+  return _mm256_cmpeq_epi32_mask(v, _mm256_broadcastd_epi32(_mm256_castsi256_si128(v))) == 0xFF;
+}
+
+KV_AVX512_INLINE inline LayerPlanes8 layerPlanes8(const KVtables* t, const Cells8& cx,
+                                                  const Cells8& cy, const Cells8& cz)
+{
+  if (allLanesEqual8(cx.index) && allLanesEqual8(cy.index) && allLanesEqual8(cz.index)) {
+    const int32_t ix = _mm256_cvtsi256_si32(cx.index), iy = _mm256_cvtsi256_si32(cy.index);
+    const int32_t iz = _mm256_cvtsi256_si32(cz.index), ix1 = nextCell(ix), iz1 = nextCell(iz);
+    auto shared = [t, iy](int32_t i, int32_t k)
+                      KV_AVX512 { return sharedPlanes8(t, hash3D(t, i, iy, k, 255u)); };
+    return {{shared(ix, iz), shared(ix1, iz)}, {shared(ix, iz1), shared(ix1, iz1)}};
+  }
+  const PermPairs8 column =
+      permPairs8(t->perm, _mm256_and_si256(cx.index, _mm256_set1_epi32(1023)));
+  return {layerLanes8(t, column, cx, cy, cz.index),
+          layerLanes8(t, column, cx, cy, _mm256_add_epi32(cz.index, _mm256_set1_epi32(1)))};
+}
+
+// One layer of fUnitPerlinNoise3D at eight points, as layerBlend4.
+KV_AVX512_INLINE inline __m512d layerBlend8(const CornerPlanes8& planes, __m512d fx, __m512d fy,
+                                            __m512d fourDz, __m512d wx, __m512d wy)
+{
+  const Planes8 &pa = planes.a, &pb = planes.b;
+  const __m512d one = _mm512_set1_pd(1.0);
+  const __m512d fx1 = _mm512_sub_pd(fx, one), fy1 = _mm512_sub_pd(fy, one);
+  auto corner = [&](__m512d c, __m512d s, __m512d o, __m512d dx, __m512d dy) KV_AVX512 {
+    return _mm512_add_pd(dot8(c, s, dx, dy), _mm512_mul_pd(fourDz, o));
+  };
+  const __m512d q00 = corner(pa.c0, pa.s0, pa.o0, fx, fy);
+  const __m512d q01 = corner(pa.c1, pa.s1, pa.o1, fx, fy1);
+  const __m512d q10 = corner(pb.c0, pb.s0, pb.o0, fx1, fy);
+  const __m512d q11 = corner(pb.c1, pb.s1, pb.o1, fx1, fy1);
+  return lerp8(lerp8(q00, q10, wx), lerp8(q01, q11, wx), wy);
+}
+
+// fUnitPerlinNoise3D of eight points inside the lattice range, as
+// unitPerlin3D4.
+KV_AVX512_INLINE inline __m512d unitPerlin3D8(const KVtables* t, __m512d x, __m512d y, __m512d z)
+{
+  const Cells8 cx = split8(x), cy = split8(y), cz = split8(z);
+  const LayerPlanes8 planes = layerPlanes8(t, cx, cy, cz);
+  const __m512d four = _mm512_set1_pd(4.0), fz = cz.frac;
+  const __m512d wx = smooth8(smooth8(cx.frac)), wy = smooth8(smooth8(cy.frac));
+  const __m512d lower =
+      layerBlend8(planes.lower, cx.frac, cy.frac, _mm512_mul_pd(four, fz), wx, wy);
+  const __m512d upper =
+      layerBlend8(planes.upper, cx.frac, cy.frac,
+                  _mm512_mul_pd(four, _mm512_sub_pd(fz, _mm512_set1_pd(1.0))), wx, wy);
+  return lerp8(lower, upper, smooth8(smooth8(fz)));
+}
+
+// The planes of the layer iz = 0 of eight cells: read once or twice for all
+// lanes where they lie in one cell or two neighbouring ones.
+KV_AVX512_INLINE inline CornerPlanes8 flatLayerPlanes8(const KVtables* t, const Cells8& cx,
+                                                       const Cells8& cy)
+{
+  auto shared = [t](int32_t ix, int32_t iy) KV_AVX512 {
+    return CornerPlanes8{sharedPlanes8(t, hash3D(t, ix, iy, 0, 255u)),
+                         sharedPlanes8(t, hash3D(t, nextCell(ix), iy, 0, 255u))};
+  };
+  auto eachLane = [&]() KV_AVX512 {
+    const PermPairs8 column =
+        permPairs8(t->perm, _mm256_and_si256(cx.index, _mm256_set1_epi32(1023)));
+    return layerLanes8(t, column, cx, cy, _mm256_setzero_si256());
+  };
+  return cellEntries8(cx, cy, shared, eachLane);
+}
+
+// unitPerlin3DFlat4 of eight points: the lower layer of fUnitPerlinNoise3D
+// at (u, v, 0), its zero lanes in `zero`.
+KV_AVX512_INLINE inline __m512d unitPerlin3DFlat8(const KVtables* t, const Cells8& cx,
+                                                  const Cells8& cy, __mmask8& zero)
+{
+  const __m512d fz = _mm512_setzero_pd();
+  const __m512d wx = smooth8(smooth8(cx.frac)), wy = smooth8(smooth8(cy.frac));
+  const __m512d lower = layerBlend8(flatLayerPlanes8(t, cx, cy), cx.frac, cy.frac,
+                                    _mm512_mul_pd(_mm512_set1_pd(4.0), fz), wx, wy);
+  zero = _mm512_cmp_pd_mask(lower, _mm512_setzero_pd(), _CMP_EQ_OQ);
+  return lower;
+}
+
+// The parameterised drivers' turn of eight points about (p, 0), as
+// rotateAboutPhase4.
+KV_AVX512_INLINE inline void rotateAboutPhase8(const fractalsinfos* fi, double p, __m512d& x,
+                                               __m512d& y)
+{
+  if (fi->rotSin == 0.0)
+    return;
+  const __m512d pv = _mm512_set1_pd(p), c = _mm512_set1_pd(fi->rotCos);
+  const __m512d s = _mm512_set1_pd(fi->rotSin);
+  const __m512d xs = _mm512_sub_pd(x, pv);
+  x = _mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(xs, c), _mm512_mul_pd(y, s)), pv);
+  y = _mm512_add_pd(_mm512_mul_pd(xs, s), _mm512_mul_pd(y, c));
+}
+
 // The plane-gradient noise of eight points inside the lattice range: each
 // corner's cosine and sine dotted with the offset from the corner, plus its
 // offset, blended with the smoothstep (applied twice when `twice`).

@@ -41,6 +41,14 @@ struct UnitPerlin2D
     return fUnitPerlinNoise2D(t, x, y);
   }
 };
+// The 3D noise on the plane x = 0, at (0, y, z).
+struct UnitPerlin3DSide
+{
+  double operator()(const KVtables* t, double y, double z) const
+  {
+    return fUnitPerlinNoise3D(t, 0, y, z);
+  }
+};
 
 // The lane forms of the bases: four lanes (defined where the build has AVX2
 // lanes) and eight (where it has AVX-512 lanes).
@@ -48,10 +56,12 @@ struct Random2DLanes;
 struct Perlin2DLanes;
 struct SRidgedLanes;
 struct UnitPerlin2DLanes;
+struct UnitPerlin3DSideLanes;
 struct Random2DLanes8;
 struct Perlin2DLanes8;
 struct SRidgedLanes8;
 struct UnitPerlin2DLanes8;
+struct UnitPerlin3DSideLanes8;
 
 // A basis's one-sample kernel and its lane forms.
 template <class OneKernel, class FourLanes, class EightLanes>
@@ -65,6 +75,8 @@ using Random2DForms = Forms<Random2D, Random2DLanes, Random2DLanes8>;
 using Perlin2DForms = Forms<Perlin2D, Perlin2DLanes, Perlin2DLanes8>;
 using SRidgedForms = Forms<SRidged, SRidgedLanes, SRidgedLanes8>;
 using UnitPerlin2DForms = Forms<UnitPerlin2D, UnitPerlin2DLanes, UnitPerlin2DLanes8>;
+using UnitPerlin3DSideForms =
+    Forms<UnitPerlin3DSide, UnitPerlin3DSideLanes, UnitPerlin3DSideLanes8>;
 
 template <class Basis>
 void rowPlain(const KVtables* t, const double* x, const double* y, double* out, int n)
@@ -123,6 +135,15 @@ struct UnitPerlin2DLanes
                                                                        __m256d v)
   {
     return planeNoise4<true>(t, u, v);
+  }
+};
+struct UnitPerlin3DSideLanes
+{
+  using One = UnitPerlin3DSide;
+  __attribute__((target("avx2"), always_inline)) static __m256d inside(const KVtables* t, __m256d u,
+                                                                       __m256d v)
+  {
+    return unitPerlin3D4(t, _mm256_setzero_pd(), u, v);
   }
 };
 
@@ -320,6 +341,14 @@ struct UnitPerlin2DLanes8
     return planeNoise8<true>(t, u, v);
   }
 };
+struct UnitPerlin3DSideLanes8
+{
+  using One = UnitPerlin3DSide;
+  KV_AVX512_INLINE static __m512d inside(const KVtables* t, __m512d u, __m512d v)
+  {
+    return unitPerlin3D8(t, _mm512_setzero_pd(), u, v);
+  }
+};
 
 // The basis at eight points, any of them possibly outside the lattice range
 // (where the kernels give 0): such a group goes sample by sample.
@@ -515,6 +544,11 @@ void sRidgedRow(const KVtables* t, const double* x, const double* y, double* out
 void unitPerlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n)
 {
   row<UnitPerlin2DForms>(t, x, y, out, n);
+}
+
+void unitPerlin3DSideRow(const KVtables* t, const double* y, const double* z, double* out, int n)
+{
+  row<UnitPerlin3DSideForms>(t, y, z, out, n);
 }
 
 void sRidgedMultifractalRow(const KVtables* t, const double* x, const double* y, double* out, int n,

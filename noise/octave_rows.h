@@ -40,6 +40,10 @@ void sRidgedRow(const KVtables* t, const double* x, const double* y, double* out
 // out[i] = fUnitPerlinNoise2D(t, x[i], y[i]) for i < n (out may be x or y).
 void unitPerlin2DRow(const KVtables* t, const double* x, const double* y, double* out, int n);
 
+// out[i] = fUnitPerlinNoise3D(t, 0, y[i], z[i]) for i < n, the 3D noise on
+// the plane x = 0 (out may be y or z).
+void unitPerlin3DSideRow(const KVtables* t, const double* y, const double* z, double* out, int n);
+
 // The weighted octaves of the scalar multifractal over fSRidgednoise, for
 // each sample i < n: from sum = 0 and weight = 1, for every octave in order,
 // v = fSRidgednoise of the octave's point, weighted = v + mix (weight v - v),

@@ -4,6 +4,7 @@
 
 #include "noise/avx2_lattice.h"
 #include "noise/avx2_noises.h"
+#include "noise/avx512_noises.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
 
@@ -68,6 +69,34 @@ namespace {
 
 // The colour driver runs at most 7 octaves.
 constexpr short kDriverOctaves = 7;
+
+// The octaves the colour driver runs, the same for every sample: each one's
+// phase, frequency and fade.
+struct OctaveSchedule
+{
+  int count = 0;
+  double phase[kDriverOctaves], freq[kDriverOctaves], fade[kDriverOctaves];
+};
+
+OctaveSchedule octaveSchedule(const fractalsinfos* fi, double phase, double f0, double fmax,
+                              double amp, double gain)
+{
+  OctaveSchedule s;
+  double f = f0, a = amp, ph = phase;
+  for (short k = 0; k < kDriverOctaves; k++) {
+    const double fade = f <= fmax ? 1.0 : 1.0 - (f - fmax) / (f * kParamFade);
+    s.phase[k] = ph;
+    s.freq[k] = f;
+    s.fade[k] = fade;
+    s.count = k + 1;
+    ph = ph * fi->phaseFactor + kParamPhaseTurn;
+    a = a * fade * gain;
+    f *= kParamLacunarity;
+    if (a < kParamMinAmplitude)
+      break;
+  }
+  return s;
+}
 
 #if KV_AVX2_LATTICE
 
@@ -145,24 +174,19 @@ __attribute__((target("avx2"), always_inline)) inline void lunarrockOctave4(Luna
 // Up to this many groups of four go through the octaves together.
 constexpr int kGroupsTogether = 4;
 
-// The colour driver over `count` groups; the octaves' amplitudes, phases and
-// frequencies are the same for every sample. The noise of an octave does not
+// The colour driver over `count` groups. The noise of an octave does not
 // depend on the running values: every octave's noise is taken first, many
 // independent lookups the processor overlaps, and then the running values'
 // long chains of dependent steps, the groups' chains side by side.
-__attribute__((target("avx2"))) void lunarrockGroups(const fractalsinfos* fi, LunarLanes* groups,
-                                                     int count, double phase, double f0,
-                                                     double fmax, double amp, double gain)
+__attribute__((target("avx2"))) void lunarrockGroups(const fractalsinfos* fi,
+                                                     const OctaveSchedule& octaves,
+                                                     LunarLanes* groups, int count)
 {
   const KVtables* t = fi->tables;
-  double fades[kDriverOctaves];
   __m256d noises[kDriverOctaves][kGroupsTogether];
-  int octaves = 0;
-  double f = f0, a = amp, ph = phase;
-  for (short k = 0; k < kDriverOctaves; k++) {
-    const double fade = f <= fmax ? 1.0 : 1.0 - (f - fmax) / (f * kParamFade);
-    fades[k] = fade;
-    const __m256d fv = _mm256_set1_pd(f);
+  for (short k = 0; k < octaves.count; k++) {
+    const double ph = octaves.phase[k];
+    const __m256d fv = _mm256_set1_pd(octaves.freq[k]);
     for (int j = 0; j < count; j++) {
       LunarLanes& s = groups[j];
       // Octave 0's value is not used.
@@ -171,26 +195,19 @@ __attribute__((target("avx2"))) void lunarrockGroups(const fractalsinfos* fi, Lu
                                   _mm256_mul_pd(s.y, fv));
       kvnoise::rotateAboutPhase4(fi, ph, s.x, s.y);
     }
-    octaves = k + 1;
-    ph = ph * fi->phaseFactor + kParamPhaseTurn;
-    a = a * fade * gain;
-    f *= kParamLacunarity;
-    if (a < kParamMinAmplitude)
-      break;
   }
   for (int j = 0; j < count; j++)
     for (int c = 0; c < 3; ++c)
       groups[j].rgb[c] = _mm256_set1_pd(kStartColour);
-  for (short k = 1; k < octaves; k++)
+  for (short k = 1; k < octaves.count; k++)
     for (int j = 0; j < count; j++)
-      lunarrockOctave4(groups[j], noises[k][j], k, fades[k]);
+      lunarrockOctave4(groups[j], noises[k][j], k, octaves.fade[k]);
 }
 
 __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi, const double* x,
                                                          const double* y, const double* p,
-                                                         double* const rgb[3], int n, double phase,
-                                                         double f0, double fmax, double amp,
-                                                         double gain)
+                                                         double* const rgb[3], int n,
+                                                         const OctaveSchedule& octaves)
 {
   constexpr int kChunk = 4 * kGroupsTogether;
   for (int i = 0; i < n; i += kChunk) {
@@ -204,7 +221,7 @@ __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi
       s.p = kvnoise::rowGroup4(p, at, n);
       s.w = _mm256_setzero_pd();
     }
-    lunarrockGroups(fi, groups, count, phase, f0, fmax, amp, gain);
+    lunarrockGroups(fi, octaves, groups, count);
     for (int j = 0; j < count; j++)
       for (int c = 0; c < 3; ++c)
         kvnoise::storeRowGroup4(rgb[c], groups[j].rgb[c], i + 4 * j, n);
@@ -214,15 +231,148 @@ __attribute__((target("avx2"))) void rgblunarrockRowAvx2(const fractalsinfos* fi
 
 #endif
 
+#if KV_AVX512_LATTICE
+
+KV_AVX512_BEGIN
+
+using kvnoise::blend;
+
+// flatNoise4 of eight points.
+KV_AVX512_INLINE inline __m512d flatNoise8(const KVtables* t, __m512d u, __m512d v)
+{
+  if (kvnoise::insideLattice8(u, v) == 0xFF) {
+    __mmask8 zero;
+    const __m512d n = kvnoise::unitPerlin3DFlat8(t, kvnoise::split8(u), kvnoise::split8(v), zero);
+    if (zero == 0)
+      return n;
+  }
+  return kvnoise::eachLane8([t](double x, double y) { return fUnitPerlinNoise3D(t, x, y, 0); }, u,
+                            v);
+}
+
+// height4 of eight noise values m.
+KV_AVX512_INLINE inline __m512d height8(__m512d m)
+{
+  const __m512d one = _mm512_set1_pd(1.0), rim = _mm512_set1_pd(0.125);
+  const __m512d u = _mm512_mul_pd(_mm512_set1_pd(2.0), _mm512_sub_pd(rim, m));
+  const __m512d floor =
+      blend(_mm512_cmp_pd_mask(u, _mm512_set1_pd(0.5), _CMP_LT_OQ), one,
+            _mm512_sub_pd(
+                one, _mm512_add_pd(_mm512_div_pd(_mm512_mul_pd(u, u), _mm512_set1_pd(2.0)), m)));
+  __m512d e = blend(_mm512_cmp_pd_mask(m, rim, _CMP_GT_OQ), floor, _mm512_sub_pd(one, m));
+  e = _mm512_mul_pd(e, e);
+  return _mm512_mul_pd(_mm512_sub_pd(one, e), _mm512_set1_pd(512.0));
+}
+
+// slopeShade4 of eight running values w with parameters p.
+KV_AVX512_INLINE inline __m512d slopeShade8(__m512d w, __m512d p, short octave)
+{
+  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
+  const __m512d smoothed = _mm512_mul_pd(
+      _mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(3.0), _mm512_mul_pd(_mm512_set1_pd(2.0), w)), w),
+      w);
+  __m512d s = blend(_mm512_cmp_pd_mask(w, zero, _CMP_LT_OQ),
+                    blend(_mm512_cmp_pd_mask(w, one, _CMP_GT_OQ), smoothed, one), zero);
+  if (octave == 1)
+    s = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(s, one), _mm512_set1_pd(0.6)), one);
+  const __m512d lifted = _mm512_add_pd(
+      s, _mm512_mul_pd(
+             _mm512_sub_pd(
+                 _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(0.5), s), _mm512_set1_pd(0.4)), s),
+             p));
+  return blend(_mm512_cmp_pd_mask(p, zero, _CMP_GT_OQ), s, lifted);
+}
+
+// Eight samples in the lanes of 512-bit registers on their way through the
+// octaves, as LunarLanes.
+struct LunarLanes8
+{
+  __m512d x, y, p, w;
+  __m512d rgb[3];
+};
+
+// lunarrockOctave4 of eight samples.
+KV_AVX512_INLINE inline void lunarrockOctave8(LunarLanes8& s, __m512d m, short k, double fade)
+{
+  const __m512d h = _mm512_mul_pd(height8(m), slopeShade8(s.w, s.p, k));
+  s.w = _mm512_mul_pd(_mm512_set1_pd(kHeightToStep), h);
+  const __m512d step = _mm512_mul_pd(_mm512_set1_pd(fade), s.w);
+  const double* target = kTargets[k < 6 ? k - 1 : 5];
+  for (int c = 0; c < 3; ++c)
+    s.rgb[c] = _mm512_add_pd(
+        s.rgb[c], _mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(target[c]), s.rgb[c]), step));
+}
+
+// Up to this many groups of eight go through the octaves together.
+constexpr int kGroupsTogether8 = 2;
+
+// lunarrockGroups over `count` groups of eight.
+KV_AVX512 void lunarrockGroups8(const fractalsinfos* fi, const OctaveSchedule& octaves,
+                                LunarLanes8* groups, int count)
+{
+  const KVtables* t = fi->tables;
+  __m512d noises[kDriverOctaves][kGroupsTogether8];
+  for (short k = 0; k < octaves.count; k++) {
+    const double ph = octaves.phase[k];
+    const __m512d fv = _mm512_set1_pd(octaves.freq[k]);
+    for (int j = 0; j < count; j++) {
+      LunarLanes8& s = groups[j];
+      if (k > 0)
+        noises[k][j] = flatNoise8(t, _mm512_mul_pd(_mm512_sub_pd(s.x, _mm512_set1_pd(ph)), fv),
+                                  _mm512_mul_pd(s.y, fv));
+      kvnoise::rotateAboutPhase8(fi, ph, s.x, s.y);
+    }
+  }
+  for (int j = 0; j < count; j++)
+    for (int c = 0; c < 3; ++c)
+      groups[j].rgb[c] = _mm512_set1_pd(kStartColour);
+  for (short k = 1; k < octaves.count; k++)
+    for (int j = 0; j < count; j++)
+      lunarrockOctave8(groups[j], noises[k][j], k, octaves.fade[k]);
+}
+
+KV_AVX512 void rgblunarrockRowAvx512(const fractalsinfos* fi, const double* x, const double* y,
+                                     const double* p, double* const rgb[3], int n,
+                                     const OctaveSchedule& octaves)
+{
+  constexpr int kChunk = 8 * kGroupsTogether8;
+  for (int i = 0; i < n; i += kChunk) {
+    LunarLanes8 groups[kGroupsTogether8];
+    const int count = std::min(kGroupsTogether8, (n - i + 7) / 8);
+    for (int j = 0; j < count; j++) {
+      const int at = i + 8 * j;
+      LunarLanes8& s = groups[j];
+      s.x = kvnoise::rowGroup8(x, at, n);
+      s.y = kvnoise::rowGroup8(y, at, n);
+      s.p = kvnoise::rowGroup8(p, at, n);
+      s.w = _mm512_setzero_pd();
+    }
+    lunarrockGroups8(fi, octaves, groups, count);
+    for (int j = 0; j < count; j++)
+      for (int c = 0; c < 3; ++c)
+        kvnoise::storeRowGroup8(rgb[c], groups[j].rgb[c], i + 8 * j, n);
+  }
+  _mm256_zeroupper();
+}
+
+KV_AVX512_END
+
+#endif
+
 }  // namespace
 
 void rgblunarrockRow(const fractalsinfos* fi, const double* x, const double* y, const double* p,
                      double* const rgb[3], int n, double phase, double f0, double fmax, double amp,
                      double gain)
 {
+#if KV_AVX512_LATTICE
+  if (kvnoise::useAvx512Kernels && !(amp < kParamMinAmplitude))
+    return rgblunarrockRowAvx512(fi, x, y, p, rgb, n,
+                                 octaveSchedule(fi, phase, f0, fmax, amp, gain));
+#endif
 #if KV_AVX2_LATTICE
   if (kvnoise::useAvx2Kernels && !(amp < kParamMinAmplitude))
-    return rgblunarrockRowAvx2(fi, x, y, p, rgb, n, phase, f0, fmax, amp, gain);
+    return rgblunarrockRowAvx2(fi, x, y, p, rgb, n, octaveSchedule(fi, phase, f0, fmax, amp, gain));
 #endif
   fractalsinfos copy = *fi;
   for (int i = 0; i < n; ++i) {

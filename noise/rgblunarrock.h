@@ -27,10 +27,11 @@ double rgblunarrock_height(const KVtables* tables, double x, double y);
 // The lunar-rock colours of a batch through the colour driver: for i < n,
 // rgb[k][i] is rgb[k] after RGBMultifractal2Dparam_procptr(fi, rgblunarrock,
 // x[i], y[i], phase, p[i], f0, fmax, amp, gain, rgb) from rgb = (0, 0, 0), bit
-// for bit. On processors with AVX2 four samples go through the octaves
-// together, each in a lane of 256-bit registers doing the driver's and the
-// body's operations in their order (octave 0's value, which the driver does
-// not use, is not computed).
+// for bit. On processors with AVX-512 eight samples go through the octaves
+// together, each in a lane of 512-bit registers, with AVX2 four in the lanes
+// of 256-bit ones, each lane doing the driver's and the body's operations in
+// their order (octave 0's value, which the driver does not use, is not
+// computed).
 void rgblunarrockRow(const fractalsinfos* fi, const double* x, const double* y, const double* p,
                      double* const rgb[3], int n, double phase, double f0, double fmax, double amp,
                      double gain);

@@ -238,6 +238,7 @@ __attribute__((target("avx2"))) void erodedFractalRowAvx2(const fractalsinfos* f
 
 KV_AVX512_BEGIN
 
+using kvnoise::rotateAboutPhase8;
 using kvnoise::smooth8;
 
 // Per lane, `yes` where the mask is set, `no` elsewhere.
@@ -303,19 +304,6 @@ KV_AVX512_INLINE inline __m512d erodedDetail8(__m512d n, double erosion, short o
   const __m512d mix =
       _mm512_add_pd(acc, _mm512_mul_pd(_mm512_set1_pd(erosion), _mm512_sub_pd(one, acc)));
   return select8(worn, _mm512_setzero_pd(), _mm512_mul_pd(depth, mix));
-}
-
-// rotateAboutPhase4 in eight lanes.
-KV_AVX512_INLINE inline void rotateAboutPhase8(const fractalsinfos* fi, double p, __m512d& x,
-                                               __m512d& y)
-{
-  if (fi->rotSin == 0.0)
-    return;
-  const __m512d pv = _mm512_set1_pd(p), c = _mm512_set1_pd(fi->rotCos);
-  const __m512d s = _mm512_set1_pd(fi->rotSin);
-  const __m512d xs = _mm512_sub_pd(x, pv);
-  x = _mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(xs, c), _mm512_mul_pd(y, s)), pv);
-  y = _mm512_add_pd(_mm512_mul_pd(xs, s), _mm512_mul_pd(y, c));
 }
 
 // erodedFractal4 for eight samples.

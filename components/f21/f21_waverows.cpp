@@ -5,6 +5,7 @@
 
 #include "foundation/checked.h"
 #include "noise/avx2_lattice.h"
+#include "noise/avx512_noises.h"
 #include "noise/tables.h"
 
 namespace {
@@ -216,6 +217,153 @@ __attribute__((target("avx2"))) void hexatileRowAvx2(double a, double b, double 
 
 #endif
 
+#if KV_AVX512_LATTICE
+
+KV_AVX512_BEGIN
+
+using kvnoise::blend;
+
+// triangle1x4 of eight values.
+KV_AVX512_INLINE inline __m512d triangle1x8(__m512d z)
+{
+  const __m512d one = _mm512_set1_pd(1.0), two = _mm512_set1_pd(2.0);
+  const __m512d t = _mm512_roundscale_pd(z, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m512d cell =
+      blend(_mm512_cmp_pd_mask(z, _mm512_setzero_pd(), _CMP_GE_OQ), _mm512_sub_pd(t, one), t);
+  const __m512d f = _mm512_sub_pd(z, cell);
+  const __m512d twice = _mm512_mul_pd(two, f);
+  return blend(_mm512_cmp_pd_mask(f, _mm512_set1_pd(0.5), _CMP_LE_OQ), _mm512_sub_pd(two, twice),
+               twice);
+}
+
+// rippleDepth4 of eight points.
+KV_AVX512_INLINE inline __m512d rippleDepth8(const F21precomputed& p, __m512d u, __m512d v)
+{
+  const __m512d size = _mm512_set1_pd(p.P3);
+  const __m512d a = _mm512_mul_pd(size, triangle1x8(u)), b = _mm512_mul_pd(size, triangle1x8(v));
+  const __m512d r = _mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(a, a), _mm512_mul_pd(b, b)));
+  return _mm512_sub_pd(size, r);
+}
+
+// rippleArgument4 of eight depths.
+KV_AVX512_INLINE inline __m512d rippleArgument8(const F21precomputed& p, __m512d depth)
+{
+  const __m512d arg =
+      _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(p.P1), depth), _mm512_set1_pd(p.P2));
+  return _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(depth, _mm512_setzero_pd(), _CMP_GT_OQ), arg);
+}
+
+// rippleHeight4 of eight depths and their sines w.
+KV_AVX512_INLINE inline __m512d rippleHeight8(__m512d depth, __m512d w)
+{
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512d square =
+      _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(w, zero, _CMP_GE_OQ), _mm512_mul_pd(w, w));
+  return _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(depth, zero, _CMP_GT_OQ),
+                             _mm512_mul_pd(depth, square));
+}
+
+// roundedMax4 of eight pairs.
+KV_AVX512_INLINE inline __m512d roundedMax8(__m512d h1, __m512d h2)
+{
+  const __m512d m = _mm512_add_pd(h2, _mm512_set1_pd(0.0625));
+  const __m512d e = _mm512_mul_pd(_mm512_set1_pd(4.0), _mm512_sub_pd(m, h1));
+  const __m512d rounded =
+      _mm512_add_pd(h1, _mm512_mul_pd(_mm512_mul_pd(e, e), _mm512_set1_pd(0.25)));
+  const __m512d near = blend(_mm512_cmp_pd_mask(e, _mm512_set1_pd(0.5), _CMP_NLT_UQ), rounded, h2);
+  return blend(_mm512_cmp_pd_mask(h1, m, _CMP_GT_OQ), near, h1);
+}
+
+// Groups of eight samples taken together, as ripplesRowAvx2 takes its groups.
+constexpr int kRippleGroups8 = 2;
+
+KV_AVX512 void ripplesRowAvx512(const F21precomputed& p, const double* x, const double* y,
+                                double* out, int n)
+{
+  const __m512d inverse = _mm512_set1_pd(p.P4);
+  for (int i = 0; i < n; i += 8 * kRippleGroups8) {
+    const int groups = std::min(kRippleGroups8, (n - i + 7) / 8);
+    __m512d depth[kRippleGroups8][2];
+    alignas(64) double args[kRippleGroups8][2][8], sines[kRippleGroups8][2][8];
+    for (int g = 0; g < groups; g++) {
+      const __m512d u = _mm512_mul_pd(inverse, kvnoise::rowGroup8(x, i + 8 * g, n));
+      const __m512d v = _mm512_mul_pd(inverse, kvnoise::rowGroup8(y, i + 8 * g, n));
+      const __m512d half = _mm512_set1_pd(0.5);
+      depth[g][0] = rippleDepth8(p, u, v);
+      depth[g][1] = rippleDepth8(p, _mm512_add_pd(u, half), _mm512_add_pd(v, half));
+      for (int k = 0; k < 2; k++)
+        _mm512_store_pd(args[g][k], rippleArgument8(p, depth[g][k]));
+    }
+    TableSin_batch(&args[0][0][0], &sines[0][0][0], 16 * groups);
+    for (int g = 0; g < groups; g++) {
+      const __m512d h1 = rippleHeight8(depth[g][0], _mm512_load_pd(sines[g][0]));
+      const __m512d h2 = rippleHeight8(depth[g][1], _mm512_load_pd(sines[g][1]));
+      kvnoise::storeRowGroup8(out, roundedMax8(h1, h2), i + 8 * g, n);
+    }
+  }
+  _mm256_zeroupper();
+}
+
+// mod3x4 of eight cells.
+KV_AVX512_INLINE inline __m512d mod3x8(__m256i cell)
+{
+  const __m512d c = _mm512_cvtepi32_pd(cell);
+  const __m512d q = _mm512_roundscale_pd(
+      _mm512_mul_pd(_mm512_add_pd(c, _mm512_set1_pd(0.5)), _mm512_set1_pd(1.0 / 3.0)),
+      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return _mm512_sub_pd(c, _mm512_mul_pd(_mm512_set1_pd(3.0), q));
+}
+
+// max4 of eight pairs.
+KV_AVX512_INLINE inline __m512d max8(__m512d a, __m512d b)
+{
+  return blend(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
+}
+
+// hexTile4 of eight points inside the lattice range.
+KV_AVX512_INLINE inline __m512d hexTile8(__m512d u, __m512d w)
+{
+  const kvnoise::Cells8 col = kvnoise::split8(u), row = kvnoise::split8(w);
+  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0), two = _mm512_set1_pd(2.0);
+  const __m512d fu = col.frac, fw = row.frac;
+  const __m512d d = _mm512_sub_pd(mod3x8(col.index), mod3x8(row.index));
+  const __m512d facet =
+      _mm512_mask_add_pd(d, _mm512_cmp_pd_mask(d, zero, _CMP_LT_OQ), d, _mm512_set1_pd(3.0));
+  const __m512d t = _mm512_sub_pd(_mm512_sub_pd(two, fu), fw);
+  const __m512d facet0 = max8(fw, _mm512_sub_pd(one, fu));
+  const __m512d facet1 = blend(_mm512_cmp_pd_mask(t, one, _CMP_GT_OQ), t, _mm512_sub_pd(two, t));
+  const __m512d facet2 = max8(_mm512_sub_pd(one, fw), fu);
+  return blend(_mm512_cmp_pd_mask(facet, zero, _CMP_EQ_OQ),
+               blend(_mm512_cmp_pd_mask(facet, one, _CMP_EQ_OQ), facet2, facet1), facet0);
+}
+
+KV_AVX512 void hexatileRowAvx512(double a, double b, double s, double slant, double stretch,
+                                 const double* x, const double* y, double* out, int n)
+{
+  const __m512d s8 = _mm512_set1_pd(s);
+  for (int i = 0; i < n; i += 8) {
+    const __m512d w =
+        _mm512_mul_pd(_mm512_div_pd(kvnoise::rowGroup8(y, i, n), s8), _mm512_set1_pd(stretch));
+    const __m512d u = _mm512_sub_pd(
+        _mm512_add_pd(_mm512_div_pd(kvnoise::rowGroup8(x, i, n), s8), _mm512_set1_pd(b)),
+        _mm512_mul_pd(_mm512_set1_pd(slant), w));
+    if (kvnoise::insideLattice8(u, w) == 0xFF) {
+      kvnoise::storeRowGroup8(out, _mm512_mul_pd(_mm512_set1_pd(a), hexTile8(u, w)), i, n);
+    } else {
+      alignas(64) double us[8], ws[8];
+      _mm512_store_pd(us, u);
+      _mm512_store_pd(ws, w);
+      for (int k = 0; k < 8 && i + k < n; k++)
+        out[i + k] = a * f21_hexTile(us[k], ws[k]);
+    }
+  }
+  _mm256_zeroupper();
+}
+
+KV_AVX512_END
+
+#endif
+
 }  // namespace
 
 double f21_rippleAt(const F21precomputed& p, double x, double y)
@@ -228,6 +376,10 @@ double f21_rippleAt(const F21precomputed& p, double x, double y)
 
 void f21_ripplesRow(const F21precomputed& p, const double* x, const double* y, double* out, int n)
 {
+#if KV_AVX512_LATTICE
+  if (kvnoise::useAvx512Kernels)
+    return ripplesRowAvx512(p, x, y, out, n);
+#endif
 #if KV_AVX2_LATTICE
   if (kvnoise::useAvx2Kernels)
     return ripplesRowAvx2(p, x, y, out, n);
@@ -257,6 +409,10 @@ double f21_hexTile(double u, double w)
 void f21_hexatileRow(double a, double b, double s, double slant, double stretch, const double* x,
                      const double* y, double* out, int n)
 {
+#if KV_AVX512_LATTICE
+  if (kvnoise::useAvx512Kernels)
+    return hexatileRowAvx512(a, b, s, slant, stretch, x, y, out, n);
+#endif
 #if KV_AVX2_LATTICE
   if (kvnoise::useAvx2Kernels)
     return hexatileRowAvx2(a, b, s, slant, stretch, x, y, out, n);

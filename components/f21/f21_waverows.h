@@ -1,8 +1,8 @@
 // The ripples and hexagon members' heights, one sample at a time and over a
 // row. The row forms give each sample the one-sample bits; on processors with
-// AVX2 they take four samples at a time through 256-bit registers, one lane
-// each, every lane doing the one-sample operations in their order (each
-// rounded once, no contraction).
+// AVX-512 they take eight samples at a time through 512-bit registers, with
+// AVX2 four through 256-bit ones, one lane each, every lane doing the
+// one-sample operations in their order (each rounded once, no contraction).
 #pragma once
 
 #include "components/f21/f21_pvt.h"

@@ -11,6 +11,7 @@
 #include "noise/drivers.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
+#include "noise/octave_rows.h"
 #include "noise/rgblunarrock.h"
 #include "noise/tables.h"
 
@@ -168,9 +169,15 @@ void f23_lunarrock(gfunc* g)
   const double phase = g->B, density = g->doc->yPixelScale;
   // The crater shading of each sample, then the whole batch's colours at once.
   const F23batch b = f23_batch(g);
-  std::array<double, kBatchCapacity> shading, red, green, blue;
+  std::array<double, kBatchCapacity> sideY, sideZ, shading, red, green, blue;
+  for (int i = 0; i < b.n; ++i) {
+    sideY[i] = half * b.y[i];
+    sideZ[i] = half * b.x[i];
+  }
+  // fUnitPerlinNoise3D(0, half y, half x) of the whole batch.
+  kvnoise::unitPerlin3DSideRow(fi.tables, sideY.data(), sideZ.data(), shading.data(), b.n);
   for (int i = 0; i < b.n; ++i)
-    shading[i] = (fUnitPerlinNoise3D(fi.tables, 0, half * b.y[i], half * b.x[i]) + 1) / 2;
+    shading[i] = (shading[i] + 1) / 2;
   double* const rgb[3] = {red.data(), green.data(), blue.data()};
   rgblunarrockRow(&fi, b.x.data(), b.y.data(), shading.data(), rgb, b.n, phase, f, density, 1.0,
                   0.5);

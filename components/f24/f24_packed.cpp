@@ -1,9 +1,11 @@
 #include "components/f24/f24_packed.h"
 
 #include <algorithm>
+#include <array>
 
 #include "components/common/packed.h"
 #include "components/common/packed_alpha.h"
+#include "components/f24/f24_maxlanes.h"
 #include "components/f24/f24_pvt.h"
 #include "engine/catalog.h"
 #include "foundation/colormath.h"
@@ -208,32 +210,19 @@ void f24_packedmax(gfunc* g)
 {
   const Mix m = startMix(g, Seed4::Level);
   const double* k = K(g);
-  const bool colours = !f24_altitudeOnly(g);
-  const double follow = g->B;
-  const bool feathered = g->C > 0;
-  for (int i = 0; i < m.n; ++i) {
-    double& out4 = g->outputs[3][i];
-    const double level1 = (out4 < M ? out4 : -4.0) + k[0];
-    const double a2 = m.in2.alpha(i);
-    if (a2 >= M)
-      continue;
-    const double level2 = k[1] + a2 + follow * level1;
-    double w = 0;
-    if (feathered) {
-      const double d = k[3] * 0.25 + level2 - level1;
-      out4 = level1;
-      if (d > 0) {
-        const double t = d * k[2];
-        w = t < 0.5 ? 2 * t : 1;
-        out4 = t < 0.5 ? t * t * k[3] + level1 : level2;
-      }
-    } else {
-      w = level2 > level1 ? 1 : 0;
-      out4 = level2 > level1 ? level2 : level1;
-    }
-    if (colours && w > 0)
-      blend(g, i, m.in2, w);
-  }
+  const F24maxLevels levels{.raise1 = k[0],
+                            .raise2 = k[1],
+                            .feather = k[3],
+                            .invFeather = k[2],
+                            .follow = g->B,
+                            .feathered = g->C > 0};
+  std::array<double, kBatchCapacity> w;
+  f24_maxLevelsRow(levels, g->outputs[3], m.in2.ch[3], w.data(), m.n);
+  if (f24_altitudeOnly(g))
+    return;
+  for (int i = 0; i < m.n; ++i)
+    if (w[i] > 0)
+      blend(g, i, m.in2, w[i]);
 }
 
 void f24_packedalpha(gfunc* g)

@@ -58,6 +58,24 @@ void expectSameBits(const std::vector<double>& got, const std::vector<double>& w
         << what << ", sample " << i << " at (" << p.x[i] << ", " << p.y[i] << ")";
 }
 
+// row(x, y, out, n) over rows of every length up to two groups of eight and
+// one more, from anywhere (in the fine rows, across their end and among the
+// extremes), against the one-sample values `want` of the points.
+template <class Row>
+void expectRowsOfAnyLength(Row row, const std::vector<double>& want, const Points& p,
+                           const char* what)
+{
+  const int total = int(p.x.size());
+  for (int start : {0, 3, 395, 789, 801, 1000, total - 17})
+    for (int length = 1; length <= 17; length++) {
+      double part[17];
+      row(&p.x[start], &p.y[start], part, length);
+      for (int i = 0; i < length; i++)
+        ASSERT_EQ(std::bit_cast<uint64_t>(part[i]), std::bit_cast<uint64_t>(want[start + i]))
+            << what << ", start " << start << ", length " << length << ", sample " << i;
+    }
+}
+
 // The member's precomputation from A (ripples), B (phase) and C (scale).
 F21precomputed ripplesOf(double a, double b, double c)
 {
@@ -69,14 +87,17 @@ TEST(F21WaveRows, RipplesRowMatchesTheOneSampleForm)
   const Points p = rows();
   for (const F21precomputed& pre :
        {ripplesOf(1, 1, kPi), ripplesOf(0, -3.5, 1), ripplesOf(6, 0.25, 16), ripplesOf(2, 0, 1e-3),
-        ripplesOf(1e9, 1, kPi), F21precomputed{2.5, kPi, kInf, 0}})
-    for (int n : {int(p.x.size()), 5}) {
-      std::vector<double> got(n), want(n);
-      f21_ripplesRow(pre, p.x.data(), p.y.data(), got.data(), n);
-      for (int i = 0; i < n; i++)
-        want[i] = f21_rippleAt(pre, p.x[i], p.y[i]);
-      expectSameBits(got, want, p, "ripples");
-    }
+        ripplesOf(1e9, 1, kPi), F21precomputed{2.5, kPi, kInf, 0}}) {
+    const int total = int(p.x.size());
+    std::vector<double> got(total), want(total);
+    f21_ripplesRow(pre, p.x.data(), p.y.data(), got.data(), total);
+    for (int i = 0; i < total; i++)
+      want[i] = f21_rippleAt(pre, p.x[i], p.y[i]);
+    expectSameBits(got, want, p, "ripples");
+    expectRowsOfAnyLength([&](const double* x, const double* y, double* out,
+                              int n) { f21_ripplesRow(pre, x, y, out, n); },
+                          want, p, "ripples");
+  }
 }
 
 TEST(F21WaveRows, HexagonsRowMatchesTheOneSampleForm)
@@ -87,16 +108,22 @@ TEST(F21WaveRows, HexagonsRowMatchesTheOneSampleForm)
   {
     double a, b, s;
   };
-  for (Params q : {Params{2, 0, 2}, Params{-1.5, 3.25, 0.0625}, Params{8, -17, 7.9}})
-    for (int n : {int(p.x.size()), 7}) {
-      std::vector<double> got(n), want(n);
-      f21_hexatileRow(q.a, q.b, q.s, slant, stretch, p.x.data(), p.y.data(), got.data(), n);
-      for (int i = 0; i < n; i++) {
-        const double w = (p.y[i] / q.s) * stretch;
-        want[i] = q.a * f21_hexTile(p.x[i] / q.s + q.b - slant * w, w);
-      }
-      expectSameBits(got, want, p, "hexagons");
+  for (Params q : {Params{2, 0, 2}, Params{-1.5, 3.25, 0.0625}, Params{8, -17, 7.9}}) {
+    const int total = int(p.x.size());
+    std::vector<double> want(total);
+    for (int i = 0; i < total; i++) {
+      const double w = (p.y[i] / q.s) * stretch;
+      want[i] = q.a * f21_hexTile(p.x[i] / q.s + q.b - slant * w, w);
     }
+    std::vector<double> got(total);
+    f21_hexatileRow(q.a, q.b, q.s, slant, stretch, p.x.data(), p.y.data(), got.data(), total);
+    expectSameBits(got, want, p, "hexagons");
+    expectRowsOfAnyLength(
+        [&](const double* x, const double* y, double* out, int n) {
+          f21_hexatileRow(q.a, q.b, q.s, slant, stretch, x, y, out, n);
+        },
+        want, p, "hexagons");
+  }
 }
 
 }  // namespace

@@ -3,9 +3,15 @@
 // altitude-only pass, and one table of the members' rules.
 #include "components/f24/f24_packed.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 #include "components/common/packed.h"
+#include "components/f24/f24_maxlanes.h"
 #include "components/f24/f24_pvt.h"
 #include "engine/catalog.h"
 #include "tests/components/looper_bench.h"
@@ -405,6 +411,54 @@ TEST(F24Packed, LooperPassesCompositeLikeAHandMadeStack)
     bench.run();
     for (int k = 0; k < 3; ++k)
       EXPECT_EQ(bench.member->outputs[k][0], c.red) << k;
+  }
+}
+
+// Packed max's levels in every lane form against the one-sample form, bit
+// for bit, over rows of 1 to 17 samples from anywhere: output 4 and alpha 2
+// at and around the marker, NaN, infinities, zeros of both signs, and levels
+// that meet, cross or rise by exactly half a feather and more.
+TEST(F24Packed, MaxLevelsRowMatchesTheOneSampleForm)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0, -0.0,  1.0,   -1.0, 0.25, 2.0,  -4.0, 3.5, 1e-300,
+                           M,   2 * M, M / 2, nan,  inf,  -inf, 0.75, 1.5, -2.5};
+  const int count = int(std::size(values));
+  std::vector<double> out4, alpha2;
+  for (int k = 0; k < 200; k++) {
+    out4.push_back(values[k % count]);
+    alpha2.push_back(values[(k * 5 + k / count) % count]);
+  }
+  for (int k = 0; k < 100; k++) {
+    out4.push_back(k * 0.037 - 1.9);
+    alpha2.push_back(1.3 - k * 0.029);
+  }
+  const int total = int(out4.size());
+  // raise1, raise2, feather, invFeather, follow, feathered
+  const F24maxLevels forms[] = {{0, 0, 0, 10000, 0, false},
+                                {1, -1, 2, 0.5, 0.5, true},
+                                {0, 0, 1, 1, 0, true},
+                                {-0.6, 0.6, 8, 0.125, -1, true},
+                                {2, -2, 4, 0.25, 1, false}};
+  for (const F24maxLevels& p : forms) {
+    std::vector<double> wantOut(out4), wantW(total);
+    for (int i = 0; i < total; i++)
+      wantW[i] = f24_maxLevel(p, wantOut[i], alpha2[i]);
+    for (KVlanes lanes : {KVlanes::one, KVlanes::four, KVlanes::eight})
+      for (int start : {0, 1, 7, 13, 101, 195, total - 17})
+        for (int length = 1; length <= 17; length++) {
+          double out[17], w[17];
+          std::copy_n(&out4[start], length, out);
+          f24_maxLevelsRow(p, out, &alpha2[start], w, length, lanes);
+          for (int i = 0; i < length; i++) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(wantOut[start + i]))
+                << "lanes " << int(lanes) << ", start " << start << ", length " << length
+                << ", sample " << i;
+            ASSERT_EQ(w[i], wantW[start + i])
+                << "lanes " << int(lanes) << ", start " << start << ", sample " << i;
+          }
+        }
   }
 }
 

@@ -23,6 +23,7 @@
 #include "noise/drivers.h"
 #include "noise/multifractal.h"
 #include "noise/noises.h"
+#include "noise/octave_rows.h"
 #include "noise/rgblunarrock.h"
 #include "noise/spots.h"
 #include "noise_test_support.h"
@@ -482,7 +483,9 @@ TEST(NoiseBitExact, BatchFormsMatchTheOneSampleForms)
 // the row holds them and fill a short last group with its last sample. The
 // rows cross cells within groups left to right and right to left (groups in
 // two neighbouring cells take their entries from both), and one crosses
-// rows of cells within groups too.
+// rows of cells within groups too. The last row holds the edges of the
+// lattice: coordinates just inside and outside its range, NaN, zeros of both
+// signs and whole numbers, where the cell hashes wrap.
 TEST(NoiseBitExact, RowsOfAnyLengthMatchTheOneSampleForms)
 {
   auto t = seededTables(1234);
@@ -492,6 +495,15 @@ TEST(NoiseBitExact, RowsOfAnyLengthMatchTheOneSampleForms)
       x.push_back(row == 0 ? k * 0.061 - 2.9 : (row == 1 ? 3.1 - k * 0.061 : k * 0.013 + 5.5));
       y.push_back(row == 0 ? 0.37 : (row == 1 ? -1.63 : k * 0.0093 - 0.5));
     }
+  const double edges[] = {0.0,          -0.0,          1.0,          -1.0,          255.0,
+                          256.0,        511.5,         1023.0,       1024.0,        -1024.5,
+                          2147483647.5, -2147483647.5, 2147483648.0, -2147483648.0, 1e300,
+                          std::nan(""), 0.9999999999,  -1e-300,      3e9,           -0.5};
+  const int edgeCount = int(std::size(edges));
+  for (int k = 0; k < 60; k++) {
+    x.push_back(edges[k % edgeCount]);
+    y.push_back(edges[(k * 7 + 3) % edgeCount]);
+  }
   const int total = int(x.size());
   struct RowForm
   {
@@ -506,7 +518,11 @@ TEST(NoiseBitExact, RowsOfAnyLengthMatchTheOneSampleForms)
     double (*one)(fractalsinfos*, double, double);
   };
   const RowForm rows[] = {{"fPerlinNoise2D", fPerlinNoise2D_batch, fPerlinNoise2D},
-                          {"frandom2D", frandom2D_batch, frandom2D}};
+                          {"frandom2D", frandom2D_batch, frandom2D},
+                          {"fUnitPerlinNoise3D on x = 0", kvnoise::unitPerlin3DSideRow,
+                           [](const KVtables* tables, double u, double v) {
+                             return fUnitPerlinNoise3D(tables, 0, u, v);
+                           }}};
   const DriverForm drivers[] = {
       {"fractal2D fPerlinNoise2D",
        [](fractalsinfos* fi, const double* u, const double* v, double* out, int n) {
@@ -530,7 +546,7 @@ TEST(NoiseBitExact, RowsOfAnyLengthMatchTheOneSampleForms)
          return Multifractal2D_procptr(fi, fSRidgednoise, u, v, 0.7, 500.0, 1.0, 0.5, 0.6);
        }}};
   fractalsinfos fi = driverRecord(t.get());
-  for (int start : {0, 3, 117, 125, 241, 250, total - 19})
+  for (int start : {0, 3, 117, 125, 241, 250, 355, 362, total - 19})
     for (int length = 1; length <= 19; length++) {
       double out[19];
       auto expectOneSampleBits = [&](const char* name, auto one) {
