@@ -75,25 +75,6 @@ struct F25kleinianPrivate
   F25rgb second;
 };
 
-// A circle of the Kleinian's lattice.
-struct F25latticeCircle
-{
-  Complex centre;
-  double radius;
-};
-
-// The circle of lattice cell (p, q), made from the lattice of k.
-F25latticeCircle f25_latticeCircle(const F25kleinianPrivate& k, double p, double q);
-
-// The same circle, read from the circles made once for the cells a journey
-// meets most (p and q half-integers near 0) where they hold it: the same
-// bits as f25_latticeCircle.
-F25latticeCircle f25_keptLatticeCircle(const F25kleinianPrivate& k, double p, double q);
-
-// The seed circle of cell (m / 2 - 1/4, 3/4), m a whole number (24 B
-// truncated), read likewise from those made once for m near 0.
-F25latticeCircle f25_keptSeedCircle(const F25kleinianPrivate& k, double m);
-
 // The scale of Moebius Balls from its map (a z + b)/(c z + d): out = (best/2,
 // 0, r^2), best the largest positive x the image of the origin reaches in 18
 // passes of the map, r = |b/d|/2.

@@ -280,36 +280,6 @@ TEST(F25Kleinian, LatticeInverseAndTheOrigin)
   EXPECT_EQ(o.b, 0);
 }
 
-// The circles kept for the cells near 0 are those made from the lattice, bit
-// for bit, and cells out of their reach (far, infinite or NaN) are made as
-// before: every half-integer 2p, 2q from -40 to 40 covers the kept cells'
-// edges on both sides.
-TEST(F25Kleinian, KeptCirclesAreTheLatticeCircles)
-{
-  F25bench bench;
-  const gfunc* g = bench.bind(23, 1, 0, 2);
-  const F25kleinianPrivate& k = privateArea<F25kleinianPrivate>(g);
-  const auto expectSame = [](const F25latticeCircle& kept, const F25latticeCircle& made) {
-    const double a[3] = {kept.centre.re, kept.centre.im, kept.radius};
-    const double b[3] = {made.centre.re, made.centre.im, made.radius};
-    for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(std::bit_cast<uint64_t>(a[i]), std::bit_cast<uint64_t>(b[i])) << "part " << i;
-  };
-  const double far[] = {-1e6, 1e6, -std::numeric_limits<double>::infinity(), kNaN};
-  for (int p2 = -40; p2 <= 40; ++p2) {
-    SCOPED_TRACE(p2);
-    for (int q2 = -40; q2 <= 40; ++q2)
-      expectSame(f25_keptLatticeCircle(k, p2 * 0.5, q2 * 0.5),
-                 f25_latticeCircle(k, p2 * 0.5, q2 * 0.5));
-    for (const double q : far)
-      expectSame(f25_keptLatticeCircle(k, p2 * 0.5, q), f25_latticeCircle(k, p2 * 0.5, q));
-  }
-  for (int m = -120; m <= 120; ++m)
-    expectSame(f25_keptSeedCircle(k, m), f25_latticeCircle(k, m * 0.5 - 0.25, 0.75));
-  for (const double m : far)
-    expectSame(f25_keptSeedCircle(k, m), f25_latticeCircle(k, m * 0.5 - 0.25, 0.75));
-}
-
 // ---- Moebius --------------------------------------------------------------------
 
 TEST(F25Moebius, InversionsMapHasDeterminantOne)
