@@ -15,27 +15,20 @@
 #include <vector>
 
 #include "lane_test_points.h"
+#include "tests/components/f25_test_support.h"
 
 namespace f25_kleinian_lanes_test {
 
 namespace {
 
-cpalette fourKeys()
-{
-  cpalette p;
-  p.count = 4;
-  p.colors[0] = {255, 255, 0, 0};
-  p.colors[1] = {255, 0, 255, 0};
-  p.colors[2] = {255, 0, 0, 255};
-  p.colors[3] = {255, 90, 180, 45};
-  return p;
-}
-
 F25kleinianPrivate lattice()
 {
   F25kleinianPrivate k = f25_kleinianLattice();
-  k.background = {96, 160, 224};
-  k.second = {200, 40, 8};
+  const auto rgb = [](normalcolor c) {
+    return F25rgb{double(c.red), double(c.green), double(c.blue)};
+  };
+  k.background = rgb(kF25testBackground);
+  k.second = rgb(kF25testSecond);
   return k;
 }
 
@@ -151,7 +144,7 @@ TEST(F25KleinianLanes, KeptCirclesAreTheLatticeCircles)
 TEST(F25KleinianLanes, RowsGiveTheOneSampleBits)
 {
   const F25kleinianPrivate k = lattice();
-  const cpalette palette = fourKeys();
+  const cpalette palette = F25_fourKeys();
   const Points p = points();
   // A, B, recursion: the Gallery's tiling, no inversion at all, a negative
   // count, the top count with a scale that crowds the view, a seed beyond
