@@ -41,6 +41,7 @@ public:
     return f25_latticeCircle(k, p, q);
   }
 
+  // The seed circle of cell (m / 2 - 1/4, 3/4), m a whole number.
   F25latticeCircle seed(const F25kleinianPrivate& k, double m) const
   {
     if (m >= -kSeedReach && m <= kSeedReach)

@@ -12,9 +12,9 @@
 
 namespace kvkleinian {
 
-// The kept circles (the same for every row: a group reads them once): cell (p, q) with p2 = 2 p -
-// kLow and q2 = 2 q - kLow in [0, kSide) sits at keptCells() + 3 (p2 kSide + q2) as centre x,
-// centre y, radius.
+// The kept circles, the same for every row (a group looks them up once):
+// cell (p, q) with p2 = 2 p - kLow and q2 = 2 q - kLow in [0, kSide) sits
+// at keptCells() + 3 (p2 kSide + q2) as centre x, centre y, radius.
 inline constexpr int kLow = -32, kSide = 64;
 const double* keptCells();
 
