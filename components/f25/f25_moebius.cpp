@@ -1,10 +1,12 @@
 #include "components/f25/f25_moebius.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "components/common/octaves.h"
+#include "components/f25/f25_kleinian.h"
 #include "foundation/checked.h"
 
 namespace {
@@ -30,69 +32,6 @@ Complex polar(double r, double angle)
 F25out missed(double x, double y)
 {
   return {x, y, 0, 0, 0};
-}
-
-// ---- Kleinian ---------------------------------------------------------------
-
-struct LatticeCircle
-{
-  Complex centre;
-  double radius;
-};
-
-LatticeCircle latticeCircle(const F25kleinianPrivate& k, double p, double q)
-{
-  const double e = std::exp(k.b2 * p + k.b1 * q + 0.00846);
-  const double psi = k.b1 * p - k.b2 * q - kPi / 2;
-  return {polar(e, psi), k.radius * e};
-}
-
-// The Kleinian's journey from z: the output point and colour 0..255.
-struct KleinianEnd
-{
-  Complex point;
-  F25rgb colour;
-};
-
-KleinianEnd kleinianJourney(const F25kleinianPrivate& k, const cpalette& palette, Complex z, int n)
-{
-  for (int inversions = 0;;) {
-    const double arg = std::atan(z.im / z.re) + (z.re < 0 ? kPi : 0);
-    const double phi = arg + kPi / 2;
-    const double l = std::log(modulus(z));
-    const double u = k.a1 * phi - k.a2 * l, v = k.a1 * l + k.a2 * phi;
-    const double i = f25_floor(u), j = f25_floor(v);
-    const double fu = 4 * (u - i) - 2, fv = 4 * (v - j) - 2;
-    const auto inDisk = [&](double cx, double cy) {
-      return (fu - cx) * (fu - cx) + (fv - cy) * (fv - cy) < 1;
-    };
-    const double tau = std::clamp(l / 4 + 0.5, 0.0, 1.0);
-    for (const double cx : {1.0, -1.0})
-      if (inDisk(cx, 1))
-        return {{fu - cx, fv - 1}, k.background.toward(k.second, tau)};
-    for (const double cx : {1.0, -1.0})
-      if (inDisk(cx, -1))
-        return {{fu - cx, fv + 1}, f25_paletteColour(palette, f25_frac((j - i * k.k0) * k.k1))};
-    if (inversions >= n)
-      return {z, {0, 0, 0}};
-    const double i2 = f25_floor(u + 0.5), j2 = f25_floor(v + 0.5);
-    const double candidates[4][2] = {{i + 0.5, j2}, {i2, j2}, {i + 0.5, j + 0.5}, {i2, j + 0.5}};
-    bool inverted = false;
-    for (const auto& pq : candidates) {
-      const LatticeCircle c = latticeCircle(k, pq[0], pq[1]);
-      const Complex dz = z - c.centre;
-      const double d2 = f25_norm2(dz);
-      const double r2 = c.radius * c.radius;
-      if (d2 < r2) {
-        z = c.centre + f25_scale(dz, r2 / d2);
-        ++inversions;
-        inverted = true;
-        break;
-      }
-    }
-    if (!inverted)
-      return {z, {0, 0, 0}};
-  }
 }
 
 }  // namespace
@@ -264,37 +203,26 @@ void f25_moebiusBalls(gfunc* g)
 void f25_Kleinian_prepare(gfunc* g)
 {
   F25kleinianPrivate& k = privateArea<F25kleinianPrivate>(g);
-  const double phi = std::asin(0.08304547985373997);
-  const double c = std::cos(phi), s = std::sin(phi);
-  const double oneMinusCos = 1 - std::cos(kPi / 6), sin30 = std::sin(kPi / 6);
-  const double rho = 0.25 * std::sqrt(oneMinusCos * oneMinusCos + sin30 * sin30);
-  k.a1 = 1.9164792999233633 * c;
-  k.a2 = 1.9164792999233633 * s;
-  k.b1 = 0.5217901388446973 * c;
-  k.b2 = -0.5217901388446973 * s;
-  k.radius = 1.00341 * rho;
-  k.k0 = 0.08333333333333333;
-  k.k1 = 0.125;
+  k = f25_kleinianLattice();
   k.background = f25_background(g);
   k.second = f25_second(g);
+  f25_keptLatticeCircle(k, 0, 0);  // the kept circles made here rather than in a render
 }
 
 void f25_Kleinian(gfunc* g)
 {
   const F25kleinianPrivate& k = privateArea<F25kleinianPrivate>(g);
   const int n = std::min(kvnum::sat_i32(g->C), kF25kleinianMaxRecursion);
-  const double a = g->A;
-  const LatticeCircle seed = latticeCircle(k, std::trunc(24 * g->B) * 0.5 - 0.25, 0.75);
-  const double seed2 = seed.radius * seed.radius;
-  const cpalette& palette = f25_palette(g);
-  f25_eachSample(g, [&](double x, double y) {
-    // Scaled into the seed circle, then inverted into its outside.
-    const Complex w = f25_scale(Complex{x, y}, seed.radius / (a + 1));
-    const Complex z = seed.centre + f25_scale(w, seed2 / f25_norm2(w));
-    const KleinianEnd end = kleinianJourney(k, palette, z, n);
-    const F25rgb c = end.colour.scaled(kF25byteScale);
-    return F25out{end.point.re, end.point.im, c.r, c.g, c.b};
-  });
+  const F25kleinianRow row = f25_kleinianRow(k, f25_palette(g), g->A, g->B, n);
+  const F25batch b = f25_batch(g);
+  std::array<F25out, kBatchCapacity> out;
+  f25_kleinianJourneys(row, b.x.data(), b.y.data(), out.data(), b.n);
+  for (int i = 0; i < b.n; ++i) {
+    if (b.x[i] >= gINFINITY)
+      f25_storeMarker(g, i);
+    else
+      f25_store(g, i, out[i]);
+  }
 }
 
 // ---- Handlers ---------------------------------------------------------------

@@ -5,8 +5,8 @@
 // the point falls into a base disk, tiling the plane along a double spiral;
 // the Kleinian Group Fractal (id 23) inverts in circles that sit on a
 // logarithmic spiral lattice until the point lands in one of four small disks
-// of its lattice cell. None but the Kleinian tests its inputs for the
-// no-value marker.
+// of its lattice cell (its journeys: f25_kleinian.h). None but the Kleinian
+// tests its inputs for the no-value marker.
 #pragma once
 
 #include <numbers>

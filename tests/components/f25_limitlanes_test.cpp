@@ -12,21 +12,11 @@
 #include <vector>
 
 #include "lane_test_points.h"
+#include "tests/components/f25_test_support.h"
 
 namespace f25_limitlanes_test {
 
 namespace {
-
-cpalette fourKeys()
-{
-  cpalette p;
-  p.count = 4;
-  p.colors[0] = {255, 255, 0, 0};
-  p.colors[1] = {255, 0, 255, 0};
-  p.colors[2] = {255, 0, 0, 255};
-  p.colors[3] = {255, 90, 180, 45};
-  return p;
-}
 
 // The Apollonian Tile's set, as its member prepares it.
 CILabData apollonianLab(dvector3d circles[3])
@@ -58,7 +48,7 @@ void expectSameBits(const F25journey& got, const F25journey& want, double x, dou
 void expectRowMatches(const CILabData& lab, const dvector3d* circles, const std::vector<double>& x,
                       const std::vector<double>& y)
 {
-  const cpalette p = fourKeys();
+  const cpalette p = F25_fourKeys();
   for (KVlanes lanes : {KVlanes::four, KVlanes::eight}) {
     if (KV_lanesUpTo(lanes) != lanes)
       continue;

@@ -2,7 +2,9 @@
 // at chosen points, the parameters message 8 stores back, the maps' defining
 // identities, and the bounds on counts that come from stored values.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>

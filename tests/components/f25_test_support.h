@@ -70,6 +70,19 @@ private:
   gfunc* g_ = nullptr;
 };
 
+// The colour table of the lane tests: four keys, so that a lane's colour
+// lies between distinct keys wherever it falls.
+inline cpalette F25_fourKeys()
+{
+  cpalette p;
+  p.count = 4;
+  p.colors[0] = {255, 255, 0, 0};
+  p.colors[1] = {255, 0, 255, 0};
+  p.colors[2] = {255, 0, 0, 255};
+  p.colors[3] = {255, 90, 180, 45};
+  return p;
+}
+
 // Outputs 1 to 5 equal, NaN equal to NaN.
 inline void F25_expectSame(const F25out& a, const F25out& b)
 {
