@@ -106,7 +106,7 @@ await() {
   await_from=$(now)
   while :; do
     "$@" && return 0
-    within "$await_from" "$await_limit" || return 1
+    still_within "$await_from" "$await_limit" || return 1
     sleep 0.5
   done
 }
@@ -190,7 +190,7 @@ await_gone() { # pid seconds
   gone_from=$(now)
   while kill -0 "$1" 2> /dev/null; do
     if [ "$i" -ge $(($2 * 20)) ]; then
-      within "$gone_from" "$2" || break
+      still_within "$gone_from" "$2" || break
     fi
     sleep 0.05
     i=$((i + 1))
@@ -233,8 +233,10 @@ seconds_since() { # start
   awk -v from="$1" "$clock_awk"' BEGIN { printf "%.3f\n", clock() - from }' "$load_clock"
 }
 at_most() { awk -v t="$1" -v limit="$2" 'BEGIN { exit !(t <= limit) }'; }
-# Whether at most LIMIT seconds have passed since START.
-within() { # start limit
+# Whether at most LIMIT seconds have passed since START. (Named apart from
+# the checks' own `within` functions, which the libraries sourced later or
+# the check itself may define.)
+still_within() { # start limit
   awk -v from="$1" -v limit="$2" "$clock_awk"' BEGIN { exit !(clock() - from <= limit) }' \
     "$load_clock"
 }
