@@ -50,7 +50,9 @@ visible() { xdotool search --onlyvisible --class kovrelin-browser | wc -l; }
 render_open() { [ "$(visible)" -gt 1 ]; }
 # The preview shows a picture: most of its box differs from the background.
 preview_has_picture() {
-  convert -size 290x218 "xc:rgb(48,48,52)" "$work/empty_preview.png"
+  # The empty box is made once: a wait looks many times.
+  [ -s "$work/empty_preview.png" ] ||
+    convert -size 290x218 "xc:rgb(48,48,52)" "$work/empty_preview.png"
   differs_from empty_preview $preview_box
   [ "$n" -gt 30000 ]
 }
