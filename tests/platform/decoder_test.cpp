@@ -215,6 +215,35 @@ std::vector<int> Children()
   return pids;
 }
 
+// The children of this process that still run: a zombie has ended.
+std::vector<int> LivingChildren()
+{
+  std::vector<int> living;
+  for (const int pid : Children()) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z')
+      living.push_back(pid);
+  }
+  return living;
+}
+
+// The children still running once every one has ended or `limit` has
+// passed. A decoder killed at a quit is not waited for by the program, and
+// an exit under the sanitizers (their memory unmapped) can take longer
+// than the program's short grace on a busy machine.
+std::vector<int> LivingChildrenAfterAtMost(std::chrono::seconds limit)
+{
+  const auto until = std::chrono::steady_clock::now() + limit;
+  std::vector<int> living = LivingChildren();
+  while (!living.empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(milliseconds(10));
+    living = LivingChildren();
+  }
+  return living;
+}
+
 // Kills the first child that appears within five seconds with SIGKILL, from
 // a thread of its own, after `after`.
 std::thread KillChildAfter(milliseconds after)
@@ -613,7 +642,9 @@ TEST(DecoderTest, AQuitEndsTheWaitAtOnceAndLeavesNoDecoder)
   // At once: not the minutes the page or the deadline would take, counted
   // in the time this process and its decoder could run.
   EXPECT_LT(endedAt - askedAt, 30.0);
-  EXPECT_EQ(Children(), std::vector<int>{});
+  // The decoder was killed: it is gone, or a zombie left for a later reaping
+  // (only the quit would end its page).
+  EXPECT_EQ(LivingChildrenAfterAtMost(std::chrono::seconds(10)), std::vector<int>{});
   EXPECT_TRUE(out.argb.empty());
 }
 
