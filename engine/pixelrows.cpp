@@ -107,7 +107,29 @@ __attribute__((target("avx2"))) int shadeRowAvx2(normalcolor* pixels, const doub
   return i;
 }
 
+#else
+
+// Without AVX2 there is no four-lane form: it does no pixel.
+int directRGBRowAvx2(const double*, const double*, const double*, const double*, normalcolor,
+                     normalcolor*, int)
+{
+  return 0;
+}
+int shadeRowAvx2(normalcolor*, const double*, const double*, double, double, double, int)
+{
+  return 0;
+}
+
 #endif
+
+// The whole groups of four by the four-lane form when `fourLanes` asks for
+// it and the processor runs AVX2, the rest pixel by pixel.
+template <class FourLaneForm, class OnePixel>
+void pixelRow(bool fourLanes, int n, FourLaneForm fourLaneForm, OnePixel onePixel)
+{
+  for (int i = fourLanes && KV_pixelLanesByDefault() ? fourLaneForm() : 0; i < n; ++i)
+    onePixel(i);
+}
 
 }  // namespace
 
@@ -115,23 +137,17 @@ void KV_directRGBRow(const double* red, const double* green, const double* blue,
                      const double* alpha, normalcolor noValue, normalcolor* colors, int n,
                      bool fourLanes)
 {
-  int i = 0;
-#if KV_AVX2_LATTICE
-  if (fourLanes && kvnoise::useAvx2Kernels)
-    i = directRGBRowAvx2(red, green, blue, alpha, noValue, colors, n);
-#endif
-  for (; i < n; ++i)
-    colors[i] = directRGB(red[i], green[i], blue[i], alpha, i, noValue);
+  pixelRow(
+      fourLanes, n, [&] { return directRGBRowAvx2(red, green, blue, alpha, noValue, colors, n); },
+      [&](int i) { colors[i] = directRGB(red[i], green[i], blue[i], alpha, i, noValue); });
 }
 
 void KV_shadeRow(normalcolor* pixels, const double* first, const double* second, double k,
                  double base, double maxFactor, int n, bool fourLanes)
 {
-  int i = 0;
-#if KV_AVX2_LATTICE
-  if (fourLanes && kvnoise::useAvx2Kernels)
-    i = shadeRowAvx2(pixels, first, second, k, base, maxFactor, n);
-#endif
-  for (; i < n; ++i)
-    shade(pixels[i], k != 0.0 ? (first[i] - second[i]) * k + base : base, maxFactor);
+  pixelRow(
+      fourLanes, n, [&] { return shadeRowAvx2(pixels, first, second, k, base, maxFactor, n); },
+      [&](int i) {
+        shade(pixels[i], k != 0.0 ? (first[i] - second[i]) * k + base : base, maxFactor);
+      });
 }
