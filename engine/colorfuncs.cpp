@@ -6,6 +6,7 @@
 
 #include "engine/gfunc.h"
 #include "engine/palettes.h"
+#include "engine/pixelrows.h"
 #include "engine/world.h"
 #include "foundation/checked.h"
 #include "foundation/colormath.h"
@@ -463,17 +464,9 @@ void cfunc_Color_multiprocHDF(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 void cfunc_Color_DirectRGB(gfunc* out, sfuncSystem* doc, normalcolor* colors)
 {
   const int first = (out->family == 13 || out->family == 14) ? 2 : 0;
-  const double* red = out->outputs[first];
-  const double* green = out->outputs[first + 1];
-  const double* blue = out->outputs[first + 2];
   const bool alpha = KV_familyOutputs(out->family) == 4;
-  const double* o3 = out->outputs[3];
-  eachSample(colors, [&](int i) {
-    if (red[i] >= gINFINITY)
-      return C1(doc);
-    return normalcolor{alpha ? toByte(o3[i] * 63.75) : uint8_t(255), toByte(red[i] * 32),
-                       toByte(green[i] * 32), toByte(blue[i] * 32)};
-  });
+  KV_directRGBRow(out->outputs[first], out->outputs[first + 1], out->outputs[first + 2],
+                  alpha ? out->outputs[3] : nullptr, C1(doc), colors, KV_batchLength());
 }
 
 void cfunc_Color_Geographic(const double* values, normalcolor* colors)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/colorfuncs.h"
+#include "engine/pixelrows.h"
 #include "engine/reliefdemand.h"
 #include "engine/world.h"
 #include "foundation/checked.h"
@@ -152,19 +153,6 @@ void colourOutput(sfuncSystem* doc, gfunc* out, normalcolor* pixels, int n)
   cfunc_Color_DirectRGB(out, doc, pixels);
 }
 
-// Multiplies the colour by the relief factor s; s of 0 or less gives black.
-void shadePixel(normalcolor& p, double s)
-{
-  if (!(s > 0.0)) {
-    p.red = p.green = p.blue = 0;
-    return;
-  }
-  s = std::min(s, kKVreliefMaxFactor);
-  p.red = kvnum::sat_u8(p.red * s);
-  p.green = kvnum::sat_u8(p.green * s);
-  p.blue = kvnum::sat_u8(p.blue * s);
-}
-
 // Relief shading for colour functions 14 and 15: the altitude is evaluated a
 // second time a small step up and to the right, and the slope between the two
 // lightens or darkens the colour.
@@ -206,10 +194,7 @@ void reliefEvaluate(sfuncSystem* doc, normalcolor* pixels, int n)
   double k = d != 0.0 ? kKVreliefSlope / d : 0.0;
   if (!std::isfinite(k))
     k = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double slope = k != 0.0 ? (first[i] - altitude[i]) * k : 0.0;
-    shadePixel(pixels[i], slope + kKVreliefBase);
-  }
+  KV_shadeRow(pixels, first, altitude, k, kKVreliefBase, kKVreliefMaxFactor, n);
 
   reliefPass = 0;
   if (!doc->globalShade)

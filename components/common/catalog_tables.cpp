@@ -81,5 +81,8 @@ KVreliefReadsProc KV_reliefReads(const gfunc* g)
   const KVmemberDesc* d = g->funcID >= 0 && g->funcID < list->count - 1
                               ? &list->members[g->funcID]
                               : KV_memberDesc(g->family, g->funcID);
-  return d != nullptr && d->compute == g->compute ? d->reliefReads : nullptr;
+  if (d == nullptr)
+    return nullptr;
+  const bool runsMember = d->runs != nullptr ? d->runs(g) : d->compute == g->compute;
+  return runsMember ? d->reliefReads : nullptr;
 }

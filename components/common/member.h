@@ -53,6 +53,10 @@ struct KVmemberDesc
   // The inputs a relief pass reads (KV_reliefReads); null: every block of
   // every input.
   KVreliefReadsProc reliefReads = nullptr;
+  // Whether g runs this member, for a member whose message 8 installs a
+  // compute function of its own in place of `compute`; null: g runs it when
+  // its compute function is `compute`.
+  bool (*runs)(const gfunc* g) = nullptr;
 };
 
 // A family's members in table order: ids 0..last, then 127.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "components/f21/f21_affinerow.h"
 #include "components/f21/f21_pvt.h"
 
 #ifdef __SSE2__
@@ -51,11 +52,21 @@ double softMax(double x, double t, double s)
 
 // a x + b y + c, the ramp most trees start from: two samples at a time with
 // SSE2, each lane doing the scalar operations in their order, the marker
-// where x or y is the marker; the inputs read where they lie.
+// where x or y is the marker; the inputs read where they lie. A y that is
+// one value for the batch (a uniform source, as master y along a row of the
+// render, or no link) takes the row form.
 void f21_affine(gfunc* g)
 {
   const double a = g->A, b = g->B, c = g->C;
   double* out = g->outputs[0];
+  const inletinfos& yInput = g->inlets[1];
+  if (yInput.data == nullptr || yInput.channels == 0) {
+    const int n = KV_batchLength();
+    const double y = yInput.data != nullptr ? yInput.data[0] : 0.0;
+    std::array<double, kBatchCapacity> xCopy;
+    f21_affineRowAtY(a, b, c, y, f21_inputSamples(g, 0, n, out, xCopy.data()), out, n);
+    return;
+  }
   const F21inputs in(g, out);
   int i = 0;
 #ifdef __SSE2__

@@ -50,17 +50,32 @@ inline bool f21_masked(double x, double y)
   return x >= gINFINITY || y >= gINFINITY;
 }
 
+// Input k of g for a loop that reads sample i before it writes out[i]: an
+// input that is an array of its own samples is read where it lies when it
+// is the output itself or does not overlap it; any other input (a uniform
+// source, an unlinked input, a partial overlap) is copied into `copy` first,
+// as f21_batch copies it.
+inline const double* f21_inputSamples(const gfunc* g, int k, int n, const double* out, double* copy)
+{
+  const inletinfos& in = g->inlets[k];
+  const std::less<const double*> before;
+  if (in.data != nullptr && in.channels != 0 &&
+      (in.data == out || !before(in.data, out + n) || !before(out, in.data + n)))
+    return in.data;
+  KV_readInput(g, k, n, copy);
+  return copy;
+}
+
 // The batch's two inputs for a loop that reads sample i of both before it
-// writes out[i], as the blends do. An input that is an array of its own
-// samples is read where it lies when it is the output itself or does not
-// overlap it; any other input (a uniform source, an unlinked input, a partial
-// overlap) is copied first, as f21_batch copies it. The blends do little else
-// per sample, so the copies they spare count.
+// writes out[i], as the blends do, each as f21_inputSamples reads it. The
+// blends do little else per sample, so the copies they spare count.
 class F21inputs
 {
 public:
   F21inputs(const gfunc* g, const double* out)
-      : n(KV_batchLength()), x(read(g, 0, out, xCopy_.data())), y(read(g, 1, out, yCopy_.data()))
+      : n(KV_batchLength()),
+        x(f21_inputSamples(g, 0, n, out, xCopy_.data())),
+        y(f21_inputSamples(g, 1, n, out, yCopy_.data()))
   {}
   F21inputs(const F21inputs&) = delete;
   F21inputs& operator=(const F21inputs&) = delete;
@@ -73,22 +88,6 @@ public:
   const int n;
   const double* const x;
   const double* const y;
-
-private:
-  const double* read(const gfunc* g, int k, const double* out, double* copy) const
-  {
-    const inletinfos& in = g->inlets[k];
-    if (in.data != nullptr && in.channels != 0 && readableInPlace(in.data, out))
-      return in.data;
-    KV_readInput(g, k, n, copy);
-    return copy;
-  }
-
-  bool readableInPlace(const double* data, const double* out) const
-  {
-    const std::less<const double*> before;
-    return data == out || !before(data, out + n) || !before(out, data + n);
-  }
 };
 
 // out[i] = value(i) for every sample of batch b; a sample whose x or y is the

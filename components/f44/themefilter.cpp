@@ -91,3 +91,15 @@ std::string_view f44_ThemeFilter_label(const gfunc* g, int param)
   const int theme = themeOf(g->A);
   return theme < 0 ? std::string_view{} : kThemes[theme].label;
 }
+
+uint8_t f44_ThemeFilter_reliefReads(const gfunc*, uint8_t wanted, int input)
+{
+  // In a relief pass the colour outputs pass inputs 1 to 3 through, and the
+  // altitude (output 4) is made from input 4 alone: output k reads input k.
+  return (wanted >> input) & 1;
+}
+
+bool f44_ThemeFilter_runs(const gfunc* g)
+{
+  return g->compute == f44_ThemeFilter || g->compute == privateArea<ThemeFilterPrivate>(g).theme;
+}

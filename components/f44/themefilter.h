@@ -15,6 +15,8 @@ void f44_ThemeFilter(gfunc* g);
 int16_t f44_ThemeFilter_handler(gfunc* g, int16_t msg, double* a, double* b, double* c);
 void f44_ThemeFilter_prepare(gfunc* g);
 std::string_view f44_ThemeFilter_label(const gfunc* g, int param);
+uint8_t f44_ThemeFilter_reliefReads(const gfunc* g, uint8_t wanted, int input);
+bool f44_ThemeFilter_runs(const gfunc* g);
 
 inline constexpr KVmemberDesc kF44_ThemeFilter{
     .id = 17,
@@ -30,4 +32,6 @@ inline constexpr KVmemberDesc kF44_ThemeFilter{
     .inputCode = kConnFour,
     .on8 = f44_ThemeFilter_prepare,
     .labelFor = f44_ThemeFilter_label,
+    .reliefReads = f44_ThemeFilter_reliefReads,
+    .runs = f44_ThemeFilter_runs,
 };

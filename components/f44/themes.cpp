@@ -51,7 +51,8 @@ struct BatchSamples
 };
 
 // A theme's step over a whole batch (master x and y), in place on the
-// samples.
+// samples; in a relief pass it leaves the colours as they are (they pass
+// through).
 using ThemeBatchStep = void (*)(const ThemeRun& run, const fractalsinfos& fi, const double* x,
                                 const double* y, int n, BatchSamples& s);
 
@@ -66,42 +67,37 @@ struct ThemeDesc
 void runTheme(gfunc* g, const ThemeDesc& d)
 {
   const int n = KV_batchLength();
-  double in[4][kBatchCapacity];
+  BatchSamples batch;
+  double* const samples[4] = {batch.r, batch.g, batch.b, batch.alt};
   for (int k = 0; k < 4; ++k)
-    KV_readInput(g, k, n, in[k]);
+    KV_readInput(g, k, n, samples[k]);
   sfuncSystem* doc = g->doc;
   fractalsinfos base = doc->fractal;
   base.tables = &doc->tables;
   if (!std::isnan(d.param1))
     base.paramA = d.param1;
+  // A relief pass passes the colour inputs through.
   const bool reliefPass = base.reliefPass != 0;
   ThemeRun run{privateArea<ThemeFilterPrivate>(g), g->B,         g->C, doc->yPixelScale,
                d.limitFactor * doc->yPixelScale,   &doc->tables, {}};
-  BatchSamples batch;
   if (d.batchStep != nullptr) {
-    std::copy_n(in[0], n, batch.r);
-    std::copy_n(in[1], n, batch.g);
-    std::copy_n(in[2], n, batch.b);
-    std::copy_n(in[3], n, batch.alt);
     d.batchStep(run, base, doc->master[0], doc->master[1], n, batch);
   } else {
     for (int i = 0; i < n; ++i) {
       fractalsinfos fi = base;
-      Sample s{doc->master[0][i], doc->master[1][i], in[0][i], in[1][i], in[2][i], in[3][i]};
+      Sample s{doc->master[0][i], doc->master[1][i], batch.r[i],
+               batch.g[i],        batch.b[i],        batch.alt[i]};
       d.step(run, fi, s);
-      batch.r[i] = s.r;
-      batch.g[i] = s.g;
-      batch.b[i] = s.b;
+      if (!reliefPass) {
+        batch.r[i] = s.r;
+        batch.g[i] = s.g;
+        batch.b[i] = s.b;
+      }
       batch.alt[i] = s.alt;
     }
   }
-  for (int i = 0; i < n; ++i) {
-    const bool passColour = reliefPass;
-    g->outputs[0][i] = passColour ? in[0][i] : batch.r[i];
-    g->outputs[1][i] = passColour ? in[1][i] : batch.g[i];
-    g->outputs[2][i] = passColour ? in[2][i] : batch.b[i];
-    g->outputs[3][i] = batch.alt[i];
-  }
+  for (int k = 0; k < 4; ++k)
+    std::copy_n(samples[k], n, g->outputs[k]);
 }
 
 // ---- Shared pieces ----

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
+#include <vector>
 
+#include "components/f21/f21_affinerow.h"
 #include "tests/components/f21_test_support.h"
 
 namespace f21_arith_test {
@@ -185,6 +187,42 @@ TEST(F21Arith, AffineGivesTheScalarBitsInEveryLane)
   h.setInput(1, KVtestInput::samples(ys));
   g->inlets[1].channels = 0;
   expectScalarBits("uniform y", [&](int) { return ys[0]; });
+}
+
+// The row form of the ramp for a y that is one value for the row, in every
+// lane form, over rows of 1 to 17 samples from anywhere, and with x read from
+// the output itself: the scalar formula's bits, the marker where x or y is
+// one, NaN where an input is NaN.
+TEST(F21Arith, AffineRowAtOneYGivesTheScalarBitsInEveryLaneForm)
+{
+  constexpr double a = -0.1, b = 3.0, c = 0.7;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double edges[] = {0.0,  -0.0, 1e308, gINFINITY, nan,   -7.25,         3.0e-300,
+                          16.0, inf,  -inf,  -1e300,    2.5,   gINFINITY / 2, 2 * gINFINITY,
+                          0.7,  -0.3, 9.0,   1.3,       5.1e3, -1.0e-300,     0.1};
+  std::vector<double> xs;
+  for (int k = 0; k < 60; ++k)
+    xs.push_back(edges[(k * 5) % std::size(edges)] + (k < 40 ? 0.0 : k * 0.013));
+  const int total = int(xs.size());
+  for (double y : {0.3, -0.0, 1e300, -1e300, gINFINITY, 2 * gINFINITY, nan, inf, -inf}) {
+    SCOPED_TRACE(y);
+    for (KVlanes lanes : {KVlanes::one, KVlanes::four, KVlanes::eight})
+      for (int start : {0, 1, 5, 22, total - 17})
+        for (int length = 1; length <= 17; ++length) {
+          double out[17], inPlace[17];
+          std::copy_n(&xs[start], length, inPlace);
+          f21_affineRowAtY(a, b, c, y, &xs[start], out, length, lanes);
+          f21_affineRowAtY(a, b, c, y, inPlace, inPlace, length, lanes);
+          for (int i = 0; i < length; ++i) {
+            const double x = xs[start + i];
+            const double want = x >= gINFINITY || y >= gINFINITY ? gINFINITY : a * x + b * y + c;
+            ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(want))
+                << int(lanes) << " " << start << " " << length << " " << i;
+            ASSERT_EQ(std::bit_cast<uint64_t>(inPlace[i]), std::bit_cast<uint64_t>(want));
+          }
+        }
+  }
 }
 
 }  // namespace f21_arith_test

@@ -1,7 +1,8 @@
-// Relief passes over packed compositing: the pass that wants the altitude
-// only runs the components whose outputs reach it, through the blocks the
-// packer and the packed members say they read, and the picture keeps every
-// bit of the one where every component runs.
+// Relief passes over packed compositing and the theme filter: the pass that
+// wants the altitude only runs the components whose outputs reach it,
+// through the blocks the packer, the packed members and the theme filter say
+// they read, and the picture keeps every bit of the one where every
+// component runs.
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "components/f24/f24_packed.h"
 #include "components/f41/f41_mixes.h"
+#include "components/f44/themes.h"
 #include "engine/colorfuncs.h"
 #include "tests/components/f11_tree_fixture.h"
 
@@ -52,6 +54,10 @@ void packAsAnyMember(gfunc* g)
 void maximumAsAnyMember(gfunc* g)
 {
   f24_packedmax(g);
+}
+void grayRocksAsAnyMember(gfunc* g)
+{
+  ThemeFilterRocks(g);
 }
 
 class ReliefPassesTest : public KVsmallTreeTest
@@ -135,6 +141,35 @@ TEST_F(ReliefPassesTest, UnderTheGlobalShadeWhatThePostComponentsReadRunsInEvery
   ASSERT_GT(batches(shaded), 0);
   EXPECT_EQ(shaded.colourRuns[0], 2 * batches(shaded));
   EXPECT_EQ(shaded.colourRuns[1], batches(shaded));
+}
+
+TEST_F(ReliefPassesTest, TheAltitudePassOfAThemeFilterLeavesItsColourInputsOut)
+{
+  // Gray Rocks over a colour and a level: message 8 installs the theme's own
+  // compute function, which the engine still knows as the theme filter.
+  gfunc* colour = add(kFamily23, 0, 0);
+  gfunc* level = add(kFamily21, 0, 0);
+  gfunc* theme = add(kFamily44, 17, 1, {0, 0, 0, 1}, 0, 0.5, 1);
+  for (int c = 1; c < 3; ++c)
+    theme->inlets[c].source = int16_t(kSourceOutput1 + c);
+  prepareTree();
+  ASSERT_EQ(theme->compute, ThemeFilterRocks);
+  arb_setColorfunc(doc_, 15, true);
+  colour->compute = colourLeaf;
+  colour->A = 0;
+  level->compute = levelLeaf;
+  level->A = 40;
+  const Run known = renderCounting();
+  theme->compute = grayRocksAsAnyMember;
+  const Run unknown = renderCounting();
+
+  EXPECT_TRUE(known.picture == unknown.picture);
+  // The level runs in both passes of every batch, the colour in the first
+  // alone when the theme filter says what it reads.
+  ASSERT_GT(known.levelRuns, 0);
+  EXPECT_EQ(known.levelRuns, unknown.levelRuns);
+  EXPECT_EQ(2 * known.colourRuns[0], known.levelRuns);
+  EXPECT_EQ(unknown.colourRuns[0], known.levelRuns);
 }
 
 }  // namespace
